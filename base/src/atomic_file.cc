@@ -76,9 +76,9 @@ Result<std::string, std::string> final_target(const std::string& path) {
   return plv_base::fail(error_text(path, ELOOP));
 }
 
-Status write(const std::string& path, std::string_view bytes, const Options& options) {
+Result<Stream, std::string> Stream::open(const std::string& path, const Options& options) {
   PLV_TRY(target, final_target(path));
-  const auto [folder, name] = split(target);
+  auto [folder, name] = split(target);
   if (name.empty()) return plv_base::fail(error_text(path, EISDIR));
 
   struct stat st {};
@@ -102,31 +102,88 @@ Status write(const std::string& path, std::string_view bytes, const Options& opt
   std::string tmp = target + std::string(options.infix) + "XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return plv_base::fail(error_text(path, errno));
-  const auto fail = [&](int err, bool close_fd) -> Status {
-    if (close_fd) ::close(fd);
-    ::unlink(tmp.c_str());
-    return plv_base::fail(error_text(path, err));
-  };
-  if (::fchmod(fd, mode) != 0) return fail(errno, true);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  Stream stream(path, std::move(target), std::move(folder), std::move(tmp), fd);
+  if (::fchmod(fd, mode) != 0) return plv_base::fail(stream.fail(errno, true).error());
+  return stream;
+}
+
+Stream::Stream(std::string path, std::string target, std::string folder, std::string temporary,
+               int fd)
+    : path_(std::move(path)),
+      target_(std::move(target)),
+      folder_(std::move(folder)),
+      temporary_(std::move(temporary)),
+      fd_(fd) {}
+
+Stream::Stream(Stream&& other) noexcept
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      temporary_(std::move(other.temporary_)),
+      fd_(other.fd_),
+      done_(other.done_),
+      flushed_(other.flushed_) {
+  other.fd_ = -1;
+  other.done_ = true;
+}
+
+Stream::~Stream() {
+  if (done_) return;
+  if (fd_ >= 0) ::close(fd_);
+  ::unlink(temporary_.c_str());
+}
+
+Status Stream::fail(int err, bool close_fd) {
+  if (close_fd && fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+  done_ = true;
+  return plv_base::fail(error_text(path_, err));
+}
+
+Status Stream::append(std::string_view bytes) {
+  if (done_) return plv_base::fail(error_text(path_, EBADF));
+  flushed_ = false;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(errno, true);
     }
-    done += static_cast<std::size_t>(n);
+    written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail(errno, true);
+  return {};
+}
+
+Status Stream::flush() {
+  if (done_) return plv_base::fail(error_text(path_, EBADF));
+  if (::fsync(fd_) != 0) return fail(errno, true);
+  flushed_ = true;
+  return {};
+}
+
+Status Stream::commit() {
+  if (done_) return plv_base::fail(error_text(path_, EBADF));
+  if (!flushed_ && ::fsync(fd_) != 0) return fail(errno, true);
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) return fail(errno, false);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno, false);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno, false);
+  done_ = true;
   // The rename is only durable once the folder's entry is on the disk.
-  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);
   }
   return {};
+}
+
+Status write(const std::string& path, std::string_view bytes, const Options& options) {
+  PLV_TRY(stream, Stream::open(path, options));
+  PLV_TRY(stream.append(bytes));
+  return stream.commit();
 }
 
 }  // namespace plv_base::atomic_file

@@ -65,26 +65,33 @@ std::string shortest_with_point_of(F x) {
 }
 
 // Fixed for |x| in [from, 1e16) with ".0" when it has no point, else scientific with the
-// exponent letter `e`, its sign only when negative (always with `plus`) and no leading zeros.
-std::string fixed_or_exponent(double x, char e, double from = 1e-4, bool plus = false) {
+// exponent letter `e`, its sign only when negative (always with `plus`) and no leading zeros;
+// appended to `out`.
+void append_fixed_or_exponent(std::string& out, double x, char e, double from = 1e-4,
+                              bool plus = false) {
   const double a = std::fabs(x);
   char buf[400];
   if (a == 0 || (a >= from && a < 1e16)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string out(buf, r.ptr);
-    if (out.find('.') == std::string::npos) out += ".0";
-    return out;
+    out.append(buf, r.ptr);
+    if (std::find(buf, r.ptr, '.') == r.ptr) out += ".0";
+    return;
   }
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
   const std::size_t at = sci.find('e');
-  std::string out(sci.substr(0, at));
+  out += sci.substr(0, at);
   std::string_view exp = sci.substr(at + 1);
   out += e;
   if (exp.front() == '-' || (plus && exp.front() == '+')) out += exp.front();
   if (exp.front() == '+' || exp.front() == '-') exp.remove_prefix(1);
   while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
   out += exp;
+}
+
+std::string fixed_or_exponent(double x, char e, double from = 1e-4, bool plus = false) {
+  std::string out;
+  append_fixed_or_exponent(out, x, e, from, plus);
   return out;
 }
 
@@ -229,8 +236,17 @@ std::string rust_debug(double x) {
 }
 
 std::string scene(double x) {
-  if (!std::isfinite(x)) return "null";
-  return fixed_or_exponent(x, 'e', 1e-5, true);
+  std::string out;
+  append_scene(out, x);
+  return out;
+}
+
+void append_scene(std::string& out, double x) {
+  if (!std::isfinite(x)) {
+    out += "null";
+    return;
+  }
+  append_fixed_or_exponent(out, x, 'e', 1e-5, true);
 }
 
 std::string serde(double x) {

@@ -64,6 +64,49 @@ TEST(AtomicFile, WritesNewAndReplacesKeepingTheMode) {
   EXPECT_EQ(entries(f.dir), 1u);  // no temporary left
 }
 
+// A stream lands its pieces in order on commit; until then, and when it is
+// dropped without one, the old file stays and no temporary is left.
+TEST(AtomicFile, AStreamReplacesTheFileOnlyOnCommit) {
+  Folder f;
+  const std::string path = f.at("s.txt");
+  put(path, "old");
+  {
+    auto stream = af::Stream::open(path);
+    ASSERT_TRUE(stream.ok());
+    ASSERT_TRUE(stream->append("dropped").ok());
+    EXPECT_EQ(read(path), "old");
+  }
+  EXPECT_EQ(read(path), "old");
+  EXPECT_EQ(entries(f.dir), 1u);
+
+  auto stream = af::Stream::open(path);
+  ASSERT_TRUE(stream.ok());
+  const std::string big(300000, 'y');
+  for (std::string_view piece : {std::string_view("one "), std::string_view(big),
+                                 std::string_view(""), std::string_view(" two")}) {
+    ASSERT_TRUE(stream->append(piece).ok());
+  }
+  ASSERT_TRUE(stream->flush().ok());
+  EXPECT_EQ(read(path), "old");
+  ASSERT_TRUE(stream->commit().ok());
+  EXPECT_EQ(read(path), "one " + big + " two");
+  EXPECT_EQ(entries(f.dir), 1u);
+  // A committed stream takes nothing more.
+  EXPECT_EQ(stream->append("late").error(), path + ": " + std::strerror(EBADF));
+  EXPECT_EQ(read(path), "one " + big + " two");
+}
+
+TEST(AtomicFile, AStreamThatCannotBeOpenedSaysWhy) {
+  Folder f;
+  fs::create_directory(f.dir / "sub");
+  auto into_folder = af::Stream::open(f.at("sub"));
+  ASSERT_FALSE(into_folder.ok());
+  EXPECT_EQ(into_folder.error(), f.at("sub") + ": " + std::strerror(EISDIR));
+  auto nowhere = af::Stream::open(f.at("missing/x.txt"));
+  ASSERT_FALSE(nowhere.ok());
+  EXPECT_EQ(nowhere.error(), f.at("missing/x.txt") + ": " + std::strerror(ENOENT));
+}
+
 TEST(AtomicFile, WritesThroughLinksToTheirTarget) {
   Folder f;
   fs::create_directory(f.dir / "real");

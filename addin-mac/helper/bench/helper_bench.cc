@@ -226,21 +226,21 @@ void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
   time_loads(state, served.connect(), text, "connect failed");
 }
 
-// The line chart sample widened to 10,000 categories, the most a document
-// may hold; empty when the sample is not readable.
-std::string large_document() {
+// The line chart sample widened to `categories` categories (a line chart
+// may hold 20,000, the other kinds 10,000); empty when the sample is not
+// readable.
+std::string large_document(std::size_t categories = 10000) {
   const std::string sample = compact_document(plv_bench::examples_dir() / "line-users.json");
   plv_json::Value doc = plv_json::parse_or(sample);
   if (!doc.is_object()) return {};
   const plv_json::Value& rows = doc["seriesData"];
   plv_json::Array wide_rows;
   plv_json::Array head{plv_json::Value("")};
-  constexpr std::size_t kCategories = 10000;
-  for (std::size_t i = 0; i < kCategories; ++i) head.emplace_back("C" + std::to_string(i));
+  for (std::size_t i = 0; i < categories; ++i) head.emplace_back("C" + std::to_string(i));
   wide_rows.emplace_back(std::move(head));
   for (std::size_t r = 1; r < rows.size(); ++r) {
     plv_json::Array wide{rows[r][0]};
-    for (std::size_t i = 0; i < kCategories; ++i) {
+    for (std::size_t i = 0; i < categories; ++i) {
       wide.emplace_back(rows[r][1 + i % (rows[r].size() - 1)].get<double>() +
                         static_cast<double>(i % 7));
     }
@@ -251,10 +251,10 @@ std::string large_document() {
 }
 
 // How long another client's "hello" waits while one client's large "load"
-// (a line chart of 10,000 categories) runs: the hello is sent once the load
-// is on its way, and only its own round trip is timed.
+// (a line chart of 20,000 categories, the most it may hold) runs: the hello
+// is sent once the load is on its way, and only its own round trip is timed.
 void BM_HelloDuringLargeLoad(benchmark::State& state) {
-  const std::string large = large_document();
+  const std::string large = large_document(20000);
   if (large.empty()) {
     state.SkipWithError("sample not readable");
     return;

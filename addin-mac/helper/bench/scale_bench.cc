@@ -2,8 +2,9 @@
 // and the scene's text) for sample charts widened to many categories or many
 // series, with the recorded measurements: each 10x step of input should cost
 // at most about 10x time. Nothing is written to disk, so the file system of a
-// shared machine does not enter the figures. (Longer charts than 10,000
-// categories are refused by the document bounds before any layout.)
+// shared machine does not enter the figures. (The document bounds refuse
+// longer charts than 10,000 categories, 20,000 for a line, before any
+// layout.)
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -134,7 +135,7 @@ const bool registered = [] {
   } cases[] = {
       {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10000},
       {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10000},
-      {"line/categories", "line-users", Widen::categories, 10000},
+      {"line/categories", "line-users", Widen::categories, 20000},
       {"scatter/points", "scatter-stores", Widen::points, 10000},
       {"bar/series", "clustered-bar-headcount", Widen::series, 1000},
   };

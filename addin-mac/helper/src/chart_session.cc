@@ -370,12 +370,67 @@ Chart::Plan Chart::plan(const Cx& cx) const {
   made.specs = specs_for(scene, cx, anchor_left, anchor_top);
   made.lines = shape_pairs(made.specs);
   if (Ahead* a = recording())
-    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made.specs, made.lines});
+    a->planned.push_back(
+        Ahead::Planned{scene, anchor_left, anchor_top, made.specs, made.lines, ++a->serials});
   return made;
 }
 
 void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                          const Cx& cx) {
+  // A large chart's answer (megabytes of lines) is written by its trial on
+  // the worker, from the plan the trial made: taken with that plan where
+  // everything else it is made from is equal too.
+  if (Ahead* a = taking()) {
+    auto plan = take_ahead(a->planned, [&](const Ahead::Planned& p) {
+      return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
+    });
+    if (plan) {
+      auto found = take_ahead(a->wrote, [&](const Ahead::Wrote& w) {
+        return w.planned == plan->serial && w.full == full && w.live == live && w.id == id &&
+               w.committed == committed && w.committed_hash == committed_hash &&
+               w.written == written && w.order_before == shape_order &&
+               w.lines_before == shape_lines;
+      });
+      if (found) {
+        out += found->text;
+        written = committed;
+        shape_order = std::move(found->order_after);
+        shape_lines = std::move(found->lines_after);
+        keep_specs(std::move(found->specs_after));
+        return;
+      }
+      write_shapes_now(out, full, live, Plan{std::move(plan->specs), std::move(plan->lines)});
+      return;
+    }
+  }
+  Ahead* const record = recording();
+  const std::size_t start = out.size();
+  std::optional<Ahead::Wrote> wrote;
+  if (record) {
+    wrote.emplace();
+    wrote->id = id;
+    wrote->committed = committed;
+    wrote->committed_hash = committed_hash;
+    wrote->written = written;
+    wrote->full = full;
+    wrote->live = live;
+    wrote->lines_before = shape_lines;
+    wrote->order_before = shape_order;
+  }
+  write_shapes_now(out, full, live, plan(cx));
+  if (record) {
+    // The plan `plan` has just recorded is the one this block comes from.
+    wrote->planned = record->planned.back().serial;
+    wrote->text = out.substr(start);
+    wrote->lines_after = shape_lines;
+    wrote->order_after = shape_order;
+    wrote->specs_after = shape_specs;
+    record->wrote.push_back(std::move(*wrote));
+  }
+}
+
+void Chart::write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
+                             Plan made) {
   // The document goes out twice (what is written, what it replaces), and a
   // large chart's lines are long: each text is appended in place, without a
   // joined copy.
@@ -390,7 +445,6 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
   if (!written.empty()) put("B\t", written);
   written = committed;
 
-  Plan made = plan(cx);
   auto& planned = made.lines;
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";

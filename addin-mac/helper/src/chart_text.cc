@@ -133,6 +133,11 @@ std::string from_vba(std::string_view s) {
 std::string clean_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  append_clean_utf8(out, text);
+  return out;
+}
+
+void append_clean_utf8(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == '\t' || c == '\x1F') {
       out += ' ';
@@ -142,7 +147,6 @@ std::string clean_utf8(std::string_view text) {
       out += c;
     }
   }
-  return out;
 }
 
 std::string ascii_json(const plv_json::Value& value) {

@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -30,35 +33,61 @@ namespace {
 
 namespace text = plv_pptx_engine::text;
 
-std::string fixed4(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  return buf;
-}
-
-std::string font_fields(const text::Font& font) {
-  return font.family + "\t" + plv_base::number_text::js(font.size) + "\t" +
-         (font.bold ? "1" : "0") + "\t" + (font.italic ? "1" : "0");
-}
-
-std::string box_result(const text::MeasureResult& r) {
-  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) return bad->debug();
-  const auto& box = std::get<text::TextBox>(r);
-  return fixed4(box.width) + "\t" + fixed4(box.height) + "\t" + std::to_string(box.lines);
-}
-
-std::string wrap_result(const text::WrapResult& r) {
-  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) return bad->debug();
-  const auto& w = std::get<text::Wrapped>(r);
-  std::string joined;
-  for (std::size_t i = 0; i < w.lines.size(); ++i) {
-    if (i) joined += "\n";
-    joined += w.lines[i];
+// printf's "%.4f", appended in place: a large chart's layout asks for tens
+// of thousands of measurements, each logged with its numbers.
+void append_fixed4(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += "NaN";
+  } else if (std::isinf(v)) {
+    out += v > 0 ? "inf" : "-inf";
+  } else {
+    plv_base::number_text::append_places(out, v, 4);
   }
-  return fixed4(w.width) + "\t" + fixed4(w.height) + "\t" + std::to_string(w.line_count) + "\t" +
-         chart::clean_utf8(joined);
+}
+
+void append_font_fields(std::string& out, const text::Font& font) {
+  out += font.family;
+  out += '\t';
+  plv_base::number_text::append_js(out, font.size);
+  out += font.bold ? "\t1" : "\t0";
+  out += font.italic ? "\t1" : "\t0";
+}
+
+bool same_font(const text::Font& a, const text::Font& b) {
+  return a.family == b.family &&
+         std::bit_cast<std::uint64_t>(a.size) == std::bit_cast<std::uint64_t>(b.size) &&
+         a.bold == b.bold && a.italic == b.italic;
+}
+
+void append_box_result(std::string& out, const text::MeasureResult& r) {
+  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) {
+    out += bad->debug();
+    return;
+  }
+  const auto& box = std::get<text::TextBox>(r);
+  append_fixed4(out, box.width);
+  out += '\t';
+  append_fixed4(out, box.height);
+  out += '\t';
+  out += std::to_string(box.lines);
+}
+
+void append_wrap_result(std::string& out, const text::WrapResult& r) {
+  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) {
+    out += bad->debug();
+    return;
+  }
+  const auto& w = std::get<text::Wrapped>(r);
+  append_fixed4(out, w.width);
+  out += '\t';
+  append_fixed4(out, w.height);
+  out += '\t';
+  out += std::to_string(w.line_count);
+  out += '\t';
+  for (std::size_t i = 0; i < w.lines.size(); ++i) {
+    if (i) out += "\\n";
+    chart::append_clean_utf8(out, w.lines[i]);
+  }
 }
 
 // A decimal number filling the whole argument, without surrounding space.
@@ -69,15 +98,41 @@ std::optional<double> decimal(const std::string& s) {
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }
 
-// Writes `content` to a unique temporary beside `path` and moves it into
-// place, so a reader never sees half a file; the error is the reason alone,
-// since the caller names the file.
-plv_base::Status write_file(const std::filesystem::path& path, const std::string& content) {
-  const plv_base::Status written = plv_base::atomic_file::write(path.string(), content);
-  if (written.ok()) return {};
+// A write's error about `path` as its reason alone: the caller names the
+// file. (Files are written to a unique temporary beside them and moved into
+// place, so a reader never sees half a file.)
+std::string reason_only(const std::filesystem::path& path, const std::string& e) {
   const std::string prefix = path.string() + ": ";
-  const std::string& e = written.error();
   return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
+}
+
+// A piece of the scene's text as it goes to the file: large enough that
+// the writes cost little, small enough to stay in the processor's caches.
+constexpr std::size_t kScenePiece = 1u << 20;
+
+using Staged = plv_base::Result<plv_base::atomic_file::Stream, std::string>;
+
+// `content` in a temporary beside `path`, on the disk, to be put in place.
+Staged staged(const std::filesystem::path& path, std::string_view content) {
+  auto stream = plv_base::atomic_file::Stream::open(path.string());
+  if (!stream.ok()) return stream;
+  if (auto put = stream->append(content); !put.ok()) return plv_base::fail(put.error());
+  if (auto put = stream->flush(); !put.ok()) return plv_base::fail(put.error());
+  return stream;
+}
+
+// The scene's text and a final line break, staged as `staged` does.
+Staged staged_scene(const std::filesystem::path& path, const plv_pptx_scene::Scene& scene) {
+  auto stream = plv_base::atomic_file::Stream::open(path.string());
+  if (!stream.ok()) return stream;
+  plv_base::Status appended;
+  plv_pptx_scene::write_json(scene, kScenePiece, [&](std::string_view piece) {
+    if (appended.ok()) appended = stream->append(piece);
+  });
+  if (appended.ok()) appended = stream->append("\n");
+  if (appended.ok()) appended = stream->flush();
+  if (!appended.ok()) return plv_base::fail(appended.error());
+  return stream;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -91,23 +146,51 @@ constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 Recording::Recording(std::unique_ptr<text::MeasureText> inner, Log log)
     : inner_(std::move(inner)), log_(std::move(log)) {}
 
+// A layout measures with one or two fonts tens of thousands of times: the
+// fields of the last one are written once.
+const std::string& Recording::font_fields(const text::Font& font) {
+  if (!fields_font_ || !same_font(*fields_font_, font)) {
+    fields_font_ = font;
+    fields_.clear();
+    append_font_fields(fields_, font);
+  }
+  return fields_;
+}
+
 text::MeasureResult Recording::measure(std::string_view t, const text::Font& font) {
   auto r = inner_->measure(t, font);
-  log_->push_back("measure\t" + font_fields(font) + "\t\t" + chart::clean_utf8(t) + "\t" +
-                  box_result(r));
+  std::string& out = *log_;
+  out += "measure\t";
+  out += font_fields(font);
+  out += "\t\t";
+  chart::append_clean_utf8(out, t);
+  out += '\t';
+  append_box_result(out, r);
+  out += '\n';
   return r;
 }
 
 text::WrapResult Recording::wrap(std::string_view t, const text::Font& font, double max_width) {
   auto r = inner_->wrap(t, font, max_width);
-  log_->push_back("wrap\t" + font_fields(font) + "\t" + fixed4(max_width) + "\t" +
-                  chart::clean_utf8(t) + "\t" + wrap_result(r));
+  std::string& out = *log_;
+  out += "wrap\t";
+  out += font_fields(font);
+  out += '\t';
+  append_fixed4(out, max_width);
+  out += '\t';
+  chart::append_clean_utf8(out, t);
+  out += '\t';
+  append_wrap_result(out, r);
+  out += '\n';
   return r;
 }
 
 bool Recording::has_face(const text::Font& font) {
   const bool r = inner_->has_face(font);
-  log_->push_back("face\t" + font_fields(font) + "\t\t\t" + (r ? "1" : "0"));
+  std::string& out = *log_;
+  out += "face\t";
+  out += font_fields(font);
+  out += r ? "\t\t\t1\n" : "\t\t\t0\n";
   return r;
 }
 
@@ -157,7 +240,7 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
   std::filesystem::create_directories(out_dir, ec);
   if (ec) return out_dir.string() + ": " + error_text(ec);
 
-  auto log = std::make_shared<std::vector<std::string>>();
+  auto log = std::make_shared<std::string>();
   std::unique_ptr<Recording> recording;
   if (measurer) recording = std::make_unique<Recording>(std::move(measurer), log);
   const chart::Cx cx{plv_pptx_engine::document::default_measurements(), recording.get()};
@@ -179,6 +262,7 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
     }
     auto parsed = plv_json::parse(content);
     if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return path + ": " + e->message;
+    content = std::string();
     log->clear();
     auto made = chart::Chart::at(std::get<plv_json::Value>(std::move(parsed)), cx, left, top);
     if (auto* e = std::get_if<std::string>(&made)) {
@@ -186,21 +270,40 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
       continue;
     }
     const auto& c = std::get<chart::Chart>(made);
-    const auto lines = c.lines(cx);
-
+    // Each file is written to its temporary on a thread of its own (the
+    // scene's text, most of the bytes of a long chart, while the lines are
+    // planned: neither changes the scene, and only the plan measures) and
+    // put in place here, in order, so a failure leaves the later files as
+    // they were. The scene's text goes out in pieces and is never held whole.
+    auto scene = std::async(std::launch::async | std::launch::deferred, [&c, &out_dir, &name] {
+      return staged_scene(out_dir / (name + ".scene.json"), c.scene);
+    });
     std::string shapes;
-    for (const auto& entry : lines) shapes += entry.second + "\n";
-    std::string measured;
-    for (const auto& line : *log) measured += line + "\n";
-    if (measured.empty()) measured = "\n";
-    const std::pair<const char*, std::string> files[] = {
-        {"scene.json", plv_pptx_scene::to_json(c.scene) + "\n"},
-        {"shapes.tsv", shapes},
-        {"text.tsv", measured},
+    {
+      const auto lines = c.lines(cx);
+      std::size_t bytes = 0;
+      for (const auto& entry : lines) bytes += entry.second.size() + 1;
+      shapes.reserve(bytes);
+      for (const auto& entry : lines) {
+        shapes += entry.second;
+        shapes += '\n';
+      }
+    }
+    if (log->empty()) *log = "\n";
+    auto shape_file = std::async(
+        std::launch::async | std::launch::deferred,
+        [&out_dir, &name, &shapes] { return staged(out_dir / (name + ".shapes.tsv"), shapes); });
+    auto text_file = staged(out_dir / (name + ".text.tsv"), *log);
+    std::pair<const char*, Staged> files[] = {
+        {"scene.json", scene.get()},
+        {"shapes.tsv", shape_file.get()},
+        {"text.tsv", std::move(text_file)},
     };
-    for (const auto& [base, body] : files) {
-      if (auto written = write_file(out_dir / (name + "." + base), body); !written.ok())
-        return name + "." + base + ": " + written.error();
+    for (auto& [base, file] : files) {
+      const std::filesystem::path at = out_dir / (name + "." + base);
+      if (!file.ok()) return name + "." + base + ": " + reason_only(at, file.error());
+      if (auto put = file->commit(); !put.ok())
+        return name + "." + base + ": " + reason_only(at, put.error());
     }
     ++count;
   }

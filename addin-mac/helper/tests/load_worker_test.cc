@@ -521,7 +521,8 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
     if (work) {
       auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
       ASSERT_NE(ahead, nullptr);
-      const std::size_t made = ahead->laid.size() + ahead->planned.size() + ahead->framed.size();
+      const std::size_t made =
+          ahead->laid.size() + ahead->planned.size() + ahead->framed.size() + ahead->wrote.size();
       {
         h::chart::AheadScope scope(ahead.get());
         got = untimed(h::answer(guard, helper, line));
@@ -533,6 +534,7 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
       EXPECT_TRUE(ahead->laid.empty());
       EXPECT_TRUE(ahead->planned.empty());
       EXPECT_TRUE(ahead->framed.empty());
+      EXPECT_TRUE(ahead->wrote.empty());
     } else {
       got = untimed(h::answer(guard, helper, line));
     }
@@ -566,11 +568,17 @@ TEST(CommandWorker, TrialsServeEverySample) {
     auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
     EXPECT_EQ(ahead->laid.size(), 1u);
     EXPECT_EQ(ahead->planned.size(), 1u);
+    // The answer's shape block too, taken whole.
+    ASSERT_EQ(ahead->wrote.size(), 1u);
+    const std::string block = ahead->wrote.front().text;
     h::chart::AheadScope scope(ahead.get());
-    EXPECT_EQ(h::answer(guard, helper, line).rfind("D\t", 0), 0u);
+    const std::string answer = h::answer(guard, helper, line);
+    EXPECT_EQ(answer.rfind("D\t", 0), 0u);
+    EXPECT_NE(answer.find(block), std::string::npos);
     EXPECT_TRUE(ahead->laid.empty());
     EXPECT_TRUE(ahead->planned.empty());
     EXPECT_TRUE(ahead->framed.empty());
+    EXPECT_TRUE(ahead->wrote.empty());
   }
 }
 
@@ -870,19 +878,28 @@ TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsCommandIsHeld) {
   EXPECT_EQ(alone, untimed(*loaded) + untimed(*written));
 }
 
-// The document bounds keep a line chart of 20,000 categories off the
-// layout: the load is refused over the socket with the bound's own text,
-// and the program goes on answering.
-TEST(LoadWorkerProgram, TwentyThousandCategoriesAreRefused) {
+// A line chart of 20,000 categories, the bound for lines, loads on the
+// worker while another client is greeted; one more category is refused
+// over the socket with the bound's own text, and the program goes on
+// answering.
+TEST(LoadWorkerProgram, ALineAtItsCategoryBoundLoadsAndOneMoreIsRefused) {
   HeldProgram program;
   const int loader = program.connect();
   ASSERT_GE(loader, 0);
-  ASSERT_TRUE(send_line(loader, "load\tX\t10\t20\t" + wide_sample(20000)));
+  const int greeter = program.connect();
+  ASSERT_GE(greeter, 0);
+  const auto loaded =
+      answered_after_hello(program, loader, greeter, "load\tX\t10\t20\t" + wide_sample(20000));
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_EQ(loaded->rfind("V\t", 0), 0u) << loaded->substr(0, 200);
+  EXPECT_NE(loaded->find("\nG\taxisLabel-bottom-19999\t"), std::string::npos);
+
+  ASSERT_TRUE(send_line(loader, "load\tY\t10\t20\t" + wide_sample(20001)));
   ASSERT_TRUE(program.held());
   ASSERT_TRUE(program.release());
   const auto refused = read_frame(loader);
   ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(*refused, "E\tdocument\tthe chart has 20000 categories; at most 10000 can be drawn\n");
+  EXPECT_EQ(*refused, "E\tdocument\tthe chart has 20001 categories; at most 20000 can be drawn\n");
   ASSERT_TRUE(send_line(loader, "hello"));
   const auto hello = read_frame(loader);
   ASSERT_TRUE(hello.has_value());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +21,9 @@ namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
 namespace text = plv_pptx_engine::text;
 
-const fs::path kExamples = fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+const fs::path kExamples =
+    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    "examples";
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -50,8 +54,9 @@ bool fonts_line_then(const std::string& text, const std::string& rest) {
 class PlanMode : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("plv-plan-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("plv-plan-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     if (const char* cache = std::getenv("PLV_CACHE_DIR")) cache_before = cache;
@@ -99,16 +104,24 @@ class Fixed final : public text::MeasureText {
 
 TEST(PlanNames, ChartNameFromThePath) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"sales.chart.json", "sales"}, {"q.json.json", "q"},     {"dir/a.json", "a"},
-      {"a.json.chart", "a.json"},    {"dir/", "dir"},          {"x/.", "x"},
-      {"/", "chart"},                {"..", "chart"},          {"x/..", "chart"},
-      {"", "chart"},                 {"bad\xFF.json", "chart"}, {"plain", "plain"},
+      {"sales.chart.json", "sales"},
+      {"q.json.json", "q"},
+      {"dir/a.json", "a"},
+      {"a.json.chart", "a.json"},
+      {"dir/", "dir"},
+      {"x/.", "x"},
+      {"/", "chart"},
+      {"..", "chart"},
+      {"x/..", "chart"},
+      {"", "chart"},
+      {"bad\xFF.json", "chart"},
+      {"plain", "plain"},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(h::parity::chart_name(path), name) << path;
 }
 
 TEST(PlanRecording, LogsEveryCallAndPassesTheResultThrough) {
-  auto log = std::make_shared<std::vector<std::string>>();
+  auto log = std::make_shared<std::string>();
   h::parity::Recording rec(std::make_unique<Fixed>(), log);
   const text::Font arial{"Arial", 12, false, true}, bold{"Futura", 10.5, true, false};
   EXPECT_EQ(std::get<text::TextBox>(rec.measure("a\tb\nc", arial)).width, 10.25);
@@ -117,26 +130,27 @@ TEST(PlanRecording, LogsEveryCallAndPassesTheResultThrough) {
   rec.wrap("fail", bold, 5);
   EXPECT_TRUE(rec.has_face(arial));
   EXPECT_FALSE(rec.has_face(bold));
-  const std::vector<std::string> expected{
-      "measure\tArial\t12\t0\t1\t\ta b\\nc\t10.2500\t20.0000\t1",
-      "measure\tArial\t12\t0\t1\t\tfail\tFailed(\"no \\\"glyphs\\\"\")",
-      "wrap\tFutura\t10.5\t1\t0\t60.1235\tone two\t30.5000\t40.0000\t2\tone\\ntwo three",
-      "wrap\tFutura\t10.5\t1\t0\t5.0000\tfail\tMissingFace(\"Futura bold\")",
-      "face\tArial\t12\t0\t1\t\t\t1",
-      "face\tFutura\t10.5\t1\t0\t\t\t0",
-  };
+  const std::string expected =
+      "measure\tArial\t12\t0\t1\t\ta b\\nc\t10.2500\t20.0000\t1\n"
+      "measure\tArial\t12\t0\t1\t\tfail\tFailed(\"no \\\"glyphs\\\"\")\n"
+      "wrap\tFutura\t10.5\t1\t0\t60.1235\tone two\t30.5000\t40.0000\t2\tone\\ntwo three\n"
+      "wrap\tFutura\t10.5\t1\t0\t5.0000\tfail\tMissingFace(\"Futura bold\")\n"
+      "face\tArial\t12\t0\t1\t\t\t1\n"
+      "face\tFutura\t10.5\t1\t0\t\t\t0\n";
   EXPECT_EQ(*log, expected);
 }
 
 TEST_F(PlanMode, ArgumentErrors) {
-  EXPECT_EQ(std::get<std::string>(run({})), "usage: --plan <out-dir> <document>... [--at <left> <top>]");
-  for (const auto& args : std::vector<std::vector<std::string>>{{"o", "--at", "1"},
-                                                                {"o", "--at", "1", "x"},
-                                                                {"o", "doc.json", "--at"},
-                                                                {"o", "--at", "0x10", "2"},
-                                                                {"o", "--at", " 1", "2"},
-                                                                {"o", "--at", "1", "inf"},
-                                                                {"o", "--at", "1", std::string(65, '1')}}) {
+  EXPECT_EQ(std::get<std::string>(run({})),
+            "usage: --plan <out-dir> <document>... [--at <left> <top>]");
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"o", "--at", "1"},
+                                             {"o", "--at", "1", "x"},
+                                             {"o", "doc.json", "--at"},
+                                             {"o", "--at", "0x10", "2"},
+                                             {"o", "--at", " 1", "2"},
+                                             {"o", "--at", "1", "inf"},
+                                             {"o", "--at", "1", std::string(65, '1')}}) {
     EXPECT_EQ(std::get<std::string>(run(args)), "--at needs a left and a top") << args.size();
   }
   // A folder that cannot be made: its path runs through a file.
@@ -178,7 +192,9 @@ TEST_F(PlanMode, WritesSceneShapesAndTextForAnExample) {
 
   // Placed elsewhere: the same scene, every shape moved by the offset.
   const auto moved = dir / "moved";
-  ASSERT_EQ(std::get<std::size_t>(run({moved.string(), "--at", "10", "5", example.string(), "--at", "72.5", "-20"})), 1u);
+  ASSERT_EQ(std::get<std::size_t>(
+                run({moved.string(), "--at", "10", "5", example.string(), "--at", "72.5", "-20"})),
+            1u);
   EXPECT_EQ(read(moved / "stacked-bar-revenue.scene.json"), scene);
   const auto moved_lines = split(read(moved / "stacked-bar-revenue.shapes.tsv"), '\n');
   ASSERT_EQ(moved_lines.size(), lines.size());
@@ -186,6 +202,41 @@ TEST_F(PlanMode, WritesSceneShapesAndTextForAnExample) {
     const auto a = split(lines[i], '\t'), b = split(moved_lines[i], '\t');
     EXPECT_NEAR(std::stod(b[3]) - std::stod(a[3]), 72.5, 2e-4) << lines[i];
     EXPECT_NEAR(std::stod(b[4]) - std::stod(a[4]), -20, 2e-4) << lines[i];
+  }
+}
+
+// The three files are made side by side but put in place in order: when
+// one cannot be written, the run ends with its name and reason, the files
+// before it are written and those after it keep what they held.
+TEST_F(PlanMode, AFileThatCannotBeWrittenStopsTheFilesAfterIt) {
+  const auto example = kExamples / "line-users.json";
+  ASSERT_TRUE(fs::exists(example)) << example;
+  const auto out = dir / "out";
+  for (const std::string blocked : {"scene.json", "shapes.tsv", "text.tsv"}) {
+    fs::remove_all(out);
+    fs::create_directories(out / ("line-users." + blocked));
+    for (const std::string other : {"scene.json", "shapes.tsv", "text.tsv"}) {
+      if (other != blocked) std::ofstream(out / ("line-users." + other)) << "old";
+    }
+    const auto ended = run({out.string(), example.string()});
+    ASSERT_TRUE(std::holds_alternative<std::string>(ended)) << blocked;
+    EXPECT_EQ(std::get<std::string>(ended), "line-users." + blocked + ": " + std::strerror(EISDIR));
+    bool before = true;
+    for (const std::string other : {"scene.json", "shapes.tsv", "text.tsv"}) {
+      if (other == blocked) {
+        before = false;
+        continue;
+      }
+      const std::string held = read(out / ("line-users." + other));
+      if (before) {
+        EXPECT_NE(held, "old") << blocked << " " << other;
+      } else {
+        EXPECT_EQ(held, "old") << blocked << " " << other;
+      }
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u) << blocked;  // no temporary left behind
   }
 }
 
@@ -223,12 +274,14 @@ TEST_F(PlanMode, BadDocumentsEndOrSkip) {
   // A document that is not JSON ends plan mode; later documents are not planned.
   fs::remove_all(out);
   const auto broken = write_doc("broken.json", "{\"chartType\": ");
-  const auto message = std::get<std::string>(run({out.string(), good, broken.string(), (kExamples / "pie-costs.json").string()}));
+  const auto message = std::get<std::string>(
+      run({out.string(), good, broken.string(), (kExamples / "pie-costs.json").string()}));
   EXPECT_EQ(message.rfind(broken.string() + ": ", 0), 0u) << message;
   EXPECT_TRUE(fs::exists(out / "line-users.shapes.tsv"));
   EXPECT_FALSE(fs::exists(out / "pie-costs.shapes.tsv"));
   const auto missing = (dir / "none.json").string();
-  EXPECT_EQ(std::get<std::string>(run({out.string(), missing})), missing + ": No such file or directory");
+  EXPECT_EQ(std::get<std::string>(run({out.string(), missing})),
+            missing + ": No such file or directory");
 }
 
 TEST_F(PlanMode, LikeNamedDocumentsShareTheirFiles) {
@@ -265,7 +318,9 @@ TEST_F(PlanMode, WithFontsTheLogHoldsRealWidths) {
       EXPECT_EQ(f.size(), 8u) << log[i];
       continue;
     }
-    if (f[0] != "measure" || f[6].find('\\') != std::string::npos || f[6].find(' ') != std::string::npos) continue;
+    if (f[0] != "measure" || f[6].find('\\') != std::string::npos ||
+        f[6].find(' ') != std::string::npos)
+      continue;
     ASSERT_EQ(f.size(), 10u) << log[i];
     auto box = check.measure(f[6], font);
     ASSERT_TRUE(std::holds_alternative<text::TextBox>(box)) << log[i];
@@ -286,7 +341,9 @@ TEST_F(PlanMode, CommandLinePrintsTheCountOrTheError) {
   EXPECT_EQ(out.str(), "");
   std::ostringstream errs2;
   EXPECT_EQ(h::run_main({"--no-fonts", "--plan"}, out, errs2), 2);
-  EXPECT_TRUE(fonts_line_then(errs2.str(), "usage: --plan <out-dir> <document>... [--at <left> <top>]\n")) << errs2.str();
+  EXPECT_TRUE(
+      fonts_line_then(errs2.str(), "usage: --plan <out-dir> <document>... [--at <left> <top>]\n"))
+      << errs2.str();
 }
 
 TEST_F(PlanMode, WarmUpLaysTheDefaultChartOutAndLeavesNoMarker) {

@@ -32,6 +32,36 @@ struct Options {
 // "{path}: {reason}".
 Status write(const std::string& path, std::string_view bytes, const Options& options = {});
 
+// The same write for contents made piece by piece, so a long file need not
+// be held whole in memory first: `open` makes the temporary, `append` adds
+// bytes to it, `commit` flushes it and renames it over the file. A stream
+// dropped before its commit (or after a failed append) removes its
+// temporary and leaves the file as it was.
+class Stream {
+ public:
+  static Result<Stream, std::string> open(const std::string& path, const Options& options = {});
+  Stream(Stream&& other) noexcept;
+  Stream& operator=(Stream&&) = delete;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream();
+
+  Status append(std::string_view bytes);
+  // Puts what was appended on the disk, so that a commit after it has only
+  // the rename left; a commit flushes by itself when this was not called.
+  Status flush();
+  Status commit();
+
+ private:
+  Stream(std::string path, std::string target, std::string folder, std::string temporary, int fd);
+  Status fail(int err, bool close_fd);
+
+  std::string path_, target_, folder_, temporary_;
+  int fd_ = -1;
+  bool done_ = false;
+  bool flushed_ = false;
+};
+
 // The file a write to `path` replaces: `path` itself, or the final target
 // of the chain of symbolic links it names (which need not exist yet).
 // An error when the chain is too long.

@@ -57,6 +57,7 @@ std::string rust_debug(double x);
 // fraction digit, otherwise the digits with a signed exponent ("1e+16", "1.5e-7"); "null"
 // for a value that is not finite.
 std::string scene(double x);
+void append_scene(std::string& out, double x);
 
 // serde_json's placement of the shortest digits (ryu's): positional from 1e-5 up to 1e16
 // with at least one fraction digit ("1.0", "-0.0", "0.00001"), otherwise "1e16", "1.5e-7";

@@ -123,29 +123,35 @@ TEST(ChartHostile, DeepNestingInCells) {
   read_everything(*chart);
 }
 
-TEST(ChartHostile, TenThousandCategories) {
-  constexpr int kCategories = 10000;
-  plv_json::Value header = plv_json::Value::array({""});
-  plv_json::Value a = plv_json::Value::array({"a"});
-  plv_json::Value b = plv_json::Value::array({"b"});
-  for (int c = 0; c < kCategories; ++c) {
-    header.push_back("c" + std::to_string(c));
-    a.push_back(c % 7 - 3);
-    b.push_back(c % 2 ? plv_json::Value(std::to_string(c)) : plv_json::Value(nullptr));
-  }
-  for (const char* kind :
-       {"stackedBar", "clusteredBar", "mekko", "barMekko", "line", "waterfall"}) {
+// Every kind at its category bound: 10,000, and 20,000 for a line chart.
+TEST(ChartHostile, CategoriesAtTheBound) {
+  const auto rows = [](int categories) {
+    plv_json::Value header = plv_json::Value::array({""});
+    plv_json::Value a = plv_json::Value::array({"a"});
+    plv_json::Value b = plv_json::Value::array({"b"});
+    for (int c = 0; c < categories; ++c) {
+      header.push_back("c" + std::to_string(c));
+      a.push_back(c % 7 - 3);
+      b.push_back(c % 2 ? plv_json::Value(std::to_string(c)) : plv_json::Value(nullptr));
+    }
+    return plv_json::Value::array({header, a, b});
+  };
+  const plv_json::Value ten_thousand = rows(10000);
+  const plv_json::Value twenty_thousand = rows(20000);
+  const std::pair<const char*, const plv_json::Value*> cases[] = {
+      {"stackedBar", &ten_thousand}, {"clusteredBar", &ten_thousand}, {"mekko", &ten_thousand},
+      {"barMekko", &ten_thousand},   {"waterfall", &ten_thousand},    {"line", &twenty_thousand},
+  };
+  for (const auto& [kind, grid] : cases) {
     SCOPED_TRACE(kind);
-    plv_json::Value d = {{"chartType", kind},
-                         {"canvas", {{"width", 800}, {"height", 600}}},
-                         {"seriesData", plv_json::Value::array({header, a, b})}};
+    plv_json::Value d = {
+        {"chartType", kind}, {"canvas", {{"width", 800}, {"height", 600}}}, {"seriesData", *grid}};
     auto chart = model::load_chart(d);
     ASSERT_TRUE(chart);
-    ASSERT_EQ(chart->categories.size(), static_cast<std::size_t>(kCategories));
+    ASSERT_EQ(chart->categories.size(), (*grid)[0].size() - 1);
     read_everything(*chart);
   }
-  plv_json::Value stacked = {{"chartType", "stackedBar"},
-                             {"seriesData", plv_json::Value::array({header, a, b})}};
+  plv_json::Value stacked = {{"chartType", "stackedBar"}, {"seriesData", ten_thousand}};
   Values v = values_at(*model::load_chart(stacked), true, 1000);
   EXPECT_EQ(v.max, 10000);  // 9999 + 3 at the last odd category
   EXPECT_EQ(v.min, -1000);  // the deepest stack is -3

@@ -73,7 +73,8 @@ TEST(EntryLayout, HostileDocumentsAreRefusedWithWhatIsWrong) {
     const char* message;
   };
   const Case cases[] = {
-      {"an array", plv_json::must_parse("[1,2,3]"), "the chart document is an array, not an object"},
+      {"an array", plv_json::must_parse("[1,2,3]"),
+       "the chart document is an array, not an object"},
       {"a number", plv_json::must_parse("4"), "the chart document is an integer, not an object"},
       {"grid of the wrong type",
        template_with("clusteredBar", R"({"seriesData": 5, "canvas": "big", "legend": 3})"),
@@ -83,14 +84,19 @@ TEST(EntryLayout, HostileDocumentsAreRefusedWithWhatIsWrong) {
        "\"seriesData\" has no header row"},
       {"header of the wrong type", template_with("pie", R"({"seriesData": [{"a": 1}]})"),
        "the header row of \"seriesData\" is an object, not an array"},
-      {"too many categories", with_grid("line", grid(10001, 1)),
+      {"too many categories", with_grid("stackedArea", grid(10001, 1)),
+       "the chart has 10001 categories; at most 10000 can be drawn"},
+      {"too many categories for a line", with_grid("line", grid(20001, 1)),
+       "the chart has 20001 categories; at most 20000 can be drawn"},
+      {"a combination keeps the lower bound", with_grid("combo", grid(10001, 1)),
        "the chart has 10001 categories; at most 10000 can be drawn"},
       {"too many series", with_grid("clusteredBar", grid(2, 1001)),
        "the chart has 1001 series; at most 1000 can be drawn"},
       {"too many values", with_grid("stackedBar", grid(1000, 101)),
        "the chart has more than 100000 values; at most 100000 can be drawn"},
       {"a label too long",
-       with_grid("stackedBar", plv_json::Value::array({plv_json::Value::array({"", std::string(4097, 'x')})})),
+       with_grid("stackedBar",
+                 plv_json::Value::array({plv_json::Value::array({"", std::string(4097, 'x')})})),
        "a label of the chart is 4097 bytes long; at most 4096 can be drawn"},
   };
   for (const Case& c : cases) {
@@ -98,7 +104,8 @@ TEST(EntryLayout, HostileDocumentsAreRefusedWithWhatIsWrong) {
     EXPECT_FALSE(drawable(c.doc)) << c.what;
   }
   // At the bounds a document still loads.
-  EXPECT_TRUE(drawable(with_grid("line", grid(10000, 1))));
+  EXPECT_TRUE(drawable(with_grid("stackedArea", grid(10000, 1))));
+  EXPECT_TRUE(drawable(with_grid("line", grid(20000, 1))));
   EXPECT_TRUE(drawable(with_grid("clusteredBar", grid(2, 1000))));
   EXPECT_TRUE(drawable(with_grid("stackedBar", grid(1000, 100))));
 }
@@ -118,8 +125,8 @@ TEST(EntryLayout, ValuesNearTheLargestDoubleAreRefused) {
     }
     // A kind that draws such values draws them finite.
     for (const plv_pptx_scene::Element& e : std::get<plv_pptx_scene::Scene>(r).elements) {
-      EXPECT_TRUE(std::isfinite(e.bounds.x) && std::isfinite(e.bounds.y) && std::isfinite(e.bounds.w) &&
-                  std::isfinite(e.bounds.h))
+      EXPECT_TRUE(std::isfinite(e.bounds.x) && std::isfinite(e.bounds.y) &&
+                  std::isfinite(e.bounds.w) && std::isfinite(e.bounds.h))
           << e.id;
     }
   }
@@ -157,8 +164,8 @@ TEST(EntryLayout, DefaultDocumentScene) {
     EXPECT_FALSE(e.id.starts_with("annotation:")) << e.id;
     EXPECT_FALSE(e.id.starts_with("textbox:")) << e.id;
   }
-  for (const char* id : {"plotArea", "segment-0-0", "segment-2-1", "axisLine-left",
-                         "axisLine-bottom"}) {
+  for (const char* id :
+       {"plotArea", "segment-0-0", "segment-2-1", "axisLine-left", "axisLine-bottom"}) {
     EXPECT_NE(find_element(s, id), nullptr) << id;
   }
   // Painting layers never decrease along the list.

@@ -59,8 +59,8 @@ void check_every_family(const std::string& kind, const std::string& orientation,
   }
 }
 
-const char* kKinds[] = {"stackedBar", "clusteredBar", "stackedBar100", "waterfall", "line",
-                        "stackedArea", "mekko", "barMekko", "combo", "pie"};
+const char* kKinds[] = {"stackedBar",  "clusteredBar", "stackedBar100", "waterfall", "line",
+                        "stackedArea", "mekko",        "barMekko",      "combo",     "pie"};
 
 const char* kAnnotations = R"("annotations": {"totals": {"visible": true, "fontSize": 1e308},
     "cagrs": {"a": {"start": 0, "end": 1e300}, "b": {"start": 0, "end": 3, "fontSize": -5}},
@@ -74,10 +74,13 @@ const char* kAnnotations = R"("annotations": {"totals": {"visible": true, "fontS
 
 TEST(RequestsHostile, ManyCategoriesAndExtremeValuesFinish) {
   for (const char* kind : kKinds) {
-    // The width available to a wrapped Mekko label is worked out from all
-    // column widths each time, so those kinds get fewer categories here.
+    // Each kind at its category bound (20,000 for a line), but the width
+    // available to a wrapped Mekko label is worked out from all column
+    // widths each time, so those kinds get fewer categories here.
     const std::string k = kind;
-    const std::size_t categories = k == "mekko" || k == "barMekko" ? 1000 : 10000;
+    const std::size_t categories = k == "mekko" || k == "barMekko" ? 1000
+                                   : k == "line"                   ? 20000
+                                                                   : 10000;
     for (const char* orientation : {"vertical", "horizontal"}) {
       std::string body = kAnnotations;
       body += R"(, "canvas": {"width": 800, "height": 450}, "seriesData": )";
@@ -89,7 +92,8 @@ TEST(RequestsHostile, ManyCategoriesAndExtremeValuesFinish) {
 
 TEST(RequestsHostile, ManySeriesAndDegenerateCanvasesFinish) {
   for (const char* kind : kKinds) {
-    for (const char* canvas : {R"({"width": 0, "height": 0})", R"({"width": -50, "height": 1e308})"}) {
+    for (const char* canvas :
+         {R"({"width": 0, "height": 0})", R"({"width": -50, "height": 1e308})"}) {
       std::string body = kAnnotations;
       body += R"(, "canvas": )";
       body += canvas;

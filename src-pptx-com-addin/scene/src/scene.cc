@@ -26,6 +26,10 @@ constexpr std::array<std::string_view, 4> kSideNames = {"top", "bottom", "left",
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
+  // A writer that hands its text to `sink` whenever `piece` bytes have
+  // gathered, at the next point `spill` is called.
+  Writer(std::string& out, std::size_t piece, const Sink* sink)
+      : out_(out), piece_(piece), sink_(sink) {}
 
   Writer& object() { return open(false); }
   Writer& array() { return open(true); }
@@ -53,8 +57,16 @@ class Writer {
     plv_json::append_quoted(out_, s);
     return *this;
   }
-  Writer& num(double v) { return raw(number_text(v)); }
-  Writer& uint(std::uint32_t v) { return raw(std::to_string(v)); }
+  Writer& num(double v) {
+    value();
+    plv_base::number_text::append_scene(out_, v);
+    return *this;
+  }
+  Writer& uint(std::uint32_t v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return raw(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  }
   Writer& boolean(bool b) { return raw(b ? "true" : "false"); }
   Writer& numbers(std::initializer_list<double> values) {
     array();
@@ -65,6 +77,12 @@ class Writer {
     array();
     for (double v : values) num(v);
     return close();
+  }
+  // Hands what has gathered to the sink once it is a piece long.
+  void spill() {
+    if (sink_ == nullptr || out_.size() < piece_) return;
+    (*sink_)(out_);
+    out_.clear();
   }
 
  private:
@@ -98,6 +116,8 @@ class Writer {
   }
 
   std::string& out_;
+  std::size_t piece_ = 0;
+  const Sink* sink_ = nullptr;
   std::vector<Frame> stack_;
 };
 
@@ -145,6 +165,7 @@ void path(Writer& w, const std::vector<PathSeg>& segs) {
         w.str("close");
         break;
     }
+    w.spill();
   }
   w.close();
 }
@@ -274,20 +295,39 @@ Scene Scene::make(std::string_view chart_id, std::string_view producer, double w
 
 std::string number_text(double value) { return plv_base::number_text::scene(value); }
 
-std::string to_json(const Scene& scene) {
-  std::string out;
-  Writer w(out);
+namespace {
+
+void write_scene(Writer& w, const Scene& scene) {
   w.object();
   w.key("schema").uint(scene.schema);
   w.key("chartId").str(scene.chart_id);
   w.key("producer").str(scene.producer);
   w.key("frame").object().key("width").num(scene.width).key("height").num(scene.height).close();
   w.key("elements").array();
-  for (const Element& e : scene.elements) element(w, e);
+  for (const Element& e : scene.elements) {
+    element(w, e);
+    w.spill();
+  }
   w.close();
   layout(w.key("layout"), scene.layout);
   w.close();
+}
+
+}  // namespace
+
+std::string to_json(const Scene& scene) {
+  std::string out;
+  Writer w(out);
+  write_scene(w, scene);
   return out;
+}
+
+void write_json(const Scene& scene, std::size_t piece_bytes, const Sink& sink) {
+  std::string out;
+  out.reserve(piece_bytes + 4096);
+  Writer w(out, piece_bytes, &sink);
+  write_scene(w, scene);
+  if (!out.empty()) sink(out);
 }
 
 }  // namespace plv_pptx_scene

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -258,9 +259,52 @@ TEST(Scene, LayoutDiagnostics) {
 })");
 }
 
+// The pieces of a written scene, joined, are its text, whatever the piece
+// size: each piece but the last is at least that long, and no piece runs
+// much past it, so a path of many points (about 50 KB here) is cut inside
+// the path, not only between elements.
+TEST(Scene, WrittenInPiecesIsTheWholeText) {
+  Scene s = Scene::make("c", "p", 10, 5);
+  Element line;
+  line.id = "line-0";
+  line.kind = ElementKind::Line;
+  line.path.emplace();
+  line.path->push_back(PathSeg::move(0, 1));
+  for (int i = 1; i < 400; ++i) line.path->push_back(PathSeg::line(i * 0.125, i % 7 + 0.1));
+  line.path->push_back(PathSeg::quad(1, 2, 3.5, 4));
+  line.path->push_back(PathSeg::close());
+  for (int k = 0; k < 3; ++k) {
+    Element label;
+    label.id = "label-" + std::to_string(k);
+    label.kind = ElementKind::TickLabel;
+    label.bounds = {1.0 * k, 2, 3, 4};
+    s.elements.push_back(label);
+  }
+  s.elements.insert(s.elements.begin() + 1, line);
+  s.layout.unported = {"x"};
+  const std::string whole = to_json(s);
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{100}, std::size_t{4096}, whole.size(), whole.size() + 1}) {
+    std::vector<std::string> pieces;
+    write_json(s, piece, [&](std::string_view p) { pieces.emplace_back(p); });
+    std::string joined;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (k + 1 < pieces.size()) {
+        EXPECT_GE(pieces[k].size(), piece) << piece;
+      }
+      EXPECT_LT(pieces[k].size(), piece + 512) << piece;
+      joined += pieces[k];
+    }
+    EXPECT_EQ(joined, whole) << piece;
+    if (piece >= whole.size()) {
+      EXPECT_EQ(pieces.size(), 1u) << piece;
+    }
+  }
+}
+
 TEST(Scene, KindAndSideNames) {
-  const char* names[] = {"plotArea", "segment",  "total",      "dataLabel",  "axis",
-                         "tickLabel", "gridline", "axisTitle", "title",      "subtitle",
+  const char* names[] = {"plotArea",  "segment",  "total",      "dataLabel",  "axis",
+                         "tickLabel", "gridline", "axisTitle",  "title",      "subtitle",
                          "footnote",  "legend",   "legendItem", "annotation", "textBox",
                          "point",     "line",     "connector",  "other"};
   for (int i = 0; i < 19; ++i) {

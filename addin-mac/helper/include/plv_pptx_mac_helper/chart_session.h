@@ -61,11 +61,29 @@ struct Ahead {
     double top = 0;
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
     std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t serial = 0;  // the plan's number among the trial's plans
+  };
+  // A chart's shape answer ("D" to the last "G" line) and the record of
+  // the slide's shapes it leaves, with everything the answer is made from:
+  // the plan (its serial) and the chart's state before.
+  struct Wrote {
+    std::size_t planned = 0;
+    std::string id, committed, committed_hash, written;
+    bool full = false;
+    std::optional<std::string> live;
+    std::map<std::string, std::string> lines_before;
+    std::vector<std::string> order_before;
+    std::string text;
+    std::map<std::string, std::string> lines_after;
+    std::vector<std::string> order_after;
+    std::vector<plv_pptx_ui::plan::ShapeSpec> specs_after;
   };
   bool recording = false;
   std::vector<Laid> laid;
   std::vector<Framed> framed;
   std::vector<Planned> planned;
+  std::vector<Wrote> wrote;
+  std::size_t serials = 0;
 };
 
 // Makes `ahead` (null: none) the current thread's until the scope ends.
@@ -183,6 +201,10 @@ struct Chart {
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
     std::vector<std::pair<std::string, std::string>> lines;
   };
+  // write_shapes without a trial's block: the block made here from the
+  // chart's plan `made`.
+  void write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
+                        Plan made);
   Plan plan(const Cx& cx) const;
   // Keeps the specs the shape lines were just written from.
   void keep_specs(std::vector<plv_pptx_ui::plan::ShapeSpec> specs);

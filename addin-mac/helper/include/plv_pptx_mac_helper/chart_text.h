@@ -15,5 +15,7 @@ std::string vba_text(std::string_view text);
 std::string from_vba(std::string_view text);
 // TAB and U+001F become a space, a line feed the two characters \ and n.
 std::string clean_utf8(std::string_view text);
+// The same, appended to `out`.
+void append_clean_utf8(std::string& out, std::string_view text);
 
 }  // namespace plv_pptx_mac_helper::chart

@@ -48,7 +48,8 @@ std::string index_file();
 
 // The pairs of a 'kern' table of the version-0 form: horizontal, not minimum,
 // not cross-stream format-0 subtables; a pair keeps its first value.
-std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(const std::vector<std::uint8_t>& table);
+std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(
+    const std::vector<std::uint8_t>& table);
 
 // The face chosen for a request among a family's entries, or none when no
 // entry is acceptable (bold wanted and the best is lighter than 600, or the
@@ -69,13 +70,14 @@ class CoreText final : public plv_pptx_engine::text::MeasureText {
   explicit CoreText(FaceIndex index);
 
   plv_pptx_engine::text::MeasureResult measure(std::string_view text,
-                                                const plv_pptx_engine::text::Font& font) override;
-  plv_pptx_engine::text::WrapResult wrap(std::string_view text, const plv_pptx_engine::text::Font& font,
+                                               const plv_pptx_engine::text::Font& font) override;
+  plv_pptx_engine::text::WrapResult wrap(std::string_view text,
+                                         const plv_pptx_engine::text::Font& font,
                                          double max_width) override;
   bool has_face(const plv_pptx_engine::text::Font& font) override;
 
-  std::variant<double, plv_pptx_engine::text::Unmeasurable> line_width(std::string_view text,
-                                                                       const plv_pptx_engine::text::Font& font);
+  std::variant<double, plv_pptx_engine::text::Unmeasurable> line_width(
+      std::string_view text, const plv_pptx_engine::text::Font& font);
   std::variant<std::shared_ptr<const OpenedFace>, plv_pptx_engine::text::Unmeasurable> opened(
       const plv_pptx_engine::text::Font& font);
 
@@ -84,7 +86,28 @@ class CoreText final : public plv_pptx_engine::text::MeasureText {
  private:
   FaceIndex index_;
   std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const OpenedFace>> faces_;
-  std::map<std::tuple<std::string, std::string, std::uint64_t, bool, bool>, plv_pptx_engine::text::TextBox> boxes_;
+  // The face of the last font asked for, as the caller spelled its family:
+  // a layout asks for one or two fonts tens of thousands of times.
+  struct LastFace {
+    std::string family;
+    bool bold = false, italic = false;
+    std::shared_ptr<const OpenedFace> face;
+  } last_face_;
+  // Measured boxes by font and text: the key is the font's number in
+  // `box_fonts_` (lower-case family, size bits, style) in four bytes, then
+  // the text, so a short label's key needs no allocation of its own.
+  // `key_` is the buffer a look-up builds its key in.
+  std::uint32_t box_font(const plv_pptx_engine::text::Font& font);
+  std::map<std::tuple<std::string, std::uint64_t, bool, bool>, std::uint32_t> box_fonts_;
+  struct LastBoxFont {
+    std::string family;
+    std::uint64_t size_bits = 0;
+    bool bold = false, italic = false;
+    std::uint32_t number = 0;
+    bool known = false;
+  } last_box_font_;
+  std::unordered_map<std::string, plv_pptx_engine::text::TextBox> boxes_;
+  std::string key_;
 };
 
 // Width in points of a text in the system's user-interface font, for the

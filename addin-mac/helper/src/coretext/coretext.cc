@@ -152,11 +152,13 @@ std::uint64_t bits_of(double x) {
 }  // namespace
 
 std::string index_file() {
-  if (const char* dir = std::getenv("PLV_CACHE_DIR")) return (fs::path(dir) / "pptx-fonts.tsv").string();
+  if (const char* dir = std::getenv("PLV_CACHE_DIR"))
+    return (fs::path(dir) / "pptx-fonts.tsv").string();
   return under_home(home_folder(), "Library/Caches/Plotvane/pptx-fonts.tsv");
 }
 
-std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(const std::vector<std::uint8_t>& t) {
+std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(
+    const std::vector<std::uint8_t>& t) {
   std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> pairs;
   if (t.size() < 4 || be16(t, 0) != 0) return pairs;
   const std::size_t tables = be16(t, 2);
@@ -191,7 +193,8 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(co
   return pairs;
 }
 
-std::optional<FaceEntry> choose_face(const std::vector<FaceEntry>& entries, bool bold, bool italic) {
+std::optional<FaceEntry> choose_face(const std::vector<FaceEntry>& entries, bool bold,
+                                     bool italic) {
   if (entries.empty()) return std::nullopt;
   auto width_score = [](const FaceEntry& e) {
     const int d = std::abs(static_cast<int>(e.width_class) - 5) * 2;
@@ -231,8 +234,8 @@ std::string index_text(const std::string& header, const FaceIndex& index) {
   std::sort(families.begin(), families.end(), [](auto* a, auto* b) { return *a < *b; });
   for (const auto* family : families) {
     for (const auto& e : index.at(*family)) {
-      out += *family + "\t" + std::to_string(e.weight) + "\t" + std::to_string(e.width_class) + "\t" +
-             (e.italic ? "1" : "0") + "\t" + e.path + "\t" + std::to_string(e.index) + "\n";
+      out += *family + "\t" + std::to_string(e.weight) + "\t" + std::to_string(e.width_class) +
+             "\t" + (e.italic ? "1" : "0") + "\t" + e.path + "\t" + std::to_string(e.index) + "\n";
     }
   }
   return out;
@@ -247,13 +250,15 @@ std::optional<FaceIndex> parse_index(std::string_view text, const std::string& h
   std::size_t pos = line_end == std::string_view::npos ? text.size() : line_end + 1;
   while (pos < text.size()) {
     auto end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (true) {
       auto tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      fields.push_back(
+          line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
@@ -286,9 +291,15 @@ CoreText::CoreText() {
 CoreText::CoreText(FaceIndex index) : index_(std::move(index)) {}
 
 std::variant<std::shared_ptr<const OpenedFace>, Unmeasurable> CoreText::opened(const Font& font) {
+  if (last_face_.face && last_face_.family == font.family && last_face_.bold == font.bold &&
+      last_face_.italic == font.italic)
+    return last_face_.face;
   const std::string family = ascii_lower(font.family);
   const auto key = std::make_tuple(family, font.bold, font.italic);
-  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  if (auto it = faces_.find(key); it != faces_.end()) {
+    last_face_ = {font.family, font.bold, font.italic, it->second};
+    return it->second;
+  }
   const auto missing = Unmeasurable::missing_face(plv_pptx_engine::text::face_name(font));
   auto list = index_.find(family);
   if (list == index_.end()) {
@@ -306,6 +317,7 @@ std::variant<std::shared_ptr<const OpenedFace>, Unmeasurable> CoreText::opened(c
   opened->units_per_em = std::max<std::uint32_t>(face->units_per_em(), 1);
   if (auto kern = face->kern_table()) opened->kerning = kerning_pairs(*kern);
   faces_.emplace(key, opened);
+  last_face_ = {font.family, font.bold, font.italic, opened};
   return std::shared_ptr<const OpenedFace>(opened);
 }
 
@@ -336,14 +348,16 @@ std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, c
 MeasureResult CoreText::measure(std::string_view text, const Font& font) {
   if (auto usable = plv_pptx_engine::text::check_font_size(font.size); !usable.ok())
     return usable.error();
-  const auto key = std::make_tuple(std::string(text), ascii_lower(font.family), bits_of(font.size), font.bold,
-                                   font.italic);
-  if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;
+  const std::uint32_t number = box_font(font);
+  key_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+  key_ += text;
+  if (auto it = boxes_.find(key_); it != boxes_.end()) return it->second;
   std::vector<double> widths;
   std::size_t start = 0;
   while (true) {
     auto nl = text.find('\n', start);
-    auto piece = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    auto piece =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     auto w = line_width(piece, font);
     if (auto* e = std::get_if<Unmeasurable>(&w)) return *e;
     widths.push_back(std::get<double>(w));
@@ -351,8 +365,23 @@ MeasureResult CoreText::measure(std::string_view text, const Font& font) {
     start = nl + 1;
   }
   TextBox box = plv_pptx_engine::text::powerpoint::text_box(widths, font.size);
-  boxes_.emplace(key, box);
+  key_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+  key_ += text;
+  boxes_.emplace(key_, box);
   return box;
+}
+
+std::uint32_t CoreText::box_font(const Font& font) {
+  const std::uint64_t bits = bits_of(font.size);
+  LastBoxFont& last = last_box_font_;
+  if (last.known && last.size_bits == bits && last.bold == font.bold &&
+      last.italic == font.italic && last.family == font.family)
+    return last.number;
+  const auto key = std::make_tuple(ascii_lower(font.family), bits, font.bold, font.italic);
+  const auto number = static_cast<std::uint32_t>(box_fonts_.size());
+  const std::uint32_t found = box_fonts_.try_emplace(key, number).first->second;
+  last = {font.family, bits, font.bold, font.italic, found, true};
+  return found;
 }
 
 WrapResult CoreText::wrap(std::string_view text, const Font& font, double max_width) {
@@ -382,7 +411,9 @@ WrapResult CoreText::wrap(std::string_view text, const Font& font, double max_wi
   return out;
 }
 
-bool CoreText::has_face(const Font& font) { return std::holds_alternative<std::shared_ptr<const OpenedFace>>(opened(font)); }
+bool CoreText::has_face(const Font& font) {
+  return std::holds_alternative<std::shared_ptr<const OpenedFace>>(opened(font));
+}
 
 double ui_text_width(std::string_view text, std::uint16_t weight, double size) {
   if (text.empty() || !(size > 0)) return 0;

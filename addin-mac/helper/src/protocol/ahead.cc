@@ -40,8 +40,9 @@ std::string edited_chart(std::string_view line) {
   return ref_id(plv_json::find(args, "chart_ref"));
 }
 
-// A copy of what the handlers read of a chart: the shapes last written are
-// left out (the trial's write is a full one, and its plan the same).
+// A copy of what the handlers read of a chart, the shapes last written
+// with it: the trial writes the answer's shape block as the chart itself
+// would, so the main thread only copies it out.
 std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
   auto copy = std::make_shared<chart::Chart>();
   copy->id = c.id;
@@ -51,6 +52,10 @@ std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
   copy->anchor_top = c.anchor_top;
   copy->committed = c.committed;
   copy->committed_hash = c.committed_hash;
+  copy->written = c.written;
+  copy->confirmed = c.confirmed;
+  copy->shape_lines = c.shape_lines;
+  copy->shape_order = c.shape_order;
   copy->menu_items = c.menu_items;
   copy->menu_commands = c.menu_commands;
   copy->toolbar_state = c.toolbar_state;

@@ -191,6 +191,10 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
   const std::vector<bar::Slot> slots = bar::slots(chart, p.x, p.x + p.w);
 
   const std::size_t n = std::min(chart.categories.size(), slots.size());
+  // One label a category, and room for the legend entries after them:
+  // growing the list as they come would move every element made so far,
+  // several times on a long chart.
+  out.reserve(out.size() + n + 64);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);
@@ -266,6 +270,7 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
   }
 
   const std::size_t n = std::min(chart.categories.size(), slots.size());
+  out.reserve(out.size() + n + 64);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);

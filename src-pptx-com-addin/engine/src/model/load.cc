@@ -201,9 +201,11 @@ plv_base::Status bounds_problem(const plv_json::Value& document) {
   }
   const plv_json::Value& header = (*grid)[0];
   const std::size_t categories = header.is_array() && !header.empty() ? header.size() - 1 : 0;
-  if (categories > kMaxCategories) {
+  const std::size_t max_categories =
+      doc::text_is(doc::at(document, "chartType"), "line") ? kMaxLineCategories : kMaxCategories;
+  if (categories > max_categories) {
     return "the chart has " + std::to_string(categories) + " categories; at most " +
-           std::to_string(kMaxCategories) + " can be drawn";
+           std::to_string(max_categories) + " can be drawn";
   }
   // A short row still takes one value per category, so the header counts
   // for every row.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -186,6 +187,12 @@ struct Scene {
 
 // The scene as indented JSON text (two spaces a level, no final line feed).
 std::string to_json(const Scene& scene);
+
+// The same text handed to `sink` in order, in pieces of at least
+// `piece_bytes` (the last may be shorter), so a scene of hundreds of
+// thousands of path points is written out without being held whole.
+using Sink = std::function<void(std::string_view)>;
+void write_json(const Scene& scene, std::size_t piece_bytes, const Sink& sink);
 
 // The scene's text of a double: shortest round trip; plain decimal with a
 // fraction part for magnitudes from 1e-5 below 1e16 (and zero), else

@@ -15,7 +15,12 @@ namespace plv_pptx_engine::model {
 
 // The bounds of one chart document. Every template, example and test
 // document sits far below them.
-inline constexpr std::size_t kMaxCategories = 10000;     // header cells after the corner
+inline constexpr std::size_t kMaxCategories = 10000;  // header cells after the corner
+// A line chart's cost stays linear in its categories (no label of its own
+// goes to placement but the capped data labels), so it may hold twice as
+// many; the other kinds' totals and labels go to placement one after
+// another, which grows faster, and they keep the lower bound.
+inline constexpr std::size_t kMaxLineCategories = 20000;
 inline constexpr std::size_t kMaxSeriesRows = 1000;      // data rows of a category chart
 inline constexpr std::size_t kMaxScatterPoints = 20000;  // data rows of a scatter chart
 inline constexpr std::size_t kMaxValues = 100000;        // grid cells after the label column
