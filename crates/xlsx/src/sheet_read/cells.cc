@@ -6,11 +6,13 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
+#include "cellwright_formula/shared_tree.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "plv_base/ascii.h"
@@ -204,19 +206,45 @@ bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
   return s.size() - i >= word.size() && plv_base::ascii::iequal(s.substr(i, word.size()), word);
 }
 
+// What a thread parsing formulas keeps for each column: the column's last formula, so that
+// the next one, filled down from it, takes its tree without being lexed, and the node count of
+// that tree.
+struct ColumnParse {
+  cellwright_formula::shared_tree::Pattern pattern;
+  const Expr* counted = nullptr;
+  std::uint64_t nodes = 0;
+};
+using ColumnParses = std::unordered_map<std::uint32_t, ColumnParse>;
+
 // A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
 // name carries the parameter prefix (or a second "=" leads), which the file's own conversion
-// mends first.
-ParsedFormula parse_plain(std::string_view text) {
+// mends first. The result is Formula::create's; a formula keeping a shared tree counts that
+// tree's nodes against the budget, once per formula, without its text being printed.
+ParsedFormula parse_plain(std::string_view text, ColumnParse& column) {
   std::string_view body = text;
   if (!body.empty() && body.front() == '=') body.remove_prefix(1);
   bool convert = !body.empty() && body.front() == '=';
   for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
        i = body.find('.', i + 1))
     convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
-  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
   ParsedFormula p;
+  if (!convert) {
+    if (auto shared = column.pattern.parse(body)) {
+      if (column.counted != shared->tree.get()) {
+        column.counted = shared->tree.get();
+        column.nodes = count_nodes(*shared->tree);
+      }
+      p.nodes = column.nodes;
+      p.formula = FormulaRef::make(
+          Formula::from_shared({std::move(shared->tree), shared->origin.row, shared->origin.col})
+              .with_file_form(FileForm::Plain));
+      return p;
+    }
+  }
+  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
   if (const auto& e = f.cached_expr())
+    p.nodes = count_nodes(*e);
+  else if (const auto& e = f.shared_expr())
     p.nodes = count_nodes(*e);
   else
     p.nodes = 1 + f.text().size() / 8;
@@ -234,8 +262,9 @@ FormulaBatch parse_batch(std::vector<PendingFormula> cells, std::size_t threads)
   b.parsed.resize(n);
   threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
   const auto run = [&b, n, threads](std::size_t part) {
+    ColumnParses columns;
     for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
-      b.parsed[i] = parse_plain(b.cells[i].text);
+      b.parsed[i] = parse_plain(b.cells[i].text, columns[b.cells[i].col]);
   };
   std::vector<std::jthread> workers;
   for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
