@@ -206,50 +206,10 @@ bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
   return s.size() - i >= word.size() && plv_base::ascii::iequal(s.substr(i, word.size()), word);
 }
 
-// What a thread parsing formulas keeps for each column: the column's last formula, so that
-// the next one, filled down from it, takes its tree without being lexed, and the node count of
-// that tree.
-struct ColumnParse {
-  cellwright_formula::shared_tree::Pattern pattern;
-  const Expr* counted = nullptr;
-  std::uint64_t nodes = 0;
-};
-using ColumnParses = std::unordered_map<std::uint32_t, ColumnParse>;
-
-// A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
-// name carries the parameter prefix (or a second "=" leads), which the file's own conversion
-// mends first. The result is Formula::create's; a formula keeping a shared tree counts that
-// tree's nodes against the budget, once per formula, without its text being printed.
-ParsedFormula parse_plain(std::string_view text, ColumnParse& column) {
-  std::string_view body = text;
-  if (!body.empty() && body.front() == '=') body.remove_prefix(1);
-  bool convert = !body.empty() && body.front() == '=';
-  for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
-       i = body.find('.', i + 1))
-    convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
-  ParsedFormula p;
-  if (!convert) {
-    if (auto shared = column.pattern.parse(body)) {
-      if (column.counted != shared->tree.get()) {
-        column.counted = shared->tree.get();
-        column.nodes = count_nodes(*shared->tree);
-      }
-      p.nodes = column.nodes;
-      p.formula = FormulaRef::make(
-          Formula::from_shared({std::move(shared->tree), shared->origin.row, shared->origin.col})
-              .with_file_form(FileForm::Plain));
-      return p;
-    }
-  }
-  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
-  if (const auto& e = f.cached_expr())
-    p.nodes = count_nodes(*e);
-  else if (const auto& e = f.shared_expr())
-    p.nodes = count_nodes(*e);
-  else
-    p.nodes = 1 + f.text().size() / 8;
-  p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
-  return p;
+// A formula of the kind that is parsed with others, neither an array, a shared nor a data
+// table formula.
+bool plain_kind(const CellView& c) {
+  return !c.f_t || (*c.f_t != "array" && *c.f_t != "shared" && *c.f_t != "dataTable");
 }
 
 // A pending formula's text is non-empty once the file's "=" is taken off.
@@ -262,9 +222,9 @@ FormulaBatch parse_batch(std::vector<PendingFormula> cells, std::size_t threads)
   b.parsed.resize(n);
   threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
   const auto run = [&b, n, threads](std::size_t part) {
-    ColumnParses columns;
+    FormulaParser parser;
     for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
-      b.parsed[i] = parse_plain(b.cells[i].text, columns[b.cells[i].col]);
+      b.parsed[i] = parser.parse(b.cells[i].col, b.cells[i].text);
   };
   std::vector<std::jthread> workers;
   for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
@@ -290,13 +250,54 @@ Status store_parsing(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowS
 
 }  // namespace
 
-void read_ahead(std::span<RowView> rows) {
+// A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
+// name carries the parameter prefix (or a second "=" leads), which the file's own conversion
+// mends first. The result is Formula::create's; a formula keeping a shared tree counts that
+// tree's nodes against the budget, once per formula, without its text being printed.
+ParsedFormula FormulaParser::parse(std::uint32_t col, std::string_view text) {
+  Column& c = columns_[col];
+  std::string_view body = text;
+  if (!body.empty() && body.front() == '=') body.remove_prefix(1);
+  bool convert = !body.empty() && body.front() == '=';
+  for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
+       i = body.find('.', i + 1))
+    convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
+  ParsedFormula p;
+  if (!convert) {
+    if (auto shared = c.pattern.parse(body)) {
+      if (c.counted != shared->tree.get()) {
+        c.counted = shared->tree.get();
+        c.nodes = count_nodes(*shared->tree);
+      }
+      p.nodes = c.nodes;
+      p.formula = FormulaRef::make(
+          Formula::from_shared({std::move(shared->tree), shared->origin.row, shared->origin.col})
+              .with_file_form(FileForm::Plain));
+      return p;
+    }
+  }
+  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
+  if (const auto& e = f.cached_expr())
+    p.nodes = count_nodes(*e);
+  else if (const auto& e = f.shared_expr())
+    p.nodes = count_nodes(*e);
+  else
+    p.nodes = 1 + f.text().size() / 8;
+  p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
+  return p;
+}
+
+void read_ahead(std::span<RowView> rows, FormulaParser* formulas) {
   for (RowView& row : rows) {
     for (CellView& c : row.cells) {
       c.ahead = true;
       c.placed = !c.r || read_position(*c.r, c.row, c.col);
       if (c.s) c.style_index = xml::parse_u32(*c.s);
       if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+      if (formulas && c.has_f && plain_kind(c) && !c.vm) {
+        const std::string_view text = plv_base::utf8::trim_white_space(c.f);
+        if (has_body(text)) c.formula = formulas->parse(c.col, text);
+      }
     }
   }
 }
@@ -592,7 +593,7 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
     if (has_f) {
       std::string_view kind = c.f_t ? *c.f_t : std::string_view("normal");
       std::string_view raw = plv_base::utf8::trim_white_space(c.f);
-      const bool plain = kind != "array" && kind != "shared" && kind != "dataTable";
+      const bool plain = plain_kind(c);
       std::string text;
       if (plain) {
         pending = has_body(raw);
@@ -671,6 +672,12 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
       }
     }
 
+    // A formula the scanning thread parsed ahead is stored at once.
+    if (pending && c.formula) {
+      pending = false;
+      if (Status s = ctx.budget.add_formula_nodes(c.formula->nodes); !s) return s;
+      formula = c.formula->formula;
+    }
     if (pending) {
       if (Status s = ctx.budget.add_cell(); !s) return s;
       st.pending.push_back(
