@@ -112,6 +112,9 @@ struct FormulaBatch {
 
 struct RowState {
   ArrayCover arrays;
+  // On one thread a plain formula is parsed as its cell is read; a scanning thread may have
+  // parsed it ahead; otherwise it waits in `pending`.
+  FormulaParser formulas;
   std::vector<PendingFormula> pending;
   // The batch before `pending`, parsed on other threads while the rows after it are read.
   std::future<FormulaBatch> parsing;

@@ -672,11 +672,13 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
       }
     }
 
-    // A formula the scanning thread parsed ahead is stored at once.
-    if (pending && c.formula) {
+    // A formula the scanning thread parsed ahead, or any on one thread, is stored at once.
+    if (pending && (c.formula || ctx.threads <= 1)) {
       pending = false;
-      if (Status s = ctx.budget.add_formula_nodes(c.formula->nodes); !s) return s;
-      formula = c.formula->formula;
+      ParsedFormula parsed =
+          c.formula ? *c.formula : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
+      if (Status s = ctx.budget.add_formula_nodes(parsed.nodes); !s) return s;
+      formula = std::move(parsed.formula);
     }
     if (pending) {
       if (Status s = ctx.budget.add_cell(); !s) return s;
