@@ -142,13 +142,17 @@ bool names_external_book(std::string_view f) {
 
 // A formula made while reading; its tree counts against the read's budget. Every formula of
 // a file keeps the form it was stored in (see FileForm).
+// What a formula counts against the read's budget: the nodes of its tree, its own or the
+// shared one (whose text is not printed for it), else an eighth of its text.
+std::uint64_t budget_nodes(const Formula& f) {
+  if (const auto& e = f.cached_expr()) return count_nodes(*e);
+  if (const auto& e = f.shared_expr()) return count_nodes(*e);
+  return 1 + f.text().size() / 8;
+}
+
 Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   f = std::move(f).with_file_form(form);
-  if (const auto& e = f.cached_expr()) {
-    if (Status s = ctx.budget.add_formula_nodes(count_nodes(*e)); !s) return s.error();
-  } else if (Status s = ctx.budget.add_formula_nodes(1 + f.text().size() / 8); !s) {
-    return s.error();
-  }
+  if (Status s = ctx.budget.add_formula_nodes(budget_nodes(f)); !s) return s.error();
   return FormulaRef::make(std::move(f));
 }
 
@@ -277,12 +281,7 @@ ParsedFormula FormulaParser::parse(std::uint32_t col, std::string_view text) {
     }
   }
   Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
-  if (const auto& e = f.cached_expr())
-    p.nodes = count_nodes(*e);
-  else if (const auto& e = f.shared_expr())
-    p.nodes = count_nodes(*e);
-  else
-    p.nodes = 1 + f.text().size() / 8;
+  p.nodes = budget_nodes(f);
   p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
   return p;
 }
