@@ -48,12 +48,12 @@ std::optional<SharedText> parse_text(std::string_view text);
 // The same without the printed text, which print_at gives from the result.
 std::optional<Shared> parse_shared(std::string_view text);
 
-// The last text parsed through it, kept so that the next text that differs
-// from it only in cell references moved by one shift (the next formula of a
-// column filled down, say) takes its shared tree without being lexed: the
-// bytes between the references must be the same, and each reference the same
-// relative to the text's origin. parse() gives exactly what parse_shared()
-// gives. One pattern serves one thread.
+// Parses texts to their shared form, keeping the last text it parsed so that
+// the next text that differs from it only in cell references moved by one
+// shift (the next formula of a column filled down, say) takes its shared tree
+// without being lexed: the bytes between the references must be the same, and
+// each reference the same relative to the text's origin. parse() gives
+// exactly what parse_shared() gives. One pattern serves one thread at a time.
 class Pattern {
  public:
   std::optional<Shared> parse(std::string_view text);

@@ -140,8 +140,6 @@ bool names_external_book(std::string_view f) {
   return false;
 }
 
-// A formula made while reading; its tree counts against the read's budget. Every formula of
-// a file keeps the form it was stored in (see FileForm).
 // What a formula counts against the read's budget: the nodes of its tree, its own or the
 // shared one (whose text is not printed for it), else an eighth of its text.
 std::uint64_t budget_nodes(const Formula& f) {
@@ -150,6 +148,8 @@ std::uint64_t budget_nodes(const Formula& f) {
   return 1 + f.text().size() / 8;
 }
 
+// A formula made while reading; its tree counts against the read's budget. Every formula of
+// a file keeps the form it was stored in (see FileForm).
 Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   f = std::move(f).with_file_form(form);
   if (Status s = ctx.budget.add_formula_nodes(budget_nodes(f)); !s) return s.error();
