@@ -1,7 +1,8 @@
 // Times the waits of the performance work on the files cellwright-perf-inputs
 // writes, through the session as the program runs them: opening (with the
 // first recalculation a document does as it opens), the first recalculation
-// alone, a Fill Down, the fill handle, an undo and a save. Prints one line
+// alone, a Fill Down, the fill handle, an undo and a save, and the read part
+// of opening the two large files alone ("read ..."). Prints one line
 // per wait, "name<TAB>median ms<TAB>each round's ms", for the comparison
 // script to set beside another spreadsheet's figures. Names after the rounds
 // keep only the waits whose names contain one of them, for profiling one.
@@ -68,18 +69,38 @@ std::vector<std::uint8_t> slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The first recalculation of a freshly read workbook, dependency graph
-// included, on the threads a document gets.
-double first_recalc(const fs::path& file) {
-  auto read = cellwright_xlsx::read::read_xlsx(slurp(file));
+// A read on the threads a session reads with.
+cellwright_xlsx::read::ReadResult read_bytes(const fs::path& file,
+                                             const std::vector<std::uint8_t>& bytes) {
+  cellwright_xlsx::read::Options options;
+  options.threads =
+      static_cast<unsigned>(cellwright_engine::recalc_threads(std::getenv("CELLWRIGHT_THREADS")));
+  auto read = cellwright_xlsx::read::read_xlsx(bytes, options);
   if (!read) {
     std::cerr << file << ": " << read.error().message() << "\n";
     std::exit(1);
   }
+  return std::move(read).value();
+}
+
+// The read alone of opening a file: from its bytes to the workbook, without
+// the first recalculation (the workbook is dropped after the clock stops).
+double read_only(const fs::path& file) {
+  const std::vector<std::uint8_t> bytes = slurp(file);
+  const auto t0 = Clock::now();
+  auto read = read_bytes(file, bytes);
+  const double ms = ms_since(t0);
+  return ms;
+}
+
+// The first recalculation of a freshly read workbook, dependency graph
+// included, on the threads a document gets.
+double first_recalc(const fs::path& file) {
+  auto read = read_bytes(file, slurp(file));
   cellwright_calc::recalc::Calc calc;
   calc.threads = cellwright_engine::recalc_threads(std::getenv("CELLWRIGHT_THREADS"));
   const auto t0 = Clock::now();
-  calc.recalc_all(read.value().workbook);
+  calc.recalc_all(read.workbook);
   return ms_since(t0);
 }
 
@@ -134,6 +155,12 @@ int main(int argc, char** argv) {
       ms.push_back(ms_since(t0));
     }
     report(w.name, ms);
+  }
+  for (const char* name : {"cells-1m", "mixed-100k"}) {
+    if (!wanted(std::string("read ") + name)) continue;
+    std::vector<double> ms;
+    for (int r = 0; r < rounds; ++r) ms.push_back(read_only(dir / (std::string(name) + ".xlsx")));
+    report(std::string("read ") + name, ms);
   }
   for (const char* name : {"chain", "mixed-100k"}) {
     if (!wanted(std::string("first recalc ") + name)) continue;

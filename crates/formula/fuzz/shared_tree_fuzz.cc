@@ -11,7 +11,8 @@
 #include "cellwright_formula/shared_tree.h"
 
 // Any formula that parses, and any translation of it, comes back exactly from
-// its shared form, and parsing its text straight to that form agrees.
+// its shared form, and parsing its text straight to that form agrees, also
+// through a pattern that learnt the other text first.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::int64_t dr = data[0], dc = data[1] % 8;
@@ -49,6 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (direct->shared.tree != shared.tree || !(direct->shared.origin == shared.origin) ||
         direct->text != printed) {
       std::abort();
+    }
+  }
+  // A pattern that learnt the printed translation, or the fuzzed text, takes the other as
+  // parse_shared does: the same tree at the same origin, or nothing.
+  {
+    const std::string printed = cellwright_formula::printer::print(moved);
+    const std::string_view order[][2] = {{printed, text}, {text, printed}};
+    for (const auto& pair : order) {
+      st::Pattern pattern;
+      for (std::string_view t : pair) {
+        const auto through = pattern.parse(t);
+        const auto direct = st::parse_shared(t);
+        if (through.has_value() != direct.has_value()) std::abort();
+        if (direct && (through->tree != direct->tree || !(through->origin == direct->origin)))
+          std::abort();
+      }
     }
   }
   // And so does the fuzzed text itself.

@@ -11,6 +11,7 @@
 #include "cellwright_formula/lexer.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_formula::shared_tree {
 namespace {
@@ -292,6 +293,17 @@ bool keyed_by_cells(const Expr& shared, const TokenCells& cells) {
   return ok && k == cells.cells.size();
 }
 
+// Bytes that would join a cell reference written right after them into
+// another token.
+bool joins_word(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || plv_base::ascii::is_alnum(c) || c == '$' || c == '.' || c == '?' ||
+         c == '\\' || c == '_';
+}
+
+// The bytes a cell reference is written with.
+bool cell_char(char c) { return plv_base::ascii::is_alnum(c) || c == '$'; }
+
 }  // namespace
 
 Shared share(Expr tree) {
@@ -316,8 +328,35 @@ Shared share(Expr tree) {
   return Shared{std::move(made), origin};
 }
 
-std::optional<Shared> parse_shared(std::string_view text) {
-  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+// Fills a pattern from a text just parsed.
+struct PatternAccess {
+  static void learn(Pattern& p, std::string_view text, const std::vector<lexer::Token>& tokens,
+                    const std::vector<ast::Anchor>& cells, const std::vector<std::size_t>& at,
+                    Origin origin, std::shared_ptr<const Expr> tree) {
+    p.tree_.reset();
+    p.spans_.clear();
+    p.offsets_.clear();
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const lexer::Token& t = tokens[at[k]];
+      // A reference glued to what comes before it (a number, say) could lex
+      // as part of it once its letters change.
+      if (t.start > 0 && joins_word(text[t.start - 1])) return;
+      p.spans_.push_back({t.start, t.end});
+      ast::Anchor a = cells[k];
+      if (!a.row_abs) a.row -= origin.row;
+      if (!a.col_abs) a.col -= origin.col;
+      p.offsets_.push_back(a);
+    }
+    p.text_.assign(text);
+    p.tree_ = std::move(tree);
+  }
+};
+
+namespace {
+
+// parse_shared of a text without its leading "="; a pattern given learns the
+// text when its tree is the one its token key finds.
+std::optional<Shared> parse_stripped(std::string_view text, Pattern* pattern) {
   if (!parser::too_long(text).ok()) return std::nullopt;
   lexer::ScratchTokens scratch;
   std::vector<lexer::Token>& tokens = scratch.get();
@@ -332,7 +371,12 @@ std::optional<Shared> parse_shared(std::string_view text) {
   {
     std::unique_lock<std::mutex> lock(t.mutex);
     if (auto it = t.trees.find(std::string_view(key)); it != t.trees.end()) {
-      if (auto kept = it->second.lock()) return Shared{std::move(kept), cells.origin};
+      if (auto kept = it->second.lock()) {
+        lock.unlock();
+        if (pattern)
+          PatternAccess::learn(*pattern, text, tokens, cells.cells, cells.at, cells.origin, kept);
+        return Shared{std::move(kept), cells.origin};
+      }
     }
   }
   auto parsed = parser::parse_tokens(tokens, false);
@@ -340,11 +384,62 @@ std::optional<Shared> parse_shared(std::string_view text) {
   if (!tree) return std::nullopt;
   Shared out = share(std::move(*tree));
   if (out.origin == cells.origin && keyed_by_cells(*out.tree, cells)) {
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.trees.size() >= t.sweep_at) t.sweep();
-    t.trees.insert_or_assign(key, out.tree);
+    {
+      std::lock_guard<std::mutex> lock(t.mutex);
+      if (t.trees.size() >= t.sweep_at) t.sweep();
+      t.trees.insert_or_assign(key, out.tree);
+    }
+    if (pattern)
+      PatternAccess::learn(*pattern, text, tokens, cells.cells, cells.at, cells.origin, out.tree);
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<Shared> parse_shared(std::string_view text) {
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  return parse_stripped(text, nullptr);
+}
+
+std::optional<Origin> Pattern::translation(std::string_view text) {
+  scratch_.clear();
+  const std::string_view last = text_;
+  std::size_t p0 = 0, p1 = 0;
+  for (const Span& s : spans_) {
+    const std::string_view between = last.substr(p0, s.start - p0);
+    if (text.substr(p1, between.size()) != between) return std::nullopt;
+    p1 += between.size();
+    std::size_t end = p1;
+    while (end < text.size() && cell_char(text[end])) ++end;
+    const auto cell = parser::word_is_cell(text.substr(p1, end - p1));
+    if (!cell) return std::nullopt;
+    scratch_.push_back(*cell);
+    p1 = end;
+    p0 = s.end;
+  }
+  if (text.substr(p1) != last.substr(p0)) return std::nullopt;
+  std::optional<std::uint32_t> row, col;
+  for (const ast::Anchor& a : scratch_) {
+    if (!row && !a.row_abs) row = a.row;
+    if (!col && !a.col_abs) col = a.col;
+  }
+  const Origin origin{row.value_or(0), col.value_or(0)};
+  for (std::size_t k = 0; k < scratch_.size(); ++k) {
+    ast::Anchor a = scratch_[k];
+    if (!a.row_abs) a.row -= origin.row;
+    if (!a.col_abs) a.col -= origin.col;
+    if (!(a == offsets_[k])) return std::nullopt;
+  }
+  return origin;
+}
+
+std::optional<Shared> Pattern::parse(std::string_view text) {
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  if (tree_ && parser::too_long(text).ok()) {
+    if (auto origin = translation(text)) return Shared{tree_, *origin};
+  }
+  return parse_stripped(text, this);
 }
 
 std::optional<SharedText> parse_text(std::string_view text) {

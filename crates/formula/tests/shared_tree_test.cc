@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
@@ -196,6 +199,65 @@ TEST(SharedTree, ParsedTextsKeepTheLengthLimit) {
   ASSERT_GT(above.size(), parser::kMaxFormulaChars);
   EXPECT_TRUE(shared_tree::parse_text(below).has_value());
   EXPECT_FALSE(shared_tree::parse_text(above).has_value());
+}
+
+// A pattern must give, text after text, exactly what parse_shared gives: the
+// same tree object at the same origin, or nothing where nothing parses.
+void expect_pattern_as_parsing(shared_tree::Pattern& pattern, const std::string& text) {
+  const auto direct = shared_tree::parse_shared(text);
+  const auto through = pattern.parse(text);
+  ASSERT_EQ(through.has_value(), direct.has_value()) << text;
+  if (!direct) return;
+  EXPECT_EQ(through->tree.get(), direct->tree.get()) << text;
+  EXPECT_EQ(through->origin, direct->origin) << text;
+}
+
+TEST(SharedTree, PatternsTakeTheTreeOfTranslationsOnly) {
+  // Each run of texts goes through one pattern in turn: translations of the
+  // text before, and look-alikes whose bytes between the references or whose
+  // references differ in what the tree keeps.
+  const std::vector<std::vector<std::string>> runs = {
+      {"IF(A1>500,A1*D1,-A1)", "IF(A2>500,A2*D2,-A2)", "IF(A10>500,A10*D10,-A10)",
+       "IF(A9>500,A10*D9,-A9)", "IF(B3>500,B3*E3,-B3)", "if(a4>500,a4*d4,-a4)"},
+      {"VLOOKUP(B7,Lookup!$A$1:$B$1000,2,FALSE)", "VLOOKUP(B8,Lookup!$A$1:$B$1000,2,FALSE)",
+       "VLOOKUP(B8,Lookup!$A$2:$B$1000,2,FALSE)", "VLOOKUP(B9,Lookup!A1:$B$1000,2,FALSE)",
+       "VLOOKUP(B9,Lookup!$A1:$B$1000,2,FALSE)", "VLOOKUP(B10,Lookup!$A2:$B$1000,2,FALSE)"},
+      {"TEXT(C3,\"yyyy-mm-dd\")", "TEXT(C4,\"yyyy-mm-dd\")", "TEXT(C5,\"yyyy-mm-d\")", "\"A1\"&A1",
+       "\"A2\"&A2", "\"A1\"&A3"},
+      // Out of the grid: a column past XFD or a row past 1,048,576 is no cell.
+      {"XFC1+1", "XFD1+1", "XFE1+1", "A1048575*2", "A1048576*2", "A1048577*2"},
+      // A reference glued to a number would lex as an exponent once moved.
+      {"2F1", "2E1", "2E5", "1+F1", "1+E1", "1+E5"},
+      // Sheet names and defined names that look like references.
+      {"AB1!C1+C1", "AB2!C2+C2", "AB1!C2+C2", "A1:B1!C1", "A2:B2!C2", "_A1+A1", "_A2+A2"},
+      // Leading "=", whole rows and columns, trims, spills and ranges.
+      {"=A1+1", "=A2+1", "==A1+1", "==A2+1", "SUM(1:1)+A1", "SUM(2:2)+A2", "A1:.B2", "A2:.B3",
+       "A1.:B2", "A2.:B3", "A1#", "A2#", "B2:A1", "C3:B2", "A1:B2 B1:C2", "A2:B3 B2:C3"},
+      // Texts that do not parse, and ones the limit refuses.
+      {"SUM(A1", "SUM(A2", "A1+", "A2+", "A1", "A1"},
+  };
+  for (const auto& run : runs) {
+    shared_tree::Pattern pattern;
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& text : run) expect_pattern_as_parsing(pattern, text);
+  }
+  // A translation that passes the length limit is refused like a fresh parse.
+  std::string below = "A1", above = "A1000000";
+  for (int i = 0; i < 1000; ++i) {
+    below += "+A1";
+    above += "+A1000000";
+  }
+  shared_tree::Pattern pattern;
+  expect_pattern_as_parsing(pattern, below);
+  expect_pattern_as_parsing(pattern, above);
+  // Every formula of the table filled down and across through one pattern.
+  for (const char* text : kFormulas) {
+    const ast::Expr base = parse(text);
+    shared_tree::Pattern filled;
+    for (std::int64_t dr : {0, 1, 2, 37, 5000})
+      for (std::int64_t dc : {0, 1, 3})
+        expect_pattern_as_parsing(filled, printer::print(adjust::shift_relative(base, dr, dc)));
+  }
 }
 
 }  // namespace shared_tree_test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
@@ -11,6 +14,7 @@
 namespace cells_test {
 
 using cellwright_core::value::Value;
+using cellwright_model::cell::Formula;
 using test_package::has_warning;
 using test_package::one_sheet;
 
@@ -246,15 +250,27 @@ TEST(CellData, PlainFormulasParsedLaterKeepTheFilesLastWord) {
 }
 
 // Enough formulas for several batches and threads: every cell gets the formula of its own
-// row, the same whatever the number of threads, trees shared along each column.
+// row, the same whatever the number of threads, trees shared along each column. Columns D and
+// E change their formula's shape from row to row in ways a filled-down column's last formula
+// must not be taken for: offsets that differ, absolute parts, a sheet name, a number glued on.
 TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   constexpr int kRows = 40000;
   std::string rows;
+  std::vector<std::array<std::string, 2>> written;  // D and E of each row
   for (int i = 1; i <= kRows; ++i) {
-    const std::string n = std::to_string(i);
+    const std::string n = std::to_string(i), m = std::to_string(i % 7 + 1);
+    const std::string d = i % 3 == 0   ? "A" + n + "+B" + n
+                          : i % 3 == 1 ? "A" + n + "+B" + m
+                                       : "A" + n + "+$B" + n;
+    const std::string e = i % 4 == 0   ? "Data!A" + n + "*1E" + m
+                          : i % 4 == 1 ? "A" + m + "*1E" + m
+                          : i % 4 == 2 ? "A$" + n + "*10"
+                                       : "A" + n + "*10";
+    written.push_back({d, e});
     rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
             "\"><f>IF(A" + n + "&gt;5,A" + n + "*2,-A" + n + ")</f></c><c r=\"C" + n +
-            "\"><f>SUM($A$1:A" + n + ")+" + n + "</f></c></row>";
+            "\"><f>SUM($A$1:A" + n + ")+" + n + "</f></c><c r=\"D" + n + "\"><f>" + d +
+            "</f></c><c r=\"E" + n + "\"><f>" + e + "</f></c></row>";
   }
   // B1 again, as a constant, while earlier batches may still be parsing.
   rows += R"(<row r="1"><c r="B1"><v>5</v></c></row>)";
@@ -276,6 +292,19 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
       ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
       ASSERT_EQ(*ca->formula, *cb->formula) << row << "," << col;
     }
+  // Each formula as parsing its text alone makes it: the same tree at the same origin.
+  for (const auto* r : {&a, &b}) {
+    const auto& cells = sheet0(*r).cells;
+    for (std::uint32_t row = 0; row < kRows; ++row)
+      for (std::uint32_t col = 3; col <= 4; ++col) {
+        const auto* c = cells.get(row, col);
+        ASSERT_TRUE(c && c->formula) << row << "," << col;
+        const Formula alone = Formula::create(written[row][col - 3])
+                                  .with_file_form(cellwright_model::cell::FileForm::Plain);
+        ASSERT_EQ(c->formula->text(), alone.text()) << written[row][col - 3];
+        ASSERT_TRUE(*c->formula == alone) << written[row][col - 3];
+      }
+  }
   EXPECT_EQ(formula_at(b, "B40000"), "IF(A40000>5,A40000*2,-A40000)");
   EXPECT_EQ(formula_at(b, "C123"), "SUM($A$1:A123)+123");
   EXPECT_EQ(sb.get(1, 1)->formula->shared_expr(), sb.get(kRows - 1, 1)->formula->shared_expr());

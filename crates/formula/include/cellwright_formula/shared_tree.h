@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cellwright_core/range_ref.h"
 #include "cellwright_formula/ast.h"
@@ -46,6 +47,30 @@ struct SharedText {
 std::optional<SharedText> parse_text(std::string_view text);
 // The same without the printed text, which print_at gives from the result.
 std::optional<Shared> parse_shared(std::string_view text);
+
+// Parses texts to their shared form, keeping the last text it parsed so that
+// the next text that differs from it only in cell references moved by one
+// shift (the next formula of a column filled down, say) takes its shared tree
+// without being lexed: the bytes between the references must be the same, and
+// each reference the same relative to the text's origin. parse() gives
+// exactly what parse_shared() gives. One pattern serves one thread at a time.
+class Pattern {
+ public:
+  std::optional<Shared> parse(std::string_view text);
+
+ private:
+  struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  std::optional<Origin> translation(std::string_view text);
+  std::string text_;
+  std::vector<Span> spans_;                // the cell references' bytes in text_
+  std::vector<ast::Anchor> offsets_;       // each moved to the origin (absolute parts as written)
+  std::vector<ast::Anchor> scratch_;       // the references of a text being matched
+  std::shared_ptr<const ast::Expr> tree_;  // null: no text to match
+  friend struct PatternAccess;
+};
 
 // The A1 tree of a shared tree at an origin.
 ast::Expr expand(const ast::Expr& shared, Origin origin);

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "cellwright_formula/shared_tree.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/password.h"
 #include "cellwright_model/sheet.h"
@@ -81,6 +82,26 @@ struct PendingFormula {
 struct ParsedFormula {
   cellwright_model::cell::FormulaRef formula;
   std::uint64_t nodes = 0;  // what it counts against the read's budget
+  // The same formula object, counted alike.
+  bool operator==(const ParsedFormula& o) const {
+    return formula.same(o.formula) && nodes == o.nodes;
+  }
+};
+
+// Parses the plain formulas of a sheet as the file writes them, on one thread at a time. It
+// keeps each column's last formula, so that the next one, filled down from it, takes its tree
+// without being lexed; the result is the same as parsing each text on its own.
+class FormulaParser {
+ public:
+  ParsedFormula parse(std::uint32_t col, std::string_view text);
+
+ private:
+  struct Column {
+    cellwright_formula::shared_tree::Pattern pattern;
+    const cellwright_formula::ast::Expr* counted = nullptr;
+    std::uint64_t nodes = 0;
+  };
+  std::unordered_map<std::uint32_t, Column> columns_;
 };
 
 // Pending formulas with their parsed forms, in file order.
@@ -91,6 +112,9 @@ struct FormulaBatch {
 
 struct RowState {
   ArrayCover arrays;
+  // On one thread a plain formula is parsed as its cell is read; a scanning thread may have
+  // parsed it ahead; otherwise it waits in `pending`.
+  FormulaParser formulas;
   std::vector<PendingFormula> pending;
   // The batch before `pending`, parsed on other threads while the rows after it are read.
   std::future<FormulaBatch> parsing;
@@ -130,6 +154,8 @@ struct CellView {
   std::optional<std::uint32_t> style_index;
   Number number_kind = Number::NotRead;  // a number cell's `v`
   double number = 0;
+  // A plain formula's parse, when read ahead with a FormulaParser.
+  std::optional<ParsedFormula> formula;
   bool operator==(const CellView&) const = default;
 };
 
@@ -142,8 +168,9 @@ struct RowView {
 };
 
 // Reads ahead, for each cell of the rows, what read_row reads alone from its texts: its
-// position, style index and a number cell's number.
-void read_ahead(std::span<RowView> rows);
+// position, style index and a number cell's number, and, given a parser, a plain formula's
+// parse.
+void read_ahead(std::span<RowView> rows, FormulaParser* formulas = nullptr);
 
 // A row element's cells built for the store ahead of reading, on a scanning thread: only a
 // row whose every cell read_row would store as it stands (a value of a number, shared string,

@@ -6,11 +6,13 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
+#include "cellwright_formula/shared_tree.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "plv_base/ascii.h"
@@ -147,15 +149,19 @@ bool names_external_book(std::string_view f) {
   return false;
 }
 
+// What a formula counts against the read's budget: the nodes of its tree, its own or the
+// shared one (whose text is not printed for it), else an eighth of its text.
+std::uint64_t budget_nodes(const Formula& f) {
+  if (const auto& e = f.cached_expr()) return count_nodes(*e);
+  if (const auto& e = f.shared_expr()) return count_nodes(*e);
+  return 1 + f.text().size() / 8;
+}
+
 // A formula made while reading; its tree counts against the read's budget. Every formula of
 // a file keeps the form it was stored in (see FileForm).
 Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   f = std::move(f).with_file_form(form);
-  if (const auto& e = f.cached_expr()) {
-    if (Status s = ctx.budget.add_formula_nodes(count_nodes(*e)); !s) return s.error();
-  } else if (Status s = ctx.budget.add_formula_nodes(1 + f.text().size() / 8); !s) {
-    return s.error();
-  }
+  if (Status s = ctx.budget.add_formula_nodes(budget_nodes(f)); !s) return s.error();
   return FormulaRef::make(std::move(f));
 }
 
@@ -213,24 +219,10 @@ bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
   return s.size() - i >= word.size() && plv_base::ascii::iequal(s.substr(i, word.size()), word);
 }
 
-// A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
-// name carries the parameter prefix (or a second "=" leads), which the file's own conversion
-// mends first.
-ParsedFormula parse_plain(std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && body.front() == '=') body.remove_prefix(1);
-  bool convert = !body.empty() && body.front() == '=';
-  for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
-       i = body.find('.', i + 1))
-    convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
-  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
-  ParsedFormula p;
-  if (const auto& e = f.cached_expr())
-    p.nodes = count_nodes(*e);
-  else
-    p.nodes = 1 + f.text().size() / 8;
-  p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
-  return p;
+// A formula of the kind that is parsed with others, neither an array, a shared nor a data
+// table formula.
+bool plain_kind(const CellView& c) {
+  return !c.f_t || (*c.f_t != "array" && *c.f_t != "shared" && *c.f_t != "dataTable");
 }
 
 // A pending formula's text is non-empty once the file's "=" is taken off.
@@ -243,8 +235,9 @@ FormulaBatch parse_batch(std::vector<PendingFormula> cells, std::size_t threads)
   b.parsed.resize(n);
   threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
   const auto run = [&b, n, threads](std::size_t part) {
+    FormulaParser parser;
     for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
-      b.parsed[i] = parse_plain(b.cells[i].text);
+      b.parsed[i] = parser.parse(b.cells[i].col, b.cells[i].text);
   };
   std::vector<std::jthread> workers;
   for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
@@ -270,13 +263,49 @@ Status store_parsing(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowS
 
 }  // namespace
 
-void read_ahead(std::span<RowView> rows) {
+// A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
+// name carries the parameter prefix (or a second "=" leads), which the file's own conversion
+// mends first. The result is Formula::create's; a formula keeping a shared tree counts that
+// tree's nodes against the budget, once per formula, without its text being printed.
+ParsedFormula FormulaParser::parse(std::uint32_t col, std::string_view text) {
+  Column& c = columns_[col];
+  std::string_view body = text;
+  if (!body.empty() && body.front() == '=') body.remove_prefix(1);
+  bool convert = !body.empty() && body.front() == '=';
+  for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
+       i = body.find('.', i + 1))
+    convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
+  ParsedFormula p;
+  if (!convert) {
+    if (auto shared = c.pattern.parse(body)) {
+      if (c.counted != shared->tree.get()) {
+        c.counted = shared->tree.get();
+        c.nodes = count_nodes(*shared->tree);
+      }
+      p.nodes = c.nodes;
+      p.formula = FormulaRef::make(
+          Formula::from_shared({std::move(shared->tree), shared->origin.row, shared->origin.col})
+              .with_file_form(FileForm::Plain));
+      return p;
+    }
+  }
+  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
+  p.nodes = budget_nodes(f);
+  p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
+  return p;
+}
+
+void read_ahead(std::span<RowView> rows, FormulaParser* formulas) {
   for (RowView& row : rows) {
     for (CellView& c : row.cells) {
       c.ahead = true;
       c.placed = !c.r || read_position(*c.r, c.row, c.col);
       if (c.s) c.style_index = xml::parse_u32(*c.s);
       if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+      if (formulas && c.has_f && plain_kind(c) && !c.vm) {
+        const std::string_view text = plv_base::utf8::trim_white_space(c.f);
+        if (has_body(text)) c.formula = formulas->parse(c.col, text);
+      }
     }
   }
 }
@@ -572,7 +601,7 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
     if (has_f) {
       std::string_view kind = c.f_t ? *c.f_t : std::string_view("normal");
       std::string_view raw = plv_base::utf8::trim_white_space(c.f);
-      const bool plain = kind != "array" && kind != "shared" && kind != "dataTable";
+      const bool plain = plain_kind(c);
       std::string text;
       if (plain) {
         pending = has_body(raw);
@@ -651,6 +680,14 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
       }
     }
 
+    // A formula the scanning thread parsed ahead, or any on one thread, is stored at once.
+    if (pending && (c.formula || ctx.threads <= 1)) {
+      pending = false;
+      ParsedFormula parsed =
+          c.formula ? *c.formula : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
+      if (Status s = ctx.budget.add_formula_nodes(parsed.nodes); !s) return s;
+      formula = std::move(parsed.formula);
+    }
     if (pending) {
       if (Status s = ctx.budget.add_cell(); !s) return s;
       st.pending.push_back(

@@ -1,6 +1,7 @@
 // The worksheet driver: the streamed parse, then the sheet's other elements in document order.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -365,7 +366,8 @@ class RowRuns {
       : ctx_(ctx),
         threads_(std::max(1u, threads)),
         scanners_(threads_ * kStretchesPerThread),
-        built_(scanners_.size()) {}
+        built_(scanners_.size()),
+        formulas_(scanners_.size()) {}
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
@@ -389,7 +391,7 @@ class RowRuns {
           part.from = offer.from.substr(cuts[k]);
           if (k + 1 < stretches) part.final = false;
           used[k] = scanners_[k].scan_run(part, cuts[k + 1] - cuts[k], reached[k]);
-          read_ahead(scanners_[k].rows());
+          read_ahead(scanners_[k].rows(), &formulas_[k]);
           build_ahead(ctx_, scanners_[k].rows(), built_[k]);
         };
         if (!workers_) workers_ = std::make_unique<Workers>(threads_ - 1);
@@ -418,7 +420,7 @@ class RowRuns {
     }
     xml::RawStep step = scanners_[0].scan(offer);
     if (step.kind != xml::RawStep::Kind::Taken) return step;
-    read_ahead(scanners_[0].rows());
+    read_ahead(scanners_[0].rows(), &formulas_[0]);
     build_ahead(ctx_, scanners_[0].rows(), built_[0]);
     if (Status s = read(scanners_[0].row(), built_[0][0]); !s) return s.error();
     return step;
@@ -461,6 +463,8 @@ class RowRuns {
   std::vector<RowScanner> scanners_;
   // The rows of each scanner built for the store.
   std::vector<std::vector<BuiltRow>> built_;
+  // Each scanner's thread parses the plain formulas of its rows too.
+  std::vector<FormulaParser> formulas_;
   // Started with the first split, kept until the sheet is read.
   std::unique_ptr<Workers> workers_;
   // Offsets below this are scanned row by row (see take).
@@ -491,7 +495,9 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   RowRuns runs(ctx, ctx.threads);
   const xml::RawHandler raw_rows = [&](const xml::RawOffer& offer) -> Result<xml::RawStep> {
     // While formulas parse on the read's other threads, the rows are scanned on this one.
-    const std::size_t free = state.parsing.valid() ? 1 : ctx.threads;
+    const bool parsing = state.parsing.valid() && state.parsing.wait_for(std::chrono::seconds(0)) !=
+                                                      std::future_status::ready;
+    const std::size_t free = parsing ? 1 : ctx.threads;
     auto step = runs.take(offer, free, [&](const RowView& row, BuiltRow& built) {
       Status s = read_row(ctx, sheet, state, row, built);
       if (!s) fatal = s.error();
