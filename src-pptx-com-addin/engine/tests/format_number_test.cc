@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -172,7 +174,8 @@ TEST(FormatNumber, CustomFormats) {
       {Value("custom"), 0.1, "0.1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_number(c.format, c.value), c.text) << plv_json::dump(c.format) << " " << c.value;
+    EXPECT_EQ(format_number(c.format, c.value), c.text)
+        << plv_json::dump(c.format) << " " << c.value;
   }
 }
 
@@ -188,9 +191,18 @@ TEST(IntervalDecimals, CountsFractionDigits) {
     std::uint32_t decimals;
   };
   const Case cases[] = {
-      {3, 0, 0},       {0.1, 0, 1},   {0.30000000000000004, 0, 6}, {0.25, 0, 2},
-      {500, 3, 1},     {2.5e-7, 0, 0}, {1.2345678, 0, 6},           {0, 0, 0},
-      {INFINITY, 0, 0}, {std::nan(""), 0, 0}, {5, 1, 1},             {12.5, -1, 0},
+      {3, 0, 0},
+      {0.1, 0, 1},
+      {0.30000000000000004, 0, 6},
+      {0.25, 0, 2},
+      {500, 3, 1},
+      {2.5e-7, 0, 0},
+      {1.2345678, 0, 6},
+      {0, 0, 0},
+      {INFINITY, 0, 0},
+      {std::nan(""), 0, 0},
+      {5, 1, 1},
+      {12.5, -1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(interval_decimals(c.interval, c.scale_down), c.decimals)
@@ -200,33 +212,45 @@ TEST(IntervalDecimals, CountsFractionDigits) {
 
 TEST(TickFormat, RaisesDecimalsOnlyWhenNeeded) {
   const Value no_dp = custom(Value::object());
-  EXPECT_TRUE(plv_json::equal(tick_format(no_dp, 0.25), custom({{"decimalPlaces", 2u}})));
-
   const Value dp3 = custom({{"decimalPlaces", 3}, {"postfix", "x"}});
-  EXPECT_TRUE(plv_json::equal(tick_format(dp3, 0.25), dp3));
-
-  const Value k = custom({{"scaleDown", 3}});
-  EXPECT_TRUE(plv_json::equal(tick_format(k, 500),
-                              custom({{"scaleDown", 3}, {"decimalPlaces", 1u}})));
-
-  EXPECT_TRUE(plv_json::equal(tick_format(no_dp, 1.2345678), custom({{"decimalPlaces", 6u}})));
-  EXPECT_TRUE(plv_json::equal(tick_format(no_dp, 2.5e-7), no_dp));
-
-  // A smaller document count is raised, other keys kept.
   const Value dp1 = custom({{"decimalPlaces", 1}, {"prefix", "$"}});
-  EXPECT_TRUE(plv_json::equal(tick_format(dp1, 0.125),
-                              custom({{"decimalPlaces", 3u}, {"prefix", "$"}})));
-  // Negative counts read as 0.
-  EXPECT_TRUE(plv_json::equal(tick_format(custom({{"decimalPlaces", -4}}), 0.5),
-                              custom({{"decimalPlaces", 1u}})));
-
-  // Unchanged: not custom, no customFormat object, interval not above 0.
   const Value linked = Value{{"mode", "linked"}};
-  EXPECT_TRUE(plv_json::equal(tick_format(linked, 0.25), linked));
   const Value bare = Value{{"mode", "custom"}, {"customFormat", 3}};
-  EXPECT_TRUE(plv_json::equal(tick_format(bare, 0.25), bare));
-  EXPECT_TRUE(plv_json::equal(tick_format(no_dp, -0.25), no_dp));
-  EXPECT_TRUE(plv_json::equal(tick_format(no_dp, std::nan("")), no_dp));
+  struct Case {
+    Value format;
+    double interval;
+    std::optional<Value> raised;  // nothing: the format serves unchanged
+  };
+  const Case cases[] = {
+      {no_dp, 0.25, custom({{"decimalPlaces", 2u}})},
+      {dp3, 0.25, std::nullopt},
+      {custom({{"scaleDown", 3}}), 500, custom({{"scaleDown", 3}, {"decimalPlaces", 1u}})},
+      {no_dp, 1.2345678, custom({{"decimalPlaces", 6u}})},
+      {no_dp, 2.5e-7, std::nullopt},
+      // A smaller document count is raised, other keys kept.
+      {dp1, 0.125, custom({{"decimalPlaces", 3u}, {"prefix", "$"}})},
+      // Negative counts read as 0.
+      {custom({{"decimalPlaces", -4}}), 0.5, custom({{"decimalPlaces", 1u}})},
+      // Unchanged: not custom, no customFormat object, interval not above 0.
+      {linked, 0.25, std::nullopt},
+      {bare, 0.25, std::nullopt},
+      {no_dp, -0.25, std::nullopt},
+      {no_dp, std::nan(""), std::nullopt},
+      {Value(), 0.25, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plv_json::dump(c.format) + " at " + std::to_string(c.interval));
+    const Value& expected = c.raised ? *c.raised : c.format;
+    EXPECT_TRUE(plv_json::equal(tick_format(c.format, c.interval), expected));
+    Value moved = c.format;
+    EXPECT_TRUE(plv_json::equal(tick_format(std::move(moved), c.interval), expected));
+    // The reading form hands back the format itself when it serves, and the
+    // raised copy in `changed` otherwise.
+    Value changed;
+    const Value& read = tick_format(c.format, c.interval, changed);
+    EXPECT_TRUE(plv_json::equal(read, expected));
+    EXPECT_EQ(&read == &c.format, !c.raised.has_value());
+  }
 }
 
 }  // namespace format_number_test

@@ -73,8 +73,7 @@ TEST(ScenePaintOverWhite, BlendsEachChannelOverWhite) {
   const Case cases[] = {
       {"#666666", 0.9, "#757575"},  // 0.1*255 + 0.9*102 = 117.3
       {"#000000", 0.5, "#808080"},  // 127.5 rounds away from zero
-      {"#123456", 1.0, "#123456"},
-      {"#123456", 0.0, "#FFFFFF"},
+      {"#123456", 1.0, "#123456"},  {"#123456", 0.0, "#FFFFFF"},
       {"#123456", 7.0, "#123456"},   // clamped to 1
       {"#123456", -3.0, "#FFFFFF"},  // clamped to 0
       {"bogus", 0.5, std::nullopt},
@@ -152,8 +151,8 @@ TEST(ScenePaintTickLabelStyle, OnlyTextValuedFontKeysOverride) {
   const Value by_index = paint::tick_label_style(labels, false, 1, "Apr");
   EXPECT_EQ(by_index["fontWeight"], "bold");
   EXPECT_EQ(by_index["fontStyle"], "italic");
-  EXPECT_EQ(by_index["fontSize"], 10);           // not a font text key
-  EXPECT_EQ(by_index["fontColor"], "#111111");   // non-text override ignored
+  EXPECT_EQ(by_index["fontSize"], 10);          // not a font text key
+  EXPECT_EQ(by_index["fontColor"], "#111111");  // non-text override ignored
   EXPECT_FALSE(by_index.contains("textDecoration"));
 
   const Value by_value = paint::tick_label_style(labels, true, 1, "Apr");
@@ -162,6 +161,43 @@ TEST(ScenePaintTickLabelStyle, OnlyTextValuedFontKeysOverride) {
   EXPECT_EQ(by_value["fontWeight"], "400");
 
   EXPECT_EQ(paint::tick_label_style(labels, false, 0, "Jan"), labels);
+}
+
+// A tick label's text read through the label object must be the text of the
+// copied style, for overrides of every kind and for label values that are not
+// objects.
+TEST(ScenePaintTickLabelStyle, TextReadThroughLabelsEqualsTextOfCopiedStyle) {
+  const Value styled = json(R"({"fontSize": 10, "fontFamily": "Georgia", "fontWeight": "400",
+      "fontStyle": "normal", "textDecoration": "none", "fontColor": "#111111",
+      "overrides": {
+        "byIndex": {"1": {"fontWeight": "bold", "fontSize": 20, "fontColor": 5,
+                          "fontStyle": "italic"},
+                    "2": {"fontColor": "red", "textDecoration": "underline", "fontWeight": 700},
+                    "3": "bold"},
+        "byValue": {"Apr": {"textDecoration": "underline", "fontFamily": "Times",
+                            "fontColor": "#00ff00"}}}})");
+  const Value bare = json(R"({"overrides": {"byIndex": {"0": {"fontWeight": "700",
+      "fontStyle": "italic", "fontColor": "#0000ff"}}}})");
+  const Value cases[] = {
+      styled, bare, Value(), json("3"), json(R"(["fontWeight"])"), json(R"({"overrides": 7})")};
+  for (const Value& labels : cases) {
+    for (bool by_value : {false, true}) {
+      for (std::size_t index = 0; index < 5; ++index) {
+        for (std::string_view key : {"Apr", "Jan"}) {
+          SCOPED_TRACE(plv_json::dump(labels) + (by_value ? " by value " : " by index ") +
+                       std::to_string(index) + " " + std::string(key));
+          EXPECT_EQ(
+              paint::tick_label_text("12", labels, by_value, index, key, "right"),
+              paint::text("12", paint::tick_label_style(labels, by_value, index, key), "right"));
+        }
+      }
+    }
+  }
+  // The overrides reach the text: a wrong route would leave these plain.
+  const auto over = paint::tick_label_text("a", styled, false, 2, "Jan", "left");
+  EXPECT_TRUE(over.underline.value_or(false));
+  EXPECT_FALSE(over.bold.value_or(true));
+  EXPECT_TRUE(paint::tick_label_text("a", bare, false, 0, "Jan", "left").bold.value_or(false));
 }
 
 TEST(ScenePaintDash, SplitsAtCommasAndSpaces) {
@@ -180,7 +216,7 @@ TEST(ScenePaintWrapWords, GreedyLinesAtSpaces) {
   };
   const Case cases[] = {
       {"alpha beta", 1, {"alpha", "beta"}},
-      {"alpha  beta", 1000, {"alpha beta"}},  // two spaces are one gap
+      {"alpha  beta", 1000, {"alpha beta"}},    // two spaces are one gap
       {"aa bb cc dd", 50, {"aa bb", "cc dd"}},  // "aa bb" is exactly 50: fits
       {"a verylongword b", 30, {"a", "verylongword", "b"}},
       {"", 10, {""}},

@@ -132,7 +132,9 @@ double Inputs::value_label_width(const Value& axis) const {
   const double px = fs ? std::max(*fs, 1.0) * 1.333 : 1.333;
   const std::string family = doc::string(doc::member(labels, "fontFamily")).value_or("Arial");
 
-  Value format;
+  Value secondary_format_of_axis;
+  Value changed;
+  const Value* format = nullptr;
   double first = value_max;
   double second = value_min;
   std::optional<Values> secondary;
@@ -140,7 +142,8 @@ double Inputs::value_label_width(const Value& axis) const {
     secondary = secondary_values(chart);
   }
   if (secondary) {
-    format = tick_format(secondary_format(axis), secondary->interval);
+    secondary_format_of_axis = tick_format(secondary_format(axis), secondary->interval);
+    format = &secondary_format_of_axis;
     first = secondary->max;
     second = secondary->min;
   } else {
@@ -148,10 +151,11 @@ double Inputs::value_label_width(const Value& axis) const {
         doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
     const double interval = custom && *custom > 0 ? *custom : 0;
     const Value* number_format = doc::member(labels, "numberFormat");
-    format = tick_format(number_format != nullptr ? *number_format : Value(), interval);
+    format = &tick_format(number_format != nullptr ? *number_format : doc::null_value(), interval,
+                          changed);
   }
-  const double w1 = text_w(format_number(format, first), family, px);
-  const double w2 = text_w(format_number(format, second), family, px);
+  const double w1 = text_w(format_number(*format, first), family, px);
+  const double w2 = text_w(format_number(*format, second), family, px);
   return std::max(std::max(w1, 0.0), w2);
 }
 

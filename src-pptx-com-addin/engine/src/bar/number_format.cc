@@ -1,5 +1,7 @@
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "plv_base/number_text.h"
 #include "plv_js_number/exact.h"
@@ -106,22 +108,50 @@ std::uint32_t interval_decimals(double interval, double scale_down) {
   return static_cast<std::uint32_t>(after < 6 ? after : 6);
 }
 
-plv_json::Value tick_format(const plv_json::Value& format, double interval) {
+namespace {
+
+// The decimal places tick labels at `interval` need beyond what `format`
+// gives, when they need more; nothing when `format` serves as it is.
+std::optional<std::uint32_t> raised_decimals(const plv_json::Value& format, double interval) {
   const auto mode = doc::string(doc::member(&format, "mode"));
   const plv_json::Value* custom = doc::member(&format, "customFormat");
   if (!mode || *mode != "custom" || !(interval > 0) || custom == nullptr || !custom->is_object()) {
-    return format;
+    return std::nullopt;
   }
   const double scale_down = doc::number(doc::member(custom, "scaleDown")).value_or(0);
   const std::uint32_t d = interval_decimals(interval, scale_down);
   if (auto dp = doc::number(doc::member(custom, "decimalPlaces"))) {
-    if (u32_count(*dp) >= d) return format;
+    if (u32_count(*dp) >= d) return std::nullopt;
   } else if (d == 0) {
-    return format;
+    return std::nullopt;
   }
+  return d;
+}
+
+void raise_decimals(plv_json::Value& format, std::uint32_t d) {
+  format["customFormat"]["decimalPlaces"] = static_cast<std::uint64_t>(d);
+}
+
+}  // namespace
+
+plv_json::Value tick_format(const plv_json::Value& format, double interval) {
   plv_json::Value out = format;
-  out["customFormat"]["decimalPlaces"] = static_cast<std::uint64_t>(d);
+  if (auto d = raised_decimals(format, interval)) raise_decimals(out, *d);
   return out;
+}
+
+plv_json::Value tick_format(plv_json::Value&& format, double interval) {
+  if (auto d = raised_decimals(format, interval)) raise_decimals(format, *d);
+  return std::move(format);
+}
+
+const plv_json::Value& tick_format(const plv_json::Value& format, double interval,
+                                   plv_json::Value& changed) {
+  auto d = raised_decimals(format, interval);
+  if (!d) return format;
+  changed = format;
+  raise_decimals(changed, *d);
+  return changed;
 }
 
 }  // namespace plv_pptx_engine::bar

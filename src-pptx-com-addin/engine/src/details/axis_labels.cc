@@ -128,8 +128,7 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
         y = p.y - a.gap - h + 0.0375 * a.size;
         break;
     }
-    plv_pptx_scene::Text text =
-        paint::text(label, paint::tick_label_style(a.labels, by_value, i, key), align);
+    plv_pptx_scene::Text text = paint::tick_label_text(label, a.labels, by_value, i, key, align);
     out.push_back(tick_label("axisLabel-" + side_text + "-" + std::to_string(i), side,
                              std::move(label), x, y, w, h, std::move(text)));
   }
@@ -146,7 +145,9 @@ void side_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, Side s
 void bottom_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, const AxisTicks& ticks,
                          std::vector<Element>& out) {
   const Value& labels = doc::at(laid.chart.document, {"axes", "bottom", "labels"});
-  const Value format = bar::tick_format(doc::at(labels, "numberFormat"), laid.values.interval);
+  Value changed;
+  const Value& format =
+      bar::tick_format(doc::at(labels, "numberFormat"), laid.values.interval, changed);
   value_labels(laid, inputs, ValueFamily::Bottom, Side::Bottom, ticks, format, out);
 }
 
@@ -227,8 +228,8 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
         above ? above_top(a.labels, lines.size(), a.family, anchor_above, step * level, s).top
               : top_line + step * level;
     const double x = centre - 0.5 * w;
-    plv_pptx_scene::Text text = paint::text(
-        joined(lines, "\n"), paint::tick_label_style(a.labels, false, index, key.text), "center");
+    plv_pptx_scene::Text text =
+        paint::tick_label_text(joined(lines, "\n"), a.labels, false, index, key.text, "center");
     out.push_back(tick_label("axisLabel-bottom-" + std::to_string(index), Side::Bottom,
                              joined(lines, ""), x, y, w, h, std::move(text)));
   }
@@ -284,8 +285,8 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double first_h = text_height(inputs, lines.front(), a.family, s);
     const double x = p.x - a.gap - w;
     const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
-    plv_pptx_scene::Text text = paint::text(
-        joined(lines, "\n"), paint::tick_label_style(a.labels, true, index, key.text), "right");
+    plv_pptx_scene::Text text =
+        paint::tick_label_text(joined(lines, "\n"), a.labels, true, index, key.text, "right");
     out.push_back(tick_label("axisLabel-left-" + std::to_string(index), Side::Left,
                              joined(lines, ""), x, y, w, extra + first_h, std::move(text)));
   }

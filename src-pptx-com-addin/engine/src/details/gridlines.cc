@@ -19,11 +19,9 @@ using plv_pptx_scene::ElementKind;
 
 bool not_null(const Value* v) { return v != nullptr && !v->is_null(); }
 
-}  // namespace
-
-std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
-  const double w = doc::number(doc::member(&style, "width")).value_or(0);
-  const auto text = doc::string(doc::member(&style, "dashArray"));
+// The dash of a line `w` px wide whose "dashArray" is `dash_array`.
+std::optional<std::vector<double>> dash_of(double w, const Value* dash_array) {
+  const auto text = doc::string(dash_array);
   if (!text) return std::nullopt;
   // Gridline, combination line and legend dashes are drawn as given, so a
   // piece reading as infinite or NaN is skipped like one that does not read.
@@ -34,6 +32,13 @@ std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
   const double by = w > 0 ? w : 0.5;
   for (double& v : numbers) v = v / by;
   return numbers;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
+  return dash_of(doc::number(doc::member(&style, "width")).value_or(0),
+                 doc::member(&style, "dashArray"));
 }
 
 GridlineLook gridline_look(const plv_json::Value& gridlines, std::string_view key) {
@@ -62,12 +67,8 @@ GridlineLook gridline_look(const plv_json::Value& gridlines, std::string_view ke
     look.width = 0.5;
   }
 
-  Value style = gridlines.is_object() ? gridlines : Value::object();
-  style["width"] = look.width;
   const Value* own_dash = doc::member(o, "dashArray");
-  const Value* dash = not_null(own_dash) ? own_dash : doc::member(g, "dashArray");
-  style["dashArray"] = dash != nullptr ? *dash : Value();
-  look.dash = gridline_dash(style);
+  look.dash = dash_of(look.width, not_null(own_dash) ? own_dash : doc::member(g, "dashArray"));
   return look;
 }
 

@@ -20,8 +20,8 @@ namespace plv_pptx_engine::details {
 using plv_json::Value;
 using plv_pptx_scene::Element;
 
-AboveTop above_top(const Value& style, std::size_t lines, std::string_view family,
-                   double anchor_y, double offset, double font_px) {
+AboveTop above_top(const Value& style, std::size_t lines, std::string_view family, double anchor_y,
+                   double offset, double font_px) {
   double line_height = 1.2;
   if (style.is_object()) {
     auto it = style.find("lineHeight");
@@ -43,7 +43,8 @@ std::optional<double> measured_box_y(const bar::Measured& recorded,
                                      const std::vector<std::string_view>& renderers,
                                      std::string_view text) {
   for (std::string_view renderer : renderers) {
-    auto it = recorded.label_offsets.find(std::pair<std::string_view, std::string_view>(renderer, text));
+    auto it =
+        recorded.label_offsets.find(std::pair<std::string_view, std::string_view>(renderer, text));
     if (it != recorded.label_offsets.end()) return it->second;
   }
   return std::nullopt;
@@ -79,7 +80,7 @@ Element rotated_category_label(const bar::Inputs& ctx, const Value& labels, std:
   e.visible = true;
   e.bounds = {x0 * 0.75, y0 * 0.75, (x1 - x0) * 0.75, (y1 - y0) * 0.75};
   plv_pptx_scene::Text t =
-      paint::text(std::string(text), paint::tick_label_style(labels, false, index, text), "right");
+      paint::tick_label_text(std::string(text), labels, false, index, text, "right");
   t.rotation = angle_deg;
   t.unturned = std::pair<double, double>(w * 0.75, h * 0.75);
   e.text = std::move(t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plv_pptx_engine/bar/number_format.h"
@@ -82,16 +83,16 @@ plv_json::Value linked_format(const plv_json::Value& document, std::string_view 
       cur = spec_of(document, axis, visited.back());
       plv_json::Value own = custom_from(doc::member(cur, "customFormat"), "");
       if (visited.size() > 1 && visited.back() == "primaryRangeAxis") {
-        return bar::tick_format(own, tick_interval(axis));
+        return bar::tick_format(std::move(own), tick_interval(axis));
       }
       return own;
     }
     visited.push_back(*next);
     cur = spec_of(document, axis, *next);
   }
-  const plv_json::Value current = cur != nullptr ? *cur : plv_json::Value();
+  plv_json::Value current = cur != nullptr ? *cur : plv_json::Value();
   if (visited.size() > 1 && visited.back() == "primaryRangeAxis") {
-    return bar::tick_format(current, tick_interval(axis));
+    return bar::tick_format(std::move(current), tick_interval(axis));
   }
   return current;
 }

@@ -23,7 +23,8 @@ ValueSide primary_side(const seed::Laid& laid, std::string_view name) {
   ValueSide side;
   side.ticks = value_ticks(laid);
   const Value* format = doc::path(&laid.chart.document, {"axes", name, "labels", "numberFormat"});
-  side.format = bar::tick_format(format != nullptr ? *format : Value(), laid.values.interval);
+  side.format = format != nullptr ? bar::tick_format(*format, laid.values.interval)
+                                  : bar::tick_format(Value(), laid.values.interval);
   side.side = side_of(name);
   return side;
 }

@@ -49,7 +49,7 @@ std::optional<std::string> Chart::legend_pos() const {
       series_labels::supported(document)) {
     return std::nullopt;
   }
-  if (details::legend_series(document).empty()) return std::nullopt;
+  if (!details::has_legend_series(document)) return std::nullopt;
   auto position = doc::text(doc::at(legend, "position"));
   if (!position) return std::nullopt;
   return std::string(*position);

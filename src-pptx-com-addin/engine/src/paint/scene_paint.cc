@@ -118,28 +118,50 @@ plv_json::Value html_style(const plv_json::Value& object) {
   return copy;
 }
 
-plv_pptx_scene::Text text(std::string content, const plv_json::Value& style,
-                          std::string_view align) {
+namespace {
+
+// One scene text; `over`, when given, lays its string-valued "fontWeight",
+// "fontStyle", "textDecoration" and "fontColor" over `style`'s, as
+// tick_label_style writes them into its copy. Reading through both keeps
+// each tick label from copying the whole axis label object.
+plv_pptx_scene::Text styled_text(std::string content, const plv_json::Value& style,
+                                 const plv_json::Value* over, std::string_view align) {
+  // tick_label_style lays an override only over an object or nothing.
+  if (!style.is_object() && !style.is_null()) over = nullptr;
+  auto font_key = [&](std::string_view key) -> const plv_json::Value* {
+    if (over != nullptr) {
+      const plv_json::Value* v = member(*over, key);
+      if (v != nullptr && v->is_string()) return v;
+    }
+    return member(style, key);
+  };
   plv_pptx_scene::Text t;
   t.content = std::move(content);
   const plv_json::Value* family = member(style, "fontFamily");
   t.font_family = (family && family->is_string()) ? family->get<std::string>() : "Arial";
   const plv_json::Value* size = member(style, "fontSize");
   t.size_pt = (size && size->is_number()) ? size->get<double>() : 12.0;
-  const plv_json::Value* weight = member(style, "fontWeight");
+  const plv_json::Value* weight = font_key("fontWeight");
   t.bold = text_is(weight, "700") || text_is(weight, "bold");
-  t.italic = text_is(member(style, "fontStyle"), "italic");
-  const plv_json::Value* decoration = member(style, "textDecoration");
+  t.italic = text_is(font_key("fontStyle"), "italic");
+  const plv_json::Value* decoration = font_key("textDecoration");
   t.underline = decoration != nullptr && decoration->is_string() &&
                 decoration->get_ref<const std::string&>().find("underline") != std::string::npos;
   std::optional<std::string> colour;
-  const plv_json::Value* font_colour = member(style, "fontColor");
+  const plv_json::Value* font_colour = font_key("fontColor");
   if (font_colour && font_colour->is_string()) {
     colour = css_colour(font_colour->get_ref<const std::string&>());
   }
   t.color = colour.value_or("#000000");
   t.align = std::string(align);
   return t;
+}
+
+}  // namespace
+
+plv_pptx_scene::Text text(std::string content, const plv_json::Value& style,
+                          std::string_view align) {
+  return styled_text(std::move(content), style, nullptr, align);
 }
 
 plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value, std::size_t index,
@@ -154,6 +176,13 @@ plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value, s
     style[key] = *v;
   }
   return style;
+}
+
+plv_pptx_scene::Text tick_label_text(std::string content, const plv_json::Value& labels,
+                                     bool by_value, std::size_t index, std::string_view value_text,
+                                     std::string_view align) {
+  return styled_text(std::move(content), labels,
+                     &axes::label_override(labels, by_value, index, value_text), align);
 }
 
 std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& measure,

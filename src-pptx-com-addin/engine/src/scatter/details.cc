@@ -76,7 +76,8 @@ void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
         doc::text_is(doc::at(labels, "position"), "chart-top") ? plot.y : plot.y + plot.h;
     y = details::above_top(labels, 1, family, y0, 0, px).top;
   }
-  const Value format = bar::tick_format(doc::at(labels, "numberFormat"), interval);
+  Value changed;
+  const Value& format = bar::tick_format(doc::at(labels, "numberFormat"), interval, changed);
   const Value& by_value = doc::at(doc::at(labels, "overrides"), "byValue");
   const double h = std::floor(px * 1.1 + 0.5) * 0.75;
 
@@ -92,7 +93,7 @@ void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     e.side = Side::Bottom;
     e.key = text;
     e.bounds = {(x - w * 0.5) * 0.75, y * 0.75, w * 0.75, h};
-    e.text = paint::text(std::move(text), paint::tick_label_style(labels, true, k, key), "center");
+    e.text = paint::tick_label_text(std::move(text), labels, true, k, key, "center");
     out.push_back(std::move(e));
   }
 }

@@ -61,10 +61,11 @@ double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
   const std::string family = font_family(labels);
   const plv_json::Value& format = doc::at(labels, "numberFormat");
   auto width = [&](double v) { return inputs.text_w(bar::format_number(format, v), family, px); };
-  double widest = std::fmax(std::fmax(std::fmax(width(lo), 0.0), width((lo + hi) * 0.5)), width(hi));
+  double widest =
+      std::fmax(std::fmax(std::fmax(width(lo), 0.0), width((lo + hi) * 0.5)), width(hi));
   if (!(widest > 0)) widest = px;
-  const double length =
-      chart.canvas_width - left.get("leftChartPadding").start - right.get("rightChartPadding").start;
+  const double length = chart.canvas_width - left.get("leftChartPadding").start -
+                        right.get("rightChartPadding").start;
   const auto pref = doc::number(doc::at(labels, "preferredTickInterval"));
   const std::optional<double> preferred = pref && *pref > 0 ? pref : std::nullopt;
   const std::optional<double> current = has_custom ? std::optional<double>(custom) : std::nullopt;
@@ -201,7 +202,8 @@ void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
   const auto fs = doc::number(doc::at(labels, "fontSize"));
   const double px = fs ? std::fmax(*fs, 1.0) * 1.333 : 1.333;
   const std::string family = font_family(labels);
-  const plv_json::Value format = bar::tick_format(doc::at(labels, "numberFormat"), i);
+  plv_json::Value changed;
+  const plv_json::Value& format = bar::tick_format(doc::at(labels, "numberFormat"), i, changed);
   if (niced && niced->max != niced->min) {
     const double span = niced->max - niced->min;
     off_l = std::fmax(plot_length * ((lo - niced->min) / span), 0.0);
@@ -211,9 +213,11 @@ void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
   const double wr = inputs.text_w(bar::format_number(format, hi), family, px);
   const double left_pad = left.get("leftChartPadding").start;
   const double right_pad = right.get("rightChartPadding").start;
-  const double l = std::floor(std::fmax(2 + std::fmax(wl * 0.5 - off_l, 0.0) - left_pad, 0.0) + 0.5);
+  const double l =
+      std::floor(std::fmax(2 + std::fmax(wl * 0.5 - off_l, 0.0) - left_pad, 0.0) + 0.5);
   requests::register_request(table, "left", "continuous-edge-label-left", l);
-  const double r = std::floor(std::fmax(2 + std::fmax(wr * 0.5 - off_r, 0.0) - right_pad, 0.0) + 0.5);
+  const double r =
+      std::floor(std::fmax(2 + std::fmax(wr * 0.5 - off_r, 0.0) - right_pad, 0.0) + 0.5);
   requests::register_request(table, "right", "continuous-edge-label-right", r);
 }
 

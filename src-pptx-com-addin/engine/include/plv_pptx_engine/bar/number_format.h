@@ -33,6 +33,13 @@ std::string js_to_fixed(std::uint32_t digits, double value);
 // The format for tick labels at `interval`: `format` unchanged, or a copy
 // whose customFormat.decimalPlaces is raised to what the interval needs.
 plv_json::Value tick_format(const plv_json::Value& format, double interval);
+plv_json::Value tick_format(plv_json::Value&& format, double interval);
+// The same without a copy when `format` serves as it is: `format` itself, or
+// `changed` holding the raised copy. Readers of the document use this one.
+const plv_json::Value& tick_format(const plv_json::Value& format, double interval,
+                                   plv_json::Value& changed);
+const plv_json::Value& tick_format(plv_json::Value&& format, double interval,
+                                   plv_json::Value& changed) = delete;
 
 // Fraction digits (0 to 6) needed to print interval / 10^scale_down.
 std::uint32_t interval_decimals(double interval, double scale_down);

@@ -18,4 +18,7 @@ bool series_hidden(const plv_json::Value& document, std::size_t series);
 // (series index, name) of every legend entry, in legend order.
 std::vector<std::pair<std::size_t, std::string>> legend_series(const plv_json::Value& document);
 
+// Whether legend_series(document) has any entry, without building names.
+bool has_legend_series(const plv_json::Value& document);
+
 }  // namespace plv_pptx_engine::details

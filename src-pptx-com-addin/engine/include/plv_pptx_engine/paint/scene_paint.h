@@ -42,8 +42,14 @@ plv_pptx_scene::Text text(std::string content, const plv_json::Value& style,
 
 // The axis label style with the text-valued font keys of the label's own
 // override ("byValue" by text, else "byIndex" by decimal index) laid over it.
-plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value,
-                                 std::size_t index, std::string_view value_text);
+plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value, std::size_t index,
+                                 std::string_view value_text);
+
+// text(content, tick_label_style(labels, ...), align), read through the
+// label object instead of copying it.
+plv_pptx_scene::Text tick_label_text(std::string content, const plv_json::Value& labels,
+                                     bool by_value, std::size_t index, std::string_view value_text,
+                                     std::string_view align);
 
 // Greedy word wrap at U+0020; always at least one line, words never broken.
 std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& measure,
@@ -52,7 +58,7 @@ std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& m
 // An axis title's text shortened with "…" so that, wrapped at `wrap_width`,
 // it takes no more than `max_lines` lines (a positive JSON integer); the text
 // unchanged otherwise.
-std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines,
-                        double wrap_width, const WidthMeasure& measure);
+std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines, double wrap_width,
+                        const WidthMeasure& measure);
 
 }  // namespace plv_pptx_engine::paint
