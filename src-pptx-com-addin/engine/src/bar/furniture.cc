@@ -25,7 +25,7 @@ std::optional<plv_pptx_scene::Rect> legend_box(const bar::Inputs& inputs,
   const Measured& m = inputs.measured;
   const model::Chart& chart = inputs.chart;
   if (!m.legend) return std::nullopt;
-  const std::optional<std::string> pos_opt = chart.legend_pos();
+  const std::optional<std::string>& pos_opt = inputs.legend_position;
   if (!pos_opt) return std::nullopt;
   const std::string& pos = *pos_opt;
   double sw = m.legend->w - inputs.spacing.legend_inset.width;
@@ -110,7 +110,7 @@ std::optional<plv_pptx_scene::Rect> legend_box(const bar::Inputs& inputs,
   double x = px + pw * lx;
   double y = py + ph * ly;
   if (!doc::is_true(doc::path(&document, {"legend", "outsideChart"}))) {
-    const double e = chart.canvas_edge();
+    const double e = inputs.canvas_edge;
     x = std::max(std::min(x, cw - sw - e), e);
     y = std::max(std::min(y, ch - sh - e), e);
   }

@@ -49,6 +49,19 @@ const Value* shown_axis_title(const model::Chart& chart, std::string_view side) 
 
 }  // namespace
 
+Inputs::Inputs(const model::Chart& chart, const Measured& measured, const Spacing& spacing,
+               double value_max, double value_min, const text::TextMetrics* metrics,
+               text::MeasureText* measurer)
+    : chart(chart),
+      measured(measured),
+      spacing(spacing),
+      value_max(value_max),
+      value_min(value_min),
+      metrics(metrics),
+      measurer(measurer),
+      legend_position(chart.legend_pos()),
+      canvas_edge(chart.canvas_edge()) {}
+
 Inputs Inputs::with_chart(const model::Chart& other) const {
   Inputs copy(other, measured, spacing, value_max, value_min, metrics, measurer);
   copy.plot_rect = plot_rect;
@@ -66,7 +79,7 @@ double Inputs::text_h(std::string_view key) const {
   auto samples_it = measured.samples.find(f.key);
   if (samples_it != measured.samples.end() && plot_rect) {
     const std::vector<std::pair<double, double>>& samples = samples_it->second;
-    const double g = plot_rect->right - chart.canvas_edge();
+    const double g = plot_rect->right - canvas_edge;
     for (const auto& [width, height] : samples) {
       if (std::abs(width - g) < 0.01) return height;
     }
@@ -166,7 +179,7 @@ double Inputs::legend_gap(std::string_view key) const {
     return fs.value_or(12.0) * *v * 4 / 3;
   }
   if (key == "inner") return gap("legendToPlot", fs);
-  const std::optional<std::string> pos = chart.legend_pos();
+  const std::optional<std::string>& pos = legend_position;
   if (pos && pos->starts_with("top")) return gap("legendTopAbove", fs);
   return 0;
 }

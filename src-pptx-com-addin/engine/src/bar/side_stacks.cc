@@ -109,7 +109,7 @@ void push_edge_room(std::vector<StackItem>& items, std::string arrow_name, doubl
 }
 
 void push_top_legend(const bar::Inputs& inputs, std::vector<StackItem>& items) {
-  const std::optional<std::string> pos = inputs.chart.legend_pos();
+  const std::optional<std::string>& pos = inputs.legend_position;
   const bool present = pos && pos->starts_with("top");
   push(items, "legendTopPadding", inputs.legend_gap("edge"), present);
   push(items, "legend", legend_extent(inputs).second, present);
@@ -149,7 +149,7 @@ double chart_padding(const std::vector<requests::Request>& requests) {
 
 void push_side_legend(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side) {
-  const std::optional<std::string> pos = inputs.chart.legend_pos();
+  const std::optional<std::string>& pos = inputs.legend_position;
   if (!pos || !pos->starts_with(side)) return;
   if (doc::number(doc::path(&inputs.chart.document, {"legend", "spacing", "edge"}))) {
     push(items, "legendEdgePadding", inputs.legend_gap("edge"));
@@ -205,7 +205,7 @@ Stack left_stack(const bar::Inputs& inputs, const std::vector<requests::Request>
                  const axes::Fit& fit) {
   const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
-  push(items, "boundPadding", chart.canvas_edge());
+  push(items, "boundPadding", inputs.canvas_edge);
   push_side_guides(inputs, items, "left");
   push_direct_labels(inputs, items, "left");
   push_edge_room(items, "levelArrowLeftEdge", inputs.level_arrow_edges.left, "levelLineLeftEdge",
@@ -238,11 +238,11 @@ Stack left_stack(const bar::Inputs& inputs, const std::vector<requests::Request>
 Stack right_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests) {
   const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
-  push(items, "boundPadding", chart.canvas_edge());
+  push(items, "boundPadding", inputs.canvas_edge);
   push_side_guides(inputs, items, "right");
   push_direct_labels(inputs, items, "right");
-  push_edge_room(items, "levelArrowRightEdge", inputs.level_arrow_edges.right,
-                 "levelLineRightEdge", inputs.level_line_edges.right);
+  push_edge_room(items, "levelArrowRightEdge", inputs.level_arrow_edges.right, "levelLineRightEdge",
+                 inputs.level_line_edges.right);
   inputs.push_axis_title(items, "right",
                          {"rightTitleRightOffset", "rightTitle", "rightTitleLeftOffset"});
   const Value& axis = axis_of(chart, "right");
@@ -263,7 +263,7 @@ Stack bottom_stack(const bar::Inputs& inputs, const std::vector<requests::Reques
   const model::Chart& chart = inputs.chart;
   const Value& document = chart.document;
   std::vector<StackItem> items;
-  push(items, "boundPadding", chart.canvas_edge());
+  push(items, "boundPadding", inputs.canvas_edge);
   if (shown(document, "footnote")) {
     const std::optional<double> fs = font_of(document, "footnote");
     const Value* spacing = doc::path(&document, {"footnote", "spacing"});

@@ -58,7 +58,7 @@ std::vector<Guide> docked(const bar::Inputs& inputs, std::string_view side) {
   const bool along_x = runs_horizontally(side);
   std::vector<double> order;
 
-  const std::optional<std::string> pos = chart.legend_pos();
+  const std::optional<std::string>& pos = inputs.legend_position;
   if (pos && pos->starts_with(side)) {
     const auto [w, h] = legend_extent(inputs);
     Guide g;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,14 +42,7 @@ struct PlotRect {
 struct Inputs {
   Inputs(const model::Chart& chart, const Measured& measured, const Spacing& spacing,
          double value_max = 0, double value_min = 0, const text::TextMetrics* metrics = nullptr,
-         text::MeasureText* measurer = nullptr)
-      : chart(chart),
-        measured(measured),
-        spacing(spacing),
-        value_max(value_max),
-        value_min(value_min),
-        metrics(metrics),
-        measurer(measurer) {}
+         text::MeasureText* measurer = nullptr);
 
   std::optional<PlotRect> plot_rect;
   const model::Chart& chart;
@@ -60,6 +54,11 @@ struct Inputs {
   text::MeasureText* measurer = nullptr;       // live measurer, optional
   plv_pptx_scene::Edges level_arrow_edges;
   plv_pptx_scene::Edges level_line_edges;
+  // chart.legend_pos() and chart.canvas_edge(), read once: the stacks, the
+  // guides and the legend ask for them on every frame pass, and each is a
+  // dozen look-ups in the document, which a layout run does not change.
+  std::optional<std::string> legend_position;
+  double canvas_edge = 0;
 
   // The same context reading another chart model (for instance a copy at
   // another canvas size).
