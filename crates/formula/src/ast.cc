@@ -74,24 +74,6 @@ bool operator==(const RefArea& x, const RefArea& y) {
   return false;
 }
 
-cellwright_core::addr::RangeRef RefArea::range() const {
-  using cellwright_core::addr::CellRef;
-  using cellwright_core::addr::kMaxCol;
-  using cellwright_core::addr::kMaxRow;
-  switch (kind) {
-    case RefArea::Kind::Cell:
-      return {CellRef(a.row, a.col), CellRef(a.row, a.col)};
-    case RefArea::Kind::Area:
-      return {CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
-              CellRef(std::max(a.row, b.row), std::max(a.col, b.col))};
-    case RefArea::Kind::Rows:
-      return {CellRef(std::min(first, last), 0), CellRef(std::max(first, last), kMaxCol)};
-    case RefArea::Kind::Cols:
-      return {CellRef(0, std::min(first, last)), CellRef(kMaxRow, std::max(first, last))};
-  }
-  return {};
-}
-
 cellwright_core::addr::RangeRef Reference::range() const { return area.range(); }
 
 Expr Expr::make_number(double x) {

@@ -74,31 +74,6 @@ Origin origin_of(const Expr& tree) {
   return Origin{row.value_or(0), col.value_or(0)};
 }
 
-// Moves the relative parts of an area by (dr, dc), modulo 2^32: moving by
-// minus the origin and back gives the same numbers.
-RefArea moved(RefArea a, std::uint32_t dr, std::uint32_t dc) {
-  switch (a.kind) {
-    case RefArea::Kind::Cell:
-    case RefArea::Kind::Area:
-      if (!a.a.row_abs) a.a.row += dr;
-      if (!a.a.col_abs) a.a.col += dc;
-      if (a.kind == RefArea::Kind::Area) {
-        if (!a.b.row_abs) a.b.row += dr;
-        if (!a.b.col_abs) a.b.col += dc;
-      }
-      break;
-    case RefArea::Kind::Rows:
-      if (!a.first_abs) a.first += dr;
-      if (!a.last_abs) a.last += dr;
-      break;
-    case RefArea::Kind::Cols:
-      if (!a.first_abs) a.first += dc;
-      if (!a.last_abs) a.last += dc;
-      break;
-  }
-  return a;
-}
-
 struct Mix {
   std::uint64_t h = 0x9E3779B97F4A7C15ULL;
   void add(std::uint64_t w) { h = (std::rotl(h, 5) ^ w) * 0x517cc1b727220a95ULL; }
@@ -458,14 +433,6 @@ Expr expand(const Expr& shared, Origin origin) {
     node.ref->from_origin = false;
   });
   return out;
-}
-
-RefArea place(const ast::Reference& ref, Origin origin) {
-  return ref.from_origin ? moved(ref.area, origin.row, origin.col) : ref.area;
-}
-
-cellwright_core::addr::RangeRef range_at(const ast::Reference& ref, Origin origin) {
-  return place(ref, origin).range();
 }
 
 std::size_t hash(const Expr& tree) {

@@ -3,6 +3,7 @@
 // evaluation. Copies are deep, except that text payloads are shared.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,10 +80,29 @@ struct RefArea {
   static RefArea cols(std::uint32_t f, std::uint32_t l, bool fa, bool la) {
     return {Kind::Cols, {}, {}, f, l, fa, la};
   }
-  // The rectangle of cells covered, normalised.
+  // The rectangle of cells covered, normalised. Inline: the evaluator and
+  // the graph ask it for every reference of every formula.
   cellwright_core::addr::RangeRef range() const;
   friend bool operator==(const RefArea& x, const RefArea& y);
 };
+
+inline cellwright_core::addr::RangeRef RefArea::range() const {
+  using cellwright_core::addr::CellRef;
+  using cellwright_core::addr::kMaxCol;
+  using cellwright_core::addr::kMaxRow;
+  switch (kind) {
+    case RefArea::Kind::Cell:
+      return {CellRef(a.row, a.col), CellRef(a.row, a.col)};
+    case RefArea::Kind::Area:
+      return {CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
+              CellRef(std::max(a.row, b.row), std::max(a.col, b.col))};
+    case RefArea::Kind::Rows:
+      return {CellRef(std::min(first, last), 0), CellRef(std::max(first, last), kMaxCol)};
+    case RefArea::Kind::Cols:
+      return {CellRef(0, std::min(first, last)), CellRef(kMaxRow, std::max(first, last))};
+  }
+  return {};
+}
 
 struct Reference {
   SheetSel sheet;

@@ -75,11 +75,42 @@ class Pattern {
 // The A1 tree of a shared tree at an origin.
 ast::Expr expand(const ast::Expr& shared, Origin origin);
 
+// Moves the relative parts of an area by (dr, dc), modulo 2^32: moving by
+// minus the origin and back gives the same numbers. Inline, with place() and
+// range_at(), because the graph and the evaluator call them once per
+// reference of every formula of a filled block.
+inline ast::RefArea moved(ast::RefArea a, std::uint32_t dr, std::uint32_t dc) {
+  switch (a.kind) {
+    case ast::RefArea::Kind::Cell:
+    case ast::RefArea::Kind::Area:
+      if (!a.a.row_abs) a.a.row += dr;
+      if (!a.a.col_abs) a.a.col += dc;
+      if (a.kind == ast::RefArea::Kind::Area) {
+        if (!a.b.row_abs) a.b.row += dr;
+        if (!a.b.col_abs) a.b.col += dc;
+      }
+      break;
+    case ast::RefArea::Kind::Rows:
+      if (!a.first_abs) a.first += dr;
+      if (!a.last_abs) a.last += dr;
+      break;
+    case ast::RefArea::Kind::Cols:
+      if (!a.first_abs) a.first += dc;
+      if (!a.last_abs) a.last += dc;
+      break;
+  }
+  return a;
+}
+
 // The area of a reference with its relative parts moved from the origin; a
 // reference not in shared form is returned as it is.
-ast::RefArea place(const ast::Reference& ref, Origin origin);
+inline ast::RefArea place(const ast::Reference& ref, Origin origin) {
+  return ref.from_origin ? moved(ref.area, origin.row, origin.col) : ref.area;
+}
 // The rectangle a reference covers at an origin, normalised.
-cellwright_core::addr::RangeRef range_at(const ast::Reference& ref, Origin origin);
+inline cellwright_core::addr::RangeRef range_at(const ast::Reference& ref, Origin origin) {
+  return place(ref, origin).range();
+}
 
 // A hash of the tree's structure that agrees with operator==.
 std::size_t hash(const ast::Expr& tree);
