@@ -5,9 +5,9 @@
 #include <cmath>
 #include <future>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
+#include "../package/parallel.h"
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
@@ -233,15 +233,16 @@ FormulaBatch parse_batch(std::vector<PendingFormula> cells, std::size_t threads)
   b.cells = std::move(cells);
   const std::size_t n = b.cells.size();
   b.parsed.resize(n);
-  threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
-  const auto run = [&b, n, threads](std::size_t part) {
-    FormulaParser parser;
-    for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
-      b.parsed[i] = parser.parse(b.cells[i].col, b.cells[i].text);
-  };
-  std::vector<std::jthread> workers;
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-  run(0);
+  const std::size_t parts =
+      std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
+  // A part that fails (a failed allocation) comes back to the reader instead of ending the
+  // process from a helper thread.
+  package::run_on_threads(parts, static_cast<unsigned>(parts),
+                          [&b, n, parts](std::size_t part, std::size_t) {
+                            FormulaParser parser;
+                            for (std::size_t i = n * part / parts; i < n * (part + 1) / parts; ++i)
+                              b.parsed[i] = parser.parse(b.cells[i].col, b.cells[i].text);
+                          });
   return b;
 }
 
