@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "label_placement/engine_detail.h"
@@ -290,15 +292,16 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
     l.slot = i;
     labels.push_back(l);
   }
-  const lp::detail::Routes plain{false, true, 0, false, true, false, false};
+  const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
   struct Shortcut {
     const char* name;
     lp::detail::Routes routes;
   };
   const Shortcut shortcuts[] = {
-      {"gathered", {false, true, 0, true, true, false, false}},
-      {"batched", {false, true, 0, false, true, true, false}},
-      {"lean", {false, true, 0, false, true, false, true}},
+      {"gathered", {false, true, 0, true, true, false, false, false}},
+      {"batched", {false, true, 0, false, true, true, false, false}},
+      {"lean", {false, true, 0, false, true, false, true, false}},
+      {"lean in lanes", {false, true, 0, false, true, false, true, true}},
   };
   struct Case {
     const char* name;
@@ -321,6 +324,94 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
     EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
       return s.moved;
     })) << c.name;
+  }
+}
+
+// The densities as the pair loop over the buckets' neighbours gives them:
+// every pair once, each adding its term to both labels, so each label takes
+// its terms by ascending partner (far pairs add nothing and are skipped).
+std::vector<double> pairwise_densities(const std::vector<lp::Label>& labels) {
+  std::vector<double> density(labels.size(), 0.0);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t j = i + 1; j < labels.size(); ++j) {
+      const double dx = labels[i].anchor.x - labels[j].anchor.x;
+      const double dy = labels[i].anchor.y - labels[j].anchor.y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > 0 && std::sqrt(d2) < 120) {
+        const double g = std::sqrt(d2) / -120.0 + 1.0;
+        density[i] += g;
+        density[j] += g;
+      }
+    }
+  }
+  return density;
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> out;
+  for (double v : values) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    out.push_back(b);
+  }
+  return out;
+}
+
+TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
+  // Anchors in order along one axis, so the densities of totals (which read
+  // no angles) are summed a few labels side by side; value labels among them
+  // (which do) are summed with their pushes. Each must be the pair loop's
+  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, counts
+  // that do not fill the last group, both axes and directions, and anchors
+  // whose other coordinate is not finite.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::size_t n;
+    double (*x)(std::size_t);
+    double (*y)(std::size_t);
+    bool across_is_x;  // the anchors run in order down, not across
+  };
+  const Case cases[] = {
+      {"columns", 301, [](std::size_t i) { return 20 + 0.37 * static_cast<double>(i); },
+       [](std::size_t i) { return 300 - static_cast<double>((i * 37) % 90); }, false},
+      {"exactly 120 px apart", 67, [](std::size_t i) { return 7.5 * static_cast<double>(i); },
+       [](std::size_t) { return 200.0; }, false},
+      {"coincident anchors", 90, [](std::size_t i) { return 2.0 * static_cast<double>(i / 3); },
+       [](std::size_t i) { return 100 + 9.0 * static_cast<double>(i % 2); }, false},
+      {"rows upwards", 203, [](std::size_t i) { return 50 + static_cast<double>((i * 53) % 70); },
+       [](std::size_t i) { return 590 - 0.8 * static_cast<double>(i); }, true},
+      {"right to left", 5, [](std::size_t i) { return 400 - 30.0 * static_cast<double>(i); },
+       [](std::size_t i) { return 250 + static_cast<double>(i); }, false},
+      {"lone label", 1, [](std::size_t) { return 10.0; }, [](std::size_t) { return 10.0; }, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool odd_across : {false, true}) {
+      std::vector<lp::Label> labels;
+      for (std::size_t i = 0; i < c.n; ++i) {
+        double x = c.x(i);
+        double y = c.y(i);
+        if (odd_across && i % 11 == 4) (c.across_is_x ? x : y) = i % 2 == 0 ? nan : inf;
+        labels.push_back(text_label(x, y, 24, 12, i % 5 == 0 ? 0 : 1));
+      }
+      const std::vector<std::uint64_t> expected = bits_of(pairwise_densities(labels));
+      const lp::Preset preset = lp::Preset::clustered_bar();
+      struct Route {
+        const char* name;
+        bool sweeps, lanes, vectors;
+      };
+      for (const Route& r :
+           {Route{"lanes in vectors", true, true, true},
+            Route{"lanes in scalars", true, true, false}, Route{"one by one", true, false, false},
+            Route{"buckets", false, true, true}}) {
+        lp::detail::Routes routes{true, r.sweeps, 3};
+        routes.lanes = r.lanes;
+        routes.vectors = r.vectors;
+        EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
+            << c.name << (odd_across ? ", not finite across, " : ", ") << r.name;
+      }
+    }
   }
 }
 

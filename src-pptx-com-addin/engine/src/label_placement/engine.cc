@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "label_placement/crew.h"
 #include "label_placement/engine_detail.h"
 #include "plv_pptx_engine/js_math/js_math.h"
@@ -240,6 +244,82 @@ class Buckets {
   std::size_t last_ = 0;
   bool ascending_ = true;
 };
+
+// How many labels' densities are summed side by side.
+constexpr std::size_t kDensityLanes = 4;
+
+// One anchor's density term for a label at (x, y): 1 - distance / 120 for
+// anchors nearer than 120 px and not on the label's own anchor, else +0.
+inline double density_term(Point a, double x, double y) {
+  const double dx = x - a.x;
+  const double dy = y - a.y;
+  const double d2 = dx * dx + dy * dy;
+  if (!(d2 > 0 && d2 < 14400)) return 0.0;
+  const double root = std::sqrt(d2);
+  return root < 120 ? root / -120.0 + 1.0 : 0.0;
+}
+
+// Adds to sums[k] the density term of each of the `count` anchors, in
+// order, for the label at (xs[k], ys[k]), k < kDensityLanes. Square roots,
+// quotients and sums are IEEE operations, rounded the same in a vector
+// register as in a scalar one, and each lane's sum takes its terms one
+// after another, so every route gives the same bits.
+void density_lanes_plain(const Point* anchors, std::size_t count, const double* xs,
+                         const double* ys, double* sums) {
+  double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
+  for (std::size_t j = 0; j < count; ++j) {
+    const Point a = anchors[j];
+    s0 += density_term(a, xs[0], ys[0]);
+    s1 += density_term(a, xs[1], ys[1]);
+    s2 += density_term(a, xs[2], ys[2]);
+    s3 += density_term(a, xs[3], ys[3]);
+  }
+  sums[0] = s0;
+  sums[1] = s1;
+  sums[2] = s2;
+  sums[3] = s3;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with the four lanes in one AVX register, for processors that
+// have it. A lane whose term does not count adds the all-zero bits, +0.
+__attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, std::size_t count,
+                                                        const double* xs, const double* ys,
+                                                        double* sums) {
+  const __m256d x = _mm256_loadu_pd(xs);
+  const __m256d y = _mm256_loadu_pd(ys);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d limit = _mm256_set1_pd(14400.0);
+  const __m256d reach = _mm256_set1_pd(120.0);
+  const __m256d minus_reach = _mm256_set1_pd(-120.0);
+  const __m256d one = _mm256_set1_pd(1.0);
+  __m256d acc = _mm256_loadu_pd(sums);
+  for (std::size_t j = 0; j < count; ++j) {
+    const __m256d dx = _mm256_sub_pd(x, _mm256_set1_pd(anchors[j].x));
+    const __m256d dy = _mm256_sub_pd(y, _mm256_set1_pd(anchors[j].y));
+    const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    const __m256d root = _mm256_sqrt_pd(d2);
+    const __m256d term = _mm256_add_pd(_mm256_div_pd(root, minus_reach), one);
+    const __m256d counts = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(d2, zero, _CMP_GT_OQ), _mm256_cmp_pd(d2, limit, _CMP_LT_OQ)),
+        _mm256_cmp_pd(root, reach, _CMP_LT_OQ));
+    acc = _mm256_add_pd(acc, _mm256_and_pd(counts, term));
+  }
+  _mm256_storeu_pd(sums, acc);
+}
+#endif
+
+void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
+                   double* sums, bool vectors) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && vectors) {
+    density_lanes_avx2(anchors, count, xs, ys, sums);
+    return;
+  }
+#endif
+  density_lanes_plain(anchors, count, xs, ys, sums);
+}
 
 struct Near {
   plv_pptx_scene::Edges rect;
@@ -812,6 +892,18 @@ class Engine {
     return out;
   }
 
+  // Every label's density as the measuring sums it.
+  std::vector<double> densities() {
+    {
+      Crew crew(helpers(threads_for_steps()));
+      measure(crew);
+    }
+    std::vector<double> out;
+    out.reserve(measured_.size());
+    for (const Measured& m : measured_) out.push_back(m.density);
+    return out;
+  }
+
   // Every attempt's total cost and states (unplaced labels absent).
   std::vector<detail::Attempt> every_attempt() {
     std::vector<detail::Attempt> out;
@@ -1074,7 +1166,7 @@ class Engine {
   };
 
   void measure_one(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
-                   const NearObstacles& nearby, MeasureScratch& work) {
+                   const NearObstacles& nearby, MeasureScratch& work, bool lanes) {
     const Label& l = labels_[i];
     const RoleConfig& r = role(l);
     const double ax = l.anchor.x;
@@ -1156,12 +1248,43 @@ class Engine {
       m.box.right = std::fmax(m.box.right, e.rect.right);
       m.box.bottom = std::fmax(m.box.bottom, e.rect.bottom);
     }
+    const bool preferred = !routes_.lean || reads_preferred(l);
+    // A density summed beside its neighbours' (lane_densities) is there.
+    if (!preferred && lanes) return;
     double density = 0;
     Point push;
-    const bool preferred = !routes_.lean || reads_preferred(l);
     neighbour_sums(i, axis, anchors, work.found, density, push, preferred);
     if (preferred) m.preferred = preferred_angles(l, push);
     m.density = density;
+  }
+
+  // The densities of labels [first, last), at most kDensityLanes of them
+  // consecutive along the ordered axis, summed side by side: one walk over
+  // the union of their runs of near anchors gives each label the terms of
+  // every anchor in it, in ascending index, as neighbour_density adds them.
+  // An anchor outside a label's own run lies 120 px or more from it on the
+  // axis, and itself (d2 = 0) adds nothing either, so each gets a term of +0,
+  // which leaves a sum that starts at +0 and only grows as it is. So every
+  // label's sum is the same sequence of additions, bit for bit, while the
+  // roots and quotients of several labels are worked out at once.
+  void lane_densities(std::size_t first, std::size_t last, const Axis& axis) {
+    const std::size_t n = anchors_.size();
+    const std::size_t from = first_within(first, axis, 120);
+    const double top = along(anchors_[last - 1], axis);
+    std::size_t to = last;
+    while (to < n && std::fabs(along(anchors_[to], axis) - top) < 120) ++to;
+    std::array<double, kDensityLanes> xs{};
+    std::array<double, kDensityLanes> ys{};
+    for (std::size_t k = 0; k < kDensityLanes; ++k) {
+      // Lanes past the last label repeat the first; their sums are dropped.
+      const Point a = anchors_[first + k < last ? first + k : first];
+      xs[k] = a.x;
+      ys[k] = a.y;
+    }
+    std::array<double, kDensityLanes> sums{};
+    density_lanes(anchors_.data() + from, to - from, xs.data(), ys.data(), sums.data(),
+                  routes_.vectors);
+    for (std::size_t i = first; i < last; ++i) measured_[i].density = sums[i - first];
   }
 
   // Every label is measured on its own, so the labels are shared out among
@@ -1218,9 +1341,24 @@ class Engine {
     }
     measured_.resize(n);
     const Buckets* buckets = anchors ? &*anchors : nullptr;
+    // Along an ordered axis the labels that sum their density alone sum it
+    // beside their neighbours, a few consecutive labels at a time.
+    const bool lanes = axis && routes_.lanes && routes_.lean;
+    if (lanes) {
+      const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
+      crew.each(groups, [&](std::size_t first, std::size_t last) {
+        for (std::size_t g = first; g < last; ++g) {
+          const std::size_t from = g * kDensityLanes;
+          const std::size_t to = std::min(n, from + kDensityLanes);
+          bool alone = false;
+          for (std::size_t i = from; i < to; ++i) alone = alone || !reads_preferred(labels_[i]);
+          if (alone) lane_densities(from, to, *axis);
+        }
+      });
+    }
     crew.each(n, [&](std::size_t first, std::size_t last) {
       thread_local MeasureScratch work;
-      for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work);
+      for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work, lanes);
     });
   }
 
@@ -2708,6 +2846,15 @@ std::vector<detail::Attempt> detail::every_attempt(std::span<const Label> labels
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset, routes);
   return engine.every_attempt();
+}
+
+std::vector<double> detail::densities(std::span<const Label> labels,
+                                      std::span<const Obstacle> obstacles,
+                                      const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                      const Routes& routes) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.densities();
 }
 
 }  // namespace plv_pptx_engine::label_placement

@@ -40,6 +40,12 @@ struct Routes {
   // Labels whose candidates read no preferred angles sum their density
   // alone, without the push those angles come from.
   bool lean = true;
+  // Along ordered anchors, the densities summed alone are summed for a few
+  // neighbouring labels side by side instead of one label at a time.
+  bool lanes = true;
+  // Lanes in vector registers where the processor has them, instead of one
+  // scalar register each.
+  bool vectors = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
@@ -61,6 +67,11 @@ std::vector<Attempt> every_attempt(std::span<const Label> labels,
                                    std::span<const Obstacle> obstacles,
                                    const plv_pptx_scene::Edges& bounds, const Preset& preset,
                                    const Routes& routes);
+
+// Every label's density as the measuring sums it before the attempts.
+std::vector<double> densities(std::span<const Label> labels, std::span<const Obstacle> obstacles,
+                              const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                              const Routes& routes);
 
 inline std::vector<State> layout_labels_with(std::span<const Label> labels,
                                              std::span<const Obstacle> obstacles,
