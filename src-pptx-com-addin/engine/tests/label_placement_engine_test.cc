@@ -487,49 +487,64 @@ TEST(LabelPlacementEngine, WalksAlongOrderedChartsGiveTheBucketResult) {
     bool vertical;
     bool descending;
     bool disorder;
+    bool samples;  // a line's samples among the bars, in the same order
   };
-  for (const Case& c : {Case{"columns", false, false, false}, Case{"bars", true, false, false},
-                        Case{"bars upwards", true, true, false},
-                        Case{"one obstacle out of order", false, false, true}}) {
+  for (const Case& c :
+       {Case{"columns", false, false, false, false},
+        Case{"columns right to left", false, true, false, false},
+        Case{"columns with line samples", false, false, false, true},
+        Case{"bars", true, false, false, false}, Case{"bars upwards", true, true, false, false},
+        Case{"one obstacle out of order", false, false, true, false}}) {
     std::vector<lp::Label> labels;
     std::vector<lp::Obstacle> obstacles;
     for (std::size_t i = 0; i < 160; ++i) {
-      // Two bars a category, a third of a pixel to a few pixels apart.
-      const double at = 20 + 3.7 * static_cast<double>(i / 2) + 1.3 * static_cast<double>(i % 2);
+      // Two bars a category, a pixel to a few pixels apart. Every edge is a
+      // multiple of 1/8, so the centres of a bar, its marker and its sample
+      // are exactly equal and the obstacles run in order along the axis.
+      const double at = 20 + 3.75 * static_cast<double>(i / 2) + 1.25 * static_cast<double>(i % 2);
       const double pos = c.descending ? 620 - at : at;
       // Short bars between tall ones, whose labels cannot stay clear of them.
       const double value = i % 2 == 0 ? 40 + static_cast<double>(i % 7) : 190;
       plv_pptx_scene::Edges bar = c.vertical
-                                      ? plv_pptx_scene::Edges{0, pos, value, pos + 1.2}
-                                      : plv_pptx_scene::Edges{pos, 580 - value, pos + 1.2, 580};
+                                      ? plv_pptx_scene::Edges{0, pos, value, pos + 1.25}
+                                      : plv_pptx_scene::Edges{pos, 580 - value, pos + 1.25, 580};
       obstacles.push_back({i / 2, bar, 5});
       // A marker at the bar's end, centred on the bar as the list goes.
       const plv_pptx_scene::Edges end =
-          c.vertical ? plv_pptx_scene::Edges{value - 2, pos - 1.4, value + 2, pos + 2.6}
-                     : plv_pptx_scene::Edges{pos - 1.4, 578 - value, pos + 2.6, 582 - value};
+          c.vertical ? plv_pptx_scene::Edges{value - 2, pos - 1.375, value + 2, pos + 2.625}
+                     : plv_pptx_scene::Edges{pos - 1.375, 578 - value, pos + 2.625, 582 - value};
       obstacles.push_back({i / 2, end, 2});
+      if (c.samples) {
+        // Samples at the short bars' labels, some of them from categories
+        // too far from a label's to count for it.
+        const double y = 520 + static_cast<double>(i % 5);
+        obstacles.push_back({i / 2 + (i % 4) * 2, {pos - 0.5, y - 1, pos + 1.75, y + 1}, 3});
+      }
       // Value labels and totals alternate, so both roles and both kinds of
       // interaction with the bars take part.
       const std::uint8_t kind = i % 3 == 0 ? 1 : 0;
-      lp::Label l = c.vertical ? text_label(value + 12, pos + 0.6, 26, 12, kind)
-                               : text_label(pos + 0.6, 580 - value - 8, 26, 12, kind);
+      lp::Label l = c.vertical ? text_label(value + 12, pos + 0.625, 26, 12, kind)
+                               : text_label(pos + 0.625, 580 - value - 8, 26, 12, kind);
       l.mark = bar;
-      l.own_obstacle = 2 * i;
+      l.own_obstacle = (c.samples ? 3 : 2) * i;
       l.slot = i / 2;
       labels.push_back(l);
     }
     if (c.disorder) obstacles.push_back({std::nullopt, {300, 100, 340, 120}, 2});
     for (const lp::Preset& preset : {lp::Preset::clustered_bar(), lp::Preset::stacked_bar(false),
                                      lp::Preset::stacked_bar(true)}) {
-      const auto walked =
-          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, true);
-      const auto bucketed =
-          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, false);
-      ASSERT_EQ(walked.size(), labels.size()) << c.name;
+      // Every attempt with its total (which sums the segment overlaps of
+      // every placed label), not only the winner's states.
+      const auto walked = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
+                                                    lp::detail::Routes{false, true, 0});
+      const auto bucketed = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
+                                                      lp::detail::Routes{false, false, 0});
+      ASSERT_FALSE(walked.empty()) << c.name;
       EXPECT_EQ(walked, bucketed) << c.name;
       // The crowding is real: some labels had to leave their homes.
-      EXPECT_TRUE(std::any_of(walked.begin(), walked.end(), [](const lp::State& s) {
-        return s.moved;
+      const auto& states = walked.front().states;
+      EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const auto& s) {
+        return s && s->moved;
       })) << c.name;
     }
   }

@@ -348,10 +348,12 @@ void enclose(plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& e) {
   box.bottom = max_of(box.bottom, e.bottom);
 }
 
-// An obstacle's centre and half sizes, as the measuring's tests use them.
-struct ObstacleShape {
-  double cx, cy, half_w, half_h;
-  std::uint8_t kind;
+// The obstacles' centres, half sizes and kinds, as the measuring's tests
+// use them, each in a list of its own so that a run of them is tested in
+// one pass the compiler can vectorise.
+struct ObstacleShapes {
+  std::vector<double> cx, cy, half_w, half_h;
+  std::vector<std::uint8_t> kind;
 };
 
 struct Measured {
@@ -678,15 +680,20 @@ class NearObstacles {
   }
   bool ready() const { return buckets_.has_value(); }
 
-  // Calls visit(k) for the obstacles near the anchor, by ascending index.
+  // Calls visit(k) for the obstacles near the anchor, by ascending index,
+  // when the search cannot walk the ordered run (see run).
   template <class Visit>
   void each(double ax, double ay, double sx, double sy, std::vector<std::size_t>& scratch,
             Visit visit) const {
-    if (!walks(ax, ay, sx, sy)) {
-      scratch = buckets_->within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1});
-      for (std::size_t k : scratch) visit(k);
-      return;
-    }
+    scratch = buckets_->within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1});
+    for (std::size_t k : scratch) visit(k);
+  }
+
+  // The run [lo, hi) of obstacles whose centres lie within reach of the
+  // anchor along the ordered axis, when the search around it walks that
+  // run; false when it asks the buckets instead.
+  bool run(double ax, double ay, double sx, double sy, std::size_t& lo, std::size_t& hi) const {
+    if (!walks(ax, ay, sx, sy)) return false;
     const double from = axis_->vertical ? ay : ax;
     const double bound = (axis_->vertical ? sy : sx) + reach_;
     // The offset of each centre from the anchor, turned so that it grows
@@ -695,17 +702,23 @@ class NearObstacles {
       const double d = keys_[k] - from;
       return axis_->descending ? -d : d;
     };
-    std::size_t lo = 0;
-    std::size_t hi = keys_.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (offset(mid) < -bound) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
+    // The first offset at least -bound, then the first past bound.
+    auto first = [&](auto past) {
+      std::size_t a = 0;
+      std::size_t b = keys_.size();
+      while (a < b) {
+        const std::size_t mid = a + (b - a) / 2;
+        if (past(offset(mid))) {
+          b = mid;
+        } else {
+          a = mid + 1;
+        }
       }
-    }
-    for (std::size_t k = lo; k < keys_.size() && offset(k) <= bound; ++k) visit(k);
+      return a;
+    };
+    lo = first([&](double d) { return !(d < -bound); });
+    hi = std::max(lo, first([&](double d) { return d > bound; }));
+    return true;
   }
 
  private:
@@ -1163,6 +1176,8 @@ class Engine {
     std::vector<std::size_t> others;
     std::vector<std::size_t> lines;
     std::vector<std::pair<double, std::size_t>> keyed;
+    std::vector<std::uint8_t> pass;
+    std::vector<std::size_t> starts, ends;
   };
 
   void measure_one(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
@@ -1179,33 +1194,43 @@ class Engine {
     lines.clear();
     Measured& m = measured_[i];
     const std::uint8_t kind = l.kind < 2 ? l.kind : 2;
-    nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
-      const ObstacleShape& o = shapes_[k];
-      if (!keeps_[kind][o.kind]) return;
-      if (l.own_obstacle && *l.own_obstacle == k) return;
-      if (o.kind == 3 && l.slot && obstacles_[k].slot) {
-        const std::size_t a = *l.slot;
-        const std::size_t b = *obstacles_[k].slot;
-        if ((a > b ? a - b : b - a) > 3) return;
-      }
-      double hx = o.half_w + sx;
-      double hy = o.half_h + sy;
-      if (o.kind == 3) {
-        hx = std::fmin(hx, 96.0);
-        hy = std::fmin(hy, 48.0);
-      }
-      if (!(hx >= std::fabs(o.cx - ax) && hy >= std::fabs(o.cy - ay))) return;
-      if (o.kind == 5) {
-        // The segments come by ascending index, mostly one after another.
-        if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
-          m.segment_runs.back().second = k + 1;
-        } else {
-          m.segment_runs.emplace_back(k, k + 1);
+    const ObstacleShapes& o = shapes_;
+    // Whether a line sample's category is too far from the label's.
+    auto far_slot = [&](std::size_t k) {
+      if (!(l.slot && obstacles_[k].slot)) return false;
+      const std::size_t a = *l.slot;
+      const std::size_t b = *obstacles_[k].slot;
+      return (a > b ? a - b : b - a) > 3;
+    };
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    if (nearby.run(ax, ay, sx, sy, lo, hi)) {
+      walk_run(l, m, lo, hi, sx, sy, far_slot, work);
+    } else {
+      nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
+        const std::uint8_t ok = o.kind[k];
+        if (!keeps_[kind][ok]) return;
+        if (l.own_obstacle && *l.own_obstacle == k) return;
+        if (ok == 3 && far_slot(k)) return;
+        double hx = o.half_w[k] + sx;
+        double hy = o.half_h[k] + sy;
+        if (ok == 3) {
+          hx = std::fmin(hx, 96.0);
+          hy = std::fmin(hy, 48.0);
         }
-        return;
-      }
-      (o.kind == 3 ? lines : others).push_back(k);
-    });
+        if (!(hx >= std::fabs(o.cx[k] - ax) && hy >= std::fabs(o.cy[k] - ay))) return;
+        if (ok == 5) {
+          // The segments come by ascending index, mostly one after another.
+          if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
+            m.segment_runs.back().second = k + 1;
+          } else {
+            m.segment_runs.emplace_back(k, k + 1);
+          }
+          return;
+        }
+        (ok == 3 ? lines : others).push_back(k);
+      });
+    }
     if (!lines.empty()) {
       std::vector<std::pair<double, std::size_t>>& keyed = work.keyed;
       keyed.clear();
@@ -1258,6 +1283,73 @@ class Engine {
     m.density = density;
   }
 
+  // The measuring's tests over the run [lo, hi) of ordered obstacles, with
+  // the outcome the one-by-one tests give: the segments kept go to the
+  // label's runs, the others kept to work.lines (line samples) and
+  // work.others, each by ascending index. The tests that need no slot are
+  // worked out first for the whole run, without a branch on the data (a
+  // crowded bar chart keeps every other bar or so, which a branch would
+  // mispredict); the bounds are finite here (the walk needs them so), where
+  // the library's fmin is the smaller of the two.
+  template <class FarSlot>
+  void walk_run(const Label& l, Measured& m, std::size_t lo, std::size_t hi, double sx, double sy,
+                FarSlot far_slot, MeasureScratch& work) const {
+    const std::size_t count = hi - lo;
+    std::vector<std::uint8_t>& pass = work.pass;
+    pass.resize(count);
+    const double ax = l.anchor.x;
+    const double ay = l.anchor.y;
+    const bool* keeps = keeps_[l.kind < 2 ? l.kind : 2].data();
+    const double* cx = shapes_.cx.data() + lo;
+    const double* cy = shapes_.cy.data() + lo;
+    const double* hw = shapes_.half_w.data() + lo;
+    const double* hh = shapes_.half_h.data() + lo;
+    const std::uint8_t* kinds = shapes_.kind.data() + lo;
+    std::uint8_t* out = pass.data();
+    for (std::size_t k = 0; k < count; ++k) {
+      const bool line = kinds[k] == 3;
+      const double hx = hw[k] + sx;
+      const double hy = hh[k] + sy;
+      const double rx = line ? lesser(hx, 96.0) : hx;
+      const double ry = line ? lesser(hy, 48.0) : hy;
+      out[k] = static_cast<std::uint8_t>(keeps[kinds[k]] & (rx >= std::fabs(cx[k] - ax)) &
+                                         (ry >= std::fabs(cy[k] - ay)));
+    }
+    if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
+      out[*l.own_obstacle - lo] = 0;
+    }
+    // Runs of kept segments: a run starts where a kept segment follows
+    // anything else and ends where anything else follows one; both are
+    // written at the end of their lists, which grow only when they count.
+    std::vector<std::size_t>& starts = work.starts;
+    std::vector<std::size_t>& ends = work.ends;
+    starts.resize(count + 1);
+    ends.resize(count + 1);
+    std::size_t opened = 0;
+    std::size_t closed = 0;
+    bool before = false;
+    for (std::size_t k = 0; k < count; ++k) {
+      const bool kept = out[k] != 0;
+      const bool segment = kept & (kinds[k] == 5);
+      starts[opened] = lo + k;
+      opened += segment & !before;
+      ends[closed] = lo + k;
+      closed += before & !segment;
+      before = segment;
+      if (kept & !segment) {
+        // Seldom in bar charts, always in line charts: the same branch
+        // every time.
+        const bool line = kinds[k] == 3;
+        if (line && far_slot(lo + k)) continue;
+        (line ? work.lines : work.others).push_back(lo + k);
+      }
+    }
+    ends[closed] = hi;
+    closed += before;
+    m.segment_runs.reserve(opened);
+    for (std::size_t r = 0; r < opened; ++r) m.segment_runs.emplace_back(starts[r], ends[r]);
+  }
+
   // The densities of labels [first, last), at most kDensityLanes of them
   // consecutive along the ordered axis, summed side by side: one walk over
   // the union of their runs of near anchors gives each label the terms of
@@ -1294,12 +1386,18 @@ class Engine {
     fill_interactions();
     blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
     rects_.reserve(obstacles_.size());
-    shapes_.reserve(obstacles_.size());
+    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h}) {
+      v->reserve(obstacles_.size());
+    }
+    shapes_.kind.reserve(obstacles_.size());
     for (const Obstacle& o : obstacles_) {
       rects_.push_back(o.rect);
       const plv_pptx_scene::Edges& e = o.rect;
-      shapes_.push_back({(e.left + e.right) * 0.5, (e.top + e.bottom) * 0.5,
-                         (e.right - e.left) * 0.5, (e.bottom - e.top) * 0.5, o.kind});
+      shapes_.cx.push_back((e.left + e.right) * 0.5);
+      shapes_.cy.push_back((e.top + e.bottom) * 0.5);
+      shapes_.half_w.push_back((e.right - e.left) * 0.5);
+      shapes_.half_h.push_back((e.bottom - e.top) * 0.5);
+      shapes_.kind.push_back(o.kind);
     }
     for (std::size_t k = 0; k < 256; ++k) {
       for (std::size_t label = 0; label < 3; ++label) {
@@ -1334,6 +1432,7 @@ class Engine {
       }
     }
     NearObstacles nearby(obstacles_, routes_.sweeps);
+    order_across();
     for (std::size_t i = 0; i < n && !nearby.ready(); ++i) {
       const Label& l = labels_[i];
       const double max_dx = role(l).candidates.max_dx;
@@ -1470,6 +1569,70 @@ class Engine {
     return o;
   }
 
+  // Whether the obstacles' centres run in order across, and their keys.
+  void order_across() {
+    if (!routes_.sweeps || obstacles_.empty()) return;
+    for (const plv_pptx_scene::Edges& e : rects_) {
+      if (!finite_edges(e)) return;
+    }
+    const std::optional<Axis> axis = ordered_axis(obstacles_.size(), [&](std::size_t k) {
+      return Point{shapes_.cx[k], shapes_.cy[k]};
+    });
+    if (!axis || axis->vertical) return;
+    double reach = 0;
+    for (double h : shapes_.half_w) reach = std::fmax(reach, h);
+    if (!std::isfinite(reach)) return;
+    across_ = true;
+    across_descending_ = axis->descending;
+    across_keys_ = shapes_.cx;
+    across_reach_ = reach;
+  }
+
+  // The obstacle indexes [lo, hi) outside which no segment overlaps the
+  // columns [left, right] with a positive width, or all of them. A segment
+  // reaches at most the widest half width from its centre, so only centres
+  // within that of the columns can overlap them; the margin covers the
+  // rounding of centres and half widths. Every segment inside is still
+  // tested, so a wider window changes no sum.
+  std::pair<std::size_t, std::size_t> across_window(double left, double right) const {
+    const std::size_t n = obstacles_.size();
+    if (!across_ || !std::isfinite(left) || !std::isfinite(right)) return {0, n};
+    const double slack = 1 + (std::fabs(left) + std::fabs(right) + across_reach_) * 1e-9;
+    const double from = left - across_reach_ - slack;
+    const double to = right + across_reach_ + slack;
+    // The first index whose key has passed `v` in the list's direction.
+    auto first_past = [&](double v, bool strictly) {
+      std::size_t a = 0;
+      std::size_t b = n;
+      while (a < b) {
+        const std::size_t mid = a + (b - a) / 2;
+        const double d = across_descending_ ? v - across_keys_[mid] : across_keys_[mid] - v;
+        if (strictly ? d > 0 : d >= 0) {
+          b = mid;
+        } else {
+          a = mid + 1;
+        }
+      }
+      return a;
+    };
+    const std::size_t lo = first_past(across_descending_ ? to : from, false);
+    const std::size_t hi = first_past(across_descending_ ? from : to, true);
+    return {lo, std::max(lo, hi)};
+  }
+
+  // Calls each(first, last) for the label's segment runs clipped to the
+  // window [lo, hi), in order.
+  template <class Each>
+  static void clipped_runs(const Measured& m, std::pair<std::size_t, std::size_t> window,
+                           Each each) {
+    const auto& runs = m.segment_runs;
+    auto it = std::partition_point(runs.begin(), runs.end(),
+                                   [&](const auto& r) { return r.second <= window.first; });
+    for (; it != runs.end() && it->first < window.second; ++it) {
+      each(std::max(it->first, window.first), std::min(it->second, window.second));
+    }
+  }
+
   double segment_overlap_area(std::size_t row, const State& s) const {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return 0;
@@ -1483,7 +1646,9 @@ class Engine {
     // The same holds block by block: a block the box misses adds nothing,
     // and the others add their overlaps in the list's order.
     double sum = 0;
-    for (const auto& [first, last] : m.segment_runs) {
+    const auto window = box_finite ? across_window(s.box.left, s.box.right)
+                                   : std::pair<std::size_t, std::size_t>{0, obstacles_.size()};
+    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
         const SegmentBlock& block = blocks_[b];
         if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
@@ -1493,7 +1658,7 @@ class Engine {
           if (a > 0) sum += a;
         }
       }
-    }
+    });
     return sum;
   }
 
@@ -1575,19 +1740,20 @@ class Engine {
         const double a = w * h;
         return ((w > 0) & (a > 0)) ? a : 0.0;
       };
-      for (const auto& [first, last] : m.segment_runs) {
-        for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
-          if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
-          const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
-          for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
-            const plv_pptx_scene::Edges& q = rects_[k];
-            acc0 += term(0, q);
-            acc1 += term(1, q);
-            acc2 += term(2, q);
-            acc3 += term(3, q);
-          }
-        }
-      }
+      clipped_runs(
+          m, across_window(around.left, around.right), [&](std::size_t first, std::size_t last) {
+            for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
+              if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
+              const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+              for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+                const plv_pptx_scene::Edges& q = rects_[k];
+                acc0 += term(0, q);
+                acc1 += term(1, q);
+                acc2 += term(2, q);
+                acc3 += term(3, q);
+              }
+            }
+          });
       const double acc[kLanes] = {acc0, acc1, acc2, acc3};
       for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
         sums.sums[sums.which[from + c]] = acc[c];
@@ -1706,8 +1872,13 @@ class Engine {
                            SegmentSums& sums) const {
     const double left = sums.left[0];
     const double right = sums.right[0];
-    std::size_t most = 0;
-    for (const auto& [first, last] : m.segment_runs) most += last - first;
+    const auto window = across_window(left, right);
+    // No more segments than the window holds, or than the runs hold.
+    std::size_t most = window.second - window.first;
+    if (!across_) {
+      most = 0;
+      for (const auto& [first, last] : m.segment_runs) most += last - first;
+    }
     for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
     double* wide = sums.width.data();
     double* tops = sums.seg_top.data();
@@ -1715,7 +1886,7 @@ class Engine {
     // Each segment is written at the end of the list, which then grows only
     // when its width is positive: no branch on the data.
     std::size_t segments = 0;
-    for (const auto& [first, last] : m.segment_runs) {
+    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
         if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
         const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
@@ -1728,7 +1899,7 @@ class Engine {
           segments += w > 0;
         }
       }
-    }
+    });
     const std::size_t n = sums.which.size();
     const double* w = sums.width.data();
     const double* st = sums.seg_top.data();
@@ -2752,7 +2923,14 @@ class Engine {
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
   // And their centres, half sizes and kinds, for the measuring's search.
-  std::vector<ObstacleShape> shapes_;
+  ObstacleShapes shapes_;
+  // The obstacles' centres across, when they run in order left to right or
+  // right to left (a chart's bars, category by category), with the widest
+  // half width: what clips a label's segments to those near some columns.
+  bool across_ = false;
+  bool across_descending_ = false;
+  std::vector<double> across_keys_;
+  double across_reach_ = 0;
   // Per label kind (0, 1, other) and obstacle kind: whether the measuring
   // keeps such obstacles (their interaction is not ignored and soft).
   std::array<std::array<bool, 256>, 3> keeps_{};
