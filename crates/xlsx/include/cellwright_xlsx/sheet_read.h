@@ -121,9 +121,25 @@ class Interner {
   cellwright_core::value::Value text(std::string&& s);
 
  private:
+  // Open addressing keeps a text's hash, length and head in its slot: a lookup between the
+  // other work of a row (which has pushed the table out of the cache) costs the slot alone
+  // for a text that fits the head, where a node-based map chases a bucket, its nodes and then
+  // the string.
+  static constexpr std::size_t kHead = 11;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint8_t size = 0;
+    char head[kHead] = {};
+    std::shared_ptr<const std::string> text;  // null: free
+  };
+  // The slot holding `s`, or the free one where it would go.
+  Slot& slot_of(std::string_view s, std::size_t hash);
+  template <class Text>
+  cellwright_core::value::Value intern(std::string_view key, Text&& s);
+  void grow();
   std::size_t max_entries_;
-  // The keys view the strings they map to.
-  std::unordered_map<std::string_view, std::shared_ptr<const std::string>> texts_;
+  std::size_t used_ = 0;
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
 };
 
 struct RowState {

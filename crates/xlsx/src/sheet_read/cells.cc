@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,7 @@ constexpr std::string_view kWarnMaster =
 
 // Texts longer than this are seldom repeated: they are not looked up.
 constexpr std::size_t kMaxInternedLength = 64;
+static_assert(kMaxInternedLength <= 0xFF, "a slot keeps a text's length in a byte");
 
 std::uint64_t count_nodes(const Expr& e) {
   std::uint64_t n = 0;
@@ -389,21 +391,46 @@ std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
   return serial;
 }
 
-Value Interner::text(std::string_view s) {
-  if (s.size() > kMaxInternedLength) return Value::text(s);
-  if (auto it = texts_.find(s); it != texts_.end()) return Value::text(it->second);
-  auto p = std::make_shared<const std::string>(s);
-  if (texts_.size() < max_entries_) texts_.emplace(*p, p);
+Interner::Slot& Interner::slot_of(std::string_view s, std::size_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (!slot.text) return slot;
+    if (slot.hash != tag || slot.size != s.size()) continue;
+    if (s.size() <= kHead ? std::memcmp(slot.head, s.data(), s.size()) == 0 : *slot.text == s)
+      return slot;
+  }
+}
+
+void Interner::grow() {
+  std::vector<Slot> old =
+      std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+  for (Slot& slot : old)
+    if (slot.text) slot_of(*slot.text, std::hash<std::string_view>{}(*slot.text)) = std::move(slot);
+}
+
+template <class Text>
+Value Interner::intern(std::string_view key, Text&& s) {
+  if (key.size() > kMaxInternedLength) return Value::text(std::forward<Text>(s));
+  if (slots_.empty()) grow();
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  Slot& slot = slot_of(key, hash);
+  if (slot.text) return Value::text(slot.text);
+  auto p = std::make_shared<const std::string>(std::forward<Text>(s));
+  if (used_ < max_entries_) {
+    slot.hash = static_cast<std::uint32_t>(hash);
+    slot.size = static_cast<std::uint8_t>(p->size());
+    std::memcpy(slot.head, p->data(), std::min(p->size(), kHead));
+    slot.text = p;
+    if (++used_ * 2 > slots_.size()) grow();
+  }
   return Value::text(std::move(p));
 }
 
-Value Interner::text(std::string&& s) {
-  if (s.size() > kMaxInternedLength) return Value::text(std::move(s));
-  if (auto it = texts_.find(s); it != texts_.end()) return Value::text(it->second);
-  auto p = std::make_shared<const std::string>(std::move(s));
-  if (texts_.size() < max_entries_) texts_.emplace(*p, p);
-  return Value::text(std::move(p));
-}
+Value Interner::text(std::string_view s) { return intern(s, s); }
+
+Value Interner::text(std::string&& s) { return intern(s, std::move(s)); }
 
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
                 const xml::El& row_el) {

@@ -437,7 +437,7 @@ class RowRuns {
   static constexpr std::size_t kWindow = 256 << 10;
   // The texts each scanner keeps to share: a sheet whose texts repeat repeats a few of them,
   // and every scanner keeping its own bounds what the read holds by the scanners' count.
-  static constexpr std::size_t kInternedPerScanner = 1 << 16;
+  static constexpr std::size_t kInternedPerScanner = 1 << 14;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
   // end, so that a cut seldom falls inside a row), and the text's end.
