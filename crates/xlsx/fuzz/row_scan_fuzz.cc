@@ -1,7 +1,8 @@
 // The row scanner against the element parser: a row the scanner takes reads exactly as the
 // element parser reads the same text (the same view, the same count against the parse's
 // bound), and it is only ever taken whole: cut short, it waits or is declined. A row built
-// ahead for the store reads into the same cells, lines and warnings as read cell by cell.
+// ahead for the store reads into the same cells, formulas, lines, warnings and budget counts as
+// read cell by cell.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,24 +48,27 @@ std::unique_ptr<cellwright_xlsx::read::Ctx> new_ctx() {
   return ctx;
 }
 
-using Entry =
-    std::tuple<std::uint32_t, std::uint32_t, cellwright_core::value::Value, std::uint32_t, bool>;
+using Entry = std::tuple<std::uint32_t, std::uint32_t, cellwright_core::value::Value, std::uint32_t,
+                         std::string>;
 std::vector<Entry> cells_of(const cellwright_model::sheet::Sheet& sheet) {
   std::vector<Entry> out;
   sheet.cells.for_each(
       [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
-        out.emplace_back(at.row, at.col, c.value, c.style, static_cast<bool>(c.formula));
+        out.emplace_back(at.row, at.col, c.value, c.style, c.formula ? c.formula->text() : "-");
       });
   return out;
 }
 
-// The taken row read cell by cell and built ahead, each after one earlier row.
-void compare_built(cellwright_xlsx::sheet_read::RowScanner& scanner) {
+// The taken row read cell by cell and built ahead, each after one earlier row; `links` says
+// whether the workbook links others (whose formulas keep their values).
+void compare_built(cellwright_xlsx::sheet_read::RowScanner& scanner, bool links) {
   using namespace cellwright_xlsx::sheet_read;
   std::span<RowView> rows = scanner.rows();
-  read_ahead(rows);
+  FormulaParser parser;
+  read_ahead(rows, &parser);
   auto by_cell = new_ctx();
   auto built_ctx = new_ctx();
+  by_cell->external_books = built_ctx->external_books = links;
   cellwright_model::sheet::Sheet a{"a"}, b{"b"};
   RowState sa, sb;
   RowView before;
@@ -72,7 +76,8 @@ void compare_built(cellwright_xlsx::sheet_read::RowScanner& scanner) {
   before.cells.emplace_back().v = "1";
   if (!read_row(*by_cell, a, sa, before) || !read_row(*built_ctx, b, sb, before)) std::abort();
   std::vector<BuiltRow> built;
-  build_ahead(*built_ctx, rows, built);
+  Interner texts(4);
+  build_ahead(*built_ctx, rows, texts, built);
   if (built.size() != rows.size()) std::abort();
   const bool ok_a = static_cast<bool>(read_row(*by_cell, a, sa, rows[0]));
   const bool ok_b = static_cast<bool>(read_row(*built_ctx, b, sb, rows[0], built[0]));
@@ -82,6 +87,7 @@ void compare_built(cellwright_xlsx::sheet_read::RowScanner& scanner) {
   if (cells_of(a) != cells_of(b) || a.rows != b.rows) std::abort();
   if (by_cell->report.warnings() != built_ctx->report.warnings()) std::abort();
   if (by_cell->budget.cells != built_ctx->budget.cells || sa.dropped != sb.dropped) std::abort();
+  if (by_cell->budget.formula_nodes != built_ctx->budget.formula_nodes) std::abort();
 }
 
 }  // namespace
@@ -106,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> texts;
   cellwright_xlsx::sheet_read::view_row(tree->children[0], want, texts);
   if (!(scanner.row() == want) || scanner.nodes() != nodes_of(tree->children[0])) std::abort();
-  compare_built(scanner);
+  compare_built(scanner, (row.back() & 1) != 0);
   // Cut at a point the row's last byte picks, the row is not taken.
   const std::size_t cut = 1 + static_cast<unsigned char>(row.back()) % (step.used - 1);
   RawOffer part = whole;

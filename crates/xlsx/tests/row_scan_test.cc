@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include "cellwright_xlsx/sheet_read.h"
@@ -268,6 +269,22 @@ TEST(RowScan, RowsBuiltAheadReadAsCellByCell) {
       // A row style makes empty cells of its style go unstored.
       "<row r=\"22\" customFormat=\"1\" s=\"1\"><c r=\"A22\" s=\"1\"/><c r=\"B22\" "
       "s=\"2\"/><c r=\"C22\" s=\"1\"><v>1</v></c>",
+      // Plain formulas (one with an entity, empty ones), their text results, inline texts,
+      // dates, a text too long to share.
+      "<row r=\"23\"><c r=\"A23\"><f>A1&gt;2</f><v>1</v></c><c r=\"B23\" t=\"str\" "
+      "s=\"2\"><f>TEXT(A1,\"0\")</f><v>_x0041_b</v></c><c t=\"inlineStr\"><is><t>in</t>"
+      "</is></c><c t=\"inlineStr\"><v>v_x0042_</v></c><c t=\"d\"><v>2024-02-29T12:00:00</v>"
+      "</c><c t=\"d\"/><c t=\"str\"/><c><f/><v>3</v></c><c><f>=</f><v>4</v></c><c t=\"d\">"
+      "<v> </v></c><c t=\"str\"><v>" +
+          std::string(70, 'x') + "</v></c><c t=\"inlineStr\"/>",
+      "<row r=\"24\"><c r=\"A24\" t=\"str\"><f>TEXT(A2,\"0\")</f><v>_x0041_b</v></c>"
+      "<c r=\"B24\"><f t=\"normal\">A2&gt;2</f><v>0</v></c>",
+      // A date that does not read warns; a shared formula depends on its master.
+      "<row r=\"25\"><c r=\"A25\" t=\"d\"><v>2024-13-01</v></c>",
+      "<row r=\"26\"><c r=\"A26\"><f t=\"shared\" ref=\"A26:A27\" si=\"0\">B26+1</f>"
+      "<v>1</v></c>",
+      "<row r=\"27\"><c r=\"A27\"><f t=\"shared\" si=\"0\"/><v>1</v></c><c r=\"B27\"><f>"
+      "A27</f><v>1</v></c>",
       // An array range: the rows after it go cell by cell, and its members are emptied.
       "<row r=\"30\"><c r=\"A30\"><f t=\"array\" ref=\"A30:A31\">B1:B2</f><v>1</v></c>",
       "<row r=\"31\"><c r=\"A31\"><v>9</v></c><c r=\"B31\"><v>8</v></c>",
@@ -290,6 +307,10 @@ TEST(RowScan, RowsBuiltAheadReadAsCellByCell) {
   EXPECT_TRUE(has("B9"));
   EXPECT_FALSE(has("A31"));
   EXPECT_FALSE(has("A22"));
+  EXPECT_TRUE(has("K23"));   // the long text
+  EXPECT_FALSE(has("F23"));  // an empty date
+  EXPECT_TRUE(has("A27"));
+  EXPECT_TRUE(test_package::has_warning(by_cell.warnings, "some date cells could not be read"));
   for (unsigned threads : {1u, 8u}) {
     cellwright_xlsx::read::Options o;
     o.threads = threads;
@@ -297,6 +318,119 @@ TEST(RowScan, RowsBuiltAheadReadAsCellByCell) {
     EXPECT_EQ(cells_of(*built.workbook.sheets[0]), expected) << threads;
     EXPECT_EQ(built.warnings, by_cell.warnings) << threads;
     EXPECT_EQ(built.workbook.sheets[0]->rows.size(), by_cell.workbook.sheets[0]->rows.size());
+  }
+}
+
+// A read's state over an empty package, with three shared strings and three styles.
+std::unique_ptr<cellwright_xlsx::read::Ctx> bare_ctx(bool links_books) {
+  static const cellwright_xlsx::package::Bytes empty = test_package::zip({{"a.xml", "<a/>"}});
+  auto ctx = std::make_unique<cellwright_xlsx::read::Ctx>(
+      std::move(cellwright_xlsx::package::Package::open(empty).value()));
+  for (const char* t : {"zero", "one", "two"})
+    ctx->shared_strings.push_back(std::make_shared<const std::string>(t));
+  ctx->style_ids = {0, 5, 7};
+  ctx->external_books = links_books;
+  return ctx;
+}
+
+// Which rows the scanning threads build: rows of values of every type, plain formulas parsed
+// ahead, texts and dates; not rows with a formula of another kind, one naming another
+// workbook (when the workbook links others), a picture, or a cell whose reading warns. A row
+// built reads into the same cells, warnings and budget counts (cells and formula nodes) as the
+// same row read cell by cell.
+TEST(RowScan, BuildsRowsOfFormulasTextsAndDatesAhead) {
+  struct Case {
+    std::string row;
+    bool built;
+    bool names_book = false;  // not built when the workbook links others
+  };
+  const Case cases[] = {
+      {"<row r=\"1\"><c r=\"A1\"><f>SUM(B1:B9)*2</f><v>3</v></c><c r=\"B1\" t=\"s\"><v>1</v>"
+       "</c><c r=\"C1\" t=\"str\"><f>TEXT(A1,\"0\")</f><v>3</v></c></row>",
+       true},
+      {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t><t>_x0042_</t></is></c><c "
+       "t=\"str\"><v>c&amp;d</v></c><c t=\"inlineStr\"/></row>",
+       true},
+      {"<row r=\"1\"><c t=\"d\"><v>2024-01-02</v></c><c t=\"d\"><v>12:30</v></c><c "
+       "t=\"d\"/><c t=\"d\"><v></v></c></row>",
+       true},
+      {"<row r=\"1\"><c><f/><v>1</v></c><c><f> = </f><v>2</v></c><c><f t=\"normal\">1+1</f>"
+       "</c></row>",
+       true},
+      {"<row r=\"1\"><c><f>[1]Sheet1!A1</f><v>5</v></c></row>", true, true},
+      {"<row r=\"1\"><c><f>'[2]My sheet'!A1+1</f><v>5</v></c></row>", true, true},
+      {"<row r=\"1\"><c t=\"d\"><v>yesterday</v></c></row>", false},
+      {"<row r=\"1\"><c><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1</f><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c><f t=\"array\" ref=\"A1\">B1:B2</f><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c><f t=\"dataTable\" ref=\"A1\"/><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c vm=\"1\"><f>B1</f><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"s\"><v>9</v></c><c><f>B1</f></c></row>", false},
+  };
+  for (const bool links : {false, true}) {
+    for (const Case& c : cases) {
+      RowScanner scanner;
+      ASSERT_EQ(scanner.scan(offer(c.row, true)).kind, Kind::Taken) << c.row;
+      cellwright_xlsx::sheet_read::FormulaParser parser;
+      cellwright_xlsx::sheet_read::read_ahead(scanner.rows(), &parser);
+      auto built_ctx = bare_ctx(links);
+      auto by_cell = bare_ctx(links);
+      cellwright_xlsx::sheet_read::Interner texts(16);
+      std::vector<cellwright_xlsx::sheet_read::BuiltRow> built;
+      cellwright_xlsx::sheet_read::build_ahead(*built_ctx, scanner.rows(), texts, built);
+      ASSERT_EQ(built.size(), 1u);
+      EXPECT_EQ(built[0].built, c.built && !(links && c.names_book)) << links << " " << c.row;
+      cellwright_model::sheet::Sheet a{"a"}, b{"b"};
+      cellwright_xlsx::sheet_read::RowState sa, sb;
+      ASSERT_TRUE(
+          cellwright_xlsx::sheet_read::read_row(*built_ctx, a, sa, scanner.row(), built[0]));
+      ASSERT_TRUE(cellwright_xlsx::sheet_read::read_row(*by_cell, b, sb, scanner.row()));
+      ASSERT_TRUE(cellwright_xlsx::sheet_read::settle_formulas(*by_cell, b, sb));
+      EXPECT_EQ(cells_of(a), cells_of(b)) << c.row;
+      EXPECT_EQ(built_ctx->report.warnings(), by_cell->report.warnings()) << c.row;
+      EXPECT_EQ(built_ctx->budget.cells, by_cell->budget.cells) << c.row;
+      EXPECT_EQ(built_ctx->budget.formula_nodes, by_cell->budget.formula_nodes) << c.row;
+    }
+  }
+}
+
+// Rows built ahead count against the read's budget in the order of reading cell by cell: a
+// formula's nodes, then its cell. Where the cell bound and the node bound both trip at the
+// same formula cell, the nodes are named, on one thread as on eight.
+TEST(RowScan, BuiltRowsCountFormulaNodesBeforeTheirCells) {
+  std::string rows;
+  for (int r = 1; r <= 40; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"B" + n + "\"><f>A" + n +
+            "+1</f><v>2</v></c></row>";
+  }
+  const auto book = test_package::one_sheet(rows);
+  cellwright_xlsx::read::Options probe;
+  probe.threads = 1;
+  const auto whole = book.read(probe);
+  ASSERT_EQ(cells_of(*whole.workbook.sheets[0]).size(), 80u);
+  // "A1+1" is three nodes; row 30's formula is the 60th cell and brings the nodes to 90.
+  struct Limits {
+    std::uint64_t cells, nodes;
+    const char* names;
+  };
+  const Limits limits[] = {
+      {59, 89, "more than 89 formula nodes"},
+      {59, 1000, "more than 59 cells"},
+      {58, 89, "more than 58 cells"},
+      {1000, 89, "more than 89 formula nodes"},
+  };
+  for (unsigned threads : {1u, 8u}) {
+    for (const Limits& l : limits) {
+      cellwright_xlsx::read::Options o;
+      o.threads = threads;
+      o.budget.cells = l.cells;
+      o.budget.formula_nodes = l.nodes;
+      auto bytes = book.bytes();
+      auto r = cellwright_xlsx::read::read_xlsx(bytes, o);
+      ASSERT_FALSE(r) << l.cells << " " << l.nodes;
+      EXPECT_NE(r.error().display().find(l.names), std::string::npos)
+          << threads << ": " << r.error().display();
+    }
   }
 }
 

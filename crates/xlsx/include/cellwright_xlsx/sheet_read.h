@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -110,6 +111,37 @@ struct FormulaBatch {
   std::vector<ParsedFormula> parsed;
 };
 
+// Equal short texts of a sheet's cells share one string, so that a column repeating a few
+// labels holds each label once. Each thread that builds cells keeps its own: sharing between
+// them would cost more than the strings it saves. At most `max_entries` texts are kept.
+class Interner {
+ public:
+  explicit Interner(std::size_t max_entries) : max_entries_(max_entries) {}
+  cellwright_core::value::Value text(std::string_view s);
+  cellwright_core::value::Value text(std::string&& s);
+
+ private:
+  // Open addressing keeps a text's hash, length and head in its slot: a lookup between the
+  // other work of a row (which has pushed the table out of the cache) costs the slot alone
+  // for a text that fits the head, where a node-based map chases a bucket, its nodes and then
+  // the string.
+  static constexpr std::size_t kHead = 11;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint8_t size = 0;
+    char head[kHead] = {};
+    std::shared_ptr<const std::string> text;  // null: free
+  };
+  // The slot holding `s`, or the free one where it would go.
+  Slot& slot_of(std::string_view s, std::size_t hash);
+  template <class Text>
+  cellwright_core::value::Value intern(std::string_view key, Text&& s);
+  void grow();
+  std::size_t max_entries_;
+  std::size_t used_ = 0;
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+};
+
 struct RowState {
   ArrayCover arrays;
   // On one thread a plain formula is parsed as its cell is read; a scanning thread may have
@@ -130,8 +162,7 @@ struct RowState {
   std::uint64_t dropped = 0;
   std::uint64_t rows_seen = 0;
   std::uint32_t next_row = 0;
-  // Equal short inline texts share one string.
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> interned;
+  Interner interned{std::size_t{1} << 20};
 };
 
 // One cell element as the row reader reads it: the first of each attribute it looks at and
@@ -174,21 +205,26 @@ void read_ahead(std::span<RowView> rows, FormulaParser* formulas = nullptr);
 
 // A row element's cells built for the store ahead of reading, on a scanning thread: only a
 // row whose every cell read_row would store as it stands (a value of a number, shared string,
-// boolean or error, its style, no formula or picture, no warning, each in the row's own row
-// with columns ascending) is built, since nothing of such a row depends on the rows before it
-// beyond where the store ends.
+// text, date, boolean or error, a plain formula parsed ahead, its style; no other formula, no
+// picture, no warning; each in the row's own row with columns ascending) is built, since
+// nothing of such a row depends on the rows before it beyond where the store ends.
 struct BuiltRow {
   bool built = false;
   std::uint32_t row = 0;       // the row element's row
   std::uint32_t last_col = 0;  // its last cell element's column
   std::uint32_t elements = 0;  // its cell elements, each of which counts against the budget
+  // The elements holding a formula, ascending, with the nodes each counts against the budget
+  // before its cell does.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> formulas;
   cellwright_model::store::Row cells{0};  // the cells that are not empty
 };
 
 // Builds each row of `rows` that qualifies into `out` (one entry a row, `built` false for the
-// others). Reads only what the read fixed before its sheets: shared strings and style ids.
-// The rows must have been read ahead.
-void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, std::vector<BuiltRow>& out);
+// others). Reads only what the read fixed before its sheets: shared strings, style ids, the
+// date system and whether the workbook links others. The rows must have been read ahead, their
+// formulas with a parser. Texts share strings through `texts`.
+void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, Interner& texts,
+                 std::vector<BuiltRow>& out);
 
 // The view of a row element of the tree; `texts` holds the plain texts of its `is` children.
 void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts);

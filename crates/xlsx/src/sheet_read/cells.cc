@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -46,22 +47,14 @@ constexpr std::string_view kWarnDataTable =
 constexpr std::string_view kWarnMaster =
     "a shared formula refers to a missing master cell; kept the cached value";
 
-constexpr std::size_t kMaxInterned = 1 << 20;
+// Texts longer than this are seldom repeated: they are not looked up.
 constexpr std::size_t kMaxInternedLength = 64;
+static_assert(kMaxInternedLength <= 0xFF, "a slot keeps a text's length in a byte");
 
 std::uint64_t count_nodes(const Expr& e) {
   std::uint64_t n = 0;
   e.walk([&n](const Expr&) { ++n; });
   return n;
-}
-
-Value text_value(RowState& st, std::string&& s) {
-  if (s.size() > kMaxInternedLength) return Value::text(std::move(s));
-  auto it = st.interned.find(s);
-  if (it != st.interned.end()) return Value::text(it->second);
-  auto p = std::make_shared<const std::string>(std::move(s));
-  if (st.interned.size() < kMaxInterned) st.interned.emplace(*p, p);
-  return Value::text(p);
 }
 
 // The text without surrounding white space. Texts of positions and numbers seldom have any:
@@ -398,6 +391,47 @@ std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
   return serial;
 }
 
+Interner::Slot& Interner::slot_of(std::string_view s, std::size_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (!slot.text) return slot;
+    if (slot.hash != tag || slot.size != s.size()) continue;
+    if (s.size() <= kHead ? std::memcmp(slot.head, s.data(), s.size()) == 0 : *slot.text == s)
+      return slot;
+  }
+}
+
+void Interner::grow() {
+  std::vector<Slot> old =
+      std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+  for (Slot& slot : old)
+    if (slot.text) slot_of(*slot.text, std::hash<std::string_view>{}(*slot.text)) = std::move(slot);
+}
+
+template <class Text>
+Value Interner::intern(std::string_view key, Text&& s) {
+  if (key.size() > kMaxInternedLength) return Value::text(std::forward<Text>(s));
+  if (slots_.empty()) grow();
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  Slot& slot = slot_of(key, hash);
+  if (slot.text) return Value::text(slot.text);
+  auto p = std::make_shared<const std::string>(std::forward<Text>(s));
+  if (used_ < max_entries_) {
+    slot.hash = static_cast<std::uint32_t>(hash);
+    slot.size = static_cast<std::uint8_t>(p->size());
+    std::memcpy(slot.head, p->data(), std::min(p->size(), kHead));
+    slot.text = p;
+    if (++used_ * 2 > slots_.size()) grow();
+  }
+  return Value::text(std::move(p));
+}
+
+Value Interner::text(std::string_view s) { return intern(s, s); }
+
+Value Interner::text(std::string&& s) { return intern(s, std::move(s)); }
+
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
                 const xml::El& row_el) {
   RowView view;
@@ -407,6 +441,25 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
 }
 
 namespace {
+
+// A text cell's value (an inline string, or a formula's text result), none without a text.
+std::optional<Value> text_value(const CellView& c, Interner& texts) {
+  if (*c.t == "inlineStr" && c.is) return texts.text(*c.is);
+  if (c.v) return texts.text(xml::decode_xstring(*c.v));
+  return std::nullopt;
+}
+
+// A date cell's value, none when its text is not a date (which the reader warns of).
+std::optional<Value> date_value(const read::Ctx& ctx, std::string_view raw) {
+  const std::string_view d = plv_base::utf8::trim_white_space(raw);
+  const std::optional<double> serial = parse_iso_datetime(d, ctx.date1904);
+  if (!serial) {
+    if (d.empty()) return Value();
+    return std::nullopt;
+  }
+  if (!std::isfinite(*serial)) return Value::error(CellError::Num);
+  return Value::number(*serial == 0 ? 0.0 : *serial);
+}
 
 // A row element's row with its line properties stored, or none when the row is dropped.
 // `row_style` is the row's style when it has one.
@@ -530,13 +583,8 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
             ctx.report.warn(kWarnShared);
         }
       }
-    } else if (t == "inlineStr") {
-      if (c.is)
-        value = text_value(st, std::string(*c.is));
-      else if (v_text)
-        value = text_value(st, xml::decode_xstring(*v_text));
-    } else if (t == "str") {
-      if (v_text) value = text_value(st, xml::decode_xstring(*v_text));
+    } else if (t == "inlineStr" || t == "str") {
+      if (std::optional<Value> text = text_value(c, st.interned)) value = std::move(*text);
     } else if (t == "b") {
       if (v_text) {
         std::string_view b = plv_base::utf8::trim_white_space(*v_text);
@@ -549,15 +597,10 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
       }
     } else if (t == "d") {
       if (v_text) {
-        std::string_view d = plv_base::utf8::trim_white_space(*v_text);
-        auto serial = parse_iso_datetime(d, ctx.date1904);
-        if (!serial) {
-          if (!d.empty()) ctx.report.warn(kWarnDates);
-        } else if (!std::isfinite(*serial)) {
-          value = Value::error(CellError::Num);
-        } else {
-          value = Value::number(*serial == 0 ? 0.0 : *serial);
-        }
+        if (std::optional<Value> date = date_value(ctx, *v_text))
+          value = std::move(*date);
+        else
+          ctx.report.warn(kWarnDates);
       }
     } else if (v_text) {
       double number = c.number;
@@ -715,9 +758,9 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
 }
 
 // The value read_row gives a cell of a built row, or none when the cell is not built ahead:
-// a text of its own, a date, a number that does not read or a missing shared string (whose
-// warnings the reading thread gives in file order).
-std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c) {
+// a number or date that does not read, a missing shared string (whose warnings the reading
+// thread gives in file order) or a type it does not know.
+std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c, Interner& texts) {
   if (!c.t || *c.t == "n") {
     if (!c.v) return Value();
     switch (c.number_kind) {
@@ -732,10 +775,12 @@ std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c) {
     return std::nullopt;
   }
   const std::string_view t = *c.t;
+  if (t == "inlineStr" || t == "str") return text_value(c, texts).value_or(Value());
   if (!c.v) {
-    if (t == "s" || t == "b" || t == "e") return Value();
+    if (t == "s" || t == "b" || t == "e" || t == "d") return Value();
     return std::nullopt;
   }
+  if (t == "d") return date_value(ctx, *c.v);
   if (t == "s") {
     auto idx = xml::parse_u64(*c.v);
     if (!idx) return Value();
@@ -754,7 +799,7 @@ std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c) {
 }
 
 // Builds one row; false when it does not qualify.
-bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
+bool build_row(const read::Ctx& ctx, const RowView& view, Interner& texts, BuiltRow& out) {
   using cellwright_core::addr::kColCount;
   using cellwright_core::addr::kRowCount;
   if (!view.r) return false;
@@ -764,6 +809,7 @@ bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
   if (view.custom_format && xml::parse_bool(*view.custom_format) == true) return false;
   out.row = *r - 1;
   out.elements = 0;
+  out.formulas.clear();
   out.cells = cellwright_model::store::Row(out.row);
   std::uint32_t next_col = 0;
   for (std::size_t i = 0; i < view.cells.size(); ++i) {
@@ -774,13 +820,25 @@ bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
       col = c.col;
     }
     if (col >= kColCount || (out.elements > 0 && col <= out.last_col)) return false;
-    if (c.has_f || (c.vm && *c.vm != "0")) return false;
-    std::optional<Value> value = built_value(ctx, c);
+    if (c.vm && *c.vm != "0") return false;
+    FormulaRef formula;
+    if (c.has_f) {
+      // Shared, array and data-table formulas depend on the cells read before them; a
+      // formula naming another workbook warns.
+      if (!plain_kind(c) || (ctx.external_books && names_external_book(c.f))) return false;
+      if (c.formula) {
+        formula = c.formula->formula;
+        out.formulas.emplace_back(out.elements, c.formula->nodes);
+      } else if (has_body(plv_base::utf8::trim_white_space(c.f))) {
+        return false;  // not parsed ahead
+      }
+    }
+    std::optional<Value> value = built_value(ctx, c, texts);
     if (!value) return false;
     cellwright_model::style::StyleId style = 0;
     if (c.s && c.style_index && *c.style_index < ctx.style_ids.size())
       style = ctx.style_ids[*c.style_index];
-    Cell cell(std::move(*value), {}, style);
+    Cell cell(std::move(*value), std::move(formula), style);
     if (!cell.is_empty()) {
       // Room for the rest of the row at its first stored cell: a row of empty cells, which
       // stores nothing, allocates nothing.
@@ -798,10 +856,11 @@ bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
 
 }  // namespace
 
-void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, std::vector<BuiltRow>& out) {
+void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, Interner& texts,
+                 std::vector<BuiltRow>& out) {
   out.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    out[i].built = build_row(ctx, rows[i], out[i]);
+    out[i].built = build_row(ctx, rows[i], texts, out[i]);
     if (!out[i].built) out[i].cells = cellwright_model::store::Row(0);
   }
 }
@@ -824,8 +883,15 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   const bool past = !st.wrote || *row > st.last_row;
   if (!built.built || built.row != *row || row_style || !past || !st.arrays.empty())
     return read_cells(ctx, sheet, st, row_el, *row, row_style);
-  for (std::uint32_t i = 0; i < built.elements; ++i)
+  // The budget counts as reading cell by cell would: a formula's nodes, then its cell.
+  auto formula = built.formulas.begin();
+  for (std::uint32_t i = 0; i < built.elements; ++i) {
+    if (formula != built.formulas.end() && formula->first == i) {
+      if (Status s = ctx.budget.add_formula_nodes(formula->second); !s) return s;
+      ++formula;
+    }
     if (Status s = ctx.budget.add_cell(); !s) return s;
+  }
   if (built.elements > 0) st.wrote = true, st.last_row = *row, st.last_col = built.last_col;
   if (!sheet.cells.append_row(built.cells)) {
     // Not past the store's last row after all: stored cell by cell, as set() would.

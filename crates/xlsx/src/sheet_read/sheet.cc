@@ -367,7 +367,8 @@ class RowRuns {
         threads_(std::max(1u, threads)),
         scanners_(threads_ * kStretchesPerThread),
         built_(scanners_.size()),
-        formulas_(scanners_.size()) {}
+        formulas_(scanners_.size()),
+        texts_(scanners_.size(), Interner(kInternedPerScanner)) {}
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
@@ -392,7 +393,7 @@ class RowRuns {
           if (k + 1 < stretches) part.final = false;
           used[k] = scanners_[k].scan_run(part, cuts[k + 1] - cuts[k], reached[k]);
           read_ahead(scanners_[k].rows(), &formulas_[k]);
-          build_ahead(ctx_, scanners_[k].rows(), built_[k]);
+          build_ahead(ctx_, scanners_[k].rows(), texts_[k], built_[k]);
         };
         if (!workers_) workers_ = std::make_unique<Workers>(threads_ - 1);
         std::size_t taken = 0;
@@ -421,7 +422,7 @@ class RowRuns {
     xml::RawStep step = scanners_[0].scan(offer);
     if (step.kind != xml::RawStep::Kind::Taken) return step;
     read_ahead(scanners_[0].rows(), &formulas_[0]);
-    build_ahead(ctx_, scanners_[0].rows(), built_[0]);
+    build_ahead(ctx_, scanners_[0].rows(), texts_[0], built_[0]);
     if (Status s = read(scanners_[0].row(), built_[0][0]); !s) return s.error();
     return step;
   }
@@ -434,6 +435,9 @@ class RowRuns {
   // scheduler sets aside holds up a small part of it while the others take the rest.
   static constexpr std::size_t kStretchesPerThread = 2;
   static constexpr std::size_t kWindow = 256 << 10;
+  // The texts each scanner keeps to share: a sheet whose texts repeat repeats a few of them,
+  // and every scanner keeping its own bounds what the read holds by the scanners' count.
+  static constexpr std::size_t kInternedPerScanner = 1 << 14;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
   // end, so that a cut seldom falls inside a row), and the text's end.
@@ -463,8 +467,10 @@ class RowRuns {
   std::vector<RowScanner> scanners_;
   // The rows of each scanner built for the store.
   std::vector<std::vector<BuiltRow>> built_;
-  // Each scanner's thread parses the plain formulas of its rows too.
+  // Each scanner's thread parses the plain formulas of its rows too, and shares the texts of
+  // the cells it builds.
   std::vector<FormulaParser> formulas_;
+  std::vector<Interner> texts_;
   // Started with the first split, kept until the sheet is read.
   std::unique_ptr<Workers> workers_;
   // Offsets below this are scanned row by row (see take).
