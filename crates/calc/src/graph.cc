@@ -161,8 +161,8 @@ std::uint32_t axis(const CellRef& c, int i) { return i % 2 == 0 ? c.row : c.col;
 }  // namespace
 
 template <typename Read>
-bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
-                  Read&& read) const {
+bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count, Read&& read,
+                  bool shape) const {
   if (is_volatile != g.is_volatile || count != g.entries.size()) return false;
   // Corners start out fixed. A fixed corner that differs here moves with the
   // cell, as long as every member so far stands on the first member's row
@@ -177,7 +177,8 @@ bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t
       const std::int64_t v = corner(p, i);
       const bool moves = (e.moves >> i & 1) != 0;
       if (v == (moves ? axis(cell.cell, i) + e.k[i] : e.k[i])) continue;
-      if (moves || !shared_axis[i % 2] || v != axis(cell.cell, i) + e.k[i] - axis(g.first, i))
+      if (!shape || moves || !shared_axis[i % 2] ||
+          v != axis(cell.cell, i) + e.k[i] - axis(g.first, i))
         return false;
       turned.emplace_back(static_cast<std::uint32_t>(j), i);
     }
@@ -269,6 +270,52 @@ const Node* Graph::refresh(const SheetCell& cell, const eval::PrecedentPlan& pla
   return add_to_group(
       slot, cell, plan.is_volatile(), plan.size(),
       [&](std::size_t j) { return plan.read(j, origin); }, tree, nullptr);
+}
+
+void Graph::refresh_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
+                           std::uint32_t count, const eval::PrecedentPlan& plan,
+                           cellwright_formula::shared_tree::Origin origin, const void* tree) {
+  const auto cell_at = [&](std::uint32_t i) { return SheetCell{sheet, CellRef(first + i, col)}; };
+  const auto origin_at = [&](std::uint32_t i) {
+    return cellwright_formula::shared_tree::Origin{origin.row + i, origin.col};
+  };
+  const std::pair<std::uint64_t, const void*> key{sheet, tree};
+  // Cell by cell until one joins the tree's group after a member on another
+  // row: no later cell of the column can shape the group's offsets then.
+  std::uint32_t i = 0;
+  std::uint32_t id = kNoGroup;
+  while (i < count && id == kNoGroup) {
+    const Node* n = refresh(cell_at(i), plan, origin_at(i), tree);
+    ++i;
+    if (n->group != kNoGroup && last_open_ && last_open_->first == key &&
+        last_open_->second == n->group && !groups_[n->group].one_row)
+      id = n->group;
+  }
+  if (i == count) return;
+  // Each corner a cell reads is its row plus an offset (modulo 2^32, then
+  // ordered, which keeps it one of a few such lines) or fixed: when the
+  // cells before and the last cell fit the group, every cell between does.
+  const auto last = origin_at(count - 1);
+  if (!joins(
+          groups_[id], cell_at(count - 1), plan.is_volatile(), plan.size(),
+          [&](std::size_t j) { return plan.read(j, last); }, false)) {
+    for (; i < count; ++i) refresh(cell_at(i), plan, origin_at(i), tree);
+    return;
+  }
+  groups_[id].cells.reserve(groups_[id].cells.size() + (count - i));
+  for (; i < count; ++i) {
+    const SheetCell cell = cell_at(i);
+    auto [slot, fresh] = nodes_.try_emplace(cell);
+    if (!fresh) {
+      auto [prec, vol] = plan.at(origin_at(i));
+      insert(cell, Node{std::move(prec), vol});
+      continue;
+    }
+    Group& g = groups_[id];
+    g.cells.push_back(cell.cell);
+    if (g.is_volatile) volatile_.insert(cell);
+    *slot = Node{{}, g.is_volatile, id};
+  }
 }
 
 void Graph::index_groups() {

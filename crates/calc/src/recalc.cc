@@ -1,6 +1,7 @@
 #include "cellwright_calc/recalc.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -784,6 +785,76 @@ bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   return cell != nullptr && (cell->formula || !cell->value.is_empty());
 }
 
+// refresh_node() of every change, into `present`. Changes that run down one
+// column row after row (a filled or pasted column) are found band by band of
+// the store, and each stretch of them holding one shared tree at origins that
+// move with the row refreshes as one column of the graph, in the same order.
+void refresh_nodes(Workbook& wb, Graph& graph, const std::vector<SheetCell>& changes,
+                   std::vector<char>& present,
+                   std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
+                   eval::PrecedentCache& shared_reads) {
+  constexpr std::uint32_t kBand = cellwright_model::store::kBandRows;
+  constexpr std::size_t kMinRun = 4;
+  const auto follows = [&](std::size_t k) {
+    return changes[k].sheet == changes[k - 1].sheet &&
+           changes[k].cell.col == changes[k - 1].cell.col &&
+           changes[k].cell.row == std::uint64_t{changes[k - 1].cell.row} + 1;
+  };
+  for (std::size_t i = 0; i < changes.size();) {
+    std::size_t run_end = i + 1;
+    while (run_end < changes.size() && follows(run_end)) ++run_end;
+    if (run_end - i < kMinRun) {
+      for (; i < run_end; ++i)
+        present[i] = refresh_node(wb, graph, changes[i], cleared, shared_reads);
+      continue;
+    }
+    const std::uint64_t s = changes[i].sheet;
+    const std::uint32_t col = changes[i].cell.col;
+    // One band of the store at a time: refreshing a cell may take the sheet
+    // or the band for writing, so the next band is looked up afresh.
+    while (i < run_end) {
+      const std::uint32_t row = changes[i].cell.row;
+      const std::size_t end = std::min<std::size_t>(run_end, i + (kBand - (row & (kBand - 1))));
+      std::array<const cellwright_model::cell::Cell*, kBand> cells{};
+      if (const auto* sheet = wb.sheet(s)) {
+        if (const auto* band = sheet->cells.band(cellwright_model::store::band_key(row))) {
+          for (auto r = band->lower_row(row); r != band->rows.end() && r->row() < row + (end - i);
+               ++r)
+            cells[r->row() - row] = r->find(col);
+        }
+      }
+      for (std::size_t k = i; k < end;) {
+        const cellwright_model::cell::Cell* c = cells[k - i];
+        const auto* f = c != nullptr ? c->formula.get() : nullptr;
+        const auto* tree = f != nullptr ? f->shared_expr().get() : nullptr;
+        const eval::PrecedentPlan* plan =
+            tree != nullptr ? shared_reads.plan(wb, s, *tree) : nullptr;
+        if (plan == nullptr) {
+          present[k] = refresh_node(wb, graph, changes[k], cleared, shared_reads);
+          ++k;
+          continue;
+        }
+        // The stretch of cells holding the same tree, each origin one row on.
+        std::size_t e = k + 1;
+        for (; e < end; ++e) {
+          const cellwright_model::cell::Cell* n = cells[e - i];
+          const auto* g = n != nullptr ? n->formula.get() : nullptr;
+          if (g == nullptr || g->shared_expr().get() != tree ||
+              g->origin_col() != f->origin_col() ||
+              g->origin_row() != f->origin_row() + static_cast<std::uint32_t>(e - k))
+            break;
+        }
+        graph.refresh_column(s, col, changes[k].cell.row, static_cast<std::uint32_t>(e - k), *plan,
+                             {f->origin_row(), f->origin_col()}, tree);
+        std::fill(present.begin() + static_cast<std::ptrdiff_t>(k),
+                  present.begin() + static_cast<std::ptrdiff_t>(e), 1);
+        k = e;
+      }
+      i = end;
+    }
+  }
+}
+
 // The rectangles holding every cell up to 64 rows above and 64 columns left
 // of some change (the cell itself included), few and covering nothing else.
 // Changed rows of one column of a sheet, first..last.
@@ -799,23 +870,35 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(const std::vector<
   constexpr std::uint32_t kReach = 64;
   // Runs of rows per column whose windows touch: [first, last] rows.
   using Run = ColumnRun;
-  std::vector<Run> cells;
-  cells.reserve(changes.size());
-  for (const auto& ch : changes) cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
   const auto by_column = [](const Run& a, const Run& b) {
     return std::tie(a.sheet, a.col, a.first) < std::tie(b.sheet, b.col, b.first);
   };
-  // A filled column comes in order already.
-  if (!std::is_sorted(cells.begin(), cells.end(), by_column))
-    std::sort(cells.begin(), cells.end(), by_column);
-  exact.clear();
-  for (const Run& c : cells) {
+  const auto merge = [&exact](const Run& c) {
     if (!exact.empty() && exact.back().sheet == c.sheet && exact.back().col == c.col &&
         c.first <= std::uint64_t{exact.back().last} + 1) {
       exact.back().last = std::max(exact.back().last, c.last);
     } else {
       exact.push_back(c);
     }
+  };
+  // A filled column comes in order already: its runs are taken as they come,
+  // and only changes out of order are sorted first.
+  exact.clear();
+  bool in_order = true;
+  for (std::size_t i = 0; i < changes.size() && in_order; ++i) {
+    const SheetCell& ch = changes[i];
+    const Run c{ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row};
+    if (!exact.empty() && by_column(c, exact.back())) in_order = false;
+    merge(c);
+  }
+  if (!in_order) {
+    std::vector<Run> cells;
+    cells.reserve(changes.size());
+    for (const auto& ch : changes)
+      cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
+    std::sort(cells.begin(), cells.end(), by_column);
+    exact.clear();
+    for (const Run& c : cells) merge(c);
   }
   std::vector<Run> runs;
   for (const Run& c : exact) {
@@ -867,8 +950,7 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   eval::PrecedentCache shared_reads;
   // Whether each changed cell holds a formula or a value after the change.
   std::vector<char> present(changes.size());
-  for (std::size_t i = 0; i < changes.size(); ++i)
-    present[i] = refresh_node(wb, graph, changes[i], cleared, shared_reads);
+  refresh_nodes(wb, graph, changes, present, cleared, shared_reads);
   const double refresh_end = prof_now();
   graph.settle();
   if (profiling()) {
@@ -922,19 +1004,26 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
                                     return std::tie(a.sheet, a.col, a.first) <
                                            std::tie(b.sheet, b.col, b.first);
                                   });
-      graph.for_each_in_column(sheet_index, col, window.start.row, window.end.row,
-                               [&](std::uint32_t row) {
-                                 while (run != runs.end() && run->sheet == sheet_index &&
-                                        run->col == col && run->last < row)
-                                   ++run;
-                                 if (run != runs.end() && run->sheet == sheet_index &&
-                                     run->col == col && run->first <= row)
-                                   return;
-                                 const auto* cell = sheet->cells.get(row, col);
-                                 if (cell != nullptr && cell->value.is_error() &&
-                                     cell->value.as_error() == CellError::Spill)
-                                   seeds.push_back({sheet_index, CellRef(row, col)});
-                               });
+      const auto look = [&](std::uint32_t row) {
+        const auto* cell = sheet->cells.get(row, col);
+        if (cell != nullptr && cell->value.is_error() && cell->value.as_error() == CellError::Spill)
+          seeds.push_back({sheet_index, CellRef(row, col)});
+      };
+      // The rows of the window between this column's changed runs, which are
+      // seeds already: a filled column's own cells are not walked.
+      std::uint64_t from = window.start.row;
+      for (; run != runs.end() && run->sheet == sheet_index && run->col == col &&
+             run->first <= window.end.row && from <= window.end.row;
+           ++run) {
+        if (run->last < from) continue;
+        if (run->first > from)
+          graph.for_each_in_column(sheet_index, col, static_cast<std::uint32_t>(from),
+                                   run->first - 1, look);
+        from = std::uint64_t{run->last} + 1;
+      }
+      if (from <= window.end.row)
+        graph.for_each_in_column(sheet_index, col, static_cast<std::uint32_t>(from), window.end.row,
+                                 look);
       if (col == window.end.col) break;
     }
   }

@@ -401,8 +401,11 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
   // `planned` takes its cells from the trees' precedent plans, with no list
   // per cell; it must group and answer as `grouped` does. `joined` is built
   // in three parts that share bands of rows and groups of one tree, one of
-  // them settled (its groups indexed) before it is absorbed.
-  recalc::Graph grouped, planned, plain, joined;
+  // them settled (its groups indexed) before it is absorbed. `columns` takes
+  // each filled column whole, top down, over some of its cells already there
+  // with other precedents.
+  recalc::Graph grouped, planned, plain, joined, columns;
+  std::size_t replaced = 0;  // cells of `columns` there before, not filled upwards
   recalc::Graph parts[3];
   for (const auto& f : fills) {
     auto parsed = st::parse_text(f.text);
@@ -423,9 +426,25 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         plain.insert(cell, {p.first, p.second});
         parts[(cell.cell.row / 5 + cell.cell.col) % 3].add(cell, *plan, at,
                                                            parsed->shared.tree.get());
+        if ((i * 7 + j) % 11 == 3) {
+          columns.insert(cell, {one("Z9", 1), false});
+          if (f.step > 0) ++replaced;
+        }
       }
     }
+    for (std::uint32_t j = 0; j < f.cols; ++j) {
+      // The column's top cell and its origin: the last one filled when filled upwards.
+      const std::uint32_t up = f.step > 0 ? 0u : f.rows - 1;
+      columns.refresh_column(1, f.c0 + j, f.r0 - up, f.rows, *plan, {base.row - up, base.col + j},
+                             parsed->shared.tree.get());
+    }
   }
+  columns.settle();
+  EXPECT_EQ(columns.size(), own.size());
+  // Every cell filled down that was not there before joins its group, as
+  // cell by cell; those there before keep edges of their own.
+  EXPECT_GE(columns.grouped_count(), own.size() - 6 - replaced);
+  EXPECT_LE(columns.grouped_count(), own.size() - replaced);
   grouped.settle();
   planned.settle();
   plain.settle();
@@ -475,6 +494,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
     compare_one(grouped, step);
     compare_one(planned, step);
     compare_one(joined, step);
+    compare_one(columns, step);
   };
   compare(0);
   std::vector<SheetCell> cells;
@@ -487,6 +507,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         planned.remove(cell);
         plain.remove(cell);
         joined.remove(cell);
+        columns.remove(cell);
         own.erase(cell);
       } else {
         // Another formula in the middle of a group, or the same one put back.
@@ -496,6 +517,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         planned.insert(cell, {p.first, p.second});
         plain.insert(cell, {p.first, p.second});
         joined.insert(cell, {p.first, p.second});
+        columns.insert(cell, {p.first, p.second});
         own[cell] = p;
       }
     }

@@ -6,12 +6,17 @@
 // per wait, "name<TAB>median ms<TAB>each round's ms", for the comparison
 // script to set beside another spreadsheet's figures. Names after the rounds
 // keep only the waits whose names contain one of them, for profiling one.
+// The waits run through the session also print, on the error stream, the
+// CPU time of every thread of the process during each round
+// ("cpu<TAB>name<TAB>median ms<TAB>each round's ms"): on a loaded machine
+// it moves less than the wall clock, and it counts the work the threads share.
 //
 //   cellwright-perf-run FOLDER [ROUNDS [WAIT...]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +60,13 @@ void open(Session& s, const fs::path& file) {
 
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The CPU time of the whole process so far, in milliseconds.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // `prepare` runs untimed on a fresh session, then `timed` is measured.
@@ -136,25 +148,32 @@ int main(int argc, char** argv) {
       {"save mixed-100k", [&](Session& s) { open(s, dir / "mixed-100k.xlsx"); },
        [&](Session& s) { must(s, "file.saveAs", "{\"path\":" + quoted(saved) + "}"); }},
   };
-  auto report = [](const std::string& name, std::vector<double> ms) {
+  auto report_to = [](std::FILE* out, const char* prefix, const std::string& name,
+                      const std::vector<double>& ms) {
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%s\t%.1f\t", name.c_str(), sorted[sorted.size() / 2]);
-    for (std::size_t i = 0; i < ms.size(); ++i) std::printf("%s%.1f", i ? "," : "", ms[i]);
-    std::printf("\n");
-    std::fflush(stdout);
+    std::fprintf(out, "%s%s\t%.1f\t", prefix, name.c_str(), sorted[sorted.size() / 2]);
+    for (std::size_t i = 0; i < ms.size(); ++i) std::fprintf(out, "%s%.1f", i ? "," : "", ms[i]);
+    std::fprintf(out, "\n");
+    std::fflush(out);
+  };
+  auto report = [&](const std::string& name, const std::vector<double>& ms) {
+    report_to(stdout, "", name, ms);
   };
   for (const Wait& w : waits) {
     if (!wanted(w.name)) continue;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int r = 0; r < rounds; ++r) {
       Session s;
       w.prepare(s);
+      const double c0 = process_cpu_ms();
       const auto t0 = Clock::now();
       w.timed(s);
       ms.push_back(ms_since(t0));
+      cpu.push_back(process_cpu_ms() - c0);
     }
     report(w.name, ms);
+    report_to(stderr, "cpu\t", w.name, cpu);
   }
   for (const char* name : {"cells-1m", "mixed-100k"}) {
     if (!wanted(std::string("read ") + name)) continue;

@@ -487,6 +487,19 @@ TEST(CellStore, SortedVisitsFindCellsAndWriteOnlyWhatChanges) {
   EXPECT_EQ(b.band(0), a.band(0));
   EXPECT_NE(b.band(1), a.band(1));
   EXPECT_EQ(b.band(3), a.band(3));
+  // The band the copy holds alone now changes in place; the one it still
+  // shares is copied first.
+  const auto* own_band = b.band(1);
+  b.update_sorted(
+      at.size(), pos, [](std::size_t i, const Cell&) { return i == 0 || i == 4; },
+      [](std::size_t, Cell& c) { c.value = Value::number(-2); });
+  EXPECT_EQ(b.band(1), own_band);
+  EXPECT_EQ(number_at(b, 66, 1), -2);
+  EXPECT_EQ(number_at(b, 0, 1), -2);
+  EXPECT_EQ(number_at(b, 3, 1), 3);
+  EXPECT_NE(b.band(0), a.band(0));
+  EXPECT_EQ(number_at(a, 66, 1), 66);
+  EXPECT_EQ(number_at(a, 0, 1), 0);
 }
 
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {

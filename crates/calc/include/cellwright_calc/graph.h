@@ -124,6 +124,16 @@ class Graph {
   // node is then replaced as insert() replaces it.
   const Node* refresh(const SheetCell& cell, const eval::PrecedentPlan& plan,
                       cellwright_formula::shared_tree::Origin origin, const void* tree);
+  // refresh() of `count` cells down one column from row `first`, each a
+  // formula of the tree `tree` at an origin that moves with its row (`origin`
+  // is the first cell's): a filled column. Once a member of the tree's group
+  // has fixed how the group's reads move along the column, the cells after
+  // it join without each being checked when the last of them fits: each
+  // corner of what a cell reads is then the same function of its row for
+  // every cell between.
+  void refresh_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
+                      std::uint32_t count, const eval::PrecedentPlan& plan,
+                      cellwright_formula::shared_tree::Origin origin, const void* tree);
   void reserve(std::size_t formulas);
   // Takes over a graph that holds none of this one's formula cells, as if
   // its cells had been added here: a large workbook's graph is built in
@@ -223,11 +233,12 @@ class Graph {
   };
 
   // Whether a node's precedents fit the group; shapes the group's offsets at
-  // its second member.
+  // its second member, unless `shape` is false: then a node that would
+  // shape them does not fit, and the group is left as it is.
   // `read(j)` gives the node's j-th of `count` precedents.
   template <typename Read>
-  bool joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
-             Read&& read) const;
+  bool joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count, Read&& read,
+             bool shape = true) const;
   // Adds a fresh cell's node at `slot` to the group of its tree, or alone.
   template <typename Read>
   const Node* add_to_group(Node* slot, const SheetCell& cell, bool is_volatile, std::size_t count,

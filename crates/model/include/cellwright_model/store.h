@@ -238,7 +238,17 @@ class CellStore {
       std::size_t end = i + 1;
       while (end < count && band_key(pos(end).row) == key) ++end;
       std::shared_ptr<Band>* s = slot(key);
-      if (s != nullptr) {
+      if (s != nullptr && s->use_count() == 1) {
+        // A band this store holds alone (written earlier in the same edit)
+        // is changed where each cell is found, in one look-up.
+        Band& b = **s;
+        for (std::size_t j = i; j < end; ++j) {
+          const CellRef at = pos(j);
+          Row* r = b.find_row(at.row);
+          Cell* c = r != nullptr ? r->find(at.col) : nullptr;
+          if (c != nullptr && want(j, static_cast<const Cell&>(*c))) change(j, *c);
+        }
+      } else if (s != nullptr) {
         wanted.clear();
         const Band& seen = **s;
         for (std::size_t j = i; j < end; ++j) {
