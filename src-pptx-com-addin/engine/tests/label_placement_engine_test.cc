@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -270,28 +271,39 @@ TEST(LabelPlacementEngine, CrewsGiveTheOneThreadResult) {
   }
 }
 
-TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
-  // Bars far narrower than their labels, each with a value label or a total
-  // (kind 1), so that every candidate meets hundreds of bars and dozens of
-  // placed labels, many picks tie on their collisions, and refinement moves
-  // labels. The shortcuts of a pick must each give exactly what the plain
-  // search gives, on every attempt: the collisions counted for all gathered
-  // candidates before any cost (against a grid search per candidate), the
-  // segment overlaps of a pick's candidates summed side by side (against one
-  // by one), and densities summed without pushes where no angle reads them.
+// Bars far narrower than their labels, each with a value label or a total
+// (kind 1), so that every candidate meets hundreds of bars and dozens of
+// placed labels, many picks tie on their collisions, and refinement moves
+// labels.
+struct NarrowBars {
   std::vector<lp::Label> labels;
   std::vector<lp::Obstacle> obstacles;
-  for (std::size_t i = 0; i < 360; ++i) {
+};
+NarrowBars narrow_bars(std::size_t n) {
+  NarrowBars out;
+  for (std::size_t i = 0; i < n; ++i) {
     const double at = 40 + 0.9 * static_cast<double>(i);
     const double value = 40 + static_cast<double>((i * 37) % 160);
     const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.7, 560};
-    obstacles.push_back({i, bar, 5});
+    out.obstacles.push_back({i, bar, 5});
     lp::Label l = text_label(at + 0.35, 553 - value, 22, 14, i % 3 == 0 ? 0 : 1);
     l.mark = bar;
     l.own_obstacle = i;
     l.slot = i;
-    labels.push_back(l);
+    out.labels.push_back(l);
   }
+  return out;
+}
+
+TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
+  // The shortcuts of a pick must each give exactly what the plain search
+  // gives, on every attempt: the collisions counted for all gathered
+  // candidates before any cost (against a grid search per candidate), the
+  // segment overlaps of a pick's candidates summed side by side (against one
+  // by one), and densities summed without pushes where no angle reads them.
+  const NarrowBars bars = narrow_bars(360);
+  const std::vector<lp::Label>& labels = bars.labels;
+  const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
   const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
   struct Shortcut {
     const char* name;
@@ -410,6 +422,50 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
         routes.vectors = r.vectors;
         EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
             << c.name << (odd_across ? ", not finite across, " : ", ") << r.name;
+      }
+    }
+  }
+}
+
+TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
+  // With helpers, a block's picks have their collisions with the labels
+  // placed before the block worked out side by side, and each pick corrects
+  // them for the labels the block placed before it. Every attempt must be
+  // what the plain search gives, one label at a time, whatever the block's
+  // length: one row (nothing to correct), a few, and blocks that hold a
+  // whole pass, where nearly every pick meets labels placed within its
+  // block. Eight threads, so that even four attempts side by side each have
+  // a helper. A label with an infinite box turns its block back to the
+  // layout's own search.
+  const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+    bool unbounded;
+  };
+  for (const Case& c :
+       {Case{"clustered", lp::Preset::clustered_bar(), false},
+        Case{"stacked", lp::Preset::stacked_bar(false), false},
+        Case{"area", lp::Preset::area(false), false}, Case{"line", lp::Preset::line(), false},
+        Case{"clustered, unbounded", lp::Preset::clustered_bar(), true}}) {
+    NarrowBars bars = narrow_bars(360);
+    if (c.unbounded) bars.labels[200].w = std::numeric_limits<double>::infinity();
+    const auto expected =
+        lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, plain);
+    for (const std::size_t block : {1u, 7u, 64u, 0u}) {
+      lp::detail::Routes routes;
+      routes.workers = 8;
+      routes.block_rows = block;
+      const auto got =
+          lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, routes);
+      ASSERT_EQ(got.size(), expected.size()) << c.name;
+      for (std::size_t a = 0; a < got.size(); ++a) {
+        // An infinite box makes a total infinite or NaN: the same bits.
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+                  std::bit_cast<std::uint64_t>(expected[a].total))
+            << c.name << ", blocks of " << block << ", attempt " << a;
+        EXPECT_EQ(got[a].states, expected[a].states)
+            << c.name << ", blocks of " << block << ", attempt " << a;
       }
     }
   }

@@ -388,8 +388,7 @@ struct CellRange {
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
-  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds)
-      : states(n), padded_(n), ranges_(n), firsts_(n) {
+  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds) : states(n), padded_(n), ranges_(n) {
     ox_ = bounds.left;
     oy_ = bounds.top;
     columns_ = extent_cells(bounds.right - bounds.left);
@@ -403,35 +402,49 @@ class Layout {
 
   // Cells keep their labels in ascending order, so a query reads each cell
   // as an ascending run and merges the runs into the order the overlap sums
-  // need, instead of sorting what it gathered.
+  // need, instead of sorting what it gathered. Each entry carries the
+  // label's padded box and first cell, so that a crowded cell is read
+  // straight through instead of looking every label up.
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
-    if (states[row]) {
-      const CellRange& old = ranges_[row];
-      if (old.entered) {
-        for (std::size_t r = old.r0; r <= old.r1; ++r) {
-          for (std::size_t c = old.c0; c <= old.c1; ++c) {
-            auto& cell = cell_at(r * columns_ + c);
-            auto it = std::lower_bound(cell.begin(), cell.end(), row);
-            if (it != cell.end() && *it == row) cell.erase(it);
+    auto by_id = [](const Entry& e, std::size_t id) { return e.id < id; };
+    const CellRange g = range_of(p);
+    const bool had = states[row].has_value();
+    const CellRange old = had ? ranges_[row] : CellRange{};
+    auto within = [](const CellRange& range, std::size_t r, std::size_t c) {
+      return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
+    };
+    const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
+                      static_cast<std::uint16_t>(g.r0), p};
+    // A label that moves within its cells keeps its places in them, and only
+    // its box and first cell change: crowded cells then move nothing.
+    if (had && old.entered) {
+      for (std::size_t r = old.r0; r <= old.r1; ++r) {
+        for (std::size_t c = old.c0; c <= old.c1; ++c) {
+          auto& cell = cell_at(r * columns_ + c);
+          auto it = std::lower_bound(cell.begin(), cell.end(), row, by_id);
+          if (it == cell.end() || it->id != row) continue;
+          if (within(g, r, c)) {
+            *it = entry;
+          } else {
+            cell.erase(it);
           }
         }
       }
     }
-    CellRange g = range_of(p);
     if (g.entered) {
       for (std::size_t r = g.r0; r <= g.r1; ++r) {
         for (std::size_t c = g.c0; c <= g.c1; ++c) {
+          if (had && within(old, r, c)) continue;
           auto& cell = cell_at(r * columns_ + c);
-          cell.insert(std::lower_bound(cell.begin(), cell.end(), row), row);
+          cell.insert(std::lower_bound(cell.begin(), cell.end(), row, by_id), entry);
         }
       }
     }
-    if (states[row] && !finite_edges(padded_[row])) --unbounded_;
+    if (had && !finite_edges(padded_[row])) --unbounded_;
     if (!finite_edges(p)) ++unbounded_;
     states[row] = s;
     padded_[row] = p;
     ranges_[row] = g;
-    firsts_[row] = {static_cast<std::uint32_t>(g.c0), static_cast<std::uint32_t>(g.r0)};
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
@@ -442,15 +455,21 @@ class Layout {
                         std::vector<std::pair<std::size_t, double>>& out,
                         std::vector<std::size_t>& runs) const {
     collect(
-        q, exclude, out, runs, [](std::size_t j, double a) { return std::pair(j, a); },
+        q, exclude, out, runs,
+        [](const Entry& e, double a) { return std::pair<std::size_t, double>(e.id, a); },
         [](const auto& x, const auto& y) { return x.first < y.first; });
   }
 
-  // The same labels alone, by ascending index.
-  void overlapping_ids(const plv_pptx_scene::Edges& q, std::size_t exclude,
-                       std::vector<std::size_t>& out, std::vector<std::size_t>& runs) const {
+  // The same labels with their padded boxes, by ascending index.
+  void overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                         std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out,
+                         std::vector<std::size_t>& runs) const {
     collect(
-        q, exclude, out, runs, [](std::size_t j, double) { return j; }, std::less<>());
+        q, exclude, out, runs,
+        [](const Entry& e, double) {
+          return std::pair<std::size_t, plv_pptx_scene::Edges>(e.id, e.box);
+        },
+        [](const auto& x, const auto& y) { return x.first < y.first; });
   }
 
   const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
@@ -458,6 +477,15 @@ class Layout {
   bool all_finite() const { return unbounded_ == 0; }
 
  private:
+  // A label in a cell: its index, the first column and row of its range
+  // (it is seen only in the first cell a query's range shares with it), and
+  // its padded box.
+  struct Entry {
+    std::uint32_t id;
+    std::uint16_t c0, r0;
+    plv_pptx_scene::Edges box;
+  };
+
   template <class T, class Make, class Less>
   void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
                std::vector<std::size_t>& runs, Make make, Less less) const {
@@ -468,18 +496,17 @@ class Layout {
     runs.push_back(0);
     for (std::size_t r = g.r0; r <= g.r1; ++r) {
       for (std::size_t c = g.c0; c <= g.c1; ++c) {
-        const std::vector<std::size_t>* cell = find_cell(r * columns_ + c);
+        const std::vector<Entry>* cell = find_cell(r * columns_ + c);
         if (!cell) continue;
         // Every label in a cell has a state: only place() fills cells.
-        for (std::size_t j : *cell) {
-          if (j == exclude) continue;
-          const First o = firsts_[j];
+        for (const Entry& e : *cell) {
+          if (e.id == exclude) continue;
           // Seen only in the first cell both ranges share.
-          if (c != std::max<std::size_t>(o.c0, g.c0) || r != std::max<std::size_t>(o.r0, g.r0)) {
+          if (c != std::max<std::size_t>(e.c0, g.c0) || r != std::max<std::size_t>(e.r0, g.r0)) {
             continue;
           }
-          const double a = overlap_area(q, padded_[j]);
-          if (a > 0) out.push_back(make(j, a));
+          const double a = overlap_area(q, e.box);
+          if (a > 0) out.push_back(make(e, a));
         }
         if (out.size() != runs.back()) runs.push_back(out.size());
       }
@@ -513,26 +540,19 @@ class Layout {
     return g;
   }
 
-  std::vector<std::size_t>& cell_at(std::size_t idx) {
+  std::vector<Entry>& cell_at(std::size_t idx) {
     if (flat_) return grid_[idx];
     return sparse_[idx];
   }
 
-  const std::vector<std::size_t>* find_cell(std::size_t idx) const {
+  const std::vector<Entry>* find_cell(std::size_t idx) const {
     if (flat_) return &grid_[idx];
     auto it = sparse_.find(idx);
     return it == sparse_.end() ? nullptr : &it->second;
   }
 
-  // A range's first column and row, packed apart from the rest so the scan of
-  // a crowded cell reads as little memory as it can.
-  struct First {
-    std::uint32_t c0 = 0, r0 = 0;
-  };
-
   std::vector<plv_pptx_scene::Edges> padded_;
   std::vector<CellRange> ranges_;
-  std::vector<First> firsts_;
   // How many placed labels have a padded box that is not finite.
   std::size_t unbounded_ = 0;
   double ox_ = 0;
@@ -540,8 +560,8 @@ class Layout {
   std::size_t columns_ = 1;
   std::size_t rows_ = 1;
   bool flat_ = true;
-  std::vector<std::vector<std::size_t>> grid_;
-  std::unordered_map<std::size_t, std::vector<std::size_t>> sparse_;
+  std::vector<std::vector<Entry>> grid_;
+  std::unordered_map<std::size_t, std::vector<Entry>> sparse_;
 };
 
 struct CandidateKey {
@@ -803,6 +823,7 @@ struct FixedPart {
 // The placed labels near one pick's candidates, column by column, with the
 // interaction of each with the label being placed.
 struct NearLabels {
+  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>> found;
   std::vector<std::size_t> ids;
   std::vector<double> left, top, right, bottom;
   std::vector<double> weight;  // interaction weight x overlap weight
@@ -815,12 +836,107 @@ struct NearLabels {
   bool spanned = false;
   double span_left = 0, span_right = 0;
   std::vector<double> span_width, span_top, span_bottom;
+  // The union of the candidates' padded boxes the labels were gathered for.
+  plv_pptx_scene::Edges reach;
 
   void clear() {
     for (auto* v : {&left, &top, &right, &bottom, &weight}) v->clear();
     hard.clear();
     costs.clear();
     spanned = false;
+  }
+};
+
+// What one pick of a block meets among the labels placed before the block,
+// worked out on the crew while the layout stands still: for each final
+// candidate its padded box, its hard collisions and the ordered sums the
+// choice reads, and the positive overlaps themselves by ascending label, so
+// that the labels the block places before this pick can be taken out and
+// put in again in their order.
+struct FrozenPick {
+  struct Candidate {
+    plv_pptx_scene::Edges box;
+    std::size_t hard = 0;
+    double weighted = 0;
+    double hard_area = 0;
+    // This candidate's overlaps: [first, last) of ids and areas.
+    std::size_t first = 0, last = 0;
+  };
+  // False where a box was not finite: the pick then asks the layout itself.
+  bool ready = false;
+  plv_pptx_scene::Edges reach;
+  std::vector<Candidate> candidates;
+  std::vector<std::size_t> ids;
+  std::vector<double> areas;
+};
+
+// The labels a block has placed so far, side by side: the padded box each
+// had before the block (when it had one) and the one it has now, and the
+// box enclosing both, which a pick tests first.
+struct BlockChanges {
+  std::vector<std::size_t> rows;
+  std::vector<std::uint8_t> had_old;
+  std::vector<plv_pptx_scene::Edges> old_box, new_box;
+  std::vector<double> left, top, right, bottom;
+  // The changes that meet the pick at hand.
+  std::vector<std::size_t> near;
+
+  void clear() {
+    rows.clear();
+    had_old.clear();
+    old_box.clear();
+    new_box.clear();
+    for (auto* v : {&left, &top, &right, &bottom}) v->clear();
+  }
+  void add(std::size_t row, const std::optional<plv_pptx_scene::Edges>& before,
+           const plv_pptx_scene::Edges& now) {
+    rows.push_back(row);
+    had_old.push_back(before ? 1 : 0);
+    const plv_pptx_scene::Edges was = before ? *before : now;
+    old_box.push_back(was);
+    new_box.push_back(now);
+    left.push_back(std::min(was.left, now.left));
+    top.push_back(std::min(was.top, now.top));
+    right.push_back(std::max(was.right, now.right));
+    bottom.push_back(std::max(was.bottom, now.bottom));
+  }
+};
+
+// The gathered labels that overlap one column range with a positive width:
+// their ids, that width, top and bottom, and their interaction with the
+// label being placed.
+struct ColumnLabels {
+  bool ready = false;
+  double left = 0, right = 0;
+  std::vector<std::size_t> ids;
+  std::vector<double> width, top, bottom, weight;
+  std::vector<std::uint8_t> hard, costs;
+  void clear() {
+    ids.clear();
+    for (auto* v : {&width, &top, &bottom, &weight}) v->clear();
+    hard.clear();
+    costs.clear();
+  }
+};
+
+// The changes of a block near one pick: whether each collides hard with the
+// label being placed, and its boxes before and now. A label placed for the
+// first time has, for before, a box that overlaps nothing.
+struct NearChanges {
+  std::vector<std::size_t> rows;
+  std::vector<std::uint8_t> firm;
+  std::vector<plv_pptx_scene::Edges> old_box, new_box;
+  void clear() {
+    rows.clear();
+    firm.clear();
+    old_box.clear();
+    new_box.clear();
+  }
+  void add(const BlockChanges& ch, std::size_t e, bool hard) {
+    rows.push_back(ch.rows[e]);
+    firm.push_back(hard ? 1 : 0);
+    old_box.push_back(ch.had_old[e] ? ch.old_box[e] : plv_pptx_scene::Edges{0, 0, 0, 0});
+    new_box.push_back(ch.new_box[e]);
   }
 };
 
@@ -837,8 +953,21 @@ struct SegmentSums {
 struct Scratch {
   SegmentSums segments;
   NearLabels near;
-  // The prepared final lists of a block of rows, kept from block to block.
+  // The prepared final lists of a block of rows, kept from block to block,
+  // with what each meets among the labels placed before the block.
   std::vector<std::vector<Scored>> slots;
+  std::vector<FrozenPick> frozen;
+  BlockChanges changes;
+  NearChanges near_changes;
+  ColumnLabels columns;
+  // Per final candidate of a pick: its collisions, and whether a label the
+  // block placed before it changes its overlaps.
+  std::vector<std::size_t> conflicts;
+  std::vector<std::uint8_t> touched;
+  // The overlaps a touched candidate loses and gains: label ids, and the
+  // gained (id, area) by ascending id.
+  std::vector<std::size_t> lost;
+  std::vector<std::pair<std::size_t, double>> gained;
   // The final list of the pick at hand.
   std::vector<const Scored*> final;
   std::vector<State> candidates;
@@ -2564,18 +2693,20 @@ class Engine {
     }
     NearLabels& near = work.near;
     near.clear();
-    layout.overlapping_ids(all, row, near.ids, work.runs);
+    near.reach = all;
+    layout.overlapping_boxes(all, row, near.found, work.runs);
     const RoleConfig& r = role_of(row);
     const std::uint8_t kind = kinds_[row];
-    const std::size_t n = near.ids.size();
+    const std::size_t n = near.found.size();
     const bool finite = layout.all_finite();
     for (auto* v : {&near.left, &near.top, &near.right, &near.bottom, &near.weight}) v->resize(n);
+    near.ids.resize(n);
     near.hard.resize(n);
     near.costs.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t j = near.ids[k];
-      const plv_pptx_scene::Edges& p = layout.padded(j);
+      const auto& [j, p] = near.found[k];
       if (!finite && !finite_edges(p)) return false;
+      near.ids[k] = j;
       const Interaction& in = label_interaction(kind, kinds_[j]);
       near.left[k] = p.left;
       near.top[k] = p.top;
@@ -2743,6 +2874,191 @@ class Engine {
     }
   }
 
+  // The area of two finite boxes' overlap as near_overlap works it out,
+  // where positive; 0 otherwise.
+  static double positive_overlap(const plv_pptx_scene::Edges& q, const plv_pptx_scene::Edges& p) {
+    const double w = lesser(q.right, p.right) - greater(q.left, p.left);
+    const double h = lesser(q.bottom, p.bottom) - greater(q.top, p.top);
+    const double a = w * h;
+    return ((w > 0) & (a > 0)) ? a : 0.0;
+  }
+
+  // Works out, for every final candidate of a pick, its overlaps with the
+  // labels placed so far, as near_overlap sums them: a term of no overlap
+  // adds +0, which leaves these sums (they start at +0 and so are never -0)
+  // as they are, so only the positive overlaps are kept, by ascending label.
+  // Consecutive candidates often share their columns (all of a vertical
+  // stack do): the gathered labels overlapping those columns, and by how
+  // much, are then listed once and only their rows compared. Not ready where
+  // a box is not finite.
+  template <class At>
+  void freeze_pick(std::size_t row, std::size_t count, At at, const Layout& layout, Scratch& work,
+                   FrozenPick& out) const {
+    out.ready = false;
+    out.candidates.clear();
+    out.ids.clear();
+    out.areas.clear();
+    if (count == 0 || !layout.all_finite()) return;
+    if (!gather_near(row, 0, count, at, layout, work)) return;
+    const NearLabels& near = work.near;
+    out.reach = near.reach;
+    const std::size_t n = near.ids.size();
+    ColumnLabels& col = work.columns;
+    col.ready = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      FrozenPick::Candidate c;
+      c.box = padded(row, at(i).state);
+      c.first = out.ids.size();
+      if (!col.ready || col.left != c.box.left || col.right != c.box.right) {
+        col.ready = true;
+        col.left = c.box.left;
+        col.right = c.box.right;
+        col.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+          const double w = lesser(c.box.right, near.right[k]) - greater(c.box.left, near.left[k]);
+          if (!(w > 0)) continue;
+          col.ids.push_back(near.ids[k]);
+          col.width.push_back(w);
+          col.top.push_back(near.top[k]);
+          col.bottom.push_back(near.bottom[k]);
+          col.weight.push_back(near.weight[k]);
+          col.hard.push_back(near.hard[k]);
+          col.costs.push_back(near.costs[k]);
+        }
+      }
+      // Written without branches on the data: every entry is stored at the
+      // end of the list, which grows only past those that overlap, and an
+      // entry that does not adds +0 to the sums, which leaves them as they
+      // are.
+      const std::size_t m = col.ids.size();
+      const std::size_t first = out.ids.size();
+      out.ids.resize(first + m);
+      out.areas.resize(first + m);
+      std::size_t* ids = out.ids.data() + first;
+      double* areas = out.areas.data() + first;
+      std::size_t len = 0;
+      for (std::size_t e = 0; e < m; ++e) {
+        // The area positive_overlap gives: the same width, times the height.
+        const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
+        const double a = col.width[e] * h;
+        const bool in = a > 0;
+        const bool firm = in & (col.hard[e] != 0);
+        ids[len] = col.ids[e];
+        areas[len] = a;
+        len += in;
+        c.hard += firm;
+        c.hard_area += firm ? a : 0.0;
+        c.weighted += in & (col.costs[e] != 0) ? col.weight[e] * a : 0.0;
+      }
+      out.ids.resize(first + len);
+      out.areas.resize(first + len);
+      c.last = out.ids.size();
+      out.candidates.push_back(c);
+    }
+    out.ready = true;
+  }
+
+  // The choice of a frozen pick (its list `at`, as freeze_pick saw it)
+  // against the labels placed so far: those placed before the block as the
+  // crew found them, corrected for the ones this block placed since. Each
+  // candidate's collisions are the frozen count less the changed labels it
+  // met where they stood and plus those it meets where they stand now; only
+  // candidates such a change touches have their sums made again, in label
+  // order, from the frozen overlaps and the changed ones.
+  template <class At>
+  State choose_frozen(std::size_t row, std::size_t count, At at, const FrozenPick& pick,
+                      Scratch& work) const {
+    BlockChanges& ch = work.changes;
+    const plv_pptx_scene::Edges& reach = pick.reach;
+    const std::uint8_t kind = kinds_[row];
+    // The changes near the pick, side by side: whether each is a hard
+    // collision for this label, and its boxes before and now (a label the
+    // block placed for the first time has no box before: one that meets
+    // nothing stands for it).
+    NearChanges& nc = work.near_changes;
+    nc.clear();
+    {
+      const double* l = ch.left.data();
+      const double* t = ch.top.data();
+      const double* r = ch.right.data();
+      const double* b = ch.bottom.data();
+      for (std::size_t e = 0; e < ch.rows.size(); ++e) {
+        const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
+        const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
+        if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, kinds_[ch.rows[e]]).hard);
+      }
+    }
+    std::vector<std::size_t>& conflicts = work.conflicts;
+    std::vector<std::uint8_t>& touched = work.touched;
+    conflicts.resize(count);
+    touched.resize(count);
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    const std::size_t changes = nc.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      const plv_pptx_scene::Edges& q = fc.box;
+      std::size_t lost = 0;
+      std::size_t gained = 0;
+      std::size_t changed = 0;
+      for (std::size_t e = 0; e < changes; ++e) {
+        const bool was = positive_overlap(q, nc.old_box[e]) > 0;
+        const bool is = positive_overlap(q, nc.new_box[e]) > 0;
+        lost += was & nc.firm[e];
+        gained += is & nc.firm[e];
+        changed += was | is;
+      }
+      conflicts[i] = fc.hard - lost + gained + at(i).ro.hard_count;
+      touched[i] = changed > 0;
+      fewest = std::min(fewest, conflicts[i]);
+    }
+    // A candidate with more collisions than the fewest never wins; among
+    // those with the fewest the first cheapest does, as the plain search
+    // offers them.
+    Choice choice;
+    const RoleConfig& r = role_of(row);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (conflicts[i] != fewest) continue;
+      const Scored* c = &at(i);
+      if (choice.best && overlaps_only_add_ && c->score > choice.cost) continue;
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      if (!touched[i]) {
+        choice.offer(c, fewest, c->score + fc.weighted, fc.hard_area + c->ro.hard_area);
+        continue;
+      }
+      std::vector<std::size_t>& lost = work.lost;
+      std::vector<std::pair<std::size_t, double>>& gained = work.gained;
+      lost.clear();
+      gained.clear();
+      for (std::size_t e = 0; e < changes; ++e) {
+        if (positive_overlap(fc.box, nc.old_box[e]) > 0) lost.push_back(nc.rows[e]);
+        const double a = positive_overlap(fc.box, nc.new_box[e]);
+        if (a > 0) gained.emplace_back(nc.rows[e], a);
+      }
+      std::sort(lost.begin(), lost.end());
+      std::sort(gained.begin(), gained.end());
+      double weighted = 0;
+      double hard_area = 0;
+      auto add = [&](std::size_t j, double a) {
+        const Interaction& in = label_interaction(kind, kinds_[j]);
+        if (in.hard) hard_area += a;
+        weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
+      };
+      std::size_t g = 0;
+      std::size_t x = 0;
+      for (std::size_t k = fc.first; k < fc.last; ++k) {
+        const std::size_t j = pick.ids[k];
+        for (; g < gained.size() && gained[g].first < j; ++g)
+          add(gained[g].first, gained[g].second);
+        while (x < lost.size() && lost[x] < j) ++x;
+        if (x < lost.size() && lost[x] == j) continue;
+        add(j, pick.areas[k]);
+      }
+      for (; g < gained.size(); ++g) add(gained[g].first, gained[g].second);
+      choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
+    }
+    return choice.best ? choice.best->state : positioned(row, true, 0, 0);
+  }
+
   // --- attempts --------------------------------------------------------------
 
   std::vector<std::size_t> placement_order(std::size_t attempt) const {
@@ -2804,27 +3120,52 @@ class Engine {
       }
       return;
     }
+    const std::size_t block = routes_.block_rows > 0 ? routes_.block_rows : kBlockRows;
     std::vector<std::vector<Scored>>& mine = scratch.slots;
-    if (mine.size() < std::min(rows.size(), kBlockRows))
-      mine.resize(std::min(rows.size(), kBlockRows));
-    for (std::size_t start = 0; start < rows.size(); start += kBlockRows) {
-      const std::size_t count = std::min(kBlockRows, rows.size() - start);
+    std::vector<FrozenPick>& frozen = scratch.frozen;
+    const std::size_t slots = std::min(rows.size(), block);
+    if (mine.size() < slots) mine.resize(slots);
+    if (frozen.size() < slots) frozen.resize(slots);
+    for (std::size_t start = 0; start < rows.size(); start += block) {
+      const std::size_t count = std::min(block, rows.size() - start);
+      // The crew prepares each pick's list and, while the layout stands
+      // still, what its candidates meet among the labels placed before the
+      // block; the choices then follow one by one, each correcting that for
+      // the labels the block placed before it.
       crew.each(count, [&](std::size_t first, std::size_t last) {
         thread_local Scratch work;
         for (std::size_t k = first; k < last; ++k) {
           const std::size_t row = rows[start + k];
           prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
-          mine[k].clear();
-          for (const Scored* c : work.final) mine[k].push_back(*c);
+          std::vector<Scored>& list = mine[k];
+          list.clear();
+          for (const Scored* c : work.final) list.push_back(*c);
+          frozen[k].ready = false;
+          if (routes_.frozen) {
+            freeze_pick(
+                row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
+                work, frozen[k]);
+          }
         }
       });
+      BlockChanges& changes = scratch.changes;
+      changes.clear();
+      // Once the block places a box that is not finite, the rest of its
+      // picks ask the layout: the corrections compare finite boxes.
+      bool exact = true;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
         const std::vector<Scored>& list = mine[k];
-        place(layout, row,
-              choose(
-                  row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
-                  scratch));
+        auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
+        const State s = exact && frozen[k].ready
+                            ? choose_frozen(row, list.size(), at, frozen[k], scratch)
+                            : choose(row, list.size(), at, layout, scratch);
+        std::optional<plv_pptx_scene::Edges> before;
+        if (layout.states[row]) before = layout.padded(row);
+        place(layout, row, s);
+        const plv_pptx_scene::Edges& now = layout.padded(row);
+        if (!finite_edges(now)) exact = false;
+        changes.add(row, before, now);
       }
     }
   }

@@ -46,6 +46,13 @@ struct Routes {
   // Lanes in vector registers where the processor has them, instead of one
   // scalar register each.
   bool vectors = true;
+  // With helpers: the picks of a block count their collisions with the
+  // labels placed before the block on the crew, and each is corrected in
+  // turn for the labels the block placed before it, instead of asking the
+  // layout as it goes.
+  bool frozen = true;
+  // Rows a block takes; 0 lets the engine decide.
+  std::size_t block_rows = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
