@@ -388,7 +388,8 @@ struct CellRange {
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
-  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds) : states(n), padded_(n), ranges_(n) {
+  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds)
+      : states(n), obstacle_overlaps(n), scores(n), padded_(n), ranges_(n) {
     ox_ = bounds.left;
     oy_ = bounds.top;
     columns_ = extent_cells(bounds.right - bounds.left);
@@ -399,6 +400,10 @@ class Layout {
   }
 
   std::vector<std::optional<State>> states;
+  // Of each placed label's state: its overlaps with the label's obstacles and
+  // its score, as the pick that placed it worked them out.
+  std::vector<Overlap> obstacle_overlaps;
+  std::vector<double> scores;
 
   // Cells keep their labels in ascending order, so a query reads each cell
   // as an ascending run and merges the runs into the order the overlap sums
@@ -2786,8 +2791,8 @@ class Engine {
   // cost, then the smallest hard area, against the labels placed so far.
   // `at(k)` is the k-th of the `count` final candidates (a Scored).
   template <class At>
-  State choose(std::size_t row, std::size_t count, At at, const Layout& layout,
-               Scratch& work) const {
+  Scored choose(std::size_t row, std::size_t count, At at, const Layout& layout,
+                Scratch& work) const {
     Choice choice;
     std::size_t k = 0;
     // Most picks of an uncrowded chart settle within their first candidates:
@@ -2831,7 +2836,7 @@ class Engine {
       }
     }
     // The list always holds the anchor candidate, so a choice exists.
-    return choice.best ? choice.best->state : positioned(row, true, 0, 0);
+    return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
   }
 
   // The rest of a choice, candidates [from, count), against the gathered
@@ -2966,8 +2971,8 @@ class Engine {
   // candidates such a change touches have their sums made again, in label
   // order, from the frozen overlaps and the changed ones.
   template <class At>
-  State choose_frozen(std::size_t row, std::size_t count, At at, const FrozenPick& pick,
-                      Scratch& work) const {
+  Scored choose_frozen(std::size_t row, std::size_t count, At at, const FrozenPick& pick,
+                       Scratch& work) const {
     BlockChanges& ch = work.changes;
     const plv_pptx_scene::Edges& reach = pick.reach;
     const std::uint8_t kind = kinds_[row];
@@ -3056,7 +3061,7 @@ class Engine {
       for (; g < gained.size(); ++g) add(gained[g].first, gained[g].second);
       choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
     }
-    return choice.best ? choice.best->state : positioned(row, true, 0, 0);
+    return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
   }
 
   // --- attempts --------------------------------------------------------------
@@ -3096,8 +3101,13 @@ class Engine {
     return order;
   }
 
-  void place(Layout& layout, std::size_t row, const State& s) const {
-    layout.place(row, s, padded(row, s));
+  // Places the chosen candidate, keeping its obstacle overlaps and score for
+  // the refinement records and the attempt's total, which read them for
+  // every placed label.
+  void place(Layout& layout, std::size_t row, const Scored& c) const {
+    layout.place(row, c.state, padded(row, c.state));
+    layout.obstacle_overlaps[row] = c.ro;
+    layout.scores[row] = c.score;
   }
 
   // Places `rows` in their order: each pick's final list is prepared apart
@@ -3113,7 +3123,7 @@ class Engine {
       for (std::size_t row : rows) {
         prepare(row, attempt, current ? (*current)[row] : std::nullopt, scratch);
         const std::vector<const Scored*>& list = scratch.final;
-        const State s = choose(
+        const Scored s = choose(
             row, list.size(), [&](std::size_t k) -> const Scored& { return *list[k]; }, layout,
             scratch);
         place(layout, row, s);
@@ -3157,9 +3167,9 @@ class Engine {
         const std::size_t row = rows[start + k];
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
-        const State s = exact && frozen[k].ready
-                            ? choose_frozen(row, list.size(), at, frozen[k], scratch)
-                            : choose(row, list.size(), at, layout, scratch);
+        const Scored s = exact && frozen[k].ready
+                             ? choose_frozen(row, list.size(), at, frozen[k], scratch)
+                             : choose(row, list.size(), at, layout, scratch);
         std::optional<plv_pptx_scene::Edges> before;
         if (layout.states[row]) before = layout.padded(row);
         place(layout, row, s);
@@ -3185,8 +3195,7 @@ class Engine {
         const std::size_t row = order[k];
         if (!layout.states[row]) continue;
         const State& s = *layout.states[row];
-        const Overlap ro = role_obstacles(row, s);
-        shares[k] = cost_of(row, s, ro) + label_overlap(row, s, layout, work).weighted;
+        shares[k] = layout.scores[row] + label_overlap(row, s, layout, work).weighted;
       }
     });
     double total = 0;
@@ -3209,10 +3218,11 @@ class Engine {
       crew.each(n, [&](std::size_t first, std::size_t last) {
         thread_local Scratch work;
         for (std::size_t row = first; row < last; ++row) {
-          const State s = layout.states[row] ? *layout.states[row] : start_state(row);
+          const bool placed = layout.states[row].has_value();
+          const State s = placed ? *layout.states[row] : start_state(row);
           const Overlap lo = label_overlap(row, s, layout, work);
-          const Overlap ro = role_obstacles(row, s);
-          const double c = cost_of(row, s, ro);
+          const Overlap ro = placed ? layout.obstacle_overlaps[row] : role_obstacles(row, s);
+          const double c = placed ? layout.scores[row] : cost_of(row, s, ro);
           records[row] = {row,
                           static_cast<double>(lo.count + ro.count),
                           lo.area + ro.area,
