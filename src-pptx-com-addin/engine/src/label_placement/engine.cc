@@ -47,6 +47,11 @@ constexpr std::size_t kSharedPartLabels = 64;
 constexpr std::size_t kGridAsks = 2;
 // Rows whose picks are prepared together before they are placed in turn.
 constexpr std::size_t kBlockRows = 512;
+// A frozen pick lists the overlaps of the candidates with at most this many
+// collisions more than the fewest before the block; the labels the block
+// places before the pick seldom change the counts by more. Any other
+// candidate that ends with the fewest asks the layout for its sums.
+constexpr std::size_t kFrozenSlack = 2;
 
 double clampd(double v, double lo, double hi) {
   if (v < lo) return lo;
@@ -864,15 +869,27 @@ struct FrozenPick {
     std::size_t hard = 0;
     double weighted = 0;
     double hard_area = 0;
-    // This candidate's overlaps: [first, last) of ids and areas.
+    // Whether its overlaps and sums were worked out, and where they are:
+    // [first, last) of ids and areas.
+    bool listed = false;
     std::size_t first = 0, last = 0;
   };
   // False where a box was not finite: the pick then asks the layout itself.
   bool ready = false;
   plv_pptx_scene::Edges reach;
   std::vector<Candidate> candidates;
+  // Room for the overlaps: only the candidates' ranges of it are read.
   std::vector<std::size_t> ids;
   std::vector<double> areas;
+
+  // Makes room for n overlaps, keeping those written; it only grows, so a
+  // list reused from pick to pick is filled without being cleared.
+  void fit(std::size_t n) {
+    if (ids.size() >= n) return;
+    const std::size_t size = std::max(n, ids.size() * 2);
+    ids.resize(size);
+    areas.resize(size);
+  }
 };
 
 // The labels a block has placed so far, side by side: the padded box each
@@ -913,14 +930,19 @@ struct BlockChanges {
 struct ColumnLabels {
   bool ready = false;
   double left = 0, right = 0;
+  // How many of the room below hold labels.
+  std::size_t count = 0;
   std::vector<std::size_t> ids;
   std::vector<double> width, top, bottom, weight;
   std::vector<std::uint8_t> hard, costs;
-  void clear() {
-    ids.clear();
-    for (auto* v : {&width, &top, &bottom, &weight}) v->clear();
-    hard.clear();
-    costs.clear();
+
+  // Makes room for n labels; it only grows.
+  void fit(std::size_t n) {
+    if (ids.size() >= n) return;
+    ids.resize(n);
+    for (auto* v : {&width, &top, &bottom, &weight}) v->resize(n);
+    hard.resize(n);
+    costs.resize(n);
   }
 };
 
@@ -2888,62 +2910,81 @@ class Engine {
     return ((w > 0) & (a > 0)) ? a : 0.0;
   }
 
-  // Works out, for every final candidate of a pick, its overlaps with the
-  // labels placed so far, as near_overlap sums them: a term of no overlap
-  // adds +0, which leaves these sums (they start at +0 and so are never -0)
-  // as they are, so only the positive overlaps are kept, by ascending label.
-  // Consecutive candidates often share their columns (all of a vertical
-  // stack do): the gathered labels overlapping those columns, and by how
-  // much, are then listed once and only their rows compared. Not ready where
-  // a box is not finite.
+  // Lists the gathered labels that overlap the columns of padded box q with
+  // a positive width, unless the last listing was for the same columns.
+  static void list_columns(const plv_pptx_scene::Edges& q, const NearLabels& near,
+                           ColumnLabels& col) {
+    if (col.ready && col.left == q.left && col.right == q.right) return;
+    col.ready = true;
+    col.left = q.left;
+    col.right = q.right;
+    const std::size_t n = near.ids.size();
+    col.fit(n);
+    // Kept without branches on the data: each label is written at the end
+    // of the list, which grows only past those that overlap.
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double w = lesser(q.right, near.right[k]) - greater(q.left, near.left[k]);
+      col.ids[m] = near.ids[k];
+      col.width[m] = w;
+      col.top[m] = near.top[k];
+      col.bottom[m] = near.bottom[k];
+      col.weight[m] = near.weight[k];
+      col.hard[m] = near.hard[k];
+      col.costs[m] = near.costs[k];
+      m += w > 0;
+    }
+    col.count = m;
+  }
+
+  // Works out, for every final candidate of a pick, its hard collisions with
+  // the labels placed so far, and for those few whose count leaves them a
+  // chance to be chosen, their overlaps too, as near_overlap sums them: a
+  // term of no overlap adds +0, which leaves these sums (they start at +0
+  // and so are never -0) as they are, so only the positive overlaps are
+  // kept, by ascending label. Consecutive candidates often share their
+  // columns (all of a vertical stack do): the gathered labels overlapping
+  // those columns, and by how much, are then listed once and only their rows
+  // compared. Not ready where a box is not finite.
   template <class At>
   void freeze_pick(std::size_t row, std::size_t count, At at, const Layout& layout, Scratch& work,
                    FrozenPick& out) const {
     out.ready = false;
     out.candidates.clear();
-    out.ids.clear();
-    out.areas.clear();
     if (count == 0 || !layout.all_finite()) return;
     if (!gather_near(row, 0, count, at, layout, work)) return;
     const NearLabels& near = work.near;
     out.reach = near.reach;
-    const std::size_t n = near.ids.size();
     ColumnLabels& col = work.columns;
     col.ready = false;
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
     for (std::size_t i = 0; i < count; ++i) {
       FrozenPick::Candidate c;
       c.box = padded(row, at(i).state);
-      c.first = out.ids.size();
-      if (!col.ready || col.left != c.box.left || col.right != c.box.right) {
-        col.ready = true;
-        col.left = c.box.left;
-        col.right = c.box.right;
-        col.clear();
-        for (std::size_t k = 0; k < n; ++k) {
-          const double w = lesser(c.box.right, near.right[k]) - greater(c.box.left, near.left[k]);
-          if (!(w > 0)) continue;
-          col.ids.push_back(near.ids[k]);
-          col.width.push_back(w);
-          col.top.push_back(near.top[k]);
-          col.bottom.push_back(near.bottom[k]);
-          col.weight.push_back(near.weight[k]);
-          col.hard.push_back(near.hard[k]);
-          col.costs.push_back(near.costs[k]);
-        }
+      list_columns(c.box, near, col);
+      std::size_t hard = 0;
+      for (std::size_t e = 0; e < col.count; ++e) {
+        // The area positive_overlap gives: the same width, times the height.
+        const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
+        hard += (col.width[e] * h > 0) & (col.hard[e] != 0);
       }
-      // Written without branches on the data: every entry is stored at the
-      // end of the list, which grows only past those that overlap, and an
-      // entry that does not adds +0 to the sums, which leaves them as they
-      // are.
-      const std::size_t m = col.ids.size();
-      const std::size_t first = out.ids.size();
-      out.ids.resize(first + m);
-      out.areas.resize(first + m);
-      std::size_t* ids = out.ids.data() + first;
-      double* areas = out.areas.data() + first;
+      c.hard = hard;
+      fewest = std::min(fewest, hard + at(i).ro.hard_count);
+      out.candidates.push_back(c);
+    }
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      FrozenPick::Candidate& c = out.candidates[i];
+      if (c.hard + at(i).ro.hard_count > fewest + kFrozenSlack) continue;
+      list_columns(c.box, near, col);
+      c.listed = true;
+      c.first = used;
+      const std::size_t m = col.count;
+      out.fit(used + m);
+      std::size_t* ids = out.ids.data() + used;
+      double* areas = out.areas.data() + used;
       std::size_t len = 0;
       for (std::size_t e = 0; e < m; ++e) {
-        // The area positive_overlap gives: the same width, times the height.
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
         const double a = col.width[e] * h;
         const bool in = a > 0;
@@ -2951,14 +2992,11 @@ class Engine {
         ids[len] = col.ids[e];
         areas[len] = a;
         len += in;
-        c.hard += firm;
         c.hard_area += firm ? a : 0.0;
         c.weighted += in & (col.costs[e] != 0) ? col.weight[e] * a : 0.0;
       }
-      out.ids.resize(first + len);
-      out.areas.resize(first + len);
-      c.last = out.ids.size();
-      out.candidates.push_back(c);
+      used += len;
+      c.last = used;
     }
     out.ready = true;
   }
@@ -2972,7 +3010,7 @@ class Engine {
   // order, from the frozen overlaps and the changed ones.
   template <class At>
   Scored choose_frozen(std::size_t row, std::size_t count, At at, const FrozenPick& pick,
-                       Scratch& work) const {
+                       const Layout& layout, Scratch& work) const {
     BlockChanges& ch = work.changes;
     const plv_pptx_scene::Edges& reach = pick.reach;
     const std::uint8_t kind = kinds_[row];
@@ -3026,6 +3064,11 @@ class Engine {
       const Scored* c = &at(i);
       if (choice.best && overlaps_only_add_ && c->score > choice.cost) continue;
       const FrozenPick::Candidate& fc = pick.candidates[i];
+      if (!fc.listed) {
+        const Overlap lo = label_overlap(row, c->state, layout, work);
+        choice.offer(c, fewest, c->score + lo.weighted, lo.hard_area + c->ro.hard_area);
+        continue;
+      }
       if (!touched[i]) {
         choice.offer(c, fewest, c->score + fc.weighted, fc.hard_area + c->ro.hard_area);
         continue;
@@ -3168,7 +3211,7 @@ class Engine {
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
         const Scored s = exact && frozen[k].ready
-                             ? choose_frozen(row, list.size(), at, frozen[k], scratch)
+                             ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
                              : choose(row, list.size(), at, layout, scratch);
         std::optional<plv_pptx_scene::Edges> before;
         if (layout.states[row]) before = layout.padded(row);
