@@ -483,6 +483,16 @@ class Layout {
   }
 
   const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
+  // Asks for what placing `row` reads and writes ahead of time: the rows of
+  // a crowded layout come in no order of their own, and each misses the
+  // cache.
+  void prefetch(std::size_t row) const {
+    __builtin_prefetch(&states[row], 1);
+    __builtin_prefetch(&obstacle_overlaps[row], 1);
+    __builtin_prefetch(&scores[row], 1);
+    __builtin_prefetch(&padded_[row], 1);
+    __builtin_prefetch(&ranges_[row], 1);
+  }
   // Whether every placed label's padded box is finite.
   bool all_finite() const { return unbounded_ == 0; }
 
@@ -878,9 +888,11 @@ struct FrozenPick {
   bool ready = false;
   plv_pptx_scene::Edges reach;
   std::vector<Candidate> candidates;
-  // Room for the overlaps: only the candidates' ranges of it are read.
+  // Room for the overlaps: only the candidates' ranges of it are read. Of
+  // each overlap: the label, its terms of the weighted sum and of the hard
+  // area, and both sums up to and with it.
   std::vector<std::size_t> ids;
-  std::vector<double> areas;
+  std::vector<double> weighted_terms, hard_terms, weighted_sums, hard_sums;
 
   // Makes room for n overlaps, keeping those written; it only grows, so a
   // list reused from pick to pick is filled without being cleared.
@@ -888,7 +900,7 @@ struct FrozenPick {
     if (ids.size() >= n) return;
     const std::size_t size = std::max(n, ids.size() * 2);
     ids.resize(size);
-    areas.resize(size);
+    for (auto* v : {&weighted_terms, &hard_terms, &weighted_sums, &hard_sums}) v->resize(size);
   }
 };
 
@@ -1140,7 +1152,10 @@ class Engine {
   const RoleConfig& role(const Label& l) const {
     return l.kind == 1 ? preset_.role1 : preset_.role0;
   }
-  const RoleConfig& role_of(std::size_t row) const { return role(labels_[row]); }
+  // By the dense kinds: a crowded layout asks for every label it places.
+  const RoleConfig& role_of(std::size_t row) const {
+    return kinds_[row] == 1 ? preset_.role1 : preset_.role0;
+  }
 
   // --- positions -----------------------------------------------------------
 
@@ -2982,18 +2997,25 @@ class Engine {
       const std::size_t m = col.count;
       out.fit(used + m);
       std::size_t* ids = out.ids.data() + used;
-      double* areas = out.areas.data() + used;
+      double* wt = out.weighted_terms.data() + used;
+      double* ht = out.hard_terms.data() + used;
+      double* ws = out.weighted_sums.data() + used;
+      double* hs = out.hard_sums.data() + used;
       std::size_t len = 0;
       for (std::size_t e = 0; e < m; ++e) {
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
         const double a = col.width[e] * h;
         const bool in = a > 0;
-        const bool firm = in & (col.hard[e] != 0);
+        const double hard_term = in & (col.hard[e] != 0) ? a : 0.0;
+        const double weighted_term = in & (col.costs[e] != 0) ? col.weight[e] * a : 0.0;
+        c.hard_area += hard_term;
+        c.weighted += weighted_term;
         ids[len] = col.ids[e];
-        areas[len] = a;
+        wt[len] = weighted_term;
+        ht[len] = hard_term;
+        ws[len] = c.weighted;
+        hs[len] = c.hard_area;
         len += in;
-        c.hard_area += firm ? a : 0.0;
-        c.weighted += in & (col.costs[e] != 0) ? col.weight[e] * a : 0.0;
       }
       used += len;
       c.last = used;
@@ -3084,24 +3106,35 @@ class Engine {
       }
       std::sort(lost.begin(), lost.end());
       std::sort(gained.begin(), gained.end());
-      double weighted = 0;
-      double hard_area = 0;
-      auto add = [&](std::size_t j, double a) {
+      // The sums run in label order; up to the first label a change meets
+      // they are the frozen ones, kept entry by entry.
+      std::size_t j0 = std::numeric_limits<std::size_t>::max();
+      if (!lost.empty()) j0 = lost.front();
+      if (!gained.empty()) j0 = std::min(j0, gained.front().first);
+      const auto from =
+          std::lower_bound(pick.ids.begin() + static_cast<std::ptrdiff_t>(fc.first),
+                           pick.ids.begin() + static_cast<std::ptrdiff_t>(fc.last), j0);
+      const std::size_t start = static_cast<std::size_t>(from - pick.ids.begin());
+      double weighted = start > fc.first ? pick.weighted_sums[start - 1] : 0.0;
+      double hard_area = start > fc.first ? pick.hard_sums[start - 1] : 0.0;
+      auto add_gained = [&](std::size_t j, double a) {
         const Interaction& in = label_interaction(kind, kinds_[j]);
-        if (in.hard) hard_area += a;
+        hard_area += in.hard ? a : 0.0;
         weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
       };
       std::size_t g = 0;
       std::size_t x = 0;
-      for (std::size_t k = fc.first; k < fc.last; ++k) {
+      for (std::size_t k = start; k < fc.last; ++k) {
         const std::size_t j = pick.ids[k];
-        for (; g < gained.size() && gained[g].first < j; ++g)
-          add(gained[g].first, gained[g].second);
+        for (; g < gained.size() && gained[g].first < j; ++g) {
+          add_gained(gained[g].first, gained[g].second);
+        }
         while (x < lost.size() && lost[x] < j) ++x;
         if (x < lost.size() && lost[x] == j) continue;
-        add(j, pick.areas[k]);
+        hard_area += pick.hard_terms[k];
+        weighted += pick.weighted_terms[k];
       }
-      for (; g < gained.size(); ++g) add(gained[g].first, gained[g].second);
+      for (; g < gained.size(); ++g) add_gained(gained[g].first, gained[g].second);
       choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
     }
     return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
@@ -3208,6 +3241,7 @@ class Engine {
       bool exact = true;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
+        if (k + 1 < count) layout.prefetch(rows[start + k + 1]);
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
         const Scored s = exact && frozen[k].ready
