@@ -300,6 +300,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   const Shortcut shortcuts[] = {
       {"gathered", {false, true, 0, true, true, false, false, false}},
       {"batched", {false, true, 0, false, true, true, false, false}},
+      {"batched in scalars", {false, true, 0, false, true, true, false, false, false}},
       {"lean", {false, true, 0, false, true, false, true, false}},
       {"lean in lanes", {false, true, 0, false, true, false, true, true}},
   };

@@ -307,13 +307,50 @@ __attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, st
   }
   _mm256_storeu_pd(sums, acc);
 }
+
+// The segment sums of eight states that share their columns: for each of
+// the `count` segments (positive overlapping width w, top, bottom) in
+// order, sums[c] += w x (min(bottom, b[c]) - max(top, t[c])) when that is
+// positive. The minimum and maximum take their operands in the order the
+// scalar code compares them, so every product is the same number.
+__attribute__((target("avx2"))) void column_products_avx2(const double* w, const double* tops,
+                                                          const double* bottoms, std::size_t count,
+                                                          const double* t, const double* b,
+                                                          double* sums) {
+  const __m256d t0 = _mm256_loadu_pd(t);
+  const __m256d t1 = _mm256_loadu_pd(t + 4);
+  const __m256d b0 = _mm256_loadu_pd(b);
+  const __m256d b1 = _mm256_loadu_pd(b + 4);
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d acc0 = zero;
+  __m256d acc1 = zero;
+  for (std::size_t k = 0; k < count; ++k) {
+    const __m256d wk = _mm256_set1_pd(w[k]);
+    const __m256d top = _mm256_set1_pd(tops[k]);
+    const __m256d bottom = _mm256_set1_pd(bottoms[k]);
+    // lesser(b, bottom) is bottom < b ? bottom : b, which is what
+    // _mm256_min_pd(bottom, b) gives; greater(t, top) likewise.
+    const __m256d a0 =
+        _mm256_mul_pd(wk, _mm256_sub_pd(_mm256_min_pd(bottom, b0), _mm256_max_pd(top, t0)));
+    const __m256d a1 =
+        _mm256_mul_pd(wk, _mm256_sub_pd(_mm256_min_pd(bottom, b1), _mm256_max_pd(top, t1)));
+    acc0 = _mm256_add_pd(acc0, _mm256_and_pd(_mm256_cmp_pd(a0, zero, _CMP_GT_OQ), a0));
+    acc1 = _mm256_add_pd(acc1, _mm256_and_pd(_mm256_cmp_pd(a1, zero, _CMP_GT_OQ), a1));
+  }
+  _mm256_storeu_pd(sums, acc0);
+  _mm256_storeu_pd(sums + 4, acc1);
+}
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
 #endif
 
 void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
                    double* sums, bool vectors) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && vectors) {
+  if (vectors && has_avx2()) {
     density_lanes_avx2(anchors, count, xs, ys, sums);
     return;
   }
@@ -1915,6 +1952,16 @@ class Engine {
         t[c] = sums.top[lane];
         b[c] = sums.bottom[lane];
       }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      if (routes_.vectors && has_avx2()) {
+        std::array<double, kLanes> acc{};
+        column_products_avx2(w, st, sb, segments, t.data(), b.data(), acc.data());
+        for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
+          sums.sums[sums.which[from + c]] = acc[c];
+        }
+        continue;
+      }
+#endif
       double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0, acc4 = 0, acc5 = 0, acc6 = 0, acc7 = 0;
       auto term = [&](std::size_t c, std::size_t k) {
         const double a = w[k] * (lesser(b[c], sb[k]) - greater(t[c], st[k]));
