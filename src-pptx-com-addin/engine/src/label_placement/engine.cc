@@ -341,6 +341,39 @@ __attribute__((target("avx2"))) void column_products_avx2(const double* w, const
   _mm256_storeu_pd(sums + 4, acc1);
 }
 
+// Whether each of `count` obstacles (centre, half size, the caps a line
+// sample's reach takes) lies within reach (sx, sy) of the anchor (ax, ay)
+// as the measuring tests it: out[k] = 1 when min(half_w + sx, cap_x) >=
+// |cx - ax| and the same holds down, else 0. Every number is finite here,
+// so the minimum is the smaller of the two whichever way it is taken.
+__attribute__((target("avx2"))) void reach_pass_avx2(const double* cx, const double* cy,
+                                                     const double* hw, const double* hh,
+                                                     const double* cap_x, const double* cap_y,
+                                                     std::size_t count, double ax, double ay,
+                                                     double sx, double sy, std::uint8_t* out) {
+  const __m256d vax = _mm256_set1_pd(ax);
+  const __m256d vay = _mm256_set1_pd(ay);
+  const __m256d vsx = _mm256_set1_pd(sx);
+  const __m256d vsy = _mm256_set1_pd(sy);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m256d rx =
+        _mm256_min_pd(_mm256_add_pd(_mm256_loadu_pd(hw + k), vsx), _mm256_loadu_pd(cap_x + k));
+    const __m256d ry =
+        _mm256_min_pd(_mm256_add_pd(_mm256_loadu_pd(hh + k), vsy), _mm256_loadu_pd(cap_y + k));
+    const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(cx + k), vax));
+    const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(cy + k), vay));
+    const int bits = _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(rx, dx, _CMP_GE_OQ), _mm256_cmp_pd(ry, dy, _CMP_GE_OQ)));
+    for (int c = 0; c < 4; ++c) out[k + static_cast<std::size_t>(c)] = (bits >> c) & 1;
+  }
+  for (; k < count; ++k) {
+    out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
+                                       (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
+  }
+}
+
 bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
@@ -390,6 +423,9 @@ void enclose(plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& e) {
 // one pass the compiler can vectorise.
 struct ObstacleShapes {
   std::vector<double> cx, cy, half_w, half_h;
+  // A line sample's reach is capped at 96 px across and 48 px down; the
+  // others' caps are infinite, which no finite reach passes.
+  std::vector<double> cap_x, cap_y;
   std::vector<std::uint8_t> kind;
 };
 
@@ -1341,16 +1377,20 @@ class Engine {
     const double* cy = shapes_.cy.data() + lo;
     const double* hw = shapes_.half_w.data() + lo;
     const double* hh = shapes_.half_h.data() + lo;
+    const double* cap_x = shapes_.cap_x.data() + lo;
+    const double* cap_y = shapes_.cap_y.data() + lo;
     const std::uint8_t* kinds = shapes_.kind.data() + lo;
     std::uint8_t* out = pass.data();
-    for (std::size_t k = 0; k < count; ++k) {
-      const bool line = kinds[k] == 3;
-      const double hx = hw[k] + sx;
-      const double hy = hh[k] + sy;
-      const double rx = line ? lesser(hx, 96.0) : hx;
-      const double ry = line ? lesser(hy, 48.0) : hy;
-      out[k] = static_cast<std::uint8_t>(keeps[kinds[k]] & (rx >= std::fabs(cx[k] - ax)) &
-                                         (ry >= std::fabs(cy[k] - ay)));
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (routes_.vectors && has_avx2()) {
+      reach_pass_avx2(cx, cy, hw, hh, cap_x, cap_y, count, ax, ay, sx, sy, out);
+    } else
+#endif
+    {
+      for (std::size_t k = 0; k < count; ++k) {
+        out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
+                                           (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
+      }
     }
     if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
       out[*l.own_obstacle - lo] = 0;
@@ -1358,15 +1398,15 @@ class Engine {
     // Runs of kept segments: a run starts where a kept segment follows
     // anything else and ends where anything else follows one; both are
     // written at the end of their lists, which grow only when they count.
-    std::vector<std::size_t>& starts = work.starts;
-    std::vector<std::size_t>& ends = work.ends;
-    starts.resize(count + 1);
-    ends.resize(count + 1);
+    work.starts.resize(count + 1);
+    work.ends.resize(count + 1);
+    std::size_t* starts = work.starts.data();
+    std::size_t* ends = work.ends.data();
     std::size_t opened = 0;
     std::size_t closed = 0;
     bool before = false;
     for (std::size_t k = 0; k < count; ++k) {
-      const bool kept = out[k] != 0;
+      const bool kept = (out[k] != 0) & keeps[kinds[k]];
       const bool segment = kept & (kinds[k] == 5);
       starts[opened] = lo + k;
       opened += segment & !before;
@@ -1383,8 +1423,8 @@ class Engine {
     }
     ends[closed] = hi;
     closed += before;
-    m.segment_runs.reserve(opened);
-    for (std::size_t r = 0; r < opened; ++r) m.segment_runs.emplace_back(starts[r], ends[r]);
+    m.segment_runs.resize(opened);
+    for (std::size_t r = 0; r < opened; ++r) m.segment_runs[r] = {starts[r], ends[r]};
   }
 
   // The densities of labels [first, last), at most kDensityLanes of them
@@ -1423,7 +1463,8 @@ class Engine {
     fill_interactions();
     blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
     rects_.reserve(obstacles_.size());
-    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h}) {
+    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h, &shapes_.cap_x,
+                    &shapes_.cap_y}) {
       v->reserve(obstacles_.size());
     }
     shapes_.kind.reserve(obstacles_.size());
@@ -1435,6 +1476,9 @@ class Engine {
       shapes_.half_w.push_back((e.right - e.left) * 0.5);
       shapes_.half_h.push_back((e.bottom - e.top) * 0.5);
       shapes_.kind.push_back(o.kind);
+      const double unbounded = std::numeric_limits<double>::infinity();
+      shapes_.cap_x.push_back(o.kind == 3 ? 96.0 : unbounded);
+      shapes_.cap_y.push_back(o.kind == 3 ? 48.0 : unbounded);
     }
     for (std::size_t k = 0; k < 256; ++k) {
       for (std::size_t label = 0; label < 3; ++label) {
