@@ -6,6 +6,7 @@
 // offsets; the cheapest attempt is the result.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,8 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "label_placement/crew.h"
@@ -427,6 +430,10 @@ struct ObstacleShapes {
   // others' caps are infinite, which no finite reach passes.
   std::vector<double> cap_x, cap_y;
   std::vector<std::uint8_t> kind;
+  // Per label kind (0, 1, other): 0xff for the obstacles the measuring
+  // keeps by their kind; and 0xff for segments (kind 5).
+  std::array<std::vector<std::uint8_t>, 3> kept;
+  std::vector<std::uint8_t> segment;
 };
 
 struct Measured {
@@ -1250,7 +1257,6 @@ class Engine {
     std::vector<std::size_t> lines;
     std::vector<std::pair<double, std::size_t>> keyed;
     std::vector<std::uint8_t> pass;
-    std::vector<std::size_t> starts, ends;
   };
 
   void measure_one(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
@@ -1372,14 +1378,12 @@ class Engine {
     pass.resize(count);
     const double ax = l.anchor.x;
     const double ay = l.anchor.y;
-    const bool* keeps = keeps_[l.kind < 2 ? l.kind : 2].data();
     const double* cx = shapes_.cx.data() + lo;
     const double* cy = shapes_.cy.data() + lo;
     const double* hw = shapes_.half_w.data() + lo;
     const double* hh = shapes_.half_h.data() + lo;
     const double* cap_x = shapes_.cap_x.data() + lo;
     const double* cap_y = shapes_.cap_y.data() + lo;
-    const std::uint8_t* kinds = shapes_.kind.data() + lo;
     std::uint8_t* out = pass.data();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (routes_.vectors && has_avx2()) {
@@ -1395,36 +1399,71 @@ class Engine {
     if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
       out[*l.own_obstacle - lo] = 0;
     }
-    // Runs of kept segments: a run starts where a kept segment follows
-    // anything else and ends where anything else follows one; both are
-    // written at the end of their lists, which grow only when they count.
-    work.starts.resize(count + 1);
-    work.ends.resize(count + 1);
-    std::size_t* starts = work.starts.data();
-    std::size_t* ends = work.ends.data();
-    std::size_t opened = 0;
-    std::size_t closed = 0;
+    // The kept obstacles as bits, 64 a word: segments apart from the rest.
+    // A run of segments starts at a set bit whose predecessor is clear and
+    // ends before a clear bit whose predecessor is set; the others are
+    // visited bit by bit (seldom any in bar charts, every sample in line
+    // charts), each list by ascending index.
+    const std::uint8_t* by_kind = shapes_.kept[l.kind < 2 ? l.kind : 2].data() + lo;
+    const std::uint8_t* segment = shapes_.segment.data() + lo;
+    std::vector<std::pair<std::size_t, std::size_t>>& runs = m.segment_runs;
+    std::size_t open = 0;
     bool before = false;
-    for (std::size_t k = 0; k < count; ++k) {
-      const bool kept = (out[k] != 0) & keeps[kinds[k]];
-      const bool segment = kept & (kinds[k] == 5);
-      starts[opened] = lo + k;
-      opened += segment & !before;
-      ends[closed] = lo + k;
-      closed += before & !segment;
-      before = segment;
-      if (kept & !segment) {
-        // Seldom in bar charts, always in line charts: the same branch
-        // every time.
-        const bool line = kinds[k] == 3;
-        if (line && far_slot(lo + k)) continue;
-        (line ? work.lines : work.others).push_back(lo + k);
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+      std::uint64_t segs = 0;
+      std::uint64_t rest = 0;
+      const std::size_t base = word * 64;
+      const std::size_t n = std::min<std::size_t>(64, count - base);
+      std::size_t j = 0;
+#if defined(__SSE2__)
+      for (; j + 16 <= n; j += 16) {
+        const std::size_t at = base + j;
+        const __m128i kept = _mm_and_si128(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + at)),
+                           _mm_set1_epi8(1)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(by_kind + at)));
+        const __m128i seg =
+            _mm_and_si128(kept, _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment + at)));
+        segs |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(seg))) << j;
+        rest |= static_cast<std::uint64_t>(
+                    static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(seg, kept))))
+                << j;
+      }
+#endif
+      for (; j < n; ++j) {
+        const std::size_t at = base + j;
+        const bool kept = out[at] != 0 && by_kind[at] != 0;
+        const bool seg = kept && segment[at] != 0;
+        segs |= static_cast<std::uint64_t>(seg) << j;
+        rest |= static_cast<std::uint64_t>(kept && !seg) << j;
+      }
+      const std::uint64_t shifted = (segs << 1) | static_cast<std::uint64_t>(before);
+      std::uint64_t starts = segs & ~shifted;
+      std::uint64_t ends = ~segs & shifted;
+      if (n < 64) ends &= (std::uint64_t{1} << n) - 1;
+      // Starts and ends alternate along the word, an end first when a run
+      // comes in open from the word before.
+      while (starts | ends) {
+        const int s_at = starts ? std::countr_zero(starts) : 64;
+        const int e_at = ends ? std::countr_zero(ends) : 64;
+        if (e_at < s_at) {
+          runs[open - 1].second = lo + base + static_cast<std::size_t>(e_at);
+          ends &= ends - 1;
+        } else {
+          runs.emplace_back(lo + base + static_cast<std::size_t>(s_at), hi);
+          ++open;
+          starts &= starts - 1;
+        }
+      }
+      before = n == 64 ? (segs >> 63) != 0 : ((segs >> (n - 1)) & 1) != 0;
+      while (rest) {
+        const std::size_t at = lo + base + static_cast<std::size_t>(std::countr_zero(rest));
+        rest &= rest - 1;
+        const bool line = shapes_.kind[at] == 3;
+        if (line && far_slot(at)) continue;
+        (line ? work.lines : work.others).push_back(at);
       }
     }
-    ends[closed] = hi;
-    closed += before;
-    m.segment_runs.resize(opened);
-    for (std::size_t r = 0; r < opened; ++r) m.segment_runs[r] = {starts[r], ends[r]};
   }
 
   // The densities of labels [first, last), at most kDensityLanes of them
@@ -1486,6 +1525,16 @@ class Engine {
         keeps_[label][k] = !(in.ignore && !in.hard);
       }
     }
+    // The same per obstacle, and which obstacles are segments, as bytes of
+    // 0 or 0xff that a run of obstacles is masked with at once.
+    for (std::size_t label = 0; label < 3; ++label) {
+      shapes_.kept[label].reserve(obstacles_.size());
+      for (const Obstacle& o : obstacles_) {
+        shapes_.kept[label].push_back(keeps_[label][o.kind] ? 0xff : 0);
+      }
+    }
+    shapes_.segment.reserve(obstacles_.size());
+    for (const Obstacle& o : obstacles_) shapes_.segment.push_back(o.kind == 5 ? 0xff : 0);
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       const Obstacle& o = obstacles_[k];
       if (o.kind != 5) continue;
