@@ -312,6 +312,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   const Shortcut shortcuts[] = {
       {"gathered", {false, true, 0, true, true, false, false, false}},
       {"batched", {false, true, 0, false, true, true, false, false}},
+      {"batched in scalars", {false, true, 0, false, true, true, false, false, false}},
       {"lean", {false, true, 0, false, true, false, true, false}},
       {"lean in lanes", {false, true, 0, false, true, false, true, true}},
   };
@@ -587,16 +588,22 @@ TEST(LabelPlacementEngine, WalksAlongOrderedChartsGiveTheBucketResult) {
       labels.push_back(l);
     }
     if (c.disorder) obstacles.push_back({std::nullopt, {300, 100, 340, 120}, 2});
+    // The horizontal area preset lets labels move farther down than across,
+    // so obstacles the measuring passes over by their height would be met.
     for (const lp::Preset& preset : {lp::Preset::clustered_bar(), lp::Preset::stacked_bar(false),
-                                     lp::Preset::stacked_bar(true)}) {
+                                     lp::Preset::stacked_bar(true), lp::Preset::area(true)}) {
       // Every attempt with its total (which sums the segment overlaps of
       // every placed label), not only the winner's states.
       const auto walked = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
                                                     lp::detail::Routes{false, true, 0});
       const auto bucketed = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
                                                       lp::detail::Routes{false, false, 0});
+      lp::detail::Routes scalars{false, true, 0};
+      scalars.vectors = false;
       ASSERT_FALSE(walked.empty()) << c.name;
       EXPECT_EQ(walked, bucketed) << c.name;
+      EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, scalars), bucketed)
+          << c.name << ", in scalar registers";
       // The crowding is real: some labels had to leave their homes.
       const auto& states = walked.front().states;
       EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const auto& s) {

@@ -6,6 +6,7 @@
 // offsets; the cheapest attempt is the result.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,8 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "label_placement/crew.h"
@@ -312,13 +315,83 @@ __attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, st
   }
   _mm256_storeu_pd(sums, acc);
 }
+
+// The segment sums of eight states that share their columns: for each of
+// the `count` segments (positive overlapping width w, top, bottom) in
+// order, sums[c] += w x (min(bottom, b[c]) - max(top, t[c])) when that is
+// positive. The minimum and maximum take their operands in the order the
+// scalar code compares them, so every product is the same number.
+__attribute__((target("avx2"))) void column_products_avx2(const double* w, const double* tops,
+                                                          const double* bottoms, std::size_t count,
+                                                          const double* t, const double* b,
+                                                          double* sums) {
+  const __m256d t0 = _mm256_loadu_pd(t);
+  const __m256d t1 = _mm256_loadu_pd(t + 4);
+  const __m256d b0 = _mm256_loadu_pd(b);
+  const __m256d b1 = _mm256_loadu_pd(b + 4);
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d acc0 = zero;
+  __m256d acc1 = zero;
+  for (std::size_t k = 0; k < count; ++k) {
+    const __m256d wk = _mm256_set1_pd(w[k]);
+    const __m256d top = _mm256_set1_pd(tops[k]);
+    const __m256d bottom = _mm256_set1_pd(bottoms[k]);
+    // lesser(b, bottom) is bottom < b ? bottom : b, which is what
+    // _mm256_min_pd(bottom, b) gives; greater(t, top) likewise.
+    const __m256d a0 =
+        _mm256_mul_pd(wk, _mm256_sub_pd(_mm256_min_pd(bottom, b0), _mm256_max_pd(top, t0)));
+    const __m256d a1 =
+        _mm256_mul_pd(wk, _mm256_sub_pd(_mm256_min_pd(bottom, b1), _mm256_max_pd(top, t1)));
+    acc0 = _mm256_add_pd(acc0, _mm256_and_pd(_mm256_cmp_pd(a0, zero, _CMP_GT_OQ), a0));
+    acc1 = _mm256_add_pd(acc1, _mm256_and_pd(_mm256_cmp_pd(a1, zero, _CMP_GT_OQ), a1));
+  }
+  _mm256_storeu_pd(sums, acc0);
+  _mm256_storeu_pd(sums + 4, acc1);
+}
+
+// Whether each of `count` obstacles (centre, half size, the caps a line
+// sample's reach takes) lies within reach (sx, sy) of the anchor (ax, ay)
+// as the measuring tests it: out[k] = 1 when min(half_w + sx, cap_x) >=
+// |cx - ax| and the same holds down, else 0. Every number is finite here,
+// so the minimum is the smaller of the two whichever way it is taken.
+__attribute__((target("avx2"))) void reach_pass_avx2(const double* cx, const double* cy,
+                                                     const double* hw, const double* hh,
+                                                     const double* cap_x, const double* cap_y,
+                                                     std::size_t count, double ax, double ay,
+                                                     double sx, double sy, std::uint8_t* out) {
+  const __m256d vax = _mm256_set1_pd(ax);
+  const __m256d vay = _mm256_set1_pd(ay);
+  const __m256d vsx = _mm256_set1_pd(sx);
+  const __m256d vsy = _mm256_set1_pd(sy);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m256d rx =
+        _mm256_min_pd(_mm256_add_pd(_mm256_loadu_pd(hw + k), vsx), _mm256_loadu_pd(cap_x + k));
+    const __m256d ry =
+        _mm256_min_pd(_mm256_add_pd(_mm256_loadu_pd(hh + k), vsy), _mm256_loadu_pd(cap_y + k));
+    const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(cx + k), vax));
+    const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(cy + k), vay));
+    const int bits = _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(rx, dx, _CMP_GE_OQ), _mm256_cmp_pd(ry, dy, _CMP_GE_OQ)));
+    for (int c = 0; c < 4; ++c) out[k + static_cast<std::size_t>(c)] = (bits >> c) & 1;
+  }
+  for (; k < count; ++k) {
+    out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
+                                       (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
+  }
+}
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
 #endif
 
 void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
                    double* sums, bool vectors) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && vectors) {
+  if (vectors && has_avx2()) {
     density_lanes_avx2(anchors, count, xs, ys, sums);
     return;
   }
@@ -358,7 +431,14 @@ void enclose(plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& e) {
 // one pass the compiler can vectorise.
 struct ObstacleShapes {
   std::vector<double> cx, cy, half_w, half_h;
+  // A line sample's reach is capped at 96 px across and 48 px down; the
+  // others' caps are infinite, which no finite reach passes.
+  std::vector<double> cap_x, cap_y;
   std::vector<std::uint8_t> kind;
+  // Per label kind (0, 1, other): 0xff for the obstacles the measuring
+  // keeps by their kind; and 0xff for segments (kind 5).
+  std::array<std::vector<std::uint8_t>, 3> kept;
+  std::vector<std::uint8_t> segment;
 };
 
 struct Measured {
@@ -1348,7 +1428,6 @@ class Engine {
     std::vector<std::size_t> lines;
     std::vector<std::pair<double, std::size_t>> keyed;
     std::vector<std::uint8_t> pass;
-    std::vector<std::size_t> starts, ends;
   };
 
   void measure_one(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
@@ -1470,55 +1549,92 @@ class Engine {
     pass.resize(count);
     const double ax = l.anchor.x;
     const double ay = l.anchor.y;
-    const bool* keeps = keeps_[l.kind < 2 ? l.kind : 2].data();
     const double* cx = shapes_.cx.data() + lo;
     const double* cy = shapes_.cy.data() + lo;
     const double* hw = shapes_.half_w.data() + lo;
     const double* hh = shapes_.half_h.data() + lo;
-    const std::uint8_t* kinds = shapes_.kind.data() + lo;
+    const double* cap_x = shapes_.cap_x.data() + lo;
+    const double* cap_y = shapes_.cap_y.data() + lo;
     std::uint8_t* out = pass.data();
-    for (std::size_t k = 0; k < count; ++k) {
-      const bool line = kinds[k] == 3;
-      const double hx = hw[k] + sx;
-      const double hy = hh[k] + sy;
-      const double rx = line ? lesser(hx, 96.0) : hx;
-      const double ry = line ? lesser(hy, 48.0) : hy;
-      out[k] = static_cast<std::uint8_t>(keeps[kinds[k]] & (rx >= std::fabs(cx[k] - ax)) &
-                                         (ry >= std::fabs(cy[k] - ay)));
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (routes_.vectors && has_avx2()) {
+      reach_pass_avx2(cx, cy, hw, hh, cap_x, cap_y, count, ax, ay, sx, sy, out);
+    } else
+#endif
+    {
+      for (std::size_t k = 0; k < count; ++k) {
+        out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
+                                           (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
+      }
     }
     if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
       out[*l.own_obstacle - lo] = 0;
     }
-    // Runs of kept segments: a run starts where a kept segment follows
-    // anything else and ends where anything else follows one; both are
-    // written at the end of their lists, which grow only when they count.
-    std::vector<std::size_t>& starts = work.starts;
-    std::vector<std::size_t>& ends = work.ends;
-    starts.resize(count + 1);
-    ends.resize(count + 1);
-    std::size_t opened = 0;
-    std::size_t closed = 0;
+    // The kept obstacles as bits, 64 a word: segments apart from the rest.
+    // A run of segments starts at a set bit whose predecessor is clear and
+    // ends before a clear bit whose predecessor is set; the others are
+    // visited bit by bit (seldom any in bar charts, every sample in line
+    // charts), each list by ascending index.
+    const std::uint8_t* by_kind = shapes_.kept[l.kind < 2 ? l.kind : 2].data() + lo;
+    const std::uint8_t* segment = shapes_.segment.data() + lo;
+    std::vector<std::pair<std::size_t, std::size_t>>& runs = m.segment_runs;
+    std::size_t open = 0;
     bool before = false;
-    for (std::size_t k = 0; k < count; ++k) {
-      const bool kept = out[k] != 0;
-      const bool segment = kept & (kinds[k] == 5);
-      starts[opened] = lo + k;
-      opened += segment & !before;
-      ends[closed] = lo + k;
-      closed += before & !segment;
-      before = segment;
-      if (kept & !segment) {
-        // Seldom in bar charts, always in line charts: the same branch
-        // every time.
-        const bool line = kinds[k] == 3;
-        if (line && far_slot(lo + k)) continue;
-        (line ? work.lines : work.others).push_back(lo + k);
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+      std::uint64_t segs = 0;
+      std::uint64_t rest = 0;
+      const std::size_t base = word * 64;
+      const std::size_t n = std::min<std::size_t>(64, count - base);
+      std::size_t j = 0;
+#if defined(__SSE2__)
+      for (; j + 16 <= n; j += 16) {
+        const std::size_t at = base + j;
+        const __m128i kept = _mm_and_si128(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + at)),
+                           _mm_set1_epi8(1)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(by_kind + at)));
+        const __m128i seg =
+            _mm_and_si128(kept, _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment + at)));
+        segs |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(seg))) << j;
+        rest |= static_cast<std::uint64_t>(
+                    static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(seg, kept))))
+                << j;
+      }
+#endif
+      for (; j < n; ++j) {
+        const std::size_t at = base + j;
+        const bool kept = out[at] != 0 && by_kind[at] != 0;
+        const bool seg = kept && segment[at] != 0;
+        segs |= static_cast<std::uint64_t>(seg) << j;
+        rest |= static_cast<std::uint64_t>(kept && !seg) << j;
+      }
+      const std::uint64_t shifted = (segs << 1) | static_cast<std::uint64_t>(before);
+      std::uint64_t starts = segs & ~shifted;
+      std::uint64_t ends = ~segs & shifted;
+      if (n < 64) ends &= (std::uint64_t{1} << n) - 1;
+      // Starts and ends alternate along the word, an end first when a run
+      // comes in open from the word before.
+      while (starts | ends) {
+        const int s_at = starts ? std::countr_zero(starts) : 64;
+        const int e_at = ends ? std::countr_zero(ends) : 64;
+        if (e_at < s_at) {
+          runs[open - 1].second = lo + base + static_cast<std::size_t>(e_at);
+          ends &= ends - 1;
+        } else {
+          runs.emplace_back(lo + base + static_cast<std::size_t>(s_at), hi);
+          ++open;
+          starts &= starts - 1;
+        }
+      }
+      before = n == 64 ? (segs >> 63) != 0 : ((segs >> (n - 1)) & 1) != 0;
+      while (rest) {
+        const std::size_t at = lo + base + static_cast<std::size_t>(std::countr_zero(rest));
+        rest &= rest - 1;
+        const bool line = shapes_.kind[at] == 3;
+        if (line && far_slot(at)) continue;
+        (line ? work.lines : work.others).push_back(at);
       }
     }
-    ends[closed] = hi;
-    closed += before;
-    m.segment_runs.reserve(opened);
-    for (std::size_t r = 0; r < opened; ++r) m.segment_runs.emplace_back(starts[r], ends[r]);
   }
 
   // The densities of labels [first, last), at most kDensityLanes of them
@@ -1557,7 +1673,8 @@ class Engine {
     fill_interactions();
     blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
     rects_.reserve(obstacles_.size());
-    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h}) {
+    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h, &shapes_.cap_x,
+                    &shapes_.cap_y}) {
       v->reserve(obstacles_.size());
     }
     shapes_.kind.reserve(obstacles_.size());
@@ -1569,6 +1686,9 @@ class Engine {
       shapes_.half_w.push_back((e.right - e.left) * 0.5);
       shapes_.half_h.push_back((e.bottom - e.top) * 0.5);
       shapes_.kind.push_back(o.kind);
+      const double unbounded = std::numeric_limits<double>::infinity();
+      shapes_.cap_x.push_back(o.kind == 3 ? 96.0 : unbounded);
+      shapes_.cap_y.push_back(o.kind == 3 ? 48.0 : unbounded);
     }
     for (std::size_t k = 0; k < 256; ++k) {
       for (std::size_t label = 0; label < 3; ++label) {
@@ -1576,6 +1696,16 @@ class Engine {
         keeps_[label][k] = !(in.ignore && !in.hard);
       }
     }
+    // The same per obstacle, and which obstacles are segments, as bytes of
+    // 0 or 0xff that a run of obstacles is masked with at once.
+    for (std::size_t label = 0; label < 3; ++label) {
+      shapes_.kept[label].reserve(obstacles_.size());
+      for (const Obstacle& o : obstacles_) {
+        shapes_.kept[label].push_back(keeps_[label][o.kind] ? 0xff : 0);
+      }
+    }
+    shapes_.segment.reserve(obstacles_.size());
+    for (const Obstacle& o : obstacles_) shapes_.segment.push_back(o.kind == 5 ? 0xff : 0);
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       const Obstacle& o = obstacles_[k];
       if (o.kind != 5) continue;
@@ -2086,6 +2216,16 @@ class Engine {
         t[c] = sums.top[lane];
         b[c] = sums.bottom[lane];
       }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      if (routes_.vectors && has_avx2()) {
+        std::array<double, kLanes> acc{};
+        column_products_avx2(w, st, sb, segments, t.data(), b.data(), acc.data());
+        for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
+          sums.sums[sums.which[from + c]] = acc[c];
+        }
+        continue;
+      }
+#endif
       double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0, acc4 = 0, acc5 = 0, acc6 = 0, acc7 = 0;
       auto term = [&](std::size_t c, std::size_t k) {
         const double a = w[k] * (lesser(b[c], sb[k]) - greater(t[c], st[k]));

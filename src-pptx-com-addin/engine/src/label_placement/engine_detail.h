@@ -43,8 +43,8 @@ struct Routes {
   // Along ordered anchors, the densities summed alone are summed for a few
   // neighbouring labels side by side instead of one label at a time.
   bool lanes = true;
-  // Lanes in vector registers where the processor has them, instead of one
-  // scalar register each.
+  // Lanes (of densities and of segment sums) in vector registers where the
+  // processor has them, instead of one scalar register each.
   bool vectors = true;
   // With helpers: the picks of a block count their collisions with the
   // labels placed before the block on the crew, and each is corrected in
