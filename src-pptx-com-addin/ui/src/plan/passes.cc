@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "plv_pptx_engine/label_cap/label_cap.h"
@@ -177,25 +178,27 @@ class Band {
 
 void band_labels(std::vector<ShapeSpec>& specs) {
   // Each key's last segment box, keys numbered in the order they first come.
-  std::unordered_map<std::string, std::size_t> index;
-  std::vector<std::string> order;
+  // The keys are views into the shapes' names, which this pass never
+  // changes: a chart of many categories makes no string per segment.
+  std::unordered_map<std::string_view, std::size_t> index;
+  std::vector<std::string_view> order;
   std::vector<Box> boxes;
   for (const auto& s : specs) {
     if (!starts_with(s.name, kSegment)) continue;
-    std::string key = s.name.substr(kSegment.size());
+    const std::string_view key = std::string_view(s.name).substr(kSegment.size());
     const auto [it, fresh] = index.try_emplace(key, order.size());
     if (fresh) {
-      order.push_back(std::move(key));
+      order.push_back(key);
       boxes.emplace_back();
     }
     boxes[it->second] = Box{s.x, s.y, s.w, s.h};
   }
   if (order.empty()) return;
-  std::unordered_map<std::string, Band> by_first, by_last;
+  std::unordered_map<std::string_view, Band> by_first, by_last;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::string& key = order[k];
+    const std::string_view key = order[k];
     const auto dash = key.rfind('-');
-    if (dash == std::string::npos) continue;
+    if (dash == std::string_view::npos) continue;
     by_first[key.substr(0, dash)].add(k, boxes[k]);
     by_last[key.substr(dash + 1)].add(k, boxes[k]);
   }
@@ -206,13 +209,13 @@ void band_labels(std::vector<ShapeSpec>& specs) {
         t.insets[2] != 0 || t.insets[3] != 0) {
       continue;
     }
-    const std::string key = label.name.substr(kLabel.size());
+    const std::string_view key = std::string_view(label.name).substr(kLabel.size());
     auto own = index.find(key);
     if (own == index.end()) continue;
     const std::size_t k = own->second;
     const Box seg = boxes[k];
     const auto dash = key.rfind('-');
-    if (dash == std::string::npos) continue;
+    if (dash == std::string_view::npos) continue;
     // The other segments of the label's category, else of its series.
     const Band* band = nullptr;
     auto first = by_first.find(key.substr(0, dash));
@@ -246,23 +249,25 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
   };
   std::vector<Group> groups;
   // Groups by key, so a chart of many categories finds a segment's group among
-  // the few fills of its key instead of searching every group.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
+  // the few fills of its key instead of searching every group. The keys are
+  // views into the names until the groups are merged; a group keeps a copy.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_key;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const auto& s = specs[i];
     if (s.kind != ShapeKind::Rect || !starts_with(s.name, kSegment) || s.dash != 1) continue;
     if (s.line && !(s.line->first == kWhite && s.fill)) continue;
-    std::string key = s.name.substr(s.name.rfind('-') + 1);
+    const std::string_view key = std::string_view(s.name).substr(s.name.rfind('-') + 1);
     auto& same_key = by_key[key];
     auto g = std::find_if(same_key.begin(), same_key.end(),
                           [&](std::size_t x) { return groups[x].fill == s.fill; });
     if (g == same_key.end()) {
       same_key.push_back(groups.size());
-      groups.push_back(Group{std::move(key), s.fill, {i}});
+      groups.push_back(Group{std::string(key), s.fill, {i}});
     } else {
       groups[*g].members.push_back(i);
     }
   }
+  by_key.clear();
   // The frame's corner in the chart's own coordinates: merged names digest
   // paths relative to it there, not on the slide, where rounding of the
   // move could change a digest.
