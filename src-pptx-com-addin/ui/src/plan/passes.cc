@@ -124,14 +124,17 @@ class Band {
   std::size_t size() const { return members_.size(); }
 
   bool shares(std::size_t own, const Box& seg, bool column) const {
-    if (!sorted_) sort();
-    const std::vector<std::size_t>& order = column ? by_x_ : by_y_;
-    const double at = column ? seg.x : seg.y;
     auto same = [&](const Member& m) {
       if (m.key == own) return false;
       return column ? std::fabs(m.box.x - seg.x) < 0.01 && std::fabs(m.box.w - seg.w) < 0.01
                     : std::fabs(m.box.y - seg.y) < 0.01 && std::fabs(m.box.h - seg.h) < 0.01;
     };
+    // A few segments (a category of a clustered bar) are looked at one by
+    // one: sorting them would cost more than it saves.
+    if (members_.size() <= kFew) return std::any_of(members_.begin(), members_.end(), same);
+    if (!sorted_) sort();
+    const std::vector<std::size_t>& order = column ? by_x_ : by_y_;
+    const double at = column ? seg.x : seg.y;
     if (!ordered_ || std::isnan(at)) {
       return std::any_of(members_.begin(), members_.end(), same);
     }
@@ -146,6 +149,7 @@ class Band {
   }
 
  private:
+  static constexpr std::size_t kFew = 8;
   struct Member {
     std::size_t key;
     Box box;
@@ -176,7 +180,22 @@ class Band {
 
 }  // namespace
 
+namespace {
+
+// A centred plain data label, the only kind that is widened to its bar.
+bool bandable(const ShapeSpec& label) {
+  if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) return false;
+  const auto& t = *label.text;
+  return t.align == 2 && t.rotation == 0 && t.insets[0] == 0 && t.insets[1] == 0 &&
+         t.insets[2] == 0 && t.insets[3] == 0;
+}
+
+}  // namespace
+
 void band_labels(std::vector<ShapeSpec>& specs) {
+  // A chart without such labels (totals only, say) needs no index of its
+  // segments at all.
+  if (std::none_of(specs.begin(), specs.end(), bandable)) return;
   // Each key's last segment box, keys numbered in the order they first come.
   // The keys are views into the shapes' names, which this pass never
   // changes: a chart of many categories makes no string per segment.
@@ -203,12 +222,7 @@ void band_labels(std::vector<ShapeSpec>& specs) {
     by_last[key.substr(dash + 1)].add(k, boxes[k]);
   }
   for (auto& label : specs) {
-    if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) continue;
-    const auto& t = *label.text;
-    if (t.align != 2 || t.rotation != 0 || t.insets[0] != 0 || t.insets[1] != 0 ||
-        t.insets[2] != 0 || t.insets[3] != 0) {
-      continue;
-    }
+    if (!bandable(label)) continue;
     const std::string_view key = std::string_view(label.name).substr(kLabel.size());
     auto own = index.find(key);
     if (own == index.end()) continue;
