@@ -60,7 +60,12 @@ int unit_at(std::string_view s, std::size_t i) {
 
 std::string vba_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  append_vba_text(out, text);
+  return out;
+}
+
+void append_vba_text(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const char32_t c = next_code_point(text, i);
@@ -82,7 +87,6 @@ std::string vba_text(std::string_view text) {
       append_unit(out, c);
     }
   }
-  return out;
 }
 
 std::string from_vba(std::string_view s) {
@@ -138,15 +142,17 @@ std::string clean_utf8(std::string_view text) {
 }
 
 void append_clean_utf8(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\t' || c == '\x1F') {
-      out += ' ';
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
+  // Runs without a byte to replace go in one append: the plan mode's log
+  // writes every text the layout measures, most of them plain.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\t' && c != '\x1F' && c != '\n') continue;
+    out.append(text.substr(from, i - from));
+    out += c == '\n' ? "\\n" : " ";
+    from = i + 1;
   }
+  out.append(text.substr(from));
 }
 
 std::string ascii_json(const plv_json::Value& value) {

@@ -26,6 +26,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/chart_text.h"
 #include "plv_pptx_mac_helper/fields.h"
+#include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_mac_helper::parity {
@@ -106,8 +107,9 @@ std::string reason_only(const std::filesystem::path& path, const std::string& e)
   return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
 }
 
-// A piece of the scene's text as it goes to the file: large enough that
-// the writes cost little, small enough to stay in the processor's caches.
+// A piece of the scene's text (or of the shape lines) as it goes to the
+// file: large enough that the writes cost little, small enough to stay in
+// the processor's caches.
 constexpr std::size_t kScenePiece = 1u << 20;
 
 using Staged = plv_base::Result<plv_base::atomic_file::Stream, std::string>;
@@ -117,6 +119,17 @@ Staged staged(const std::filesystem::path& path, std::string_view content) {
   auto stream = plv_base::atomic_file::Stream::open(path.string());
   if (!stream.ok()) return stream;
   if (auto put = stream->append(content); !put.ok()) return plv_base::fail(put.error());
+  if (auto put = stream->flush(); !put.ok()) return plv_base::fail(put.error());
+  return stream;
+}
+
+// Text held in pieces of about kScenePiece bytes, staged as `staged` does.
+Staged staged_pieces(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
+  auto stream = plv_base::atomic_file::Stream::open(path.string());
+  if (!stream.ok()) return stream;
+  for (const std::string& piece : pieces) {
+    if (auto put = stream->append(piece); !put.ok()) return plv_base::fail(put.error());
+  }
   if (auto put = stream->flush(); !put.ok()) return plv_base::fail(put.error());
   return stream;
 }
@@ -278,26 +291,28 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
     auto scene = std::async(std::launch::async | std::launch::deferred, [&c, &out_dir, &name] {
       return staged_scene(out_dir / (name + ".scene.json"), c.scene);
     });
-    std::string shapes;
-    {
-      const auto lines = c.lines(cx);
-      std::size_t bytes = 0;
-      for (const auto& entry : lines) bytes += entry.second.size() + 1;
-      shapes.reserve(bytes);
-      for (const auto& entry : lines) {
-        shapes += entry.second;
-        shapes += '\n';
-      }
+    // The shape lines are written one after another into pieces of the
+    // file's text, without a string of their own each and without a whole
+    // text that doubles as it grows.
+    std::vector<std::string> shapes(1);
+    for (const auto& spec : chart::specs_for(c.scene, cx, c.anchor_left, c.anchor_top)) {
+      if (shapes.back().size() >= kScenePiece) shapes.emplace_back();
+      chart::append_shape_line(shapes.back(), spec);
+      shapes.back() += '\n';
     }
     if (log->empty()) *log = "\n";
-    auto shape_file = std::async(
+    auto shape_file =
+        std::async(std::launch::async | std::launch::deferred, [&out_dir, &name, &shapes] {
+          return staged_pieces(out_dir / (name + ".shapes.tsv"), shapes);
+        });
+    // The plan's measurements are all logged by now.
+    auto text_file = std::async(
         std::launch::async | std::launch::deferred,
-        [&out_dir, &name, &shapes] { return staged(out_dir / (name + ".shapes.tsv"), shapes); });
-    auto text_file = staged(out_dir / (name + ".text.tsv"), *log);
+        [&out_dir, &name, &log] { return staged(out_dir / (name + ".text.tsv"), *log); });
     std::pair<const char*, Staged> files[] = {
         {"scene.json", scene.get()},
         {"shapes.tsv", shape_file.get()},
-        {"text.tsv", std::move(text_file)},
+        {"text.tsv", text_file.get()},
     };
     for (auto& [base, file] : files) {
       const std::filesystem::path at = out_dir / (name + "." + base);

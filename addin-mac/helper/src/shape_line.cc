@@ -1,8 +1,9 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,10 @@ void whole(std::string& out, std::optional<std::uint32_t> v) {
     out += "-1";
     return;
   }
+  // to_chars, not printf: a large chart writes a colour or two per shape.
   char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(*v));
-  out.append(digits, static_cast<std::size_t>(n));
+  const auto end = std::to_chars(digits, digits + sizeof digits, *v).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void flag(std::string& out, bool on) {
@@ -165,11 +167,17 @@ std::optional<std::string> changed_fields(const plv_pptx_ui::plan::ShapeSpec& be
 }
 
 std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
+  std::string out;
+  append_shape_line(out, s);
+  return out;
+}
+
+void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
   using plv_pptx_scene::PathSeg;
   using plv_pptx_ui::plan::ShapeKind;
-  std::string out;
   // A merged series shape holds thousands of points of up to 22 bytes each.
-  out.reserve(96 + s.name.size() + (s.path ? 22 * s.path->size() : 0));
+  const std::size_t room = 96 + s.name.size() + (s.path ? 22 * s.path->size() : 0);
+  if (out.capacity() - out.size() < room) out.reserve(std::max(out.size() + room, 2 * out.size()));
   out += "S\t";
   out += s.name;
   out += '\t';
@@ -221,9 +229,9 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   if (s.kind == ShapeKind::Text && s.text) {
     const auto& t = *s.text;
     out += '\t';
-    out += vba_text(t.text);
+    append_vba_text(out, t.text);
     out += '\t';
-    out += vba_text(t.font);
+    append_vba_text(out, t.font);
     field(out, t.size, 3);
     flag(out, t.bold);
     flag(out, t.italic);
@@ -233,7 +241,6 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
     flag(out, t.wrap);
     flag(out, t.underline);
   }
-  return out;
 }
 
 }  // namespace plv_pptx_mac_helper::chart

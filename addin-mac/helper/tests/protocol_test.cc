@@ -43,6 +43,31 @@ TEST(ChartText, EscapesForTheVbaAndBack) {
             "a b c\\nd\re");
 }
 
+// The appending forms write after what the text holds already; the cases
+// put replaced bytes first, last, side by side and alone.
+TEST(ChartText, AppendingFormsWriteAfterWhatIsThere) {
+  struct Case {
+    std::string text, clean, vba;
+  };
+  const std::vector<Case> cases{
+      {"", "", ""},
+      {"\t", " ", "\\t"},
+      {"\n\n", "\\n\\n", "\\n\\n"},
+      {"a\t\x1F\nb", "a  \\nb", "a\\t\\u001f\\nb"},
+      {"\nlead", "\\nlead", "\\nlead"},
+      {"trail\t", "trail ", "trail\\t"},
+      {"caf\xC3\xA9\\", "caf\xC3\xA9\\", "caf\\u00e9\\\\"},
+  };
+  for (const auto& c : cases) {
+    std::string clean = "head|";
+    h::chart::append_clean_utf8(clean, c.text);
+    EXPECT_EQ(clean, "head|" + c.clean) << c.text;
+    std::string vba = "head|";
+    h::chart::append_vba_text(vba, c.text);
+    EXPECT_EQ(vba, "head|" + c.vba) << c.text;
+  }
+}
+
 TEST(VbaFrame, FlattensArgumentsIntoKeyLines) {
   std::string out;
   h::vba_frame::lines(out, "chartId", plv_json::Value("A\tB"));

@@ -281,14 +281,24 @@ TEST(ShapePlanPasses, BandsLabelsOnlyWhereOneNeighbourLinesUp) {
        20,
        20},
   };
+  // Each case alone, and again among a dozen more segments of the series
+  // that share neither row nor column with any: a small group is searched
+  // one by one, a large one through its sorted order, with equal answers.
   for (const auto& c : cases) {
-    std::vector<plan::ShapeSpec> specs = c.segments;
-    specs.push_back(text("dataLabel-0-0", 10, 5, 20, 10));
-    plan::band_labels(specs);
-    const auto& label = specs.back();
-    EXPECT_EQ((std::vector<double>{label.x, label.y, label.w, label.h}),
-              (std::vector<double>{c.x, c.y, c.w, c.h}))
-        << c.name;
+    for (const bool crowded : {false, true}) {
+      std::vector<plan::ShapeSpec> specs = c.segments;
+      if (crowded) {
+        for (int k = 0; k < 12; ++k)
+          specs.push_back(rect("segment-" + std::to_string(10 + k) + "-0", 1000.0 + 50 * k,
+                               1000.0 + 30 * k, 41 + k, 21 + k, 1));
+      }
+      specs.push_back(text("dataLabel-0-0", 10, 5, 20, 10));
+      plan::band_labels(specs);
+      const auto& label = specs.back();
+      EXPECT_EQ((std::vector<double>{label.x, label.y, label.w, label.h}),
+                (std::vector<double>{c.x, c.y, c.w, c.h}))
+          << c.name << (crowded ? " (crowded)" : "");
+    }
   }
 
   // Thousands of categories of one series in a row: every label still finds

@@ -11,6 +11,8 @@ namespace plv_pptx_mac_helper::chart {
 // carriage return dropped, everything else as \u and four lower-case hex
 // digits per UTF-16 unit.
 std::string vba_text(std::string_view text);
+// The same text appended to `out`, for writers of many lines.
+void append_vba_text(std::string& out, std::string_view text);
 // The inverse of vba_text; malformed escapes are kept as they are.
 std::string from_vba(std::string_view text);
 // TAB and U+001F become a space, a line feed the two characters \ and n.

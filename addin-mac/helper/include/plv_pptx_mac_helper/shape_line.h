@@ -10,6 +10,8 @@
 namespace plv_pptx_mac_helper::chart {
 
 std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& spec);
+// The same line appended to `out`, for writers of a whole plan's lines.
+void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& spec);
 
 // The numbers of the fields (counted from the name, 1) whose text differs
 // between the shape lines of `before` and `after`, comma-separated and

@@ -32,28 +32,38 @@ void cubic_into(std::vector<PathSeg>& path, CurvePoint from, CurvePoint p1, Curv
   for (int i = 1; i <= kStepsPerSpan; ++i) {
     const double t = static_cast<double>(i) / kStepsPerSpan;
     const double mt = 1 - t;
-    const double x = mt * mt * mt * p0.x + 3 * mt * mt * t * p1.x + 3 * mt * t * t * p2.x +
-                     t * t * t * p3.x;
-    const double y = mt * mt * mt * p0.y + 3 * mt * mt * t * p1.y + 3 * mt * t * t * p2.y +
-                     t * t * t * p3.y;
+    const double x =
+        mt * mt * mt * p0.x + 3 * mt * mt * t * p1.x + 3 * mt * t * t * p2.x + t * t * t * p3.x;
+    const double y =
+        mt * mt * mt * p0.y + 3 * mt * mt * t * p1.y + 3 * mt * t * t * p2.y + t * t * t * p3.y;
     path.push_back(PathSeg::line(x, y));
   }
 }
 
+// Room for `spans` more cubic spans at once: a long line's path has a dozen
+// points a category, and growing it as they come would move all of them
+// several times.
+void reserve_spans(std::vector<PathSeg>& path, std::size_t spans) {
+  path.reserve(path.size() + spans * kStepsPerSpan + 1);
+}
+
 void polyline_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>& points) {
-  for (std::size_t k = 1; k < points.size(); ++k) path.push_back(PathSeg::line(points[k].x, points[k].y));
+  path.reserve(path.size() + points.size());
+  for (std::size_t k = 1; k < points.size(); ++k)
+    path.push_back(PathSeg::line(points[k].x, points[k].y));
 }
 
 double sign_of(double x) { return std::signbit(x) ? -1.0 : 1.0; }
 
-void cardinal_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>& p,
-                   bool has_parameter, double parameter) {
+void cardinal_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>& p, bool has_parameter,
+                   double parameter) {
   const std::size_t n = p.size();
   if (has_parameter && parameter >= 1) return polyline_into(path, p);
   if (n < 2) return;
   if (n == 2) return polyline_into(path, p);
   if (monotone_into(path, p)) return;
   const double s = (has_parameter && parameter != 0) ? (1 - parameter) / 6 : 1.0 / 6;
+  reserve_spans(path, n - 1);
   for (std::size_t k = 1; k < n; ++k) {
     const CurvePoint p1 = p[k - 1];
     const CurvePoint p2 = p[k];
@@ -77,6 +87,7 @@ void catmull_rom_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>&
   if (n < 2) return;
   if (n == 2) return polyline_into(path, p);
   const double alpha = (has_parameter && parameter != 0) ? parameter : 0.5;
+  reserve_spans(path, n - 1);
   for (std::size_t k = 1; k < n; ++k) {
     const CurvePoint p1 = p[k - 1];
     const CurvePoint p2 = p[k];
@@ -108,6 +119,7 @@ void basis_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>& p) {
   const std::size_t n = p.size();
   if (n < 2) return;
   if (n == 2) return polyline_into(path, p);
+  reserve_spans(path, n + 1);
   path.push_back(PathSeg::line((5 * p[0].x + p[1].x) / 6, (5 * p[0].y + p[1].y) / 6));
   for (std::size_t k = 1; k + 1 < n; ++k) {
     const CurvePoint a = p[k - 1];
@@ -179,11 +191,12 @@ bool monotone_into(std::vector<PathSeg>& path, const std::vector<CurvePoint>& po
   const auto to_xy = [along_x](double tt, double vv) {
     return along_x ? CurvePoint{tt, vv} : CurvePoint{vv, tt};
   };
+  reserve_spans(path, n - 1);
   for (std::size_t c = 0; c + 1 < n; ++c) {
     const std::size_t k = c + 1;
     const double l = h[c] / 3;
-    cubic_into(path, to_xy(t[c], v[c]), to_xy(t[c] + l, v[c] + l * s[c]), to_xy(t[k] - l, v[k] - l * s[k]),
-               to_xy(t[k], v[k]));
+    cubic_into(path, to_xy(t[c], v[c]), to_xy(t[c] + l, v[c] + l * s[c]),
+               to_xy(t[k] - l, v[k] - l * s[k]), to_xy(t[k], v[k]));
   }
   return true;
 }

@@ -198,12 +198,9 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     }
   }
 
-  // Room for the details at once: a long chart has one label a category,
-  // and each growth of the list would move every element made so far.
-  std::vector<Element> detail = details::details(laid, context);
-  out.reserve(out.size() + detail.size() + 64);
-  for (Element& e : detail) out.push_back(std::move(e));
-  detail = {};
+  // The details go straight into the scene: a long chart has one label a
+  // category, and a list of its own would move every one of them again.
+  details::details(laid, context, out);
   for (Element& e : chart::line_leaders(chart, laid.values, plot_box, out, context)) {
     e.id = leader_id(e.id);
     out.push_back(std::move(e));

@@ -363,7 +363,7 @@ PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& in
 }
 
 void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
-                  const Totals& totals, std::vector<Element>& out) {
+                  Totals totals, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const double cw = chart.canvas_width;
@@ -373,15 +373,15 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
 
   // 1. Totals that wait for the engine. They see the segments and the
   // combination line obstacles only; every total joins the obstacles after.
-  std::vector<Obstacle> total_obstacles = totals.obstacles;
+  std::vector<Obstacle> total_obstacles = std::move(totals.obstacles);
   if (!totals.waiting.empty()) {
     std::vector<Label> labels;
     std::vector<Element> elements;
     labels.reserve(totals.waiting.size());
     elements.reserve(totals.waiting.size());
-    for (const WaitingTotal& w : totals.waiting) {
-      labels.push_back(w.label);
-      elements.push_back(w.element);
+    for (WaitingTotal& w : totals.waiting) {
+      labels.push_back(std::move(w.label));
+      elements.push_back(std::move(w.element));
     }
     const std::vector<ManualOffset> offsets =
         offsets_of(elements, [&](const Element& e) { return total_offset(chart, e, plot); });
@@ -410,7 +410,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   // 2. Labels of line and stacked-area charts, against their own lines and
   // markers.
   if (chart.line_like) {
-    LineLabelSpecs specs = line_label_specs(laid, inputs);
+    LineLabelSpecs specs = line_label_specs(laid, inputs, LineObstacles::for_labels);
     cap_labels(specs.labels, specs.elements, out);
     const std::vector<ManualOffset> offsets =
         offsets_of(specs.elements, [&](const Element& e) { return line_offset(chart, e, plot); });
@@ -457,9 +457,9 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   }
 }
 
-void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
+void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, Totals totals,
                  std::vector<Element>& out) {
-  place_labels(laid, inputs, prepare_data_labels(laid, inputs), totals, out);
+  place_labels(laid, inputs, prepare_data_labels(laid, inputs), std::move(totals), out);
 }
 
 }  // namespace plv_pptx_engine::details

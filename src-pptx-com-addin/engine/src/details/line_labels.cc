@@ -128,13 +128,22 @@ bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::s
 
 }  // namespace
 
-LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs) {
+LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs,
+                                LineObstacles obstacles) {
   LineLabelSpecs out;
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& p = laid.solved.plot;
   const bar::SeriesPoints lines =
       bar::line_points(chart, laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   if (lines.empty()) return out;
+  if (obstacles == LineObstacles::for_labels) {
+    const bool any = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+      return std::any_of(line.second.begin(), line.second.end(), [&](const bar::LinePoint& pt) {
+        return label_shown(chart, point_label(chart, line.first, pt.category), line.first);
+      });
+    });
+    if (!any) return out;
+  }
   const plv_json::Value format = linked_format(chart.document, "dataLabels");
 
   for (const auto& line : lines) {

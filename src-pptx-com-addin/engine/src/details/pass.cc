@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,13 @@ std::vector<Tick> percent_ticks(const model::Chart& chart, const plv_pptx_scene:
   return ticks;
 }
 
+// std::erase_if over the elements from `start` on.
+template <class Drop>
+void erase_from(std::vector<Element>& out, std::size_t start, Drop drop) {
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(start);
+  out.erase(std::remove_if(first, out.end(), drop), out.end());
+}
+
 bool near_any(double at, const std::vector<double>& lines) {
   for (double p : lines) {
     if (std::fabs(at - p) <= 0.5) return true;
@@ -120,8 +128,10 @@ bool near_any(double at, const std::vector<double>& lines) {
   return false;
 }
 
-// Gridlines drawn over an axis line would double it; they go.
-void remove_gridlines_on_axes(const seed::Laid& laid, std::vector<Element>& out) {
+// Gridlines drawn over an axis line would double it; they go (from the
+// elements at `start` on).
+void remove_gridlines_on_axes(const seed::Laid& laid, std::vector<Element>& out,
+                              std::size_t start) {
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const Value* bottom = axis_of(chart, "bottom");
@@ -154,7 +164,7 @@ void remove_gridlines_on_axes(const seed::Laid& laid, std::vector<Element>& out)
   }
   const bool keep_vertical =
       !chart.horizontal && !chart.scatter && !chart.mekko && !is_bar_mekko(chart);
-  std::erase_if(out, [&](const Element& e) {
+  erase_from(out, start, [&](const Element& e) {
     if (e.kind != ElementKind::Gridline || !e.side) return false;
     if (*e.side == Side::Left || *e.side == Side::Right) {
       return near_any(e.bounds.y / 0.75, across);
@@ -172,6 +182,12 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::Inputs& inputs) {
   std::vector<Element> out;
+  details(laid, inputs, out);
+  return out;
+}
+
+void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
+  const std::size_t start = out.size();
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const bool horizontal = chart.horizontal;
@@ -220,25 +236,26 @@ std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::
   // 8. Category labels left of horizontal charts.
   if (horizontal) left_category_labels(laid, inputs, out);
   // 9. Total labels placed at their home box; the others wait for step 11.
-  const Totals totals = details::totals(laid, inputs);
-  out.insert(out.end(), totals.direct.begin(), totals.direct.end());
+  Totals totals = details::totals(laid, inputs);
+  out.insert(out.end(), std::make_move_iterator(totals.direct.begin()),
+             std::make_move_iterator(totals.direct.end()));
+  totals.direct.clear();
   // 10 and 11. Data labels prepared, then every waiting label placed and
   // appended with its leader lines.
-  data_labels(laid, inputs, totals, out);
+  data_labels(laid, inputs, std::move(totals), out);
   // 12. Scatter gridlines, tick labels, markers and point labels.
   scatter::details(laid, inputs, out);
   // 13. Legend entries.
   legend_entries(laid, inputs, out);
   // 14. Pies have no axes, whatever the document describes.
   if (chart.pie) {
-    std::erase_if(out, [](const Element& e) {
+    erase_from(out, start, [](const Element& e) {
       return starts_with(e.id, "axisLabel-") || starts_with(e.id, "axisLine-") ||
              starts_with(e.id, "tickMark-") || starts_with(e.id, "gridline-");
     });
   }
   // 15. Gridlines on axis lines.
-  remove_gridlines_on_axes(laid, out);
-  return out;
+  remove_gridlines_on_axes(laid, out, start);
 }
 
 }  // namespace plv_pptx_engine::details

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "plv_pptx_engine/label_cap/label_cap.h"
@@ -123,14 +124,17 @@ class Band {
   std::size_t size() const { return members_.size(); }
 
   bool shares(std::size_t own, const Box& seg, bool column) const {
-    if (!sorted_) sort();
-    const std::vector<std::size_t>& order = column ? by_x_ : by_y_;
-    const double at = column ? seg.x : seg.y;
     auto same = [&](const Member& m) {
       if (m.key == own) return false;
       return column ? std::fabs(m.box.x - seg.x) < 0.01 && std::fabs(m.box.w - seg.w) < 0.01
                     : std::fabs(m.box.y - seg.y) < 0.01 && std::fabs(m.box.h - seg.h) < 0.01;
     };
+    // A few segments (a category of a clustered bar) are looked at one by
+    // one: sorting them would cost more than it saves.
+    if (members_.size() <= kFew) return std::any_of(members_.begin(), members_.end(), same);
+    if (!sorted_) sort();
+    const std::vector<std::size_t>& order = column ? by_x_ : by_y_;
+    const double at = column ? seg.x : seg.y;
     if (!ordered_ || std::isnan(at)) {
       return std::any_of(members_.begin(), members_.end(), same);
     }
@@ -145,6 +149,7 @@ class Band {
   }
 
  private:
+  static constexpr std::size_t kFew = 8;
   struct Member {
     std::size_t key;
     Box box;
@@ -175,44 +180,56 @@ class Band {
 
 }  // namespace
 
+namespace {
+
+// A centred plain data label, the only kind that is widened to its bar.
+bool bandable(const ShapeSpec& label) {
+  if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) return false;
+  const auto& t = *label.text;
+  return t.align == 2 && t.rotation == 0 && t.insets[0] == 0 && t.insets[1] == 0 &&
+         t.insets[2] == 0 && t.insets[3] == 0;
+}
+
+}  // namespace
+
 void band_labels(std::vector<ShapeSpec>& specs) {
+  // A chart without such labels (totals only, say) needs no index of its
+  // segments at all.
+  if (std::none_of(specs.begin(), specs.end(), bandable)) return;
   // Each key's last segment box, keys numbered in the order they first come.
-  std::unordered_map<std::string, std::size_t> index;
-  std::vector<std::string> order;
+  // The keys are views into the shapes' names, which this pass never
+  // changes: a chart of many categories makes no string per segment.
+  std::unordered_map<std::string_view, std::size_t> index;
+  std::vector<std::string_view> order;
   std::vector<Box> boxes;
   for (const auto& s : specs) {
     if (!starts_with(s.name, kSegment)) continue;
-    std::string key = s.name.substr(kSegment.size());
+    const std::string_view key = std::string_view(s.name).substr(kSegment.size());
     const auto [it, fresh] = index.try_emplace(key, order.size());
     if (fresh) {
-      order.push_back(std::move(key));
+      order.push_back(key);
       boxes.emplace_back();
     }
     boxes[it->second] = Box{s.x, s.y, s.w, s.h};
   }
   if (order.empty()) return;
-  std::unordered_map<std::string, Band> by_first, by_last;
+  std::unordered_map<std::string_view, Band> by_first, by_last;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::string& key = order[k];
+    const std::string_view key = order[k];
     const auto dash = key.rfind('-');
-    if (dash == std::string::npos) continue;
+    if (dash == std::string_view::npos) continue;
     by_first[key.substr(0, dash)].add(k, boxes[k]);
     by_last[key.substr(dash + 1)].add(k, boxes[k]);
   }
   for (auto& label : specs) {
-    if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) continue;
-    const auto& t = *label.text;
-    if (t.align != 2 || t.rotation != 0 || t.insets[0] != 0 || t.insets[1] != 0 ||
-        t.insets[2] != 0 || t.insets[3] != 0) {
-      continue;
-    }
-    const std::string key = label.name.substr(kLabel.size());
+    if (!bandable(label)) continue;
+    const std::string_view key = std::string_view(label.name).substr(kLabel.size());
     auto own = index.find(key);
     if (own == index.end()) continue;
     const std::size_t k = own->second;
     const Box seg = boxes[k];
     const auto dash = key.rfind('-');
-    if (dash == std::string::npos) continue;
+    if (dash == std::string_view::npos) continue;
     // The other segments of the label's category, else of its series.
     const Band* band = nullptr;
     auto first = by_first.find(key.substr(0, dash));
@@ -246,23 +263,25 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
   };
   std::vector<Group> groups;
   // Groups by key, so a chart of many categories finds a segment's group among
-  // the few fills of its key instead of searching every group.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
+  // the few fills of its key instead of searching every group. The keys are
+  // views into the names until the groups are merged; a group keeps a copy.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_key;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const auto& s = specs[i];
     if (s.kind != ShapeKind::Rect || !starts_with(s.name, kSegment) || s.dash != 1) continue;
     if (s.line && !(s.line->first == kWhite && s.fill)) continue;
-    std::string key = s.name.substr(s.name.rfind('-') + 1);
+    const std::string_view key = std::string_view(s.name).substr(s.name.rfind('-') + 1);
     auto& same_key = by_key[key];
     auto g = std::find_if(same_key.begin(), same_key.end(),
                           [&](std::size_t x) { return groups[x].fill == s.fill; });
     if (g == same_key.end()) {
       same_key.push_back(groups.size());
-      groups.push_back(Group{std::move(key), s.fill, {i}});
+      groups.push_back(Group{std::string(key), s.fill, {i}});
     } else {
       groups[*g].members.push_back(i);
     }
   }
+  by_key.clear();
   // The frame's corner in the chart's own coordinates: merged names digest
   // paths relative to it there, not on the slide, where rounding of the
   // move could change a digest.

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plv_pptx_ui/plan.h"
 #include "plv_base/hash.h"
+#include "plv_pptx_ui/plan.h"
 
 namespace plv_pptx_ui::plan {
 
@@ -62,12 +62,18 @@ double corner_adjust(double corner, double w, double h) {
 
 std::string_view kind_name(ShapeKind kind) {
   switch (kind) {
-    case ShapeKind::Rect: return "rect";
-    case ShapeKind::Rounded: return "rounded";
-    case ShapeKind::Line: return "line";
-    case ShapeKind::Text: return "text";
-    case ShapeKind::Freeform: return "freeform";
-    case ShapeKind::Pill: return "pill";
+    case ShapeKind::Rect:
+      return "rect";
+    case ShapeKind::Rounded:
+      return "rounded";
+    case ShapeKind::Line:
+      return "line";
+    case ShapeKind::Text:
+      return "text";
+    case ShapeKind::Freeform:
+      return "freeform";
+    case ShapeKind::Pill:
+      return "pill";
   }
   return "rect";
 }
@@ -164,8 +170,10 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
         e.kind == ElementKind::Legend) {
       continue;
     }
-    ShapeSpec s;
-    if (auto c = paint_colour(e.stroke)) s.line = std::make_pair(*c, e.stroke_width_pt.value_or(0.75));
+    // Made in place: a long chart's list holds tens of thousands of specs.
+    ShapeSpec& s = out.emplace_back();
+    if (auto c = paint_colour(e.stroke))
+      s.line = std::make_pair(*c, e.stroke_width_pt.value_or(0.75));
     s.fill = paint_colour(e.fill);
     s.dash = dash_style(e.dash);
     if (e.gradient) {
@@ -183,12 +191,14 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     if (s.gradient) s.name += "#g" + hex(s.gradient->first, 6) + hex(s.gradient->second, 6);
     if (s.fill && !e.text && s.opacity < 0.995) {
       char buf[32];
-      std::snprintf(buf, sizeof buf, "#o%03lld", static_cast<long long>(round_away(s.opacity * 1000)));
+      std::snprintf(buf, sizeof buf, "#o%03lld",
+                    static_cast<long long>(round_away(s.opacity * 1000)));
       s.name += buf;
     }
     if (e.path) {
       s.kind = ShapeKind::Freeform;
-      s.name += "#" + hex(digest(*e.path, s.dash), 8);
+      s.name += '#';
+      s.name += hex(digest(*e.path, s.dash), 8);
       std::vector<PathSeg> moved = *e.path;
       for (auto& seg : moved) {
         seg.cx += left, seg.cy += top, seg.x += left, seg.y += top;
@@ -203,10 +213,18 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       s.kind = ShapeKind::Rounded;
       double turn = 0;
       switch (e.rounded->first) {
-        case Side::Top: turn = 0; break;
-        case Side::Bottom: turn = 180; break;
-        case Side::Left: turn = 270; break;
-        case Side::Right: turn = 90; break;
+        case Side::Top:
+          turn = 0;
+          break;
+        case Side::Bottom:
+          turn = 180;
+          break;
+        case Side::Left:
+          turn = 270;
+          break;
+        case Side::Right:
+          turn = 90;
+          break;
       }
       if (e.rounded->first == Side::Left || e.rounded->first == Side::Right) turn_box(s);
       s.adjust = std::make_pair(turn, std::min(e.rounded->second / std::min(s.w, s.h), 0.5));
@@ -222,18 +240,21 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       } else {
         s.fill.reset();
       }
-      TextStyle style;
+      TextStyle& style = s.text.emplace();
       style.text = t.content;
-      style.font = t.font_family.value_or("Arial");
+      if (t.font_family) {
+        style.font = *t.font_family;
+      } else {
+        style.font = "Arial";
+      }
       style.size = t.size_pt.value_or(12);
       style.colour = t.color ? hex_to_bgr(*t.color).value_or(0) : 0;
       style.rotation = rotation;
-      style.align = t.align == std::optional<std::string>("right") ? 3 : t.align == std::optional<std::string>("center") ? 2 : 1;
+      style.align = !t.align ? 1 : *t.align == "right" ? 3 : *t.align == "center" ? 2 : 1;
       style.bold = t.bold.value_or(false);
       style.italic = t.italic.value_or(false);
       style.underline = t.underline.value_or(false);
       style.wrap = t.wrap_pt.has_value();
-      s.text = std::move(style);
       if (t.unturned) {
         const auto [w2, h2] = *t.unturned;
         s.x += s.w / 2 - w2 / 2;
@@ -250,7 +271,6 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     } else {
       s.kind = ShapeKind::Rect;
     }
-    out.push_back(std::move(s));
   }
   return out;
 }

@@ -27,11 +27,11 @@ namespace plv_pptx_engine::details {
 // line labels; the labels' own-obstacle positions index into it.
 struct PreparedLabels {
   std::vector<label_placement::Obstacle> obstacles;
-  std::vector<label_placement::Label> labels;        // bar and area data labels
-  std::vector<plv_pptx_scene::Element> elements;     // one per label, same order
-  std::vector<label_placement::Label> line_labels;   // combination line series
+  std::vector<label_placement::Label> labels;       // bar and area data labels
+  std::vector<plv_pptx_scene::Element> elements;    // one per label, same order
+  std::vector<label_placement::Label> line_labels;  // combination line series
   std::vector<plv_pptx_scene::Element> line_elements;
-  label_placement::Preset preset;                    // for the data labels
+  label_placement::Preset preset;  // for the data labels
 };
 
 // The data labels of the chart's segments, not yet placed.
@@ -45,11 +45,12 @@ label_placement::Preset data_label_preset(const seed::Laid& laid);
 // and appends them with their leader lines to `out`. The obstacles of the
 // directly placed totals join the shared list once the waiting totals are
 // placed; `totals.direct` itself is not appended here.
+// The waiting totals' elements are moved out of `totals`, not copied.
 void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
-                  const Totals& totals, std::vector<plv_pptx_scene::Element>& out);
+                  Totals totals, std::vector<plv_pptx_scene::Element>& out);
 
 // Both steps at once.
-void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
+void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, Totals totals,
                  std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details

@@ -31,6 +31,13 @@ struct LineLabelSpecs {
   std::vector<plv_pptx_scene::Element> elements;
 };
 
-LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs);
+// Who reads the obstacles: a combination's bar labels avoid its lines
+// whether or not a line label shows (`always`); a line chart's obstacles
+// serve its own labels only, so with none shown there are none to make
+// (`for_labels`), which spares a long chart a box per point.
+enum class LineObstacles { always, for_labels };
+
+LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs,
+                                LineObstacles obstacles = LineObstacles::always);
 
 }  // namespace plv_pptx_engine::details

@@ -20,5 +20,9 @@ namespace plv_pptx_engine::details {
 
 // Never fails; missing or mistyped document values take their defaults.
 std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::Inputs& inputs);
+// The same elements appended to `out`, whose elements so far are left as
+// they are: a long chart's scene takes its labels without a second move.
+void details(const seed::Laid& laid, const bar::Inputs& inputs,
+             std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details
