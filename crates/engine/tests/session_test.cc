@@ -121,12 +121,13 @@ TEST(Session, NewDocumentStartsAtTheSavedActiveCell) {
   EXPECT_FALSE(d.modified());
 }
 
-// A document recalculates (and saves) on the machine's cores up to the cap; the
+// A document recalculates (and reads and saves) on the machine's cores up to the cap; the
 // setting only lowers the count, and a value that is not a positive count is ignored.
 TEST(RecalcThreads, CoresUnlessTheSettingAsksForFewer) {
   const unsigned hw = std::thread::hardware_concurrency();
   for (const auto& [count, most] :
-       {std::pair{&recalc_threads, kMaxRecalcThreads}, std::pair{&save_threads, kMaxSaveThreads}}) {
+       {std::pair{&recalc_threads, kMaxRecalcThreads}, std::pair{&save_threads, kMaxSaveThreads},
+        std::pair{&read_threads, kMaxReadThreads}}) {
     const std::size_t cores = std::clamp<std::size_t>(hw == 0 ? 1 : hw, 1, most);
     const struct {
       const char* limit;

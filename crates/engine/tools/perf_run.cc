@@ -86,7 +86,7 @@ cellwright_xlsx::read::ReadResult read_bytes(const fs::path& file,
                                              const std::vector<std::uint8_t>& bytes) {
   cellwright_xlsx::read::Options options;
   options.threads =
-      static_cast<unsigned>(cellwright_engine::recalc_threads(std::getenv("CELLWRIGHT_THREADS")));
+      static_cast<unsigned>(cellwright_engine::read_threads(std::getenv("CELLWRIGHT_THREADS")));
   auto read = cellwright_xlsx::read::read_xlsx(bytes, options);
   if (!read) {
     std::cerr << file << ": " << read.error().message() << "\n";

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -257,6 +259,87 @@ TEST(PackageRead, DamagedDataIsAZipError) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), cellwright_xlsx::IoError::Kind::Zip);
   EXPECT_EQ(r.error().message().rfind("a.xml: ", 0), 0u);
+}
+
+// A part's deflated data is inflated by the package itself: a part read in pieces of any size
+// gives its bytes; a stream whose checksum differs from the entry's, one cut short before its
+// last block and one with a damaged block each fail as a ZIP error naming the part, after the
+// bytes read before the failure.
+TEST(PackageRead, InflatesPartsAndRefusesDamagedStreams) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "<row r=\"" + std::to_string(i) + "\"/>";
+  const Bytes good = zip({{"a.xml", text}});
+  const auto at = [](const Bytes& b, std::uint32_t sig) {
+    for (std::size_t i = 0; i + 4 <= b.size(); ++i)
+      if (b[i] == (sig & 0xFF) && b[i + 1] == ((sig >> 8) & 0xFF) &&
+          b[i + 2] == ((sig >> 16) & 0xFF) && b[i + 3] == (sig >> 24))
+        return i;
+    return b.size();
+  };
+  const std::size_t local = at(good, 0x04034B50), central = at(good, 0x02014B50);
+  ASSERT_LT(central, good.size());
+  const auto put32 = [](Bytes& b, std::size_t i, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  const auto get32 = [](const Bytes& b, std::size_t i) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | b[i + k];
+    return v;
+  };
+  const std::uint32_t stored = get32(good, central + 20);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* error;  // empty: the part reads
+  };
+  const Case cases[] = {
+      {"intact", [](Bytes&) {}, ""},
+      {"another checksum",
+       [&](Bytes& b) {
+         put32(b, local + 14, get32(b, local + 14) ^ 1);
+         put32(b, central + 16, get32(b, central + 16) ^ 1);
+       },
+       "a.xml: CRC error"},
+      {"cut short",
+       [&](Bytes& b) {
+         put32(b, local + 18, stored / 2);
+         put32(b, central + 20, stored / 2);
+       },
+       "a.xml: Premature end of file"},
+      {"a damaged block", [&](Bytes& b) { b[local + 30 + 5] ^= 0xFF; }, "a.xml: "},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1000}, std::size_t{64} << 10, std::size_t{1} << 20}) {
+      Bytes b = good;
+      c.damage(b);
+      auto p = Package::open(b);
+      ASSERT_TRUE(p.ok()) << c.what;
+      auto reader = p->open_limited("a.xml", kMaxPartBytes);
+      ASSERT_TRUE(reader.ok() && reader->has_value()) << c.what;
+      std::string got;
+      std::vector<std::uint8_t> buf(piece);
+      std::optional<cellwright_xlsx::IoError> failure;
+      for (;;) {
+        auto n = (**reader).read(buf);
+        if (!n) {
+          failure = n.error();
+          break;
+        }
+        if (*n == 0) break;
+        got.append(reinterpret_cast<const char*>(buf.data()), *n);
+      }
+      if (*c.error == '\0') {
+        EXPECT_FALSE(failure) << c.what << ": " << failure->message();
+        EXPECT_EQ(got, text) << c.what;
+        continue;
+      }
+      ASSERT_TRUE(failure) << c.what << " " << piece;
+      EXPECT_EQ(failure->kind(), cellwright_xlsx::IoError::Kind::Zip) << c.what;
+      EXPECT_EQ(failure->message().rfind(c.error, 0), 0u) << c.what << ": " << failure->message();
+      // What came before the failure is the part's own text.
+      EXPECT_EQ(got, text.substr(0, got.size())) << c.what;
+    }
+  }
 }
 
 TEST(ZipOutTest, DeterministicAndReadable) {

@@ -94,6 +94,12 @@ std::size_t recalc_threads(const char* limit);
 // time), fewer when `limit` is a smaller positive count, as for recalc_threads.
 inline constexpr std::size_t kMaxSaveThreads = 8;
 std::size_t save_threads(const char* limit);
+// The threads an xlsx read scans, builds and parses rows on: the machine's cores, at most
+// kMaxReadThreads (each thread holds only the rows of its stretch of the text, and on the
+// mixed 100,000-row sheet eight read it in about two thirds of four's time), fewer when
+// `limit` is a smaller positive count, as for recalc_threads.
+inline constexpr std::size_t kMaxReadThreads = 8;
+std::size_t read_threads(const char* limit);
 
 class DocState {
  public:

@@ -85,10 +85,10 @@ Or<Opened> read_text(std::span<const std::uint8_t> bytes, std::uint8_t delimiter
 }
 
 Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> bytes) {
-  // The read shares out formula parsing on the threads a recalculation may use, so one
-  // preference limits both.
+  // The read shares out scanning rows and parsing formulas on threads of its own; the one
+  // preference that limits a recalculation's limits them too.
   cellwright_xlsx::read::Options options;
-  options.threads = static_cast<unsigned>(recalc_threads(std::getenv("CELLWRIGHT_THREADS")));
+  options.threads = static_cast<unsigned>(read_threads(std::getenv("CELLWRIGHT_THREADS")));
   auto r = cellwright_xlsx::read::read_xlsx(bytes, options);
   if (!r) {
     return EngineError::failed("We can't open '" + std::string(name) + "': " + r.error().display());

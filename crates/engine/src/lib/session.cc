@@ -38,6 +38,8 @@ std::size_t recalc_threads(const char* limit) { return limited_cores(limit, kMax
 
 std::size_t save_threads(const char* limit) { return limited_cores(limit, kMaxSaveThreads); }
 
+std::size_t read_threads(const char* limit) { return limited_cores(limit, kMaxReadThreads); }
+
 DocState::DocState(Workbook wb, std::optional<std::filesystem::path> p, std::string t)
     : title(std::move(t)), path(std::move(p)) {
   cellwright_formula::install_model_syntax();

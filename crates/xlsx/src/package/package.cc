@@ -1,9 +1,15 @@
-// Reading parts through libzip, straight from the caller's buffer.
+// Reading parts through libzip, straight from the caller's buffer. A deflated part's data is
+// read as libzip stores it and inflated with ISA-L, whose inflater (and the checksum it keeps
+// on the way) runs several times as fast as zlib's: a large sheet's text arrives no slower
+// than its rows are read on several threads.
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -205,9 +211,58 @@ std::vector<std::string> Package::names() const {
 std::uint64_t Package::bytes_read() const { return impl_->bytes_read; }
 const Limits& Package::limits() const { return impl_->limits; }
 
+// A raw deflate stream read from an entry's stored data and inflated piece by piece, its
+// checksum kept as it goes and compared with the entry's at the stream's end.
+class Inflater {
+ public:
+  Inflater(zip_file_t* stored, std::uint32_t crc) : stored_(stored), crc_(crc) {
+    isal_inflate_init(&state_);
+    state_.crc_flag = ISAL_GZIP_NO_HDR;
+  }
+
+  // Fills `out` as far as the stream goes (0 at its end); a damaged stream, one cut short or
+  // one whose checksum differs gives the message libzip gives for it.
+  plv_base::Result<std::size_t, std::string> read(std::span<std::uint8_t> out) {
+    if (out.empty() || done_) return std::size_t{0};
+    // A stream of empty blocks can take much input for no output: the loop reads on until
+    // some output comes or the stream ends.
+    for (;;) {
+      if (state_.avail_in == 0 && !stored_end_) {
+        const zip_int64_t n = zip_fread(stored_, input_.data(), input_.size());
+        if (n < 0) return std::string(zip_file_strerror(stored_));
+        stored_end_ = n == 0;
+        state_.next_in = input_.data();
+        state_.avail_in = static_cast<std::uint32_t>(n);
+      }
+      state_.next_out = out.data();
+      state_.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(out.size(), 1u << 30));
+      const int rc = isal_inflate(&state_);
+      const std::size_t made = out.size() - state_.avail_out;
+      if (rc < 0) return std::string("Compressed data invalid");
+      if (state_.block_state == ISAL_BLOCK_FINISH) {
+        done_ = true;
+        if (state_.crc != crc_) return std::string("CRC error");
+        return made;
+      }
+      if (made > 0) return made;
+      if (stored_end_ && state_.avail_in == 0) return std::string("Premature end of file");
+    }
+  }
+
+ private:
+  zip_file_t* stored_;
+  std::uint32_t crc_;
+  inflate_state state_{};
+  std::array<std::uint8_t, 64 << 10> input_{};
+  bool stored_end_ = false;
+  bool done_ = false;
+};
+
 struct PartReader::State {
   Package::Impl* impl = nullptr;
   zip_file_t* file = nullptr;
+  // Set when the file gives the part's stored data, which it inflates.
+  std::unique_ptr<Inflater> inflater;
   std::string name;
   std::uint64_t declared = 0;
   bool declares = false;         // whether the central directory states the size
@@ -236,8 +291,15 @@ Result<std::size_t> PartReader::read(std::span<std::uint8_t> out) {
   // One byte past the allowance is asked for, so that a part that passes it is seen.
   const std::uint64_t want = s.allowed + 1 - s.got;
   const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), want));
-  const zip_int64_t n = zip_fread(s.file, out.data(), step);
-  if (n < 0) return IoError::zip(s.name + ": " + zip_file_strerror(s.file));
+  zip_int64_t n = 0;
+  if (s.inflater) {
+    auto got = s.inflater->read(out.first(step));
+    if (!got) return IoError::zip(s.name + ": " + got.error());
+    n = static_cast<zip_int64_t>(*got);
+  } else {
+    n = zip_fread(s.file, out.data(), step);
+    if (n < 0) return IoError::zip(s.name + ": " + zip_file_strerror(s.file));
+  }
   s.got += static_cast<std::uint64_t>(n);
   // A part that inflates past what its header says was forged to pass the size check above;
   // one that inflates far beyond what any real part compresses to is a bomb. Both are stopped
@@ -288,8 +350,13 @@ Result<std::optional<PartReader>> Package::open_limited(std::string_view name,
       state->declared / state->compressed > kMaxRatio)
     return IoError::too_large(state->name + " expands more than " + std::to_string(kMaxRatio) +
                               " times its compressed size");
-  state->file = zip_fopen_index(impl_->archive, it->second, 0);
+  // Deflated data without encryption is inflated here; anything else is libzip's to read.
+  const bool deflated = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                        st.encryption_method == ZIP_EM_NONE && (st.valid & ZIP_STAT_CRC);
+  state->file = zip_fopen_index(impl_->archive, it->second, deflated ? ZIP_FL_COMPRESSED : 0);
   if (!state->file) return IoError::zip(state->name + ": " + zip_strerror(impl_->archive));
+  if (deflated) state->inflater = std::make_unique<Inflater>(state->file, st.crc);
   state->limit = limit;
   state->remaining =
       impl_->bytes_read > lim.package_bytes ? 0 : lim.package_bytes - impl_->bytes_read;

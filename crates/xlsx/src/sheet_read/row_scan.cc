@@ -4,6 +4,7 @@
 // parser then reads exactly as before. Declining is always safe, so the scanner never has to
 // mimic the lenient parser's mending of damaged markup: it only takes what both read alike.
 
+#include <algorithm>
 #include <cstring>
 
 #include "cellwright_xlsx/sheet_read.h"
@@ -30,6 +31,19 @@ bool space(char c) { return plv_base::ascii::is_xml_space(c); }
 std::string_view local_name(std::string_view q) {
   std::size_t colon = q.rfind(':');
   return colon == std::string_view::npos ? q : q.substr(colon + 1);
+}
+
+// Where `c` first occurs in s[from..], or npos. The values and texts of a row's cells (a
+// position, a style, a number) mostly end within a few bytes, which a plain loop finds before
+// a library search would have set up; a longer text is left to the library.
+std::size_t find_byte(std::string_view s, std::size_t from, char c) {
+  const std::size_t near = std::min(s.size(), from + 16);
+  for (std::size_t k = from; k < near; ++k)
+    if (s[k] == c) return k;
+  if (near == s.size()) return std::string_view::npos;
+  const void* at = std::memchr(s.data() + near, c, s.size() - near);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data())
+            : std::string_view::npos;
 }
 
 bool plain_ascii(std::string_view s) {
@@ -111,9 +125,8 @@ struct RowScan {
       const char q = s[k];
       if (q != '"' && q != '\'') return Got::No;
       const std::size_t vb = k + 1;
-      const void* e = std::memchr(s.data() + vb, q, n - vb);
-      if (!e) return Got::Cut;
-      const std::size_t ve = static_cast<const char*>(e) - s.data();
+      const std::size_t ve = find_byte(s, vb, q);
+      if (ve == std::string_view::npos) return Got::Cut;
       const std::string_view value = s.substr(vb, ve - vb);
       k = ve + 1;
       if (!plain_ascii(aname)) return Got::No;
@@ -146,9 +159,8 @@ struct RowScan {
   // Text up to the next "<", which must be valid UTF-8 (else the element parser gives its
   // error); with `keep`, it is decoded into a text of the scanner's and given back.
   Got text(std::string_view* keep) {
-    const void* lt = std::memchr(s.data() + i, '<', s.size() - i);
-    if (!lt) return Got::Cut;
-    const std::size_t e = static_cast<const char*>(lt) - s.data();
+    const std::size_t e = find_byte(s, i, '<');
+    if (e == std::string_view::npos) return Got::Cut;
     const std::string_view raw = s.substr(i, e - i);
     i = e;
     bool plain = true;
