@@ -141,6 +141,8 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
                  moves_whole(c->formula, items[k].pos, target_of(last));
     }
 
+    // The moved copies of a line's formulas are made a band of rows at a time.
+    FormulaRef::Maker formulas(cellwright_model::store::kBandRows);
     for (std::uint64_t p = 0; p < positions; ++p) {
       const CellRef at = target_of(p);
       const std::size_t k = forward ? p % len : len - 1 - p % len;
@@ -159,7 +161,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
       if (mode == Mode::Values) nc.style = stored != nullptr ? stored->style : 0;
       if (nc.formula && whole[k]) {
         const FormulaRef& f = nc.formula;
-        nc.formula = FormulaRef::make(Formula::from_shared(
+        nc.formula = formulas.make(Formula::from_shared(
             {f->shared_expr(),
              static_cast<std::uint32_t>(std::int64_t{f->origin_row()} + at.row - item.pos.row),
              static_cast<std::uint32_t>(std::int64_t{f->origin_col()} + at.col - item.pos.col)}));
