@@ -129,11 +129,29 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
     std::size_t first, next, end;
   };
   std::vector<Frame> stack;
+  // Whether each group's members may read a formula of the pass (-1: not
+  // asked yet): members of a group that reads none (a filled column over
+  // data) have no children, found once for the group.
+  std::vector<std::int8_t> group_reads;
+  const auto may_read_pass = [&](const Node& node) {
+    if (node.group == kNoGroup) return true;
+    if (node.group >= group_reads.size()) group_reads.resize(std::size_t{node.group} + 1, -1);
+    std::int8_t& known = group_reads[node.group];
+    if (known < 0) {
+      bool any = false;
+      const bool grouped =
+          graph.for_each_group_area(node, [&](std::uint64_t sheet, const RangeRef& area) {
+            any = any || host.slots().may_hold(sheet, area);
+          });
+      known = !grouped || any ? 1 : 0;
+    }
+    return known != 0;
+  };
   // Calls f(d) for the slot of every small precedent of `slot` that is one.
   auto for_each_child = [&](std::uint32_t slot, auto&& f) {
     const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
                                                                 : graph.node(host.slot_cell(slot));
-    if (node == nullptr) return;
+    if (node == nullptr || !may_read_pass(*node)) return;
     graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
       std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
       std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
