@@ -347,6 +347,7 @@ void Graph::index_groups() {
         area.end.row = std::max(area.end.row, r.end.row);
         area.end.col = std::max(area.end.col, r.end.col);
       }
+      g.areas.push_back(area);
       const auto edge = static_cast<std::uint32_t>(edges_.size());
       edges_.push_back({id, j, area.start.col, area.end.col});
       edge_index_[g.entries[j].sheet].append({area.start.row, area.end.row, edge});

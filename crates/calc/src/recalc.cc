@@ -129,11 +129,29 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
     std::size_t first, next, end;
   };
   std::vector<Frame> stack;
+  // Whether each group's members may read a formula of the pass (-1: not
+  // asked yet): members of a group that reads none (a filled column over
+  // data) have no children, found once for the group.
+  std::vector<std::int8_t> group_reads;
+  const auto may_read_pass = [&](const Node& node) {
+    if (node.group == kNoGroup) return true;
+    if (node.group >= group_reads.size()) group_reads.resize(std::size_t{node.group} + 1, -1);
+    std::int8_t& known = group_reads[node.group];
+    if (known < 0) {
+      bool any = false;
+      const bool grouped =
+          graph.for_each_group_area(node, [&](std::uint64_t sheet, const RangeRef& area) {
+            any = any || host.slots().may_hold(sheet, area);
+          });
+      known = !grouped || any ? 1 : 0;
+    }
+    return known != 0;
+  };
   // Calls f(d) for the slot of every small precedent of `slot` that is one.
   auto for_each_child = [&](std::uint32_t slot, auto&& f) {
     const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
                                                                 : graph.node(host.slot_cell(slot));
-    if (node == nullptr) return;
+    if (node == nullptr || !may_read_pass(*node)) return;
     graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
       std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
       std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
@@ -788,11 +806,13 @@ bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
 // refresh_node() of every change, into `present`. Changes that run down one
 // column row after row (a filled or pasted column) are found band by band of
 // the store, and each stretch of them holding one shared tree at origins that
-// move with the row refreshes as one column of the graph, in the same order.
+// move with the row refreshes as one column of the graph, in the same order;
+// their pass entries go to `known`, in the order of the changes.
 void refresh_nodes(Workbook& wb, Graph& graph, const std::vector<SheetCell>& changes,
                    std::vector<char>& present,
                    std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
-                   eval::PrecedentCache& shared_reads) {
+                   eval::PrecedentCache& shared_reads, std::vector<PassFormula>& known) {
+  std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> unused;
   constexpr std::uint32_t kBand = cellwright_model::store::kBandRows;
   constexpr std::size_t kMinRun = 4;
   const auto follows = [&](std::size_t k) {
@@ -848,7 +868,12 @@ void refresh_nodes(Workbook& wb, Graph& graph, const std::vector<SheetCell>& cha
                              {f->origin_row(), f->origin_col()}, tree);
         std::fill(present.begin() + static_cast<std::ptrdiff_t>(k),
                   present.begin() + static_cast<std::ptrdiff_t>(e), 1);
-        k = e;
+        if (known.capacity() == 0) known.reserve(changes.size());
+        for (; k < e; ++k) {
+          PassFormula entry;
+          if (pass_formula(changes[k], *cells[k - i]->formula, entry, unused))
+            known.push_back(entry);
+        }
       }
       i = end;
     }
@@ -950,7 +975,17 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   eval::PrecedentCache shared_reads;
   // Whether each changed cell holds a formula or a value after the change.
   std::vector<char> present(changes.size());
-  refresh_nodes(wb, graph, changes, present, cleared, shared_reads);
+  // The pass entries of changed formulas the refresh finds on its way, for
+  // the pass to take instead of looking them up again.
+  std::vector<PassFormula> known;
+  refresh_nodes(wb, graph, changes, present, cleared, shared_reads, known);
+  const auto by_cell = [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; };
+  if (!std::is_sorted(known.begin(), known.end(), by_cell))
+    std::sort(known.begin(), known.end(), by_cell);
+  known.erase(
+      std::unique(known.begin(), known.end(),
+                  [](const PassFormula& a, const PassFormula& b) { return a.cell == b.cell; }),
+      known.end());
   const double refresh_end = prof_now();
   graph.settle();
   if (profiling()) {
@@ -1049,7 +1084,7 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   auto dirty = dirty_closure(seeds);
   double t1 = prof_now();
   std::size_t dirty_count = dirty.size();
-  run(wb, std::move(dirty));
+  run_passes(wb, std::move(dirty), nullptr, nullptr, &known);
   if (profiling()) {
     std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n",
                  seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
@@ -1184,7 +1219,8 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
 }
 
 void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared,
-                      const std::vector<const cellwright_model::cell::Cell*>* stored) {
+                      const std::vector<const cellwright_model::cell::Cell*>* stored,
+                      std::vector<PassFormula>* known) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
@@ -1200,25 +1236,49 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     std::vector<PassFormula> formulas;
     std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
     SlotIndex index;
-    if (!first) {
+    // The entries the caller found serve the first pass only: a later one
+    // follows writes of this pass.
+    std::vector<PassFormula>* found = passes == 1 ? known : nullptr;
+    if (!first && found != nullptr && found->size() == dirty.size() &&
+        std::equal(dirty.begin(), dirty.end(), found->begin(),
+                   [](const SheetCell& c, const PassFormula& f) { return c == f.cell; })) {
+      // Exactly the changed formulas (a filled block that nothing reads).
+      formulas = std::move(*found);
+      found = nullptr;
+    } else if (!first) {
       formulas.reserve(dirty.size());
-      // Sorted, so each sheet's cells are found in one walk of its store.
+      // Dirty cells from..to-1 of one sheet, found in one walk of its store.
+      const auto look_up = [&](std::size_t from, std::size_t to) {
+        const auto* sheet = from < to ? wb.sheet(dirty[from].sheet) : nullptr;
+        if (sheet == nullptr) return;
+        sheet->cells.visit_sorted(
+            to - from, [&](std::size_t j) { return dirty[from + j].cell; },
+            [&](std::size_t j, const cellwright_model::cell::Cell& cell) {
+              if (!cell.formula) return;
+              PassFormula f;
+              if (pass_formula(dirty[from + j], *cell.formula, f, owned)) formulas.push_back(f);
+            });
+      };
+      std::size_t next_found = 0;
       for (std::size_t i = 0; i < dirty.size();) {
         const std::uint64_t s = dirty[i].sheet;
         std::size_t end = i + 1;
         while (end < dirty.size() && dirty[end].sheet == s) ++end;
-        const std::size_t from = i;
-        if (const auto* sheet = wb.sheet(s)) {
-          sheet->cells.visit_sorted(
-              end - i, [&](std::size_t j) { return dirty[from + j].cell; },
-              [&](std::size_t j, const cellwright_model::cell::Cell& cell) {
-                if (!cell.formula) return;
-                PassFormula f;
-                if (pass_formula(dirty[from + j], *cell.formula, f, owned)) formulas.push_back(f);
-              });
+        // Sorted, so each sheet's cells are found in one walk of its store,
+        // passing over those the caller found.
+        std::size_t pending = i;
+        for (std::size_t j = i; found != nullptr && j < end; ++j) {
+          while (next_found < found->size() && (*found)[next_found].cell < dirty[j]) ++next_found;
+          if (next_found == found->size() || (*found)[next_found].cell != dirty[j]) continue;
+          look_up(pending, j);
+          formulas.push_back((*found)[next_found++]);
+          pending = j + 1;
         }
+        look_up(pending, end);
         i = end;
       }
+    }
+    if (!first) {
       if (!formulas.empty())
         index.build(&formulas.front().cell, formulas.size(), sizeof(PassFormula));
     }

@@ -14,6 +14,26 @@ std::uint32_t SlotIndex::Column::find(std::uint32_t row) const {
   return k < dense.size() ? dense[k] : kNone;
 }
 
+bool SlotIndex::may_hold(std::uint64_t sheet, const cellwright_core::addr::RangeRef& range) const {
+  if (sheet >= sheets_.size()) return false;
+  const auto& cols = sheets_[sheet];
+  for (std::uint64_t c = range.start.col; c <= range.end.col && c < cols.size(); ++c) {
+    if (cols[c] == kNone) continue;
+    const Column& col = columns_[cols[c]];
+    if (!col.sparse.empty()) {
+      auto it = std::lower_bound(col.sparse.begin(), col.sparse.end(),
+                                 std::make_pair(range.start.row, std::uint32_t{0}));
+      if (it != col.sparse.end() && it->first <= range.end.row) return true;
+      continue;
+    }
+    // The dense rows, gaps and all.
+    if (!col.dense.empty() && col.first_row <= range.end.row &&
+        std::uint64_t{col.first_row} + col.dense.size() > range.start.row)
+      return true;
+  }
+  return false;
+}
+
 void SlotIndex::build(const SheetCell* first, std::size_t count, std::size_t stride) {
   auto at = [&](std::size_t i) -> const SheetCell& {
     return *reinterpret_cast<const SheetCell*>(reinterpret_cast<const char*>(first) + i * stride);

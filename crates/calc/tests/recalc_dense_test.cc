@@ -3,6 +3,7 @@
 // recalculations. Each case checks a way they could go stale or misnumber.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -57,9 +58,49 @@ TEST(SlotIndex, DenseSparseAndRepeatedCells) {
   };
   for (const auto& c : absent)
     EXPECT_EQ(index.find(c), SlotIndex::kNone) << c.sheet << " " << c.cell.a1();
+  // Whether a range may hold a numbered cell: never false where one lies,
+  // false where a column holds none near it.
+  using cellwright_core::addr::RangeRef;
+  const struct {
+    std::uint64_t sheet;
+    const char* range;
+    bool may;
+  } areas[] = {
+      {0, "C6:D6", true},
+      {0, "A1:B100", false},
+      {0, "C8:C900000", false},
+      {0, "C900002:C900009", false},
+      {0, "B900001:D900001", true},
+      {2, "B71:B100", false},
+      {2, "B1:B10", false},
+      {2, "B1:B11", true},
+      {3, "A1:Z100", false},
+      // Between two cells of a dense column: it may, though none is there.
+      {1, "A2:A3", true},
+      {0, "XFC8:XFD8", true},
+      {1, "B1:XFD1048576", false},
+  };
+  for (const auto& a : areas) {
+    EXPECT_EQ(index.may_hold(a.sheet, *RangeRef::parse(a.range)), a.may)
+        << a.sheet << "!" << a.range;
+  }
+  for (std::uint32_t r0 = 0; r0 < 80; r0 += 3) {
+    for (std::uint32_t c0 = 0; c0 < 3; ++c0) {
+      const RangeRef area(CellRef(r0, c0), CellRef(r0 + r0 % 7, c0 + r0 % 2));
+      for (std::uint64_t sheet = 0; sheet < 3; ++sheet) {
+        const bool holds = std::any_of(cells.begin(), cells.end(), [&](const SheetCell& c) {
+          return c.sheet == sheet && area.contains(c.cell);
+        });
+        if (holds) {
+          EXPECT_TRUE(index.may_hold(sheet, area)) << sheet << "!" << area.a1();
+        }
+      }
+    }
+  }
   SlotIndex empty;
   empty.build({});
   EXPECT_TRUE(empty.empty());
+  EXPECT_FALSE(empty.may_hold(0, RangeRef(CellRef(0, 0), CellRef(5, 5))));
   EXPECT_EQ(empty.find(0, 0, 0), SlotIndex::kNone);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "fake_syntax.h"
 
@@ -85,10 +86,53 @@ TEST(Formula, Equality) {
       {Formula::create("sum(a1)"), Formula::stored("SUM(A1)"), false},  // tree against no tree
       {Formula::stored("SUM(A1)"), Formula::stored("SUM(A1)"), true},
       {Formula::stored("SUM(A1)"), Formula::stored("SUM(A1)", block), false},
-      {Formula::create("sum(a1)").with_array(block), Formula::create("sum(a1)").with_array(block), true},
+      {Formula::create("sum(a1)").with_array(block), Formula::create("sum(a1)").with_array(block),
+       true},
       {Formula::stored("1+"), Formula::stored("1+ "), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.a.text() << " / " << c.b.text();
+}
+
+// Counts the values alive, to see each made value go exactly once.
+struct Counted {
+  static inline int alive = 0;
+  explicit Counted(int v) : value(v) { ++alive; }
+  Counted(const Counted&) = delete;
+  ~Counted() { --alive; }
+  int value;
+};
+
+TEST(SharedMaker, ValuesLiveWhileHeldAndGoWithTheirLastHandle) {
+  using Handle = Shared<Counted>;
+  std::vector<Handle> kept;
+  {
+    Handle::Maker maker(4);
+    // Ten values over blocks of four: the last block is left part empty.
+    for (int i = 0; i < 10; ++i) kept.push_back(maker.make(i));
+    // A maker of no room makes blocks of one.
+    Handle::Maker single(0);
+    Handle alone = single.make(99);
+    EXPECT_EQ(alone->value, 99);
+  }
+  EXPECT_EQ(Counted::alive, 10);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(kept[static_cast<std::size_t>(i)]->value, i);
+    EXPECT_EQ(kept[static_cast<std::size_t>(i)].use_count(), 1u);
+  }
+  // Copies share the value; the block of the first four outlives the values
+  // dropped from it while one of them is held.
+  Handle copy = kept[2];
+  EXPECT_TRUE(copy.same(kept[2]));
+  EXPECT_EQ(kept[2].use_count(), 2u);
+  for (std::size_t i : {0u, 1u, 2u, 3u}) kept[i].reset();
+  EXPECT_EQ(Counted::alive, 7);
+  EXPECT_EQ(copy->value, 2);
+  // Handles made alone and in blocks mix freely.
+  kept[0] = Handle::make(-1);
+  EXPECT_EQ(Counted::alive, 8);
+  copy.reset();
+  kept.clear();
+  EXPECT_EQ(Counted::alive, 0);
 }
 
 TEST(Cell, InputText) {
@@ -136,18 +180,21 @@ TEST(Cell, Equality) {
       {Cell(Value::text("a")), Cell(Value::text("A")), false},
       {Cell(Value::number(1), {}, 1), Cell(Value::number(1), {}, 2), false},
       {Cell(Value::number(1)), Cell(Value::text("1")), false},
-      {Cell::with_formula(Formula::create("sum(a1)")), Cell::with_formula(Formula::create("SUM(A1)")), true},
-      {Cell::with_formula(Formula::create("sum(a1)")), Cell::with_formula(Formula::stored("SUM(A1)")), false},
+      {Cell::with_formula(Formula::create("sum(a1)")),
+       Cell::with_formula(Formula::create("SUM(A1)")), true},
+      {Cell::with_formula(Formula::create("sum(a1)")),
+       Cell::with_formula(Formula::stored("SUM(A1)")), false},
       {Cell::with_formula(Formula::stored("A1")), Cell(Value()), false},
       {Cell(Value(cellwright_core::value::Array::row({Value::number(1), Value::text("x")}))),
        Cell(Value(cellwright_core::value::Array::row({Value::number(1), Value::text("x")}))), true},
       {Cell(Value(cellwright_core::value::Array::row({Value::number(1)}))),
-       Cell(Value(cellwright_core::value::Array::column({Value::number(1), Value::number(1)}))), false},
+       Cell(Value(cellwright_core::value::Array::column({Value::number(1), Value::number(1)}))),
+       false},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << i;
   }
 }
 
-}  // namespace
+}  // namespace cell_test
 }  // namespace cellwright_model::cell

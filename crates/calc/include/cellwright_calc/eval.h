@@ -62,7 +62,7 @@ class Ev {
  public:
   enum class Kind : std::uint8_t { Value, Ref, Lambda };
 
-  Ev() = default;  // the Empty value
+  Ev() = default;                    // the Empty value
   Ev(Value v) : v_(std::move(v)) {}  // NOLINT: a value is an Ev
   Ev(CellError e) : v_(Value(e)) {}  // NOLINT
   static Ev ref(SheetArea area) { return ref(Areas{area}); }
@@ -76,8 +76,8 @@ class Ev {
   // True for a value that is an error.
   bool is_error() const { return is_value() && value().is_error(); }
 
-  const Value& value() const { return std::get<0>(v_); }  // is_value() only
-  const Areas& areas() const { return *std::get<1>(v_); }  // is_ref() only
+  const Value& value() const { return std::get<0>(v_); }       // is_value() only
+  const Areas& areas() const { return *std::get<1>(v_); }      // is_ref() only
   const LambdaRef& lambda() const { return std::get<2>(v_); }  // is_lambda() only
 
  private:
@@ -91,7 +91,7 @@ using Bindings = std::vector<Binding>;
 // A function value: immutable once made, shared.
 struct Lambda {
   std::vector<std::string> params;
-  Bindings captured;                  // the bindings in force where it was made
+  Bindings captured;                 // the bindings in force where it was made
   std::shared_ptr<const Expr> body;  // never null
 };
 
@@ -129,10 +129,12 @@ class Host {
   virtual void note_volatile() {}
   // The area the array anchored at that cell spills into; none when the cell
   // anchors no spill.
-  virtual std::optional<RangeRef> spill_range(std::size_t sheet, std::uint32_t row, std::uint32_t col) = 0;
+  virtual std::optional<RangeRef> spill_range(std::size_t sheet, std::uint32_t row,
+                                              std::uint32_t col) = 0;
   // The range's values row by row (rows x cols of them); none when the range
   // cannot be read.
-  virtual std::optional<std::vector<Value>> range_values(std::size_t sheet, const RangeRef& range) = 0;
+  virtual std::optional<std::vector<Value>> range_values(std::size_t sheet,
+                                                         const RangeRef& range) = 0;
   // The range as one Array value (#VALUE! when it cannot be read). A host may
   // hand out one shared Array to every reader of the same range.
   virtual Value range_value(std::size_t sheet, const RangeRef& range);
@@ -162,7 +164,8 @@ Value zip2(const Value& left, const Value& right, cellwright_formula::ast::BinOp
 Value map_unary(const Value& value, cellwright_formula::ast::UnOpKind op, bool keep_text,
                 cellwright_core::date::DateSystem date_system);
 // TEXT's element-wise formatting with the broadcasting of zip2.
-Value zip2_text(const Value& value, const Value& format, cellwright_core::date::DateSystem date_system);
+Value zip2_text(const Value& value, const Value& format,
+                cellwright_core::date::DateSystem date_system);
 
 // INDIRECT's R1C1 reading: the A1 text, NotR1C1 when the text is not R1C1,
 // or #REF! when it points off the sheet.
@@ -222,7 +225,8 @@ class Evaluator {
   // Built-ins that need references.
   plv_base::Result<double, CellError> arg_num(Args args, std::size_t index, double fallback);
   Ev index(Args args);
-  Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area, bool two_args);
+  Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area,
+               bool two_args);
   Ev offset(Args args);
   Ev cell_info(Args args);
   Ev subtotal(bool aggregate, Args args);

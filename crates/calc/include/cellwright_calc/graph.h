@@ -168,6 +168,17 @@ class Graph {
     for (const auto& e : groups_[node.group].entries) f(e.at(cell.cell));
   }
   const Node* node(const SheetCell& cell) const { return nodes_.find(cell); }
+  // For a member of an indexed group, calls f(sheet, area) for each area that
+  // covers what every member reads through one of the group's precedents and
+  // gives true; false (f not called) for any other node.
+  template <typename F>
+  bool for_each_group_area(const Node& node, F&& f) const {
+    if (node.group == kNoGroup || node.group >= groups_.size()) return false;
+    const Group& g = groups_[node.group];
+    if (!g.indexed || g.areas.size() != g.entries.size()) return false;
+    for (std::size_t j = 0; j < g.areas.size(); ++j) f(g.entries[j].sheet, g.areas[j]);
+    return true;
+  }
   // node() of each of `count` cells, pos(i) giving the i-th, into `out`;
   // cheaper than a look-up each for a sorted list.
   template <typename Pos>
@@ -224,6 +235,8 @@ class Graph {
     cellwright_core::addr::CellRef first;
     std::vector<GroupEntry> entries;
     std::vector<cellwright_core::addr::CellRef> cells;  // the members, sorted after settle
+    // Once indexed, what any member reads through each entry, on its sheet.
+    std::vector<cellwright_core::addr::RangeRef> areas;
   };
   // An edge of a group in the index: the group, its entry and the columns
   // the group reads through it.

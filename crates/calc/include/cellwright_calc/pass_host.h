@@ -84,6 +84,7 @@ class PassHost final : public eval::Host {
     return index_.find(sheet, row, col);
   }
   std::uint32_t slot_of(const SheetCell& cell) const { return index_.find(cell); }
+  const SlotIndex& slots() const { return index_; }
   std::size_t slot_count() const { return formulas_.size(); }
   const SheetCell& slot_cell(std::uint32_t slot) const { return formulas_[slot].cell; }
   // The slot's result once computed, else null.

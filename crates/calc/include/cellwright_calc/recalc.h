@@ -28,6 +28,7 @@ namespace cellwright_calc::recalc {
 inline constexpr int kMaxPasses = 8;
 
 struct PreparedPass;
+struct PassFormula;
 
 // A rectangle of one sheet whose every cell may have changed.
 struct SheetBlock {
@@ -89,10 +90,14 @@ class Calc {
   detail::WorkerPool& pool();
   // Runs passes from `dirty`, or first the ready-made pass over every formula.
   // `stored`, when given, holds the ready-made pass's formula cells as
-  // graph_current found them, unchanged since.
+  // graph_current found them, unchanged since. `known`, when given, holds
+  // pass entries of formula cells as they stand now, sorted by cell: the
+  // first pass takes those of its cells from there instead of the store (it
+  // may take the list itself).
   void run_passes(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty,
                   PreparedPass* prepared,
-                  const std::vector<const cellwright_model::cell::Cell*>* stored = nullptr);
+                  const std::vector<const cellwright_model::cell::Cell*>* stored = nullptr,
+                  std::vector<PassFormula>* known = nullptr);
 
   // The formulas the graph was last built from, in cell-store order, with
   // the sheet names of that moment. Emptied by incremental changes.

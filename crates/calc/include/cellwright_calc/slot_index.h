@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellwright_calc/sheet_cell.h"
+#include "cellwright_core/range_ref.h"
 
 namespace cellwright_calc::recalc {
 
@@ -31,6 +32,8 @@ class SlotIndex {
     return columns_[cols[col]].find(row);
   }
   std::uint32_t find(const SheetCell& c) const { return find(c.sheet, c.cell.row, c.cell.col); }
+  // False when no numbered cell lies in the range; true when one may.
+  bool may_hold(std::uint64_t sheet, const cellwright_core::addr::RangeRef& range) const;
   bool empty() const { return columns_.empty(); }
 
  private:

@@ -141,11 +141,18 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
                  moves_whole(c->formula, items[k].pos, target_of(last));
     }
 
+    // The moved copies of a line's formulas are made a band of rows at a time.
+    FormulaRef::Maker formulas(cellwright_model::store::kBandRows);
     for (std::uint64_t p = 0; p < positions; ++p) {
       const CellRef at = target_of(p);
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
-      Cell nc = item.cell != nullptr ? *item.cell : Cell();
+      // A formula that moves whole takes only its source's style here: its
+      // value is computed afresh and its formula made below.
+      const bool moves_formula = mode != Mode::Formats && whole[k] != 0;
+      Cell nc = moves_formula          ? Cell(Value(), {}, item.cell->style)
+                : item.cell != nullptr ? *item.cell
+                                       : Cell();
       // What the target holds matters only to the modes that keep part of it.
       const Cell* stored = mode == Mode::Formats || mode == Mode::Values
                                ? sheet->cells.get(at.row, at.col)
@@ -157,13 +164,12 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
         continue;
       }
       if (mode == Mode::Values) nc.style = stored != nullptr ? stored->style : 0;
-      if (nc.formula && whole[k]) {
-        const FormulaRef& f = nc.formula;
-        nc.formula = FormulaRef::make(Formula::from_shared(
+      if (moves_formula) {
+        const FormulaRef& f = item.cell->formula;
+        nc.formula = formulas.make(Formula::from_shared(
             {f->shared_expr(),
              static_cast<std::uint32_t>(std::int64_t{f->origin_row()} + at.row - item.pos.row),
              static_cast<std::uint32_t>(std::int64_t{f->origin_col()} + at.col - item.pos.col)}));
-        nc.value = Value();
       } else if (nc.formula) {
         const FormulaRef moved = moved_formula(nc.formula, item.pos, at);
         if (moved.get() != nc.formula.get()) {
