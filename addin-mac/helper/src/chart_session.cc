@@ -199,7 +199,15 @@ Chart held(plv_json::Value document, plv_pptx_scene::Scene scene, double left, d
 // stands, so a plan at (left, top) is made once, whatever (left, top) is.
 std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx,
                                        double left, double top) {
-  return planned_at(scene, cx, left, top);
+  if (Ahead* a = taking()) {
+    auto found = take_ahead(a->specified, [&](const Ahead::Specified& p) {
+      return p.left == left && p.top == top && p.scene == scene;
+    });
+    if (found) return std::move(found->specs);
+  }
+  auto specs = planned_at(scene, cx, left, top);
+  if (Ahead* a = recording()) a->specified.push_back(Ahead::Specified{scene, left, top, specs});
+  return specs;
 }
 
 std::vector<std::pair<std::string, std::string>> shape_pairs(
@@ -234,6 +242,30 @@ Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_wid
 
 Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top,
                         std::vector<plan::ShapeSpec>* placed) {
+  // A chart read from the slide is loaded whole ahead; a "load" request
+  // that keeps its plan lays the chart out on the worker by other means.
+  if (placed) return load_now(text, cx, left, top, placed);
+  if (Ahead* a = taking()) {
+    auto found = take_ahead(a->loaded, [&](const Ahead::Loaded& l) {
+      return l.left == left && l.top == top && l.text == text;
+    });
+    if (found && found->made) return std::move(*found->made);
+  }
+  Ahead* const record = recording();
+  if (!record) return load_now(text, cx, left, top, nullptr);
+  Made made;
+  {
+    // What the load lays out and plans inside is kept whole, once.
+    AheadScope quiet(nullptr);
+    made = load_now(text, cx, left, top, nullptr);
+  }
+  record->loaded.push_back(
+      Ahead::Loaded{std::string(text), left, top, std::make_shared<Made>(made)});
+  return made;
+}
+
+Chart::Made Chart::load_now(std::string_view text, const Cx& cx, double left, double top,
+                            std::vector<plan::ShapeSpec>* placed) {
   auto parsed = plv_json::parse(text);
   if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return "document: " + e->message;
   auto document = std::get<plv_json::Value>(std::move(parsed));
@@ -367,7 +399,7 @@ Chart::Plan Chart::plan(const Cx& cx) const {
     if (found) return Plan{std::move(found->specs), std::move(found->lines)};
   }
   Plan made;
-  made.specs = specs_for(scene, cx, anchor_left, anchor_top);
+  made.specs = planned_at(scene, cx, anchor_left, anchor_top);
   made.lines = shape_pairs(made.specs);
   if (Ahead* a = recording())
     a->planned.push_back(

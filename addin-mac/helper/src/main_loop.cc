@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -404,11 +405,10 @@ class Loads {
     relay_.set_deferral([this](const std::string& line, Relay::Then& then) {
       // The worker is busy with a load (which does not hold the add-in's
       // lines): answered here, as without the worker.
-      if (loading_) return false;
+      if (busy_) return false;
       auto work = prepare_command(line);
       if (!work) return false;
-      std::string id = work->id;
-      hand_over_command(std::move(id), std::move(*work), [this, line, then = std::move(then)] {
+      hand_over_command(std::move(*work), [this, line, then = std::move(then)] {
         then(answer(guard_, helper_, line));
       });
       return true;
@@ -421,9 +421,10 @@ class Loads {
   void take(server::Request request) {
     if (request.finish) {
       request.finish();
-      loading_.reset();
+      busy_ = false;
+      busy_ids_.clear();
       commanding_ = false;
-      while (!loading_ && !held_.empty()) {
+      while (!busy_ && !held_.empty()) {
         server::Request next = std::move(held_.front());
         held_.pop_front();
         dispatch(std::move(next));
@@ -436,8 +437,8 @@ class Loads {
  private:
   // Whether the request waits for the chart on the worker.
   bool waits(const server::Request& request, bool is_load, bool is_new) const {
-    if (!loading_) return false;
-    if (is_load || is_new || request.line.find(*loading_) != std::string::npos) return true;
+    if (!busy_) return false;
+    if (is_load || is_new || names_busy(request.line)) return true;
     // Another command that would go to the worker: one at a time.
     if (helper_.command_chart(request.line, worker_bytes_)) return true;
     if (!commanding_) return false;
@@ -453,9 +454,19 @@ class Loads {
     if (feature != guard::Feature::Overlay && feature != guard::Feature::DataSheet) return false;
     const auto& shown = helper_.shown();
     if (!shown) return false;
-    if (shown->current == *loading_) return true;
+    if (is_busy(shown->current)) return true;
     for (const auto& id : shown->selected_ids()) {
-      if (id == *loading_) return true;
+      if (is_busy(id)) return true;
+    }
+    return false;
+  }
+
+  bool is_busy(const std::string& id) const {
+    return std::find(busy_ids_.begin(), busy_ids_.end(), id) != busy_ids_.end();
+  }
+  bool names_busy(const std::string& line) const {
+    for (const auto& id : busy_ids_) {
+      if (line.find(id) != std::string::npos) return true;
     }
     return false;
   }
@@ -478,10 +489,9 @@ class Loads {
     }
     auto work = prepare_command(routed);
     if (!work) return false;
-    std::string id = work->id;
-    hand_over_command(
-        std::move(id), std::move(*work),
-        [this, original = std::move(request)]() mutable { relay_.route(std::move(original)); });
+    hand_over_command(std::move(*work), [this, original = std::move(request)]() mutable {
+      relay_.route(std::move(original));
+    });
     return true;
   }
 
@@ -500,9 +510,9 @@ class Loads {
   // The trial on the worker; once it is back, `answer_it` answers the
   // command as on the main thread alone, taking what the trial made where
   // its inputs equal the trial's (what is left over is dropped with it).
-  void hand_over_command(std::string id, protocol::Helper::CommandWork work,
-                         std::function<void()> answer_it) {
-    loading_ = std::move(id);
+  void hand_over_command(protocol::Helper::CommandWork work, std::function<void()> answer_it) {
+    busy_ = true;
+    busy_ids_ = work.ids();
     commanding_ = true;
     auto slot = std::make_shared<LoadWorker::Slot>(
         LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
@@ -547,6 +557,9 @@ class Loads {
           hand_over(std::move(request), std::move(id), std::move(*load));
           return;
         }
+      } else if (is_load) {
+        // The chart as it is held: its text formats are tried on the worker.
+        if (command(request)) return;
       } else if (work) {
         // Prepared whatever its length: the picker's choice and the id are
         // taken now, and the request takes them back from the helper.
@@ -569,7 +582,8 @@ class Loads {
                  std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
                               protocol::Helper::CommandWork>
                      work) {
-    loading_ = std::move(id);
+    busy_ = true;
+    busy_ids_ = {std::move(id)};
     auto slot = std::make_shared<LoadWorker::Slot>(
         LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
     server::Request back;
@@ -593,7 +607,10 @@ class Loads {
   protocol::Helper& helper_;
   Relay& relay_;
   std::size_t worker_bytes_;
-  std::optional<std::string> loading_;
+  // What the worker is busy with: a load, a new or a command's trial, and
+  // the charts it holds.
+  bool busy_ = false;
+  std::vector<std::string> busy_ids_;
   bool commanding_ = false;  // what runs on the worker is a command's trial
   std::deque<server::Request> held_;
   std::optional<LoadWorker> worker_;

@@ -28,12 +28,14 @@
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "socket_client.h"
+#include "worker_gate.h"
 
 namespace load_worker_test {
 
@@ -90,42 +92,24 @@ h::protocol::Helper make_helper() {
       [] { return std::string("id"); });
 }
 
-// A gate the worker's hook waits at: `entered` counts the loads that reached
-// it, `open` lets them all pass; the first `through` pass without waiting.
-struct Gate {
-  std::mutex mu;
-  std::condition_variable cv;
-  int entered = 0;
-  int through = 0;
-  bool opened = false;
-  void pass() {
-    std::unique_lock<std::mutex> lock(mu);
-    ++entered;
-    cv.notify_all();
-    if (entered <= through) return;
-    cv.wait(lock, [&] { return opened; });
-  }
-  void wait_entered(int n) {
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait(lock, [&] { return entered >= n; });
-  }
-  void open() {
-    std::lock_guard<std::mutex> lock(mu);
-    opened = true;
-    cv.notify_all();
-  }
-};
+using worker_gate::Gate;
 
 // The main loop on a thread of its own, fed straight through its queue so
 // that the order in which requests reach it is the order they are pushed.
 class Loop {
  public:
   // Without `worker` every request is answered on the main thread alone.
+  // With `fonts`, the worker measures with fonts of that index, as the
+  // program's worker does.
   Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate,
-       std::size_t worker_bytes = 0, bool worker = true) {
+       std::size_t worker_bytes = 0, bool worker = true,
+       std::optional<h::coretext::FaceIndex> fonts = std::nullopt) {
     h::LoopConfig config;
     if (worker)
-      config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
+      config.load_measurer = [fonts]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+        if (!fonts) return nullptr;
+        return std::make_unique<h::coretext::CoreText>(*fonts);
+      };
     // By default every load goes to the worker, whatever its length.
     config.worker_bytes = worker_bytes;
     if (gate) config.before_load = [gate] { gate->pass(); };
@@ -463,6 +447,12 @@ std::vector<CommandCase> command_cases() {
       {"op\tResetSpacing\t" + chart_ref_args("X"), false},
       {"op\tSetChartProperties\t" + chart_ref_args("X", props)},
       {"op\tSetChartDocument\t" + chart_ref_args("X", whole)},
+      // Text formats PowerPoint reports: learnt, and loaded with the chart as
+      // it was last written ("{D}"), where they lay it out again; a format the
+      // chart already has changes nothing.
+      {"learn\tX\t{V}\t\x1Etitle\t0\tArial\t23\t-1\t0\t0\t0"},
+      {"load\tX\t10\t20\t{D}\x1Etitle\t0\tArial\t19\t0\t-1\t0\t255"},
+      {"load\tX\t10\t20\t{D}\x1Etitle\t0\tArial\t19\t0\t-1\t0\t255"},
       {"get\tX\t{V}\tlegend.visible", false},
       // Not held: refused as on the main thread.
       {"set\tnone\t{V}\ttitle.fontSize\t14", false},
@@ -480,10 +470,21 @@ std::string version_in(const std::string& answer, const std::string& last) {
   return answer.substr(start, answer.find('\n', start) - start);
 }
 
-std::string with_version(std::string line, const std::string& version) {
+std::string with_version(std::string line, const std::string& version,
+                         const std::string& written = std::string()) {
   const auto at = line.find("{V}");
   if (at != std::string::npos) line.replace(at, 3, version);
+  const auto doc = line.find("{D}");
+  if (doc != std::string::npos) line.replace(doc, 3, written);
   return line;
+}
+
+// The document text the answer's last chart write wrote, or `last` without one.
+std::string written_in(const std::string& answer, const std::string& last) {
+  const auto at = answer.rfind("D\t", 0) == 0 ? 0 : answer.rfind("\nD\t");
+  if (at == std::string::npos) return last;
+  const std::size_t start = at == 0 ? 2 : at + 3;
+  return answer.substr(start, answer.find('\n', start) - start);
 }
 
 // Agents' operations need a signed-in user; the state is the process's.
@@ -492,7 +493,8 @@ struct SignedIn {
   ~SignedIn() { h::auth::set_phase(plv_pptx_ui::auth::SignedOut{}); }
 };
 
-const std::string kLoadX = "load\tX\t10\t20\t" + wide_sample(1000);
+const std::string kWideX = wide_sample(1000);
+const std::string kLoadX = "load\tX\t10\t20\t" + kWideX;
 
 // Each command's trial on a copy of its chart, then the command itself on
 // the held chart with what the trial made: the answer is the main thread's
@@ -508,9 +510,10 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
       plv_pptx_engine::document::default_measurements();
   const h::chart::Cx worker_cx{defaults, nullptr};
   std::string version = version_in(h::answer(ref_guard, ref, kLoadX), "");
+  std::string written = kWideX;
   (void)h::answer(guard, helper, kLoadX);
   for (const auto& c : command_cases()) {
-    const std::string line = with_version(c.line, version);
+    const std::string line = with_version(c.line, version, written);
     SCOPED_TRACE(line.substr(0, 60));
     const std::string want = untimed(h::answer(ref_guard, ref, line));
     auto work = helper.command_work(line, 0);
@@ -527,10 +530,13 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
         h::chart::AheadScope scope(ahead.get());
         got = untimed(h::answer(guard, helper, line));
       }
-      // A chart write was laid out and planned ahead.
-      if (want.rfind("D\t", 0) == 0 || want.find("\nD\t") != std::string::npos) {
+      // A chart write, or a new version of the chart, was laid out ahead.
+      if (want.rfind("D\t", 0) == 0 || want.find("\nD\t") != std::string::npos ||
+          version_in(want, version) != version) {
         EXPECT_GT(made, 0u);
       }
+      EXPECT_TRUE(ahead->specified.empty());
+      EXPECT_TRUE(ahead->loaded.empty());
       EXPECT_TRUE(ahead->laid.empty());
       EXPECT_TRUE(ahead->planned.empty());
       EXPECT_TRUE(ahead->framed.empty());
@@ -540,6 +546,7 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
     }
     EXPECT_EQ(got, want);
     version = version_in(want, version);
+    written = written_in(want, written);
   }
   ASSERT_NE(helper.held("X"), nullptr);
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
@@ -595,14 +602,16 @@ TEST(CommandWorker, AnswersAreTheMainThreadsOwn) {
   auto helper = make_helper();
   Loop loop(guard, helper, &gate);
   std::string version = version_in(alone.ask(kLoadX), "");
+  std::string written = kWideX;
   EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
   int moved = 0;
   for (const auto& c : command_cases()) {
-    const std::string line = with_version(c.line, version);
+    const std::string line = with_version(c.line, version, written);
     SCOPED_TRACE(line.substr(0, 60));
     const std::string want = untimed(alone.ask(line));
     EXPECT_EQ(untimed(loop.ask(line)), want);
     version = version_in(want, version);
+    written = written_in(want, written);
     moved += c.moved;
   }
   loop.stop();
@@ -719,6 +728,253 @@ TEST(CommandWorker, OnlyLargeChartsGoToTheWorkerAndAFaultSwitchesTheFeatureOff) 
   loop.stop();
   EXPECT_EQ(gate.entered, 2);
   EXPECT_FALSE(fs::exists(panic));
+}
+
+// A request tried on the worker's side first (its trial on copies, with
+// the worker's measurer), then answered with what the trial made: the
+// answer, how much the trial made, and how much of it the answer left.
+struct Served {
+  std::string answer;
+  std::size_t made = 0;
+  std::size_t left = 0;
+  std::size_t specs = 0;  // of `made`, plans made for their specs alone
+  bool tried = false;
+};
+
+std::size_t entries(const h::chart::Ahead& a) {
+  return a.laid.size() + a.planned.size() + a.framed.size() + a.wrote.size() + a.specified.size() +
+         a.loaded.size();
+}
+
+Served serve(h::guard::Guard& guard, h::protocol::Helper& helper, const std::string& line,
+             const h::chart::Cx& worker_cx) {
+  Served out;
+  auto work = helper.command_work(line, 0);
+  if (!work) {
+    out.answer = untimed(h::answer(guard, helper, line));
+    return out;
+  }
+  out.tried = true;
+  auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
+  out.made = entries(*ahead);
+  out.specs = ahead->specified.size();
+  h::chart::AheadScope scope(ahead.get());
+  out.answer = untimed(h::answer(guard, helper, line));
+  out.left = entries(*ahead);
+  return out;
+}
+
+// The text formats PowerPoint reports on a large chart ("learn", and a
+// "load" of the chart as it is held): with fonts, where the title's drawn
+// format is known, they lay the chart out again, on the worker; the answers
+// are the main thread's own.
+TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
+  h::coretext::CoreText main_fonts;
+  h::coretext::CoreText ref_fonts(main_fonts.index());
+  h::coretext::CoreText worker_fonts(main_fonts.index());
+  const auto defaults = plv_pptx_engine::document::default_measurements();
+  auto with = [&](h::coretext::CoreText& fonts) {
+    return h::protocol::Helper(h::chart::Cx{defaults, &fonts}, [] { return std::string("id"); });
+  };
+  const std::string italic = "\x1Etitle\t0\tArial\t11\t0\t-1\t0\t0";
+  const std::vector<std::string> lines = {
+      "learn\tX\t{V}\t" + italic,
+      // Reported again: nothing changes.
+      "learn\tX\t{V}\t" + italic,
+      "load\tX\t10\t20\t{D}\x1Etitle\t0\tGeorgia\t19\t-1\t0\t0\t255",
+      // Loaded at another place: laid out anew, as a load.
+      "load\tX\t11\t20\t{D}\x1Etitle\t0\tArial\t15\t0\t0\t0\t0",
+      "learn\tX\t{V}\t\x1Etitle\t0\tArial\t12\t0\t0\t-1\t0",
+  };
+  // Trial by trial, against a helper alone.
+  {
+    h::guard::Guard ref_guard, guard;
+    auto ref = with(ref_fonts);
+    auto helper = with(main_fonts);
+    const h::chart::Cx worker_cx{defaults, &worker_fonts};
+    std::string version = version_in(h::answer(ref_guard, ref, kLoadX), "");
+    std::string written = kWideX;
+    (void)h::answer(guard, helper, kLoadX);
+    int changed = 0;
+    for (const auto& l : lines) {
+      const std::string line = with_version(l, version, written);
+      SCOPED_TRACE(line.substr(0, 30));
+      const std::string want = untimed(h::answer(ref_guard, ref, line));
+      const Served got = serve(guard, helper, line, worker_cx);
+      EXPECT_EQ(got.answer, want);
+      const bool learnt = version_in(want, version) != version;
+      // A held load that moved is a load, which the loop lays out by other means.
+      if (line.rfind("load\tX\t11\t", 0) != 0) {
+        EXPECT_TRUE(got.tried);
+        EXPECT_EQ(got.left, 0u);
+        // The formats are compared with the drawn ones of a plan made ahead.
+        EXPECT_GT(got.specs, 0u);
+        if (learnt) EXPECT_GT(got.made, got.specs);
+      }
+      changed += learnt;
+      version = version_in(want, version);
+      written = written_in(want, written);
+    }
+    // The formats changed the chart at least three times: the case is real.
+    EXPECT_GE(changed, 3);
+    EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+  }
+  // Through the loops, with and without the worker.
+  h::guard::Guard ref_guard, guard;
+  auto ref = with(ref_fonts);
+  auto helper = with(main_fonts);
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.open();
+  Loop loop(guard, helper, &gate, 0, true, main_fonts.index());
+  std::string version = version_in(alone.ask(kLoadX), "");
+  std::string written = kWideX;
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  for (const auto& l : lines) {
+    const std::string line = with_version(l, version, written);
+    SCOPED_TRACE(line.substr(0, 30));
+    const std::string want = untimed(alone.ask(line));
+    EXPECT_EQ(untimed(loop.ask(line)), want);
+    version = version_in(want, version);
+    written = written_in(want, written);
+  }
+  loop.stop();
+  alone.stop();
+  // The first load and every line went to the worker.
+  EXPECT_EQ(gate.entered, 1 + static_cast<int>(lines.size()));
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+}
+
+// A document that shares its value axis with the charts of link "L".
+std::string linked_sample(std::size_t categories) {
+  plv_json::Value doc = plv_json::parse_or(wide_sample(categories));
+  plv_json::Value link = plv_json::Value::object();
+  link["id"] = "L";
+  link["range"]["min"] = 0;
+  link["range"]["max"] = 300;
+  link["range"]["interval"] = 50;
+  doc["scaleLink"] = std::move(link);
+  return plv_json::dump(doc);
+}
+
+// Two large charts that share a scale on the shown slide: a write on one
+// lays its partner out again, and both are laid out, planned and written
+// on the worker; an unlinking from an agent too.
+TEST(CommandWorker, SameScalePartnersAreLaidOutOnTheWorker) {
+  SignedIn signed_in;
+  const std::vector<std::string> setup = {
+      "load\tX\t10\t20\t" + linked_sample(1000),
+      "load\tY\t10\t400\t" + linked_sample(1100),
+      "osc\t1\t256\t1\t10,20,600,337.5,X 10,400,600,337.5,Y",
+  };
+  const std::string unlink =
+      "op\tUnlinkScale\t{\"chart_ref\":\"pptcom:Y\",\"vba\":{\"slide_docs\":[{\"chart_ref\":"
+      "\"pptcom:X\"},{\"chart_ref\":\"pptcom:Y\"}]}}";
+  const std::vector<std::string> lines = {
+      // Past the shared maximum: the partner takes the new range.
+      "set\tX\t{V}\tseriesData.1.3\t900",
+      "set\tX\t{V}\ttitle.fontSize\t15",
+      "set\tX\t{V}\tseriesData.1.3\t20",
+      unlink,
+  };
+  const auto defaults = plv_pptx_engine::document::default_measurements();
+  const h::chart::Cx worker_cx{defaults, nullptr};
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  auto helper = make_helper();
+  std::string version;
+  for (const auto& l : setup) {
+    version = version_in(h::answer(ref_guard, ref, l), version);
+    (void)h::answer(guard, helper, l);
+  }
+  version = ref.held("X")->committed_hash;
+  int partners = 0;
+  for (const auto& l : lines) {
+    const std::string line = with_version(l, version);
+    SCOPED_TRACE(line.substr(0, 40));
+    const std::string want = untimed(h::answer(ref_guard, ref, line));
+    const Served got = serve(guard, helper, line, worker_cx);
+    EXPECT_EQ(got.answer, want);
+    EXPECT_TRUE(got.tried);
+    EXPECT_GT(got.made, 0u);
+    EXPECT_EQ(got.left, 0u);
+    // Two chart writes in one answer: the partner's came from the worker too.
+    partners += want.find("&\nD\t") != std::string::npos;
+    version = ref.held("X")->committed_hash;
+  }
+  EXPECT_GE(partners, 2);
+  for (const char* id : {"X", "Y"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(helper.held(id)->committed, ref.held(id)->committed);
+    EXPECT_EQ(helper.held(id)->shape_lines, ref.held(id)->shape_lines);
+  }
+}
+
+// An agent's operations on the slide's charts: the charts they load from the
+// slide's texts come back whole from the trial; what depends on an id the
+// operation takes (a new link, a copy) is made on the main thread. Every
+// answer is the main thread's own.
+TEST(CommandWorker, SlideChartsAreLoadedOnTheWorker) {
+  SignedIn signed_in;
+  const std::string z = wide_sample(1100);
+  const std::string w = wide_sample(900);
+  auto entry = [](const std::string& id, const std::string& doc, double left, double top) {
+    plv_json::Value e = plv_json::Value::object();
+    e["chart_ref"] = "pptcom:" + id;
+    e["doc"] = doc;
+    e["left"] = left;
+    e["top"] = top;
+    return e;
+  };
+  plv_json::Value listing = plv_json::Value::object();
+  listing["charts"] = plv_json::Array{entry("Z", z, 5, 6), entry("W", w, 40, 300)};
+  plv_json::Value read = plv_json::Value::object();
+  read["chart_ref"] = "pptcom:V";
+  read["charts"] = plv_json::Array{entry("V", w, 7, 8)};
+  plv_json::Value link = plv_json::Value::object();
+  link["chart_refs"] = plv_json::Array{plv_json::Value("pptcom:Z"), plv_json::Value("pptcom:X")};
+  link["slide_docs"] = plv_json::Array{entry("X", kWideX, 10, 20)};
+  plv_json::Value copy = plv_json::Value::object();
+  copy["dx"] = 12;
+  copy["charts"] = plv_json::Array{entry("Z", z, 5, 6)};
+  struct Case {
+    std::string line;
+    bool whole;  // everything the operation makes comes from the trial
+  };
+  const std::vector<Case> cases = {
+      {"op\tListCharts\t" + plv_json::dump(listing), true},
+      {"op\tGetChartDocument\t" + plv_json::dump(read), true},
+      {"op\tSameScale\t" + plv_json::dump(link), false},
+      {"op\tCopyCharts\t" + plv_json::dump(copy), false},
+  };
+  const auto defaults = plv_pptx_engine::document::default_measurements();
+  const h::chart::Cx worker_cx{defaults, nullptr};
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  auto helper = make_helper();
+  (void)h::answer(ref_guard, ref, kLoadX);
+  (void)h::answer(guard, helper, kLoadX);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 30));
+    const std::string want = untimed(h::answer(ref_guard, ref, c.line));
+    ASSERT_EQ(want.find("\"ok\":false"), std::string::npos) << want.substr(0, 300);
+    const Served got = serve(guard, helper, c.line, worker_cx);
+    EXPECT_EQ(got.answer, want);
+    EXPECT_TRUE(got.tried);
+    EXPECT_GT(got.made, 0u);
+    if (c.whole) EXPECT_EQ(got.left, 0u);
+    // The slide's charts loaded whole: nothing of theirs is laid out again.
+    EXPECT_LT(got.left, got.made);
+  }
+  EXPECT_EQ(helper.held_count(), ref.held_count());
+  for (const char* id : {"X", "Z", "W", "V", "id"}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(helper.held(id) == nullptr, ref.held(id) == nullptr);
+    if (!helper.held(id)) continue;
+    EXPECT_EQ(helper.held(id)->committed, ref.held(id)->committed);
+    EXPECT_EQ(helper.held(id)->shape_lines, ref.held(id)->shape_lines);
+  }
 }
 
 // --- The helper program over its real socket ---

@@ -22,11 +22,13 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "worker_gate.h"
 
 namespace relay_test {
 
@@ -267,22 +269,17 @@ std::string wide_doc_text() {
   return plv_json::dump(doc);
 }
 
+using worker_gate::Gate;
+
 // An agent's edit of a large chart, checked with the add-in first: once the
 // add-in's "vbadone" allows it, the chart is tried on the worker while other
 // clients are answered, another agent's operation waits (the edit's copies
 // take the relay first), and the copies handed over are the main thread's.
 TEST_F(RelayTest, ALargeChartEditIsLaidOutOnTheWorkerOnceTheAddInAllowsIt) {
-  std::mutex mu;
-  std::condition_variable cv;
-  int entered = 0;
-  bool opened = false;
   // The load passes; the edit's trial waits until the hello is answered.
-  start(1000, true, [&] {
-    std::unique_lock<std::mutex> lock(mu);
-    ++entered;
-    cv.notify_all();
-    if (entered > 1) cv.wait(lock, [&] { return opened; });
-  });
+  Gate gate;
+  gate.through = 1;
+  start(1000, true, [&gate] { gate.pass(); });
   auto addin = vba();
   Client mcp(path);
   const std::string load = "load\ta\t10\t20\t" + wide_doc_text();
@@ -313,21 +310,14 @@ TEST_F(RelayTest, ALargeChartEditIsLaidOutOnTheWorkerOnceTheAddInAllowsIt) {
   EXPECT_EQ(addin->frame(), std::optional<std::string>(
                                 "Q\tCheckEditable\nop\tSetChartProperties\nchart_ref\tpptcom:a\n"));
   EXPECT_EQ(addin->ask("vbadone\t" + allowed), "ok\n");
-  {
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait(lock, [&] { return entered == 2; });
-  }
+  gate.wait_entered(2);
   Client other(path);
   EXPECT_EQ(other.ask("hello").substr(0, 12), "ok\t1\t1.9.23\n");
   // A ping is answered meanwhile; another operation waits.
   EXPECT_NE(other.ask("op\tPing").find("\"ok\":true"), std::string::npos);
   Client agent(path);
   agent.send("op\tListPresentations\t{}");
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    opened = true;
-  }
-  cv.notify_all();
+  gate.open();
   EXPECT_EQ(addin->frame(), std::optional<std::string>(want->frame));
   std::ifstream copies(dir / "copies.txt");
   std::stringstream text;
@@ -346,7 +336,57 @@ TEST_F(RelayTest, ALargeChartEditIsLaidOutOnTheWorkerOnceTheAddInAllowsIt) {
                        0),
             0u)
       << done;
-  EXPECT_EQ(entered, 2);
+  EXPECT_EQ(gate.entered, 2);
+}
+
+// An agent's listing of a slide that shows a large chart: once the add-in
+// has read the slide, the chart is loaded on the worker while others are
+// answered, and the listing and the chart then held are the main thread's.
+TEST_F(RelayTest, ALargeListingLoadsItsChartsOnTheWorker) {
+  Gate gate;
+  start(1000, true, [&gate] { gate.pass(); });
+  auto addin = vba();
+  Client mcp(path);
+  Value relay = Value::object();
+  relay["op"] = "ListCharts";
+  relay["charts"] = Value::array();
+  Value large = entry("pptcom:big", 256);
+  large["doc"] = wide_doc_text();
+  relay["charts"].push_back(large);
+  relay["charts"].push_back(entry("pptcom:small", 256));
+  Value reply = Value::object();
+  reply["chart_relay"] = relay;
+  const std::string version = h::chart::fnv1a64_hex(wide_doc_text());
+  // What the main thread alone answers.
+  h::protocol::Helper ref(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+                          [] { return std::string("ref"); });
+  h::guard::Guard ref_guard;
+  const std::string want = h::answer(ref_guard, ref, "op\tListCharts\t" + plv_json::dump(relay));
+  ASSERT_EQ(want.rfind("J\t{\"charts\":[", 0), 0u) << want.substr(0, 200);
+  const std::string want_redraw = h::answer(ref_guard, ref, "redraw\tbig\t" + version);
+  ASSERT_EQ(want_redraw.rfind("D\t", 0), 0u) << want_redraw.substr(0, 200);
+
+  mcp.send("op\tListCharts\t{}");
+  EXPECT_EQ(addin->frame(), std::optional<std::string>("Q\tListCharts\n"));
+  EXPECT_EQ(addin->ask("vbadone\t" + plv_json::dump(reply)), "ok\n");
+  gate.wait_entered(1);
+  Client other(path);
+  EXPECT_EQ(other.ask("hello").substr(0, 12), "ok\t1\t1.9.23\n");
+  // The listed chart's own requests wait for it: answered before the
+  // listing, this one would find no chart.
+  Client editor(path);
+  editor.send("redraw\tbig\t" + version);
+  gate.open();
+  auto untimed = [](std::string t) {
+    for (auto at = t.find("\nT\t"); at != std::string::npos; at = t.find("\nT\t"))
+      t.erase(at + 1, t.find('\n', at + 1) - at);
+    return t;
+  };
+  EXPECT_EQ(untimed(mcp.frame().value_or("")), untimed(want));
+  const std::string redrawn = untimed(editor.frame().value_or(""));
+  EXPECT_TRUE(redrawn == untimed(want_redraw)) << redrawn.substr(0, 200);
+  // The listing's trial, then the redraw's on the chart it loaded.
+  EXPECT_EQ(gate.entered, 2);
 }
 
 TEST_F(RelayTest, CopyChartsFillsInTheShapeIds) {

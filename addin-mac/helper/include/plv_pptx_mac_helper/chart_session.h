@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,25 @@ struct Ahead {
     std::vector<std::string> order_after;
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs_after;
   };
+  // A plan's specs alone, as learning text formats reads them.
+  struct Specified {
+    plv_pptx_scene::Scene scene;
+    double left = 0;
+    double top = 0;
+    std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
+  };
+  // A chart loaded whole from its stored text at a slide place, as the
+  // operations that read the slide's charts load them (or the failure text).
+  struct Loaded {
+    std::string text;
+    double left = 0;
+    double top = 0;
+    std::shared_ptr<std::variant<Chart, std::string>> made;
+  };
   bool recording = false;
   std::vector<Laid> laid;
+  std::vector<Specified> specified;
+  std::vector<Loaded> loaded;
   std::vector<Framed> framed;
   std::vector<Planned> planned;
   std::vector<Wrote> wrote;
@@ -136,6 +154,9 @@ struct Chart {
   // when given, receives the plan the shape lines were written from.
   static Made load(std::string_view text, const Cx& cx, double left, double top,
                    std::vector<plv_pptx_ui::plan::ShapeSpec>* placed = nullptr);
+  // `load` without what was made ahead.
+  static Made load_now(std::string_view text, const Cx& cx, double left, double top,
+                       std::vector<plv_pptx_ui::plan::ShapeSpec>* placed);
   // A chart anchored at (left, top).
   static Made at(plv_json::Value document, const Cx& cx, double left, double top);
   // The common constructor around a scene that was already laid out.

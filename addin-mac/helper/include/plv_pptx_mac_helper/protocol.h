@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -237,19 +238,34 @@ class Helper {
   void drop_new();
 
   // A request that edits or redraws one chart (a value write, a label text,
-  // a menu row, a toolbar press, a data-sheet edit, a redraw, an agent's
+  // a menu row, a toolbar press, a data-sheet edit, a redraw, the text
+  // formats a "learn" or a "load" of the chart as held reports, an agent's
   // place, spacing reset or document write) on a held chart whose document,
   // or the line itself, is at least `min_bytes` long, with a copy of that
-  // chart as its handler reads it. The main loop has the copy tried on its
+  // chart and of its same-scale partners as its handler reads them; or an
+  // agent's operation that loads charts from the slide (listing, linking,
+  // unlinking, creating, copying, reading them) and is that long, with a
+  // copy of each held chart it names. The main loop has the copy tried on its
   // worker (`try_ahead`) while other clients are answered; the request
   // itself is then answered here, finding its layouts and plans made. None
   // for other lines. `command_chart` is the id alone, without the copy.
   struct CommandWork {
-    std::string id;
+    std::string id;                       // empty for an operation on no one chart
     std::string line;                     // as the handler is given it
     std::shared_ptr<chart::Chart> chart;  // none when the chart is not held
+    // The other charts the request may lay out with it: the chart's
+    // same-scale partners on the shown slide, the charts an operation names
+    // (none for a chart that is not held).
+    std::vector<std::pair<std::string, std::shared_ptr<chart::Chart>>> others;
+    // The shown slide as the handlers read it, without its overlay session.
+    std::optional<Shown> shown;
+    // Where "load" last placed the chart: a load of the chart as it is held
+    // only learns its text formats.
+    std::optional<std::pair<double, double>> loaded_at;
     HighContrast contrast;
     bool suggest = true;
+    // Every chart the trial holds: the requests naming one wait for it.
+    std::vector<std::string> ids() const;
   };
   std::optional<std::string> command_chart(std::string_view line, std::size_t min_bytes) const;
   std::optional<CommandWork> command_work(std::string_view line, std::size_t min_bytes) const;

@@ -2,24 +2,34 @@
 // answered, and their trial runs on copies: what the main loop's worker
 // makes ahead so that the request, answered on the main thread, spends only
 // what is left of it.
+#include <algorithm>
 #include <array>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
+namespace sl = plv_pptx_engine::scale_link;
+
 // The request words whose handlers lay their chart (field 1) out again.
-constexpr std::array<std::string_view, 10> kChartWords = {
-    "set",   "agentset", "labeltext", "redraw",     "menuitem",
-    "press", "pcol",     "sheetedit", "sheetpaste", "sheetop"};
+constexpr std::array<std::string_view, 11> kChartWords = {
+    "set",  "agentset",  "labeltext",  "redraw",  "menuitem", "press",
+    "pcol", "sheetedit", "sheetpaste", "sheetop", "learn"};
 
 // The automation operations that do; their chart is the arguments'
-// "chart_ref". The others either touch no held chart's layout or make new
-// charts with ids a trial run must not take.
+// "chart_ref". Creating a chart is not among them: its layout depends on
+// the id it takes, which a trial run must not take.
 constexpr std::array<std::string_view, 4> kOperations = {"PlaceChart", "ResetSpacing",
                                                          "SetChartDocument", "SetChartProperties"};
+
+// The operations that load the slide's charts from the texts the add-in
+// read (and, linking or unlinking, lay the charts they name out again):
+// each chart comes back whole from the trial.
+constexpr std::array<std::string_view, 5> kSlideOperations = {
+    "ListCharts", "SameScale", "UnlinkScale", "CopyCharts", "GetChartDocument"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& list, std::string_view word) {
@@ -29,15 +39,50 @@ bool one_of(const std::array<std::string_view, N>& list, std::string_view word) 
   return false;
 }
 
-// The chart a request lays out again, or empty.
-std::string edited_chart(std::string_view line) {
-  const Request r(line);
-  if (one_of(kChartWords, r.word())) return std::string(r.raw(1));
-  if (r.word() != "op" || !one_of(kOperations, r.raw(1))) return {};
+plv_json::Value op_arguments(const Request& r) {
   plv_json::Limits limits;
   limits.max_depth = 128;
-  const plv_json::Value args = plv_json::parse_or(r.rest(2), plv_json::Value(), limits);
-  return ref_id(plv_json::find(args, "chart_ref"));
+  return plv_json::parse_or(r.rest(2), plv_json::Value(), limits);
+}
+
+// Every chart an operation's arguments name, in the order they appear.
+void named_charts(const plv_json::Value& v, std::vector<std::string>& out, int depth = 0) {
+  if (depth > 8) return;
+  if (v.is_string()) {
+    std::string id = ref_id(&v);
+    if (!id.empty() && std::find(out.begin(), out.end(), id) == out.end())
+      out.push_back(std::move(id));
+  } else if (v.is_array()) {
+    for (std::size_t i = 0; i < v.size(); ++i) named_charts(v[i], out, depth + 1);
+  } else if (v.is_object()) {
+    for (const auto& [key, member] : v.items()) named_charts(member, out, depth + 1);
+  }
+}
+
+// What a request lays out again: its chart (empty for an operation that
+// names no one chart) and, for an operation on the slide's charts, every
+// chart it names; none for other requests.
+struct Edited {
+  std::string id;
+  bool slide = false;
+  plv_json::Value args;
+};
+
+std::optional<Edited> edited(std::string_view line) {
+  const Request r(line);
+  if (one_of(kChartWords, r.word())) return Edited{std::string(r.raw(1)), false, {}};
+  // A load of the chart as it is held, with text formats to learn.
+  if (r.word() == "load") {
+    if (line.find('\x1E') == std::string_view::npos) return std::nullopt;
+    return Edited{std::string(r.raw(1)), false, {}};
+  }
+  if (r.word() != "op") return std::nullopt;
+  const bool slide = one_of(kSlideOperations, r.raw(1));
+  if (!slide && !one_of(kOperations, r.raw(1))) return std::nullopt;
+  plv_json::Value args = op_arguments(r);
+  std::string id = ref_id(plv_json::find(args, "chart_ref"));
+  if (!slide && id.empty()) return std::nullopt;
+  return Edited{std::move(id), slide, std::move(args)};
 }
 
 // A copy of what the handlers read of a chart, the shapes last written
@@ -55,6 +100,7 @@ std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
   copy->written = c.written;
   copy->confirmed = c.confirmed;
   copy->shape_lines = c.shape_lines;
+  copy->shape_specs = c.shape_specs;
   copy->shape_order = c.shape_order;
   copy->menu_items = c.menu_items;
   copy->menu_commands = c.menu_commands;
@@ -67,26 +113,72 @@ std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
 
 }  // namespace
 
+std::vector<std::string> Helper::CommandWork::ids() const {
+  std::vector<std::string> out;
+  if (!id.empty()) out.push_back(id);
+  for (const auto& [other, chart] : others) out.push_back(other);
+  return out;
+}
+
 std::optional<std::string> Helper::command_chart(std::string_view line,
                                                  std::size_t min_bytes) const {
-  std::string id = edited_chart(line);
-  if (id.empty()) return std::nullopt;
-  const auto it = state_->charts.find(id);
+  auto e = edited(line);
+  if (!e) return std::nullopt;
+  if (e->slide) {
+    // The slide's chart texts make the line long; one named chart held long
+    // is enough too.
+    if (line.size() >= min_bytes) return e->id;
+    std::vector<std::string> named;
+    named_charts(e->args, named);
+    for (const auto& id : named) {
+      const auto it = state_->charts.find(id);
+      if (it != state_->charts.end() && it->second.committed.size() >= min_bytes) return e->id;
+    }
+    return std::nullopt;
+  }
+  if (e->id.empty()) return std::nullopt;
+  const auto it = state_->charts.find(e->id);
   const bool held = it != state_->charts.end();
   if (line.size() < min_bytes && !(held && it->second.committed.size() >= min_bytes))
     return std::nullopt;
   // A chart that is not held is laid out only by the operations that load it from the slide.
   if (!held && line.substr(0, 3) != "op\t") return std::nullopt;
-  return id;
+  return e->id;
 }
 
 std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
                                                         std::size_t min_bytes) const {
   auto id = command_chart(line, min_bytes);
   if (!id) return std::nullopt;
-  CommandWork work{*id, std::string(line), nullptr, contrast_, suggest_};
-  if (auto it = state_->charts.find(*id); it != state_->charts.end())
+  CommandWork work{*id,          std::string(line), nullptr,   {},
+                   std::nullopt, std::nullopt,      contrast_, suggest_};
+  std::vector<std::string> others;
+  if (auto it = state_->charts.find(*id); it != state_->charts.end()) {
     work.chart = trial_copy(it->second);
+    // A linked chart takes its partners on the slide along.
+    const auto link = sl::link_id(it->second.document);
+    const auto scope = link ? on_slide(state_->shown, *id) : std::nullopt;
+    for (const auto& m : scope ? *scope : std::vector<std::string>()) {
+      const auto mit = state_->charts.find(m);
+      if (m != *id && mit != state_->charts.end() && sl::link_id(mit->second.document) == link)
+        others.push_back(m);
+    }
+  }
+  if (auto e = edited(line); e && e->slide) named_charts(e->args, others);
+  for (const auto& m : others) {
+    const auto mit = state_->charts.find(m);
+    const bool listed = std::any_of(work.others.begin(), work.others.end(),
+                                    [&](const auto& o) { return o.first == m; });
+    if (m == *id || listed) continue;
+    // One not held is still named: the trial loads it, and its requests wait.
+    work.others.emplace_back(m, mit == state_->charts.end() ? nullptr : trial_copy(mit->second));
+  }
+  if (state_->shown) {
+    work.shown = *state_->shown;
+    work.shown->session.reset();
+  }
+  if (auto at = state_->loaded_at.find(*id); at != state_->loaded_at.end())
+    work.loaded_at = at->second;
   return work;
 }
 
@@ -97,6 +189,11 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
   trial.set_high_contrast(work.contrast);
   trial.set_suggest_conversion(work.suggest);
   if (work.chart) trial.state_->charts.emplace(work.id, std::move(*work.chart));
+  for (auto& [id, chart] : work.others) {
+    if (chart) trial.state_->charts.emplace(id, std::move(*chart));
+  }
+  trial.state_->shown = std::move(work.shown);
+  if (work.loaded_at) trial.state_->loaded_at[work.id] = *work.loaded_at;
   {
     chart::AheadScope scope(ahead.get());
     (void)trial.route(work.line);
