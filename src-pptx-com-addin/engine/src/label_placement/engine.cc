@@ -966,6 +966,9 @@ struct FrozenPick {
   };
   // False where a box was not finite: the pick then asks the layout itself.
   bool ready = false;
+  // The label's own padded box before the block, when it had one: only its
+  // own pick moves it, so the crew reads it while the layout stands still.
+  std::optional<plv_pptx_scene::Edges> before;
   plv_pptx_scene::Edges reach;
   std::vector<Candidate> candidates;
   // Room for the overlaps: only the candidates' ranges of it are read. Of
@@ -992,18 +995,38 @@ struct BlockChanges {
   std::vector<std::uint8_t> had_old;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
-  // The changes that meet the pick at hand.
-  std::vector<std::size_t> near;
+  // The changes by 32 px column of their enclosing box (clamped into the
+  // bounds' columns, as the layout's grid clamps), with the first column of
+  // each, so that a pick reads only those in its own columns, each once.
+  double origin = 0;
+  std::vector<std::vector<std::uint32_t>> columns;
+  std::vector<std::size_t> first_column;
 
-  void clear() {
+  void clear(const plv_pptx_scene::Edges& bounds) {
     rows.clear();
     had_old.clear();
     old_box.clear();
     new_box.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
+    first_column.clear();
+    origin = bounds.left;
+    const double width = std::fmax(bounds.right - bounds.left, 0.0);
+    const std::size_t count =
+        std::isfinite(width)
+            ? static_cast<std::size_t>(std::fmin(std::trunc(width * 0.03125), 4096.0)) + 1
+            : 1;
+    if (columns.size() != count) columns.resize(count);
+    for (auto& c : columns) c.clear();
+  }
+  std::size_t column(double x) const {
+    const double v = std::floor((x - origin) * 0.03125);
+    if (!(v > 0)) return 0;
+    return v >= static_cast<double>(columns.size() - 1) ? columns.size() - 1
+                                                        : static_cast<std::size_t>(v);
   }
   void add(std::size_t row, const std::optional<plv_pptx_scene::Edges>& before,
            const plv_pptx_scene::Edges& now) {
+    const auto e = static_cast<std::uint32_t>(rows.size());
     rows.push_back(row);
     had_old.push_back(before ? 1 : 0);
     const plv_pptx_scene::Edges was = before ? *before : now;
@@ -1013,6 +1036,10 @@ struct BlockChanges {
     top.push_back(std::min(was.top, now.top));
     right.push_back(std::max(was.right, now.right));
     bottom.push_back(std::max(was.bottom, now.bottom));
+    const std::size_t c0 = column(left.back());
+    const std::size_t c1 = column(right.back());
+    first_column.push_back(c0);
+    for (std::size_t c = c0; c <= c1; ++c) columns[c].push_back(e);
   }
 };
 
@@ -3187,10 +3214,16 @@ class Engine {
       const double* t = ch.top.data();
       const double* r = ch.right.data();
       const double* b = ch.bottom.data();
-      for (std::size_t e = 0; e < ch.rows.size(); ++e) {
-        const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
-        const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-        if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, kinds_[ch.rows[e]]).hard);
+      const std::size_t c0 = ch.column(reach.left);
+      const std::size_t c1 = ch.column(reach.right);
+      for (std::size_t c = c0; c <= c1; ++c) {
+        for (const std::uint32_t e : ch.columns[c]) {
+          // Seen only in the first column both share.
+          if (std::max(ch.first_column[e], c0) != c) continue;
+          const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
+          const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
+          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, kinds_[ch.rows[e]]).hard);
+        }
       }
     }
     std::vector<std::size_t>& conflicts = work.conflicts;
@@ -3367,6 +3400,8 @@ class Engine {
           list.clear();
           for (const Scored* c : work.final) list.push_back(*c);
           frozen[k].ready = false;
+          frozen[k].before.reset();
+          if (layout.states[row]) frozen[k].before = layout.padded(row);
           if (routes_.frozen) {
             freeze_pick(
                 row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
@@ -3375,7 +3410,7 @@ class Engine {
         }
       });
       BlockChanges& changes = scratch.changes;
-      changes.clear();
+      changes.clear(bounds_);
       // Once the block places a box that is not finite, the rest of its
       // picks ask the layout: the corrections compare finite boxes.
       bool exact = true;
@@ -3387,12 +3422,10 @@ class Engine {
         const Scored s = exact && frozen[k].ready
                              ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
                              : choose(row, list.size(), at, layout, scratch);
-        std::optional<plv_pptx_scene::Edges> before;
-        if (layout.states[row]) before = layout.padded(row);
         place(layout, row, s);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
-        changes.add(row, before, now);
+        changes.add(row, frozen[k].before, now);
       }
     }
   }
