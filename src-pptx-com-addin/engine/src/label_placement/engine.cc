@@ -3148,7 +3148,8 @@ class Engine {
       for (std::size_t e = 0; e < col.count; ++e) {
         // The area positive_overlap gives: the same width, times the height.
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
-        hard += (col.width[e] * h > 0) & (col.hard[e] != 0);
+        const bool firm = col.hard[e] != 0;
+        hard += (col.width[e] * h > 0) & firm;
       }
       c.hard = hard;
       fewest = std::min(fewest, hard + at(i).ro.hard_count);
@@ -3173,8 +3174,10 @@ class Engine {
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
         const double a = col.width[e] * h;
         const bool in = a > 0;
-        const double hard_term = in & (col.hard[e] != 0) ? a : 0.0;
-        const double weighted_term = in & (col.costs[e] != 0) ? col.weight[e] * a : 0.0;
+        const bool firm = col.hard[e] != 0;
+        const bool costs = col.costs[e] != 0;
+        const double hard_term = (in & firm) ? a : 0.0;
+        const double weighted_term = (in & costs) ? col.weight[e] * a : 0.0;
         c.hard_area += hard_term;
         c.weighted += weighted_term;
         ids[len] = col.ids[e];
