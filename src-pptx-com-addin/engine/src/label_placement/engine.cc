@@ -550,14 +550,15 @@ class Layout {
         [](const auto& x, const auto& y) { return x.first < y.first; });
   }
 
-  // The same labels with their padded boxes, by ascending index.
+  // The same labels with where their padded boxes are kept, by ascending
+  // index; the places hold until the layout next changes.
   void overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t exclude,
-                         std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out,
+                         std::vector<std::pair<std::size_t, const plv_pptx_scene::Edges*>>& out,
                          std::vector<std::size_t>& runs) const {
     collect(
         q, exclude, out, runs,
         [](const Entry& e, double) {
-          return std::pair<std::size_t, plv_pptx_scene::Edges>(e.id, e.box);
+          return std::pair<std::size_t, const plv_pptx_scene::Edges*>(e.id, &e.box);
         },
         [](const auto& x, const auto& y) { return x.first < y.first; });
   }
@@ -923,7 +924,7 @@ struct FixedPart {
 // The placed labels near one pick's candidates, column by column, with the
 // interaction of each with the label being placed.
 struct NearLabels {
-  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>> found;
+  std::vector<std::pair<std::size_t, const plv_pptx_scene::Edges*>> found;
   std::vector<std::size_t> ids;
   std::vector<double> left, top, right, bottom;
   std::vector<double> weight;  // interaction weight x overlap weight
@@ -2913,7 +2914,8 @@ class Engine {
     near.hard.resize(n);
     near.costs.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const auto& [j, p] = near.found[k];
+      const std::size_t j = near.found[k].first;
+      const plv_pptx_scene::Edges& p = *near.found[k].second;
       if (!finite && !finite_edges(p)) return false;
       near.ids[k] = j;
       const Interaction& in = label_interaction(kind, kinds_[j]);
