@@ -346,6 +346,18 @@ void write_scene(Writer& w, const Scene& scene) {
 
 std::string to_json(const Scene& scene) {
   std::string out;
+  // Room for the whole text at once, a little more than it takes: a large
+  // chart's text is tens of megabytes, and growing it by doubling would
+  // copy it and touch fresh memory several times. Room never written costs
+  // no memory.
+  std::size_t room = 4096;
+  for (const Element& e : scene.elements) {
+    room += 640 + 2 * e.id.size();
+    if (e.text) room += 2 * e.text->content.size();
+    if (e.path) room += 160 * e.path->size();
+    if (e.hover_path) room += 160 * e.hover_path->size();
+  }
+  out.reserve(room);
   Writer w(out);
   write_scene(w, scene);
   return out;
