@@ -78,6 +78,35 @@ class Writer {
     for (double v : values) num(v);
     return close();
   }
+  // An object of one member `k` holding the numbers, as
+  // object().key(k).numbers(values).close() writes it, without opening and
+  // closing three levels: a long line's path has hundreds of thousands.
+  Writer& keyed_numbers(std::string_view k, std::initializer_list<double> values) {
+    value();
+    const std::size_t depth = stack_.size();
+    out_ += "{\n";
+    out_.append((depth + 1) * 2, ' ');
+    plv_json::append_quoted(out_, k);
+    out_ += ": ";
+    if (values.size() == 0) {
+      out_ += "[]";
+    } else {
+      const char* between = "[\n";
+      for (double v : values) {
+        out_ += between;
+        between = ",\n";
+        out_.append((depth + 2) * 2, ' ');
+        plv_base::number_text::append_scene(out_, v);
+      }
+      out_ += '\n';
+      out_.append((depth + 1) * 2, ' ');
+      out_ += ']';
+    }
+    out_ += '\n';
+    out_.append(depth * 2, ' ');
+    out_ += '}';
+    return *this;
+  }
   // Hands what has gathered to the sink once it is a piece long.
   void spill() {
     if (sink_ == nullptr || out_.size() < piece_) return;
@@ -153,13 +182,13 @@ void path(Writer& w, const std::vector<PathSeg>& segs) {
   for (const PathSeg& s : segs) {
     switch (s.op) {
       case PathSeg::Op::Move:
-        w.object().key("move").numbers({s.x, s.y}).close();
+        w.keyed_numbers("move", {s.x, s.y});
         break;
       case PathSeg::Op::Line:
-        w.object().key("line").numbers({s.x, s.y}).close();
+        w.keyed_numbers("line", {s.x, s.y});
         break;
       case PathSeg::Op::Quad:
-        w.object().key("quad").numbers({s.cx, s.cy, s.x, s.y}).close();
+        w.keyed_numbers("quad", {s.cx, s.cy, s.x, s.y});
         break;
       case PathSeg::Op::Close:
         w.str("close");
@@ -317,6 +346,18 @@ void write_scene(Writer& w, const Scene& scene) {
 
 std::string to_json(const Scene& scene) {
   std::string out;
+  // Room for the whole text at once, a little more than it takes: a large
+  // chart's text is tens of megabytes, and growing it by doubling would
+  // copy it and touch fresh memory several times. Room never written costs
+  // no memory.
+  std::size_t room = 4096;
+  for (const Element& e : scene.elements) {
+    room += 640 + 2 * e.id.size();
+    if (e.text) room += 2 * e.text->content.size();
+    if (e.path) room += 160 * e.path->size();
+    if (e.hover_path) room += 160 * e.hover_path->size();
+  }
+  out.reserve(room);
   Writer w(out);
   write_scene(w, scene);
   return out;

@@ -202,28 +202,49 @@ LayoutResult layout_with(const plv_json::Value& document,
   std::vector<Element> rest = right_axis(laid);
   append(rest, std::move(annotation_elements));
 
-  std::vector<Element*> list;
-  list.reserve(out.size() + marks.plot.size() + paths.size() + rest.size());
-  auto take = [&list](std::vector<Element>& from, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) list.push_back(&from[i]);
-  };
-  take(out, 0, below_labels);
-  take(marks.plot, 0, marks.plot.size());
-  take(paths, 0, paths.size());
-  take(out, below_labels, out.size());
-  take(rest, 0, rest.size());
-  if (chart.pie) std::erase_if(list, [](const Element* e) { return axis_furniture(*e); });
-
-  // Each element's layer is worked out once; equal layers keep list order.
+  // The marks, the paths and the rest join the list at its end, each element
+  // is given its place in the drawing order (its layer, then the order the
+  // pieces come in: the elements below the labels, the marks, the paths, the
+  // labels and what follows them, the rest), and the list is put in that
+  // order where it stands. Most elements keep their place, so a long chart's
+  // elements are not all moved into a new list.
+  const std::size_t made = out.size();
+  const std::size_t inserted = marks.plot.size() + paths.size();
+  out.reserve(made + inserted + rest.size());
+  for (std::vector<Element>* from : {&marks.plot, &paths, &rest}) {
+    for (Element& e : *from) out.push_back(std::move(e));
+  }
   std::vector<std::pair<std::uint8_t, std::size_t>> order;
-  order.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) order.emplace_back(layer(*list[i]), i);
+  order.reserve(out.size());
+  auto take = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) order.emplace_back(layer(out[i]), i);
+  };
+  take(0, below_labels);
+  take(made, made + inserted);
+  take(below_labels, made);
+  take(made + inserted, out.size());
+  // Equal layers keep that order.
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Element> sorted;
-  sorted.reserve(list.size());
-  for (const auto& entry : order) sorted.push_back(std::move(*list[entry.second]));
-  out = std::move(sorted);
+  // Place k takes the element at order[k].second: each cycle of the
+  // permutation is followed once, with one element held aside.
+  std::vector<bool> placed(out.size(), false);
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (placed[k] || order[k].second == k) continue;
+    Element held = std::move(out[k]);
+    std::size_t at = k;
+    while (true) {
+      placed[at] = true;
+      const std::size_t from = order[at].second;
+      if (from == k) {
+        out[at] = std::move(held);
+        break;
+      }
+      out[at] = std::move(out[from]);
+      at = from;
+    }
+  }
+  if (chart.pie) std::erase_if(out, axis_furniture);
   if (!finite(scene)) return Failure{"the chart's values are too large to draw"};
   return scene;
 }

@@ -199,13 +199,16 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       s.kind = ShapeKind::Freeform;
       s.name += '#';
       s.name += hex(digest(*e.path, s.dash), 8);
-      std::vector<PathSeg> moved = *e.path;
-      for (auto& seg : moved) {
+      // Moved onto the slide in one pass over the path (a long line's
+      // has hundreds of thousands of points).
+      std::vector<PathSeg>& moved = s.path.emplace();
+      moved.reserve(e.path->size());
+      for (PathSeg seg : *e.path) {
         seg.cx += left, seg.cy += top, seg.x += left, seg.y += top;
         if (seg.op != PathSeg::Op::Quad) seg.cx = seg.cy = 0;
         if (seg.op == PathSeg::Op::Close) seg.x = seg.y = 0;
+        moved.push_back(seg);
       }
-      s.path = std::move(moved);
     } else if (e.corner_pt && !e.text) {
       s.kind = ShapeKind::Pill;
       s.adjust = std::make_pair(0.0, corner_adjust(*e.corner_pt, s.w, s.h));
