@@ -537,6 +537,7 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
       }
       EXPECT_TRUE(ahead->specified.empty());
       EXPECT_TRUE(ahead->loaded.empty());
+      EXPECT_TRUE(ahead->ranged.empty());
       EXPECT_TRUE(ahead->laid.empty());
       EXPECT_TRUE(ahead->planned.empty());
       EXPECT_TRUE(ahead->framed.empty());
@@ -743,7 +744,7 @@ struct Served {
 
 std::size_t entries(const h::chart::Ahead& a) {
   return a.laid.size() + a.planned.size() + a.framed.size() + a.wrote.size() + a.specified.size() +
-         a.loaded.size();
+         a.loaded.size() + a.ranged.size();
 }
 
 Served serve(h::guard::Guard& guard, h::protocol::Helper& helper, const std::string& line,
@@ -809,7 +810,9 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
         EXPECT_EQ(got.left, 0u);
         // The formats are compared with the drawn ones of a plan made ahead.
         EXPECT_GT(got.specs, 0u);
-        if (learnt) EXPECT_GT(got.made, got.specs);
+        if (learnt) {
+          EXPECT_GT(got.made, got.specs);
+        }
       }
       changed += learnt;
       version = version_in(want, version);
@@ -963,7 +966,9 @@ TEST(CommandWorker, SlideChartsAreLoadedOnTheWorker) {
     EXPECT_EQ(got.answer, want);
     EXPECT_TRUE(got.tried);
     EXPECT_GT(got.made, 0u);
-    if (c.whole) EXPECT_EQ(got.left, 0u);
+    if (c.whole) {
+      EXPECT_EQ(got.left, 0u);
+    }
     // The slide's charts loaded whole: nothing of theirs is laid out again.
     EXPECT_LT(got.left, got.made);
   }

@@ -99,8 +99,8 @@ std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
   copy->committed_hash = c.committed_hash;
   copy->written = c.written;
   copy->confirmed = c.confirmed;
+  // Shared, not copied: the chart's own write replaces its lines whole.
   copy->shape_lines = c.shape_lines;
-  copy->shape_specs = c.shape_specs;
   copy->shape_order = c.shape_order;
   copy->menu_items = c.menu_items;
   copy->menu_commands = c.menu_commands;
