@@ -435,7 +435,12 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
                w.lines_before == shape_lines;
       });
       if (found) {
-        out += found->text;
+        // Megabytes on a large chart: moved where the answer starts with it.
+        if (out.empty()) {
+          out = std::move(found->text);
+        } else {
+          out += found->text;
+        }
         written = committed;
         shape_order = std::move(found->order_after);
         shape_lines = std::move(found->lines_after);
