@@ -671,6 +671,8 @@ std::set<std::string, std::less<>>& checkpoints() {
 
 void mark_checkpoint(std::string_view chart_id) { checkpoints().emplace(chart_id); }
 
+bool has_checkpoint(std::string_view chart_id) { return checkpoints().count(chart_id) > 0; }
+
 bool take_checkpoint(std::string_view chart_id) {
   auto& ids = checkpoints();
   auto it = ids.find(chart_id);

@@ -849,6 +849,58 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
 }
 
+// The end of an in-place text edit on a large shown chart: tried on the
+// worker, so that the request itself lays out and plans nothing on the main
+// thread (the tally counts what the main thread made); answers as the main
+// thread's alone. A checkpoint before the end makes it a whole write.
+TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
+  const auto defaults = plv_pptx_engine::document::default_measurements();
+  h::chart::Tally tally;
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  h::protocol::Helper helper(h::chart::Cx{defaults, nullptr, &tally},
+                             [] { return std::string("id"); });
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.open();
+  Loop loop(guard, helper, &gate);
+  const std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
+                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
+    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
+  }
+  struct Case {
+    std::string line;
+    bool writes;  // ends with a chart write, laid out on the worker
+    bool full;    // the whole chart is written
+  };
+  const std::vector<Case> cases = {
+      {"tk\ttitle\tRevenue", false, false},
+      {"te\ttitle\tRevenue", true, true},
+      {"te\ttitle\tSales by region", true, false},
+      {"te\ttitle\tSales by region", false, false},
+      {"te\ttextBox-none\tx", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const h::chart::Tally before = tally;
+    const std::string want = untimed(alone.ask(c.line));
+    const std::string got = untimed(loop.ask(c.line));
+    EXPECT_TRUE(got == want) << got.substr(0, 120) << "\n" << want.substr(0, 120);
+    EXPECT_EQ(want.rfind("D\t", 0) == 0, c.writes) << want.substr(0, 120);
+    EXPECT_EQ(want.find("\nM\tfull\n") != std::string::npos, c.full);
+    if (c.writes) {
+      EXPECT_EQ(tally.layouts, before.layouts);
+      EXPECT_EQ(tally.plans, before.plans);
+    }
+  }
+  loop.stop();
+  alone.stop();
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+}
+
 // A document that shares its value axis with the charts of link "L".
 std::string linked_sample(std::size_t categories) {
   plv_json::Value doc = plv_json::parse_or(wide_sample(categories));

@@ -369,8 +369,10 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
 
 // The main thread's set of chart ids whose last written state came from
 // in-place text editing rather than from a write: `mark_checkpoint` adds an
-// id, `take_checkpoint` removes it and tells whether it was there.
+// id, `take_checkpoint` removes it and tells whether it was there,
+// `has_checkpoint` only tells.
 void mark_checkpoint(std::string_view chart_id);
 bool take_checkpoint(std::string_view chart_id);
+bool has_checkpoint(std::string_view chart_id);
 
 }  // namespace plv_pptx_mac_helper::chart
