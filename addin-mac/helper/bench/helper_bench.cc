@@ -617,7 +617,8 @@ void program_hello_behind(benchmark::State& state, const std::string& exe, const
   state.counters["worst_ms"] = *std::max_element(hellos.begin(), hellos.end()) * 1000;
   state.counters["hellos"] = static_cast<double>(hellos.size());
   report_median(state, hellos);
-  std::nth_element(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(requests.size() / 2),
+  std::nth_element(requests.begin(),
+                   requests.begin() + static_cast<std::ptrdiff_t>(requests.size() / 2),
                    requests.end());
   state.counters["request_ms"] = requests[requests.size() / 2] * 1000;
 }

@@ -876,10 +876,8 @@ TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
     bool full;    // the whole chart is written
   };
   const std::vector<Case> cases = {
-      {"tk\ttitle\tRevenue", false, false},
-      {"te\ttitle\tRevenue", true, true},
-      {"te\ttitle\tSales by region", true, false},
-      {"te\ttitle\tSales by region", false, false},
+      {"tk\ttitle\tRevenue", false, false},        {"te\ttitle\tRevenue", true, true},
+      {"te\ttitle\tSales by region", true, false}, {"te\ttitle\tSales by region", false, false},
       {"te\ttextBox-none\tx", false, false},
   };
   for (const auto& c : cases) {
