@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -488,7 +490,150 @@ void program_load(benchmark::State& state, const std::string& exe, const fs::pat
   time_loads(state, program.connect(), text, "the helper did not listen");
 }
 
+// A large chart's version after a write (its "V" line), or `last` when the
+// answer names none; with several chart writes, the one of `id`.
+std::string version_of(const std::string& answer, const std::string& id, const std::string& last) {
+  const std::string named = "\nI\t" + id + "\nV\t";
+  const std::size_t at = answer.find(named);
+  if (at != std::string::npos) {
+    const std::size_t start = at + named.size();
+    return answer.substr(start, answer.find('\n', start) - start);
+  }
+  const std::string plain = named_version(answer);
+  return plain.empty() ? last : plain;
+}
+
+// The line chart of 10,000 categories sharing its value axis with link "L".
+std::string linked_document(std::size_t categories) {
+  plv_json::Value doc = plv_json::parse_or(large_document(categories));
+  if (!doc.is_object()) return {};
+  plv_json::Value link = plv_json::Value::object();
+  link["id"] = "L";
+  link["range"]["min"] = 0;
+  link["range"]["max"] = 300;
+  link["range"]["interval"] = 50;
+  doc["scaleLink"] = std::move(link);
+  return plv_json::dump(doc);
+}
+
+// What one client asks of a 10,000-category line chart while another
+// client greets the helper: the lines that set it up, then the request of
+// round n (each lays the chart out again).
+struct Behind {
+  std::vector<std::string> setup;
+  std::function<std::string(std::size_t n, const std::string& version)> request;
+};
+
+Behind behind_case(const std::string& name) {
+  const std::string large = large_document();
+  Behind b;
+  if (name == "set") {
+    b.setup = {"load\tX\t10\t20\t" + large};
+    b.request = [](std::size_t n, const std::string& v) {
+      return "set\tX\t" + v + "\ttitle.fontSize\t" + std::to_string(12 + n % 2);
+    };
+  } else if (name == "set-linked") {
+    // Two charts on the shown slide that share a scale: a value past the
+    // shared maximum and back moves the partner's axis each time.
+    b.setup = {"load\tX\t10\t20\t" + linked_document(10000),
+               "load\tY\t10\t400\t" + linked_document(9000),
+               "osc\t1\t256\t1\t10,20,600,337.5,X 10,400,600,337.5,Y"};
+    b.request = [](std::size_t n, const std::string& v) {
+      return "set\tX\t" + v + "\tseriesData.1.3\t" + (n % 2 ? "20" : "900");
+    };
+  } else if (name == "learn" || name == "load-formats") {
+    // Text formats PowerPoint reports for the title: bold on and off.
+    b.setup = {"load\tX\t10\t20\t" + large};
+    const bool load = name == "load-formats";
+    b.request = [load, large](std::size_t n, const std::string& v) {
+      const std::string record =
+          std::string("\x1Etitle\t0\tArial\t11\t") + (n % 2 ? "0" : "-1") + "\t0\t0\t0";
+      return load ? "load\tX\t10\t20\t" + large + record : "learn\tX\t" + v + "\t" + record;
+    };
+  }
+  return b;
+}
+
+// How long other clients' "hello"s wait while one client's request on a
+// 10,000-category chart runs in a helper program: a greeter sends hellos
+// one after another (2 ms apart) for as long as the request runs. Each
+// iteration's time is its longest hello; "median_ms" and "worst_ms" are
+// over every hello of the run, "request_ms" the median request.
+void program_hello_behind(benchmark::State& state, const std::string& exe, const std::string& name,
+                          bool fonts) {
+  const Behind b = behind_case(name);
+  Program program(exe, fonts);
+  const int client = program.connect();
+  const int greeter = program.connect();
+  if (client < 0 || greeter < 0 || !b.request) {
+    state.SkipWithError(!b.request ? "no such case" : "the helper did not listen");
+    for (int fd : {client, greeter}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return;
+  }
+  // The first line loads the chart the requests name.
+  std::string version;
+  for (const auto& line : b.setup) {
+    const std::string answer = round_trip(client, line);
+    if (version.empty()) version = named_version(answer);
+  }
+  std::vector<double> hellos, requests;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const std::string line = b.request(n++, version);
+    std::atomic<bool> done{false};
+    std::string answer;
+    double took = 0;
+    std::thread asker([&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      answer = round_trip(client, line);
+      took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      done = true;
+    });
+    double longest = 0;
+    bool greeted = true;
+    while (!done) {
+      const auto t0 = std::chrono::steady_clock::now();
+      greeted = round_trip(greeter, "hello").rfind("ok\t", 0) == 0 && greeted;
+      const double wait =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      hellos.push_back(wait);
+      longest = std::max(longest, wait);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    asker.join();
+    state.SetIterationTime(longest);
+    requests.push_back(took);
+    version = version_of(answer, "X", version);
+    if (!greeted || answer.empty() || answer.rfind("E\t", 0) == 0) {
+      state.SkipWithError(("hello or request failed: " + answer.substr(0, 80)).c_str());
+      break;
+    }
+  }
+  ::close(client);
+  ::close(greeter);
+  if (hellos.empty()) return;
+  state.counters["worst_ms"] = *std::max_element(hellos.begin(), hellos.end()) * 1000;
+  state.counters["hellos"] = static_cast<double>(hellos.size());
+  report_median(state, hellos);
+  std::nth_element(requests.begin(),
+                   requests.begin() + static_cast<std::ptrdiff_t>(requests.size() / 2),
+                   requests.end());
+  state.counters["request_ms"] = requests[requests.size() / 2] * 1000;
+}
+
 const bool registered = [] {
+  for (const auto& [helper, exe] : programs()) {
+    for (const char* name : {"set", "set-linked", "learn", "load-formats"}) {
+      benchmark::RegisterBenchmark(
+          ("BM_ProgramHelloBehind/" + std::string(name) + "/" + helper).c_str(),
+          [exe = exe, name](benchmark::State& s) { program_hello_behind(s, exe, name, true); })
+          ->UseManualTime()
+          ->Iterations(8)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   for (const auto& doc : examples()) {
     const auto name = doc.stem().string();
     benchmark::RegisterBenchmark(("BM_Plan/" + name + "/no-fonts").c_str(),

@@ -1,6 +1,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -290,10 +291,12 @@ Chart::Made Chart::load_now(std::string_view text, const Cx& cx, double left, do
                    ? std::move(origin)
                    : planned_at(c.scene, cx, c.anchor_left, c.anchor_top);
   c.shape_order.reserve(specs.size());
+  ShapeLines::Map lines;
   for (const auto& s : specs) {
     c.shape_order.push_back(s.name);
-    c.shape_lines.insert_or_assign(s.name, shape_line(s));
+    lines.insert_or_assign(s.name, shape_line(s));
   }
+  c.shape_lines = ShapeLines(std::move(lines));
   if (placed) {
     c.keep_specs(specs);
     *placed = std::move(specs);
@@ -364,13 +367,21 @@ plv_base::Status Chart::resize_to(double left, double top, double width, double 
 }
 
 std::optional<Range> Chart::own_range(const Cx& cx) const {
+  // A linked chart's partners ask for it on every write: a layout of its own.
+  if (Ahead* a = taking()) {
+    auto found =
+        take_ahead(a->ranged, [&](const Ahead::Ranged& r) { return r.document == document; });
+    if (found) return found->range;
+  }
+  std::optional<Range> range;
   if (cx.tally) ++cx.tally->layouts;
   const auto laid = plv_pptx_engine::seed::lay_out(
       plv_pptx_engine::scale_link::without_range(document), cx.defaults.layout, true,
       &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
       plv_pptx_engine::seed::default_options());
-  if (!laid) return std::nullopt;
-  return Range{laid->values.min, laid->values.max, laid->values.interval};
+  if (laid) range = Range{laid->values.min, laid->values.max, laid->values.interval};
+  if (Ahead* a = recording()) a->ranged.push_back(Ahead::Ranged{document, range});
+  return range;
 }
 
 void Chart::reset_written_to_confirmed() {
@@ -424,7 +435,12 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
                w.lines_before == shape_lines;
       });
       if (found) {
-        out += found->text;
+        // Megabytes on a large chart: moved where the answer starts with it.
+        if (out.empty()) {
+          out = std::move(found->text);
+        } else {
+          out += found->text;
+        }
         written = committed;
         shape_order = std::move(found->order_after);
         shape_lines = std::move(found->lines_after);
@@ -568,11 +584,12 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
   // The plan is done with: its lines move into the record of what the slide
   // holds (a large chart's merged shapes hold many kilobytes each).
   shape_order.clear();
-  shape_lines.clear();
+  ShapeLines::Map lines;
   for (auto& [name, line] : planned) {
     shape_order.push_back(name);
-    shape_lines[name] = std::move(line);
+    lines[name] = std::move(line);
   }
+  shape_lines = ShapeLines(std::move(lines));
   keep_specs(std::move(made.specs));
   geometry(out);
 }
@@ -607,9 +624,29 @@ void Chart::geometry(std::string& out) const {
   }
 }
 
+const ShapeLines::Map& ShapeLines::map() const {
+  static const Map none;
+  return map_ ? *map_ : none;
+}
+
+ShapeLines::Map& ShapeLines::edit() {
+  if (!map_) {
+    map_ = std::make_shared<Map>();
+  } else if (map_.use_count() > 1) {
+    map_ = std::make_shared<Map>(*map_);
+  } else {
+    // The one share left is this copy's own. A holder on another thread
+    // read the map before it let its share go; this fence orders those
+    // reads before the changes made here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *map_;
+}
+
 void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& fields) {
-  auto it = shape_lines.find(std::string(name));
-  if (it == shape_lines.end()) return;
+  if (!shape_lines.count(std::string(name))) return;
+  auto& lines = shape_lines.edit();
+  auto it = lines.find(std::string(name));
   // Unknown fields have no value to compare: the line alone stands for the
   // shape now.
   std::erase_if(shape_specs, [&](const plan::ShapeSpec& s) { return s.name == it->first; });
@@ -633,6 +670,8 @@ std::set<std::string, std::less<>>& checkpoints() {
 }  // namespace
 
 void mark_checkpoint(std::string_view chart_id) { checkpoints().emplace(chart_id); }
+
+bool has_checkpoint(std::string_view chart_id) { return checkpoints().count(chart_id) > 0; }
 
 bool take_checkpoint(std::string_view chart_id) {
   auto& ids = checkpoints();

@@ -329,19 +329,35 @@ class LoadWorker {
     cv_.notify_all();
   }
 
+  // What a trial made and its request left over (on a large chart, the
+  // records of tens of thousands of shapes) is freed here, off the main
+  // thread.
+  void discard(std::shared_ptr<chart::Ahead> ahead) {
+    if (!ahead) return;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      trash_.push_back(std::move(ahead));
+    }
+    cv_.notify_all();
+  }
+
  private:
   void run() {
     std::unique_ptr<plv_pptx_engine::text::MeasureText> measurer;
     bool made_measurer = false;
     while (true) {
       std::optional<Job> job;
+      std::vector<std::shared_ptr<chart::Ahead>> trash;
       {
         std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return stop_ || job_.has_value(); });
+        cv_.wait(lock, [&] { return stop_ || job_.has_value() || !trash_.empty(); });
         if (stop_) return;
+        trash.swap(trash_);
         job = std::move(job_);
         job_.reset();
       }
+      trash.clear();
+      if (!job) continue;
       if (!made_measurer) {
         measurer = make_measurer_();
         made_measurer = true;
@@ -377,6 +393,7 @@ class LoadWorker {
   std::mutex mu_;
   std::condition_variable cv_;
   std::optional<Job> job_;
+  std::vector<std::shared_ptr<chart::Ahead>> trash_;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -517,9 +534,12 @@ class Loads {
     auto slot = std::make_shared<LoadWorker::Slot>(
         LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
     server::Request back;
-    back.finish = [slot, answer_it = std::move(answer_it)] {
-      chart::AheadScope scope(slot->ahead.get());
-      answer_it();
+    back.finish = [this, slot, answer_it = std::move(answer_it)] {
+      {
+        chart::AheadScope scope(slot->ahead.get());
+        answer_it();
+      }
+      worker_->discard(std::move(slot->ahead));
     };
     worker_->start(LoadWorker::Job{slot, std::move(back)});
   }

@@ -31,7 +31,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> with_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+std::vector<std::string> with_prefix(const std::vector<std::string>& lines,
+                                     const std::string& prefix) {
   std::vector<std::string> out;
   for (const auto& l : lines)
     if (l.rfind(prefix, 0) == 0) out.push_back(l);
@@ -54,9 +55,10 @@ TEST(ChartTextForms, AsciiJsonEscapesEverythingOutsideAscii) {
 TEST(ChartTextForms, FormatRecordsAfterTheText) {
   namespace tf = h::text_format;
   const std::string rs = "\x1E";
-  const auto split = tf::split("Sales" + rs + "title\t0\tArial\t12,5\t-1\t0\t2\t255\r\n" + rs + "short\t0\tA\t1\t0\t0\t0" +
-                               rs + "k\t1\t\t\t\t\t\t" + rs + "\t0\tA\t1\t0\t0\t0\t0" + rs +
-                               "c1\t0\t\\u00e9\tx\tnope\t-1.9\t0.5\t-1" + rs + "c2\t0\t\t0\t0\t0\t0\t16777216");
+  const auto split = tf::split(
+      "Sales" + rs + "title\t0\tArial\t12,5\t-1\t0\t2\t255\r\n" + rs + "short\t0\tA\t1\t0\t0\t0" +
+      rs + "k\t1\t\t\t\t\t\t" + rs + "\t0\tA\t1\t0\t0\t0\t0" + rs +
+      "c1\t0\t\\u00e9\tx\tnope\t-1.9\t0.5\t-1" + rs + "c2\t0\t\t0\t0\t0\t0\t16777216");
   EXPECT_EQ(split.text, "Sales");
   ASSERT_EQ(split.records.size(), 4u);
   const auto& r = split.records[0];
@@ -117,7 +119,8 @@ TEST(ChartSession, LayoutFailuresLeaveTheSessionAlone) {
   EXPECT_EQ(replaced.ok() ? "" : replaced.error(), "chart type \"nope\" is not drawn yet");
   EXPECT_EQ(c.document, before_doc);
   EXPECT_EQ(c.committed_hash, before_hash);
-  EXPECT_EQ(std::get<std::string>(Chart::at(bad, cx(), 0, 0)), "chart type \"nope\" is not drawn yet");
+  EXPECT_EQ(std::get<std::string>(Chart::at(bad, cx(), 0, 0)),
+            "chart type \"nope\" is not drawn yet");
   EXPECT_EQ(std::get<std::string>(Chart::load("{nope", cx(), 0, 0)).rfind("document: ", 0), 0u);
 }
 
@@ -147,7 +150,8 @@ TEST(ChartSession, FirstWriteIsFullAndTheNextOneADifference) {
   lines = lines_of(again);
   EXPECT_EQ(lines[3], "B\t" + c.committed);
   EXPECT_EQ(lines[4], "M\tdiff\t" + std::to_string(c.shape_lines.size()));
-  for (const char* none : {"R\t", "A\t", "U\t", "H\t", "ZO\t", "S\t"}) EXPECT_TRUE(with_prefix(lines, none).empty()) << none;
+  for (const char* none : {"R\t", "A\t", "U\t", "H\t", "ZO\t", "S\t"})
+    EXPECT_TRUE(with_prefix(lines, none).empty()) << none;
   EXPECT_EQ(with_prefix(lines, "O\t").size(), planned.size());
 }
 
@@ -160,16 +164,17 @@ TEST(ChartSession, GeometryLinesPlaceElementsAtTheAnchor) {
   const auto& frame = c.scene.elements[0];
   EXPECT_EQ(frame.id, "frame");
   char expected[256];
-  std::snprintf(expected, sizeof expected, "G\tframe\tother\t-1\t-1\t100.500\t20.000\t%.3f\t%.3f", frame.bounds.w,
-                frame.bounds.h);
+  std::snprintf(expected, sizeof expected, "G\tframe\tother\t-1\t-1\t100.500\t20.000\t%.3f\t%.3f",
+                frame.bounds.w, frame.bounds.h);
   EXPECT_EQ(lines[0], expected);
   // A segment's line carries its series and category indices.
   bool indexed = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& e = c.scene.elements[i];
     if (!e.series || !e.category) continue;
-    const std::string prefix = "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) +
-                               "\t" + std::to_string(*e.series) + "\t" + std::to_string(*e.category) + "\t";
+    const std::string prefix =
+        "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) + "\t" +
+        std::to_string(*e.series) + "\t" + std::to_string(*e.category) + "\t";
     EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix);
     indexed = true;
   }
@@ -181,7 +186,8 @@ TEST(ChartSession, DifferenceWritesReportChangesAdditionsRemovalsAndOrder) {
   std::string out;
   c.write_shapes(out, true, std::nullopt, cx());
   ASSERT_GE(c.shape_order.size(), 3u);
-  const std::string first = c.shape_order[0], second = c.shape_order[1], last = c.shape_order.back();
+  const std::string first = c.shape_order[0], second = c.shape_order[1],
+                    last = c.shape_order.back();
   // The add-in "has" two stale shapes and lacks the first and the last planned ones.
   c.shape_lines.erase(first);
   c.shape_lines.erase(last);
@@ -209,6 +215,38 @@ TEST(ChartSession, DifferenceWritesReportChangesAdditionsRemovalsAndOrder) {
   EXPECT_FALSE(with_prefix(lines, "ZO\t").empty());  // the added shapes were appended at the front
 }
 
+// A copy of a chart (a command's trial takes one) shares its shape lines:
+// whatever one of them then does to its lines, the other keeps its own.
+TEST(ChartSession, CopiesShareShapeLinesUntilOneChangesThem) {
+  auto c = default_chart();
+  std::string out;
+  c.write_shapes(out, true, std::nullopt, cx());
+  ASSERT_GE(c.shape_order.size(), 2u);
+  const std::string first = c.shape_order[0], second = c.shape_order[1];
+  const h::chart::ShapeLines::Map before = c.shape_lines.map();
+  auto copy = c;
+  EXPECT_EQ(copy.shape_lines, c.shape_lines);
+  // A line marked unknown, one dropped, one added, all lines written anew.
+  c.rewrite(first, {3});
+  EXPECT_NE(c.shape_lines.at(first), before.at(first));
+  copy.shape_lines.erase(second);
+  copy.shape_lines["zz-new"] = "S\tzz-new";
+  EXPECT_EQ(c.shape_lines.count(second), 1u);
+  EXPECT_EQ(c.shape_lines.count("zz-new"), 0u);
+  EXPECT_EQ(copy.shape_lines.at(first), before.at(first));
+  auto again = copy;
+  std::string full;
+  again.write_shapes(full, true, std::nullopt, cx());
+  EXPECT_EQ(copy.shape_lines.count("zz-new"), 1u);
+  EXPECT_EQ(again.shape_lines.map(), before);
+  // Equal lines held apart compare equal too; clearing one leaves the other.
+  EXPECT_EQ(again.shape_lines, h::chart::ShapeLines(before));
+  EXPECT_NE(again.shape_lines, copy.shape_lines);
+  again.shape_lines.clear();
+  EXPECT_TRUE(again.shape_lines.empty());
+  EXPECT_EQ(copy.shape_lines.size(), before.size());
+}
+
 TEST(ChartSession, LiveWritesCountOnlyTheBoxOfTheEditedShape) {
   auto c = default_chart();
   std::string out;
@@ -224,7 +262,8 @@ TEST(ChartSession, LiveWritesCountOnlyTheBoxOfTheEditedShape) {
   ASSERT_EQ(updated.size(), 2u);
   EXPECT_EQ(updated[0].rfind("U\t4\t" + edited + "\t", 0), 0u);
   EXPECT_EQ(updated[1].rfind("U\t2\t" + other + "\t", 0), 0u);
-  for (const char* none : {"H\t", "O\t", "ZO\t"}) EXPECT_TRUE(with_prefix(lines, none).empty()) << none;
+  for (const char* none : {"H\t", "O\t", "ZO\t"})
+    EXPECT_TRUE(with_prefix(lines, none).empty()) << none;
 }
 
 TEST(ChartSession, ResizeRescalesTheCanvasAndForcesAFullWrite) {
@@ -248,8 +287,10 @@ TEST(ChartSession, ResizeRescalesTheCanvasAndForcesAFullWrite) {
     c.write_shapes(out, true, std::nullopt, cx());
     ASSERT_TRUE(c.resize_to(30, 40, k.width, k.height, cx()).ok());
     EXPECT_EQ(c.document["canvas"].size(), 2u);
-    EXPECT_DOUBLE_EQ(c.document["canvas"]["width"].get<double>(), k.expected_w) << plv_json::dump(k.canvas);
-    EXPECT_DOUBLE_EQ(c.document["canvas"]["height"].get<double>(), k.expected_h) << plv_json::dump(k.canvas);
+    EXPECT_DOUBLE_EQ(c.document["canvas"]["width"].get<double>(), k.expected_w)
+        << plv_json::dump(k.canvas);
+    EXPECT_DOUBLE_EQ(c.document["canvas"]["height"].get<double>(), k.expected_h)
+        << plv_json::dump(k.canvas);
     EXPECT_EQ(c.anchor_left, 30);
     EXPECT_EQ(c.anchor_top, 40);
     EXPECT_TRUE(c.shape_lines.empty());
@@ -374,9 +415,11 @@ TEST(ChartSession, OutsideLegendKeepsItsSlidePlaceWhenTheChartMoves) {
   EXPECT_EQ(h::chart::anchored(*moved, 100, 20, cx()), std::nullopt);
   const auto shifted = h::chart::anchored(*moved, 50, 20, cx());
   ASSERT_TRUE(shifted.has_value());
-  EXPECT_GT((*shifted)["legend"]["x"].get<double>(), fx);  // the chart moved left, so the legend lies further right
+  EXPECT_GT((*shifted)["legend"]["x"].get<double>(),
+            fx);  // the chart moved left, so the legend lies further right
   // Nothing outside: nothing to do.
-  EXPECT_EQ(h::chart::anchored(plv_pptx_engine::document::default_document(), 100, 20, cx()), std::nullopt);
+  EXPECT_EQ(h::chart::anchored(plv_pptx_engine::document::default_document(), 100, 20, cx()),
+            std::nullopt);
   // A new chart centred on the slide writes the fractions into its document.
   auto made = Chart::make(doc, cx(), 960, 540);
   ASSERT_TRUE(std::holds_alternative<Chart>(made));
@@ -409,11 +452,13 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
   }
   // The chart frame: an unfilled, unstroked rectangle over the whole canvas.
   ASSERT_TRUE(by_id.count("frame"));
-  EXPECT_EQ(by_id["frame"], (std::vector<std::string>{"S", "frame", "rect", "0.0000", "0.0000", "600.0000", "337.5000",
-                                                      "-1", "-1", "0.000", "1", "0.0000"}));
+  EXPECT_EQ(by_id["frame"],
+            (std::vector<std::string>{"S", "frame", "rect", "0.0000", "0.0000", "600.0000",
+                                      "337.5000", "-1", "-1", "0.000", "1", "0.0000"}));
   // Each series' bars are one freeform in the series' legend colour
   // (#8B0000 and #FF4500 as PowerPoint numbers).
-  const std::vector<std::pair<std::string, std::string>> series{{"segments-0-0", "139"}, {"segments-1-0", "17919"}};
+  const std::vector<std::pair<std::string, std::string>> series{{"segments-0-0", "139"},
+                                                                {"segments-1-0", "17919"}};
   for (const auto& [id, colour] : series) {
     ASSERT_TRUE(by_id.count(id)) << id;
     const auto& f = by_id[id];
@@ -438,9 +483,9 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
     const char* size;
     const char* align;
   } texts[] = {
-      {"axisLabel-left-0", "0", "12.000", "3"},  {"axisLabel-left-5", "40", "12.000", "3"},
+      {"axisLabel-left-0", "0", "12.000", "3"},    {"axisLabel-left-5", "40", "12.000", "3"},
       {"axisLabel-bottom-0", "Q1", "12.000", "2"}, {"axisLabel-bottom-2", "Q3", "12.000", "2"},
-      {"totalLabel-2", "40", "10.000", "2"},     {"legendText-0", "Series 1", "11.000", "1"},
+      {"totalLabel-2", "40", "10.000", "2"},       {"legendText-0", "Series 1", "11.000", "1"},
       {"legendText-1", "Series 2", "11.000", "1"},
   };
   for (const auto& t : texts) {
@@ -459,8 +504,8 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
   for (const auto& [id, f] : by_id) {
     if (f[2] != "text") continue;
     ASSERT_EQ(f.size(), 22u) << id;
-    EXPECT_FALSE(f[13].empty()) << id;             // font
-    EXPECT_GT(std::stod(f[14]), 0) << id;          // size
+    EXPECT_FALSE(f[13].empty()) << id;                                // font
+    EXPECT_GT(std::stod(f[14]), 0) << id;                             // size
     EXPECT_TRUE(f[18] == "1" || f[18] == "2" || f[18] == "3") << id;  // alignment
   }
 }

@@ -537,6 +537,7 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
       }
       EXPECT_TRUE(ahead->specified.empty());
       EXPECT_TRUE(ahead->loaded.empty());
+      EXPECT_TRUE(ahead->ranged.empty());
       EXPECT_TRUE(ahead->laid.empty());
       EXPECT_TRUE(ahead->planned.empty());
       EXPECT_TRUE(ahead->framed.empty());
@@ -743,7 +744,7 @@ struct Served {
 
 std::size_t entries(const h::chart::Ahead& a) {
   return a.laid.size() + a.planned.size() + a.framed.size() + a.wrote.size() + a.specified.size() +
-         a.loaded.size();
+         a.loaded.size() + a.ranged.size();
 }
 
 Served serve(h::guard::Guard& guard, h::protocol::Helper& helper, const std::string& line,
@@ -809,7 +810,9 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
         EXPECT_EQ(got.left, 0u);
         // The formats are compared with the drawn ones of a plan made ahead.
         EXPECT_GT(got.specs, 0u);
-        if (learnt) EXPECT_GT(got.made, got.specs);
+        if (learnt) {
+          EXPECT_GT(got.made, got.specs);
+        }
       }
       changed += learnt;
       version = version_in(want, version);
@@ -844,6 +847,56 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
   EXPECT_EQ(gate.entered, 1 + static_cast<int>(lines.size()));
   EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+}
+
+// The end of an in-place text edit on a large shown chart: tried on the
+// worker, so that the request itself lays out and plans nothing on the main
+// thread (the tally counts what the main thread made); answers as the main
+// thread's alone. A checkpoint before the end makes it a whole write.
+TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
+  const auto defaults = plv_pptx_engine::document::default_measurements();
+  h::chart::Tally tally;
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  h::protocol::Helper helper(h::chart::Cx{defaults, nullptr, &tally},
+                             [] { return std::string("id"); });
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.open();
+  Loop loop(guard, helper, &gate);
+  const std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
+                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
+    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
+  }
+  struct Case {
+    std::string line;
+    bool writes;  // ends with a chart write, laid out on the worker
+    bool full;    // the whole chart is written
+  };
+  const std::vector<Case> cases = {
+      {"tk\ttitle\tRevenue", false, false},        {"te\ttitle\tRevenue", true, true},
+      {"te\ttitle\tSales by region", true, false}, {"te\ttitle\tSales by region", false, false},
+      {"te\ttextBox-none\tx", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const h::chart::Tally before = tally;
+    const std::string want = untimed(alone.ask(c.line));
+    const std::string got = untimed(loop.ask(c.line));
+    EXPECT_TRUE(got == want) << got.substr(0, 120) << "\n" << want.substr(0, 120);
+    EXPECT_EQ(want.rfind("D\t", 0) == 0, c.writes) << want.substr(0, 120);
+    EXPECT_EQ(want.find("\nM\tfull\n") != std::string::npos, c.full);
+    if (c.writes) {
+      EXPECT_EQ(tally.layouts, before.layouts);
+      EXPECT_EQ(tally.plans, before.plans);
+    }
+  }
+  loop.stop();
+  alone.stop();
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
 }
 
 // A document that shares its value axis with the charts of link "L".
@@ -963,7 +1016,9 @@ TEST(CommandWorker, SlideChartsAreLoadedOnTheWorker) {
     EXPECT_EQ(got.answer, want);
     EXPECT_TRUE(got.tried);
     EXPECT_GT(got.made, 0u);
-    if (c.whole) EXPECT_EQ(got.left, 0u);
+    if (c.whole) {
+      EXPECT_EQ(got.left, 0u);
+    }
     // The slide's charts loaded whole: nothing of theirs is laid out again.
     EXPECT_LT(got.left, got.made);
   }

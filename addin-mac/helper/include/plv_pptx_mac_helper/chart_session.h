@@ -40,6 +40,49 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out(
     const plv_json::Value& document, const Cx& cx,
     plv_pptx_engine::text::MeasureText* fallback = nullptr);
 
+// The shape lines last written for a chart, by name. Copies share one map
+// until one of them changes it: the copy of a large chart that a command's
+// trial takes, and the record of the lines its write started from, cost
+// nothing, and two records that share their map compare equal at once. Only
+// the holder of the map's last share changes it in place, so a copy read on
+// another thread never sees a change.
+class ShapeLines {
+ public:
+  using Map = std::map<std::string, std::string>;
+  ShapeLines() = default;
+  explicit ShapeLines(Map map) : map_(std::make_shared<Map>(std::move(map))) {}
+
+  const Map& map() const;
+  Map::const_iterator begin() const { return map().begin(); }
+  Map::const_iterator end() const { return map().end(); }
+  Map::const_iterator find(const std::string& name) const { return map().find(name); }
+  std::size_t count(const std::string& name) const { return map().count(name); }
+  const std::string& at(const std::string& name) const { return map().at(name); }
+  std::size_t size() const { return map_ ? map_->size() : 0; }
+  bool empty() const { return size() == 0; }
+
+  void clear() { map_.reset(); }
+  // The map to change: this copy's own from here on.
+  Map& edit();
+  std::string& operator[](const std::string& name) { return edit()[name]; }
+  void erase(const std::string& name) { edit().erase(name); }
+
+  friend bool operator==(const ShapeLines& a, const ShapeLines& b) {
+    return a.map_ == b.map_ || a.map() == b.map();
+  }
+
+ private:
+  std::shared_ptr<Map> map_;
+};
+
+// The value range a laid-out chart has: minimum, maximum, interval.
+struct Range {
+  double min = 0;
+  double max = 0;
+  double interval = 0;
+  friend bool operator==(const Range&, const Range&) = default;
+};
+
 // Layouts and plans made ahead of one request, by a trial run of it on
 // copies of its chart (the main loop's worker does this while other clients
 // are answered). While an `AheadScope` holds it on a thread, `lay_out`,
@@ -72,10 +115,10 @@ struct Ahead {
     std::string id, committed, committed_hash, written;
     bool full = false;
     std::optional<std::string> live;
-    std::map<std::string, std::string> lines_before;
+    ShapeLines lines_before;
     std::vector<std::string> order_before;
     std::string text;
-    std::map<std::string, std::string> lines_after;
+    ShapeLines lines_after;
     std::vector<std::string> order_after;
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs_after;
   };
@@ -94,8 +137,14 @@ struct Ahead {
     double top = 0;
     std::shared_ptr<std::variant<Chart, std::string>> made;
   };
+  // The range a chart's document has without its same-scale link.
+  struct Ranged {
+    plv_json::Value document;
+    std::optional<Range> range;
+  };
   bool recording = false;
   std::vector<Laid> laid;
+  std::vector<Ranged> ranged;
   std::vector<Specified> specified;
   std::vector<Loaded> loaded;
   std::vector<Framed> framed;
@@ -119,14 +168,6 @@ class AheadScope {
 // the user (diagnostic lines) is left to the request's own run.
 bool trying_ahead();
 
-// The value range a laid-out chart has: minimum, maximum, interval.
-struct Range {
-  double min = 0;
-  double max = 0;
-  double interval = 0;
-  friend bool operator==(const Range&, const Range&) = default;
-};
-
 struct Chart {
   std::string id;
   plv_json::Value document;
@@ -137,7 +178,7 @@ struct Chart {
   std::string committed_hash;
   std::string written;
   std::string confirmed;
-  std::map<std::string, std::string> shape_lines;
+  ShapeLines shape_lines;
   // The specs the lines of shape_lines were written from, in the order of
   // their plan: the next write compares its shapes with these as values. A
   // line without its spec here (one rewritten with unknown fields) is
@@ -328,8 +369,10 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
 
 // The main thread's set of chart ids whose last written state came from
 // in-place text editing rather than from a write: `mark_checkpoint` adds an
-// id, `take_checkpoint` removes it and tells whether it was there.
+// id, `take_checkpoint` removes it and tells whether it was there,
+// `has_checkpoint` only tells.
 void mark_checkpoint(std::string_view chart_id);
 bool take_checkpoint(std::string_view chart_id);
+bool has_checkpoint(std::string_view chart_id);
 
 }  // namespace plv_pptx_mac_helper::chart

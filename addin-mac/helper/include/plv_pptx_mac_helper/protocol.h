@@ -238,8 +238,9 @@ class Helper {
   void drop_new();
 
   // A request that edits or redraws one chart (a value write, a label text,
-  // a menu row, a toolbar press, a data-sheet edit, a redraw, the text
-  // formats a "learn" or a "load" of the chart as held reports, an agent's
+  // a menu row, a toolbar press, a data-sheet edit, a redraw, the end of an
+  // in-place text edit, the text formats a "learn" or a "load" of the chart
+  // as held reports, an agent's
   // place, spacing reset or document write) on a held chart whose document,
   // or the line itself, is at least `min_bytes` long, with a copy of that
   // chart and of its same-scale partners as its handler reads them; or an
@@ -262,6 +263,8 @@ class Helper {
     // Where "load" last placed the chart: a load of the chart as it is held
     // only learns its text formats.
     std::optional<std::pair<double, double>> loaded_at;
+    // The chart's last written state came from in-place text editing.
+    bool checkpoint = false;
     HighContrast contrast;
     bool suggest = true;
     // Every chart the trial holds: the requests naming one wait for it.

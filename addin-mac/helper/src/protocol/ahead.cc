@@ -66,6 +66,7 @@ struct Edited {
   std::string id;
   bool slide = false;
   plv_json::Value args;
+  bool shown = false;  // the chart is the one the overlay shows
 };
 
 std::optional<Edited> edited(std::string_view line) {
@@ -76,6 +77,8 @@ std::optional<Edited> edited(std::string_view line) {
     if (line.find('\x1E') == std::string_view::npos) return std::nullopt;
     return Edited{std::string(r.raw(1)), false, {}};
   }
+  // The end of an in-place text edit stores the text in the shown chart.
+  if (r.word() == "te") return Edited{{}, false, {}, true};
   if (r.word() != "op") return std::nullopt;
   const bool slide = one_of(kSlideOperations, r.raw(1));
   if (!slide && !one_of(kOperations, r.raw(1))) return std::nullopt;
@@ -99,8 +102,8 @@ std::shared_ptr<chart::Chart> trial_copy(const chart::Chart& c) {
   copy->committed_hash = c.committed_hash;
   copy->written = c.written;
   copy->confirmed = c.confirmed;
+  // Shared, not copied: the chart's own write replaces its lines whole.
   copy->shape_lines = c.shape_lines;
-  copy->shape_specs = c.shape_specs;
   copy->shape_order = c.shape_order;
   copy->menu_items = c.menu_items;
   copy->menu_commands = c.menu_commands;
@@ -124,6 +127,10 @@ std::optional<std::string> Helper::command_chart(std::string_view line,
                                                  std::size_t min_bytes) const {
   auto e = edited(line);
   if (!e) return std::nullopt;
+  if (e->shown) {
+    if (!state_->shown) return std::nullopt;
+    e->id = state_->shown->current;
+  }
   if (e->slide) {
     // The slide's chart texts make the line long; one named chart held long
     // is enough too.
@@ -150,8 +157,11 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
                                                         std::size_t min_bytes) const {
   auto id = command_chart(line, min_bytes);
   if (!id) return std::nullopt;
-  CommandWork work{*id,          std::string(line), nullptr,   {},
-                   std::nullopt, std::nullopt,      contrast_, suggest_};
+  CommandWork work;
+  work.id = *id;
+  work.line = std::string(line);
+  work.contrast = contrast_;
+  work.suggest = suggest_;
   std::vector<std::string> others;
   if (auto it = state_->charts.find(*id); it != state_->charts.end()) {
     work.chart = trial_copy(it->second);
@@ -179,6 +189,7 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
   }
   if (auto at = state_->loaded_at.find(*id); at != state_->loaded_at.end())
     work.loaded_at = at->second;
+  work.checkpoint = chart::has_checkpoint(*id);
   return work;
 }
 
@@ -194,10 +205,14 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
   }
   trial.state_->shown = std::move(work.shown);
   if (work.loaded_at) trial.state_->loaded_at[work.id] = *work.loaded_at;
+  // The marks of in-place editing are the thread's: the trial's mark is its
+  // chart's, and gone with the trial.
+  if (work.checkpoint) chart::mark_checkpoint(work.id);
   {
     chart::AheadScope scope(ahead.get());
     (void)trial.route(work.line);
   }
+  (void)chart::take_checkpoint(work.id);
   ahead->recording = false;
   return ahead;
 }

@@ -216,7 +216,10 @@ void linked_write(Charts& charts, const std::string& id, const Value& before,
       whole_write(mc, false, cx, scratch);
     }
   }
-  if (!scratch.empty()) out += scratch + "&\n";
+  if (!scratch.empty()) {
+    out += scratch;
+    out += "&\n";
+  }
   c.write_shapes(out, full, std::nullopt, cx);
 }
 
