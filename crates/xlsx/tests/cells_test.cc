@@ -311,6 +311,42 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   EXPECT_NE(sb.get(1, 1)->formula->shared_expr(), nullptr);
 }
 
+// Plain formulas whose ranges the file's writer intersects implicitly are marked so on a
+// large sheet whose cells are looked at on several threads exactly as on one: columns that
+// always intersect, never do, and change between the two every few hundred rows.
+TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
+  constexpr int kRows = 40000;
+  std::string rows;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i), next = std::to_string(i + 1);
+    const std::string d = (i / 300) % 2 == 0 ? "ABS(A" + n + ":A" + next + ")" : "ABS(A" + n + ")";
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+            "\"><f>SQRT(A" + n + ":A" + next + ")</f></c><c r=\"C" + n + "\"><f>SUM(A1:A" + n +
+            ")</f></c><c r=\"D" + n + "\"><f>" + d + "</f></c></row>";
+  }
+  const auto book = one_sheet(rows);
+  cellwright_xlsx::read::Options one, many;
+  one.threads = 1, many.threads = 8;
+  const auto a = book.read(one), b = book.read(many);
+  const auto& sa = sheet0(a).cells;
+  const auto& sb = sheet0(b).cells;
+  ASSERT_EQ(sa.len(), sb.len());
+  for (std::uint32_t row = 0; row < kRows; ++row)
+    for (std::uint32_t col = 1; col <= 3; ++col) {
+      const auto* ca = sa.get(row, col);
+      const auto* cb = sb.get(row, col);
+      ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
+      ASSERT_EQ(ca->formula->text(), cb->formula->text()) << row << "," << col;
+    }
+  for (const auto* r : {&a, &b}) {
+    EXPECT_EQ(formula_at(*r, "B39000"), "SQRT(@A39000:A39001)");
+    EXPECT_EQ(formula_at(*r, "C39000"), "SUM(A1:A39000)");
+    EXPECT_EQ(formula_at(*r, "D5"), "ABS(@A5:A6)");
+    EXPECT_EQ(formula_at(*r, "D305"), "ABS(A305)");
+    EXPECT_EQ(formula_at(*r, "D39605"), "ABS(@A39605:A39606)");
+  }
+}
+
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {
   auto r = one_sheet(
                "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"B1\" "
