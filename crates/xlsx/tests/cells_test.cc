@@ -253,6 +253,29 @@ TEST(CellData, PlainFormulasParsedLaterKeepTheFilesLastWord) {
 // row, the same whatever the number of threads, trees shared along each column. Columns D and
 // E change their formula's shape from row to row in ways a filled-down column's last formula
 // must not be taken for: offsets that differ, absolute parts, a sheet name, a number glued on.
+// The book read on one thread and on eight.
+std::pair<cellwright_xlsx::read::ReadResult, cellwright_xlsx::read::ReadResult>
+read_on_one_and_eight(const test_package::Book& book) {
+  cellwright_xlsx::read::Options one, many;
+  one.threads = 1, many.threads = 8;
+  return {book.read(one), book.read(many)};
+}
+
+// Columns first..last of rows 0..rows-1 hold the same formulas in both stores (row 0 from
+// column `first_in_row0`).
+void expect_same_formulas(const cellwright_model::store::CellStore& sa,
+                          const cellwright_model::store::CellStore& sb, std::uint32_t rows,
+                          std::uint32_t first, std::uint32_t last, std::uint32_t first_in_row0) {
+  ASSERT_EQ(sa.len(), sb.len());
+  for (std::uint32_t row = 0; row < rows; ++row)
+    for (std::uint32_t col = row == 0 ? first_in_row0 : first; col <= last; ++col) {
+      const auto* ca = sa.get(row, col);
+      const auto* cb = sb.get(row, col);
+      ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
+      ASSERT_EQ(*ca->formula, *cb->formula) << row << "," << col;
+    }
+}
+
 TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   constexpr int kRows = 40000;
   std::string rows;
@@ -274,24 +297,13 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   }
   // B1 again, as a constant, while earlier batches may still be parsing.
   rows += R"(<row r="1"><c r="B1"><v>5</v></c></row>)";
-  const auto book = one_sheet(rows);
-  cellwright_xlsx::read::Options one, many;
-  one.threads = 1, many.threads = 8;
-  const auto a = book.read(one), b = book.read(many);
-  const auto& sa = sheet0(a).cells;
+  const auto [a, b] = read_on_one_and_eight(one_sheet(rows));
   const auto& sb = sheet0(b).cells;
-  ASSERT_EQ(sa.len(), sb.len());
   for (const auto* r : {&a, &b}) {
     EXPECT_EQ(formula_at(*r, "B1"), "-");
     EXPECT_EQ(at(*r, "B1"), Value::number(5));
   }
-  for (std::uint32_t row = 0; row < kRows; ++row)
-    for (std::uint32_t col = row == 0 ? 2 : 1; col <= 2; ++col) {
-      const auto* ca = sa.get(row, col);
-      const auto* cb = sb.get(row, col);
-      ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
-      ASSERT_EQ(*ca->formula, *cb->formula) << row << "," << col;
-    }
+  expect_same_formulas(sheet0(a).cells, sb, kRows, 1, 2, 2);
   // Each formula as parsing its text alone makes it: the same tree at the same origin.
   for (const auto* r : {&a, &b}) {
     const auto& cells = sheet0(*r).cells;
@@ -309,6 +321,30 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   EXPECT_EQ(formula_at(b, "C123"), "SUM($A$1:A123)+123");
   EXPECT_EQ(sb.get(1, 1)->formula->shared_expr(), sb.get(kRows - 1, 1)->formula->shared_expr());
   EXPECT_NE(sb.get(1, 1)->formula->shared_expr(), nullptr);
+}
+
+// Plain formulas whose ranges the file's writer intersects implicitly are marked so on a
+// large sheet whose cells are looked at on several threads exactly as on one: columns that
+// always intersect, never do, and change between the two every few hundred rows.
+TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
+  constexpr int kRows = 40000;
+  std::string rows;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i), next = std::to_string(i + 1);
+    const std::string d = (i / 300) % 2 == 0 ? "ABS(A" + n + ":A" + next + ")" : "ABS(A" + n + ")";
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+            "\"><f>SQRT(A" + n + ":A" + next + ")</f></c><c r=\"C" + n + "\"><f>SUM(A1:A" + n +
+            ")</f></c><c r=\"D" + n + "\"><f>" + d + "</f></c></row>";
+  }
+  const auto [a, b] = read_on_one_and_eight(one_sheet(rows));
+  expect_same_formulas(sheet0(a).cells, sheet0(b).cells, kRows, 1, 3, 1);
+  for (const auto* r : {&a, &b}) {
+    EXPECT_EQ(formula_at(*r, "B39000"), "SQRT(@A39000:A39001)");
+    EXPECT_EQ(formula_at(*r, "C39000"), "SUM(A1:A39000)");
+    EXPECT_EQ(formula_at(*r, "D5"), "ABS(@A5:A6)");
+    EXPECT_EQ(formula_at(*r, "D305"), "ABS(A305)");
+    EXPECT_EQ(formula_at(*r, "D39605"), "ABS(@A39605:A39606)");
+  }
 }
 
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {

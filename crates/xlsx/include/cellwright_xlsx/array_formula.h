@@ -26,7 +26,7 @@ class NameCache {
   explicit NameCache(const cellwright_model::workbook::Workbook& wb);
   // Sheet-scoped name first, then the workbook-wide one; null when none.
   const cellwright_model::workbook::DefinedName* name(std::string_view name,
-                                                       std::size_t sheet) const;
+                                                      std::size_t sheet) const;
   bool has_table(std::string_view name) const;
   const cellwright_model::features::Table* table(std::string_view name) const;
   std::optional<std::size_t> sheet(std::string_view name) const;
@@ -35,7 +35,8 @@ class NameCache {
   const cellwright_formula::ast::Expr* parsed(const cellwright_model::workbook::DefinedName& d);
 
  private:
-  std::unordered_map<std::string, std::vector<const cellwright_model::workbook::DefinedName*>> names_;
+  std::unordered_map<std::string, std::vector<const cellwright_model::workbook::DefinedName*>>
+      names_;
   std::unordered_map<std::string, const cellwright_model::features::Table*> tables_;
   std::unordered_map<std::string, std::size_t> sheets_;
   std::unordered_map<const cellwright_model::workbook::DefinedName*,
@@ -88,8 +89,10 @@ std::optional<cellwright_formula::ast::Expr> legacy_intersections(
 std::optional<cellwright_formula::ast::Expr> without_implicit_intersections(
     const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
     std::uint32_t row, std::uint32_t col, const cellwright_formula::ast::Expr& expr);
-// Writes those intersections into every plain formula read from a file (see FileForm).
-void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb);
+// Writes those intersections into every plain formula read from a file (see FileForm), the
+// cells of a large sheet looked at on up to `threads` threads; the result is the same on any
+// number.
+void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigned threads = 1);
 
 bool needs_array(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                  std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Formula& f);

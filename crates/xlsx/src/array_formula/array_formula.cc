@@ -3,10 +3,12 @@
 #include "cellwright_xlsx/array_formula.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <variant>
 
+#include "../package/parallel.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/function.h"
 #include "plv_base/ascii.h"
@@ -433,29 +435,70 @@ std::optional<Expr> without_implicit_intersections(const cellwright_model::workb
   return bare;
 }
 
-void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb) {
+void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigned threads) {
   using cellwright_model::cell::FileForm;
+  using cellwright_model::cell::Formula;
+  // Stored cells a thread looks at, at least, so that a small sheet starts none.
+  constexpr std::uint64_t kMinCellsPerPart = 1 << 16;
   NameCache names(wb);
+  // A formula a part looked at, with its tree rewritten when it has intersections.
+  struct Seen {
+    cellwright_core::addr::CellRef pos;
+    const Expr* group;
+    std::optional<Formula> marked;
+  };
   for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    const cellwright_model::store::CellStore& cells = wb.sheets[si]->cells;
+    std::vector<const cellwright_model::store::Band*> bands;
+    bands.reserve(cells.bands().size());
+    for (const auto& [key, band] : cells.bands()) bands.push_back(band.get());
+    const std::size_t parts = std::max<std::size_t>(
+        1, std::min<std::uint64_t>({threads, cells.len() / kMinCellsPerPart, bands.size()}));
+    std::vector<std::vector<Seen>> seen(parts);
     // Formulas that share one tree (a filled block) mostly agree; one without intersections
-    // stands for its whole group, which then needs no tree of its own.
-    std::unordered_set<const Expr*> plain_groups;
-    std::vector<std::pair<cellwright_core::addr::CellRef, cellwright_model::cell::Formula>> changed;
-    wb.sheets[si]->cells.for_each(
-        [&](cellwright_core::addr::CellRef pos, const cellwright_model::cell::Cell& c) {
-          if (!c.formula || c.formula->file_form() != FileForm::Plain || c.formula->array()) return;
-          const Expr* group = c.formula->shared_expr().get();
-          if (group != nullptr && plain_groups.count(group)) return;
-          const auto tree = c.formula->expr_arc();
-          if (!tree) return;
-          auto marked = legacy_intersections(wb, names, si, pos.row, pos.col, *tree);
-          if (!marked) {
-            if (group != nullptr) plain_groups.insert(group);
-            return;
+    // stands for the rest of its group, which then needs no tree of its own. Each part keeps
+    // its own account of such groups and records every formula it looks at.
+    package::run_on_threads(parts, static_cast<unsigned>(parts), [&](std::size_t p, std::size_t) {
+      std::unordered_set<const Expr*> plain_groups;
+      for (std::size_t b = bands.size() * p / parts; b < bands.size() * (p + 1) / parts; ++b) {
+        for (const cellwright_model::store::Row& r : bands[b]->rows) {
+          for (std::uint32_t i = 0; i < r.size(); ++i) {
+            const cellwright_model::cell::Cell& c = r.cell_at(i);
+            if (!c.formula || c.formula->file_form() != FileForm::Plain || c.formula->array())
+              continue;
+            const Expr* group = c.formula->shared_expr().get();
+            if (group != nullptr && plain_groups.count(group)) continue;
+            const auto tree = c.formula->expr_arc();
+            if (!tree) continue;
+            const cellwright_core::addr::CellRef pos(r.row(), r.col_at(i));
+            auto marked = legacy_intersections(wb, names, si, pos.row, pos.col, *tree);
+            if (!marked) {
+              if (group != nullptr) plain_groups.insert(group);
+              seen[p].push_back({pos, group, std::nullopt});
+            } else {
+              seen[p].push_back(
+                  {pos, group,
+                   c.formula->rewritten(std::make_shared<const Expr>(std::move(*marked)))});
+            }
           }
-          changed.emplace_back(
-              pos, c.formula->rewritten(std::make_shared<const Expr>(std::move(*marked))));
-        });
+        }
+      }
+    });
+    // The parts joined in order give what one walk of the sheet gives: a formula counts only
+    // if no formula of its group before it was found plain. A part skips only formulas such
+    // a walk skips too, since the one that made it skip them came before them.
+    std::unordered_set<const Expr*> plain_groups;
+    std::vector<std::pair<cellwright_core::addr::CellRef, Formula>> changed;
+    for (std::vector<Seen>& part : seen) {
+      for (Seen& f : part) {
+        if (f.group != nullptr && plain_groups.count(f.group)) continue;
+        if (!f.marked) {
+          if (f.group != nullptr) plain_groups.insert(f.group);
+          continue;
+        }
+        changed.emplace_back(f.pos, std::move(*f.marked));
+      }
+    }
     if (changed.empty()) continue;
     auto* sheet = wb.sheet_mut(si);
     for (auto& [pos, f] : changed) {

@@ -407,7 +407,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   wb.apply_name_call_case();
   // After the names take their spelling: the scan looks them up.
-  array_formula::mark_legacy_intersections(wb);
+  array_formula::mark_legacy_intersections(wb, ctx.threads);
   wb.styles = std::move(ctx.styles);
   return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped};
 }

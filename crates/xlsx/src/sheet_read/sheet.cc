@@ -381,7 +381,9 @@ class RowRuns {
                                   ? 1
                                   : std::min({scanners_.size(), threads * kStretchesPerThread,
                                               window.size() / kMinStretch});
-    if (parts >= 2 && offer.at >= single_until_) {
+    // An element before the rows (the sheet's dimension, its views) is declined row by row:
+    // split, it would stop the first stretch and send the whole window to one thread.
+    if (parts >= 2 && offer.at >= single_until_ && RowScanner::starts_row(offer.from)) {
       std::vector<std::size_t> cuts = cut(window, parts);
       if (cuts.size() >= 3) {
         const std::size_t stretches = cuts.size() - 1;
