@@ -274,9 +274,12 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
 // reads, so the results are the same. False as soon as a slot is tainted:
 // the results are forgotten and the caller computes the pass in order.
 bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool) {
+  // The helpers share their large range reads and indexes: every thread
+  // of the pass asks the same ranges the same questions.
+  const auto share = make_apart_share();
   std::vector<std::unique_ptr<PassHost>> helpers;
   for (std::size_t t = 0; t < pool.size(); ++t)
-    helpers.push_back(std::make_unique<PassHost>(host, plan.position));
+    helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
@@ -717,7 +720,28 @@ bool Calc::graph_current(const Workbook& wb,
   return same && k == built_.formulas.size();
 }
 
+namespace {
+
+// CPU time of the whole process in milliseconds, for the profile's lines.
+double cpu_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 void Calc::recalc_all(Workbook& wb) {
+  if (!profiling()) {
+    recalc_all_passes(wb);
+    return;
+  }
+  const double wall = prof_now(), cpu = cpu_now();
+  recalc_all_passes(wb);
+  std::fprintf(stderr, "recalc: all %.1f ms, cpu %.1f ms\n", prof_now() - wall, cpu_now() - cpu);
+}
+
+void Calc::recalc_all_passes(Workbook& wb) {
   const double t0 = prof_now();
   std::vector<const cellwright_model::cell::Cell*> stored;
   if (built_.pass) stored.reserve(built_.formulas.size());
