@@ -93,6 +93,13 @@ class SharedWork {
                   const cellwright_core::value::Value& criterion, bool cut,
                   std::optional<std::string> piece);
 
+  // The result of TEXT for a number and a format code, once computed in the
+  // pass (a column of dates formatted alike holds the same few thousand
+  // days); null when not kept yet.
+  const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
+  void keep_text_result(double x, std::string_view code, bool date1904,
+                        cellwright_core::value::Value result);
+
   // The first column (or row) of `table`, shared between the callers.
   std::shared_ptr<const std::vector<cellwright_core::value::Value>> keys(
       const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows);
@@ -136,10 +143,34 @@ class SharedWork {
     std::shared_ptr<const std::string> text;
     std::optional<std::string> piece;
   };
+  // exact_first without its memo.
+  std::optional<std::optional<std::size_t>> find_first(
+      const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows,
+      const cellwright_core::value::Value& needle);
   static std::optional<PieceKey> piece_key(
       const std::shared_ptr<const cellwright_core::value::Array>& range,
       const cellwright_core::value::Value& criterion, bool cut);
   std::unordered_map<PieceKey, Piece, PieceHash> pieces_;
+
+  // exact_first's answers by table and needle, kept the way pieces are.
+  struct Found {
+    std::shared_ptr<const cellwright_core::value::Array> table;
+    std::shared_ptr<const std::string> text;
+    std::optional<std::optional<std::size_t>> position;
+  };
+  std::unordered_map<PieceKey, Found, PieceHash> found_;
+
+  // TEXT's results by format code (and date system), then by the number's bits.
+  struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
+                     CodeHash, std::equal_to<>>
+      texts_[2];
+  std::size_t text_count_ = 0;
 };
 
 }  // namespace cellwright_functions

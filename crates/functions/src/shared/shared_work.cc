@@ -231,6 +231,21 @@ std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(
 
 std::optional<std::optional<std::size_t>> SharedWork::exact_first(
     const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
+  // Thousands of cells look up the same few keys: a key's answer is found
+  // once per table and kept by the key's text storage or number bits.
+  const auto key = piece_key(table, needle, by_rows);
+  if (key) {
+    if (auto it = found_.find(*key); it != found_.end()) return it->second.position;
+  }
+  auto position = find_first(table, by_rows, needle);
+  if (key && found_.size() < kMaxAnswers)
+    found_.try_emplace(*key,
+                       Found{table, needle.is_text() ? needle.text_ptr() : nullptr, position});
+  return position;
+}
+
+std::optional<std::optional<std::size_t>> SharedWork::find_first(
+    const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
   if (!table || table->data.size() < kMinElements ||
       (by_rows ? table->rows : table->cols) > 0xFFFFFFFFu) {
     return std::nullopt;
@@ -243,6 +258,27 @@ std::optional<std::optional<std::size_t>> SharedWork::exact_first(
   auto it = idx->first.find(*bucket);
   if (it == idx->first.end()) return std::optional<std::size_t>{};
   return std::optional<std::size_t>{it->second};
+}
+
+const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
+  auto& by_code = texts_[date1904 ? 1 : 0];
+  auto it = by_code.find(code);
+  if (it == by_code.end()) return nullptr;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  auto at = it->second.find(bits);
+  return at == it->second.end() ? nullptr : &at->second;
+}
+
+void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
+  if (text_count_ >= kMaxAnswers) return;
+  auto& by_code = texts_[date1904 ? 1 : 0];
+  auto it = by_code.find(code);
+  if (it == by_code.end())
+    it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (it->second.try_emplace(bits, std::move(result)).second) ++text_count_;
 }
 
 std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept {
