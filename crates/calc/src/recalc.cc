@@ -541,8 +541,8 @@ void Calc::rebuild(const Workbook& wb) {
     // A part's lists go to their place from the thread that built it; a part
     // built before the joined lists were made is placed afterwards. Formulas
     // that do not parse leave gaps, closed at the end.
-    // The four lists are made by four threads at once (by fewer in a smaller
-    // pool), ready when `made` reaches four.
+    // The four lists are made by the first threads to start, ready when
+    // `made` reaches four.
     std::atomic<int> made{0};
     const auto place = [&](BuildPiece& p, std::size_t i) {
       auto& in = p.lists;
@@ -558,8 +558,9 @@ void Calc::rebuild(const Workbook& wb) {
       p.placed = true;
     };
     next = 0;
-    workers.run([&](std::size_t t) {
-      for (std::size_t list = t; list < 4; list += workers.size()) {
+    std::atomic<int> list_next{0};
+    workers.run([&](std::size_t) {
+      for (int list = list_next.fetch_add(1); list < 4; list = list_next.fetch_add(1)) {
         switch (list) {
           case 0:
             lists.formulas.resize(at.back());
