@@ -142,6 +142,9 @@ void* WorkerPool::main(void* p) {
     self->wake_.wait(g, [&] { return self->stop_ || self->generation_ != seen; });
     if (self->stop_) return nullptr;
     seen = self->generation_;
+    // Woken after the caller finished the work: nothing is left to take.
+    if (!self->open_) continue;
+    ++self->running_;
     const auto* job = self->job_;
     g.unlock();
     std::exception_ptr error;
@@ -161,8 +164,9 @@ void WorkerPool::run(const std::function<void(std::size_t)>& work) {
   {
     std::lock_guard<std::mutex> g(lock_);
     job_ = &work;
-    running_ = threads_.size();
+    running_ = 0;
     error_ = nullptr;
+    open_ = true;
     ++generation_;
   }
   wake_.notify_all();
@@ -173,6 +177,9 @@ void WorkerPool::run(const std::function<void(std::size_t)>& work) {
     error = std::current_exception();
   }
   std::unique_lock<std::mutex> g(lock_);
+  // The caller's call returns when no piece is left: threads that have not
+  // joined by now would find none, so the run waits only for those that did.
+  open_ = false;
   done_.wait(g, [&] { return running_ == 0; });
   job_ = nullptr;
   if (!error) error = std::exchange(error_, nullptr);

@@ -43,9 +43,13 @@ class LargeStackRunner {
   pthread_t thread_{};
 };
 
-// Threads kept for the parallel part of a pass. run() calls work(t) once on
-// every thread t, the caller being thread 0, and returns when all have
-// returned, rethrowing the first exception any of them threw.
+// Threads kept for the parallel part of a pass. run() calls work(t) on the
+// caller as thread 0 and once on each other thread t that wakes before the
+// caller's own call has returned, then returns when every call has,
+// rethrowing the first exception any of them threw. The work must therefore
+// be shared out by the calls themselves (each takes the next piece left
+// until none is), so that the caller alone can do all of it: a thread the
+// machine is slow to wake costs the run nothing.
 class WorkerPool {
  public:
   // `threads` counts the caller: a pool of 1 starts no thread.
@@ -71,7 +75,8 @@ class WorkerPool {
   std::condition_variable wake_, done_;
   const std::function<void(std::size_t)>* job_ = nullptr;
   std::size_t generation_ = 0;
-  std::size_t running_ = 0;
+  bool open_ = false;        // whether a woken thread may still join the run
+  std::size_t running_ = 0;  // threads in the run's work
   std::exception_ptr error_;
   bool stop_ = false;
   std::vector<Start> starts_;

@@ -1,6 +1,9 @@
 #include "cellwright_calc/pass_host.h"
 
 #include <algorithm>
+#include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "cellwright_functions/shared_work.h"
 #include "cellwright_model/sheet.h"
@@ -25,7 +28,67 @@ bool is_group_call(const cellwright_formula::ast::Expr& e) {
 
 bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
+// Adds up a range the way SUM, COUNT and AVERAGE walk it.
+class TotalsVisitor final : public eval::RangeVisitor {
+ public:
+  bool visit(const Value& v) override {
+    if (v.is_number()) {
+      ++totals.all_count;
+      if (!totals.error) {
+        totals.sum += v.as_number();
+        ++totals.count;
+      }
+    } else if (v.is_error() && !totals.error) {
+      totals.error = v;
+    }
+    return true;
+  }
+  eval::RangeTotals totals;
+};
+
 }  // namespace
+
+// Cells kept in shared range reads at most; more start the collection anew.
+constexpr std::size_t kMaxSharedReadCells = 8'000'000;
+// Kept totals at most; more start the collection anew.
+constexpr std::size_t kMaxKeptTotals = 1'000'000;
+
+struct ApartShare {
+  using Key = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  // One range read or range totals, made once by the first helper that asks.
+  struct Read {
+    std::once_flag made;
+    bool kept = false;        // whether it holds for others: it met nothing unfinished
+    std::uint32_t reach = 0;  // one past the furthest order position of the results it read
+    Value value;
+    std::optional<eval::RangeTotals> totals;
+  };
+
+  static Key key(std::size_t sheet, const RangeRef& range) {
+    return {sheet, range.start.row, range.start.col, range.end.row, range.end.col};
+  }
+
+  std::mutex lock;
+  std::map<Key, std::shared_ptr<Read>> reads, totals;
+  std::size_t read_cells = 0;
+  // The used range of each sheet, which a read of whole columns trims to.
+  std::map<std::size_t, std::optional<RangeRef>> used;
+  cellwright_functions::SharedWork work;
+
+  // The entry of a read (or totals) of the range, made when new; null when
+  // the share is full, and the helper reads for itself.
+  std::shared_ptr<Read> entry(bool of_totals, const Key& key, std::size_t cells) {
+    std::lock_guard<std::mutex> g(lock);
+    auto& kept = of_totals ? totals : reads;
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (of_totals ? totals.size() >= kMaxKeptTotals : read_cells + cells > kMaxSharedReadCells)
+      return nullptr;
+    if (!of_totals) read_cells += cells;
+    return kept.emplace(key, std::make_shared<Read>()).first->second;
+  }
+};
+
+std::shared_ptr<ApartShare> make_apart_share() { return std::make_shared<ApartShare>(); }
 
 PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
                    std::vector<PassFormula> formulas, std::uint64_t& random_state, double now)
@@ -49,12 +112,14 @@ PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
   results_.resize(formulas_.size());
 }
 
-PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position)
+PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position,
+                   std::shared_ptr<ApartShare> share)
     : workbook_(parent.workbook_),
       formulas_(parent.formulas_),
       index_(parent.index_),
       random_(own_random_),
       now_(parent.now_),
+      share_(std::move(share)),
       parent_(&parent),
       position_(&position) {}
 
@@ -70,7 +135,10 @@ void PassHost::clear_results() {
 }
 
 Value PassHost::read_apart(std::uint32_t k) {
-  if (parent_->state_[k] == kDone && (*position_)[k] < limit_) return parent_->results_[k];
+  if (const std::uint32_t at = (*position_)[k]; parent_->state_[k] == kDone && at < limit_) {
+    reach_ = std::max(reach_, at + 1);
+    return parent_->results_[k];
+  }
   tainted_ = true;
   return Value(CellError::NA);
 }
@@ -113,7 +181,10 @@ void PassHost::restart(const std::vector<SheetCell>& cells) {
 PassHost::~PassHost() = default;
 
 cellwright_functions::SharedWork* PassHost::shared_work() {
-  if (!shared_) shared_ = std::make_unique<cellwright_functions::SharedWork>();
+  if (!shared_) {
+    shared_ = share_ ? std::make_unique<cellwright_functions::SharedWork>(&share_->work)
+                     : std::make_unique<cellwright_functions::SharedWork>();
+  }
   return shared_.get();
 }
 
@@ -123,8 +194,62 @@ void PassHost::forget_range_reads() {
   range_read_cells_ = 0;
 }
 
-// Cells kept in shared range reads at most; more start the collection anew.
-constexpr std::size_t kMaxSharedReadCells = 8'000'000;
+template <typename T, typename Make>
+T PassHost::take_shared(bool totals, std::size_t sheet_index, const RangeRef& range,
+                        std::size_t cells, Make&& make) {
+  auto entry = share_->entry(totals, ApartShare::key(sheet_index, range), cells);
+  if (!entry) return make();
+  bool here = false;
+  T out{};
+  std::call_once(entry->made, [&] {
+    here = true;
+    const std::uint32_t reach_before = std::exchange(reach_, 0);
+    out = make();
+    // A read that met a formula not finished before this slot is this
+    // slot's alone (and the pass will give way to the order of computing).
+    if constexpr (std::is_same_v<T, Value>) {
+      entry->kept = !tainted_ && out.is_array();
+      if (entry->kept) entry->value = out;
+    } else {
+      entry->kept = !tainted_;
+      if (entry->kept) entry->totals = out;
+    }
+    entry->reach = reach_;
+    reach_ = std::max(reach_before, reach_);
+  });
+  if (here) return out;
+  // Another helper's read holds here when every result it read comes
+  // before this slot in the order of computing, as this slot's own would.
+  if (!entry->kept || entry->reach > limit_) return make();
+  reach_ = std::max(reach_, entry->reach);
+  if constexpr (std::is_same_v<T, Value>) {
+    // The same array under a count of this thread's own: every formula of a
+    // thread copying the array would otherwise count on one cache line with
+    // every other thread's. Indexes and answers know an array by its address,
+    // which stays the same.
+    const auto& array = entry->value.array_ptr();
+    return Value(std::shared_ptr<const Array>(array.get(), [keep = array](const Array*) {}));
+  } else {
+    return entry->totals;
+  }
+}
+
+Value PassHost::shared_range_value(std::size_t sheet_index, const RangeRef& range) {
+  const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
+                            (std::size_t{range.end.col} - range.start.col + 1);
+  return take_shared<Value>(false, sheet_index, range, cells,
+                            [&] { return Host::range_value(sheet_index, range); });
+}
+
+std::optional<eval::RangeTotals> PassHost::shared_range_totals(std::size_t sheet_index,
+                                                               const RangeRef& range) {
+  return take_shared<std::optional<eval::RangeTotals>>(
+      true, sheet_index, range, 0, [&]() -> std::optional<eval::RangeTotals> {
+        TotalsVisitor visitor;
+        if (visit_range(sheet_index, range, visitor)) return visitor.totals;
+        return std::nullopt;
+      });
+}
 
 bool PassHost::shareable(std::size_t circular_before, std::size_t spills_before) const {
   // A read that met a formula still being computed, or that computed a cell
@@ -140,41 +265,27 @@ Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
     return Host::range_value(sheet_index, range);
   const auto key =
       std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
-  if (auto it = range_reads_.find(key); it != range_reads_.end()) return it->second;
+  // A helper's slots of a later step may come before those of an earlier
+  // one in the order of computing: a read holds for the slots after every
+  // result it read.
+  if (auto it = range_reads_.find(key); it != range_reads_.end() && it->second.reach <= limit_) {
+    reach_ = std::max(reach_, it->second.reach);
+    return it->second.value;
+  }
   const std::size_t circular_before = circular.size();
   const std::size_t spills_before = spills.size();
-  Value v = Host::range_value(sheet_index, range);
+  const std::uint32_t reach_before = std::exchange(reach_, 0);
+  Value v = share_ ? shared_range_value(sheet_index, range) : Host::range_value(sheet_index, range);
+  const std::uint32_t reach = std::exchange(reach_, std::max(reach_before, reach_));
   if (!shareable(circular_before, spills_before) || !v.is_array()) return v;
   if (range_read_cells_ + cells > kMaxSharedReadCells) forget_range_reads();
   range_read_cells_ += cells;
-  range_reads_.emplace(key, v);
+  range_reads_.insert_or_assign(key, Kept<Value>{v, reach});
   return v;
 }
 
-namespace {
-// Adds up a range the way SUM, COUNT and AVERAGE walk it.
-class TotalsVisitor final : public eval::RangeVisitor {
- public:
-  bool visit(const Value& v) override {
-    if (v.is_number()) {
-      ++totals.all_count;
-      if (!totals.error) {
-        totals.sum += v.as_number();
-        ++totals.count;
-      }
-    } else if (v.is_error() && !totals.error) {
-      totals.error = v;
-    }
-    return true;
-  }
-  eval::RangeTotals totals;
-};
-}  // namespace
-
 // Ranges smaller than this are walked by each reader.
 constexpr std::size_t kMinTotalsCells = 64;
-// Kept totals at most; more start the collection anew.
-constexpr std::size_t kMaxKeptTotals = 1'000'000;
 
 std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index,
                                                         const RangeRef& range) {
@@ -183,15 +294,23 @@ std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index,
   if (iterative || cells < kMinTotalsCells) return std::nullopt;
   const auto key =
       std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
-  if (auto it = range_totals_.find(key); it != range_totals_.end()) return it->second;
+  if (auto it = range_totals_.find(key); it != range_totals_.end() && it->second.reach <= limit_) {
+    reach_ = std::max(reach_, it->second.reach);
+    return it->second.value;
+  }
   const std::size_t circular_before = circular.size();
   const std::size_t spills_before = spills.size();
-  TotalsVisitor visitor;
+  const std::uint32_t reach_before = std::exchange(reach_, 0);
   std::optional<eval::RangeTotals> out;
-  if (visit_range(sheet_index, range, visitor)) out = visitor.totals;
+  if (share_) {
+    out = shared_range_totals(sheet_index, range);
+  } else if (TotalsVisitor visitor; visit_range(sheet_index, range, visitor)) {
+    out = visitor.totals;
+  }
+  const std::uint32_t reach = std::exchange(reach_, std::max(reach_before, reach_));
   if (!shareable(circular_before, spills_before)) return out;
   if (range_totals_.size() >= kMaxKeptTotals) range_totals_.clear();
-  range_totals_.emplace(key, out);
+  range_totals_.insert_or_assign(key, Kept<std::optional<eval::RangeTotals>>{out, reach});
   return out;
 }
 
@@ -469,7 +588,17 @@ std::optional<RangeRef> PassHost::used_range(std::size_t sheet_index) {
   auto it = used_ranges_.find(sheet_index);
   if (it != used_ranges_.end()) return it->second;
   const auto* s = sheet_at(sheet_index);
-  std::optional<RangeRef> r = s ? s->used_range() : std::nullopt;
+  const auto find = [&] { return s ? s->used_range() : std::nullopt; };
+  std::optional<RangeRef> r;
+  if (share_) {
+    // Every helper reads the same sheets: each walks none but the first.
+    std::lock_guard<std::mutex> g(share_->lock);
+    auto [at, fresh] = share_->used.try_emplace(sheet_index);
+    if (fresh) at->second = find();
+    r = at->second;
+  } else {
+    r = find();
+  }
   used_ranges_.emplace(sheet_index, r);
   return r;
 }

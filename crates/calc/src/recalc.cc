@@ -115,7 +115,8 @@ void sort_unique(std::vector<SheetCell>& v) {
 // step of those it reads.
 std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
                                             const std::vector<const Node*>* nodes,
-                                            std::vector<std::uint32_t>* levels = nullptr) {
+                                            std::vector<std::uint32_t>* levels = nullptr,
+                                            detail::WorkerPool* pool = nullptr) {
   constexpr std::uint64_t kSmallRange = 64;
   const std::size_t n = host.slot_count();
   std::vector<std::uint8_t> state(n, 0);
@@ -175,6 +176,54 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   // step above the highest it reads: that is done here without the walk's
   // stack. The walk goes on from the first slot that reads one not before it.
   std::uint32_t swept = 0;
+  // On the pool, each stretch of slots finds its small precedents at once;
+  // the levels then follow in one pass over what the stretches found.
+  constexpr std::uint32_t kSweepStretch = 2048;
+  if (pool != nullptr && pool->size() > 1 && n >= 4 * kSweepStretch) {
+    struct Stretch {
+      std::uint32_t stop = 0;           // the first slot reading one not before it, or the end
+      std::vector<std::uint32_t> at;    // where each slot's children start in `kids`, and the end
+      std::vector<std::uint32_t> kids;  // the slots read, by slot
+    };
+    const std::size_t count = (n + kSweepStretch - 1) / kSweepStretch;
+    std::vector<Stretch> stretches(count);
+    std::atomic<std::size_t> next{0};
+    pool->run([&](std::size_t) {
+      for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+        Stretch& st = stretches[i];
+        const auto from = static_cast<std::uint32_t>(i * kSweepStretch);
+        const auto to = static_cast<std::uint32_t>(std::min<std::size_t>(n, from + kSweepStretch));
+        st.stop = to;
+        for (std::uint32_t k = from; k < to; ++k) {
+          if (levels != nullptr) st.at.push_back(static_cast<std::uint32_t>(st.kids.size()));
+          bool before = true;
+          for_each_child(k, [&](std::uint32_t d) {
+            before = before && d < k;
+            if (levels != nullptr) st.kids.push_back(d);
+          });
+          if (!before) {
+            st.stop = k;
+            break;
+          }
+        }
+        if (levels != nullptr) st.at.push_back(static_cast<std::uint32_t>(st.kids.size()));
+      }
+    });
+    for (const Stretch& st : stretches) {
+      const std::uint32_t from = swept;
+      for (; swept < st.stop; ++swept) {
+        if (levels != nullptr) {
+          std::uint32_t level = 0;
+          for (std::uint32_t j = st.at[swept - from]; j < st.at[swept - from + 1]; ++j)
+            level = std::max(level, (*levels)[st.kids[j]] + 1);
+          (*levels)[swept] = level;
+        }
+        state[swept] = 2;
+        order.push_back(swept);
+      }
+      if (swept < std::min<std::size_t>(n, std::size_t{from} + kSweepStretch)) break;
+    }
+  }
   for (; swept < n; ++swept) {
     bool before = true;
     std::uint32_t level = 0;
@@ -274,9 +323,12 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
 // reads, so the results are the same. False as soon as a slot is tainted:
 // the results are forgotten and the caller computes the pass in order.
 bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool) {
+  // The helpers share their large range reads and indexes: every thread
+  // of the pass asks the same ranges the same questions.
+  const auto share = make_apart_share();
   std::vector<std::unique_ptr<PassHost>> helpers;
   for (std::size_t t = 0; t < pool.size(); ++t)
-    helpers.push_back(std::make_unique<PassHost>(host, plan.position));
+    helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
@@ -538,8 +590,8 @@ void Calc::rebuild(const Workbook& wb) {
     // A part's lists go to their place from the thread that built it; a part
     // built before the joined lists were made is placed afterwards. Formulas
     // that do not parse leave gaps, closed at the end.
-    // The four lists are made by four threads at once (by fewer in a smaller
-    // pool), ready when `made` reaches four.
+    // The four lists are made by the first threads to start, ready when
+    // `made` reaches four.
     std::atomic<int> made{0};
     const auto place = [&](BuildPiece& p, std::size_t i) {
       auto& in = p.lists;
@@ -555,8 +607,9 @@ void Calc::rebuild(const Workbook& wb) {
       p.placed = true;
     };
     next = 0;
-    workers.run([&](std::size_t t) {
-      for (std::size_t list = t; list < 4; list += workers.size()) {
+    std::atomic<int> list_next{0};
+    workers.run([&](std::size_t) {
+      for (int list = list_next.fetch_add(1); list < 4; list = list_next.fetch_add(1)) {
         switch (list) {
           case 0:
             lists.formulas.resize(at.back());
@@ -717,7 +770,28 @@ bool Calc::graph_current(const Workbook& wb,
   return same && k == built_.formulas.size();
 }
 
+namespace {
+
+// CPU time of the whole process in milliseconds, for the profile's lines.
+double cpu_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 void Calc::recalc_all(Workbook& wb) {
+  if (!profiling()) {
+    recalc_all_passes(wb);
+    return;
+  }
+  const double wall = prof_now(), cpu = cpu_now();
+  recalc_all_passes(wb);
+  std::fprintf(stderr, "recalc: all %.1f ms, cpu %.1f ms\n", prof_now() - wall, cpu_now() - cpu);
+}
+
+void Calc::recalc_all_passes(Workbook& wb) {
   const double t0 = prof_now();
   std::vector<const cellwright_model::cell::Cell*> stored;
   if (built_.pass) stored.reserve(built_.formulas.size());
@@ -1304,13 +1378,15 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         // The slots are sorted: their nodes are found band by band.
         graph.nodes_of(
             host->slot_count(), [&](std::size_t i) { return host->slot_cell(i); }, fresh_nodes);
-        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr);
+        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr,
+                                 parallel ? &pool() : nullptr);
         return fresh;
       }
       // The graph and the formulas have not changed since the order was found.
       if (!prepared->ordered || (parallel && prepared->levels.empty())) {
         prepared->order =
-            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr);
+            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr,
+                             parallel ? &pool() : nullptr);
         prepared->ordered = true;
       }
       return prepared->order;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cellwright_calc/recalc.h"
 #include "cellwright_calc/slot_index.h"
@@ -280,6 +282,40 @@ TEST(LargeStackRunner, KeepsOneThreadAndPassesErrorsOn) {
   EXPECT_THROW(runner.run([] { throw std::runtime_error("stop"); }), std::runtime_error);
   runner.run([&] { again = pthread_self(); });
   EXPECT_TRUE(pthread_equal(first, again));
+}
+
+// Each run's pieces are taken by whichever threads join it, the caller
+// always among them: every piece is done exactly once and before run()
+// returns, by a thread of the pool, and what a call throws reaches the
+// caller without keeping the pool from the next run.
+TEST(WorkerPool, EveryPieceOnceBeforeTheRunReturns) {
+  cellwright_calc::detail::WorkerPool pool(4);
+  ASSERT_GE(pool.size(), 1u);
+  constexpr std::size_t kPieces = 97;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::atomic<int>> done(kPieces);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> bad_thread{false};
+    pool.run([&](std::size_t t) {
+      if (t >= pool.size()) bad_thread = true;
+      for (std::size_t i = next.fetch_add(1); i < kPieces; i = next.fetch_add(1))
+        done[i].fetch_add(1);
+    });
+    // Read right after the return: a piece still being done would show here.
+    for (std::size_t i = 0; i < kPieces; ++i)
+      ASSERT_EQ(done[i].load(), 1) << "round " << round << " piece " << i;
+    EXPECT_FALSE(bad_thread.load());
+  }
+  std::atomic<std::size_t> next{0};
+  EXPECT_THROW(pool.run([&](std::size_t) {
+    if (next.fetch_add(1) == 0) throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  std::atomic<int> after{0};
+  pool.run([&](std::size_t t) {
+    if (t == 0) after = 1;
+  });
+  EXPECT_EQ(after.load(), 1);
 }
 
 }  // namespace recalc_dense_test

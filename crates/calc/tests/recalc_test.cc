@@ -5,6 +5,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_numfmt/value_format.h"
 
 namespace recalc_test {
 
@@ -209,6 +210,53 @@ TEST_F(RecalcTest, HundredThousandStepChainsDoNotOverflowTheStack) {
   EXPECT_EQ(wb.sheet(0)->value(0, 1), num(n));
   edit("A1", "2");
   EXPECT_EQ(wb.sheet(0)->value(n - 1, 0), num(n + 1));
+}
+
+// A pass formats each number once per format code and date system: every
+// TEXT cell must still read as formatting its own number would, whichever
+// cell of a repeated number came first, for numbers alike but for their sign
+// and for codes given as text from a cell.
+TEST_F(RecalcTest, TextOfRepeatedNumbersIsEachNumbersOwn) {
+  using cellwright_core::date::DateSystem;
+  const double numbers[] = {45000.25, -0.0, 0.0, 1.5, -1.5, 1e-300, 45000.25};
+  const std::string codes[] = {"yyyy-mm-dd", "0.00;(0.00)", "0.0%", "[h]:mm", "#,##0.000"};
+  const std::string code_cells[] = {"$K$1", "$L$1", "$M$1", "$N$1", "$O$1"};
+  for (const auto system : {DateSystem::D1900, DateSystem::D1904}) {
+    SCOPED_TRACE(system == DateSystem::D1904 ? "1904" : "1900");
+    wb = Workbook();
+    wb.date_system = system;
+    auto* s = wb.sheet_mut(0);
+    for (std::uint32_t c = 0; c < std::size(codes); ++c)
+      s->set_cell(0, c + 10, Cell(Value::text(codes[c])));
+    // Each number on twenty rows, formatted by a literal code and by the
+    // same code read from row 1.
+    std::uint32_t row = 1;
+    for (int round = 0; round < 20; ++round) {
+      for (double x : numbers) {
+        s->set_cell(row, 0, Cell(num(x)));
+        const std::string a = "A" + std::to_string(row + 1);
+        for (std::uint32_t c = 0; c < std::size(codes); ++c) {
+          s->set_cell(row, 1 + 2 * c,
+                      Cell::with_formula(Formula::create("=TEXT(" + a + ",\"" + codes[c] + "\")")));
+          s->set_cell(
+              row, 2 + 2 * c,
+              Cell::with_formula(Formula::create("=TEXT(" + a + "," + code_cells[c] + ")")));
+        }
+        ++row;
+      }
+    }
+    calc.recalc_all(wb);
+    for (std::uint32_t r = 1; r < row; ++r) {
+      const Value x = wb.sheet(0)->value(r, 0);
+      for (std::uint32_t c = 0; c < std::size(codes); ++c) {
+        auto want = cellwright_numfmt::text_function(x, codes[c], system == DateSystem::D1904);
+        const Value expected =
+            want.index() == 0 ? Value::text(std::get<0>(want)) : Value(std::get<1>(want));
+        EXPECT_EQ(wb.sheet(0)->value(r, 1 + 2 * c), expected) << "row " << r + 1 << " " << codes[c];
+        EXPECT_EQ(wb.sheet(0)->value(r, 2 + 2 * c), expected) << "row " << r + 1 << " " << codes[c];
+      }
+    }
+  }
 }
 
 }  // namespace recalc_test

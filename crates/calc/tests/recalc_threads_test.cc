@@ -120,6 +120,17 @@ TEST(RecalcThreads, ResultsDoNotDependOnTheThreads) {
          for (int i = 0; i < kRows; ++i) put(wb, i, 7, "=A" + r(i) + "*2");
        },
        false},
+      // The last row's formula reads the range first, a step earlier, where
+      // every formula of it comes before; the first row's may not take that
+      // read, since most of the range comes after it in the order.
+      {"a large range read late in the order, then early",
+       [](Workbook& wb) {
+         for (int i = 0; i < kRows; ++i) put(wb, i, 7, "=A" + r(i) + "*2");
+         put(wb, kRows - 1, 9, "=C" + r(kRows - 1) + "*0+SUM(H1:H1200)");
+         put(wb, 0, 10, "=C1+1");
+         put(wb, 0, 11, "=K1*0+SUM(H1:H1200)");
+       },
+       false},
       {"a cycle through a large range", [](Workbook& wb) { put(wb, 9, 6, "=SUM(G1:G1200)"); },
        false},
       {"a short cycle among the rows",

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
 #include "plv_base/ascii.h"
@@ -201,6 +203,12 @@ std::pair<bool, std::size_t> wildcard_find(std::string_view pattern, std::string
 
 bool has_wildcards(std::string_view text) {
   if (text.find('~') != std::string_view::npos) return true;
+  // Every lookup of a text asks: plain ASCII without a wildcard character
+  // is told apart without tokenizing it.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '*' && c != '?';
+      }))
+    return false;
   for (const auto& t : tokenize(text)) {
     if (t.kind != Token::Kind::Literal) return true;
   }

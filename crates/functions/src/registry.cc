@@ -9,18 +9,36 @@
 namespace cellwright_functions {
 namespace {
 
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+
 struct Registry {
   std::vector<FunctionSpec> rows;
-  std::unordered_map<std::string, std::size_t> index;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
 };
+
+// Whether a name is already as the registry spells its rows: upper case, no
+// white space around it, no file prefix. Formulas name their functions so.
+bool registry_spelling(std::string_view name) {
+  if (name.empty() || name.front() == '_') return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || u <= 0x20 || u >= 0x80) return false;
+  }
+  return true;
+}
 
 const Registry& reg() {
   static const Registry r = [] {
     Registry out;
     // Module tables in registry order; the function pickers list rows so.
-    for (auto* table : {&math::specs, &stat::specs, &ets::specs, &text::specs, &date::specs, &lookups::specs,
-                        &dynamic::specs, &financial::specs, &info::specs, &engineering::specs,
-                        &database::specs}) {
+    for (auto* table : {&math::specs, &stat::specs, &ets::specs, &text::specs, &date::specs,
+                        &lookups::specs, &dynamic::specs, &financial::specs, &info::specs,
+                        &engineering::specs, &database::specs}) {
       for (auto& row : table()) out.rows.push_back(std::move(row));
     }
     out.index.reserve(out.rows.size());
@@ -37,14 +55,21 @@ const std::vector<FunctionSpec>& rows() { return reg().rows; }
 }  // namespace registry
 
 const FunctionSpec* lookup(std::string_view name) {
+  const auto& r = reg();
+  // Every call of a formula asks: the usual spelling is found without
+  // making a key.
+  if (registry_spelling(name)) {
+    auto it = r.index.find(name);
+    return it == r.index.end() ? nullptr : &r.rows[it->second];
+  }
   std::string key(plv_base::utf8::trim_white_space(name));
   for (auto& c : key) {
     if (c >= 'a' && c <= 'z') c -= 32;
   }
   std::string_view k = key;
-  while (k.size() >= 6 && (k.substr(0, 6) == "_XLFN." || k.substr(0, 6) == "_XLWS.")) k.remove_prefix(6);
-  const auto& r = reg();
-  auto it = r.index.find(std::string(k));
+  while (k.size() >= 6 && (k.substr(0, 6) == "_XLFN." || k.substr(0, 6) == "_XLWS."))
+    k.remove_prefix(6);
+  auto it = r.index.find(k);
   return it == r.index.end() ? nullptr : &r.rows[it->second];
 }
 

@@ -41,6 +41,12 @@ struct PassFormula {
 // More formula evaluations in progress than this count as a circular chain.
 inline constexpr std::size_t kMaxNesting = 2000;
 
+// What the helpers of one parallel run share: their large range reads and
+// range totals and one SharedWork, so that a range thousands of formulas ask
+// about is read and indexed once for all threads, not once on each.
+struct ApartShare;
+std::shared_ptr<ApartShare> make_apart_share();
+
 class PassHost final : public eval::Host {
  public:
   // The pass's formulas, in the order they are numbered: a formula's slot is
@@ -59,7 +65,10 @@ class PassHost final : public eval::Host {
   // Anything else taints the slot: reading a formula not finished or later
   // in the order, drawing a random number (drawn in the order of computing),
   // recording a spill (which changes what later formulas read).
-  PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position);
+  // Helpers given one `share` take each other's range reads wherever a read
+  // holds for the slot too (it read only formulas before the slot).
+  PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position,
+           std::shared_ptr<ApartShare> share = nullptr);
   ~PassHost() override;
 
   // A helper's result for slot `k`, or none when the slot is tainted. The
@@ -156,6 +165,15 @@ class PassHost final : public eval::Host {
   cellwright_core::value::Value formula_value(std::uint32_t k);
   // A helper's read of another formula cell.
   cellwright_core::value::Value read_apart(std::uint32_t k);
+  // A helper's large range read or range totals, taken from the share when
+  // another helper made it in a way that holds for this slot.
+  cellwright_core::value::Value shared_range_value(std::size_t sheet,
+                                                   const cellwright_core::addr::RangeRef& range);
+  std::optional<eval::RangeTotals> shared_range_totals(
+      std::size_t sheet, const cellwright_core::addr::RangeRef& range);
+  template <typename T, typename Make>
+  T take_shared(bool totals, std::size_t sheet, const cellwright_core::addr::RangeRef& range,
+                std::size_t cells, Make&& make);
 
   const cellwright_model::workbook::Workbook& workbook_;
   std::vector<PassFormula> own_formulas_;
@@ -170,18 +188,29 @@ class PassHost final : public eval::Host {
   std::unordered_map<std::size_t, std::optional<cellwright_core::addr::RangeRef>> used_ranges_;
   using RangeKey =
       std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  // A read kept for the rest of the pass, with one past the furthest order
+  // position of the results it read (a helper's; 0 otherwise).
+  template <typename T>
+  struct Kept {
+    T value;
+    std::uint32_t reach = 0;
+  };
   // Large ranges read in this pass, handed out as one shared Array to every
   // reader so that their indexes are built once.
-  std::map<RangeKey, cellwright_core::value::Value> range_reads_;
+  std::map<RangeKey, Kept<cellwright_core::value::Value>> range_reads_;
   // The aggregate walks of ranges in this pass, shared the same way.
-  std::map<RangeKey, std::optional<eval::RangeTotals>> range_totals_;
+  std::map<RangeKey, Kept<std::optional<eval::RangeTotals>>> range_totals_;
   std::size_t range_read_cells_ = 0;
   std::unique_ptr<cellwright_functions::SharedWork> shared_;
+  std::shared_ptr<ApartShare> share_;
   // A helper's parent, the order positions and the position of the slot it
   // computes; set only for helpers.
   const PassHost* parent_ = nullptr;
   const std::vector<std::uint32_t>* position_ = nullptr;
   std::uint32_t limit_ = 0;
+  // One past the furthest order position of the formula results a helper
+  // has read since it was last reset (0: none).
+  std::uint32_t reach_ = 0;
   bool tainted_ = false;
   std::uint64_t own_random_ = 0;
 };

@@ -86,6 +86,8 @@ class Calc {
   // With `cells`, also the formula cells it walked, in store order.
   bool graph_current(const cellwright_model::workbook::Workbook& workbook,
                      std::vector<const cellwright_model::cell::Cell*>* cells = nullptr) const;
+  // recalc_all without its profile line.
+  void recalc_all_passes(cellwright_model::workbook::Workbook& workbook);
   // The pool of `threads` threads, made when first needed.
   detail::WorkerPool& pool();
   // Runs passes from `dirty`, or first the ready-made pass over every formula.

@@ -9,6 +9,7 @@
 #include "cellwright_calc/trimrange.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_formula/parser.h"
+#include "cellwright_functions/shared_work.h"
 #include "eval/internal.h"
 #include "plv_base/ascii.h"
 
@@ -455,7 +456,15 @@ std::variant<std::string, NotR1C1, CellError> r1c1_to_a1(std::string_view text, 
 CW_NOINLINE Ev EvalAccess::form_text(Evaluator& e, Evaluator::Args a) {
   const Value v = e.value(a[0]);
   const Value f = e.value(a[1]);
-  return Ev(zip2_text(v, f, e.date_system()));
+  // A pass formatting many cells alike (a column of dates) formats each
+  // number once for each code.
+  auto* shared = v.is_number() && f.is_text() ? e.host().shared_work() : nullptr;
+  if (shared == nullptr) return Ev(zip2_text(v, f, e.date_system()));
+  const bool date1904 = e.date_system() == cellwright_core::date::DateSystem::D1904;
+  if (const Value* known = shared->text_result(v.as_number(), f.as_text(), date1904)) return Ev(*known);
+  Value out = zip2_text(v, f, e.date_system());
+  shared->keep_text_result(v.as_number(), f.as_text(), date1904, out);
+  return Ev(std::move(out));
 }
 
 CW_NOINLINE Ev EvalAccess::form_xlookup(Evaluator& e, Evaluator::Args a) {

@@ -81,13 +81,13 @@ using io::FileKind;
 extern std::atomic<std::uint64_t> NEXT_UID;
 
 // The threads a document's recalculation may use: the machine's cores, at
-// most kMaxRecalcThreads (each thread makes its own shared range reads: on
-// the mixed 100,000-row sheet eight threads took a third more CPU and 25 MiB
-// more than four for a few per cent of the wait), fewer when `limit` (the
-// CELLWRIGHT_THREADS setting, for a machine shared with other work) is a
-// smaller positive count. A pass still runs on one thread unless it has the
-// work to share, and its results never depend on the count.
-inline constexpr std::size_t kMaxRecalcThreads = 4;
+// most kMaxRecalcThreads, fewer when `limit` (the CELLWRIGHT_THREADS
+// setting, for a machine shared with other work) is a smaller positive
+// count. The threads of a pass share their range reads and indexes, so more
+// threads cost little more CPU or memory than one; a pass still runs on one
+// thread unless it has the work to share, and its results never depend on
+// the count.
+inline constexpr std::size_t kMaxRecalcThreads = 8;
 std::size_t recalc_threads(const char* limit);
 // The threads an xlsx save deflates and writes rows on: the machine's cores, at most
 // kMaxSaveThreads (the work shares out evenly and each thread holds only a block at a

@@ -4,11 +4,19 @@
 // (a recalculation pass) owns one SharedWork and drops it when the pass ends;
 // the arrays it indexes are immutable, and it keeps them alive so that an
 // index can never describe another array that reuses the address.
+//
+// The threads of a pass share work through one SharedWork that each
+// thread's own SharedWork stands in front of: an index is built once, by the
+// first thread that asks for it while the others wait for it, and an answer
+// one thread remembers is found by the others. Each thread keeps what it has
+// found in its own, so that its later questions take no lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +38,9 @@ class SharedWork {
   static constexpr std::size_t kMaxIndexes = 64;
 
   SharedWork();
+  // One thread's work in front of `backing`, which many threads may share
+  // and which must outlive it.
+  explicit SharedWork(SharedWork* backing);
   ~SharedWork();
   SharedWork(const SharedWork&) = delete;
   SharedWork& operator=(const SharedWork&) = delete;
@@ -40,7 +51,8 @@ class SharedWork {
   // index (not an equality with a number or a plain text) or the range is
   // small.
   std::optional<std::vector<std::uint32_t>> criteria_matches(
-      const std::shared_ptr<const cellwright_core::value::Array>& range, const criteria::Criterion& criterion);
+      const std::shared_ptr<const cellwright_core::value::Array>& range,
+      const criteria::Criterion& criterion);
 
   // The first position among `keys` (the values of the first column, or the
   // first row when `by_rows` is false, of `table`) that equals `needle` as an
@@ -53,17 +65,40 @@ class SharedWork {
   // The bucket that answers `criterion` over `range` from an index: the same
   // text for two criteria exactly when they match the same stored positions.
   // None whenever criteria_matches would not answer.
-  std::optional<std::string> criteria_bucket(const std::shared_ptr<const cellwright_core::value::Array>& range,
-                                             const criteria::Criterion& criterion);
+  std::optional<std::string> criteria_bucket(
+      const std::shared_ptr<const cellwright_core::value::Array>& range,
+      const criteria::Criterion& criterion);
 
   // Answers of whole questions already given in this pass (a SUMIFS over
   // given arrays with given criteria buckets, say), by the question's key.
   // Remembering keeps the arrays the key names alive, so that no other array
-  // can take an address the key holds. At most kMaxAnswers are kept.
+  // can take an address the key holds. At most kMaxAnswers are kept; an
+  // answer once kept stays where it is until the SharedWork goes.
   static constexpr std::size_t kMaxAnswers = 1 << 20;
-  const cellwright_core::value::Value* answer(std::string_view question) const;
+  const cellwright_core::value::Value* answer(std::string_view question);
   void remember(std::string question, cellwright_core::value::Value answer,
                 const std::vector<std::shared_ptr<const cellwright_core::value::Array>>& arrays);
+
+  // What one criterion adds to a criteria question over `range` (none when
+  // it cannot be answered from an index), kept by the criterion's value: a
+  // text by its storage, a number by its bits, each with how the criterion
+  // was read (`cut`: a long text cut short rather than refused). Thousands
+  // of cells asking by the same few keys read each key once. find_piece
+  // gives null for a value it has not kept or cannot keep (anything but a
+  // text or a number).
+  const std::optional<std::string>* find_piece(
+      const std::shared_ptr<const cellwright_core::value::Array>& range,
+      const cellwright_core::value::Value& criterion, bool cut);
+  void keep_piece(const std::shared_ptr<const cellwright_core::value::Array>& range,
+                  const cellwright_core::value::Value& criterion, bool cut,
+                  std::optional<std::string> piece);
+
+  // The result of TEXT for a number and a format code, once computed in the
+  // pass (a column of dates formatted alike holds the same few thousand
+  // days); null when not kept yet.
+  const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
+  void keep_text_result(double x, std::string_view code, bool date1904,
+                        cellwright_core::value::Value result);
 
   // The first column (or row) of `table`, shared between the callers.
   std::shared_ptr<const std::vector<cellwright_core::value::Value>> keys(
@@ -71,15 +106,71 @@ class SharedWork {
 
  private:
   struct Index;
-  Index& index_for(const std::shared_ptr<const cellwright_core::value::Array>& a, int kind);
+  // The index of `a` of the given kind, built once: a thread asking while
+  // another builds it waits. Held by the caller, since a full list of
+  // indexes is emptied for new ones.
+  std::shared_ptr<Index> index_for(const std::shared_ptr<const cellwright_core::value::Array>& a,
+                                   int kind);
 
-  std::unordered_map<const void*, std::unique_ptr<Index>> indexes_;
+  SharedWork* backing_ = nullptr;
+  std::mutex indexes_lock_;  // taken only where threads share this one
+  std::unordered_map<const void*, std::shared_ptr<Index>> indexes_;
+  std::shared_mutex answers_lock_;
   struct QuestionHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
   };
-  std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>> answers_;
-  std::unordered_map<const void*, std::shared_ptr<const cellwright_core::value::Array>> answered_arrays_;
+  std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>>
+      answers_;
+  std::unordered_map<const void*, std::shared_ptr<const cellwright_core::value::Array>>
+      answered_arrays_;
+
+  struct PieceKey {
+    const void* range;
+    const void* text;    // a text's storage, else null
+    std::uint64_t bits;  // a number's bits, else 0
+    bool cut;
+    friend bool operator==(const PieceKey&, const PieceKey&) = default;
+  };
+  struct PieceHash {
+    std::size_t operator()(const PieceKey& k) const noexcept;
+  };
+  struct Piece {
+    // Held, so that neither address is taken by another array or text.
+    std::shared_ptr<const cellwright_core::value::Array> range;
+    std::shared_ptr<const std::string> text;
+    std::optional<std::string> piece;
+  };
+  // exact_first without its memo.
+  std::optional<std::optional<std::size_t>> find_first(
+      const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows,
+      const cellwright_core::value::Value& needle);
+  static std::optional<PieceKey> piece_key(
+      const std::shared_ptr<const cellwright_core::value::Array>& range,
+      const cellwright_core::value::Value& criterion, bool cut);
+  std::unordered_map<PieceKey, Piece, PieceHash> pieces_;
+
+  // exact_first's answers by table and needle, kept the way pieces are.
+  struct Found {
+    std::shared_ptr<const cellwright_core::value::Array> table;
+    std::shared_ptr<const std::string> text;
+    std::optional<std::optional<std::size_t>> position;
+  };
+  std::unordered_map<PieceKey, Found, PieceHash> found_;
+
+  // TEXT's results by format code (and date system), then by the number's bits.
+  struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
+                     CodeHash, std::equal_to<>>
+      texts_[2];
+  std::size_t text_count_ = 0;
 };
 
 }  // namespace cellwright_functions

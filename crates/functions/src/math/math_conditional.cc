@@ -59,8 +59,8 @@ Value extreme_of(const Res<std::vector<double>>& nums, bool largest) {
 
 // Positions (row-major) of `range` that match `c`, ascending, from the
 // recalculation's shared index; none when there is no index to answer it.
-std::optional<std::vector<std::uint32_t>> candidates(const std::shared_ptr<const Array>& range, const Criterion& c,
-                                                     Ctx& ctx) {
+std::optional<std::vector<std::uint32_t>> candidates(const std::shared_ptr<const Array>& range,
+                                                     const Criterion& c, Ctx& ctx) {
   if (auto* shared = ctx.shared_work()) return shared->criteria_matches(range, c);
   return std::nullopt;
 }
@@ -102,7 +102,8 @@ Res<std::vector<double>> if_numbers(Args args, Ctx& ctx) {
   return out;
 }
 
-Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t rows, std::size_t cols, Ctx& ctx) {
+Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t rows,
+                                       std::size_t cols, Ctx& ctx) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
   if (count == 0 || count % 2 != 0) return CellError::Value;
   if (cols != 0 && rows > util::kMaxElements / cols) return CellError::Num;
@@ -143,7 +144,8 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
     for (std::size_t k = 0; k < pairs.size(); ++k) {
       if (k == answered) continue;
       const auto& p = pairs[k];
-      if (!(i < p.range->data.size() ? p.c.matches(p.range->data[i]) : p.blank_matches)) return false;
+      if (!(i < p.range->data.size() ? p.c.matches(p.range->data[i]) : p.blank_matches))
+        return false;
     }
     return true;
   };
@@ -165,7 +167,8 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
 // criterion read as `matching` reads it. None when some array is not one of
 // the pass's shared large reads or some criterion is not answered from an
 // index: then the answer depends on more than the key.
-std::optional<std::string> ifs_question(char function, Args args, std::size_t first, SharedWork& shared,
+std::optional<std::string> ifs_question(char function, Args args, std::size_t first,
+                                        SharedWork& shared,
                                         std::vector<std::shared_ptr<const Array>>& arrays) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
   if (count == 0 || count % 2 != 0) return std::nullopt;
@@ -180,22 +183,37 @@ std::optional<std::string> ifs_question(char function, Args args, std::size_t fi
   };
   std::string key(1, function);
   if (first == 1 && !add_array(key, args[0].value)) return std::nullopt;
-  for (std::size_t k = first; k < args.size(); k += 2) {
-    if (!add_array(key, args[k].value)) return std::nullopt;
+  // What one criterion adds to the key: whether it matches blanks, then its bucket.
+  const auto piece_of = [&](const Value& value, bool cut) -> std::optional<std::string> {
     Criterion c;
-    if (count == 2) {
-      auto parsed = criterion_of(args[k + 1].value);
+    if (!cut) {
+      auto parsed = criterion_of(value);
       if (util::failed(parsed)) return std::nullopt;
       c = std::get<0>(std::move(parsed));
     } else {
-      c = Criterion::parse_arg_truncated(args[k + 1].value.scalar());
+      c = Criterion::parse_arg_truncated(value.scalar());
     }
     auto bucket = shared.criteria_bucket(arrays.back(), c);
     if (!bucket) return std::nullopt;
-    key += c.matches(Value()) ? 'b' : 'n';
+    std::string piece(1, c.matches(Value()) ? 'b' : 'n');
     const auto size = static_cast<std::uint32_t>(bucket->size());
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key += *bucket;
+    piece.append(reinterpret_cast<const char*>(&size), sizeof size);
+    piece += *bucket;
+    return piece;
+  };
+  for (std::size_t k = first; k < args.size(); k += 2) {
+    if (!add_array(key, args[k].value)) return std::nullopt;
+    const Value& value = args[k + 1].value;
+    const bool cut = count != 2;
+    if (const auto* kept = shared.find_piece(arrays.back(), value, cut)) {
+      if (!*kept) return std::nullopt;
+      key += **kept;
+      continue;
+    }
+    auto piece = piece_of(value, cut);
+    shared.keep_piece(arrays.back(), value, cut, piece);
+    if (!piece) return std::nullopt;
+    key += *piece;
   }
   return key;
 }

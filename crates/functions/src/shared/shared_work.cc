@@ -42,7 +42,8 @@ std::string criteria_text_bucket(std::string_view text) {
 // the 15-digit tolerance, texts ignoring case).
 std::optional<std::string> lookup_bucket(const Value& v) {
   switch (v.kind()) {
-    case cellwright_core::value::Kind::Empty: return std::string("Z");
+    case cellwright_core::value::Kind::Empty:
+      return std::string("Z");
     case cellwright_core::value::Kind::Number:
       if (v.as_number() != v.as_number()) return std::nullopt;
       return number_bucket(v.as_number());
@@ -50,9 +51,12 @@ std::optional<std::string> lookup_bucket(const Value& v) {
       auto key = cellwright_core::value::text_key(v.as_text());
       return chars_bucket(key.data(), key.size());
     }
-    case cellwright_core::value::Kind::Bool: return std::string(v.as_bool() ? "B1" : "B0");
-    case cellwright_core::value::Kind::Error: return std::string("E") + static_cast<char>(v.as_error().order_number());
-    case cellwright_core::value::Kind::Array: return std::nullopt;
+    case cellwright_core::value::Kind::Bool:
+      return std::string(v.as_bool() ? "B1" : "B0");
+    case cellwright_core::value::Kind::Error:
+      return std::string("E") + static_cast<char>(v.as_error().order_number());
+    case cellwright_core::value::Kind::Array:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -62,71 +66,113 @@ std::optional<std::string> lookup_bucket(const Value& v) {
 struct SharedWork::Index {
   std::shared_ptr<const Array> array;
   int kind = kCriteria;
+  std::once_flag built;  // set once build() has run
   // kCriteria: positions of the values an equality criterion can match.
   std::unordered_map<std::string, std::vector<std::uint32_t>> buckets;
   // Lookups: the key line and the first position of each key.
   std::shared_ptr<const std::vector<Value>> keys;
   std::unordered_map<std::string, std::uint32_t> first;
   bool complete = true;  // false when some key could not be bucketed
+
+  void build();
 };
 
-SharedWork::SharedWork() = default;
-SharedWork::~SharedWork() = default;
-
-SharedWork::Index& SharedWork::index_for(const std::shared_ptr<const Array>& a, int kind) {
-  const void* id = static_cast<const char*>(static_cast<const void*>(a.get())) + kind;
-  if (auto it = indexes_.find(id); it != indexes_.end() && it->second->array == a && it->second->kind == kind) {
-    return *it->second;
-  }
-  if (indexes_.size() >= kMaxIndexes) indexes_.clear();
-  auto idx = std::make_unique<Index>();
-  idx->array = a;
-  idx->kind = kind;
+void SharedWork::Index::build() {
+  const Array& a = *array;
   if (kind == kCriteria) {
-    const std::size_t n = a->data.size();
+    // A column of keys holds the same few texts many times over, read from
+    // one shared string each: every text held once is bucketed once.
+    struct TextBuckets {
+      std::vector<std::uint32_t>* text;
+      std::vector<std::uint32_t>* number;  // null when the text reads as no number
+    };
+    std::unordered_map<const std::string*, TextBuckets> seen;
+    const std::size_t n = a.data.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const Value& v = a->data[i];
+      const Value& v = a.data[i];
       const auto pos = static_cast<std::uint32_t>(i);
       // A nested array is matched by its first element; leave such ranges to the scan.
-      if (v.is_array()) idx->complete = false;
+      if (v.is_array()) complete = false;
       if (v.is_number()) {
-        idx->buckets[number_bucket(v.as_number())].push_back(pos);
+        buckets[number_bucket(v.as_number())].push_back(pos);
       } else if (v.is_text()) {
-        idx->buckets[criteria_text_bucket(v.as_text())].push_back(pos);
-        // A number criterion also matches text that reads as that number.
-        if (auto num = cellwright_core::parse::parse_number_text_in(v.as_text(),
-                                                                   cellwright_core::date::DateSystem::D1900)) {
-          auto& b = idx->buckets[number_bucket(*num)];
-          if (b.empty() || b.back() != pos) b.push_back(pos);
+        auto [it, fresh] = seen.try_emplace(v.text_ptr().get(), TextBuckets{nullptr, nullptr});
+        if (fresh) {
+          it->second.text = &buckets[criteria_text_bucket(v.as_text())];
+          // A number criterion also matches text that reads as that number.
+          if (auto num = cellwright_core::parse::parse_number_text_in(
+                  v.as_text(), cellwright_core::date::DateSystem::D1900))
+            it->second.number = &buckets[number_bucket(*num)];
         }
+        it->second.text->push_back(pos);
+        if (auto* b = it->second.number; b != nullptr && (b->empty() || b->back() != pos))
+          b->push_back(pos);
       }
     }
-  } else {
-    const bool by_rows = kind == kLookupRows;
-    const std::size_t n = by_rows ? a->rows : a->cols;
-    auto keys = std::make_shared<std::vector<Value>>();
-    keys->reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Value* v = by_rows ? a->get(i, 0) : a->get(0, i);
-      keys->push_back(v ? *v : Value());
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      auto b = lookup_bucket((*keys)[i]);
-      if (!b) {
-        idx->complete = false;
-        continue;
-      }
-      idx->first.emplace(std::move(*b), static_cast<std::uint32_t>(i));
-    }
-    idx->keys = std::move(keys);
+    return;
   }
-  auto& slot = indexes_[id];
-  slot = std::move(idx);
-  return *slot;
+  const bool by_rows = kind == kLookupRows;
+  const std::size_t n = by_rows ? a.rows : a.cols;
+  auto line = std::make_shared<std::vector<Value>>();
+  line->reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Value* v = by_rows ? a.get(i, 0) : a.get(0, i);
+    line->push_back(v ? *v : Value());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    auto b = lookup_bucket((*line)[i]);
+    if (!b) {
+      complete = false;
+      continue;
+    }
+    first.emplace(std::move(*b), static_cast<std::uint32_t>(i));
+  }
+  keys = std::move(line);
 }
 
-std::optional<std::string> SharedWork::criteria_bucket(const std::shared_ptr<const Array>& range, const Criterion& c) {
-  if (!range || range->data.size() < kMinElements || range->data.size() > 0xFFFFFFFFu) return std::nullopt;
+SharedWork::SharedWork() = default;
+SharedWork::SharedWork(SharedWork* backing) : backing_(backing) {}
+SharedWork::~SharedWork() = default;
+
+std::shared_ptr<SharedWork::Index> SharedWork::index_for(const std::shared_ptr<const Array>& a,
+                                                         int kind) {
+  const void* id = static_cast<const char*>(static_cast<const void*>(a.get())) + kind;
+  const auto found = [&]() -> std::shared_ptr<Index> {
+    auto it = indexes_.find(id);
+    if (it != indexes_.end() && it->second->array == a && it->second->kind == kind)
+      return it->second;
+    return nullptr;
+  };
+  if (backing_ != nullptr) {
+    // One thread's own list: the shared one is asked only for an index this
+    // thread has not used yet.
+    if (auto idx = found()) return idx;
+    auto idx = backing_->index_for(a, kind);
+    if (indexes_.size() >= kMaxIndexes) indexes_.clear();
+    indexes_[id] = idx;
+    return idx;
+  }
+  std::shared_ptr<Index> idx;
+  {
+    std::lock_guard<std::mutex> g(indexes_lock_);
+    idx = found();
+    if (!idx) {
+      if (indexes_.size() >= kMaxIndexes) indexes_.clear();
+      idx = std::make_shared<Index>();
+      idx->array = a;
+      idx->kind = kind;
+      indexes_[id] = idx;
+    }
+  }
+  // Built outside the list's lock, so that other indexes are found meanwhile.
+  std::call_once(idx->built, [&idx] { idx->build(); });
+  return idx;
+}
+
+std::optional<std::string> SharedWork::criteria_bucket(const std::shared_ptr<const Array>& range,
+                                                       const Criterion& c) {
+  if (!range || range->data.size() < kMinElements || range->data.size() > 0xFFFFFFFFu)
+    return std::nullopt;
   if (c.empty_text || c.op != CmpOp::Eq) return std::nullopt;
   std::string bucket;
   switch (c.operand.kind) {
@@ -141,49 +187,140 @@ std::optional<std::string> SharedWork::criteria_bucket(const std::shared_ptr<con
     default:
       return std::nullopt;
   }
-  if (!index_for(range, kCriteria).complete) return std::nullopt;
+  if (!index_for(range, kCriteria)->complete) return std::nullopt;
   return bucket;
 }
 
-const Value* SharedWork::answer(std::string_view question) const {
+const Value* SharedWork::answer(std::string_view question) {
+  if (backing_ != nullptr) {
+    // Answers found in the shared work are kept here too, for the many
+    // cells of this thread that ask the same question.
+    if (auto it = answers_.find(question); it != answers_.end()) return &it->second;
+    const Value* shared = backing_->answer(question);
+    if (shared == nullptr || answers_.size() >= kMaxAnswers) return shared;
+    return &answers_.emplace(std::string(question), *shared).first->second;
+  }
+  std::shared_lock<std::shared_mutex> g(answers_lock_);
   auto it = answers_.find(question);
   return it == answers_.end() ? nullptr : &it->second;
 }
 
-void SharedWork::remember(std::string question, Value answer, const std::vector<std::shared_ptr<const Array>>& arrays) {
+void SharedWork::remember(std::string question, Value answer,
+                          const std::vector<std::shared_ptr<const Array>>& arrays) {
+  // A thread's answer is everyone's; this thread finds it in the shared
+  // work the next time it asks.
+  if (backing_ != nullptr) {
+    backing_->remember(std::move(question), std::move(answer), arrays);
+    return;
+  }
+  std::unique_lock<std::shared_mutex> g(answers_lock_);
   if (answers_.size() >= kMaxAnswers) return;
   for (const auto& a : arrays) answered_arrays_.emplace(a.get(), a);
   answers_.emplace(std::move(question), std::move(answer));
 }
 
-std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(const std::shared_ptr<const Array>& range,
-                                                                          const Criterion& c) {
+std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(
+    const std::shared_ptr<const Array>& range, const Criterion& c) {
   auto bucket = criteria_bucket(range, c);
   if (!bucket) return std::nullopt;
-  const Index& idx = index_for(range, kCriteria);
-  auto it = idx.buckets.find(*bucket);
-  if (it == idx.buckets.end()) return std::vector<std::uint32_t>{};
+  const auto idx = index_for(range, kCriteria);
+  auto it = idx->buckets.find(*bucket);
+  if (it == idx->buckets.end()) return std::vector<std::uint32_t>{};
   return it->second;
 }
 
-std::optional<std::optional<std::size_t>> SharedWork::exact_first(const std::shared_ptr<const Array>& table,
-                                                                  bool by_rows, const Value& needle) {
-  if (!table || table->data.size() < kMinElements || (by_rows ? table->rows : table->cols) > 0xFFFFFFFFu) {
+std::optional<std::optional<std::size_t>> SharedWork::exact_first(
+    const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
+  // Thousands of cells look up the same few keys: a key's answer is found
+  // once per table and kept by the key's text storage or number bits.
+  const auto key = piece_key(table, needle, by_rows);
+  if (key) {
+    if (auto it = found_.find(*key); it != found_.end()) return it->second.position;
+  }
+  auto position = find_first(table, by_rows, needle);
+  if (key && found_.size() < kMaxAnswers)
+    found_.try_emplace(*key,
+                       Found{table, needle.is_text() ? needle.text_ptr() : nullptr, position});
+  return position;
+}
+
+std::optional<std::optional<std::size_t>> SharedWork::find_first(
+    const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
+  if (!table || table->data.size() < kMinElements ||
+      (by_rows ? table->rows : table->cols) > 0xFFFFFFFFu) {
     return std::nullopt;
   }
   if (needle.is_text() && criteria::has_wildcards(needle.as_text())) return std::nullopt;
   auto bucket = lookup_bucket(needle);
   if (!bucket) return std::nullopt;
-  const Index& idx = index_for(table, by_rows ? kLookupRows : kLookupCols);
-  if (!idx.complete) return std::nullopt;
-  auto it = idx.first.find(*bucket);
-  if (it == idx.first.end()) return std::optional<std::size_t>{};
+  const auto idx = index_for(table, by_rows ? kLookupRows : kLookupCols);
+  if (!idx->complete) return std::nullopt;
+  auto it = idx->first.find(*bucket);
+  if (it == idx->first.end()) return std::optional<std::size_t>{};
   return std::optional<std::size_t>{it->second};
 }
 
-std::shared_ptr<const std::vector<Value>> SharedWork::keys(const std::shared_ptr<const Array>& table, bool by_rows) {
+const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
+  auto& by_code = texts_[date1904 ? 1 : 0];
+  auto it = by_code.find(code);
+  if (it == by_code.end()) return nullptr;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  auto at = it->second.find(bits);
+  return at == it->second.end() ? nullptr : &at->second;
+}
+
+void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
+  if (text_count_ >= kMaxAnswers) return;
+  auto& by_code = texts_[date1904 ? 1 : 0];
+  auto it = by_code.find(code);
+  if (it == by_code.end())
+    it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (it->second.try_emplace(bits, std::move(result)).second) ++text_count_;
+}
+
+std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept {
+  std::size_t h = std::hash<const void*>{}(k.range);
+  h = h * 31 + std::hash<const void*>{}(k.text);
+  h = h * 31 + std::hash<std::uint64_t>{}(k.bits);
+  return h * 2 + (k.cut ? 1 : 0);
+}
+
+std::optional<SharedWork::PieceKey> SharedWork::piece_key(const std::shared_ptr<const Array>& range,
+                                                          const Value& criterion, bool cut) {
+  if (!range) return std::nullopt;
+  if (criterion.is_text()) return PieceKey{range.get(), criterion.text_ptr().get(), 0, cut};
+  if (criterion.is_number()) {
+    const double x = criterion.as_number();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return PieceKey{range.get(), nullptr, bits, cut};
+  }
+  return std::nullopt;
+}
+
+const std::optional<std::string>* SharedWork::find_piece(const std::shared_ptr<const Array>& range,
+                                                         const Value& criterion, bool cut) {
+  const auto key = piece_key(range, criterion, cut);
+  if (!key) return nullptr;
+  auto it = pieces_.find(*key);
+  return it == pieces_.end() ? nullptr : &it->second.piece;
+}
+
+void SharedWork::keep_piece(const std::shared_ptr<const Array>& range, const Value& criterion,
+                            bool cut, std::optional<std::string> piece) {
+  const auto key = piece_key(range, criterion, cut);
+  if (!key || pieces_.size() >= kMaxAnswers) return;
+  pieces_.try_emplace(
+      *key, Piece{range, criterion.is_text() ? criterion.text_ptr() : nullptr, std::move(piece)});
+}
+
+std::shared_ptr<const std::vector<Value>> SharedWork::keys(
+    const std::shared_ptr<const Array>& table, bool by_rows) {
   if (!table || table->data.size() < kMinElements) return nullptr;
-  return index_for(table, by_rows ? kLookupRows : kLookupCols).keys;
+  return index_for(table, by_rows ? kLookupRows : kLookupCols)->keys;
 }
 
 }  // namespace cellwright_functions
