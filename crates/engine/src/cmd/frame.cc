@@ -8,8 +8,8 @@
 
 #include "cellwright_engine/display.h"
 #include "cmd/hooks.h"
-#include "plv_base/result.h"
 #include "cmd/params.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
@@ -154,8 +154,8 @@ void re_measure(Workbook& wb, const std::vector<Changed>& rows) {
 }
 
 // Steps 5 to 13 of a transaction on the copy: checks, recalculation and row heights.
-Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
-                                  Clock::time_point start, bool profile) {
+Done settle(Ctx& ctx, DocState& doc, const Workbook& before, Clock::time_point start,
+            bool profile) {
   tables::sync_headers(ctx);
   if (!ctx.skip_protection) {
     PLV_TRY(check_protection(before, ctx.workbook, doc.unlocked_ranges));
@@ -216,7 +216,11 @@ Result transact(Session& session, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc->selection;
   Snapshot before = doc->workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}, {}};
+  cellwright_calc::recalc::Calc& calc = doc->calc;
+  ctx.share = [&calc](std::size_t count, const std::function<void(std::size_t)>& each) {
+    calc.share_out(count, each);
+  };
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
   // A parameter of the wrong type refuses the command (see params.h): install nothing.
@@ -236,7 +240,7 @@ Result commit(DocState& doc, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc.selection;
   Snapshot before = doc.workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}, {}};
   ctx.full_recalc = true;
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
@@ -283,9 +287,8 @@ bool same_content(const Cell* a, const Cell* b) {
   return a->value == b->value;
 }
 
-Done check_protection(
-    const Workbook& before, const Workbook& after,
-    const std::vector<std::pair<std::string, std::string>>& unlocked) {
+Done check_protection(const Workbook& before, const Workbook& after,
+                      const std::vector<std::pair<std::string, std::string>>& unlocked) {
   for (const auto& old_sheet : before.sheets) {
     if (!sheet_protected(*old_sheet)) continue;
     auto idx = after.sheet_index(old_sheet->name);
