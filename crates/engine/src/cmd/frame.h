@@ -20,6 +20,7 @@
 namespace cellwright_engine::cmd {
 
 using cellwright_model::sheet::Sheet;
+using cellwright_model::store::ShareOut;
 using cellwright_model::workbook::Workbook;
 
 struct Changed {
@@ -45,7 +46,7 @@ struct Ctx {
   // in `changed` per cell.
   std::vector<ChangedBlock> blocks;
   // Shares a large write out over the document's recalculation threads.
-  cellwright_model::store::ShareOut share;
+  ShareOut share;
 
   // Mutable access to a sheet of the copy, or Failed "no such sheet".
   plv_base::Result<Sheet*, EngineError> sheet_mut(std::size_t index);
