@@ -699,6 +699,17 @@ detail::WorkerPool& Calc::pool() {
   return *pool_;
 }
 
+void Calc::share_out(std::size_t count, const std::function<void(std::size_t)>& each) {
+  if (threads <= 1 || count < 2) {
+    for (std::size_t i = 0; i < count; ++i) each(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  pool().run([&](std::size_t) {
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) each(i);
+  });
+}
+
 void Calc::restored(const Workbook& before, const Workbook& after) {
   if (&before == &after) return;
   bool same_list = before.sheets.size() == after.sheets.size();

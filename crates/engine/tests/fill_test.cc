@@ -181,6 +181,41 @@ TEST_F(Fill, FormulasMoveAndNeverContinue) {
   EXPECT_EQ(sheet().cells.get(3, 2)->formula->text(), "C3");
 }
 
+// A long Fill Down measures the rows a cell sizes (a tall text beside the
+// filled column, not measured before) and drops the stale automatic height of
+// a row nothing sizes; every other row keeps the default. The rows are judged
+// in stretches, perhaps on several threads: the judgement must land on the
+// row it was made for.
+TEST_F(Fill, LongFillsMeasureTheRowsTheirCellsSize) {
+  using cellwright_model::cell::Cell;
+  using cellwright_model::cell::Formula;
+  cellwright_model::workbook::Workbook wb = *doc().workbook;
+  auto* sh = wb.sheet_mut(0);
+  const auto big = wb.styles.derive(0, [](auto& st) { st.font.size = 20; });
+  for (std::uint32_t r = 0; r < 9000; ++r) sh->set_cell(r, 0, Cell(Value::number(r)));
+  for (std::uint32_t r = 7; r < 9000; r += 500) sh->set_cell(r, 2, Cell(Value::text("x"), {}, big));
+  for (std::uint32_t r = 3; r < 9000; r += 700) sh->rows[r].size = 40.0f;
+  sh->set_cell(0, 1, Cell::with_formula(Formula::create("=A1*2")));
+  doc().calc.recalc_all(wb);
+  doc().workbook = std::make_shared<const cellwright_model::workbook::Workbook>(std::move(wb));
+  ok(s, "edit.fillDown", R"({"range":"B1:B9000"})");
+  EXPECT_EQ(sheet().value(8999, 1).as_number(), 2 * 8999);
+  const auto& rows = sheet().rows;
+  ASSERT_TRUE(rows.count(7));
+  ASSERT_TRUE(rows.at(7).size.has_value());
+  const float tall = *rows.at(7).size;
+  EXPECT_GT(tall, sheet().default_row_height);
+  for (std::uint32_t r = 0; r < 9000; ++r) {
+    const auto it = rows.find(r);
+    if (r % 500 == 7) {
+      ASSERT_NE(it, rows.end()) << r;
+      EXPECT_EQ(it->second.size, tall) << r;
+    } else {
+      EXPECT_EQ(it, rows.end()) << r;
+    }
+  }
+}
+
 // Long fills: every copy reads what the same formula typed there would read,
 // a copy whose reference would leave the sheet shows #REF!, and the copies
 // between keep their own references whichever end runs off.

@@ -69,7 +69,8 @@ void Sheet::set_cell(std::uint32_t row, std::uint32_t col, Cell cell) {
   cells.set(row, col, std::move(cell));
 }
 
-void Sheet::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run) {
+void Sheet::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run,
+                       const store::ShareOut& share) {
   if (!cell_pictures.empty() && !run.empty()) {
     const std::uint64_t last = std::uint64_t{first_row} + run.size() - 1;
     for (auto it = cell_pictures.begin(); it != cell_pictures.end();) {
@@ -80,7 +81,7 @@ void Sheet::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cel
       }
     }
   }
-  cells.set_column(col, first_row, run);
+  cells.set_column(col, first_row, run, share);
 }
 
 void Sheet::set_value(std::uint32_t row, std::uint32_t col, Value value) {
@@ -111,7 +112,8 @@ std::vector<std::pair<CellRef, Cell>> Sheet::take_cells(const RangeRef& range) {
   return cells.take_range(range);
 }
 
-void Sheet::set_picture(std::uint32_t row, std::uint32_t col, std::shared_ptr<const CellPicture> picture) {
+void Sheet::set_picture(std::uint32_t row, std::uint32_t col,
+                        std::shared_ptr<const CellPicture> picture) {
   const style::StyleId style = style_id(row, col);
   cells.set(row, col, Cell(Value(cellwright_core::value::CellError::Value), {}, style));
   cell_pictures[CellRef(row, col)] = std::move(picture);

@@ -183,10 +183,20 @@ bool CellStore::append_row(Row& row) {
   return true;
 }
 
-void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells) {
+void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells,
+                           const ShareOut& share) {
   if (col > kMaxCol || first_row > kMaxRow) return;
   const std::uint64_t end =
       std::min<std::uint64_t>(std::uint64_t{first_row} + cells.size(), std::uint64_t{kMaxRow} + 1);
+  // The bands the run writes, made first where missing: writing them changes
+  // no entry of the map, so that they can be written apart.
+  struct Part {
+    std::shared_ptr<Band>* at;
+    std::uint32_t key, row0;
+    std::span<Cell> run;
+    std::int64_t stored = 0;  // cells added less cells removed
+  };
+  std::vector<Part> parts;
   for (std::uint64_t from = first_row; from < end;) {
     const auto key = band_key(static_cast<std::uint32_t>(from));
     const std::uint64_t to = std::min<std::uint64_t>(end, (std::uint64_t{key} + 1) << kBandShift);
@@ -200,19 +210,24 @@ void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span
       at = &it->second;
       note(key, at);
     }
-    if (at->use_count() != 1) {
+    parts.push_back(Part{at, key, row0, run});
+  }
+  const auto write = [col](Part& part) {
+    const std::span<Cell> run = part.run;
+    const std::uint32_t row0 = part.row0;
+    if (part.at->use_count() != 1) {
       // A band still shared with another store is copied with room in the
       // rows the run writes: each of them then takes its cell without growing.
-      const Band& old = **at;
+      const Band& old = **part.at;
       auto copy = std::make_shared<Band>();
       copy->rows.reserve(old.rows.size());
       for (const Row& r : old.rows) {
         const bool written = r.row() >= row0 && r.row() - row0 < run.size();
         copy->rows.emplace_back(r, written && r.find(col) == nullptr ? 1 : 0);
       }
-      *at = std::move(copy);
+      *part.at = std::move(copy);
     }
-    Band& b = **at;
+    Band& b = **part.at;
     std::size_t p = 0;
     for (std::uint32_t i = 0; i < run.size(); ++i) {
       const std::uint32_t row = row0 + i;
@@ -225,14 +240,27 @@ void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span
         const std::uint32_t ci = r.lower_bound(col);
         if (ci == r.size() || r.col_at(ci) != col) continue;
         r.take_at(ci);
-        --len_;
+        --part.stored;
         if (r.empty()) b.rows.erase(b.rows.begin() + static_cast<std::ptrdiff_t>(p));
         continue;
       }
       if (!stored) b.rows.insert(b.rows.begin() + static_cast<std::ptrdiff_t>(p), Row(row));
-      if (b.rows[p].put(col, std::move(cell))) ++len_;
+      if (b.rows[p].put(col, std::move(cell))) ++part.stored;
     }
-    if (b.rows.empty()) erase(bands_.find(key));
+  };
+  // Bands a thread takes at a time, and the fewest worth sharing out.
+  constexpr std::size_t kBandsAtATime = 16;
+  if (share && parts.size() >= 2 * kBandsAtATime) {
+    share((parts.size() + kBandsAtATime - 1) / kBandsAtATime, [&](std::size_t k) {
+      const std::size_t last = std::min(parts.size(), (k + 1) * kBandsAtATime);
+      for (std::size_t i = k * kBandsAtATime; i < last; ++i) write(parts[i]);
+    });
+  } else {
+    for (Part& part : parts) write(part);
+  }
+  for (const Part& part : parts) {
+    len_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(len_) + part.stored);
+    if ((*part.at)->rows.empty()) erase(bands_.find(part.key));
   }
 }
 

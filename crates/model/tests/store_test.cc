@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace cellwright_model::store {
 namespace store_test {
@@ -462,6 +465,59 @@ TEST(CellStore, ColumnRunsCopySharedBandsOnceAndRemoveEmptyCells) {
   EXPECT_EQ(number_at(b, 1048575, 0), 1);
   EXPECT_EQ(b.len(), a.len() - 2 + 168 - 3 + 1);
   expect_invariants(b);
+}
+
+// A long column run written band by band on several threads, over bands
+// shared with a copy, rows not stored yet and cells it empties, gives the store
+// one thread gives, and leaves the copy as it was.
+TEST(CellStore, ColumnRunsSharedOutMatchOneThread) {
+  CellStore a;
+  for (std::uint32_t r = 0; r < 5000; r += 3) {
+    if (r < 640 || r >= 704) a.set(r, 1, num(r));
+  }
+  for (std::uint32_t r = 100; r < 4000; r += 7) a.set(r, 4, num(-1.0 * r));
+  // A band the run empties whole goes from the store.
+  for (std::uint32_t r = 640; r < 704; ++r) a.set(r, 4, num(1));
+  const CellStore before = a;
+  const auto run_of = [] {
+    std::vector<Cell> run(4600);
+    for (std::uint32_t i = 0; i < run.size(); ++i) {
+      const std::uint32_t row = 90 + i;
+      if (row % 11 != 0 && (row < 640 || row >= 704)) run[i] = num(10000 + i);
+    }
+    return run;
+  };
+  CellStore serial = a, shared = a;
+  std::vector<Cell> one = run_of(), many = run_of();
+  serial.set_column(4, 90, one);
+  std::size_t parts = 0;
+  // Three threads taking the parts from the end, to show that no part hangs on another.
+  const ShareOut threads = [&parts](std::size_t count,
+                                    const std::function<void(std::size_t)>& each) {
+    parts = count;
+    std::atomic<std::size_t> left{count};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 3; ++t) {
+      pool.emplace_back([&] {
+        for (std::size_t n = left.fetch_sub(1); n > 0 && n <= count; n = left.fetch_sub(1))
+          each(n - 1);
+      });
+    }
+    for (auto& t : pool) t.join();
+  };
+  shared.set_column(4, 90, many, threads);
+  EXPECT_GT(parts, 1u);
+  expect_invariants(shared);
+  EXPECT_EQ(shared.len(), serial.len());
+  EXPECT_TRUE(shared.diff(serial).empty());
+  EXPECT_EQ(shared.band(10), nullptr);
+  EXPECT_EQ(number_at(shared, 91, 4), 10001);
+  EXPECT_EQ(number_at(shared, 93, 1), 93);
+  EXPECT_EQ(shared.get(99, 4), nullptr);  // row 99 is a multiple of 11: emptied
+  // The copy it came from still holds what it held.
+  EXPECT_TRUE(a.diff(before).empty());
+  EXPECT_EQ(number_at(a, 100, 4), -100);
+  EXPECT_EQ(a.len(), before.len());
 }
 
 TEST(CellStore, SortedVisitsFindCellsAndWriteOnlyWhatChanges) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,11 @@ class Calc {
   void restored(const cellwright_model::workbook::Workbook& before,
                 const cellwright_model::workbook::Workbook& after);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
+  // Runs each(i) for every i below `count` on the threads passes use, the
+  // caller's among them (one after another with one thread), for work of an
+  // edit that shares out as a pass does: the bands of a filled column.
+  // Returns when all have run, rethrowing what one threw.
+  void share_out(std::size_t count, const std::function<void(std::size_t)>& each);
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
 
   std::optional<double> fixed_now;

@@ -8,8 +8,8 @@
 
 #include "cellwright_engine/display.h"
 #include "cmd/hooks.h"
-#include "plv_base/result.h"
 #include "cmd/params.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
@@ -108,54 +108,68 @@ bool sizes_row(const Workbook& wb, const Cell& cell) {
 // auto_row_height for each distinct (sheet, row) of sorted `rows`. A row with no line
 // information and no cell that sizes it keeps the default height and nothing of it changes:
 // such rows are passed over in one walk of the sheet's lines and cells, with each style asked
-// once, so that a filled column of plain cells costs no measuring of its rows.
-void re_measure(Workbook& wb, const std::vector<Changed>& rows) {
-  std::vector<signed char> style_sizes;  // by style id: -1 not asked yet, else 0 or 1
-  for (std::size_t i = 0; i < rows.size();) {
-    const std::size_t s = rows[i].sheet;
-    const Sheet* sheet = wb.sheet(s);
-    if (sheet == nullptr) {
-      while (i < rows.size() && rows[i].sheet == s) ++i;
-      continue;
-    }
-    auto line = sheet->rows.begin();
-    const cellwright_model::store::Band* band = nullptr;
-    std::uint32_t band_key = 0;
-    for (; i < rows.size() && rows[i].sheet == s; ++i) {
-      const std::uint32_t r = rows[i].row;
-      if (i > 0 && rows[i - 1].sheet == s && rows[i - 1].row == r) continue;
-      while (line != sheet->rows.end() && line->first < r) ++line;
-      bool measure = line != sheet->rows.end() && line->first == r;
-      if (!measure) {
-        if (band == nullptr || cellwright_model::store::band_key(r) != band_key) {
-          band_key = cellwright_model::store::band_key(r);
-          band = sheet->cells.band(band_key);
-        }
-        const cellwright_model::store::Row* stored = band != nullptr ? band->find_row(r) : nullptr;
-        for (std::uint32_t k = 0; stored != nullptr && k < stored->size() && !measure; ++k) {
-          const Cell& cell = stored->cell_at(k);
-          if (cell.value.is_text()) {
-            measure = sizes_row(wb, cell);
-            continue;
-          }
-          if (cell.style >= style_sizes.size()) style_sizes.resize(std::size_t{cell.style} + 1, -1);
-          if (style_sizes[cell.style] < 0) style_sizes[cell.style] = sizes_row(wb, cell) ? 1 : 0;
-          measure = style_sizes[cell.style] != 0;
-        }
+// once, so that a filled column of plain cells costs no measuring of its rows. Measuring a
+// row changes nothing another row is judged by, so the rows are judged first, stretches of
+// them apart through `share`, and then measured in order.
+void re_measure(Workbook& wb, const std::vector<Changed>& rows, const ShareOut& share) {
+  std::vector<char> measure(rows.size(), 0);
+  const auto judge = [&](std::size_t from, std::size_t to) {
+    std::vector<signed char> style_sizes;  // by style id: -1 not asked yet, else 0 or 1
+    for (std::size_t i = from; i < to;) {
+      const std::size_t s = rows[i].sheet;
+      const Sheet* sheet = wb.sheet(s);
+      if (sheet == nullptr) {
+        while (i < to && rows[i].sheet == s) ++i;
+        continue;
       }
-      if (!measure) continue;
-      auto_row_height(wb, s, r);
-      // Measuring may have copied the sheet or changed its lines: look again.
-      sheet = wb.sheet(s);
-      line = sheet->rows.upper_bound(r);
-      band = nullptr;
+      auto line = sheet->rows.lower_bound(rows[i].row);
+      const cellwright_model::store::Band* band = nullptr;
+      std::uint32_t band_key = 0;
+      for (; i < to && rows[i].sheet == s; ++i) {
+        const std::uint32_t r = rows[i].row;
+        if (i > 0 && rows[i - 1].sheet == s && rows[i - 1].row == r) continue;
+        while (line != sheet->rows.end() && line->first < r) ++line;
+        bool sized = line != sheet->rows.end() && line->first == r;
+        if (!sized) {
+          if (band == nullptr || cellwright_model::store::band_key(r) != band_key) {
+            band_key = cellwright_model::store::band_key(r);
+            band = sheet->cells.band(band_key);
+          }
+          const cellwright_model::store::Row* stored =
+              band != nullptr ? band->find_row(r) : nullptr;
+          for (std::uint32_t k = 0; stored != nullptr && k < stored->size() && !sized; ++k) {
+            const Cell& cell = stored->cell_at(k);
+            if (cell.value.is_text()) {
+              sized = sizes_row(wb, cell);
+              continue;
+            }
+            if (cell.style >= style_sizes.size())
+              style_sizes.resize(std::size_t{cell.style} + 1, -1);
+            if (style_sizes[cell.style] < 0) style_sizes[cell.style] = sizes_row(wb, cell) ? 1 : 0;
+            sized = style_sizes[cell.style] != 0;
+          }
+        }
+        measure[i] = sized ? 1 : 0;
+      }
     }
+  };
+  constexpr std::size_t kRowsAtATime = 4096;
+  const std::size_t parts = (rows.size() + kRowsAtATime - 1) / kRowsAtATime;
+  if (share && parts > 1) {
+    share(parts, [&](std::size_t k) {
+      judge(k * kRowsAtATime, std::min(rows.size(), (k + 1) * kRowsAtATime));
+    });
+  } else {
+    judge(0, rows.size());
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (measure[i] != 0) auto_row_height(wb, rows[i].sheet, rows[i].row);
   }
 }
 
 // Steps 5 to 13 of a transaction on the copy: checks, recalculation and row heights.
-Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
-                                  Clock::time_point start, bool profile) {
+Done settle(Ctx& ctx, DocState& doc, const Workbook& before, Clock::time_point start,
+            bool profile) {
   tables::sync_headers(ctx);
   if (!ctx.skip_protection) {
     PLV_TRY(check_protection(before, ctx.workbook, doc.unlocked_ranges));
@@ -202,7 +216,7 @@ Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
   }
   if (profile) std::fprintf(stderr, "commit: + recalc %s\n", elapsed(start).c_str());
   sort_rows(ctx.rows);
-  re_measure(ctx.workbook, ctx.rows);
+  re_measure(ctx.workbook, ctx.rows, ctx.share);
   if (profile) std::fprintf(stderr, "commit: + rows %s\n", elapsed(start).c_str());
   return {};
 }
@@ -216,7 +230,11 @@ Result transact(Session& session, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc->selection;
   Snapshot before = doc->workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}, {}};
+  cellwright_calc::recalc::Calc& calc = doc->calc;
+  ctx.share = [&calc](std::size_t count, const std::function<void(std::size_t)>& each) {
+    calc.share_out(count, each);
+  };
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
   // A parameter of the wrong type refuses the command (see params.h): install nothing.
@@ -236,7 +254,7 @@ Result commit(DocState& doc, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc.selection;
   Snapshot before = doc.workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}, {}};
   ctx.full_recalc = true;
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
@@ -283,9 +301,8 @@ bool same_content(const Cell* a, const Cell* b) {
   return a->value == b->value;
 }
 
-Done check_protection(
-    const Workbook& before, const Workbook& after,
-    const std::vector<std::pair<std::string, std::string>>& unlocked) {
+Done check_protection(const Workbook& before, const Workbook& after,
+                      const std::vector<std::pair<std::string, std::string>>& unlocked) {
   for (const auto& old_sheet : before.sheets) {
     if (!sheet_protected(*old_sheet)) continue;
     auto idx = after.sheet_index(old_sheet->name);

@@ -20,6 +20,7 @@
 namespace cellwright_engine::cmd {
 
 using cellwright_model::sheet::Sheet;
+using cellwright_model::store::ShareOut;
 using cellwright_model::workbook::Workbook;
 
 struct Changed {
@@ -44,6 +45,8 @@ struct Ctx {
   // Rewritten rectangles (a sort, removed duplicates): one notice each instead of an entry
   // in `changed` per cell.
   std::vector<ChangedBlock> blocks;
+  // Shares a large write out over the document's recalculation threads.
+  ShareOut share;
 
   // Mutable access to a sheet of the copy, or Failed "no such sheet".
   plv_base::Result<Sheet*, EngineError> sheet_mut(std::size_t index);
@@ -59,9 +62,8 @@ inline constexpr float kMaxAutoHeight = 546.0f;
 Result transact(Session& session, const Body& body);
 Result commit(DocState& doc, const Body& body);
 
-Done check_protection(
-    const Workbook& before, const Workbook& after,
-    const std::vector<std::pair<std::string, std::string>>& unlocked);
+Done check_protection(const Workbook& before, const Workbook& after,
+                      const std::vector<std::pair<std::string, std::string>>& unlocked);
 plv_base::Status check_cell_editable(
     const Sheet& sheet, std::uint32_t row, std::uint32_t col,
     const std::vector<std::pair<std::string, std::string>>& unlocked);

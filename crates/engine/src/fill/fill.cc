@@ -211,7 +211,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
         // Upward runs are stored top down: every position is written once.
         if (step == -1) std::reverse(first, last);
         out.set_column(at[i].col, std::min(at[i].row, at[j - 1].row),
-                       std::span<Cell>(&*first, j - i));
+                       std::span<Cell>(&*first, j - i), ctx.share);
         i = j;
         continue;
       }

@@ -94,7 +94,8 @@ class Sheet {
   // Each of these removes the picture at the positions it writes.
   void set_cell(std::uint32_t row, std::uint32_t col, Cell cell);
   // set_cell for a run of one column (see CellStore::set_column).
-  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run);
+  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run,
+                  const store::ShareOut& share = {});
   // Keeps the style the cell is drawn with and drops any formula.
   void set_value(std::uint32_t row, std::uint32_t col, Value value);
   std::optional<Cell> remove_cell(std::uint32_t row, std::uint32_t col);
@@ -102,7 +103,8 @@ class Sheet {
   // Keeps value, formula and picture.
   void set_style(std::uint32_t row, std::uint32_t col, style::StyleId style);
   // Stores #VALUE! with the effective style and places the picture.
-  void set_picture(std::uint32_t row, std::uint32_t col, std::shared_ptr<const CellPicture> picture);
+  void set_picture(std::uint32_t row, std::uint32_t col,
+                   std::shared_ptr<const CellPicture> picture);
 
   // The store's used range widened by every spill range.
   std::optional<RangeRef> used_range() const;

@@ -4,6 +4,7 @@
 // copy duplicates that band alone.
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -26,6 +27,12 @@ inline constexpr std::uint32_t kBandShift = 6;  // kBandRows rows a band
 static_assert((1u << kBandShift) == kBandRows);
 
 inline std::uint32_t band_key(std::uint32_t row) { return row >> kBandShift; }
+
+// Runs each(i) for every i below `count`, on one thread or on several at once, and returns
+// when all have run (rethrowing what one threw): large writes hand out their bands through
+// it. Empty: one after another on the calling thread.
+using ShareOut =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& each)>;
 
 using BandMap = std::map<std::uint32_t, std::shared_ptr<Band>>;
 
@@ -144,8 +151,10 @@ class CellStore {
   // The same for a run of one column: cells[i] goes to row first_row + i (an empty cell
   // removes the position), band by band, so that a filled column makes each band private
   // once and grows each row once instead of copying it and then growing it. Rows past the
-  // sheet are ignored; the cells are moved from.
-  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells);
+  // sheet are ignored; the cells are moved from. A long run's bands are written through
+  // `share`, each band by one thread.
+  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells,
+                  const ShareOut& share = {});
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   // Stores a whole row past the last stored row, as set() of each of its cells would, without
   // a look-up per cell: readers build rows on their own threads and hand them over in order.
