@@ -349,6 +349,19 @@ __attribute__((target("avx2"))) void column_products_avx2(const double* w, const
   _mm256_storeu_pd(sums + 4, acc1);
 }
 
+#endif
+
+// Whether an obstacle (centre, half size, the caps a line sample's reach
+// takes) lies within reach (sx, sy) of the anchor (ax, ay) as the measuring
+// tests it, as 1 or 0.
+inline std::uint8_t reaches(double cx, double cy, double hw, double hh, double cap_x, double cap_y,
+                            double ax, double ay, double sx, double sy) {
+  const int across = lesser(hw + sx, cap_x) >= std::fabs(cx - ax);
+  const int down = lesser(hh + sy, cap_y) >= std::fabs(cy - ay);
+  return static_cast<std::uint8_t>(across & down);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Whether each of `count` obstacles (centre, half size, the caps a line
 // sample's reach takes) lies within reach (sx, sy) of the anchor (ax, ay)
 // as the measuring tests it: out[k] = 1 when min(half_w + sx, cap_x) >=
@@ -376,10 +389,8 @@ __attribute__((target("avx2"))) void reach_pass_avx2(const double* cx, const dou
         _mm256_and_pd(_mm256_cmp_pd(rx, dx, _CMP_GE_OQ), _mm256_cmp_pd(ry, dy, _CMP_GE_OQ)));
     for (int c = 0; c < 4; ++c) out[k + static_cast<std::size_t>(c)] = (bits >> c) & 1;
   }
-  for (; k < count; ++k) {
-    out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
-                                       (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
-  }
+  for (; k < count; ++k)
+    out[k] = reaches(cx[k], cy[k], hw[k], hh[k], cap_x[k], cap_y[k], ax, ay, sx, sy);
 }
 
 bool has_avx2() {
@@ -1591,8 +1602,7 @@ class Engine {
 #endif
     {
       for (std::size_t k = 0; k < count; ++k) {
-        out[k] = static_cast<std::uint8_t>((lesser(hw[k] + sx, cap_x[k]) >= std::fabs(cx[k] - ax)) &
-                                           (lesser(hh[k] + sy, cap_y[k]) >= std::fabs(cy[k] - ay)));
+        out[k] = reaches(cx[k], cy[k], hw[k], hh[k], cap_x[k], cap_y[k], ax, ay, sx, sy);
       }
     }
     if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
