@@ -1539,8 +1539,14 @@ class Engine {
       const Interaction& in = obstacle_interaction(l.kind, o.kind);
       m.near.push_back({o.rect, in.weight * r.overlap_weight, in.hard});
     }
+    // The runs ascend, so each block is enclosed once, at the first run in
+    // it (enclosing a block again would change nothing but a zero's sign,
+    // which these boxes never read).
+    std::size_t next_block = 0;
     for (const auto& [first, last] : m.segment_runs) {
-      for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
+      for (std::size_t b = std::max(first / kSegmentBlock, next_block); b * kSegmentBlock < last;
+           ++b) {
+        next_block = b + 1;
         const SegmentBlock& block = blocks_[b];
         if (!block.finite) m.segments_finite = false;
         if (!m.has_segment_box) {
