@@ -42,7 +42,18 @@ struct Helper::State {
     std::shared_ptr<chart::Chart::Made> made;
   };
   std::optional<Made> made_new;
+  // What a "gspoll" took from the data sheet when it came, kept for the
+  // request while the edit it took is tried on the main loop's worker.
+  struct Polled {
+    bool open_source = false;
+    gridsheet::Link::Taken taken;
+  };
+  std::optional<Polled> polled;
 };
+
+// What a "gspoll" takes from the data sheet: the source it asks to open,
+// else its next edit or its closing.
+Helper::State::Polled take_poll(gridsheet::Link& link);
 
 // The fields of one request with the readers every handler uses.
 class Request {
