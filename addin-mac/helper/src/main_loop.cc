@@ -255,7 +255,7 @@ void Relay::route(server::Request request) {
       return;
     }
   }
-  const std::string text = answer(guard_, helper_, routed);
+  std::string text = answer(guard_, helper_, routed);
   if (op) {
     push_writes_and_send(request.reply, text);
     return;
@@ -277,7 +277,7 @@ void Relay::route(server::Request request) {
     request.reply->send(pushed ? "ok\t" + version + "\n" : "E\tno_powerpoint\tthe add-in is not listening\n");
     return;
   }
-  request.reply->send(text);
+  request.reply->send(std::move(text));
 }
 
 namespace {
