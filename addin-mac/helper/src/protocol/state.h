@@ -19,6 +19,13 @@ namespace plv_pptx_mac_helper::protocol {
 
 using Charts = std::unordered_map<std::string, chart::Chart>;
 
+// What a "gspoll" took from the data sheet when it came, kept for the
+// request while the edit it took is tried on the main loop's worker.
+struct PolledSheet {
+  bool open_source = false;
+  gridsheet::Link::Taken taken;
+};
+
 struct Helper::State {
   Charts charts;
   std::unordered_map<std::string, std::uint64_t> last_use;
@@ -42,12 +49,7 @@ struct Helper::State {
     std::shared_ptr<chart::Chart::Made> made;
   };
   std::optional<Made> made_new;
-  // What a "gspoll" took from the data sheet when it came, kept for the
-  // request while the edit it took is tried on the main loop's worker.
-  struct Polled {
-    bool open_source = false;
-    gridsheet::Link::Taken taken;
-  };
+  using Polled = PolledSheet;
   std::optional<Polled> polled;
 };
 
