@@ -26,7 +26,9 @@ std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_vi
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     char buf[64];
     std::snprintf(buf, sizeof buf, "T\t%.3f\n", static_cast<double>(ns) / 1e9 * 1000.0);
-    return *text + buf;
+    // A large chart's answer runs to megabytes: the line goes on its end.
+    text->append(buf);
+    return std::move(*text);
   }
   if (auto* e = std::get_if<protocol::Error>(&outcome)) {
     return "E\t" + e->code + "\t" + shortened(chart::clean_utf8(e->message), 1024) + "\n";

@@ -334,6 +334,10 @@ plv_base::Status Chart::replace_document(plv_json::Value new_document, const Cx&
                                          plv_pptx_engine::text::MeasureText* fallback) {
   auto laid = lay_out(new_document, cx, fallback);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  if (Ahead* a = taking()) {
+    a->spent_scenes.push_back(std::move(scene));
+    a->spent_documents.push_back(std::move(document));
+  }
   scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
   document = std::move(new_document);
   commit();
@@ -442,9 +446,11 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
           out += found->text;
         }
         written = committed;
-        shape_order = std::move(found->order_after);
-        shape_lines = std::move(found->lines_after);
-        keep_specs(std::move(found->specs_after));
+        std::swap(shape_order, found->order_after);
+        std::swap(shape_lines, found->lines_after);
+        std::swap(shape_specs, found->specs_after);
+        keep_specs(std::move(shape_specs));
+        a->spent_writes.push_back(std::move(*found));
         return;
       }
       write_shapes_now(out, full, live, Plan{std::move(plan->specs), std::move(plan->lines)});

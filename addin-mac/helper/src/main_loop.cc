@@ -255,7 +255,7 @@ void Relay::route(server::Request request) {
       return;
     }
   }
-  const std::string text = answer(guard_, helper_, routed);
+  std::string text = answer(guard_, helper_, routed);
   if (op) {
     push_writes_and_send(request.reply, text);
     return;
@@ -277,7 +277,7 @@ void Relay::route(server::Request request) {
     request.reply->send(pushed ? "ok\t" + version + "\n" : "E\tno_powerpoint\tthe add-in is not listening\n");
     return;
   }
-  request.reply->send(text);
+  request.reply->send(std::move(text));
 }
 
 namespace {
@@ -441,6 +441,7 @@ class Loads {
       busy_ = false;
       busy_ids_.clear();
       commanding_ = false;
+      polling_ = false;
       while (!busy_ && !held_.empty()) {
         server::Request next = std::move(held_.front());
         held_.pop_front();
@@ -456,6 +457,9 @@ class Loads {
   bool waits(const server::Request& request, bool is_load, bool is_new) const {
     if (!busy_) return false;
     if (is_load || is_new || names_busy(request.line)) return true;
+    // One poll of the data sheet at a time, and none beside a layout on the
+    // worker: the edit it takes may be of that chart.
+    if (begins(request.line, "gspoll")) return true;
     // Another command that would go to the worker: one at a time.
     if (helper_.command_chart(request.line, worker_bytes_)) return true;
     if (!commanding_) return false;
@@ -468,6 +472,8 @@ class Loads {
     // reads the relay's state).
     const bool ping = request.line == "op\tPing" || begins(request.line, "op\tPing\t");
     if (feature == guard::Feature::Automation && !ping) return true;
+    // The data sheet's window stays as the poll found it until its edit is in.
+    if (polling_ && feature == guard::Feature::DataSheet) return true;
     if (feature != guard::Feature::Overlay && feature != guard::Feature::DataSheet) return false;
     const auto& shown = helper_.shown();
     if (!shown) return false;
@@ -504,8 +510,27 @@ class Loads {
       if (!op || ops::relayed(op->name) || (ops::checked_edit(op->name) && relay_.config().push))
         return false;
     }
+    if (routed == "gspoll") return poll(request);
     auto work = prepare_command(routed);
     if (!work) return false;
+    hand_over_command(std::move(*work), [this, original = std::move(request)]() mutable {
+      relay_.route(std::move(original));
+    });
+    return true;
+  }
+
+  // A data-sheet poll that takes an edit of a large chart: the edit is
+  // tried on the worker; false when the request is answered here at once
+  // (from what the poll took, if anything).
+  bool poll(server::Request& request) {
+    const guard::Feature feature = guard::feature_of(request.line);
+    if (guard_.is_off(feature)) return false;
+    std::optional<protocol::Helper::CommandWork> work;
+    if (!guard_.run_step(feature, "gspoll",
+                         [&] { work = helper_.sheet_poll_work(worker_bytes_); }))
+      return false;
+    if (!work) return false;
+    polling_ = true;
     hand_over_command(std::move(*work), [this, original = std::move(request)]() mutable {
       relay_.route(std::move(original));
     });
@@ -632,6 +657,7 @@ class Loads {
   bool busy_ = false;
   std::vector<std::string> busy_ids_;
   bool commanding_ = false;  // what runs on the worker is a command's trial
+  bool polling_ = false;     // that command is a data-sheet poll's edit
   std::deque<server::Request> held_;
   std::optional<LoadWorker> worker_;
 };

@@ -127,6 +127,56 @@ TEST_F(PeerFixture, AnEditComesBackAsAChartWrite) {
       << received();
 }
 
+// A large chart's edit in the data sheet's window: the main loop's poll
+// takes it at once and has it tried on the worker; the request's answer
+// then lays out and plans nothing itself (everything the trial made is
+// taken, the tally counts what was made here), and the edit is the chart's.
+TEST_F(PeerFixture, ALargeChartsEditIsTriedOnTheWorkerBeforeThePollIsAnswered) {
+  h::chart::Tally tally;
+  helper = std::make_unique<Helper>(
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr, &tally},
+      [this] { return "id-" + std::to_string(next++); });
+  auto rows = [](int add) {
+    plv_json::Value head = plv_json::Value::array();
+    plv_json::Value values = plv_json::Value::array();
+    head.push_back("");
+    values.push_back("S1");
+    for (int i = 0; i < 1000; ++i) {
+      head.push_back("C" + std::to_string(i));
+      values.push_back(1 + (i + add) % 9);
+    }
+    return plv_json::Value(plv_json::Array{head, values});
+  };
+  const std::string edited = plv_json::dump(rows(3));
+  const std::string v = load("c", ",\"peerEdits\":[" + edited + "]");
+  ASSERT_EQ(ok("set\tc\t" + v + "\tseriesData\t" + plv_json::dump(rows(0))).rfind("D\t", 0), 0u);
+  EXPECT_EQ(gsopen("c", helper->held("c")->committed_hash), "G\n");
+  // The state answer comes after the edit the peer sends on opening.
+  EXPECT_TRUE(plv_json::find(op("GetDataSheetState"), "sheet")->is_object());
+  auto work = helper->sheet_poll_work(0);
+  ASSERT_TRUE(work.has_value());
+  EXPECT_EQ(work->id, "c");
+  const h::chart::Cx worker_cx{plv_pptx_engine::document::default_measurements(), nullptr};
+  auto ahead = Helper::try_ahead(std::move(*work), worker_cx);
+  EXPECT_FALSE(ahead->laid.empty());
+  EXPECT_FALSE(ahead->wrote.empty());
+  const h::chart::Tally before = tally;
+  std::string write;
+  {
+    h::chart::AheadScope scope(ahead.get());
+    write = ok("gspoll");
+  }
+  EXPECT_EQ(write.rfind("D\t", 0), 0u) << write.substr(0, 120);
+  EXPECT_EQ(tally.layouts, before.layouts);
+  EXPECT_EQ(tally.plans, before.plans);
+  EXPECT_TRUE(ahead->laid.empty() && ahead->planned.empty() && ahead->wrote.empty());
+  EXPECT_EQ(plv_json::dump(*plv_json::find(helper->held("c")->document, "seriesData")), edited);
+  // Taken once: a poll that takes nothing is answered as it is.
+  EXPECT_FALSE(helper->sheet_poll_work(0).has_value());
+  EXPECT_EQ(ok("gspoll"), "N\n");
+  EXPECT_EQ(ok("gspoll"), "N\n");
+}
+
 TEST_F(PeerFixture, RefusedEditsAreReportedOnceAndClosingAnswersX) {
   const std::string v = load("c", R"(,"peerEdits":[[["","A","B"],["S1",5,6]]])");
   EXPECT_EQ(gsopen("c", v), "G\n");

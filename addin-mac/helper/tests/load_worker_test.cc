@@ -899,6 +899,48 @@ TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
   EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
 }
 
+// An edit of a large chart in the data sheet's window (a scripted peer in
+// the data sheet's place), through the main loop: the poll that takes it
+// has it laid out on the worker while another client is greeted, and the
+// chart then holds the edit.
+TEST(CommandWorker, ADataSheetEditOfALargeChartIsLaidOutOnTheWorker) {
+  SignedIn signed_in;
+  const fs::path tmp = fs::temp_directory_path() / ("plv-poll-" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ::setenv("PLV_DATASHEET_EXE", (fs::path(plv_test_data_dir) / "datasheet_peer.py").c_str(), 1);
+  plv_json::Value doc = plv_json::parse_or(wide_sample(1000));
+  plv_json::Value edited = doc["seriesData"];
+  edited[1][5] = 99;
+  doc["peerEdits"] = plv_json::Array{edited};
+  Gate gate;
+  gate.through = 1;  // the load
+  {
+    h::guard::Guard guard;
+    auto helper = make_helper();
+    Loop loop(guard, helper, &gate);
+    const std::string v = version_in(loop.ask("load\tX\t10\t20\t" + plv_json::dump(doc)), "");
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(untimed(loop.ask("gsopen\tX\t" + v + "\t10\t20\t900\t600")), "G\n");
+    // The state answer comes after the edit the peer sends on opening.
+    EXPECT_NE(loop.ask("op\tGetDataSheetState\t{}").find("\"sheet\""), std::string::npos);
+    auto poll = loop.send("gspoll");
+    gate.wait_entered(2);
+    EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+    gate.open();
+    const std::string write = untimed(poll->wait().value_or(""));
+    EXPECT_EQ(write.rfind("D\t", 0), 0u) << write.substr(0, 120);
+    EXPECT_EQ(untimed(loop.ask("gspoll")), "N\n");
+    loop.stop();
+    EXPECT_EQ(gate.entered, 2);
+    EXPECT_EQ(plv_json::dump(helper.held("X")->document["seriesData"]), plv_json::dump(edited));
+  }
+  ::unsetenv("PLV_DATASHEET_EXE");
+  ::unsetenv("TMPDIR");
+  fs::remove_all(tmp);
+}
+
 // A document that shares its value axis with the charts of link "L".
 std::string linked_sample(std::size_t categories) {
   plv_json::Value doc = plv_json::parse_or(wide_sample(categories));

@@ -151,6 +151,12 @@ struct Ahead {
   std::vector<Planned> planned;
   std::vector<Wrote> wrote;
   std::size_t serials = 0;
+  // What the request's own run let go of (the records it took, the scenes
+  // and documents it replaced), kept to be freed with the rest off the
+  // main thread.
+  std::vector<Wrote> spent_writes;
+  std::vector<plv_pptx_scene::Scene> spent_scenes;
+  std::vector<plv_json::Value> spent_documents;
 };
 
 // Makes `ahead` (null: none) the current thread's until the scope ends.

@@ -49,6 +49,10 @@ struct Chart;
 struct Ahead;
 }  // namespace chart
 
+namespace gridsheet {
+struct Change;
+}  // namespace gridsheet
+
 namespace overlay {
 class Session;
 class Shown;
@@ -265,12 +269,18 @@ class Helper {
     std::optional<std::pair<double, double>> loaded_at;
     // The chart's last written state came from in-place text editing.
     bool checkpoint = false;
+    // The data sheet's edit a "gspoll" took for the chart.
+    std::shared_ptr<const gridsheet::Change> sheet_change;
     HighContrast contrast;
     bool suggest = true;
     // Every chart the trial holds: the requests naming one wait for it.
     std::vector<std::string> ids() const;
   };
   std::optional<std::string> command_chart(std::string_view line, std::size_t min_bytes) const;
+  // A "gspoll": what it takes from the data sheet is taken here, at once,
+  // and kept for the request; the work when that is an edit of a held chart
+  // at least `min_bytes` long, else none (the request is answered as it is).
+  std::optional<CommandWork> sheet_poll_work(std::size_t min_bytes);
   std::optional<CommandWork> command_work(std::string_view line, std::size_t min_bytes) const;
   // Runs the work's request on a helper of its own that holds only the copy,
   // measuring with `cx`, and returns the layouts and plans it made. Touches

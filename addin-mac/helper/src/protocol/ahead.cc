@@ -193,6 +193,23 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
   return work;
 }
 
+std::optional<Helper::CommandWork> Helper::sheet_poll_work(std::size_t min_bytes) {
+  auto& link = state_->datasheet;
+  if (!link) return std::nullopt;
+  state_->polled = take_poll(*link);
+  const auto& change = state_->polled->taken.change;
+  if (!change) return std::nullopt;
+  const auto it = state_->charts.find(change->chart_ref);
+  if (it == state_->charts.end() || it->second.committed.size() < min_bytes) return std::nullopt;
+  // The edit is the chart's as a "sheetedit" would be: its copy, partners
+  // and the shown slide go with it.
+  auto work = command_work("sheetedit\t" + change->chart_ref, 0);
+  if (!work) return std::nullopt;
+  work->line = "gspoll";
+  work->sheet_change = std::make_shared<const gridsheet::Change>(*change);
+  return work;
+}
+
 std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::Cx& cx) {
   auto ahead = std::make_shared<chart::Ahead>();
   ahead->recording = true;
@@ -205,6 +222,10 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
   }
   trial.state_->shown = std::move(work.shown);
   if (work.loaded_at) trial.state_->loaded_at[work.id] = *work.loaded_at;
+  if (work.sheet_change) {
+    trial.state_->polled.emplace();
+    trial.state_->polled->taken.change = *work.sheet_change;
+  }
   // The marks of in-place editing are the thread's: the trial's mark is its
   // chart's, and gone with the trial.
   if (work.checkpoint) chart::mark_checkpoint(work.id);

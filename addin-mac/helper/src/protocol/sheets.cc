@@ -132,24 +132,45 @@ void refuse_edit(gs::Link& link, const std::string& ref, const std::string& why)
   link.fail(why);
 }
 
+}  // namespace
+
+Helper::State::Polled take_poll(gs::Link& link) {
+  Helper::State::Polled polled;
+  polled.open_source = link.take_open_source().has_value();
+  if (!polled.open_source) polled.taken = link.take();
+  return polled;
+}
+
+namespace {
+
 Handled gspoll(Ctx& c) {
   auto& link = c.state.datasheet;
-  if (!link) return Error{"sheet", "the data sheet is not open"};
-  if (link->take_open_source()) return std::string("L\n");
-  auto taken = link->take();
+  // Taken already when the request came, or taken now.
+  std::optional<Helper::State::Polled> polled = std::move(c.state.polled);
+  c.state.polled.reset();
+  if (!polled) {
+    if (!link) return Error{"sheet", "the data sheet is not open"};
+    polled = take_poll(*link);
+  }
+  if (polled->open_source) return std::string("L\n");
+  auto& taken = polled->taken;
   if (!taken.change) return std::string(taken.closed ? "X\n" : "N\n");
   const gs::Change& change = *taken.change;
+  // A trial of the edit has no data sheet to tell of a refusal.
+  auto refuse = [&](const std::string& why) {
+    if (link) refuse_edit(*link, change.chart_ref, why);
+  };
   std::string out;
   auto it = c.state.charts.find(change.chart_ref);
   if (it == c.state.charts.end()) {
-    refuse_edit(*link, change.chart_ref, "chart " + change.chart_ref + " is not loaded");
+    refuse("chart " + change.chart_ref + " is not loaded");
   } else if (plv_pptx_excel_link::link::is_linked(it->second.document)) {
-    refuse_edit(*link, change.chart_ref, std::string(kFromExcel));
-    link->refresh(change.chart_ref, it->second.document);
+    refuse(std::string(kFromExcel));
+    if (link) link->refresh(change.chart_ref, it->second.document);
   } else {
     const Value before = it->second.document;
     if (auto s = it->second.replace_document(gs::apply(before, change), c.cx); !s.ok()) {
-      refuse_edit(*link, change.chart_ref, s.error());
+      refuse(s.error());
     } else {
       linked_write(c.state.charts, change.chart_ref, before,
                    on_slide(c.state.shown, change.chart_ref), false, c.cx, out);

@@ -19,6 +19,13 @@ namespace plv_pptx_mac_helper::protocol {
 
 using Charts = std::unordered_map<std::string, chart::Chart>;
 
+// What a "gspoll" took from the data sheet when it came, kept for the
+// request while the edit it took is tried on the main loop's worker.
+struct PolledSheet {
+  bool open_source = false;
+  gridsheet::Link::Taken taken;
+};
+
 struct Helper::State {
   Charts charts;
   std::unordered_map<std::string, std::uint64_t> last_use;
@@ -42,7 +49,13 @@ struct Helper::State {
     std::shared_ptr<chart::Chart::Made> made;
   };
   std::optional<Made> made_new;
+  using Polled = PolledSheet;
+  std::optional<Polled> polled;
 };
+
+// What a "gspoll" takes from the data sheet: the source it asks to open,
+// else its next edit or its closing.
+Helper::State::Polled take_poll(gridsheet::Link& link);
 
 // The fields of one request with the readers every handler uses.
 class Request {
