@@ -23,7 +23,7 @@ class ReadAhead {
   // Fills its buffer and gives how many bytes it wrote, 0 at the end (PartReader::read).
   using Source = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
   static constexpr std::size_t kPieceBytes = 64 << 10;
-  static constexpr std::size_t kPieces = 6;
+  static constexpr std::size_t kPieces = 12;
 
   // `source` is called on the read-ahead thread alone until this object is destroyed.
   explicit ReadAhead(Source source);

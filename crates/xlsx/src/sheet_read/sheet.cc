@@ -32,7 +32,7 @@ constexpr std::size_t kMaxHyperlinkCells = 10000;
 // parsed in pieces of one window of the row scan: the thread inflates the next piece while
 // the one before is read, and holds no more than the parse would.
 constexpr std::uint64_t kReadAheadFrom = 4 << 20;
-constexpr std::size_t kAheadPiece = 256 << 10;
+constexpr std::size_t kAheadPiece = 512 << 10;
 
 float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
@@ -436,7 +436,10 @@ class RowRuns {
   // A window is cut into more stretches than there are threads, so that a thread the
   // scheduler sets aside holds up a small part of it while the others take the rest.
   static constexpr std::size_t kStretchesPerThread = 2;
-  static constexpr std::size_t kWindow = 256 << 10;
+  // Each window costs a wake and a wait for every stretch and leaves the threads idle while
+  // its last rows are read: on a loaded machine a window of 512 KiB read the mixed 100,000-row
+  // sheet faster than one of 256 KiB, with half the waits, for some 6 MB more held.
+  static constexpr std::size_t kWindow = 512 << 10;
   // The texts each scanner keeps to share: a sheet whose texts repeat repeats a few of them,
   // and every scanner keeping its own bounds what the read holds by the scanners' count.
   static constexpr std::size_t kInternedPerScanner = 1 << 14;
