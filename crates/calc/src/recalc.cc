@@ -623,7 +623,6 @@ void Calc::rebuild(const Workbook& wb) {
     lists.nodes.resize(parsed);
     lists.built_index.resize(parsed);
   }
-  graph.settle();
   built_.formulas = std::move(lists.formulas);
   pass->formulas = std::move(lists.pass);
   pass->built_index = std::move(lists.built_index);
@@ -631,12 +630,35 @@ void Calc::rebuild(const Workbook& wb) {
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
-  if (std::is_sorted(list.begin(), list.end(),
-                     [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
+  bool sorted = false;
+  const auto number_pass = [&] {
+    sorted =
+        std::is_sorted(list.begin(), list.end(),
+                       [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; });
+    if (sorted && !list.empty())
+      pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
+  };
+  if (threads < 2 || cells < kMinParallelBuild) {
+    graph.settle();
+    number_pass();
+  } else {
+    // The graph's settle and the pass's slot index share nothing: two
+    // threads make them side by side.
+    std::atomic<int> task{0};
+    pool().run([&](std::size_t) {
+      for (int t = task.fetch_add(1); t < 2; t = task.fetch_add(1)) {
+        if (t == 0) {
+          graph.settle();
+        } else {
+          number_pass();
+        }
+      }
+    });
+  }
+  if (sorted) {
     // Nodes stay where they are until the graph changes, which empties built_.
     fit(lists.nodes);
     pass->nodes = std::move(lists.nodes);
-    if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
   }
   built_.valid = true;
