@@ -115,8 +115,7 @@ void sort_unique(std::vector<SheetCell>& v) {
 // step of those it reads.
 std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
                                             const std::vector<const Node*>* nodes,
-                                            std::vector<std::uint32_t>* levels = nullptr,
-                                            detail::WorkerPool* pool = nullptr) {
+                                            std::vector<std::uint32_t>* levels = nullptr) {
   constexpr std::uint64_t kSmallRange = 64;
   const std::size_t n = host.slot_count();
   std::vector<std::uint8_t> state(n, 0);
@@ -176,54 +175,6 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   // step above the highest it reads: that is done here without the walk's
   // stack. The walk goes on from the first slot that reads one not before it.
   std::uint32_t swept = 0;
-  // On the pool, each stretch of slots finds its small precedents at once;
-  // the levels then follow in one pass over what the stretches found.
-  constexpr std::uint32_t kSweepStretch = 2048;
-  if (pool != nullptr && pool->size() > 1 && n >= 4 * kSweepStretch) {
-    struct Stretch {
-      std::uint32_t stop = 0;           // the first slot reading one not before it, or the end
-      std::vector<std::uint32_t> at;    // where each slot's children start in `kids`, and the end
-      std::vector<std::uint32_t> kids;  // the slots read, by slot
-    };
-    const std::size_t count = (n + kSweepStretch - 1) / kSweepStretch;
-    std::vector<Stretch> stretches(count);
-    std::atomic<std::size_t> next{0};
-    pool->run([&](std::size_t) {
-      for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-        Stretch& st = stretches[i];
-        const auto from = static_cast<std::uint32_t>(i * kSweepStretch);
-        const auto to = static_cast<std::uint32_t>(std::min<std::size_t>(n, from + kSweepStretch));
-        st.stop = to;
-        for (std::uint32_t k = from; k < to; ++k) {
-          if (levels != nullptr) st.at.push_back(static_cast<std::uint32_t>(st.kids.size()));
-          bool before = true;
-          for_each_child(k, [&](std::uint32_t d) {
-            before = before && d < k;
-            if (levels != nullptr) st.kids.push_back(d);
-          });
-          if (!before) {
-            st.stop = k;
-            break;
-          }
-        }
-        if (levels != nullptr) st.at.push_back(static_cast<std::uint32_t>(st.kids.size()));
-      }
-    });
-    for (const Stretch& st : stretches) {
-      const std::uint32_t from = swept;
-      for (; swept < st.stop; ++swept) {
-        if (levels != nullptr) {
-          std::uint32_t level = 0;
-          for (std::uint32_t j = st.at[swept - from]; j < st.at[swept - from + 1]; ++j)
-            level = std::max(level, (*levels)[st.kids[j]] + 1);
-          (*levels)[swept] = level;
-        }
-        state[swept] = 2;
-        order.push_back(swept);
-      }
-      if (swept < std::min<std::size_t>(n, std::size_t{from} + kSweepStretch)) break;
-    }
-  }
   for (; swept < n; ++swept) {
     bool before = true;
     std::uint32_t level = 0;
@@ -672,7 +623,6 @@ void Calc::rebuild(const Workbook& wb) {
     lists.nodes.resize(parsed);
     lists.built_index.resize(parsed);
   }
-  graph.settle();
   built_.formulas = std::move(lists.formulas);
   pass->formulas = std::move(lists.pass);
   pass->built_index = std::move(lists.built_index);
@@ -680,12 +630,35 @@ void Calc::rebuild(const Workbook& wb) {
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
-  if (std::is_sorted(list.begin(), list.end(),
-                     [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
+  bool sorted = false;
+  const auto number_pass = [&] {
+    sorted =
+        std::is_sorted(list.begin(), list.end(),
+                       [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; });
+    if (sorted && !list.empty())
+      pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
+  };
+  if (threads < 2 || cells < kMinParallelBuild) {
+    graph.settle();
+    number_pass();
+  } else {
+    // The graph's settle and the pass's slot index share nothing: two
+    // threads make them side by side.
+    std::atomic<int> task{0};
+    pool().run([&](std::size_t) {
+      for (int t = task.fetch_add(1); t < 2; t = task.fetch_add(1)) {
+        if (t == 0) {
+          graph.settle();
+        } else {
+          number_pass();
+        }
+      }
+    });
+  }
+  if (sorted) {
     // Nodes stay where they are until the graph changes, which empties built_.
     fit(lists.nodes);
     pass->nodes = std::move(lists.nodes);
-    if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
   }
   built_.valid = true;
@@ -1389,15 +1362,13 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         // The slots are sorted: their nodes are found band by band.
         graph.nodes_of(
             host->slot_count(), [&](std::size_t i) { return host->slot_cell(i); }, fresh_nodes);
-        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr,
-                                 parallel ? &pool() : nullptr);
+        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr);
         return fresh;
       }
       // The graph and the formulas have not changed since the order was found.
       if (!prepared->ordered || (parallel && prepared->levels.empty())) {
         prepared->order =
-            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr,
-                             parallel ? &pool() : nullptr);
+            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr);
         prepared->ordered = true;
       }
       return prepared->order;
