@@ -1503,6 +1503,14 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // for which want() holds, each sheet's in one walk of its store that
     // compares and writes; a sheet is taken for writing only when a value
     // of it changes.
+    // Long lists of values are written band by band on the threads, each
+    // band by one: a result read and a cell written apart from every other.
+    const cellwright_model::store::ShareOut share =
+        threads > 1 ? cellwright_model::store::ShareOut(
+                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                            share_out(count, each);
+                          })
+                    : cellwright_model::store::ShareOut();
     const auto write_back = [&](std::size_t count, auto&& slot, auto&& want) {
       for (std::size_t i = 0; i < count;) {
         const std::uint64_t s = host->slot_cell(slot(i)).sheet;
@@ -1525,7 +1533,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
               },
               [&](std::size_t j, cellwright_model::cell::Cell& c) {
                 c.value = *host->result(slot(from + j));
-              });
+              },
+              end - from >= kMinParallelPass ? share : cellwright_model::store::ShareOut());
         }
         i = end;
       }
