@@ -844,11 +844,12 @@ namespace {
 // area is added to `cleared`). A formula that does not parse shows #NAME?.
 // `shared_reads` serves the formulas of shared trees, which a block of changes often has
 // many of. Gives whether the cell now holds a formula or a value.
+// `cell` is the cell stored at `ch` now, which the caller found.
 bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+                  const cellwright_model::cell::Cell* cell,
                   std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
                   eval::PrecedentCache& shared_reads) {
   const auto* sheet = wb.sheet(ch.sheet);
-  const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
       const bool shared = cell->formula->shared_expr() != nullptr;
@@ -886,6 +887,14 @@ bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
     if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
   }
   return cell != nullptr && (cell->formula || !cell->value.is_empty());
+}
+
+bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+                  std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
+                  eval::PrecedentCache& shared_reads) {
+  const auto* sheet = wb.sheet(ch.sheet);
+  return refresh_node(wb, graph, ch, sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr,
+                      cleared, shared_reads);
 }
 
 // refresh_node() of every change, into `present`. Changes that run down one
@@ -935,7 +944,7 @@ void refresh_nodes(Workbook& wb, Graph& graph, const std::vector<SheetCell>& cha
         const eval::PrecedentPlan* plan =
             tree != nullptr ? shared_reads.plan(wb, s, *tree) : nullptr;
         if (plan == nullptr) {
-          present[k] = refresh_node(wb, graph, changes[k], cleared, shared_reads);
+          present[k] = refresh_node(wb, graph, changes[k], c, cleared, shared_reads);
           ++k;
           continue;
         }
