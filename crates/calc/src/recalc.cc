@@ -817,11 +817,12 @@ namespace {
 // area is added to `cleared`). A formula that does not parse shows #NAME?.
 // `shared_reads` serves the formulas of shared trees, which a block of changes often has
 // many of. Gives whether the cell now holds a formula or a value.
+// `cell` is the cell stored at `ch` now, which the caller found.
 bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+                  const cellwright_model::cell::Cell* cell,
                   std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
                   eval::PrecedentCache& shared_reads) {
   const auto* sheet = wb.sheet(ch.sheet);
-  const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
       const bool shared = cell->formula->shared_expr() != nullptr;
@@ -859,6 +860,14 @@ bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
     if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
   }
   return cell != nullptr && (cell->formula || !cell->value.is_empty());
+}
+
+bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+                  std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
+                  eval::PrecedentCache& shared_reads) {
+  const auto* sheet = wb.sheet(ch.sheet);
+  return refresh_node(wb, graph, ch, sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr,
+                      cleared, shared_reads);
 }
 
 // refresh_node() of every change, into `present`. Changes that run down one
@@ -908,7 +917,7 @@ void refresh_nodes(Workbook& wb, Graph& graph, const std::vector<SheetCell>& cha
         const eval::PrecedentPlan* plan =
             tree != nullptr ? shared_reads.plan(wb, s, *tree) : nullptr;
         if (plan == nullptr) {
-          present[k] = refresh_node(wb, graph, changes[k], cleared, shared_reads);
+          present[k] = refresh_node(wb, graph, changes[k], c, cleared, shared_reads);
           ++k;
           continue;
         }
@@ -1474,6 +1483,14 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // for which want() holds, each sheet's in one walk of its store that
     // compares and writes; a sheet is taken for writing only when a value
     // of it changes.
+    // Long lists of values are written band by band on the threads, each
+    // band by one: a result read and a cell written apart from every other.
+    const cellwright_model::store::ShareOut share =
+        threads > 1 ? cellwright_model::store::ShareOut(
+                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                            share_out(count, each);
+                          })
+                    : cellwright_model::store::ShareOut();
     const auto write_back = [&](std::size_t count, auto&& slot, auto&& want) {
       for (std::size_t i = 0; i < count;) {
         const std::uint64_t s = host->slot_cell(slot(i)).sheet;
@@ -1496,7 +1513,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
               },
               [&](std::size_t j, cellwright_model::cell::Cell& c) {
                 c.value = *host->result(slot(from + j));
-              });
+              },
+              end - from >= kMinParallelPass ? share : cellwright_model::store::ShareOut());
         }
         i = end;
       }

@@ -518,6 +518,31 @@ TEST(CellStore, ColumnRunsSharedOutMatchOneThread) {
   EXPECT_TRUE(a.diff(before).empty());
   EXPECT_EQ(number_at(a, 100, 4), -100);
   EXPECT_EQ(a.len(), before.len());
+  // Sorted updates handed out the same way, over bands held alone and bands
+  // still shared with a copy, change what one thread changes.
+  std::vector<CellRef> at;
+  for (std::uint32_t r = 0; r < 5000; ++r) at.emplace_back(r, 4);
+  const auto pos = [&](std::size_t i) { return at[i]; };
+  const auto odd = [](std::size_t, const Cell& c) {
+    return static_cast<std::int64_t>(c.value.as_number()) % 2 != 0;
+  };
+  const auto negate = [](std::size_t, Cell& c) { c.value = Value::number(-c.value.as_number()); };
+  CellStore kept_serial = serial, kept_shared = shared;
+  serial.update_sorted(at.size(), pos, odd, negate);
+  shared.update_sorted(at.size(), pos, odd, negate, threads);
+  EXPECT_TRUE(shared.diff(serial).empty());
+  EXPECT_EQ(number_at(shared, 91, 4), -10001);
+  EXPECT_EQ(number_at(shared, 92, 4), 10002);
+  EXPECT_TRUE(kept_shared.diff(kept_serial).empty());
+  EXPECT_EQ(number_at(kept_shared, 91, 4), 10001);
+  // Their bands are their own now: changed in place.
+  const auto even = [](std::size_t, const Cell& c) {
+    return static_cast<std::int64_t>(c.value.as_number()) % 2 == 0;
+  };
+  serial.update_sorted(at.size(), pos, even, negate);
+  shared.update_sorted(at.size(), pos, even, negate, threads);
+  EXPECT_TRUE(shared.diff(serial).empty());
+  EXPECT_EQ(number_at(shared, 92, 4), -10002);
 }
 
 TEST(CellStore, SortedVisitsFindCellsAndWriteOnlyWhatChanges) {

@@ -238,14 +238,15 @@ class CellStore {
   }
   // For the stored cells at `count` positions in row-major order (pos(i) the i-th CellRef):
   // want(i, const Cell&) says whether the i-th is to change, and change(i, Cell&) changes it.
-  // A band is made private only when one of its cells changes, once.
+  // A band is made private only when one of its cells changes, once. With `share`, a long
+  // list's bands are handed out through it, each band to one thread: want and change are
+  // then called from several threads at once, for different cells.
   template <class Pos, class Want, class Change>
-  void update_sorted(std::size_t count, Pos&& pos, Want&& want, Change&& change) {
-    std::vector<std::pair<std::size_t, CellRef>> wanted;
-    for (std::size_t i = 0; i < count;) {
-      const std::uint32_t key = band_key(pos(i).row);
-      std::size_t end = i + 1;
-      while (end < count && band_key(pos(end).row) == key) ++end;
+  void update_sorted(std::size_t count, Pos&& pos, Want&& want, Change&& change,
+                     const ShareOut& share = {}) {
+    // The positions i..end-1 of the band `key`.
+    const auto write_band = [&](std::uint32_t key, std::size_t i, std::size_t end,
+                                std::vector<std::pair<std::size_t, CellRef>>& wanted) {
       std::shared_ptr<Band>* s = slot(key);
       if (s != nullptr && s->use_count() == 1) {
         // A band this store holds alone (written earlier in the same edit)
@@ -271,8 +272,39 @@ class CellStore {
           for (const auto& [j, at] : wanted) change(j, *b.find_row(at.row)->find(at.col));
         }
       }
+    };
+    // The bands' stretches of positions, as (key, first position).
+    std::vector<std::pair<std::uint32_t, std::size_t>> bands;
+    std::vector<std::pair<std::size_t, CellRef>> wanted;
+    for (std::size_t i = 0; i < count;) {
+      const std::uint32_t key = band_key(pos(i).row);
+      std::size_t end = i + 1;
+      while (end < count && band_key(pos(end).row) == key) ++end;
+      if (share) {
+        bands.emplace_back(key, i);
+      } else {
+        write_band(key, i, end, wanted);
+      }
       i = end;
     }
+    if (bands.empty()) return;
+    // Bands a thread takes at a time.
+    constexpr std::size_t kBandsAtATime = 16;
+    const auto write_part = [&](std::size_t k, std::vector<std::pair<std::size_t, CellRef>>& w) {
+      const std::size_t last = std::min(bands.size(), (k + 1) * kBandsAtATime);
+      for (std::size_t b = k * kBandsAtATime; b < last; ++b)
+        write_band(bands[b].first, bands[b].second,
+                   b + 1 < bands.size() ? bands[b + 1].second : count, w);
+    };
+    const std::size_t parts = (bands.size() + kBandsAtATime - 1) / kBandsAtATime;
+    if (parts < 2) {
+      write_part(0, wanted);
+      return;
+    }
+    share(parts, [&](std::size_t k) {
+      std::vector<std::pair<std::size_t, CellRef>> w;
+      write_part(k, w);
+    });
   }
   // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
   template <class Fn>
