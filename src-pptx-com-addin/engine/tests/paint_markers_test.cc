@@ -72,6 +72,32 @@ TEST(SceneMarkersPointElement, PerPointVisibilityAgainstSeriesSwitch) {
   }
 }
 
+// The series' answer that a walk over its points asks once: whether any of
+// its point markers can be visible.
+TEST(SceneMarkersPointElement, SeriesShowsPointsAsTheWholeOrThroughOnePoint) {
+  struct Case {
+    const char* doc;
+    std::size_t series;
+    bool shows;
+  };
+  const Case cases[] = {
+      {R"({"line": {}})", 0, false},
+      {R"({"line": {"drawPoints": true}})", 0, true},
+      {R"({"line": {"drawPoints": true, "overrides": {"1": {"drawPoints": false}}}})", 1, false},
+      {R"({"line": {"pointMarker": {"overrides": {"0": {"7": {"visible": false},
+           "9": {"visible": true}}}}}})",
+       0, true},
+      {R"({"line": {"pointMarker": {"overrides": {"0": {"7": {"visible": false}}}}}})", 0, false},
+      {R"({"line": {"pointMarker": {"overrides": {"0": {"9": {"visible": true}}}}}})", 1, false},
+      {R"({"line": {"pointMarker": {"overrides": {"0": {"9": {"visible": "yes"}}}}}})", 0, false},
+      {R"({"area": {"drawPoints": true}})", 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(paint::series_shows_points(plv_json::must_parse(c.doc), "line", c.series), c.shows)
+        << c.doc;
+  }
+}
+
 TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
   const Value doc =
       plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,

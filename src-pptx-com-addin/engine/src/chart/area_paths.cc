@@ -188,9 +188,10 @@ std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
       close_run();
     }
 
+    const bool shows_points = paint::series_shows_points(document, "area", s);
     for (const AreaPoint& p : pts) {
-      if (auto e =
-              paint::point_element(document, "area", s, p.category, colour, p.top.x, p.top.y)) {
+      if (auto e = paint::point_element(document, "area", s, p.category, colour, p.top.x, p.top.y,
+                                        shows_points)) {
         points.push_back(std::move(*e));
       }
     }

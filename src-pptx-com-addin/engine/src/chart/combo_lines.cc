@@ -76,8 +76,10 @@ std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
       e.visible = true;
       out.push_back(std::move(e));
     }
+    const bool shows_points = paint::series_shows_points(document, "line", s);
     for (const bar::LinePoint& p : line_points) {
-      if (auto marker = paint::point_element(document, "line", s, p.category, colour, p.x, p.y)) {
+      if (auto marker = paint::point_element(document, "line", s, p.category, colour, p.x, p.y,
+                                             shows_points)) {
         out.push_back(std::move(*marker));
       }
     }
@@ -90,8 +92,7 @@ plv_pptx_scene::Element line(std::string id, std::string_view colour, double x1,
   Element e;
   e.id = std::move(id);
   e.kind = ElementKind::Other;
-  e.bounds = {x1 * kPt, y1 * kPt, (x2 - x1) * kPt,
-              (y2 - y1) * kPt};
+  e.bounds = {x1 * kPt, y1 * kPt, (x2 - x1) * kPt, (y2 - y1) * kPt};
   e.stroke = paint::paint(colour);
   e.stroke_width_pt = width * kPt;
   e.visible = true;

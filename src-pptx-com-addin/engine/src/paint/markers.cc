@@ -180,30 +180,37 @@ plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
   return e;
 }
 
+bool series_shows_points(const plv_json::Value& document, std::string_view kind,
+                         std::size_t series) {
+  if (draw_points(document, kind, series).value_or(false)) return true;
+  const Value* overrides = member(
+      member(member(member(&document, kind), "pointMarker"), "overrides"), std::to_string(series));
+  if (overrides == nullptr || !overrides->is_object()) return false;
+  for (const auto& [key, entry] : overrides->items()) {
+    const Value* visible = member(&entry, "visible");
+    if (visible != nullptr && visible->is_boolean() && visible->get<bool>()) return true;
+  }
+  return false;
+}
+
 std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& document,
                                                      std::string_view kind, std::size_t series,
                                                      std::size_t category,
                                                      std::string_view series_colour, double x,
                                                      double y) {
+  return point_element(document, kind, series, category, series_colour, x, y,
+                       series_shows_points(document, kind, series));
+}
+
+std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& document,
+                                                     std::string_view kind, std::size_t series,
+                                                     std::size_t category,
+                                                     std::string_view series_colour, double x,
+                                                     double y, bool series_shows) {
   if (auto m = marker_style(document, kind, series, category, series_colour, false)) {
     return marker_element(*m, series, category, x, y);
   }
-  if (!draw_points(document, kind, series).value_or(false)) {
-    const Value* overrides =
-        member(member(member(member(&document, kind), "pointMarker"), "overrides"),
-               std::to_string(series));
-    bool any_visible = false;
-    if (overrides != nullptr && overrides->is_object()) {
-      for (const auto& [key, entry] : overrides->items()) {
-        const Value* visible = member(&entry, "visible");
-        if (visible != nullptr && visible->is_boolean() && visible->get<bool>()) {
-          any_visible = true;
-          break;
-        }
-      }
-    }
-    if (!any_visible) return std::nullopt;
-  }
+  if (!series_shows) return std::nullopt;
   const auto m = marker_style(document, kind, series, category, series_colour, true);
   plv_pptx_scene::Element e = marker_element(*m, series, category, x, y);
   e.visible = false;

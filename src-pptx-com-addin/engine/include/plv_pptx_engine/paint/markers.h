@@ -60,13 +60,26 @@ std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& docu
                                                      std::string_view series_colour, double x,
                                                      double y);
 
+// Whether the series makes point markers visible, as a whole or through an
+// override of some point: what `point_element` asks of the series at every
+// point, asked once where a caller walks a series' points (a long series
+// with thousands of overrides would otherwise be searched through all of
+// them at each point).
+bool series_shows_points(const plv_json::Value& document, std::string_view kind,
+                         std::size_t series);
+// `point_element` with `series_shows_points` of its series already known.
+std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& document,
+                                                     std::string_view kind, std::size_t series,
+                                                     std::size_t category,
+                                                     std::string_view series_colour, double x,
+                                                     double y, bool series_shows);
+
 // A label background: its paint and an opacity above 0 up to 1; none for an
 // empty, "transparent", "none", fully transparent or unparseable colour.
 std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::string_view text);
 
 // Gives `element` the backdrop of `text` (fill, 2.25 pt corners, the opacity
 // when below 1); leaves it unchanged when there is none.
-void point_label_backdrop(plv_pptx_scene::Element& element,
-                          std::optional<std::string_view> text);
+void point_label_backdrop(plv_pptx_scene::Element& element, std::optional<std::string_view> text);
 
 }  // namespace plv_pptx_engine::paint
