@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "cmd/spelling/spelling.h"
 #include "engine_fixture.h"
@@ -106,14 +110,16 @@ TEST(WordLists, MissingBinaryHugeAndDebian) {
   EXPECT_EQ(std::get<EngineError>(r).message,
             "No dictionary is available on this system (Cellwright uses the system word list).");
 
-  const std::string bin = testing::TempDir() + "/spelling_binary.txt";
+  // Named for this process: test runs of other build folders share the temp folder.
+  const std::string own = testing::TempDir() + "/spelling_" + std::to_string(::getpid());
+  const std::string bin = own + "_binary.txt";
   {
     std::FILE* f = std::fopen(bin.c_str(), "wb");
     const unsigned char bytes[] = {'o', 'k', '\n', 0xff, 0xfe, '\n'};
     std::fwrite(bytes, 1, sizeof bytes, f);
     std::fclose(f);
   }
-  const std::string big = testing::TempDir() + "/spelling_big.txt";
+  const std::string big = own + "_big.txt";
   {
     std::FILE* f = std::fopen(big.c_str(), "wb");
     const std::string line(1 << 20, 'x');
@@ -126,6 +132,8 @@ TEST(WordLists, MissingBinaryHugeAndDebian) {
   EXPECT_FALSE(next.contains("ok"));
   const sp::WordList huge = sp::read_word_list({big});
   EXPECT_LE(huge.words.size(), 1u);
+  std::remove(bin.c_str());
+  std::remove(big.c_str());
 
   const sp::WordList debian = sp::read_word_list({"/usr/share/dict/american-english"});
   ASSERT_GT(debian.words.size(), 50000u) << "wamerican is not installed";
