@@ -2,6 +2,7 @@
 // AVERAGE path that walks references without building arrays, numeric
 // argument reading and the function context handed to registry functions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -80,8 +81,13 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   const bool resize = resizes_sum_range(spec->name, n);
   std::optional<std::pair<std::uint32_t, std::uint32_t>> shape;
   std::optional<SheetArea> criteria;
-  std::vector<Arg> list;
-  list.reserve(n);
+  // Most calls take a few arguments: those are kept on the stack, so that a
+  // pass of many calls makes no list on the heap for each.
+  constexpr std::size_t kInlineArgs = 6;
+  std::array<Arg, kInlineArgs> inline_list;
+  std::vector<Arg> heap_list;
+  if (n > kInlineArgs) heap_list.resize(n);
+  Arg* const list = n > kInlineArgs ? heap_list.data() : inline_list.data();
   for (std::size_t i = 0; i < n; ++i) {
     Ev v = evaluate(i);
     if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
@@ -108,10 +114,10 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
                          CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
       v = Ev::ref(a);
     }
-    list.push_back(to_arg(e, v));
+    list[i] = to_arg(e, v);
   }
   FnCtx ctx(e, criteria);
-  return Ev(cellwright_functions::call(*spec, list, ctx));
+  return Ev(cellwright_functions::call(*spec, std::span<const Arg>(list, n), ctx));
 }
 
 namespace {
