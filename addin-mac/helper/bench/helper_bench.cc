@@ -411,7 +411,9 @@ BENCHMARK(BM_HelloDuringLargeCommand)
 // starts it: the benchmarks below time it as a client would.
 class Program {
  public:
-  Program(const std::string& exe, bool fonts)
+  // `env`: more of the child's environment, as (name, value).
+  Program(const std::string& exe, bool fonts,
+          const std::vector<std::pair<std::string, std::string>>& env = {})
       : dir_(fs::temp_directory_path() /
              ("plv-bench-child-" + std::to_string(::getpid()) + "-" + std::to_string(++started_))),
         path_((dir_ / "helper.sock").string()) {
@@ -421,6 +423,7 @@ class Program {
     if (pid_ == 0) {
       ::setenv("PLV_CACHE_DIR", cache.c_str(), 1);
       ::setenv("HOME", dir_.c_str(), 1);
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
       if (fonts) {
         ::execl(exe.c_str(), exe.c_str(), path_.c_str(), static_cast<char*>(nullptr));
       } else {
@@ -522,6 +525,10 @@ std::string linked_document(std::size_t categories) {
 struct Behind {
   std::vector<std::string> setup;
   std::function<std::string(std::size_t n, const std::string& version)> request;
+  // Instead of one request: what the client does in round n on its
+  // connection, giving the answer that lays the chart out.
+  std::function<std::string(int fd, const std::string& version)> run;
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 Behind behind_case(const std::string& name) {
@@ -540,6 +547,27 @@ Behind behind_case(const std::string& name) {
                "osc\t1\t256\t1\t10,20,600,337.5,X 10,400,600,337.5,Y"};
     b.request = [](std::size_t n, const std::string& v) {
       return "set\tX\t" + v + "\tseriesData.1.3\t" + (n % 2 ? "20" : "900");
+    };
+  } else if (name == "gspoll") {
+    // The data sheet's window (a scripted stand-in) sends an edit of the
+    // chart each time it is opened; the client polls until the edit is in.
+    plv_json::Value doc = plv_json::parse_or(large);
+    plv_json::Value edited = doc["seriesData"];
+    edited[1][5] = 99;
+    doc["peerEdits"] = plv_json::Array{edited};
+    b.setup = {"load\tX\t10\t20\t" + plv_json::dump(doc)};
+    b.env = {{"PLV_DATASHEET_EXE", (plv_bench::examples_dir().parent_path() / "addin-mac" /
+                                    "helper" / "tests" / "data" / "datasheet_peer.py")
+                                       .string()}};
+    b.run = [](int fd, const std::string& v) {
+      if (round_trip(fd, "gsopen\tX\t" + v + "\t10\t20\t900\t600").rfind("G\n", 0) != 0)
+        return std::string("E\tgsopen failed");
+      for (int tries = 0; tries < 5000; ++tries) {
+        const std::string polled = round_trip(fd, "gspoll");
+        if (polled.rfind("N\n", 0) != 0) return polled;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return std::string("E\tno edit came");
     };
   } else if (name == "learn" || name == "load-formats") {
     // Text formats PowerPoint reports for the title: bold on and off.
@@ -562,11 +590,11 @@ Behind behind_case(const std::string& name) {
 void program_hello_behind(benchmark::State& state, const std::string& exe, const std::string& name,
                           bool fonts) {
   const Behind b = behind_case(name);
-  Program program(exe, fonts);
+  Program program(exe, fonts, b.env);
   const int client = program.connect();
   const int greeter = program.connect();
-  if (client < 0 || greeter < 0 || !b.request) {
-    state.SkipWithError(!b.request ? "no such case" : "the helper did not listen");
+  if (client < 0 || greeter < 0 || !(b.request || b.run)) {
+    state.SkipWithError(!(b.request || b.run) ? "no such case" : "the helper did not listen");
     for (int fd : {client, greeter}) {
       if (fd >= 0) ::close(fd);
     }
@@ -581,13 +609,14 @@ void program_hello_behind(benchmark::State& state, const std::string& exe, const
   std::vector<double> hellos, requests;
   std::size_t n = 0;
   for (auto _ : state) {
-    const std::string line = b.request(n++, version);
+    const std::string line = b.request ? b.request(n, version) : std::string();
+    ++n;
     std::atomic<bool> done{false};
     std::string answer;
     double took = 0;
     std::thread asker([&] {
       const auto t0 = std::chrono::steady_clock::now();
-      answer = round_trip(client, line);
+      answer = b.run ? b.run(client, version) : round_trip(client, line);
       took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       done = true;
     });
@@ -625,7 +654,7 @@ void program_hello_behind(benchmark::State& state, const std::string& exe, const
 
 const bool registered = [] {
   for (const auto& [helper, exe] : programs()) {
-    for (const char* name : {"set", "set-linked", "learn", "load-formats"}) {
+    for (const char* name : {"set", "set-linked", "learn", "load-formats", "gspoll"}) {
       benchmark::RegisterBenchmark(
           ("BM_ProgramHelloBehind/" + std::string(name) + "/" + helper).c_str(),
           [exe = exe, name](benchmark::State& s) { program_hello_behind(s, exe, name, true); })

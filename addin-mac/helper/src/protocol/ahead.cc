@@ -123,40 +123,53 @@ std::vector<std::string> Helper::CommandWork::ids() const {
   return out;
 }
 
-std::optional<std::string> Helper::command_chart(std::string_view line,
-                                                 std::size_t min_bytes) const {
+namespace {
+
+// What `command_chart` finds, with the operation's arguments read once.
+std::optional<Edited> trial_target(const Helper::State& state, std::string_view line,
+                                   std::size_t min_bytes) {
   auto e = edited(line);
   if (!e) return std::nullopt;
   if (e->shown) {
-    if (!state_->shown) return std::nullopt;
-    e->id = state_->shown->current;
+    if (!state.shown) return std::nullopt;
+    e->id = state.shown->current;
   }
   if (e->slide) {
     // The slide's chart texts make the line long; one named chart held long
     // is enough too.
-    if (line.size() >= min_bytes) return e->id;
+    if (line.size() >= min_bytes) return e;
     std::vector<std::string> named;
     named_charts(e->args, named);
     for (const auto& id : named) {
-      const auto it = state_->charts.find(id);
-      if (it != state_->charts.end() && it->second.committed.size() >= min_bytes) return e->id;
+      const auto it = state.charts.find(id);
+      if (it != state.charts.end() && it->second.committed.size() >= min_bytes) return e;
     }
     return std::nullopt;
   }
   if (e->id.empty()) return std::nullopt;
-  const auto it = state_->charts.find(e->id);
-  const bool held = it != state_->charts.end();
+  const auto it = state.charts.find(e->id);
+  const bool held = it != state.charts.end();
   if (line.size() < min_bytes && !(held && it->second.committed.size() >= min_bytes))
     return std::nullopt;
   // A chart that is not held is laid out only by the operations that load it from the slide.
   if (!held && line.substr(0, 3) != "op\t") return std::nullopt;
-  return e->id;
+  return e;
+}
+
+}  // namespace
+
+std::optional<std::string> Helper::command_chart(std::string_view line,
+                                                 std::size_t min_bytes) const {
+  auto e = trial_target(*state_, line, min_bytes);
+  if (!e) return std::nullopt;
+  return std::move(e->id);
 }
 
 std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
                                                         std::size_t min_bytes) const {
-  auto id = command_chart(line, min_bytes);
-  if (!id) return std::nullopt;
+  auto e = trial_target(*state_, line, min_bytes);
+  if (!e) return std::nullopt;
+  const std::string* id = &e->id;
   CommandWork work;
   work.id = *id;
   work.line = std::string(line);
@@ -174,7 +187,7 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
         others.push_back(m);
     }
   }
-  if (auto e = edited(line); e && e->slide) named_charts(e->args, others);
+  if (e->slide) named_charts(e->args, others);
   for (const auto& m : others) {
     const auto mit = state_->charts.find(m);
     const bool listed = std::any_of(work.others.begin(), work.others.end(),
