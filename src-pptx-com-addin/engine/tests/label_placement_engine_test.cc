@@ -610,6 +610,15 @@ TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
   for (std::size_t i = 0; i < 10; ++i) {
     row.labels.push_back(text_label(300 + 6.0 * static_cast<double>(i), 300, 36, 12));
   }
+  // Labels with rings of their own: one radius a hundredth of a pixel past
+  // another (whose candidates all repeat the first's keys), radius 0, and
+  // one so small that its candidates sit on the anchor.
+  Crowd own_rings = grid;
+  for (std::size_t i = 0; i < own_rings.labels.size(); ++i) {
+    own_rings.labels[i].ring_radii = i % 3 == 0   ? std::vector<double>{20, 20.01, 0, 35}
+                                     : i % 3 == 1 ? std::vector<double>{0.3, 16, 24}
+                                                  : std::vector<double>{12, 0, 12.004, 44};
+  }
   Crowd hostile = crowd;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -647,6 +656,8 @@ TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
       {"grid, area", lp::Preset::area(true), &grid},
       {"row, scatter", lp::Preset::scatter(), &row},
       {"row, line", lp::Preset::line(), &row},
+      {"rings of their own, line", lp::Preset::line(), &own_rings},
+      {"rings of their own, scatter", lp::Preset::scatter(), &own_rings},
       {"piled, line", lp::Preset::line(), &pile},
       {"piled, clustered", lp::Preset::clustered_bar(), &pile},
       {"piled, scatter", lp::Preset::scatter(), &pile},

@@ -62,7 +62,18 @@ double clampd(double v, double lo, double hi) {
   return v;
 }
 
-double normalise(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+// fmod(fmod(a, 360) + 360, 360). Below 360 in size, fmod(a, 360) is a
+// itself and t = a + 360 lies in [0, 720]; fmod(t, 360) is then t below
+// 360, t - 360 (exact, both within a factor of two) below 720, and 0 at 720.
+// Only other numbers take the library's path.
+double normalise(double a) {
+  if (std::fabs(a) < 360.0) {
+    const double t = a + 360.0;
+    if (t < 360.0) return t;
+    return t < 720.0 ? t - 360.0 : 0.0;
+  }
+  return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+}
 
 // fmax and fmin as the C library defines them (a NaN argument gives the other
 // one), written out because the compiler calls the library for them, and this
@@ -948,6 +959,11 @@ struct FixedPart : KeyIndex {
   std::vector<Ranked> home, away;
 };
 
+// The offset of an angle at unit radius.
+struct Direction {
+  double cos, sin;
+};
+
 // A run of candidates [first, last) of a list on one ring, none nearer the
 // anchor than `reach` (a safe under-estimate).
 struct RingSpan {
@@ -967,6 +983,9 @@ struct Pool {
     bool termed = false;
     // Its score's place in `scored` plus one; 0 until it is scored.
     std::uint32_t slot = 0;
+    // Where it stands in its list, repeats counted: the order of places is
+    // the list's order, which breaks ties between equal scores.
+    std::uint32_t place = 0;
   };
   std::vector<Entry> entries;
   // Filled in the order the choice asks for them, within the room made for
@@ -1001,6 +1020,29 @@ struct BoundPart : KeyIndex {
   bool ready = false;
   bool has_anchor = false;
   Pool pool;
+  // The places the part's list takes, repeats counted.
+  std::uint32_t list_size = 0;
+  // With `lazy`, the candidates before the rings are in the pool and the
+  // rings wait as their radii, all on the same directions, under the bound
+  // of each: a ring's candidates are made when a pick reaches it. Their keys
+  // are worked out for all rings at once (`all_keys`), when a ring is
+  // reached or a pick's own candidate could share a key with one; until then
+  // the index holds the keys of the candidates before the rings.
+  struct Ring {
+    double radius;
+    double reach;
+    double bound;
+    std::uint32_t first_place;
+    bool made = false;
+  };
+  bool lazy = false;
+  std::vector<Ring> rings;
+  std::vector<Direction> dirs;
+  bool all_keys = false;
+  // With all_keys: every ring's states in order, and which of them are
+  // not repeats of earlier candidates.
+  std::vector<State> ring_states;
+  std::vector<std::uint8_t> kept;
 };
 
 // The placed labels near one pick's candidates, column by column, with the
@@ -1207,6 +1249,8 @@ struct Scratch {
   // Whether the last gathered pick's first candidate collided with labels.
   bool crowded = false;
   KeySet seen;
+  // The keys of a lazy part's list, worked out in the middle of a pick.
+  KeySet part_seen;
   std::vector<Scored> scored;
   // The shared fixed part of the pick's list, when it has one: the list is
   // then the first `lead` of `scored`, the fixed part, and the rest of
@@ -2418,9 +2462,6 @@ class Engine {
   // The offsets of each angle at unit radius. The radius loop is the outer
   // one, so working out each angle's sine and cosine once saves them for
   // every further radius; the products are those of the nested loops.
-  struct Direction {
-    double cos, sin;
-  };
   static void directions(std::span<const double> angles, std::vector<Direction>& out) {
     out.clear();
     thread_local DirectionCache cache;
@@ -2622,8 +2663,14 @@ class Engine {
   void inside_mark(std::size_t row, std::size_t attempt, const std::optional<State>& current,
                    std::vector<State>& out, Part part = Part::all,
                    std::vector<RingSpan>* rings = nullptr) const {
+    if (part != Part::moving) inside_points(row, out);
+    radial(row, attempt, current, out, part, rings);
+  }
+
+  // The candidates inside a label's mark of positive size.
+  void inside_points(std::size_t row, std::vector<State>& out) const {
     const Label& l = labels_[row];
-    if (part != Part::moving && l.mark) {
+    if (l.mark) {
       const plv_pptx_scene::Edges& m = *l.mark;
       const double mw = m.right - m.left;
       const double mh = m.bottom - m.top;
@@ -2653,7 +2700,6 @@ class Engine {
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
       }
     }
-    radial(row, attempt, current, out, part, rings);
   }
 
   void vertical_stack(std::size_t row, const std::optional<State>& current,
@@ -3054,12 +3100,7 @@ class Engine {
   void note_ring(std::size_t row, std::size_t first, std::size_t last, double reach,
                  std::vector<RingSpan>* rings, double far = 0) const {
     if (first == last || !std::isfinite(reach)) return;
-    const Label& l = labels_[row];
-    const Candidates& c = role(l).candidates;
-    const double my = c.max_dy ? *c.max_dy : c.max_dx;
-    const double least = std::fmin(reach, std::fmin(c.max_dx, my));
-    const double around = 1 + std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + far;
-    rings->push_back({first, last, std::fmax(least * (1 - 1e-9) - 1e-9 * around, 0.0)});
+    rings->push_back({first, last, ring_reach(row, reach, far)});
   }
 
   // What a ring's bound (ring_bound) reads of a label: whether its role's
@@ -3148,10 +3189,12 @@ class Engine {
   // Adds candidate s of a list to a pool, as the member of ring `ring` of
   // the pool when it has one (a candidate whose box is not modest is kept
   // on its own).
-  void pool_add(std::size_t row, Pool& pool, const State& s, bool in_ring) const {
+  void pool_add(std::size_t row, Pool& pool, const State& s, bool in_ring,
+                std::size_t place) const {
     const auto index = static_cast<std::uint32_t>(pool.entries.size());
     Pool::Entry& e = pool.entries.emplace_back();
     e.state = s;
+    e.place = static_cast<std::uint32_t>(place);
     if (at_home(row, s)) {
       pool.home.push_back(index);
     } else if (in_ring && modest(s.box)) {
@@ -3175,7 +3218,7 @@ class Engine {
         pool.ring_bound.push_back(ring_bound(row, rings[g].reach));
         pool.ring_end.push_back(static_cast<std::uint32_t>(pool.members.size()));
       }
-      add(list[k], in_ring);
+      add(list[k], in_ring, k);
     }
   }
 
@@ -3217,16 +3260,162 @@ class Engine {
     part.keys.reserve(list.size());
     Pool& pool = part.pool;
     pool.clear(list.size());
-    walk_rings(row, list, work.rings, pool, [&](const State& s, bool in_ring) {
+    walk_rings(row, list, work.rings, pool, [&](const State& s, bool in_ring, std::size_t at) {
       if (at_anchor_moved(row, s)) part.has_anchor = true;
       const CandidateKey k = key_of(s);
       if (keyed(k) && !work.seen.insert(k)) return;
       if (keyed(k)) part.keys.push_back(k);
-      pool_add(row, pool, s, in_ring);
+      pool_add(row, pool, s, in_ring, at);
     });
+    part.list_size = static_cast<std::uint32_t>(list.size());
     part.index_keys();
     make_room(pool);
     part.ready = true;
+  }
+
+  // Whether the label's part can leave its rings unmade: a radial list (or
+  // one inside the mark) whose every ring keeps its candidates more than
+  // 0.75 px from the anchor (or all on it, radius 0), so that none of them
+  // is at the anchor or shares a key with a candidate there, and whose
+  // positions are numbers of a modest size, so that every ring's bound
+  // holds for all its candidates.
+  bool lazy_rings(std::size_t row) const {
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    if (!(c.mode == 0 || c.mode == 2 || (c.mode >= 4 && !l.pie))) return false;
+    if (!ring_bases_[row].ok) return false;
+    const double my = c.max_dy ? *c.max_dy : c.max_dx;
+    if (!(c.max_dx >= 0 && my >= 0 && std::isfinite(c.max_dx) && std::isfinite(my))) return false;
+    double far = std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + std::fabs(l.box_offset.x) +
+                 std::fabs(l.box_offset.y) + std::fabs(l.w) + std::fabs(l.h);
+    const std::span<const double> radii = l.ring_radii ? std::span<const double>(*l.ring_radii)
+                                                       : std::span<const double>(c.ring_radii);
+    for (double rr : radii) {
+      if (!std::isfinite(rr)) return false;
+      far = std::fmax(far, std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + std::fabs(rr) +
+                               std::fabs(l.box_offset.x) + std::fabs(l.box_offset.y) +
+                               std::fabs(l.w) + std::fabs(l.h));
+      if (rr != 0 && !(ring_reach(row, std::fabs(rr), 0) > 0.75)) return false;
+    }
+    return far <= 1e14;
+  }
+
+  // The least distance from the anchor of offsets at least `reach` long
+  // once clamped to the role's limits, less an allowance for the rounding
+  // of positions worked out from numbers of size `far`.
+  double ring_reach(std::size_t row, double reach, double far) const {
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    const double my = c.max_dy ? *c.max_dy : c.max_dx;
+    const double least = std::fmin(reach, std::fmin(c.max_dx, my));
+    const double around = 1 + std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + far;
+    return std::fmax(least * (1 - 1e-9) - 1e-9 * around, 0.0);
+  }
+
+  // The part with its rings unmade (see lazy_rings): the candidates inside
+  // the mark and at home, then a ring per radius on the attempt's angles.
+  // A ring of radius 0 is all the moved anchor, a repeat of the home's.
+  void make_lazy_part(std::size_t row, std::size_t attempt, BoundPart& part, Scratch& work) const {
+    const Label& l = labels_[row];
+    const RoleConfig& r = role(l);
+    std::vector<State>& head = work.candidates;
+    head.clear();
+    if (r.candidates.mode == 2) inside_points(row, head);
+    home(row, head);
+    work.seen.reset(head.size());
+    Pool& pool = part.pool;
+    const std::span<const double> radii = l.ring_radii
+                                              ? std::span<const double>(*l.ring_radii)
+                                              : std::span<const double>(r.candidates.ring_radii);
+    directions(ring_angle_list(row, attempt, 10), part.dirs);
+    pool.clear(head.size() + radii.size() * part.dirs.size());
+    for (std::size_t k = 0; k < head.size(); ++k) {
+      const State& s = head[k];
+      if (at_anchor_moved(row, s)) part.has_anchor = true;
+      const CandidateKey key = key_of(s);
+      if (keyed(key) && !work.seen.insert(key)) continue;
+      if (keyed(key)) part.keys.push_back(key);
+      pool_add(row, pool, s, false, k);
+    }
+    std::size_t place = head.size();
+    for (double rr : radii) {
+      if (rr != 0) {
+        const double reach = ring_reach(row, std::fabs(rr), 0);
+        part.rings.push_back(
+            {rr, reach, ring_bound(row, reach), static_cast<std::uint32_t>(place)});
+      }
+      place += part.dirs.size();
+    }
+    part.list_size = static_cast<std::uint32_t>(place);
+    part.lazy = true;
+    part.index_keys();
+    // Room for the scores of the rings' candidates too, made when reached.
+    pool.scored.reserve(pool.size() + part.rings.size() * part.dirs.size());
+    part.ready = true;
+  }
+
+  // Works out the keys of every ring of a lazy part, in list order after
+  // the candidates before them, and which candidates they keep.
+  void make_all_keys(std::size_t row, BoundPart& part, KeySet& seen) const {
+    if (part.all_keys) return;
+    const std::size_t n = part.rings.size() * part.dirs.size();
+    seen.reset(part.keys.size() + n);
+    for (const CandidateKey& k : part.keys) seen.insert(k);
+    part.ring_states.clear();
+    part.kept.clear();
+    part.ring_states.reserve(n);
+    part.kept.reserve(n);
+    for (const BoundPart::Ring& ring : part.rings) {
+      for (const Direction& d : part.dirs) {
+        const State s = positioned(row, true, ring.radius * d.cos, -ring.radius * d.sin);
+        const CandidateKey k = key_of(s);
+        const bool fresh = !keyed(k) || seen.insert(k);
+        if (fresh && keyed(k)) part.keys.push_back(k);
+        part.ring_states.push_back(s);
+        part.kept.push_back(fresh ? 1 : 0);
+      }
+    }
+    part.index_keys();
+    part.all_keys = true;
+  }
+
+  // Makes ring g of a lazy part: its kept candidates join the pool on their
+  // own, and go into `pending` by the bounds of their terms.
+  void make_ring(std::size_t row, BoundPart& part, std::size_t g, Scratch& work) const {
+    make_all_keys(row, part, work.part_seen);
+    BoundPart::Ring& ring = part.rings[g];
+    Pool& pool = part.pool;
+    const std::size_t from = pool.loose.size();
+    for (std::size_t j = 0; j < part.dirs.size(); ++j) {
+      const std::size_t at = g * part.dirs.size() + j;
+      if (part.kept[at]) pool_add(row, pool, part.ring_states[at], false, ring.first_place + j);
+    }
+    ring.made = true;
+    for (std::size_t k = from; k < pool.loose.size(); ++k) {
+      const auto [bound, i] = pool.loose[k];
+      work.pending.push_back({bound, i, false, false});
+      std::push_heap(work.pending.begin(), work.pending.end(), std::greater<>());
+    }
+  }
+
+  // Whether a pick's own candidate repeats a key of the part. A lazy part
+  // whose rings are unmade knows the keys before them; a ring's candidates
+  // lie between its reach and its radius from the anchor, and a repeat lies
+  // within 0.71 px of its candidate, so only a ring in that band of the
+  // candidate's own distance needs every key worked out.
+  bool part_holds(std::size_t row, BoundPart& part, const State& s, const CandidateKey& k,
+                  KeySet& seen) const {
+    if (part.lazy && !part.all_keys) {
+      const Point a = labels_[row].anchor;
+      const double d = std::hypot(s.pos.x - a.x, s.pos.y - a.y);
+      for (const BoundPart::Ring& ring : part.rings) {
+        if (!(ring.reach >= d + 0.75 || std::fabs(ring.radius) <= d - 0.75)) {
+          make_all_keys(row, part, seen);
+          break;
+        }
+      }
+    }
+    return part.holds(k);
   }
 
   // One pick, choosing exactly what prepare and choose choose, with only
@@ -3244,7 +3433,13 @@ class Engine {
                                      const std::optional<State>& current, const Layout& layout,
                                      Scratch& work) const {
     BoundPart& part = bound_parts_[row][attempt % fixed_variants(row)];
-    if (!part.ready) make_bound_part(row, attempt, current, part, work);
+    if (!part.ready) {
+      if (lazy_rings(row)) {
+        make_lazy_part(row, attempt, part, work);
+      } else {
+        make_bound_part(row, attempt, current, part, work);
+      }
+    }
     std::vector<State>& moving = work.candidates;
     moving.clear();
     work.rings.clear();
@@ -3263,21 +3458,24 @@ class Engine {
         if (part.holds(k)) return std::nullopt;
         work.seen.insert(k);
       }
-      pool_add(row, own, anchor, false);
+      pool_add(row, own, anchor, false, 0);
     }
-    walk_rings(row, moving, work.rings, own, [&](const State& s, bool in_ring) {
+    const std::size_t lead = has_anchor ? 0 : 1;
+    walk_rings(row, moving, work.rings, own, [&](const State& s, bool in_ring, std::size_t at) {
       const CandidateKey k = key_of(s);
-      if (keyed(k) && (part.holds(k) || !work.seen.insert(k))) return;
-      pool_add(row, own, s, in_ring);
+      if (keyed(k) && (part_holds(row, part, s, k, work.part_seen) || !work.seen.insert(k))) {
+        return;
+      }
+      pool_add(row, own, s, in_ring, lead + at);
     });
     make_room(own);
     Pool& fixed = part.pool;
     // Places in the whole list: the anchor candidate it lacked first, then
     // the part, then the rest of the pick's own.
-    const std::size_t lead = has_anchor ? 0 : 1;
-    const std::size_t nf = fixed.size();
+    const std::size_t nf = part.list_size;
     auto place_of = [&](bool mine, std::uint32_t i) {
-      return static_cast<std::uint32_t>(mine ? (i < lead ? i : nf + i) : lead + i);
+      const std::uint32_t at = (mine ? own : fixed).entries[i].place;
+      return static_cast<std::uint32_t>(mine ? (at < lead ? at : nf + at) : lead + at);
     };
     auto waiting = [](const Scored& c, std::uint32_t place) {
       return Scratch::Waiting{js_math::total_order_key(c.score + 0.0), place, &c};
@@ -3301,10 +3499,10 @@ class Engine {
       homes.push_back(waiting(scored_of(row, own, i), place_of(true, i)));
     std::sort(homes.begin(), homes.end(), [](const auto& a, const auto& b) { return b > a; });
     for (const Scratch::Waiting& h : homes) offer(*h.c);
+    // The quota of the others; a list with fewer takes them all, which the
+    // loop below ends with too, once nothing is left to reach.
     const std::size_t keep = role_of(row).candidates.keep;
-    const std::size_t extra =
-        std::min(keep > homes.size() ? keep - homes.size() : 0,
-                 fixed.loose.size() + fixed.members.size() + own.loose.size() + own.members.size());
+    const std::size_t extra = keep > homes.size() ? keep - homes.size() : 0;
     // The others not yet reached, by bound.
     std::vector<Scratch::Pending>& pending = work.pending;
     pending.clear();
@@ -3315,6 +3513,11 @@ class Engine {
         const std::uint32_t from = g == 0 ? 0 : pool.ring_end[g - 1];
         if (from == pool.ring_end[g]) continue;
         pending.push_back({pool.ring_bound[g], static_cast<std::uint32_t>(g), mine, true});
+      }
+    }
+    for (std::size_t g = 0; g < part.rings.size(); ++g) {
+      if (!part.rings[g].made) {
+        pending.push_back({part.rings[g].bound, static_cast<std::uint32_t>(g), false, true});
       }
     }
     const auto later = std::greater<>();
@@ -3339,6 +3542,10 @@ class Engine {
       const Scratch::Pending next = pending.back();
       pending.pop_back();
       Pool& pool = next.own ? own : fixed;
+      if (next.ring && !next.own && part.lazy) {
+        make_ring(row, part, next.index, work);
+        continue;
+      }
       if (next.ring) {
         // A ring reached: its members go by the bounds of their own terms.
         const std::uint32_t from = next.index == 0 ? 0 : pool.ring_end[next.index - 1];
