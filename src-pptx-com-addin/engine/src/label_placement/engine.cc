@@ -1268,6 +1268,24 @@ struct Scratch {
   // on their bounds, and the candidates scored but not yet offered, as a
   // heap on (order key, place).
   Pool own;
+  // The pick's own rings around the current state, when they wait unmade
+  // as a lazy part's rings do: their radii, directions and bounds, and once
+  // a pick reaches one, every ring's states and which of them it keeps.
+  struct OwnRing {
+    double radius;
+    double bound;
+    std::uint32_t first_place;
+    bool made = false;
+  };
+  std::vector<OwnRing> own_rings;
+  std::vector<Direction> own_dirs;
+  Point own_base;
+  bool own_keys = false;
+  std::vector<State> own_states;
+  std::vector<std::uint8_t> own_kept;
+  // With own rings unmade: the place in the whole own list of each
+  // candidate made at once.
+  std::vector<std::uint32_t> own_places;
   std::vector<RingSpan> rings;
   struct Pending {
     double bound;
@@ -3418,6 +3436,104 @@ class Engine {
     return part.holds(k);
   }
 
+  // The pick's own list of a radial label (its current state, then a ring
+  // per local radius around it) with the rings left unmade: into `moving`
+  // the candidates before them (the current state, and the one candidate a
+  // ring of radius 0 comes to), into work.own_rings the others. Only where
+  // every other ring keeps more than 0.75 px from the anchor and from the
+  // current state, so that none is at the anchor, and none repeats a key of
+  // the candidates made now or of the part's before its rings; false
+  // otherwise, and the list is made whole.
+  bool own_rings(std::size_t row, const std::optional<State>& current, std::vector<State>& moving,
+                 Scratch& work) const {
+    if (!current || !current->moved) return true;
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    const Point a = l.anchor;
+    const Point base = current->pos;
+    if (!std::isfinite(base.x) || !std::isfinite(base.y)) return false;
+    const double far = std::fabs(base.x) + std::fabs(base.y);
+    if (!(far <= 1e14)) return false;
+    const double from = std::hypot(base.x - a.x, base.y - a.y);
+    std::vector<std::uint32_t>& places = work.own_places;
+    places.clear();
+    moving.push_back(*current);
+    places.push_back(0);
+    AngleList la;
+    la.add(current_angle(row, *current));
+    for (double t : c.local_angles) la.add(t);
+    directions(la.angles(), work.own_dirs);
+    work.own_base = base;
+    const auto n = static_cast<std::uint32_t>(work.own_dirs.size());
+    std::uint32_t place = 1;
+    for (double rr : c.local_radii) {
+      if (!std::isfinite(rr)) return false;
+      if (rr == 0) {
+        // Every direction gives the same state, a number, so the first
+        // stands for them and the rest repeat its key.
+        if (n > 0) {
+          const Direction& d = work.own_dirs.front();
+          moving.push_back(
+              positioned(row, true, base.x + rr * d.cos - a.x, base.y - rr * d.sin - a.y));
+          places.push_back(place);
+        }
+      } else {
+        const double reach = ring_reach(row, std::fabs(std::fabs(rr) - from), far);
+        if (!(reach > 0.75 && std::fabs(rr) > 0.75)) return false;
+        work.own_rings.push_back({rr, ring_bound(row, reach), place});
+      }
+      place += n;
+    }
+    return true;
+  }
+
+  // Works out the states of every own ring and which of them the list
+  // keeps: not a repeat of an earlier one of them (the candidates before
+  // the rings cannot share their keys) nor of a key of the part.
+  void make_own_keys(std::size_t row, BoundPart& part, Scratch& work) const {
+    if (work.own_keys) return;
+    const Point a = labels_[row].anchor;
+    const Point base = work.own_base;
+    const std::size_t n = work.own_rings.size() * work.own_dirs.size();
+    work.seen.reset(n);
+    work.own_states.clear();
+    work.own_kept.clear();
+    for (const Scratch::OwnRing& ring : work.own_rings) {
+      for (const Direction& d : work.own_dirs) {
+        const State s = positioned(row, true, base.x + ring.radius * d.cos - a.x,
+                                   base.y - ring.radius * d.sin - a.y);
+        const CandidateKey k = key_of(s);
+        const bool kept =
+            !keyed(k) || (!part_holds(row, part, s, k, work.part_seen) && work.seen.insert(k));
+        work.own_states.push_back(s);
+        work.own_kept.push_back(kept ? 1 : 0);
+      }
+    }
+    work.own_keys = true;
+  }
+
+  // Makes own ring g: its kept candidates join the pick's pool on their
+  // own, and go into `pending` by the bounds of their terms.
+  void make_own_ring(std::size_t row, BoundPart& part, std::size_t g, std::size_t lead,
+                     Scratch& work) const {
+    make_own_keys(row, part, work);
+    Pool& own = work.own;
+    const Scratch::OwnRing& ring = work.own_rings[g];
+    const std::size_t from = own.loose.size();
+    for (std::size_t j = 0; j < work.own_dirs.size(); ++j) {
+      const std::size_t at = g * work.own_dirs.size() + j;
+      if (work.own_kept[at]) {
+        pool_add(row, own, work.own_states[at], false, lead + ring.first_place + j);
+      }
+    }
+    work.own_rings[g].made = true;
+    for (std::size_t k = from; k < own.loose.size(); ++k) {
+      const auto [bound, i] = own.loose[k];
+      work.pending.push_back({bound, i, true, false});
+      std::push_heap(work.pending.begin(), work.pending.end(), std::greater<>());
+    }
+  }
+
   // One pick, choosing exactly what prepare and choose choose, with only
   // the scores that can reach the choice worked out. The final list is
   // those at the anchor, then the cheapest others by (score, place) up to
@@ -3443,7 +3559,16 @@ class Engine {
     std::vector<State>& moving = work.candidates;
     moving.clear();
     work.rings.clear();
-    mode_list(row, attempt, current, moving, Part::moving, &work.rings);
+    work.own_rings.clear();
+    work.own_keys = false;
+    // The current state's rings wait unmade where they can (own_rings);
+    // else the pick's own list is made whole.
+    const bool own_lazy = part.lazy && own_rings(row, current, moving, work);
+    if (!own_lazy) {
+      moving.clear();
+      work.own_rings.clear();
+      mode_list(row, attempt, current, moving, Part::moving, &work.rings);
+    }
     bool has_anchor = part.has_anchor;
     for (const State& s : moving) has_anchor = has_anchor || at_anchor_moved(row, s);
     // The part's keys are distinct and kept apart: only the pick's own
@@ -3466,9 +3591,10 @@ class Engine {
       if (keyed(k) && (part_holds(row, part, s, k, work.part_seen) || !work.seen.insert(k))) {
         return;
       }
-      pool_add(row, own, s, in_ring, lead + at);
+      pool_add(row, own, s, in_ring, lead + (own_lazy ? work.own_places[at] : at));
     });
-    make_room(own);
+    // Room for the scores of the own rings' candidates too, made when reached.
+    own.scored.reserve(own.size() + work.own_rings.size() * work.own_dirs.size());
     Pool& fixed = part.pool;
     // Places in the whole list: the anchor candidate it lacked first, then
     // the part, then the rest of the pick's own.
@@ -3520,6 +3646,9 @@ class Engine {
         pending.push_back({part.rings[g].bound, static_cast<std::uint32_t>(g), false, true});
       }
     }
+    for (std::size_t g = 0; g < work.own_rings.size(); ++g) {
+      pending.push_back({work.own_rings[g].bound, static_cast<std::uint32_t>(g), true, true});
+    }
     const auto later = std::greater<>();
     std::make_heap(pending.begin(), pending.end(), later);
     std::vector<Scratch::Waiting>& heap = work.waiting;
@@ -3544,6 +3673,10 @@ class Engine {
       Pool& pool = next.own ? own : fixed;
       if (next.ring && !next.own && part.lazy) {
         make_ring(row, part, next.index, work);
+        continue;
+      }
+      if (next.ring && next.own && own_lazy) {
+        make_own_ring(row, part, next.index, lead, work);
         continue;
       }
       if (next.ring) {
