@@ -1036,6 +1036,10 @@ struct BoundPart : KeyIndex {
     bool made = false;
   };
   bool lazy = false;
+  // How many of the pool's entries, and of the keys, are the candidates
+  // before the rings.
+  std::size_t head_entries = 0;
+  std::size_t head_keys = 0;
   std::vector<Ring> rings;
   std::vector<Direction> dirs;
   bool all_keys = false;
@@ -3340,27 +3344,56 @@ class Engine {
     head.clear();
     if (r.candidates.mode == 2) inside_points(row, head);
     home(row, head);
-    work.seen.reset(head.size());
     Pool& pool = part.pool;
     const std::span<const double> radii = l.ring_radii
                                               ? std::span<const double>(*l.ring_radii)
                                               : std::span<const double>(r.candidates.ring_radii);
     directions(ring_angle_list(row, attempt, 10), part.dirs);
     pool.clear(head.size() + radii.size() * part.dirs.size());
-    for (std::size_t k = 0; k < head.size(); ++k) {
-      const State& s = head[k];
-      if (at_anchor_moved(row, s)) part.has_anchor = true;
-      const CandidateKey key = key_of(s);
-      if (keyed(key) && !work.seen.insert(key)) continue;
-      if (keyed(key)) part.keys.push_back(key);
-      pool_add(row, pool, s, false, k);
+    // The candidates before the rings, and the rings' bounds, are the same
+    // in every variant: another variant made already lends them.
+    const BoundPart* twin = nullptr;
+    for (const BoundPart& other : bound_parts_[row]) {
+      if (&other != &part && other.ready && other.lazy) twin = &other;
     }
+    if (twin) {
+      for (std::size_t i = 0; i < twin->head_entries; ++i) {
+        Pool::Entry e = twin->pool.entries[i];
+        e.slot = 0;
+        pool.entries.push_back(e);
+      }
+      for (std::uint32_t i : twin->pool.home) pool.home.push_back(i);
+      for (const auto& entry : twin->pool.loose) {
+        if (entry.second < twin->head_entries) pool.loose.push_back(entry);
+      }
+      part.keys.assign(twin->keys.begin(),
+                       twin->keys.begin() + static_cast<std::ptrdiff_t>(twin->head_keys));
+      part.has_anchor = twin->has_anchor;
+    } else {
+      work.seen.reset(head.size());
+      for (std::size_t k = 0; k < head.size(); ++k) {
+        const State& s = head[k];
+        if (at_anchor_moved(row, s)) part.has_anchor = true;
+        const CandidateKey key = key_of(s);
+        if (keyed(key) && !work.seen.insert(key)) continue;
+        if (keyed(key)) part.keys.push_back(key);
+        pool_add(row, pool, s, false, k);
+      }
+    }
+    part.head_entries = pool.size();
+    part.head_keys = part.keys.size();
     std::size_t place = head.size();
+    std::size_t g = 0;
     for (double rr : radii) {
       if (rr != 0) {
-        const double reach = ring_reach(row, std::fabs(rr), 0);
-        part.rings.push_back(
-            {rr, reach, ring_bound(row, reach), static_cast<std::uint32_t>(place)});
+        if (twin) {
+          const BoundPart::Ring& same = twin->rings[g++];
+          part.rings.push_back({rr, same.reach, same.bound, static_cast<std::uint32_t>(place)});
+        } else {
+          const double reach = ring_reach(row, std::fabs(rr), 0);
+          part.rings.push_back(
+              {rr, reach, ring_bound(row, reach), static_cast<std::uint32_t>(place)});
+        }
       }
       place += part.dirs.size();
     }
