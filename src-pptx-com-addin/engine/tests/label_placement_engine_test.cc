@@ -472,29 +472,36 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   }
 }
 
-TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
-  // Small charts score the candidates that do not depend on a label's
-  // current state once per attempt variant and reuse them in later picks:
-  // the states must be exactly those of scoring every pick afresh, for
-  // every candidate family. Crowded marks and labels, so that refinement
-  // moves labels and the current-state candidates take part.
-  std::vector<lp::Label> bars;
+// Narrow bars with markers and line samples, each with its label (every
+// fifth a total, every third with a round mark): crowded enough that
+// refinement moves labels and the current-state candidates take part.
+struct Crowd {
+  std::vector<lp::Label> labels;
   std::vector<lp::Obstacle> obstacles;
+};
+
+Crowd crowded_bars() {
+  Crowd crowd;
   for (std::size_t i = 0; i < 24; ++i) {
     const double at = 80 + 9.0 * static_cast<double>(i);
     const double value = 80 + static_cast<double>((i * 53) % 120);
     const plv_pptx_scene::Edges bar{at, 500 - value, at + 7, 500};
-    const std::size_t own = obstacles.size();
-    obstacles.push_back({i, bar, 5});
-    obstacles.push_back({i, {at + 1.5, 496 - value, at + 5.5, 504 - value}, 2});
-    obstacles.push_back({i, {at - 4, 300, at + 4, 304}, 3});
+    const std::size_t own = crowd.obstacles.size();
+    crowd.obstacles.push_back({i, bar, 5});
+    crowd.obstacles.push_back({i, {at + 1.5, 496 - value, at + 5.5, 504 - value}, 2});
+    crowd.obstacles.push_back({i, {at - 4, 300, at + 4, 304}, 3});
     lp::Label l = text_label(at + 3.5, 490 - value, 30, 12, i % 5 == 0 ? 1 : 0);
     l.mark = bar;
     l.shape = i % 3 == 0 ? lp::MarkShape::round(3) : lp::MarkShape::rectangle();
     l.own_obstacle = own;
     l.slot = i;
-    bars.push_back(l);
+    crowd.labels.push_back(l);
   }
+  return crowd;
+}
+
+// Outside labels of a pie, alternately right and left of it.
+std::vector<lp::Label> pie_slices() {
   std::vector<lp::Label> slices;
   for (std::size_t i = 0; i < 9; ++i) {
     const double side = i % 2 == 0 ? 1 : -1;
@@ -503,6 +510,18 @@ TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
     l.start = lp::StartOffset{side * 4, -3, true};
     slices.push_back(l);
   }
+  return slices;
+}
+
+TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
+  // Small charts score the candidates that do not depend on a label's
+  // current state once per attempt variant and reuse them in later picks:
+  // the states must be exactly those of scoring every pick afresh, for
+  // every candidate family.
+  const Crowd crowd = crowded_bars();
+  const std::vector<lp::Label>& bars = crowd.labels;
+  const std::vector<lp::Obstacle>& obstacles = crowd.obstacles;
+  const std::vector<lp::Label> slices = pie_slices();
   struct Case {
     const char* name;
     lp::Preset preset;
@@ -528,6 +547,143 @@ TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
         lp::detail::layout_labels_with(*c.labels, around, kBounds, c.preset, false);
     EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
       return s.moved;
+    })) << c.name;
+  }
+}
+
+// Attempts equal number for number, a NaN equal to a NaN: the hostile
+// cases below place labels whose boxes and costs are not numbers.
+bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool same_attempts(const std::vector<lp::detail::Attempt>& a,
+                   const std::vector<lp::detail::Attempt>& b) {
+  auto same_state = [](const std::optional<lp::State>& x, const std::optional<lp::State>& y) {
+    if (!x || !y) return !x && !y;
+    return x->moved == y->moved && same_number(x->pos.x, y->pos.x) &&
+           same_number(x->pos.y, y->pos.y) && same_number(x->box.left, y->box.left) &&
+           same_number(x->box.top, y->box.top) && same_number(x->box.right, y->box.right) &&
+           same_number(x->box.bottom, y->box.bottom);
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!same_number(a[k].total, b[k].total) || a[k].states.size() != b[k].states.size())
+      return false;
+    for (std::size_t i = 0; i < a[k].states.size(); ++i) {
+      if (!same_state(a[k].states[i], b[k].states[i])) return false;
+    }
+  }
+  return true;
+}
+
+TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
+  // Small charts score a pick's candidates cheapest bound first and stop
+  // once no candidate left unscored can be chosen: every attempt must equal
+  // the one that scores every candidate. Each candidate family; labels
+  // piled on one spot, whose first candidates all collide, so that the
+  // search goes deep; a quota far shorter than the list; weights that give
+  // no bound (a negative one), or no bounded route at all (overlaps that
+  // lower a cost); and labels and obstacles that are not finite or are
+  // huge, whose scores no bound settles.
+  const Crowd crowd = crowded_bars();
+  std::vector<lp::Label> piled;
+  std::vector<lp::Obstacle> piled_marks;
+  for (std::size_t i = 0; i < 20; ++i) {
+    const double dx = static_cast<double>(i % 5) * 0.7;
+    const double dy = static_cast<double>(i / 5) * 0.9;
+    lp::Label l = text_label(400 + dx, 300 + dy, 40, 14, i % 7 == 3 ? 1 : 0);
+    l.mark = plv_pptx_scene::Edges{396 + dx, 290 + dy, 404 + dx, 420};
+    l.shape = i % 2 == 0 ? lp::MarkShape::round(4) : lp::MarkShape::rectangle();
+    l.own_obstacle = piled_marks.size();
+    piled_marks.push_back({i, *l.mark, 5});
+    piled.push_back(l);
+  }
+  // Unmarked labels closer than their sizes, some of them totals, around a
+  // segment and a marker: point labels that must move off each other.
+  Crowd grid;
+  for (std::size_t i = 0; i < 40; ++i) {
+    grid.labels.push_back(text_label(40 + 15.0 * static_cast<double>(i % 20),
+                                     100 + 30.0 * static_cast<double>(i / 20), 30, 12, i % 9 == 0));
+  }
+  grid.obstacles = {{std::nullopt, {100, 90, 300, 110}, 5},
+                    {std::nullopt, {400, 120, 410, 130}, 2}};
+  Crowd row;
+  for (std::size_t i = 0; i < 10; ++i) {
+    row.labels.push_back(text_label(300 + 6.0 * static_cast<double>(i), 300, 36, 12));
+  }
+  // Labels with rings of their own: one radius a hundredth of a pixel past
+  // another (whose candidates all repeat the first's keys), radius 0, and
+  // one so small that its candidates sit on the anchor.
+  Crowd own_rings = grid;
+  for (std::size_t i = 0; i < own_rings.labels.size(); ++i) {
+    own_rings.labels[i].ring_radii = i % 3 == 0   ? std::vector<double>{20, 20.01, 0, 35}
+                                     : i % 3 == 1 ? std::vector<double>{0.3, 16, 24}
+                                                  : std::vector<double>{12, 0, 12.004, 44};
+  }
+  Crowd hostile = crowd;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  hostile.labels[2].anchor = {nan, 300};
+  hostile.labels[4].anchor = {1e300, 1e300};
+  hostile.labels[7].w = inf;
+  hostile.obstacles.push_back({std::nullopt, {150, -inf, 160, inf}, 2});
+  hostile.obstacles.push_back({std::nullopt, {nan, 350, 200, 360}, 4});
+  lp::Preset short_quota = lp::Preset::clustered_bar();
+  short_quota.role0.candidates.keep = 3;
+  lp::Preset line_short = lp::Preset::line();
+  line_short.role0.candidates.keep = 2;
+  lp::Preset no_bound = lp::Preset::line();
+  no_bound.role0.inside_dist = -5;
+  lp::Preset lowering = lp::Preset::stacked_bar(false);
+  lowering.label_label.weight = -1;
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+    const Crowd* crowd;
+  };
+  const Crowd slices{pie_slices(), {}};
+  const Crowd pile{piled, piled_marks};
+  const Case cases[] = {
+      {"pie", lp::Preset::pie(), &slices},
+      {"scatter", lp::Preset::scatter(), &crowd},
+      {"line", lp::Preset::line(), &crowd},
+      {"stacked", lp::Preset::stacked_bar(false), &crowd},
+      {"clustered", lp::Preset::clustered_bar(), &crowd},
+      {"area", lp::Preset::area(false), &crowd},
+      {"area horizontal", lp::Preset::area(true), &crowd},
+      {"grid, line", lp::Preset::line(), &grid},
+      {"grid, scatter", lp::Preset::scatter(), &grid},
+      {"grid, stacked", lp::Preset::stacked_bar(false), &grid},
+      {"grid, area", lp::Preset::area(true), &grid},
+      {"row, scatter", lp::Preset::scatter(), &row},
+      {"row, line", lp::Preset::line(), &row},
+      {"rings of their own, line", lp::Preset::line(), &own_rings},
+      {"rings of their own, scatter", lp::Preset::scatter(), &own_rings},
+      {"piled, line", lp::Preset::line(), &pile},
+      {"piled, clustered", lp::Preset::clustered_bar(), &pile},
+      {"piled, scatter", lp::Preset::scatter(), &pile},
+      {"short quota", short_quota, &crowd},
+      {"short quota, piled", line_short, &pile},
+      {"negative weight", no_bound, &crowd},
+      {"overlaps lower costs", lowering, &crowd},
+      {"not finite, line", lp::Preset::line(), &hostile},
+      {"not finite, clustered", lp::Preset::clustered_bar(), &hostile},
+      {"not finite, scatter", lp::Preset::scatter(), &hostile},
+  };
+  lp::detail::Routes bounded;
+  bounded.threads = false;
+  lp::detail::Routes full = bounded;
+  full.bounded = false;
+  for (const Case& c : cases) {
+    const auto expected =
+        lp::detail::every_attempt(c.crowd->labels, c.crowd->obstacles, kBounds, c.preset, full);
+    ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
+    EXPECT_TRUE(same_attempts(
+        lp::detail::every_attempt(c.crowd->labels, c.crowd->obstacles, kBounds, c.preset, bounded),
+        expected))
+        << c.name;
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const lp::detail::Attempt& a) {
+      return std::any_of(a.states.begin(), a.states.end(),
+                         [](const std::optional<lp::State>& s) { return s && s->moved; });
     })) << c.name;
   }
 }

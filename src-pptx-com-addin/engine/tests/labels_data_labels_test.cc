@@ -39,8 +39,8 @@ struct Laidout {
 
 Laidout lay(const plv_json::Value& doc) {
   static const text::TextMetrics none = text::TextMetrics::from_samples({});
-  std::optional<seed::Laid> laid = seed::lay_out(doc, plv_json::Value(), true, nullptr, none,
-                                                 nullptr, seed::default_options());
+  std::optional<seed::Laid> laid =
+      seed::lay_out(doc, plv_json::Value(), true, nullptr, none, nullptr, seed::default_options());
   EXPECT_TRUE(laid.has_value());
   return Laidout{laid ? std::move(*laid) : seed::Laid{}};
 }
@@ -102,9 +102,9 @@ constexpr const char* kTwoSeries = R"({
 TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
   const Laidout l = lay(doc_of("stackedBar", kTwoSeries));
   const std::vector<Element> out = labels_of(l);
-  EXPECT_EQ(ids_of(out), (std::vector<std::string>{"dataLabel-0-0", "dataLabel-0-1",
-                                                    "dataLabel-1-0", "dataLabel-1-1",
-                                                    "dataLabel-2-0", "dataLabel-2-1"}));
+  EXPECT_EQ(ids_of(out),
+            (std::vector<std::string>{"dataLabel-0-0", "dataLabel-0-1", "dataLabel-1-0",
+                                      "dataLabel-1-1", "dataLabel-2-0", "dataLabel-2-1"}));
   const bar::SegmentMap segs = segments_of(l);
   const bar::Inputs in = l.inputs();
   const double size = 1.333 * 10;
@@ -121,8 +121,9 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
     const double v = l.laid.chart.values[*e.series][*e.category];
     EXPECT_EQ(e.text->content, bar::format_number(plv_json::Value(), v));
     // Box: the text width plus a pixel, then 3 px; one line 15 px high.
-    const double w =
-        std::max(details::text_width(in, e.text->content, "Arial", size) + 1, std::ceil(1.05 * size)) + 3;
+    const double w = std::max(details::text_width(in, e.text->content, "Arial", size) + 1,
+                              std::ceil(1.05 * size)) +
+                     3;
     EXPECT_NEAR(e.bounds.w, w * kPt, 1e-9);
     EXPECT_NEAR(e.bounds.h, 15 * kPt, 1e-9);
     // Big bars: the engine keeps each label on its own bar.
@@ -134,6 +135,40 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
     EXPECT_LE(cx, seg.x + seg.w);
     EXPECT_GE(cy, seg.y);
     EXPECT_LE(cy, seg.y + seg.h);
+  }
+}
+
+TEST(LabelsDataLabels, CellFontSettingsReachOnlyTheirOwnLabels) {
+  // A cell's text-valued weight, slant and decoration lie over the chart's
+  // label style for that label alone; a number there is no setting, and the
+  // other labels keep the style as it is.
+  const Laidout l = lay(doc_of("stackedBar", R"({
+    "seriesData": [["", "Q1", "Q2", "Q3"], ["Dark", 10, 20, 15], ["Light", 15, 10, 25]],
+    "legend": {"colors": ["#8B0000", "#FFD700"]},
+    "bar": {"series": [
+      {"overrides": {"1": {"dataLabel": {"fontWeight": "bold", "textDecoration": "underline"}}}},
+      {"overrides": {"2": {"dataLabel": {"fontStyle": "italic", "fontWeight": 700}}}}]},
+    "annotations": {"dataLabels": {"visible": true, "fontSize": 10, "fontFamily": "Arial",
+                                   "fontStyle": "normal", "labelParts": null,
+                                   "displayType": "absolute", "numberFormat": null,
+                                   "numberFormatAbsolute": null}}})"));
+  struct Case {
+    const char* id;
+    bool bold, italic, underline;
+  };
+  const Case cases[] = {{"dataLabel-1-0", true, false, true},
+                        {"dataLabel-2-1", false, true, false},
+                        {"dataLabel-0-0", false, false, false},
+                        {"dataLabel-2-0", false, false, false}};
+  const std::vector<Element> out = labels_of(l);
+  for (const Case& c : cases) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const Element& e) { return e.id == c.id; });
+    ASSERT_NE(it, out.end()) << c.id;
+    ASSERT_TRUE(it->text) << c.id;
+    EXPECT_EQ(it->text->bold.value_or(false), c.bold) << c.id;
+    EXPECT_EQ(it->text->italic.value_or(false), c.italic) << c.id;
+    EXPECT_EQ(it->text->underline.value_or(false), c.underline) << c.id;
+    EXPECT_EQ(it->text->font_family, std::optional<std::string>("Arial")) << c.id;
   }
 }
 
@@ -155,13 +190,14 @@ TEST(LabelsDataLabels, VisibilitySwitches) {
     const char* overrides;  // "bar" -> "series"
     std::set<std::string> ids;
   } cases[] = {
-      {R"({"visible": [true, false]})", "[]",
-       {"dataLabel-0-0", "dataLabel-1-0", "dataLabel-2-0"}},
+      {R"({"visible": [true, false]})", "[]", {"dataLabel-0-0", "dataLabel-1-0", "dataLabel-2-0"}},
       // Series 2 lies beyond the array: only its cell's own switch shows it.
-      {R"({"visible": [false, true]})", R"([{}, {}, {"overrides": {"1": {"dataLabel": {"visible": true}}}}])",
+      {R"({"visible": [false, true]})",
+       R"([{}, {}, {"overrides": {"1": {"dataLabel": {"visible": true}}}}])",
        {"dataLabel-0-1", "dataLabel-1-1", "dataLabel-2-1", "dataLabel-1-2"}},
       {R"({"visible": "yes"})", "[]", {}},
-      {R"({"visible": false})", R"([{"overrides": {"2": {"dataLabel": {"visible": true}}}}])",
+      {R"({"visible": false})",
+       R"([{"overrides": {"2": {"dataLabel": {"visible": true}}}}])",
        {"dataLabel-2-0"}},
       {R"({"visible": true})",
        R"([{"overrides": {"0": {"dataLabel": {"visible": false}}, "1": {"dataLabel": {"visible": "no"}}}}])",
@@ -200,8 +236,8 @@ TEST(LabelsDataLabels, WaterfallColumnsAndTotals) {
                                      "numberFormatPercentage": null}}})");
   const std::vector<Element> out = labels_of(doc);
   // Column 2 is switched off by its own override.
-  ASSERT_EQ(ids_of(out), (std::vector<std::string>{"dataLabel-0-total", "dataLabel-1-0",
-                                                   "dataLabel-3-total"}));
+  ASSERT_EQ(ids_of(out),
+            (std::vector<std::string>{"dataLabel-0-total", "dataLabel-1-0", "dataLabel-3-total"}));
   EXPECT_EQ(out[0].text->content, "100\n100");
   EXPECT_EQ(out[0].key, "label:dataLabel-0-total");
   EXPECT_FALSE(out[0].category.has_value());
@@ -399,7 +435,8 @@ TEST(LabelsDataLabels, WaitingTotalsArePlacedFirstWithNarrowedBoxes) {
 
 TEST(LabelsDataLabels, NoWaitingTotalsMeansNoTotalLeaders) {
   plv_json::Value doc = doc_of("stackedBar", kTwoSeries);
-  doc["annotations"]["totals"] = plv_json::parse_or(R"({"visible": true, "leadline": {"mode": "always"}})");
+  doc["annotations"]["totals"] =
+      plv_json::parse_or(R"({"visible": true, "leadline": {"mode": "always"}})");
   const Laidout l = lay(doc);
   const details::Totals totals = details::totals(l.laid, l.inputs());
   EXPECT_TRUE(totals.waiting.empty());
@@ -490,7 +527,8 @@ TEST(LabelsDataLabels, HostileChartsFinish) {
       {"stackedBar", R"({"seriesData": [["", "A", "B"], ["S", 1e308, -1e308], ["T", 1e-300, 5]]})"},
       {"waterfall", R"({"seriesData": [["", "A", "B"], ["S", 1e308, 1e308]]})"},
       {"stackedArea", R"({"annotations": {"dataLabels": {"fontSize": -5, "visible": [null, 3]}}})"},
-      {"clusteredBar", R"({"annotations": {"dataLabels": {"fontSize": 1e6, "labelParts": [1, {}]}}})"},
+      {"clusteredBar",
+       R"({"annotations": {"dataLabels": {"fontSize": 1e6, "labelParts": [1, {}]}}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -245,12 +246,48 @@ TEST(ValuesRetick, ChoosesByPreferenceCurrentAndTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "preferred " << c.preferred.value_or(-1) << " current "
-                                    << c.current.value_or(-1) << " length " << c.length);
+                                      << c.current.value_or(-1) << " length " << c.length);
     EXPECT_EQ(retick(c.preferred, c.current, false, false, c.min, c.max, c.length, c.extent),
               c.interval);
   }
   EXPECT_EQ(retick({}, {}, false, true, 0, 100, 100, 20), 50);
   EXPECT_EQ(retick(40.0, {}, false, true, 0, 100, 100, 20), 50);  // 40 does not divide 100
+}
+
+TEST(ValuesRetick, RepeatedAsksGiveTheSearchedAnswer) {
+  // A thread keeps its last few answers. Asks that differ from a neighbour
+  // in one argument each (and more of them than are kept) must get, asked
+  // again in any order, what a thread asking each once for the first time
+  // gets.
+  using O = std::optional<double>;
+  struct Ask {
+    O preferred, current;
+    bool continuous_x, fixed_percent;
+    double min, max, length, extent;
+    double answer(void) const {
+      return retick(preferred, current, continuous_x, fixed_percent, min, max, length, extent);
+    }
+  };
+  const std::vector<Ask> asks = {
+      {{}, {}, false, false, 0, 100, 100, 20},   {25.0, {}, false, false, 0, 100, 100, 20},
+      {{}, 40.0, false, false, 0, 100, 100, 20}, {{}, 20.0, false, false, 0, 100, 100, 20},
+      {40.0, {}, false, true, 0, 100, 100, 20},  {40.0, {}, false, false, 0, 100, 100, 20},
+      {{}, {}, true, false, 0, 100, 100, 20},    {{}, {}, false, false, 0, 100, 320, 20},
+      {{}, {}, false, false, 0, 100, 320, 80},   {{}, {}, false, false, 0, 7, 320, 20},
+      {{}, {}, false, false, -50, 7, 320, 20},   {{}, {}, false, false, 0, 100, 5, 0.25},
+  };
+  std::vector<double> fresh;
+  for (const Ask& a : asks) {
+    double got = 0;
+    std::thread([&] { got = a.answer(); }).join();
+    fresh.push_back(got);
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t k = 0; k < asks.size(); ++k) {
+      const std::size_t i = round == 1 ? asks.size() - 1 - k : k;
+      EXPECT_EQ(asks[i].answer(), fresh[i]) << "ask " << i << ", round " << round;
+    }
+  }
 }
 
 TEST(ValuesRetick, WithCustomBounds) {

@@ -1,8 +1,10 @@
 // The tick-interval machinery shared by the primary and secondary value axes
 // and the scatter x axis.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "bar/values_count.h"
@@ -171,8 +173,62 @@ bool current_holds(std::optional<double> current, double min, double max, std::s
 
 }  // namespace
 
+namespace {
+
+// The interval retick gives, from the search itself.
+double searched_interval(std::optional<double> preferred, std::optional<double> current,
+                         bool continuous_x, bool fixed_percent, double min, double max,
+                         double length, double extent);
+
+// The bits of a number, to compare questions exactly (a NaN with its own).
+std::uint64_t bits_of(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+// One layout asks for the interval of the same numbers several times (the
+// secondary axis's, from each reader of its scale), and the search behind
+// an answer costs far more than a look-up: the last few answers of each
+// thread are kept by their questions' bits. The search reads nothing but
+// its arguments, so a kept answer is the one it would give again.
 double retick(std::optional<double> preferred, std::optional<double> current, bool continuous_x,
               bool fixed_percent, double min, double max, double length, double extent) {
+  using Ask = std::array<std::uint64_t, 7>;
+  const Ask ask{bits_of(preferred.value_or(0.0)),
+                bits_of(current.value_or(0.0)),
+                (preferred ? 1u : 0u) | (current ? 2u : 0u) | (continuous_x ? 4u : 0u) |
+                    (fixed_percent ? 8u : 0u),
+                bits_of(min),
+                bits_of(max),
+                bits_of(length),
+                bits_of(extent)};
+  struct Kept {
+    Ask ask;
+    double interval;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::array<Kept, kKept> kept{};
+  thread_local std::size_t filled = 0;
+  thread_local std::size_t next = 0;
+  for (std::size_t k = 0; k < filled; ++k) {
+    if (kept[k].ask == ask) return kept[k].interval;
+  }
+  const double interval =
+      searched_interval(preferred, current, continuous_x, fixed_percent, min, max, length, extent);
+  kept[next] = {ask, interval};
+  next = (next + 1) % kKept;
+  filled = std::min(filled + 1, kKept);
+  return interval;
+}
+
+namespace {
+
+double searched_interval(std::optional<double> preferred, std::optional<double> current,
+                         bool continuous_x, bool fixed_percent, double min, double max,
+                         double length, double extent) {
   std::size_t n = std::max<std::size_t>(tick_count(std::floor(length / std::fmax(extent, 1.0))), 1);
   std::vector<double> candidates = allowed_for(n, continuous_x, fixed_percent, min, max);
   std::size_t t = target_ticks(n);
@@ -180,6 +236,8 @@ double retick(std::optional<double> preferred, std::optional<double> current, bo
   if (current_holds(current, min, max, t, candidates)) return *current;
   return nearest_interval(candidates, std::fabs(max - min), t);
 }
+
+}  // namespace
 
 double retick_bounds(bool has_custom_min, bool has_custom_max, std::optional<double> preferred,
                      std::optional<double> current, bool continuous_x, bool fixed_percent,

@@ -86,16 +86,23 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // The label style: the data-label settings with the cell's own text-valued
-// weight, slant and decoration.
-plv_json::Value cell_style(const plv_json::Value& labels, const plv_json::Value& cell) {
-  plv_json::Value style = labels;
-  for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration"}) {
+// weight, slant and decoration. The settings themselves where the cell sets
+// none of those (most cells), else a copy made in `slot`.
+const plv_json::Value& cell_style(const plv_json::Value& labels, const plv_json::Value& cell,
+                                  plv_json::Value& slot) {
+  constexpr std::string_view kKeys[] = {"fontWeight", "fontStyle", "textDecoration"};
+  if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                   [&](std::string_view key) { return doc::at(cell, key).is_string(); })) {
+    return labels;
+  }
+  slot = labels;
+  for (std::string_view key : kKeys) {
     const plv_json::Value& v = doc::at(cell, key);
     if (!v.is_string()) continue;
-    if (!style.is_object()) style = plv_json::Value::object();
-    style[std::string(key)] = v;
+    if (!slot.is_object()) slot = plv_json::Value::object();
+    slot[std::string(key)] = v;
   }
-  return style;
+  return slot;
 }
 
 std::uint32_t index32(std::size_t i) {
@@ -135,7 +142,8 @@ void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& 
     e.key = "label:" + e.id;
   }
   e.bounds = {0, 0, w * kPt, h * kPt};
-  e.text = paint::text(joined(lines), cell_style(*look.labels, cell), "center");
+  plv_json::Value styled;
+  e.text = paint::text(joined(lines), cell_style(*look.labels, cell, styled), "center");
   e.text->color = contrasting(colour);
   if (fill) e.fill = paint::paint(colour);
   out.elements.push_back(std::move(e));

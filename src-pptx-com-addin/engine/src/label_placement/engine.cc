@@ -62,7 +62,18 @@ double clampd(double v, double lo, double hi) {
   return v;
 }
 
-double normalise(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+// fmod(fmod(a, 360) + 360, 360). Below 360 in size, fmod(a, 360) is a
+// itself and t = a + 360 lies in [0, 720]; fmod(t, 360) is then t below
+// 360, t - 360 (exact, both within a factor of two) below 720, and 0 at 720.
+// Only other numbers take the library's path.
+double normalise(double a) {
+  if (std::fabs(a) < 360.0) {
+    const double t = a + 360.0;
+    if (t < 360.0) return t;
+    return t < 720.0 ? t - 360.0 : 0.0;
+  }
+  return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+}
 
 // fmax and fmin as the C library defines them (a NaN argument gives the other
 // one), written out because the compiler calls the library for them, and this
@@ -123,6 +134,12 @@ bool rect_inside(const plv_pptx_scene::Edges& inner, const plv_pptx_scene::Edges
 // Appends angles, keeping the first of those that agree to a tenth of a degree.
 class AngleList {
  public:
+  // Room for the longest lists the presets make, so that adding allocates
+  // once.
+  AngleList() {
+    keys_.reserve(32);
+    angles_.reserve(32);
+  }
   void add(double a) {
     const double key = std::floor(a * 10.0 + 0.5);
     for (double k : keys_) {
@@ -877,39 +894,25 @@ class NearObstacles {
 // does not depend on the current state, or the part that does.
 enum class Part { all, fixed, moving };
 
+// The cost of a state up to its obstacle and segment terms, and whether it
+// lies inside its mark, which picks the segment weight.
+struct Terms {
+  double cost = 0;
+  bool inside = true;
+};
+
 struct Scored {
   State state;
   Overlap ro;
   double score = 0;
 };
 
-// The part of one label's candidate list that does not depend on the
-// current state, for one attempt variant: the keys of its candidates
-// without repeats, whether it had a moved candidate at the anchor, and of
-// its scored candidates those a final list can take.
-struct FixedPart {
-  // A scored candidate with its score's order key and its place in the
-  // part's list, which breaks ties between equal keys.
-  struct Ranked {
-    std::int64_t key;
-    std::uint32_t place;
-    Scored c;
-  };
-  bool ready = false;
-  bool has_anchor = false;
-  // Its keys, distinct, and an open-addressing table of their indexes plus
-  // one (0 marks a free slot), so that a pick's own candidates look theirs
-  // up.
+// The distinct keys of a part of a candidate list and an open-addressing
+// table of their indexes plus one (0 marks a free slot), so that a pick's
+// own candidates look theirs up.
+struct KeyIndex {
   std::vector<CandidateKey> keys;
   std::vector<std::uint32_t> table;
-  // How many candidates the part has, and how many of them away from the
-  // anchor.
-  std::size_t count = 0;
-  std::size_t away_count = 0;
-  // Those at the anchor, all of them, and the cheapest others, only as many
-  // as a final list can take beside them (the role's quota less those at the
-  // anchor); each cheapest first.
-  std::vector<Ranked> home, away;
 
   void index_keys() {
     std::size_t size = 16;
@@ -930,6 +933,120 @@ struct FixedPart {
     }
     return false;
   }
+};
+
+// The part of one label's candidate list that does not depend on the
+// current state, for one attempt variant: the keys of its candidates
+// without repeats, whether it had a moved candidate at the anchor, and of
+// its scored candidates those a final list can take.
+struct FixedPart : KeyIndex {
+  // A scored candidate with its score's order key and its place in the
+  // part's list, which breaks ties between equal keys.
+  struct Ranked {
+    std::int64_t key;
+    std::uint32_t place;
+    Scored c;
+  };
+  bool ready = false;
+  bool has_anchor = false;
+  // How many candidates the part has, and how many of them away from the
+  // anchor.
+  std::size_t count = 0;
+  std::size_t away_count = 0;
+  // Those at the anchor, all of them, and the cheapest others, only as many
+  // as a final list can take beside them (the role's quota less those at the
+  // anchor); each cheapest first.
+  std::vector<Ranked> home, away;
+};
+
+// The offset of an angle at unit radius.
+struct Direction {
+  double cos, sin;
+};
+
+// A run of candidates [first, last) of a list on one ring, none nearer the
+// anchor than `reach` (a safe under-estimate).
+struct RingSpan {
+  std::size_t first;
+  std::size_t last;
+  double reach;
+};
+
+// Candidates of a pick as the bounded route keeps them (see bounded_pick):
+// the states, the terms of their costs and their scores once worked out,
+// those at the anchor, and the others either one by one with the bound
+// their terms give or by ring, under a bound of the whole ring.
+struct Pool {
+  struct Entry {
+    State state;
+    Terms terms;
+    bool termed = false;
+    // Its score's place in `scored` plus one; 0 until it is scored.
+    std::uint32_t slot = 0;
+    // Where it stands in its list, repeats counted: the order of places is
+    // the list's order, which breaks ties between equal scores.
+    std::uint32_t place = 0;
+  };
+  std::vector<Entry> entries;
+  // Filled in the order the choice asks for them, within the room made for
+  // every entry, so the records stay where they are.
+  std::vector<Scored> scored;
+  std::vector<std::uint32_t> home;
+  std::vector<std::pair<double, std::uint32_t>> loose;
+  // Ring g holds members[ring_end[g - 1] .. ring_end[g]) (from 0 for g = 0).
+  std::vector<double> ring_bound;
+  std::vector<std::uint32_t> ring_end;
+  std::vector<std::uint32_t> members;
+
+  void clear(std::size_t room) {
+    entries.clear();
+    scored.clear();
+    home.clear();
+    loose.clear();
+    ring_bound.clear();
+    ring_end.clear();
+    members.clear();
+    entries.reserve(room);
+    members.reserve(room);
+  }
+  std::size_t size() const { return entries.size(); }
+};
+
+// The part of one label's list that does not depend on the current state,
+// for one attempt variant, as the bounded route keeps it: its keys, whether
+// it had a moved candidate at the anchor, and its pool, whose terms and
+// scores stay for the later picks of the variant.
+struct BoundPart : KeyIndex {
+  bool ready = false;
+  bool has_anchor = false;
+  Pool pool;
+  // The places the part's list takes, repeats counted.
+  std::uint32_t list_size = 0;
+  // With `lazy`, the candidates before the rings are in the pool and the
+  // rings wait as their radii, all on the same directions, under the bound
+  // of each: a ring's candidates are made when a pick reaches it. Their keys
+  // are worked out for all rings at once (`all_keys`), when a ring is
+  // reached or a pick's own candidate could share a key with one; until then
+  // the index holds the keys of the candidates before the rings.
+  struct Ring {
+    double radius;
+    double reach;
+    double bound;
+    std::uint32_t first_place;
+    bool made = false;
+  };
+  bool lazy = false;
+  // How many of the pool's entries, and of the keys, are the candidates
+  // before the rings.
+  std::size_t head_entries = 0;
+  std::size_t head_keys = 0;
+  std::vector<Ring> rings;
+  std::vector<Direction> dirs;
+  bool all_keys = false;
+  // With all_keys: every ring's states in order, and which of them are
+  // not repeats of earlier candidates.
+  std::vector<State> ring_states;
+  std::vector<std::uint8_t> kept;
 };
 
 // The placed labels near one pick's candidates, column by column, with the
@@ -1136,6 +1253,8 @@ struct Scratch {
   // Whether the last gathered pick's first candidate collided with labels.
   bool crowded = false;
   KeySet seen;
+  // The keys of a lazy part's list, worked out in the middle of a pick.
+  KeySet part_seen;
   std::vector<Scored> scored;
   // The shared fixed part of the pick's list, when it has one: the list is
   // then the first `lead` of `scored`, the fixed part, and the rest of
@@ -1147,6 +1266,49 @@ struct Scratch {
   // anchor and of the others: the sorts move these, not the records.
   std::vector<std::pair<std::int64_t, std::uint32_t>> home;
   std::vector<std::pair<std::int64_t, std::uint32_t>> away;
+  // A bounded pick's own candidates (those that depend on the current
+  // state, and the anchor candidate when the list lacks one), the rings of
+  // a list being made, the candidates and rings not yet reached, as a heap
+  // on their bounds, and the candidates scored but not yet offered, as a
+  // heap on (order key, place).
+  Pool own;
+  // The pick's own rings around the current state, when they wait unmade
+  // as a lazy part's rings do: their radii, directions and bounds, and once
+  // a pick reaches one, every ring's states and which of them it keeps.
+  struct OwnRing {
+    double radius;
+    double bound;
+    std::uint32_t first_place;
+    bool made = false;
+  };
+  std::vector<OwnRing> own_rings;
+  std::vector<Direction> own_dirs;
+  Point own_base;
+  bool own_keys = false;
+  std::vector<State> own_states;
+  std::vector<std::uint8_t> own_kept;
+  // With own rings unmade: the place in the whole own list of each
+  // candidate made at once.
+  std::vector<std::uint32_t> own_places;
+  std::vector<RingSpan> rings;
+  struct Pending {
+    double bound;
+    std::uint32_t index;
+    bool own;
+    bool ring;
+    friend bool operator>(const Pending& a, const Pending& b) { return a.bound > b.bound; }
+  };
+  std::vector<Pending> pending;
+  struct Waiting {
+    std::int64_t key;
+    std::uint32_t place;
+    const Scored* c;
+    friend bool operator>(const Waiting& a, const Waiting& b) {
+      return a.key != b.key ? a.key > b.key : a.place > b.place;
+    }
+  };
+  std::vector<Waiting> waiting;
+  std::vector<Waiting> homes;
 };
 
 class Engine {
@@ -1228,6 +1390,15 @@ class Engine {
         fixed_parts_.resize(n);
         shared_.assign(n, false);
         for (std::size_t row = 0; row < n; ++row) shared_[row] = shares_fixed_part(row);
+        if (routes_.bounded) {
+          bound_parts_.resize(n);
+          bounded_.assign(n, false);
+          ring_bases_.resize(n);
+          for (std::size_t row = 0; row < n; ++row) {
+            bounded_[row] = shared_[row] && bounds_its_picks(row);
+            if (bounded_[row]) ring_bases_[row] = ring_basis(row);
+          }
+        }
       }
       Crew crew(helpers(threads_for_steps()));
       for (std::size_t a = 0; a < attempts; ++a) results[a] = attempt(a, crew);
@@ -2107,6 +2278,19 @@ class Engine {
   }
 
   double score_base(std::size_t row, const State& s, double seg, double obst) const {
+    return finished(row, s, base_terms(row, s), seg, obst);
+  }
+
+  // The cost from its terms: a moved state adds its obstacle cost and its
+  // weighted segment overlap, an unmoved one neither.
+  double finished(std::size_t row, const State& s, const Terms& t, double seg, double obst) const {
+    if (!s.moved) return t.cost;
+    const RoleConfig& r = role_of(row);
+    const double w = t.inside ? r.inside_segment : r.outside_segment;
+    return obst + (t.cost + w * seg);
+  }
+
+  Terms base_terms(std::size_t row, const State& s) const {
     const Label& l = labels_[row];
     const RoleConfig& r = role(l);
     const Point p = s.pos;
@@ -2191,11 +2375,7 @@ class Engine {
     const double o = larger(b.left - s.box.left, 0.0) + larger(s.box.right - b.right, 0.0) +
                      larger(b.top - s.box.top, 0.0) + larger(s.box.bottom - b.bottom, 0.0);
     c = c + (r.bounds_linear * o + r.bounds_square * (o * o));
-    if (s.moved) {
-      const double w = inside ? r.inside_segment : r.outside_segment;
-      c = obst + (c + w * seg);
-    }
-    return c;
+    return {c, inside};
   }
 
   // Whether the moved states of a pick all have the same left and right
@@ -2304,36 +2484,83 @@ class Engine {
   // The offsets of each angle at unit radius. The radius loop is the outer
   // one, so working out each angle's sine and cosine once saves them for
   // every further radius; the products are those of the nested loops.
-  struct Direction {
-    double cos, sin;
-  };
   static void directions(std::span<const double> angles, std::vector<Direction>& out) {
     out.clear();
-    for (double t : angles) {
-      const double rad = t * kPi / 180;
-      out.push_back({js_math::cos(rad), js_math::sin(rad)});
-    }
+    thread_local DirectionCache cache;
+    for (double t : angles) out.push_back(cache.at(t));
   }
 
+  // The directions of the angles met so far, by the angle's bits: every
+  // pick asks for much the same few dozen angles, and the exact sine and
+  // cosine cost far more than a look-up. The table is emptied when it
+  // fills; it only ever saves work.
+  class DirectionCache {
+   public:
+    Direction at(double t) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &t, sizeof bits);
+      // Whole and half degrees leave the low bits zero: the product's top
+      // bits, which every bit reaches, pick the slot.
+      const std::uint64_t h = (bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull;
+      for (std::size_t i = static_cast<std::size_t>(h >> 54);; i = (i + 1) & (kSize - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.used && slot.bits == bits) return slot.d;
+        if (slot.used) continue;
+        if (count_ == kSize / 2) {
+          slots_.fill(Slot{});
+          count_ = 0;
+          return at(t);
+        }
+        const double rad = t * kPi / 180;
+        slot = {true, bits, {js_math::cos(rad), js_math::sin(rad)}};
+        ++count_;
+        return slot.d;
+      }
+    }
+
+   private:
+    static constexpr std::size_t kSize = 1024;  // the 10 top bits of a hash
+    struct Slot {
+      bool used = false;
+      std::uint64_t bits = 0;
+      Direction d{0, 0};
+    };
+    std::array<Slot, kSize> slots_{};
+    std::size_t count_ = 0;
+  };
+
+  // With `rings`, each radius's run of candidates is noted with the least
+  // distance from the anchor its offsets can have.
   void ring(std::size_t row, std::span<const double> radii, std::span<const double> angles,
-            std::vector<State>& out) const {
+            std::vector<State>& out, std::vector<RingSpan>* rings = nullptr) const {
     thread_local std::vector<Direction> dirs;
     directions(angles, dirs);
     for (double rr : radii) {
+      const std::size_t first = out.size();
       for (const Direction& d : dirs) {
         out.push_back(positioned(row, true, rr * d.cos, -rr * d.sin));
       }
+      if (rings) note_ring(row, first, out.size(), std::fabs(rr), rings);
     }
   }
 
   void local(std::size_t row, Point base, std::span<const double> radii,
-             std::span<const double> angles, std::vector<State>& out) const {
+             std::span<const double> angles, std::vector<State>& out,
+             std::vector<RingSpan>* rings = nullptr) const {
     const Point a = labels_[row].anchor;
     thread_local std::vector<Direction> dirs;
     directions(angles, dirs);
+    // Around `base`, an offset of radius r lies at least | r - |base - a| |
+    // from the anchor.
+    const double from = rings ? std::hypot(base.x - a.x, base.y - a.y) : 0.0;
     for (double rr : radii) {
+      const std::size_t first = out.size();
       for (const Direction& d : dirs) {
         out.push_back(positioned(row, true, base.x + rr * d.cos - a.x, base.y - rr * d.sin - a.y));
+      }
+      if (rings) {
+        note_ring(row, first, out.size(), std::fabs(std::fabs(rr) - from), rings,
+                  std::fabs(base.x) + std::fabs(base.y));
       }
     }
   }
@@ -2376,7 +2603,8 @@ class Engine {
   }
 
   void radial(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-              std::vector<State>& out, Part part = Part::all) const {
+              std::vector<State>& out, Part part = Part::all,
+              std::vector<RingSpan>* rings = nullptr) const {
     const Label& l = labels_[row];
     const RoleConfig& r = role(l);
     if (part != Part::moving) {
@@ -2385,27 +2613,28 @@ class Engine {
       ring(row,
            l.ring_radii ? std::span<const double>(*l.ring_radii)
                         : std::span<const double>(r.candidates.ring_radii),
-           angles, out);
+           angles, out, rings);
     }
     if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
       la.add(current_angle(row, *current));
       for (double t : r.candidates.local_angles) la.add(t);
-      local(row, current->pos, r.candidates.local_radii, la.angles(), out);
+      local(row, current->pos, r.candidates.local_radii, la.angles(), out, rings);
     }
   }
 
   // Home, the ring, and the far ring when the ring's best leaves the
   // obstacle limits: what mode 1 offers whatever the current state.
-  void ring_far_fixed(std::size_t row, std::size_t attempt, std::vector<State>& out) const {
+  void ring_far_fixed(std::size_t row, std::size_t attempt, std::vector<State>& out,
+                      std::vector<RingSpan>* rings) const {
     const Candidates& cc = role_of(row).candidates;
     std::vector<double> angles = ring_angle_list(row, attempt, 8);
     if (cc.horizontal_only) angles = horizontal_filter(std::move(angles));
     // The far ring's test reads only the candidates this part adds.
     const std::size_t from = out.size();
     home(row, out);
-    ring(row, cc.ring_radii, angles, out);
+    ring(row, cc.ring_radii, angles, out, rings);
     bool have = false;
     Overlap best;
     for (std::size_t k = from; k < out.size(); ++k) {
@@ -2424,15 +2653,16 @@ class Engine {
       AngleList fa;
       for (double a : angles) fa.add(a);
       for (double a : cc.far_angles) fa.add(a);
-      ring(row, cc.far_radii, fa.angles(), out);
+      ring(row, cc.far_radii, fa.angles(), out, rings);
     }
   }
 
   void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                std::vector<State>& out, Part part = Part::all) const {
+                std::vector<State>& out, Part part = Part::all,
+                std::vector<RingSpan>* rings = nullptr) const {
     const RoleConfig& r = role_of(row);
     const Candidates& cc = r.candidates;
-    if (part != Part::moving) ring_far_fixed(row, attempt, out);
+    if (part != Part::moving) ring_far_fixed(row, attempt, out, rings);
     if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
@@ -2448,14 +2678,21 @@ class Engine {
         radii = radii.first(std::min(n, std::max<std::size_t>(2, (n + 1) / 2)));
         lspan = lspan.first(std::min(m, std::max<std::size_t>(3, (m + 1) / 2)));
       }
-      local(row, current->pos, radii, lspan, out);
+      local(row, current->pos, radii, lspan, out, rings);
     }
   }
 
   void inside_mark(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                   std::vector<State>& out, Part part = Part::all) const {
+                   std::vector<State>& out, Part part = Part::all,
+                   std::vector<RingSpan>* rings = nullptr) const {
+    if (part != Part::moving) inside_points(row, out);
+    radial(row, attempt, current, out, part, rings);
+  }
+
+  // The candidates inside a label's mark of positive size.
+  void inside_points(std::size_t row, std::vector<State>& out) const {
     const Label& l = labels_[row];
-    if (part != Part::moving && l.mark) {
+    if (l.mark) {
       const plv_pptx_scene::Edges& m = *l.mark;
       const double mw = m.right - m.left;
       const double mh = m.bottom - m.top;
@@ -2485,7 +2722,6 @@ class Engine {
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
       }
     }
-    radial(row, attempt, current, out, part);
   }
 
   void vertical_stack(std::size_t row, const std::optional<State>& current,
@@ -2541,18 +2777,19 @@ class Engine {
   // The part of a mode's list that does not depend on the current state
   // (which depends only on the attempt modulo 6: its angle shift by the
   // attempt modulo 3 and its odd or even offsets), then the part that does.
+  // With `rings`, the runs of candidates on one ring are noted (see ring).
   void mode_list(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                 std::vector<State>& out, Part part) const {
+                 std::vector<State>& out, Part part, std::vector<RingSpan>* rings = nullptr) const {
     const Label& l = labels_[row];
     switch (role(l).candidates.mode) {
       case 0:
-        radial(row, attempt, current, out, part);
+        radial(row, attempt, current, out, part, rings);
         break;
       case 1:
-        ring_far(row, attempt, current, out, part);
+        ring_far(row, attempt, current, out, part, rings);
         break;
       case 2:
-        inside_mark(row, attempt, current, out, part);
+        inside_mark(row, attempt, current, out, part, rings);
         break;
       case 3:
         vertical_stack(row, current, out);
@@ -2561,7 +2798,7 @@ class Engine {
         if (l.pie) {
           pie_shelves(row, attempt, current, out, part);
         } else {
-          radial(row, attempt, current, out, part);
+          radial(row, attempt, current, out, part, rings);
         }
         break;
     }
@@ -2757,15 +2994,7 @@ class Engine {
   void sort_into(std::size_t row, const Scored& c, std::size_t index,
                  std::vector<std::pair<std::int64_t, std::uint32_t>>& home,
                  std::vector<std::pair<std::int64_t, std::uint32_t>>& away) const {
-    const Point a = labels_[row].anchor;
-    const State& st = c.state;
-    const double dx = st.pos.x - a.x;
-    const double dy = st.pos.y - a.y;
-    // hypot is at least either leg, so a leg past half a pixel settles it
-    // without the library call.
-    const bool at_anchor =
-        !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
-    (at_anchor ? home : away)
+    (at_home(row, c.state) ? home : away)
         .emplace_back(js_math::total_order_key(c.score + 0.0), static_cast<std::uint32_t>(index));
   }
 
@@ -2851,6 +3080,656 @@ class Engine {
     const std::size_t others = fixed.away_count + own_away.size();
     const std::size_t extra = std::min(keep > at_home ? keep - at_home : 0, others);
     merge(fixed.away, own_away, extra);
+  }
+
+  // --- bounded picks --------------------------------------------------------
+
+  // Whether a rectangle's edges are numbers of a size whose overlap areas,
+  // and sums of a few thousand of them, stay finite.
+  static bool modest(const plv_pptx_scene::Edges& e) {
+    constexpr double kFar = 1e15;
+    return std::fabs(e.left) <= kFar && std::fabs(e.top) <= kFar && std::fabs(e.right) <= kFar &&
+           std::fabs(e.bottom) <= kFar;
+  }
+
+  // Whether a label's picks may score their candidates only as far as the
+  // choice needs. The terms without obstacles bound a moved candidate's
+  // score from below when what follows only adds: obstacle costs and
+  // segment overlaps that are finite and not negative (so no 0 x inf), and
+  // label overlaps that only add to a cost.
+  bool bounds_its_picks(std::size_t row) const {
+    if (!overlaps_only_add_) return false;
+    const RoleConfig& r = role_of(row);
+    if (!gain(r.inside_segment) || !gain(r.outside_segment)) return false;
+    const Measured& m = measured_[row];
+    for (const Near& e : m.near) {
+      if (!gain(e.weight) || !modest(e.rect)) return false;
+    }
+    for (const auto& [first, last] : m.segment_runs) {
+      for (std::size_t k = first; k < last; ++k) {
+        if (!modest(rects_[k])) return false;
+      }
+    }
+    return true;
+  }
+  static bool gain(double w) { return std::isfinite(w) && w >= 0; }
+
+  // Notes the ring of candidates [first, last) of a list, whose offsets
+  // from the anchor are at least `reach` long before they are clamped to
+  // the role's limits; clamping leaves an offset at least as long as the
+  // shorter limit when it clamps. `far` is the size of the other numbers
+  // the positions were worked out from, for the rounding's allowance.
+  void note_ring(std::size_t row, std::size_t first, std::size_t last, double reach,
+                 std::vector<RingSpan>* rings, double far = 0) const {
+    if (first == last || !std::isfinite(reach)) return;
+    rings->push_back({first, last, ring_reach(row, reach, far)});
+  }
+
+  // What a ring's bound (ring_bound) reads of a label: whether its role's
+  // weights give one, its mark's half sizes (not below 0) and the reach
+  // below which a candidate earns the nearness reward.
+  struct RingBasis {
+    bool ok = false;
+    double hx = 0, hy = 0, reach = 12, reward = 0;
+  };
+
+  RingBasis ring_basis(std::size_t row) const {
+    RingBasis basis;
+    const Label& l = labels_[row];
+    const RoleConfig& r = role(l);
+    for (double w : {r.inside_dist, r.outside_dist, r.inside_align_x, r.inside_align_y,
+                     r.outside_align_x, r.outside_align_y, r.near_reward, r.dist_square,
+                     r.inside_reward, r.crossing_penalty, r.bounds_linear, r.bounds_square}) {
+      if (!gain(w)) return basis;
+    }
+    if (!std::isfinite(r.inside_base) || !std::isfinite(r.outside_base)) return basis;
+    double hx = 0, hy = 0;
+    if (l.mark) {
+      const plv_pptx_scene::Edges& m = *l.mark;
+      if (l.shape.circle && l.shape.radius != 0) {
+        hx = l.shape.radius;
+        hy = l.shape.radius;
+      } else {
+        hx = (m.right - m.left) * 0.5;
+        hy = (m.bottom - m.top) * 0.5;
+      }
+    }
+    if (!std::isfinite(hx) || !std::isfinite(hy)) return basis;
+    basis.ok = true;
+    basis.reach = std::fmax(std::fmax(hx, hy), 12.0);
+    basis.hx = std::fmax(hx, 0.0);
+    basis.hy = std::fmax(hy, 0.0);
+    basis.reward = l.mark ? r.inside_reward : 0.0;
+    return basis;
+  }
+
+  // A number no moved candidate of the label at least `reach` from its
+  // anchor scores below, or minus infinity when the role's weights leave no
+  // such bound. Each term of base_terms is taken at its least: the mark's
+  // alignments at their largest (its half sizes), the distance at `reach`,
+  // the nearness at its largest, no outside distance, no bounds overhang,
+  // and the mark's reward. The allowance covers the rounding of the terms.
+  double ring_bound(std::size_t row, double reach) const {
+    const RingBasis& b = ring_bases_[row];
+    if (!b.ok) return -std::numeric_limits<double>::infinity();
+    const RoleConfig& r = role_of(row);
+    const double d = reach;
+    const double in =
+        r.inside_base + d * r.inside_dist - b.hx * r.inside_align_x - b.hy * r.inside_align_y;
+    const double out = r.outside_base - b.hx * r.outside_align_x - b.hy * r.outside_align_y;
+    const double nearness = std::fmax(b.reach - d, 0.0) * r.near_reward;
+    const double bound = std::fmin(in, out) - nearness + (d * d) * r.dist_square - b.reward;
+    const double size = std::fabs(r.inside_base) + std::fabs(r.outside_base) + d * r.inside_dist +
+                        b.hx * (r.inside_align_x + r.outside_align_x) +
+                        b.hy * (r.inside_align_y + r.outside_align_y) + b.reach * r.near_reward +
+                        (d * d) * r.dist_square + b.reward + 1;
+    if (!std::isfinite(bound) || !std::isfinite(size)) {
+      return -std::numeric_limits<double>::infinity();
+    }
+    return bound - 1e-6 * size;
+  }
+
+  // A candidate's bound from its terms as the pick orders by it: one whose
+  // box is not modest, or whose bound is not a finite number, is reached
+  // before any other, since nothing is known of its score.
+  static double order_bound(const State& s, const Terms& t) {
+    if (!modest(s.box) || !std::isfinite(t.cost)) return -std::numeric_limits<double>::infinity();
+    return t.cost;
+  }
+
+  // Whether a candidate belongs to the final list's first part: unmoved, or
+  // within half a pixel of the anchor.
+  bool at_home(std::size_t row, const State& st) const {
+    const Point a = labels_[row].anchor;
+    const double dx = st.pos.x - a.x;
+    const double dy = st.pos.y - a.y;
+    // hypot is at least either leg, so a leg past half a pixel settles it
+    // without the library call.
+    return !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
+  }
+
+  // Adds candidate s of a list to a pool, as the member of ring `ring` of
+  // the pool when it has one (a candidate whose box is not modest is kept
+  // on its own).
+  void pool_add(std::size_t row, Pool& pool, const State& s, bool in_ring,
+                std::size_t place) const {
+    const auto index = static_cast<std::uint32_t>(pool.entries.size());
+    Pool::Entry& e = pool.entries.emplace_back();
+    e.state = s;
+    e.place = static_cast<std::uint32_t>(place);
+    if (at_home(row, s)) {
+      pool.home.push_back(index);
+    } else if (in_ring && modest(s.box)) {
+      pool.members.push_back(index);
+      pool.ring_end.back() = static_cast<std::uint32_t>(pool.members.size());
+    } else {
+      pool.loose.emplace_back(order_bound(s, terms_of(row, pool, index)), index);
+    }
+  }
+
+  // Walks a list with the rings noted for it: calls add(state, in a ring)
+  // for every candidate, opening each ring in the pool first.
+  template <class Add>
+  void walk_rings(std::size_t row, const std::vector<State>& list,
+                  const std::vector<RingSpan>& rings, Pool& pool, Add add) const {
+    std::size_t g = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      while (g < rings.size() && rings[g].last <= k) ++g;
+      const bool in_ring = g < rings.size() && rings[g].first <= k;
+      if (in_ring && rings[g].first == k) {
+        pool.ring_bound.push_back(ring_bound(row, rings[g].reach));
+        pool.ring_end.push_back(static_cast<std::uint32_t>(pool.members.size()));
+      }
+      add(list[k], in_ring, k);
+    }
+  }
+
+  const Terms& terms_of(std::size_t row, Pool& pool, std::uint32_t i) const {
+    Pool::Entry& e = pool.entries[i];
+    if (!e.termed) {
+      e.terms = base_terms(row, e.state);
+      e.termed = true;
+    }
+    return e.terms;
+  }
+
+  // Room for the scores of every candidate of a pool, made before any is
+  // pointed to.
+  static void make_room(Pool& pool) { pool.scored.reserve(pool.entries.size()); }
+
+  // The score of a candidate from its terms, as score_base gives it.
+  const Scored& scored_of(std::size_t row, Pool& pool, std::uint32_t i) const {
+    Pool::Entry& e = pool.entries[i];
+    if (e.slot == 0) {
+      const State& s = e.state;
+      Scored& c = pool.scored.emplace_back();
+      c.state = s;
+      c.ro = role_obstacles(row, s);
+      c.score = finished(row, s, terms_of(row, pool, i),
+                         s.moved ? segment_overlap_area(row, s) : 0.0, c.ro.weighted);
+      e.slot = static_cast<std::uint32_t>(pool.scored.size());
+    }
+    return pool.scored[e.slot - 1];
+  }
+
+  void make_bound_part(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                       BoundPart& part, Scratch& work) const {
+    std::vector<State>& list = work.candidates;
+    list.clear();
+    work.rings.clear();
+    mode_list(row, attempt, current, list, Part::fixed, &work.rings);
+    work.seen.reset(list.size());
+    part.keys.reserve(list.size());
+    Pool& pool = part.pool;
+    pool.clear(list.size());
+    walk_rings(row, list, work.rings, pool, [&](const State& s, bool in_ring, std::size_t at) {
+      if (at_anchor_moved(row, s)) part.has_anchor = true;
+      const CandidateKey k = key_of(s);
+      if (keyed(k) && !work.seen.insert(k)) return;
+      if (keyed(k)) part.keys.push_back(k);
+      pool_add(row, pool, s, in_ring, at);
+    });
+    part.list_size = static_cast<std::uint32_t>(list.size());
+    part.index_keys();
+    make_room(pool);
+    part.ready = true;
+  }
+
+  // Whether the label's part can leave its rings unmade: a radial list (or
+  // one inside the mark) whose every ring keeps its candidates more than
+  // 0.75 px from the anchor (or all on it, radius 0), so that none of them
+  // is at the anchor or shares a key with a candidate there, and whose
+  // positions are numbers of a modest size, so that every ring's bound
+  // holds for all its candidates.
+  bool lazy_rings(std::size_t row) const {
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    if (!(c.mode == 0 || c.mode == 2 || (c.mode >= 4 && !l.pie))) return false;
+    if (!ring_bases_[row].ok) return false;
+    const double my = c.max_dy ? *c.max_dy : c.max_dx;
+    if (!(c.max_dx >= 0 && my >= 0 && std::isfinite(c.max_dx) && std::isfinite(my))) return false;
+    double far = std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + std::fabs(l.box_offset.x) +
+                 std::fabs(l.box_offset.y) + std::fabs(l.w) + std::fabs(l.h);
+    const std::span<const double> radii = l.ring_radii ? std::span<const double>(*l.ring_radii)
+                                                       : std::span<const double>(c.ring_radii);
+    for (double rr : radii) {
+      if (!std::isfinite(rr)) return false;
+      far = std::fmax(far, std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + std::fabs(rr) +
+                               std::fabs(l.box_offset.x) + std::fabs(l.box_offset.y) +
+                               std::fabs(l.w) + std::fabs(l.h));
+      if (rr != 0 && !(ring_reach(row, std::fabs(rr), 0) > 0.75)) return false;
+    }
+    return far <= 1e14;
+  }
+
+  // The least distance from the anchor of offsets at least `reach` long
+  // once clamped to the role's limits, less an allowance for the rounding
+  // of positions worked out from numbers of size `far`.
+  double ring_reach(std::size_t row, double reach, double far) const {
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    const double my = c.max_dy ? *c.max_dy : c.max_dx;
+    const double least = std::fmin(reach, std::fmin(c.max_dx, my));
+    const double around = 1 + std::fabs(l.anchor.x) + std::fabs(l.anchor.y) + far;
+    return std::fmax(least * (1 - 1e-9) - 1e-9 * around, 0.0);
+  }
+
+  // The part with its rings unmade (see lazy_rings): the candidates inside
+  // the mark and at home, then a ring per radius on the attempt's angles.
+  // A ring of radius 0 is all the moved anchor, a repeat of the home's.
+  void make_lazy_part(std::size_t row, std::size_t attempt, BoundPart& part, Scratch& work) const {
+    const Label& l = labels_[row];
+    const RoleConfig& r = role(l);
+    std::vector<State>& head = work.candidates;
+    head.clear();
+    if (r.candidates.mode == 2) inside_points(row, head);
+    home(row, head);
+    Pool& pool = part.pool;
+    const std::span<const double> radii = l.ring_radii
+                                              ? std::span<const double>(*l.ring_radii)
+                                              : std::span<const double>(r.candidates.ring_radii);
+    directions(ring_angle_list(row, attempt, 10), part.dirs);
+    pool.clear(head.size() + radii.size() * part.dirs.size());
+    // The candidates before the rings, and the rings' bounds, are the same
+    // in every variant: another variant made already lends them.
+    const BoundPart* twin = nullptr;
+    for (const BoundPart& other : bound_parts_[row]) {
+      if (&other != &part && other.ready && other.lazy) twin = &other;
+    }
+    if (twin) {
+      for (std::size_t i = 0; i < twin->head_entries; ++i) {
+        Pool::Entry e = twin->pool.entries[i];
+        e.slot = 0;
+        pool.entries.push_back(e);
+      }
+      for (std::uint32_t i : twin->pool.home) pool.home.push_back(i);
+      for (const auto& entry : twin->pool.loose) {
+        if (entry.second < twin->head_entries) pool.loose.push_back(entry);
+      }
+      part.keys.assign(twin->keys.begin(),
+                       twin->keys.begin() + static_cast<std::ptrdiff_t>(twin->head_keys));
+      part.has_anchor = twin->has_anchor;
+    } else {
+      work.seen.reset(head.size());
+      for (std::size_t k = 0; k < head.size(); ++k) {
+        const State& s = head[k];
+        if (at_anchor_moved(row, s)) part.has_anchor = true;
+        const CandidateKey key = key_of(s);
+        if (keyed(key) && !work.seen.insert(key)) continue;
+        if (keyed(key)) part.keys.push_back(key);
+        pool_add(row, pool, s, false, k);
+      }
+    }
+    part.head_entries = pool.size();
+    part.head_keys = part.keys.size();
+    std::size_t place = head.size();
+    std::size_t g = 0;
+    for (double rr : radii) {
+      if (rr != 0) {
+        if (twin) {
+          const BoundPart::Ring& same = twin->rings[g++];
+          part.rings.push_back({rr, same.reach, same.bound, static_cast<std::uint32_t>(place)});
+        } else {
+          const double reach = ring_reach(row, std::fabs(rr), 0);
+          part.rings.push_back(
+              {rr, reach, ring_bound(row, reach), static_cast<std::uint32_t>(place)});
+        }
+      }
+      place += part.dirs.size();
+    }
+    part.list_size = static_cast<std::uint32_t>(place);
+    part.lazy = true;
+    part.index_keys();
+    // Room for the scores of the rings' candidates too, made when reached.
+    pool.scored.reserve(pool.size() + part.rings.size() * part.dirs.size());
+    part.ready = true;
+  }
+
+  // Works out the keys of every ring of a lazy part, in list order after
+  // the candidates before them, and which candidates they keep.
+  void make_all_keys(std::size_t row, BoundPart& part, KeySet& seen) const {
+    if (part.all_keys) return;
+    const std::size_t n = part.rings.size() * part.dirs.size();
+    seen.reset(part.keys.size() + n);
+    for (const CandidateKey& k : part.keys) seen.insert(k);
+    part.ring_states.clear();
+    part.kept.clear();
+    part.ring_states.reserve(n);
+    part.kept.reserve(n);
+    for (const BoundPart::Ring& ring : part.rings) {
+      for (const Direction& d : part.dirs) {
+        const State s = positioned(row, true, ring.radius * d.cos, -ring.radius * d.sin);
+        const CandidateKey k = key_of(s);
+        const bool fresh = !keyed(k) || seen.insert(k);
+        if (fresh && keyed(k)) part.keys.push_back(k);
+        part.ring_states.push_back(s);
+        part.kept.push_back(fresh ? 1 : 0);
+      }
+    }
+    part.index_keys();
+    part.all_keys = true;
+  }
+
+  // Makes ring g of a lazy part: its kept candidates join the pool on their
+  // own, and go into `pending` by the bounds of their terms.
+  void make_ring(std::size_t row, BoundPart& part, std::size_t g, Scratch& work) const {
+    make_all_keys(row, part, work.part_seen);
+    BoundPart::Ring& ring = part.rings[g];
+    Pool& pool = part.pool;
+    const std::size_t from = pool.loose.size();
+    for (std::size_t j = 0; j < part.dirs.size(); ++j) {
+      const std::size_t at = g * part.dirs.size() + j;
+      if (part.kept[at]) pool_add(row, pool, part.ring_states[at], false, ring.first_place + j);
+    }
+    ring.made = true;
+    for (std::size_t k = from; k < pool.loose.size(); ++k) {
+      const auto [bound, i] = pool.loose[k];
+      work.pending.push_back({bound, i, false, false});
+      std::push_heap(work.pending.begin(), work.pending.end(), std::greater<>());
+    }
+  }
+
+  // Whether a pick's own candidate repeats a key of the part. A lazy part
+  // whose rings are unmade knows the keys before them; a ring's candidates
+  // lie between its reach and its radius from the anchor, and a repeat lies
+  // within 0.71 px of its candidate, so only a ring in that band of the
+  // candidate's own distance needs every key worked out.
+  bool part_holds(std::size_t row, BoundPart& part, const State& s, const CandidateKey& k,
+                  KeySet& seen) const {
+    if (part.lazy && !part.all_keys) {
+      const Point a = labels_[row].anchor;
+      const double d = std::hypot(s.pos.x - a.x, s.pos.y - a.y);
+      for (const BoundPart::Ring& ring : part.rings) {
+        if (!(ring.reach >= d + 0.75 || std::fabs(ring.radius) <= d - 0.75)) {
+          make_all_keys(row, part, seen);
+          break;
+        }
+      }
+    }
+    return part.holds(k);
+  }
+
+  // The pick's own list of a radial label (its current state, then a ring
+  // per local radius around it) with the rings left unmade: into `moving`
+  // the candidates before them (the current state, and the one candidate a
+  // ring of radius 0 comes to), into work.own_rings the others. Only where
+  // every other ring keeps more than 0.75 px from the anchor and from the
+  // current state, so that none is at the anchor, and none repeats a key of
+  // the candidates made now or of the part's before its rings; false
+  // otherwise, and the list is made whole.
+  bool own_rings(std::size_t row, const std::optional<State>& current, std::vector<State>& moving,
+                 Scratch& work) const {
+    if (!current || !current->moved) return true;
+    const Label& l = labels_[row];
+    const Candidates& c = role(l).candidates;
+    const Point a = l.anchor;
+    const Point base = current->pos;
+    if (!std::isfinite(base.x) || !std::isfinite(base.y)) return false;
+    const double far = std::fabs(base.x) + std::fabs(base.y);
+    if (!(far <= 1e14)) return false;
+    const double from = std::hypot(base.x - a.x, base.y - a.y);
+    std::vector<std::uint32_t>& places = work.own_places;
+    places.clear();
+    moving.push_back(*current);
+    places.push_back(0);
+    AngleList la;
+    la.add(current_angle(row, *current));
+    for (double t : c.local_angles) la.add(t);
+    directions(la.angles(), work.own_dirs);
+    work.own_base = base;
+    const auto n = static_cast<std::uint32_t>(work.own_dirs.size());
+    std::uint32_t place = 1;
+    for (double rr : c.local_radii) {
+      if (!std::isfinite(rr)) return false;
+      if (rr == 0) {
+        // Every direction gives the same state, a number, so the first
+        // stands for them and the rest repeat its key.
+        if (n > 0) {
+          const Direction& d = work.own_dirs.front();
+          moving.push_back(
+              positioned(row, true, base.x + rr * d.cos - a.x, base.y - rr * d.sin - a.y));
+          places.push_back(place);
+        }
+      } else {
+        const double reach = ring_reach(row, std::fabs(std::fabs(rr) - from), far);
+        if (!(reach > 0.75 && std::fabs(rr) > 0.75)) return false;
+        work.own_rings.push_back({rr, ring_bound(row, reach), place});
+      }
+      place += n;
+    }
+    return true;
+  }
+
+  // Works out the states of every own ring and which of them the list
+  // keeps: not a repeat of an earlier one of them (the candidates before
+  // the rings cannot share their keys) nor of a key of the part.
+  void make_own_keys(std::size_t row, BoundPart& part, Scratch& work) const {
+    if (work.own_keys) return;
+    const Point a = labels_[row].anchor;
+    const Point base = work.own_base;
+    const std::size_t n = work.own_rings.size() * work.own_dirs.size();
+    work.seen.reset(n);
+    work.own_states.clear();
+    work.own_kept.clear();
+    for (const Scratch::OwnRing& ring : work.own_rings) {
+      for (const Direction& d : work.own_dirs) {
+        const State s = positioned(row, true, base.x + ring.radius * d.cos - a.x,
+                                   base.y - ring.radius * d.sin - a.y);
+        const CandidateKey k = key_of(s);
+        const bool kept =
+            !keyed(k) || (!part_holds(row, part, s, k, work.part_seen) && work.seen.insert(k));
+        work.own_states.push_back(s);
+        work.own_kept.push_back(kept ? 1 : 0);
+      }
+    }
+    work.own_keys = true;
+  }
+
+  // Makes own ring g: its kept candidates join the pick's pool on their
+  // own, and go into `pending` by the bounds of their terms.
+  void make_own_ring(std::size_t row, BoundPart& part, std::size_t g, std::size_t lead,
+                     Scratch& work) const {
+    make_own_keys(row, part, work);
+    Pool& own = work.own;
+    const Scratch::OwnRing& ring = work.own_rings[g];
+    const std::size_t from = own.loose.size();
+    for (std::size_t j = 0; j < work.own_dirs.size(); ++j) {
+      const std::size_t at = g * work.own_dirs.size() + j;
+      if (work.own_kept[at]) {
+        pool_add(row, own, work.own_states[at], false, lead + ring.first_place + j);
+      }
+    }
+    work.own_rings[g].made = true;
+    for (std::size_t k = from; k < own.loose.size(); ++k) {
+      const auto [bound, i] = own.loose[k];
+      work.pending.push_back({bound, i, true, false});
+      std::push_heap(work.pending.begin(), work.pending.end(), std::greater<>());
+    }
+  }
+
+  // One pick, choosing exactly what prepare and choose choose, with only
+  // the scores that can reach the choice worked out. The final list is
+  // those at the anchor, then the cheapest others by (score, place) up to
+  // the quota. Every score is at least its bound (a ring's bound, then its
+  // terms' cost), so a scored candidate cheaper than every unscored one's
+  // bound has its place in the list settled, and is offered to the choice
+  // in turn. Once the best so far has no collision and costs no more than
+  // the lowest bound left, nothing after it can win: a cost is at least its
+  // score, and a tie keeps the earlier. Nullopt when the pick must build its
+  // list afresh, or met a score that is not a number (whose place no bound
+  // settles); the caller then takes the plain route.
+  std::optional<Scored> bounded_pick(std::size_t row, std::size_t attempt,
+                                     const std::optional<State>& current, const Layout& layout,
+                                     Scratch& work) const {
+    BoundPart& part = bound_parts_[row][attempt % fixed_variants(row)];
+    if (!part.ready) {
+      if (lazy_rings(row)) {
+        make_lazy_part(row, attempt, part, work);
+      } else {
+        make_bound_part(row, attempt, current, part, work);
+      }
+    }
+    std::vector<State>& moving = work.candidates;
+    moving.clear();
+    work.rings.clear();
+    work.own_rings.clear();
+    work.own_keys = false;
+    // The current state's rings wait unmade where they can (own_rings);
+    // else the pick's own list is made whole.
+    const bool own_lazy = part.lazy && own_rings(row, current, moving, work);
+    if (!own_lazy) {
+      moving.clear();
+      work.own_rings.clear();
+      mode_list(row, attempt, current, moving, Part::moving, &work.rings);
+    }
+    bool has_anchor = part.has_anchor;
+    for (const State& s : moving) has_anchor = has_anchor || at_anchor_moved(row, s);
+    // The part's keys are distinct and kept apart: only the pick's own
+    // candidates go into the seen set, and each is looked up in both.
+    work.seen.reset(moving.size() + 1);
+    Pool& own = work.own;
+    own.clear(moving.size() + 1);
+    if (!has_anchor) {
+      const State anchor = positioned(row, true, 0, 0);
+      const CandidateKey k = key_of(anchor);
+      if (keyed(k)) {
+        if (part.holds(k)) return std::nullopt;
+        work.seen.insert(k);
+      }
+      pool_add(row, own, anchor, false, 0);
+    }
+    const std::size_t lead = has_anchor ? 0 : 1;
+    walk_rings(row, moving, work.rings, own, [&](const State& s, bool in_ring, std::size_t at) {
+      const CandidateKey k = key_of(s);
+      if (keyed(k) && (part_holds(row, part, s, k, work.part_seen) || !work.seen.insert(k))) {
+        return;
+      }
+      pool_add(row, own, s, in_ring, lead + (own_lazy ? work.own_places[at] : at));
+    });
+    // Room for the scores of the own rings' candidates too, made when reached.
+    own.scored.reserve(own.size() + work.own_rings.size() * work.own_dirs.size());
+    Pool& fixed = part.pool;
+    // Places in the whole list: the anchor candidate it lacked first, then
+    // the part, then the rest of the pick's own.
+    const std::size_t nf = part.list_size;
+    auto place_of = [&](bool mine, std::uint32_t i) {
+      const std::uint32_t at = (mine ? own : fixed).entries[i].place;
+      return static_cast<std::uint32_t>(mine ? (at < lead ? at : nf + at) : lead + at);
+    };
+    auto waiting = [](const Scored& c, std::uint32_t place) {
+      return Scratch::Waiting{js_math::total_order_key(c.score + 0.0), place, &c};
+    };
+    Choice choice;
+    auto offer = [&](const Scored& c) {
+      if (beaten(c, choice)) return;
+      const std::size_t limit =
+          choice.best ? choice.conf - c.ro.hard_count : std::numeric_limits<std::size_t>::max();
+      const std::optional<Overlap> lo = label_overlap(row, c.state, layout, work, limit);
+      if (!lo) return;
+      choice.offer(&c, lo->hard_count + c.ro.hard_count, c.score + lo->weighted,
+                   lo->hard_area + c.ro.hard_area);
+    };
+    // Those at the anchor all take part, cheapest first.
+    std::vector<Scratch::Waiting>& homes = work.homes;
+    homes.clear();
+    for (std::uint32_t i : fixed.home)
+      homes.push_back(waiting(scored_of(row, fixed, i), place_of(false, i)));
+    for (std::uint32_t i : own.home)
+      homes.push_back(waiting(scored_of(row, own, i), place_of(true, i)));
+    std::sort(homes.begin(), homes.end(), [](const auto& a, const auto& b) { return b > a; });
+    for (const Scratch::Waiting& h : homes) offer(*h.c);
+    // The quota of the others; a list with fewer takes them all, which the
+    // loop below ends with too, once nothing is left to reach.
+    const std::size_t keep = role_of(row).candidates.keep;
+    const std::size_t extra = keep > homes.size() ? keep - homes.size() : 0;
+    // The others not yet reached, by bound.
+    std::vector<Scratch::Pending>& pending = work.pending;
+    pending.clear();
+    for (const bool mine : {false, true}) {
+      const Pool& pool = mine ? own : fixed;
+      for (const auto& [bound, i] : pool.loose) pending.push_back({bound, i, mine, false});
+      for (std::size_t g = 0; g < pool.ring_bound.size(); ++g) {
+        const std::uint32_t from = g == 0 ? 0 : pool.ring_end[g - 1];
+        if (from == pool.ring_end[g]) continue;
+        pending.push_back({pool.ring_bound[g], static_cast<std::uint32_t>(g), mine, true});
+      }
+    }
+    for (std::size_t g = 0; g < part.rings.size(); ++g) {
+      if (!part.rings[g].made) {
+        pending.push_back({part.rings[g].bound, static_cast<std::uint32_t>(g), false, true});
+      }
+    }
+    for (std::size_t g = 0; g < work.own_rings.size(); ++g) {
+      pending.push_back({work.own_rings[g].bound, static_cast<std::uint32_t>(g), true, true});
+    }
+    const auto later = std::greater<>();
+    std::make_heap(pending.begin(), pending.end(), later);
+    std::vector<Scratch::Waiting>& heap = work.waiting;
+    heap.clear();
+    std::size_t offered = 0;
+    while (offered < extra) {
+      const bool more = !pending.empty();
+      const double lowest = more ? pending.front().bound : 0.0;
+      // The scored candidates cheaper than any unscored one's bound come
+      // next in the final list.
+      while (offered < extra && !heap.empty() && (!more || heap.front().c->score < lowest)) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        offer(*heap.back().c);
+        heap.pop_back();
+        ++offered;
+      }
+      if (!more || offered == extra) break;
+      if (choice.best && choice.conf == 0 && choice.cost <= lowest) break;
+      std::pop_heap(pending.begin(), pending.end(), later);
+      const Scratch::Pending next = pending.back();
+      pending.pop_back();
+      Pool& pool = next.own ? own : fixed;
+      if (next.ring && !next.own && part.lazy) {
+        make_ring(row, part, next.index, work);
+        continue;
+      }
+      if (next.ring && next.own && own_lazy) {
+        make_own_ring(row, part, next.index, lead, work);
+        continue;
+      }
+      if (next.ring) {
+        // A ring reached: its members go by the bounds of their own terms.
+        const std::uint32_t from = next.index == 0 ? 0 : pool.ring_end[next.index - 1];
+        for (std::uint32_t m = from; m < pool.ring_end[next.index]; ++m) {
+          const std::uint32_t i = pool.members[m];
+          pending.push_back(
+              {order_bound(pool.entries[i].state, terms_of(row, pool, i)), i, next.own, false});
+          std::push_heap(pending.begin(), pending.end(), later);
+        }
+        continue;
+      }
+      const Scored& c = scored_of(row, pool, next.index);
+      if (std::isnan(c.score)) return std::nullopt;
+      heap.push_back(waiting(c, place_of(next.own, next.index)));
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+    // The list always holds the anchor candidate, so a choice exists.
+    return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
   }
 
   // The overlaps of padded box q with the gathered labels, summed by
@@ -3391,7 +4270,14 @@ class Engine {
     if (crew.size() == 1) {
       // Alone, each pick is chosen straight from its prepared list.
       for (std::size_t row : rows) {
-        prepare(row, attempt, current ? (*current)[row] : std::nullopt, scratch);
+        const std::optional<State>& now = current ? (*current)[row] : kUnplaced;
+        if (!bound_parts_.empty() && bounded_[row]) {
+          if (const std::optional<Scored> c = bounded_pick(row, attempt, now, layout, scratch)) {
+            place(layout, row, *c);
+            continue;
+          }
+        }
+        prepare(row, attempt, now, scratch);
         const std::vector<const Scored*>& list = scratch.final;
         const Scored s = choose(
             row, list.size(), [&](std::size_t k) -> const Scored& { return *list[k]; }, layout,
@@ -3561,6 +4447,12 @@ class Engine {
   // label's entries are filled by the one thread that prepares its picks.
   mutable std::vector<std::array<FixedPart, 6>> fixed_parts_;
   std::vector<bool> shared_;
+  // The same for the picks that score only what their choice needs (see
+  // bounded_pick), and which labels take that route.
+  mutable std::vector<std::array<BoundPart, 6>> bound_parts_;
+  std::vector<bool> bounded_;
+  std::vector<RingBasis> ring_bases_;
+  static inline const std::optional<State> kUnplaced{};
 };
 
 }  // namespace

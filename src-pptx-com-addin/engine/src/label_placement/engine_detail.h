@@ -5,8 +5,9 @@
 // once per pick against a grid search per candidate, candidate scores
 // shared between picks against scores made afresh for each, segment sums
 // made for a pick's candidates together against one by one, and densities
-// summed alone against with their pushes. Every route gives the same states
-// bit for bit.
+// summed alone against with their pushes, and the candidates of a pick
+// scored only as far as its choice needs against all of them. Every route
+// gives the same states bit for bit.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,9 @@ struct Routes {
   bool frozen = true;
   // Rows a block takes; 0 lets the engine decide.
   std::size_t block_rows = 0;
+  // With shared: a pick scores its candidates cheapest bound first, only
+  // until no candidate left unscored can be chosen.
+  bool bounded = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
