@@ -1,11 +1,15 @@
 #include "plv_pptx_scene/scene.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "plv_base/number_text.h"
 #include "plv_json/text.h"
@@ -30,6 +34,13 @@ class Writer {
   // gathered, at the next point `spill` is called.
   Writer(std::string& out, std::size_t piece, const Sink* sink)
       : out_(out), piece_(piece), sink_(sink) {}
+  // A writer of items of an array `depth` levels deep, as the array's own
+  // writer would write them after `before` items: a part of a long path
+  // written apart and joined in order.
+  Writer(std::string& out, std::size_t depth, std::size_t before)
+      : out_(out), stack_(depth, Frame{false, 1}) {
+    stack_.back() = Frame{true, before};
+  }
 
   Writer& object() { return open(false); }
   Writer& array() { return open(true); }
@@ -107,6 +118,23 @@ class Writer {
     out_ += '}';
     return *this;
   }
+  // The depth of the open array or object and how many items or members it
+  // holds so far.
+  std::size_t depth() const { return stack_.size(); }
+  std::size_t count() const { return stack_.back().count; }
+  // Items of the open array written apart (by a part writer): their text,
+  // and how many they are.
+  // They go in in slices, so the pieces a sink receives stay about a piece
+  // long.
+  Writer& items(std::string_view text, std::size_t n) {
+    const std::size_t slice = piece_ > 0 ? piece_ : text.size();
+    for (std::size_t at = 0; at < text.size(); at += slice) {
+      out_ += text.substr(at, slice);
+      spill();
+    }
+    stack_.back().count += n;
+    return *this;
+  }
   // Hands what has gathered to the sink once it is a piece long.
   void spill() {
     if (sink_ == nullptr || out_.size() < piece_) return;
@@ -177,24 +205,62 @@ void text(Writer& w, const Text& t) {
   w.close();
 }
 
+void path_seg(Writer& w, const PathSeg& s) {
+  switch (s.op) {
+    case PathSeg::Op::Move:
+      w.keyed_numbers("move", {s.x, s.y});
+      break;
+    case PathSeg::Op::Line:
+      w.keyed_numbers("line", {s.x, s.y});
+      break;
+    case PathSeg::Op::Quad:
+      w.keyed_numbers("quad", {s.cx, s.cy, s.x, s.y});
+      break;
+    case PathSeg::Op::Close:
+      w.str("close");
+      break;
+  }
+}
+
+// A path of this many points or more (a line of tens of thousands of
+// categories, a dozen points each) is written in parts of kPartPoints, a
+// few of them at a time on threads of their own, and joined in order: its
+// text is tens of megabytes of numbers. Only the parts in flight are held.
+constexpr std::size_t kPartedPath = 65536;
+constexpr std::size_t kPartPoints = 8192;
+constexpr std::size_t kPartsAhead = 4;
+
 void path(Writer& w, const std::vector<PathSeg>& segs) {
   w.array();
-  for (const PathSeg& s : segs) {
-    switch (s.op) {
-      case PathSeg::Op::Move:
-        w.keyed_numbers("move", {s.x, s.y});
-        break;
-      case PathSeg::Op::Line:
-        w.keyed_numbers("line", {s.x, s.y});
-        break;
-      case PathSeg::Op::Quad:
-        w.keyed_numbers("quad", {s.cx, s.cy, s.x, s.y});
-        break;
-      case PathSeg::Op::Close:
-        w.str("close");
-        break;
+  if (segs.size() < kPartedPath) {
+    for (const PathSeg& s : segs) {
+      path_seg(w, s);
+      w.spill();
     }
-    w.spill();
+    w.close();
+    return;
+  }
+  const std::size_t depth = w.depth();
+  const std::size_t size = segs.size();
+  const std::size_t parts = (size + kPartPoints - 1) / kPartPoints;
+  auto part = [&segs, depth, size](std::size_t k) {
+    const std::size_t begin = k * kPartPoints;
+    const std::size_t end = std::min(size, begin + kPartPoints);
+    std::string text;
+    text.reserve(160 * (end - begin));
+    Writer pw(text, depth, begin);
+    for (std::size_t i = begin; i < end; ++i) path_seg(pw, segs[i]);
+    return text;
+  };
+  std::deque<std::future<std::string>> ahead;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < parts; ++k) {
+    while (next < parts && ahead.size() < kPartsAhead) {
+      ahead.push_back(std::async(std::launch::async | std::launch::deferred, part, next++));
+    }
+    const std::string text = ahead.front().get();
+    ahead.pop_front();
+    w.items(text, std::min(size, (k + 1) * kPartPoints) - k * kPartPoints);
   }
   w.close();
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -299,6 +300,60 @@ TEST(Scene, WrittenInPiecesIsTheWholeText) {
     if (piece >= whole.size()) {
       EXPECT_EQ(pieces.size(), 1u) << piece;
     }
+  }
+}
+
+// A path long enough to be written in parts on several threads reads as the
+// one written point by point: its items are built here from the format.
+TEST(Scene, LongPathWrittenInPartsReadsAsOne) {
+  Element line;
+  line.id = "line-0";
+  line.kind = ElementKind::Line;
+  std::vector<PathSeg>& path = line.path.emplace();
+  path.push_back(PathSeg::move(0.5, -1));
+  for (int i = 1; i < 70001; ++i) {
+    if (i % 11 == 5) {
+      path.push_back(PathSeg::close());
+    } else if (i % 7 == 3) {
+      path.push_back(PathSeg::quad(i * 0.1, -i / 3.0, i + 0.25, 1e-7 * i));
+    } else {
+      path.push_back(PathSeg::line(i / 7.0, i * 1e15));
+    }
+  }
+  std::string items;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const PathSeg& p = path[i];
+    items += i == 0 ? "[\n" : ",\n";
+    if (p.op == PathSeg::Op::Close) {
+      items += "        \"close\"";
+      continue;
+    }
+    const char* key = p.op == PathSeg::Op::Move   ? "move"
+                      : p.op == PathSeg::Op::Line ? "line"
+                                                  : "quad";
+    std::vector<double> numbers{p.x, p.y};
+    if (p.op == PathSeg::Op::Quad) numbers = {p.cx, p.cy, p.x, p.y};
+    items += "        {\n          \"" + std::string(key) + "\": [";
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      items += (k == 0 ? "\n" : ",\n") + std::string(12, ' ') + number_text(numbers[k]);
+    }
+    items += "\n          ]\n        }";
+  }
+  const std::string json = element_json(line);
+  EXPECT_NE(json.find("      \"path\": " + items + "\n      ]\n"), std::string::npos);
+
+  Scene s = Scene::make("c", "p", 10, 5);
+  s.elements.push_back(line);
+  const std::string whole = to_json(s);
+  for (const std::size_t piece : {std::size_t{4096}, std::size_t{1} << 20}) {
+    std::string joined;
+    std::size_t longest = 0;
+    write_json(s, piece, [&](std::string_view p) {
+      joined += p;
+      longest = std::max(longest, p.size());
+    });
+    EXPECT_EQ(joined, whole) << piece;
+    EXPECT_LT(longest, 2 * piece + 512) << piece;
   }
 }
 
