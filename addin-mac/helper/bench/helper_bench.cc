@@ -29,6 +29,7 @@
 #include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "program_main.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_scene/scene.h"
+#include "program_main.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+// glibc maps every block at or above its mmap threshold on its own and
+// unmaps it when freed; the threshold grows with the blocks freed, but no
+// further than 32 MiB, and a 10,000-category stacked bar's scene alone is a
+// 39 MB block. Freed memory at the top of the heap beyond the trim threshold
+// is given back at once. Both are fixed here: blocks below 64 MiB (the size
+// of a thread's own heap, where larger blocks are mapped in any case) come
+// from the heap, and up to 128 MiB of free top is kept for the next request.
+// What the process holds then stays at the largest request's peak, which the
+// document bounds keep small, and does not grow with the count of requests.
+#include "plv_pptx_mac_helper/platform/allocator.h"
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLV_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(hwaddress_sanitizer)
+#define PLV_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(PLV_OWN_ALLOCATOR)
+#include <malloc.h>
+#endif
+
+namespace plv_pptx_mac_helper::platform {
+
+bool keep_freed_memory() {
+#if defined(__GLIBC__) && !defined(PLV_OWN_ALLOCATOR)
+  constexpr int kMapAbove = 64 << 20;
+  constexpr int kKeepTop = 128 << 20;
+  const bool mapped = mallopt(M_MMAP_THRESHOLD, kMapAbove) == 1;
+  const bool kept = mallopt(M_TRIM_THRESHOLD, kKeepTop) == 1;
+  return mapped && kept;
+#else
+  // The sanitizers' allocators keep freed memory in quarantine their own way,
+  // and other C libraries have no such settings.
+  return false;
+#endif
+}
+
+}  // namespace plv_pptx_mac_helper::platform

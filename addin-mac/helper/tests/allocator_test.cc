@@ -1,0 +1,81 @@
+// The process's allocator as the helper program sets it up: a large plan's
+// block comes from the heap and stays there for the next request, and
+// setting it up twice leaves allocation working as before.
+#include "plv_pptx_mac_helper/platform/allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLV_TEST_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define PLV_TEST_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(PLV_TEST_OWN_ALLOCATOR)
+#include <malloc.h>
+#define PLV_TEST_GLIBC_HEAP 1
+#endif
+
+namespace allocator_test {
+
+namespace pf = plv_pptx_mac_helper::platform;
+
+// Blocks the compiler may not leave out.
+void* volatile sink = nullptr;
+
+char* filled(std::size_t size, char with) {
+  char* block = static_cast<char*>(std::malloc(size));
+  if (block) std::memset(block, with, size);
+  sink = block;
+  return block;
+}
+
+TEST(KeepFreedMemory, SetTwiceLeavesAllocationWorking) {
+  const bool first = pf::keep_freed_memory();
+  const bool second = pf::keep_freed_memory();
+  EXPECT_EQ(first, second);
+
+#ifdef PLV_TEST_GLIBC_HEAP
+  EXPECT_TRUE(first);
+  // As large as a 10,000-category stacked bar's scene: above the 32 MiB that
+  // glibc's own threshold grows to, so only the settings keep it on the heap.
+  constexpr std::size_t kScene = std::size_t{40} << 20;
+  const struct mallinfo2 before = mallinfo2();
+  char* scene = filled(kScene, 'a');
+  ASSERT_NE(scene, nullptr);
+  const struct mallinfo2 held = mallinfo2();
+  EXPECT_EQ(held.hblks, before.hblks) << "the block was mapped on its own";
+  EXPECT_GE(held.arena, kScene);
+  std::free(scene);
+  const struct mallinfo2 freed = mallinfo2();
+  EXPECT_GE(freed.arena, kScene) << "the freed top went back to the system";
+  // The next request's block takes the same memory instead of growing the heap.
+  char* next = filled(kScene, 'b');
+  ASSERT_NE(next, nullptr);
+  EXPECT_LT(mallinfo2().arena, held.arena + kScene / 2);
+  EXPECT_EQ(next[0], 'b');
+  EXPECT_EQ(next[kScene - 1], 'b');
+  std::free(next);
+#endif
+
+  // Small and very large blocks alike still allocate, hold what was written
+  // and free.
+  std::vector<std::string> words;
+  for (int i = 0; i < 10000; ++i) words.push_back(std::to_string(i) + std::string(40, 'w'));
+  EXPECT_EQ(words[9999], "9999" + std::string(40, 'w'));
+  constexpr std::size_t kHuge = std::size_t{100} << 20;
+  char* huge = filled(kHuge, 'h');
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(huge[kHuge / 2], 'h');
+  EXPECT_EQ(huge[kHuge - 1], 'h');
+  std::free(huge);
+}
+
+}  // namespace allocator_test
