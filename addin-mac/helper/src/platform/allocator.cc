@@ -4,9 +4,11 @@
 // 39 MB block. Freed memory at the top of the heap beyond the trim threshold
 // is given back at once. Both are fixed here: blocks below 64 MiB (the size
 // of a thread's own heap, where larger blocks are mapped in any case) come
-// from the heap, and up to 128 MiB of free top is kept for the next request.
-// What the process holds then stays at the largest request's peak, which the
-// document bounds keep small, and does not grow with the count of requests.
+// from the heap, and up to 64 MiB of free top is kept for the next request,
+// in the main thread's heap and in the load worker's each. What the process
+// holds then stays near the largest request's peak, which the document bounds
+// keep small, and does not grow with the count of requests. (Keeping 128 MiB
+// was no faster for a 10,000-category load and held some 35 MB more.)
 #include "plv_pptx_mac_helper/platform/allocator.h"
 
 #include <cstdlib>
@@ -29,7 +31,7 @@ namespace plv_pptx_mac_helper::platform {
 bool keep_freed_memory() {
 #if defined(__GLIBC__) && !defined(PLV_OWN_ALLOCATOR)
   constexpr int kMapAbove = 64 << 20;
-  constexpr int kKeepTop = 128 << 20;
+  constexpr int kKeepTop = 64 << 20;
   const bool mapped = mallopt(M_MMAP_THRESHOLD, kMapAbove) == 1;
   const bool kept = mallopt(M_TRIM_THRESHOLD, kKeepTop) == 1;
   return mapped && kept;
