@@ -131,21 +131,26 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   std::vector<Frame> stack;
   // Whether each group's members may read a formula of the pass (-1: not
   // asked yet): members of a group that reads none (a filled column over
-  // data) have no children, found once for the group.
-  std::vector<std::int8_t> group_reads;
+  // data) have no children, found once for the group. The sweep below asks
+  // from several threads: two that find one group's answer at once store the
+  // same answer.
+  const std::size_t groups = graph.group_count();
+  const auto group_reads = std::make_unique<std::atomic<std::int8_t>[]>(groups);
+  for (std::size_t g = 0; g < groups; ++g) group_reads[g].store(-1, std::memory_order_relaxed);
   const auto may_read_pass = [&](const Node& node) {
-    if (node.group == kNoGroup) return true;
-    if (node.group >= group_reads.size()) group_reads.resize(std::size_t{node.group} + 1, -1);
-    std::int8_t& known = group_reads[node.group];
-    if (known < 0) {
+    if (node.group == kNoGroup || node.group >= groups) return true;
+    std::atomic<std::int8_t>& known = group_reads[node.group];
+    std::int8_t answer = known.load(std::memory_order_relaxed);
+    if (answer < 0) {
       bool any = false;
       const bool grouped =
           graph.for_each_group_area(node, [&](std::uint64_t sheet, const RangeRef& area) {
             any = any || host.slots().may_hold(sheet, area);
           });
-      known = !grouped || any ? 1 : 0;
+      answer = !grouped || any ? 1 : 0;
+      known.store(answer, std::memory_order_relaxed);
     }
-    return known != 0;
+    return answer != 0;
   };
   // Calls f(d) for the slot of every small precedent of `slot` that is one.
   auto for_each_child = [&](std::uint32_t slot, auto&& f) {

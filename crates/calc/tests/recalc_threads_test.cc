@@ -239,6 +239,44 @@ TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
   EXPECT_EQ(calc1.circular, calc8.circular);
 }
 
+// Columns filled after the workbook was opened, one shared tree each (forty
+// groups): most read only data, every fifth reads the column beside it. The
+// order of computing is found for the groups on several threads at once,
+// and the results must be the ones one thread gives.
+TEST(RecalcThreads, FilledColumnsComputeAlikeOnOneThreadAndEight) {
+  cellwright_formula::install_model_syntax();
+  constexpr int kFilled = 1000, kColumns = 40;
+  const auto make = [] {
+    Workbook wb;
+    for (int i = 0; i < kFilled; ++i)
+      wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(i % 101 - 50.25)));
+    return wb;
+  };
+  Workbook one = make(), eight = make();
+  Calc calc1, calc8;
+  calc8.threads = 8;
+  calc1.recalc_all(one);
+  calc8.recalc_all(eight);
+  std::vector<SheetCell> filled;
+  // The letters of column c (0 for A), for the first 52 columns.
+  const auto letters = [](int c) {
+    const std::string last(1, static_cast<char>('A' + c % 26));
+    return c < 26 ? last : "A" + last;
+  };
+  for (int c = 1; c <= kColumns; ++c) {
+    for (int i = 0; i < kFilled; ++i) {
+      const std::string text =
+          c % 5 == 0 ? "=" + letters(c - 1) + r(i) + "+1" : "=A" + r(i) + "*" + std::to_string(c);
+      for (Workbook* wb : {&one, &eight}) put(*wb, i, c, text);
+      filled.push_back({0, CellRef(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(c))});
+    }
+  }
+  calc1.cells_changed(one, filled);
+  calc8.cells_changed(eight, filled);
+  expect_same_books(one, eight);
+  EXPECT_EQ(eight.sheet(0)->value(kFilled - 1, 7).as_number(), 7 * ((kFilled - 1) % 101 - 50.25));
+}
+
 // A workbook large enough that its graph is built in parts on the threads
 // and joined: the joined graph must answer every question as the graph one
 // thread builds, the pass must see the formulas in the same order (those
