@@ -248,9 +248,13 @@ void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span
       if (b.rows[p].put(col, std::move(cell))) ++part.stored;
     }
   };
-  // Bands a thread takes at a time, and the fewest worth sharing out.
+  // Bands a thread takes at a time, and the fewest worth sharing out: the
+  // work worth it is copying the rows of bands another store still holds (a
+  // filled column beside data); a run over fresh bands only adds rows.
   constexpr std::size_t kBandsAtATime = 16;
-  if (share && parts.size() >= 2 * kBandsAtATime) {
+  const auto copied = static_cast<std::size_t>(std::count_if(
+      parts.begin(), parts.end(), [](const Part& part) { return part.at->use_count() != 1; }));
+  if (share && copied >= 2 * kBandsAtATime) {
     share((parts.size() + kBandsAtATime - 1) / kBandsAtATime, [&](std::size_t k) {
       const std::size_t last = std::min(parts.size(), (k + 1) * kBandsAtATime);
       for (std::size_t i = k * kBandsAtATime; i < last; ++i) write(parts[i]);
