@@ -1053,12 +1053,14 @@ int run_main(const std::vector<std::string>& args) {
       const std::string want = cut == std::string::npos ? std::string() : tail.substr(cut + 4);
       const auto until =
           std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
-      const std::size_t from = slurp(folder + "/events.jsonl").value_or("").size();
+      const std::size_t from =
+          cmd == "wait-log-any" ? 0 : slurp(folder + "/events.jsonl").value_or("").size();
       bool seen = false;
       while (!seen && !want.empty()) {
         select(ids);
         const std::string log = slurp(folder + "/events.jsonl").value_or("");
-        seen = log.size() > from && log.find(want, from) != std::string::npos;
+        seen = (cmd == "wait-log-any" || log.size() > from) &&
+               log.find(want, from) != std::string::npos;
         if (seen || std::chrono::steady_clock::now() >= until) break;
         drain_for(100);
       }
@@ -1098,9 +1100,12 @@ int run_main(const std::vector<std::string>& args) {
       }
       std::cout << "wait-file " << (seen ? "seen" : "missing") << "\n";
       if (!seen) status = 1;
-    } else if (cmd == "wait-log") {
+    } else if (cmd == "wait-log" || cmd == "wait-log-any") {
       // Runs the host until the bridge's event log gets the text in a record
       // written from now on (or the time is up): "wait-log <ms> <text>".
+      // "wait-log-any" also counts records already written: a request that
+      // runs the host while it waits for its answer (an "mcp" line) can let
+      // the awaited record land before this line starts.
       std::istringstream a(rest);
       double ms = 0;
       a >> ms;
@@ -1109,11 +1114,13 @@ int run_main(const std::vector<std::string>& args) {
       const auto until =
           std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
       bool seen = false;
-      const std::size_t from = slurp(folder + "/events.jsonl").value_or("").size();
+      const std::size_t from =
+          cmd == "wait-log-any" ? 0 : slurp(folder + "/events.jsonl").value_or("").size();
       while (!seen && std::chrono::steady_clock::now() < until) {
         drain_for(5);
         const std::string log = slurp(folder + "/events.jsonl").value_or("");
-        seen = log.size() > from && log.find(want, from) != std::string::npos;
+        seen = (cmd == "wait-log-any" || log.size() > from) &&
+               log.find(want, from) != std::string::npos;
       }
       std::cout << "wait-log " << (seen ? "seen" : "missing") << "\n";
       if (!seen) status = 1;

@@ -278,12 +278,16 @@ TEST_F(SheetSim, AnAgentOpensAsksAndClosesTheDataSheetByOpLines) {
   const fs::path chart = chart_with("agent", "\"peerEdits\":" + edits);
   // The waits are long because the sheet is a real program: on a machine
   // running many sanitized tests at once, its close alone has taken over 15 s.
+  // They also count records already written, since a slow OpenDataSheet keeps
+  // the host running long enough for the sheet's commit to land before its
+  // wait starts.
   const std::string out =
       run(place(chart) + "shapes c1\nundo-steps\n" + "mcp op\\tGetDataSheetState\\t{}\n" +
           "mcp op\\tOpenDataSheet\\t{}\n" +
-          "wait-log 60000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" + "shapes c1\n" +
+          "wait-log-any 60000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" +
+          "shapes c1\n" +
           "mcp op\\tGetDataSheetState\\t{}\n" + "mcp op\\tCloseDataSheet\\t{}\n" +
-          "wait-log 60000 \"ev\":\"sheet_session_end\"\n" + "undo-steps\n" +
+          "wait-log-any 60000 \"ev\":\"sheet_session_end\"\n" + "undo-steps\n" +
           "mcp op\\tGetDataSheetState\\t{}\n" +
           // A chart the slide does not hold is the helper's to refuse.
           "mcp op\\tOpenDataSheet\\t{\"chart_ref\":\"pptcom:nope\"}\n");
