@@ -2,6 +2,12 @@
 // with the thread that asks. Every item writes only its own result, so what a
 // step computes does not depend on how many threads took part or which one
 // took which item; a crew of no helpers runs every item on the caller.
+//
+// The helpers are the process's: started the first time a crew asks for
+// them and kept, asleep between steps, until the process ends. A crowded
+// chart's placement runs a dozen steps or more, and starting threads for
+// each (their stacks mapped, their scratch grown afresh) cost more at a
+// thousand labels than the steps themselves saved.
 #pragma once
 
 #include <algorithm>
@@ -16,24 +22,35 @@
 
 namespace plv_pptx_engine::label_placement {
 
-class Crew {
+// The process's helper threads. Each step offered to them is a job that up
+// to a given number of them may join; a helper takes slices of the newest
+// job with a seat free, and a job's caller works through it too, so a job is
+// finished even when no helper comes (on a busy machine, or in a child
+// process that has none of its parent's threads).
+class Helpers {
  public:
-  // Starts up to `helpers` threads; one that cannot be started leaves its
-  // share to the others and the caller.
-  explicit Crew(std::size_t helpers) {
-    for (std::size_t k = 0; k < helpers; ++k) {
-      try {
-        threads_.emplace_back([this] { serve(); });
-      } catch (...) {
-        break;
-      }
-    }
+  // Never more, whatever a crew asks for.
+  static constexpr std::size_t kMost = 31;
+
+  struct Job {
+    const std::function<void(std::size_t, std::size_t)>* body = nullptr;
+    std::size_t count = 0;
+    std::size_t slice = 1;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    // Helpers that may still join; read and written under the lock.
+    std::size_t seats = 0;
+  };
+
+  static Helpers& shared() {
+    static Helpers helpers;
+    return helpers;
   }
 
-  Crew(const Crew&) = delete;
-  Crew& operator=(const Crew&) = delete;
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
 
-  ~Crew() {
+  ~Helpers() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
@@ -42,45 +59,46 @@ class Crew {
     for (std::thread& t : threads_) t.join();
   }
 
-  std::size_t size() const { return threads_.size() + 1; }
-
-  // Calls body(first, last) over [0, n) in consecutive slices, on the helpers
-  // and the caller, and returns once every slice is done. It waits only for
-  // slices under way: on a busy machine a helper that wakes late finds every
-  // slice taken and leaves without touching the step.
-  void each(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-    if (n == 0) return;
-    // Slices small enough to even out unequal items, large enough that
-    // taking one costs little beside its work.
-    const std::size_t slice = std::max<std::size_t>(1, n / (size() * 8));
-    if (threads_.empty() || n <= slice) {
-      body(0, n);
-      return;
+  // Starts helpers until there are `wanted` (at most kMost) and returns how
+  // many there are; one that cannot be started leaves the count lower.
+  std::size_t reserve(std::size_t wanted) {
+    wanted = std::min(wanted, kMost);
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (threads_.size() < wanted && !stopping_) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (...) {
+        break;
+      }
     }
-    auto job = std::make_shared<Job>();
-    job->body = &body;
-    job->count = n;
-    job->slice = slice;
+    return threads_.size();
+  }
+
+  // Offers `job` to `seats` helpers, works through it on the calling thread
+  // and returns once every slice is done. It waits only for slices under
+  // way: a helper that wakes late finds every slice taken and leaves
+  // without touching the step.
+  void run(const std::shared_ptr<Job>& job, std::size_t seats) {
+    bool all = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job_ = job;
-      ++round_;
+      job->seats = seats;
+      open_.push_back(job);
+      all = seats >= threads_.size();
     }
-    wake_.notify_all();
+    if (all) {
+      wake_.notify_all();
+    } else {
+      for (std::size_t k = 0; k < seats; ++k) wake_.notify_one();
+    }
     work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return job->done.load() == n; });
-    job_.reset();
+    close(*job);
+    finished_.wait(lock, [&] { return job->done.load() == job->count; });
   }
 
  private:
-  struct Job {
-    const std::function<void(std::size_t, std::size_t)>* body = nullptr;
-    std::size_t count = 0;
-    std::size_t slice = 1;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-  };
+  Helpers() = default;
 
   // Takes slices until none is left. The step's body is called only for a
   // slice taken, and every slice is taken before the caller returns.
@@ -92,33 +110,85 @@ class Crew {
       (*job.body)(first, last);
       if (job.done.fetch_add(last - first) + (last - first) == job.count) {
         std::lock_guard<std::mutex> lock(mutex_);
-        done_.notify_all();
+        finished_.notify_all();
       }
     }
+  }
+
+  // Takes the job off the open list, once its seats are gone or its caller
+  // has worked through it. Under the lock.
+  void close(const Job& job) {
+    std::erase_if(open_, [&](const std::shared_ptr<Job>& j) { return j.get() == &job; });
   }
 
   void serve() {
-    std::size_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
-        if (stopping_) return;
-        seen = round_;
-        job = job_;
-      }
-      if (job) work(*job);
+      wake_.wait(lock, [&] { return stopping_ || !open_.empty(); });
+      if (stopping_) return;
+      std::shared_ptr<Job> job = open_.back();
+      if (--job->seats == 0) close(*job);
+      lock.unlock();
+      work(*job);
+      job.reset();
+      lock.lock();
     }
   }
 
-  std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
-  std::shared_ptr<Job> job_;
-  std::size_t round_ = 0;
+  std::condition_variable finished_;
+  std::vector<std::thread> threads_;
+  std::vector<std::shared_ptr<Job>> open_;
   bool stopping_ = false;
+};
+
+class Crew {
+ public:
+  // Up to `helpers` of the process's helpers beside the caller; there may be
+  // fewer when threads cannot be started.
+  explicit Crew(std::size_t helpers)
+      : helpers_(helpers == 0 ? 0 : std::min(helpers, Helpers::shared().reserve(helpers))) {}
+
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  std::size_t size() const { return helpers_ + 1; }
+
+  // Calls body(first, last) over [0, n) in consecutive slices, on the helpers
+  // and the caller, and returns once every slice is done. `least` is the
+  // fewest items worth a thread of their own: a step of cheap items calls
+  // fewer helpers, and one of fewer than twice that many runs on the caller
+  // alone, where waking helpers would cost more than they save.
+  void each(std::size_t n, std::size_t least,
+            const std::function<void(std::size_t, std::size_t)>& body) {
+    if (n == 0) return;
+    const std::size_t threads = std::min(size(), n / std::max<std::size_t>(least, 1));
+    if (threads <= 1) {
+      body(0, n);
+      return;
+    }
+    // Slices small enough to even out unequal items, large enough that
+    // taking one costs little beside its work.
+    const std::size_t slice = std::max<std::size_t>(1, n / (threads * 8));
+    if (n <= slice) {
+      body(0, n);
+      return;
+    }
+    auto job = std::make_shared<Helpers::Job>();
+    job->body = &body;
+    job->count = n;
+    job->slice = slice;
+    Helpers::shared().run(job, threads - 1);
+  }
+
+  // The same for items that each cost enough for a thread of their own.
+  void each(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    each(n, 1, body);
+  }
+
+ private:
+  std::size_t helpers_ = 0;
 };
 
 }  // namespace plv_pptx_engine::label_placement

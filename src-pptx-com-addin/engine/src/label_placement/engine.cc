@@ -41,6 +41,10 @@ constexpr std::size_t kMaxThreads = 8;
 // shared among helper threads; below it starting them costs more than they
 // save.
 constexpr std::size_t kCrewLabels = 256;
+// The fewest items of a step worth a helper of their own, by what an item
+// costs: waking a helper costs about what fifty label overlaps do.
+constexpr std::size_t kCheapItems = 64;    // one label overlap or so each
+constexpr std::size_t kMeasureItems = 16;  // one label's measuring
 // Up to this many labels, when the attempts run one after another, each
 // label's candidates that do not depend on its current state are scored
 // once per attempt variant (there are six) instead of once per pick.
@@ -1403,28 +1407,18 @@ class Engine {
       Crew crew(helpers(threads_for_steps()));
       for (std::size_t a = 0; a < attempts; ++a) results[a] = attempt(a, crew);
     } else {
-      // The attempts run side by side, each with its share of the helpers.
-      const std::size_t share =
-          std::max<std::size_t>(1, threads_for_steps() / std::min(attempts, kMaxThreads));
-      auto run_one = [&](std::size_t a) {
-        Crew crew(helpers(share));
-        results[a] = attempt(a, crew);
-      };
-      for (std::size_t first = 0; first < attempts; first += kMaxThreads) {
-        const std::size_t last = std::min(attempts, first + kMaxThreads);
-        std::vector<std::thread> workers;
-        std::vector<std::size_t> inline_runs;
+      // The attempts run side by side on the process's helpers and here,
+      // each with its share of the helpers for its own steps. An attempt no
+      // helper takes runs here; the outcome is the same.
+      const std::size_t side_by_side = std::min(attempts, kMaxThreads);
+      const std::size_t share = std::max<std::size_t>(1, threads_for_steps() / side_by_side);
+      Crew attempts_crew(helpers(side_by_side));
+      attempts_crew.each(attempts, [&](std::size_t first, std::size_t last) {
         for (std::size_t a = first; a < last; ++a) {
-          try {
-            workers.emplace_back(run_one, a);
-          } catch (...) {
-            // No thread: this attempt runs here; the outcome is the same.
-            inline_runs.push_back(a);
-          }
+          Crew crew(helpers(share));
+          results[a] = attempt(a, crew);
         }
-        for (std::size_t a : inline_runs) run_one(a);
-        for (auto& w : workers) w.join();
-      }
+      });
     }
     return results;
   }
@@ -1961,7 +1955,7 @@ class Engine {
     const bool lanes = axis && routes_.lanes && routes_.lean;
     if (lanes) {
       const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
-      crew.each(groups, [&](std::size_t first, std::size_t last) {
+      crew.each(groups, kMeasureItems, [&](std::size_t first, std::size_t last) {
         for (std::size_t g = first; g < last; ++g) {
           const std::size_t from = g * kDensityLanes;
           const std::size_t to = std::min(n, from + kDensityLanes);
@@ -1971,7 +1965,7 @@ class Engine {
         }
       });
     }
-    crew.each(n, [&](std::size_t first, std::size_t last) {
+    crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
       thread_local MeasureScratch work;
       for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work, lanes);
     });
@@ -4346,7 +4340,7 @@ class Engine {
     // Each label's share is measured on the finished layout on its own; the
     // shares are added in the placement order.
     std::vector<double> shares(order.size(), 0.0);
-    crew.each(order.size(), [&](std::size_t first, std::size_t last) {
+    crew.each(order.size(), kCheapItems, [&](std::size_t first, std::size_t last) {
       thread_local Scratch work;
       for (std::size_t k = first; k < last; ++k) {
         const std::size_t row = order[k];
@@ -4372,7 +4366,7 @@ class Engine {
     std::vector<std::size_t> rows;
     for (std::size_t p = 0; p < passes_; ++p) {
       // Every record reads the layout as the pass finds it.
-      crew.each(n, [&](std::size_t first, std::size_t last) {
+      crew.each(n, kCheapItems, [&](std::size_t first, std::size_t last) {
         thread_local Scratch work;
         for (std::size_t row = first; row < last; ++row) {
           const bool placed = layout.states[row].has_value();
