@@ -473,14 +473,107 @@ struct ObstacleShapes {
   std::vector<std::uint8_t> segment;
 };
 
+// A label's segment ids, ascending: a crowded bar chart keeps thousands of
+// neighbouring bars for every label, most of them in runs of consecutive
+// indexes, but along a crowd of bars of unequal heights the runs are short
+// (a few bars each, hundreds of runs a label). So the ids are kept either as
+// runs [first, last) of obstacle indexes, or as bits over a stretch of
+// obstacles (bit b of word w is obstacle from + 64 w + b): a word holds 64
+// bars where a run takes 16 bytes, which at 20,000 labels is 8 MB against
+// 80 MB written and read again.
+struct SegmentIds {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t from = 0;
+  std::vector<std::uint64_t> bits;
+
+  bool empty() const { return runs.empty() && bits.empty(); }
+
+  // Appends the next word of bits, at `from` + 64 w for its place w among
+  // the words. Words before the first set bit are left out, as are words
+  // after the last (a caller pops those with trim()).
+  void add_word(std::size_t at, std::uint64_t word) {
+    if (bits.empty()) {
+      if (word == 0) return;
+      from = at;
+    }
+    bits.push_back(word);
+  }
+  void trim() {
+    while (!bits.empty() && bits.back() == 0) bits.pop_back();
+  }
+
+  // Calls each(first, last) for the runs of consecutive ids clipped to the
+  // window [lo, hi), in order; the runs of bits are those of set bits, each
+  // as long as it goes.
+  template <class Each>
+  void each_run(std::pair<std::size_t, std::size_t> window, Each each) const {
+    if (!bits.empty()) {
+      each_bit_run(window, each);
+      return;
+    }
+    auto it = std::partition_point(runs.begin(), runs.end(),
+                                   [&](const auto& r) { return r.second <= window.first; });
+    for (; it != runs.end() && it->first < window.second; ++it) {
+      each(std::max(it->first, window.first), std::min(it->second, window.second));
+    }
+  }
+  template <class Each>
+  void each_run(Each each) const {
+    each_run({0, std::numeric_limits<std::size_t>::max()}, each);
+  }
+
+  // How many ids there are.
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (const auto& [first, last] : runs) n += last - first;
+    for (std::uint64_t w : bits) n += static_cast<std::size_t>(std::popcount(w));
+    return n;
+  }
+
+ private:
+  template <class Each>
+  void each_bit_run(std::pair<std::size_t, std::size_t> window, Each each) const {
+    const std::size_t end = from + bits.size() * 64;
+    const std::size_t lo = std::max(window.first, from);
+    const std::size_t hi = std::min(window.second, end);
+    if (lo >= hi) return;
+    std::size_t open = 0;
+    bool inside = false;
+    for (std::size_t w = (lo - from) / 64; from + w * 64 < hi; ++w) {
+      const std::size_t base = from + w * 64;
+      std::uint64_t word = bits[w];
+      // Only the window's bits of the first and last words.
+      if (lo > base) word &= ~std::uint64_t{0} << (lo - base);
+      if (hi < base + 64) word &= (std::uint64_t{1} << (hi - base)) - 1;
+      // Starts and ends alternate along the word, an end first when a run
+      // comes in open from the word before.
+      const std::uint64_t shifted = (word << 1) | static_cast<std::uint64_t>(inside);
+      std::uint64_t starts = word & ~shifted;
+      std::uint64_t ends = ~word & shifted;
+      while (starts | ends) {
+        const int s_at = starts ? std::countr_zero(starts) : 64;
+        const int e_at = ends ? std::countr_zero(ends) : 64;
+        if (e_at < s_at) {
+          each(open, base + static_cast<std::size_t>(e_at));
+          inside = false;
+          ends &= ends - 1;
+        } else {
+          open = base + static_cast<std::size_t>(s_at);
+          inside = true;
+          starts &= starts - 1;
+        }
+      }
+      inside = (word >> 63) != 0;
+    }
+    if (inside) each(open, hi);
+  }
+};
+
 struct Measured {
   bool has_box = false;
   plv_pptx_scene::Edges box;
   std::vector<double> preferred;
-  // The segment ids, ascending, as runs [first, last) of obstacle indexes: a
-  // crowded bar chart keeps thousands of neighbouring bars for every label,
-  // nearly all of them consecutive.
-  std::vector<std::pair<std::size_t, std::size_t>> segment_runs;
+  SegmentIds segments;
   // Encloses the blocks (below) the runs touch, when those are all finite.
   bool has_segment_box = false;
   bool segments_finite = true;
@@ -1675,10 +1768,11 @@ class Engine {
         if (!(hx >= std::fabs(o.cx[k] - ax) && hy >= std::fabs(o.cy[k] - ay))) return;
         if (ok == 5) {
           // The segments come by ascending index, mostly one after another.
-          if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
-            m.segment_runs.back().second = k + 1;
+          std::vector<std::pair<std::size_t, std::size_t>>& runs = m.segments.runs;
+          if (!runs.empty() && runs.back().second == k) {
+            runs.back().second = k + 1;
           } else {
-            m.segment_runs.emplace_back(k, k + 1);
+            runs.emplace_back(k, k + 1);
           }
           return;
         }
@@ -1708,7 +1802,7 @@ class Engine {
     // it (enclosing a block again would change nothing but a zero's sign,
     // which these boxes never read).
     std::size_t next_block = 0;
-    for (const auto& [first, last] : m.segment_runs) {
+    m.segments.each_run([&](std::size_t first, std::size_t last) {
       for (std::size_t b = std::max(first / kSegmentBlock, next_block); b * kSegmentBlock < last;
            ++b) {
         next_block = b + 1;
@@ -1721,7 +1815,7 @@ class Engine {
           enclose(m.segment_box, block.box);
         }
       }
-    }
+    });
     for (const Near& e : m.near) {
       if (!m.has_box) {
         m.box = e.rect;
@@ -1779,16 +1873,12 @@ class Engine {
     if (l.own_obstacle && *l.own_obstacle >= lo && *l.own_obstacle < hi) {
       out[*l.own_obstacle - lo] = 0;
     }
-    // The kept obstacles as bits, 64 a word: segments apart from the rest.
-    // A run of segments starts at a set bit whose predecessor is clear and
-    // ends before a clear bit whose predecessor is set; the others are
-    // visited bit by bit (seldom any in bar charts, every sample in line
-    // charts), each list by ascending index.
+    // The kept obstacles as bits, 64 a word: the segments' words are the
+    // label's segment ids; the others are visited bit by bit (seldom any in
+    // bar charts, every sample in line charts), each list by ascending index.
     const std::uint8_t* by_kind = shapes_.kept[l.kind < 2 ? l.kind : 2].data() + lo;
     const std::uint8_t* segment = shapes_.segment.data() + lo;
-    std::vector<std::pair<std::size_t, std::size_t>>& runs = m.segment_runs;
-    std::size_t open = 0;
-    bool before = false;
+    m.segments.bits.reserve((count + 63) / 64);
     for (std::size_t word = 0; word * 64 < count; ++word) {
       std::uint64_t segs = 0;
       std::uint64_t rest = 0;
@@ -1817,25 +1907,7 @@ class Engine {
         segs |= static_cast<std::uint64_t>(seg) << j;
         rest |= static_cast<std::uint64_t>(kept && !seg) << j;
       }
-      const std::uint64_t shifted = (segs << 1) | static_cast<std::uint64_t>(before);
-      std::uint64_t starts = segs & ~shifted;
-      std::uint64_t ends = ~segs & shifted;
-      if (n < 64) ends &= (std::uint64_t{1} << n) - 1;
-      // Starts and ends alternate along the word, an end first when a run
-      // comes in open from the word before.
-      while (starts | ends) {
-        const int s_at = starts ? std::countr_zero(starts) : 64;
-        const int e_at = ends ? std::countr_zero(ends) : 64;
-        if (e_at < s_at) {
-          runs[open - 1].second = lo + base + static_cast<std::size_t>(e_at);
-          ends &= ends - 1;
-        } else {
-          runs.emplace_back(lo + base + static_cast<std::size_t>(s_at), hi);
-          ++open;
-          starts &= starts - 1;
-        }
-      }
-      before = n == 64 ? (segs >> 63) != 0 : ((segs >> (n - 1)) & 1) != 0;
+      m.segments.add_word(lo + base, segs);
       while (rest) {
         const std::size_t at = lo + base + static_cast<std::size_t>(std::countr_zero(rest));
         rest &= rest - 1;
@@ -1844,6 +1916,7 @@ class Engine {
         (line ? work.lines : work.others).push_back(at);
       }
     }
+    m.segments.trim();
   }
 
   // The densities of labels [first, last), at most kDensityLanes of them
@@ -2135,12 +2208,7 @@ class Engine {
   template <class Each>
   static void clipped_runs(const Measured& m, std::pair<std::size_t, std::size_t> window,
                            Each each) {
-    const auto& runs = m.segment_runs;
-    auto it = std::partition_point(runs.begin(), runs.end(),
-                                   [&](const auto& r) { return r.second <= window.first; });
-    for (; it != runs.end() && it->first < window.second; ++it) {
-      each(std::max(it->first, window.first), std::min(it->second, window.second));
-    }
+    m.segments.each_run(window, each);
   }
 
   double segment_overlap_area(std::size_t row, const State& s) const {
@@ -2150,7 +2218,7 @@ class Engine {
     // A finite box that does not overlap the finite blocks' enclosing box
     // overlaps none of the segments in them; the sum of no overlaps is the
     // same zero.
-    if (m.segment_runs.empty()) return 0;
+    if (m.segments.empty()) return 0;
     const bool box_finite = finite_edges(s.box);
     if (m.segments_finite && box_finite && !(overlap_area(s.box, m.segment_box) > 0)) return 0;
     // The same holds block by block: a block the box misses adds nothing,
@@ -2185,7 +2253,7 @@ class Engine {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return;
     const Measured& m = measured_[row];
-    if (m.segment_runs.empty()) return;
+    if (m.segments.empty()) return;
     sums.which.clear();
     sums.left.clear();
     sums.top.clear();
@@ -2395,8 +2463,7 @@ class Engine {
     // No more segments than the window holds, or than the runs hold.
     std::size_t most = window.second - window.first;
     if (!across_) {
-      most = 0;
-      for (const auto& [first, last] : m.segment_runs) most += last - first;
+      most = m.segments.count();
     }
     for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
     double* wide = sums.width.data();
@@ -3099,12 +3166,11 @@ class Engine {
     for (const Near& e : m.near) {
       if (!gain(e.weight) || !modest(e.rect)) return false;
     }
-    for (const auto& [first, last] : m.segment_runs) {
-      for (std::size_t k = first; k < last; ++k) {
-        if (!modest(rects_[k])) return false;
-      }
-    }
-    return true;
+    bool all = true;
+    m.segments.each_run([&](std::size_t first, std::size_t last) {
+      for (std::size_t k = first; k < last && all; ++k) all = modest(rects_[k]);
+    });
+    return all;
   }
   static bool gain(double w) { return std::isfinite(w) && w >= 0; }
 
