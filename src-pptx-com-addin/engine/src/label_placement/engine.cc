@@ -36,7 +36,10 @@ namespace {
 
 constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
 constexpr std::size_t kParallelLabels = 48;
-constexpr std::size_t kMaxThreads = 8;
+// Threads one placement step may use, at most: the machine's cores up to
+// this. At 20,000 labels the measuring on 15 cores took three quarters of
+// the time it took on 8, and the prepared picks a tenth less.
+constexpr std::size_t kMaxThreads = 16;
 // From this many labels on, the steps that treat each label on its own are
 // shared among helper threads; below it starting them costs more than they
 // save.

@@ -26,7 +26,7 @@ struct Routes {
   // Neighbour walks along ordered lists instead of bucket searches.
   bool sweeps = true;
   // With threads: how many threads one step may use; 0 lets the machine
-  // decide (up to 8), and then only crowded charts take helpers. A number
+  // decide (up to 16), and then only crowded charts take helpers. A number
   // takes helpers whatever the chart's size.
   std::size_t workers = 0;
   // The placed labels near a pick's candidates gathered once for all of
