@@ -157,23 +157,41 @@ class AngleList {
 
 // Merges the ascending runs of `items` that `bounds` marks (0, the end of
 // each run, ..., items.size()) into one ascending list, pairwise in rounds:
-// each round reads every item once, and there are log2(runs) rounds.
+// each round reads every item once, and there are log2(runs) rounds. The
+// rounds merge back and forth between the items and a list kept per thread,
+// so that a query that merges allocates nothing once the lists have grown.
 template <class T, class Less>
 void merge_runs(std::vector<T>& items, std::vector<std::size_t>& bounds, Less less) {
-  std::vector<std::size_t> merged;
+  if (bounds.size() <= 2) return;
+  thread_local std::vector<T> other;
+  thread_local std::vector<std::size_t> merged;
+  other.resize(items.size());
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &other;
   while (bounds.size() > 2) {
     merged.clear();
     merged.push_back(0);
+    auto src = from->begin();
+    auto dst = to->begin();
     for (std::size_t k = 2; k < bounds.size(); k += 2) {
-      auto b = items.begin();
-      std::inplace_merge(b + static_cast<std::ptrdiff_t>(bounds[k - 2]),
-                         b + static_cast<std::ptrdiff_t>(bounds[k - 1]),
-                         b + static_cast<std::ptrdiff_t>(bounds[k]), less);
+      std::merge(src + static_cast<std::ptrdiff_t>(bounds[k - 2]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k]),
+                 dst + static_cast<std::ptrdiff_t>(bounds[k - 2]), less);
       merged.push_back(bounds[k]);
     }
-    if (bounds.size() % 2 == 0) merged.push_back(bounds.back());
+    if (bounds.size() % 2 == 0) {
+      // The last run has no partner this round: it moves across as it is.
+      std::copy(src + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]),
+                src + static_cast<std::ptrdiff_t>(bounds.back()),
+                dst + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
+      merged.push_back(bounds.back());
+    }
     bounds.swap(merged);
+    std::swap(from, to);
   }
+  if (from != &items) items.swap(other);
 }
 
 // Spatial hash of rectangles; query results are ascending and unique, so the
@@ -1182,38 +1200,180 @@ struct ColumnLabels {
   std::size_t count = 0;
   std::vector<std::size_t> ids;
   std::vector<double> width, top, bottom, weight;
+  // The width of each hard one, and 0 for the others: a product with it is
+  // positive exactly where a hard label overlaps with a positive area.
+  std::vector<double> hard_width;
   std::vector<std::uint8_t> hard, costs;
 
   // Makes room for n labels; it only grows.
   void fit(std::size_t n) {
     if (ids.size() >= n) return;
     ids.resize(n);
-    for (auto* v : {&width, &top, &bottom, &weight}) v->resize(n);
+    for (auto* v : {&width, &top, &bottom, &weight, &hard_width}) v->resize(n);
     hard.resize(n);
     costs.resize(n);
   }
 };
 
+// How many of the `count` column labels (hard width, top, bottom) a padded
+// box from `top` to `bottom` across those columns collides with hard: those
+// whose hard width times the overlapping height is positive, as the plain
+// count tests each.
+std::size_t hard_collisions_plain(const double* hard_width, const double* tops,
+                                  const double* bottoms, std::size_t count, double top,
+                                  double bottom) {
+  std::size_t hits = 0;
+  for (std::size_t e = 0; e < count; ++e) {
+    const double h = lesser(bottom, bottoms[e]) - greater(top, tops[e]);
+    hits += hard_width[e] * h > 0;
+  }
+  return hits;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, four labels at a time; min and max take their operands in the
+// order lesser and greater compare them, so each height is the same number.
+__attribute__((target("avx2"))) std::size_t hard_collisions_avx2(const double* hard_width,
+                                                                 const double* tops,
+                                                                 const double* bottoms,
+                                                                 std::size_t count, double top,
+                                                                 double bottom) {
+  const __m256d t = _mm256_set1_pd(top);
+  const __m256d b = _mm256_set1_pd(bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  std::size_t hits = 0;
+  std::size_t e = 0;
+  for (; e + 4 <= count; e += 4) {
+    const __m256d h = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(bottoms + e), b),
+                                    _mm256_max_pd(_mm256_loadu_pd(tops + e), t));
+    const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(hard_width + e), h);
+    hits += static_cast<std::size_t>(__builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)))));
+  }
+  return hits +
+         hard_collisions_plain(hard_width + e, tops + e, bottoms + e, count - e, top, bottom);
+}
+#endif
+
 // The changes of a block near one pick: whether each collides hard with the
-// label being placed, and its boxes before and now. A label placed for the
-// first time has, for before, a box that overlaps nothing.
+// label being placed (1 or 0), and its boxes before and now, edge by edge so
+// that a candidate is tested against four of them at once. A label placed
+// for the first time has, for before, a box that overlaps nothing. The lists
+// are padded to a multiple of four with such boxes, which are never hard.
 struct NearChanges {
   std::vector<std::size_t> rows;
-  std::vector<std::uint8_t> firm;
-  std::vector<plv_pptx_scene::Edges> old_box, new_box;
+  std::vector<double> firm;
+  std::vector<double> old_left, old_top, old_right, old_bottom;
+  std::vector<double> new_left, new_top, new_right, new_bottom;
+  // The changes themselves, without the padding.
+  std::size_t size() const { return rows.size(); }
   void clear() {
     rows.clear();
-    firm.clear();
-    old_box.clear();
-    new_box.clear();
+    for (auto* v : {&firm, &old_left, &old_top, &old_right, &old_bottom, &new_left, &new_top,
+                    &new_right, &new_bottom}) {
+      v->clear();
+    }
   }
   void add(const BlockChanges& ch, std::size_t e, bool hard) {
     rows.push_back(ch.rows[e]);
-    firm.push_back(hard ? 1 : 0);
-    old_box.push_back(ch.had_old[e] ? ch.old_box[e] : plv_pptx_scene::Edges{0, 0, 0, 0});
-    new_box.push_back(ch.new_box[e]);
+    push(hard ? 1.0 : 0.0, ch.had_old[e] ? ch.old_box[e] : plv_pptx_scene::Edges{0, 0, 0, 0},
+         ch.new_box[e]);
+  }
+  void pad() {
+    while (firm.size() % 4 != 0) push(0.0, {0, 0, 0, 0}, {0, 0, 0, 0});
+  }
+  plv_pptx_scene::Edges old_box(std::size_t e) const {
+    return {old_left[e], old_top[e], old_right[e], old_bottom[e]};
+  }
+  plv_pptx_scene::Edges new_box(std::size_t e) const {
+    return {new_left[e], new_top[e], new_right[e], new_bottom[e]};
+  }
+
+ private:
+  void push(double hard, const plv_pptx_scene::Edges& was, const plv_pptx_scene::Edges& now) {
+    firm.push_back(hard);
+    old_left.push_back(was.left);
+    old_top.push_back(was.top);
+    old_right.push_back(was.right);
+    old_bottom.push_back(was.bottom);
+    new_left.push_back(now.left);
+    new_top.push_back(now.top);
+    new_right.push_back(now.right);
+    new_bottom.push_back(now.bottom);
   }
 };
+
+// What the changes near a pick do to one candidate's padded box: the hard
+// ones it met where they stood and meets where they stand now, and whether
+// it meets any of them, before or now.
+struct ChangeCounts {
+  std::size_t lost = 0;
+  std::size_t gained = 0;
+  bool touched = false;
+};
+
+// Whether finite boxes q and p overlap as positive_overlap decides it: a
+// positive width and a positive product of width and height.
+inline bool overlaps_positively(const plv_pptx_scene::Edges& q, double left, double top,
+                                double right, double bottom) {
+  const double w = lesser(q.right, right) - greater(q.left, left);
+  const double h = lesser(q.bottom, bottom) - greater(q.top, top);
+  return (w > 0) & (w * h > 0);
+}
+
+ChangeCounts change_counts_plain(const plv_pptx_scene::Edges& q, const NearChanges& nc) {
+  ChangeCounts out;
+  std::size_t changed = 0;
+  for (std::size_t e = 0; e < nc.firm.size(); ++e) {
+    const bool was =
+        overlaps_positively(q, nc.old_left[e], nc.old_top[e], nc.old_right[e], nc.old_bottom[e]);
+    const bool is =
+        overlaps_positively(q, nc.new_left[e], nc.new_top[e], nc.new_right[e], nc.new_bottom[e]);
+    const bool firm = nc.firm[e] != 0;
+    out.lost += was & firm;
+    out.gained += is & firm;
+    changed += was | is;
+  }
+  out.touched = changed > 0;
+  return out;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, four changes at a time. min and max take their operands in the
+// order lesser and greater compare them, so every width, height and product
+// is the number the scalar test forms.
+__attribute__((target("avx2"))) ChangeCounts change_counts_avx2(const plv_pptx_scene::Edges& q,
+                                                                const NearChanges& nc) {
+  const __m256d ql = _mm256_set1_pd(q.left);
+  const __m256d qt = _mm256_set1_pd(q.top);
+  const __m256d qr = _mm256_set1_pd(q.right);
+  const __m256d qb = _mm256_set1_pd(q.bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  int lost = 0;
+  int gained = 0;
+  int changed = 0;
+  for (std::size_t e = 0; e < nc.firm.size(); e += 4) {
+    const __m256d ow = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_left.data() + e), ql));
+    const __m256d oh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_top.data() + e), qt));
+    const __m256d nw = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_left.data() + e), ql));
+    const __m256d nh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_top.data() + e), qt));
+    const __m256d was = _mm256_and_pd(_mm256_cmp_pd(ow, zero, _CMP_GT_OQ),
+                                      _mm256_cmp_pd(_mm256_mul_pd(ow, oh), zero, _CMP_GT_OQ));
+    const __m256d is = _mm256_and_pd(_mm256_cmp_pd(nw, zero, _CMP_GT_OQ),
+                                     _mm256_cmp_pd(_mm256_mul_pd(nw, nh), zero, _CMP_GT_OQ));
+    const __m256d firm = _mm256_cmp_pd(_mm256_loadu_pd(nc.firm.data() + e), zero, _CMP_NEQ_OQ);
+    lost += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(was, firm))));
+    gained +=
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(is, firm))));
+    changed |= _mm256_movemask_pd(_mm256_or_pd(was, is));
+  }
+  return {static_cast<std::size_t>(lost), static_cast<std::size_t>(gained), changed != 0};
+}
+#endif
 
 // The moved states of one pick side by side, for their segment sums.
 struct SegmentSums {
@@ -4010,6 +4170,7 @@ class Engine {
       col.bottom[m] = near.bottom[k];
       col.weight[m] = near.weight[k];
       col.hard[m] = near.hard[k];
+      col.hard_width[m] = near.hard[k] ? w : 0.0;
       col.costs[m] = near.costs[k];
       m += w > 0;
     }
@@ -4036,18 +4197,26 @@ class Engine {
     out.reach = near.reach;
     ColumnLabels& col = work.columns;
     col.ready = false;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const bool vectors = routes_.vectors && has_avx2();
+#endif
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
     for (std::size_t i = 0; i < count; ++i) {
       FrozenPick::Candidate c;
       c.box = padded(row, at(i).state);
       list_columns(c.box, near, col);
-      std::size_t hard = 0;
-      for (std::size_t e = 0; e < col.count; ++e) {
-        // The area positive_overlap gives: the same width, times the height.
-        const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
-        const bool firm = col.hard[e] != 0;
-        hard += (col.width[e] * h > 0) & firm;
-      }
+      // The areas positive_overlap gives: the same width, times the height.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      const std::size_t hard =
+          vectors ? hard_collisions_avx2(col.hard_width.data(), col.top.data(), col.bottom.data(),
+                                         col.count, c.box.top, c.box.bottom)
+                  : hard_collisions_plain(col.hard_width.data(), col.top.data(), col.bottom.data(),
+                                          col.count, c.box.top, c.box.bottom);
+#else
+      const std::size_t hard =
+          hard_collisions_plain(col.hard_width.data(), col.top.data(), col.bottom.data(), col.count,
+                                c.box.top, c.box.bottom);
+#endif
       c.hard = hard;
       fewest = std::min(fewest, hard + at(i).ro.hard_count);
       out.candidates.push_back(c);
@@ -4126,27 +4295,28 @@ class Engine {
         }
       }
     }
+    nc.pad();
     std::vector<std::size_t>& conflicts = work.conflicts;
     std::vector<std::uint8_t>& touched = work.touched;
     conflicts.resize(count);
     touched.resize(count);
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
-    const std::size_t changes = nc.rows.size();
+    const std::size_t changes = nc.size();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const bool vectors = routes_.vectors && has_avx2();
+#endif
     for (std::size_t i = 0; i < count; ++i) {
       const FrozenPick::Candidate& fc = pick.candidates[i];
-      const plv_pptx_scene::Edges& q = fc.box;
-      std::size_t lost = 0;
-      std::size_t gained = 0;
-      std::size_t changed = 0;
-      for (std::size_t e = 0; e < changes; ++e) {
-        const bool was = positive_overlap(q, nc.old_box[e]) > 0;
-        const bool is = positive_overlap(q, nc.new_box[e]) > 0;
-        lost += was & nc.firm[e];
-        gained += is & nc.firm[e];
-        changed += was | is;
+      ChangeCounts cc;
+      if (changes > 0) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        cc = vectors ? change_counts_avx2(fc.box, nc) : change_counts_plain(fc.box, nc);
+#else
+        cc = change_counts_plain(fc.box, nc);
+#endif
       }
-      conflicts[i] = fc.hard - lost + gained + at(i).ro.hard_count;
-      touched[i] = changed > 0;
+      conflicts[i] = fc.hard - cc.lost + cc.gained + at(i).ro.hard_count;
+      touched[i] = cc.touched;
       fewest = std::min(fewest, conflicts[i]);
     }
     // A candidate with more collisions than the fewest never wins; among
@@ -4173,8 +4343,8 @@ class Engine {
       lost.clear();
       gained.clear();
       for (std::size_t e = 0; e < changes; ++e) {
-        if (positive_overlap(fc.box, nc.old_box[e]) > 0) lost.push_back(nc.rows[e]);
-        const double a = positive_overlap(fc.box, nc.new_box[e]);
+        if (positive_overlap(fc.box, nc.old_box(e)) > 0) lost.push_back(nc.rows[e]);
+        const double a = positive_overlap(fc.box, nc.new_box(e));
         if (a > 0) gained.emplace_back(nc.rows[e], a);
       }
       std::sort(lost.begin(), lost.end());
