@@ -1134,12 +1134,13 @@ struct FrozenPick {
   }
 };
 
-// The labels a block has placed so far, side by side: the padded box each
-// had before the block (when it had one) and the one it has now, and the
-// box enclosing both, which a pick tests first.
+// The labels a block has placed so far, side by side: their kinds, the
+// padded box each had before the block (one that overlaps nothing when it
+// had none) and the one it has now, and the box enclosing both, which a pick
+// tests first.
 struct BlockChanges {
   std::vector<std::size_t> rows;
-  std::vector<std::uint8_t> had_old;
+  std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
   // The changes by 32 px column of their enclosing box (clamped into the
@@ -1151,7 +1152,7 @@ struct BlockChanges {
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     rows.clear();
-    had_old.clear();
+    kinds.clear();
     old_box.clear();
     new_box.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
@@ -1171,13 +1172,15 @@ struct BlockChanges {
     return v >= static_cast<double>(columns.size() - 1) ? columns.size() - 1
                                                         : static_cast<std::size_t>(v);
   }
-  void add(std::size_t row, const std::optional<plv_pptx_scene::Edges>& before,
+  void add(std::size_t row, std::uint8_t kind, const std::optional<plv_pptx_scene::Edges>& before,
            const plv_pptx_scene::Edges& now) {
     const auto e = static_cast<std::uint32_t>(rows.size());
     rows.push_back(row);
-    had_old.push_back(before ? 1 : 0);
+    kinds.push_back(kind);
     const plv_pptx_scene::Edges was = before ? *before : now;
-    old_box.push_back(was);
+    // A label placed for the first time met nothing before: a box that
+    // overlaps nothing stands for it.
+    old_box.push_back(before ? *before : plv_pptx_scene::Edges{0, 0, 0, 0});
     new_box.push_back(now);
     left.push_back(std::min(was.left, now.left));
     top.push_back(std::min(was.top, now.top));
@@ -1204,14 +1207,19 @@ struct ColumnLabels {
   // positive exactly where a hard label overlaps with a positive area.
   std::vector<double> hard_width;
   std::vector<std::uint8_t> hard, costs;
+  // Working room of a candidate's listing: where in the list each label it
+  // overlaps stands, and the area.
+  std::vector<std::uint32_t> place;
+  std::vector<double> area;
 
   // Makes room for n labels; it only grows.
   void fit(std::size_t n) {
     if (ids.size() >= n) return;
     ids.resize(n);
-    for (auto* v : {&width, &top, &bottom, &weight, &hard_width}) v->resize(n);
+    for (auto* v : {&width, &top, &bottom, &weight, &hard_width, &area}) v->resize(n);
     hard.resize(n);
     costs.resize(n);
+    place.resize(n);
   }
 };
 
@@ -1259,28 +1267,38 @@ __attribute__((target("avx2"))) std::size_t hard_collisions_avx2(const double* h
 // label being placed (1 or 0), and its boxes before and now, edge by edge so
 // that a candidate is tested against four of them at once. A label placed
 // for the first time has, for before, a box that overlaps nothing. The lists
-// are padded to a multiple of four with such boxes, which are never hard.
+// are padded to a multiple of four with such boxes, which are never hard;
+// they only grow, and are written in place from pick to pick.
 struct NearChanges {
   std::vector<std::size_t> rows;
   std::vector<double> firm;
   std::vector<double> old_left, old_top, old_right, old_bottom;
   std::vector<double> new_left, new_top, new_right, new_bottom;
-  // The changes themselves, without the padding.
-  std::size_t size() const { return rows.size(); }
-  void clear() {
-    rows.clear();
+  // The changes themselves, and with the padding.
+  std::size_t count = 0;
+  std::size_t padded = 0;
+
+  std::size_t size() const { return count; }
+  // Starts a pick's list, with room for up to n changes.
+  void start(std::size_t n) {
+    count = 0;
+    padded = 0;
+    const std::size_t room = n + 3;
+    if (rows.size() >= room) return;
+    rows.resize(room);
     for (auto* v : {&firm, &old_left, &old_top, &old_right, &old_bottom, &new_left, &new_top,
                     &new_right, &new_bottom}) {
-      v->clear();
+      v->resize(room);
     }
   }
   void add(const BlockChanges& ch, std::size_t e, bool hard) {
-    rows.push_back(ch.rows[e]);
-    push(hard ? 1.0 : 0.0, ch.had_old[e] ? ch.old_box[e] : plv_pptx_scene::Edges{0, 0, 0, 0},
-         ch.new_box[e]);
+    rows[count] = ch.rows[e];
+    put(count, hard ? 1.0 : 0.0, ch.old_box[e], ch.new_box[e]);
+    ++count;
   }
   void pad() {
-    while (firm.size() % 4 != 0) push(0.0, {0, 0, 0, 0}, {0, 0, 0, 0});
+    padded = count;
+    for (; padded % 4 != 0; ++padded) put(padded, 0.0, {0, 0, 0, 0}, {0, 0, 0, 0});
   }
   plv_pptx_scene::Edges old_box(std::size_t e) const {
     return {old_left[e], old_top[e], old_right[e], old_bottom[e]};
@@ -1290,16 +1308,17 @@ struct NearChanges {
   }
 
  private:
-  void push(double hard, const plv_pptx_scene::Edges& was, const plv_pptx_scene::Edges& now) {
-    firm.push_back(hard);
-    old_left.push_back(was.left);
-    old_top.push_back(was.top);
-    old_right.push_back(was.right);
-    old_bottom.push_back(was.bottom);
-    new_left.push_back(now.left);
-    new_top.push_back(now.top);
-    new_right.push_back(now.right);
-    new_bottom.push_back(now.bottom);
+  void put(std::size_t at, double hard, const plv_pptx_scene::Edges& was,
+           const plv_pptx_scene::Edges& now) {
+    firm[at] = hard;
+    old_left[at] = was.left;
+    old_top[at] = was.top;
+    old_right[at] = was.right;
+    old_bottom[at] = was.bottom;
+    new_left[at] = now.left;
+    new_top[at] = now.top;
+    new_right[at] = now.right;
+    new_bottom[at] = now.bottom;
   }
 };
 
@@ -1324,7 +1343,7 @@ inline bool overlaps_positively(const plv_pptx_scene::Edges& q, double left, dou
 ChangeCounts change_counts_plain(const plv_pptx_scene::Edges& q, const NearChanges& nc) {
   ChangeCounts out;
   std::size_t changed = 0;
-  for (std::size_t e = 0; e < nc.firm.size(); ++e) {
+  for (std::size_t e = 0; e < nc.padded; ++e) {
     const bool was =
         overlaps_positively(q, nc.old_left[e], nc.old_top[e], nc.old_right[e], nc.old_bottom[e]);
     const bool is =
@@ -1352,7 +1371,7 @@ __attribute__((target("avx2"))) ChangeCounts change_counts_avx2(const plv_pptx_s
   int lost = 0;
   int gained = 0;
   int changed = 0;
-  for (std::size_t e = 0; e < nc.firm.size(); e += 4) {
+  for (std::size_t e = 0; e < nc.padded; e += 4) {
     const __m256d ow = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_right.data() + e), qr),
                                      _mm256_max_pd(_mm256_loadu_pd(nc.old_left.data() + e), ql));
     const __m256d oh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_bottom.data() + e), qb),
@@ -4235,23 +4254,31 @@ class Engine {
       double* ht = out.hard_terms.data() + used;
       double* ws = out.weighted_sums.data() + used;
       double* hs = out.hard_sums.data() + used;
+      // The positive overlaps first, kept without branches on the data;
+      // then the sums over them alone, in label order: the others would add
+      // +0, which leaves the sums as they are.
+      std::uint32_t* place = col.place.data();
+      double* area = col.area.data();
       std::size_t len = 0;
       for (std::size_t e = 0; e < m; ++e) {
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
         const double a = col.width[e] * h;
-        const bool in = a > 0;
-        const bool firm = col.hard[e] != 0;
-        const bool costs = col.costs[e] != 0;
-        const double hard_term = (in & firm) ? a : 0.0;
-        const double weighted_term = (in & costs) ? col.weight[e] * a : 0.0;
+        place[len] = static_cast<std::uint32_t>(e);
+        area[len] = a;
+        len += a > 0;
+      }
+      for (std::size_t k = 0; k < len; ++k) {
+        const std::size_t e = place[k];
+        const double a = area[k];
+        const double hard_term = col.hard[e] != 0 ? a : 0.0;
+        const double weighted_term = col.costs[e] != 0 ? col.weight[e] * a : 0.0;
         c.hard_area += hard_term;
         c.weighted += weighted_term;
-        ids[len] = col.ids[e];
-        wt[len] = weighted_term;
-        ht[len] = hard_term;
-        ws[len] = c.weighted;
-        hs[len] = c.hard_area;
-        len += in;
+        ids[k] = col.ids[e];
+        wt[k] = weighted_term;
+        ht[k] = hard_term;
+        ws[k] = c.weighted;
+        hs[k] = c.hard_area;
       }
       used += len;
       c.last = used;
@@ -4277,7 +4304,7 @@ class Engine {
     // block placed for the first time has no box before: one that meets
     // nothing stands for it).
     NearChanges& nc = work.near_changes;
-    nc.clear();
+    nc.start(ch.rows.size());
     {
       const double* l = ch.left.data();
       const double* t = ch.top.data();
@@ -4291,7 +4318,7 @@ class Engine {
           if (std::max(ch.first_column[e], c0) != c) continue;
           const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
           const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, kinds_[ch.rows[e]]).hard);
+          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
         }
       }
     }
@@ -4502,7 +4529,7 @@ class Engine {
         place(layout, row, s);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
-        changes.add(row, frozen[k].before, now);
+        changes.add(row, kinds_[row], frozen[k].before, now);
       }
     }
   }
