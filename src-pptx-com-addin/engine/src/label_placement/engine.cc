@@ -4146,6 +4146,22 @@ class Engine {
       fewest = conf;
       counted.emplace_back(k, conf);
     }
+    // One alone with the fewest, and fewer than the best so far, wins
+    // whatever its sums.
+    if (fewest && (!choice.best || choice.conf > *fewest)) {
+      std::size_t alone = 0;
+      std::size_t with_fewest = 0;
+      for (const auto& [k, conf] : counted) {
+        if (conf != *fewest) continue;
+        alone = k;
+        if (++with_fewest > 1) break;
+      }
+      if (with_fewest == 1) {
+        choice.best = &at(alone);
+        choice.conf = *fewest;
+        return;
+      }
+    }
     for (const auto& [k, conf] : counted) {
       if (conf != *fewest) continue;
       const Scored* c = &at(k);
@@ -4348,7 +4364,17 @@ class Engine {
     }
     // A candidate with more collisions than the fewest never wins; among
     // those with the fewest the first cheapest does, as the plain search
-    // offers them.
+    // offers them. One alone with the fewest wins whatever its sums.
+    std::size_t alone = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (conflicts[i] != fewest) continue;
+      if (alone != count) {
+        alone = count;
+        break;
+      }
+      alone = i;
+    }
+    if (alone != count) return at(alone);
     Choice choice;
     const RoleConfig& r = role_of(row);
     for (std::size_t i = 0; i < count; ++i) {
