@@ -453,20 +453,24 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
     if (c.unbounded) bars.labels[200].w = std::numeric_limits<double>::infinity();
     const auto expected =
         lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, plain);
-    for (const std::size_t block : {1u, 7u, 64u, 0u}) {
-      lp::detail::Routes routes;
-      routes.workers = 8;
-      routes.block_rows = block;
-      const auto got =
-          lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, routes);
-      ASSERT_EQ(got.size(), expected.size()) << c.name;
-      for (std::size_t a = 0; a < got.size(); ++a) {
-        // An infinite box makes a total infinite or NaN: the same bits.
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
-                  std::bit_cast<std::uint64_t>(expected[a].total))
-            << c.name << ", blocks of " << block << ", attempt " << a;
-        EXPECT_EQ(got[a].states, expected[a].states)
-            << c.name << ", blocks of " << block << ", attempt " << a;
+    // In vector registers where the processor has them, and without.
+    for (const bool vectors : {true, false}) {
+      for (const std::size_t block : {1u, 7u, 64u, 0u}) {
+        lp::detail::Routes routes;
+        routes.workers = 8;
+        routes.block_rows = block;
+        routes.vectors = vectors;
+        const auto got =
+            lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, routes);
+        ASSERT_EQ(got.size(), expected.size()) << c.name;
+        for (std::size_t a = 0; a < got.size(); ++a) {
+          // An infinite box makes a total infinite or NaN: the same bits.
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+                    std::bit_cast<std::uint64_t>(expected[a].total))
+              << c.name << ", blocks of " << block << ", vectors " << vectors << ", attempt " << a;
+          EXPECT_EQ(got[a].states, expected[a].states)
+              << c.name << ", blocks of " << block << ", vectors " << vectors << ", attempt " << a;
+        }
       }
     }
   }

@@ -164,23 +164,41 @@ class AngleList {
 
 // Merges the ascending runs of `items` that `bounds` marks (0, the end of
 // each run, ..., items.size()) into one ascending list, pairwise in rounds:
-// each round reads every item once, and there are log2(runs) rounds.
+// each round reads every item once, and there are log2(runs) rounds. The
+// rounds merge back and forth between the items and a list kept per thread,
+// so that a query that merges allocates nothing once the lists have grown.
 template <class T, class Less>
 void merge_runs(std::vector<T>& items, std::vector<std::size_t>& bounds, Less less) {
-  std::vector<std::size_t> merged;
+  if (bounds.size() <= 2) return;
+  thread_local std::vector<T> other;
+  thread_local std::vector<std::size_t> merged;
+  other.resize(items.size());
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &other;
   while (bounds.size() > 2) {
     merged.clear();
     merged.push_back(0);
+    auto src = from->begin();
+    auto dst = to->begin();
     for (std::size_t k = 2; k < bounds.size(); k += 2) {
-      auto b = items.begin();
-      std::inplace_merge(b + static_cast<std::ptrdiff_t>(bounds[k - 2]),
-                         b + static_cast<std::ptrdiff_t>(bounds[k - 1]),
-                         b + static_cast<std::ptrdiff_t>(bounds[k]), less);
+      std::merge(src + static_cast<std::ptrdiff_t>(bounds[k - 2]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
+                 src + static_cast<std::ptrdiff_t>(bounds[k]),
+                 dst + static_cast<std::ptrdiff_t>(bounds[k - 2]), less);
       merged.push_back(bounds[k]);
     }
-    if (bounds.size() % 2 == 0) merged.push_back(bounds.back());
+    if (bounds.size() % 2 == 0) {
+      // The last run has no partner this round: it moves across as it is.
+      std::copy(src + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]),
+                src + static_cast<std::ptrdiff_t>(bounds.back()),
+                dst + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
+      merged.push_back(bounds.back());
+    }
     bounds.swap(merged);
+    std::swap(from, to);
   }
+  if (from != &items) items.swap(other);
 }
 
 // Spatial hash of rectangles; query results are ascending and unique, so the
@@ -1216,12 +1234,13 @@ struct FrozenPick {
   }
 };
 
-// The labels a block has placed so far, side by side: the padded box each
-// had before the block (when it had one) and the one it has now, and the
-// box enclosing both, which a pick tests first.
+// The labels a block has placed so far, side by side: their kinds, the
+// padded box each had before the block (one that overlaps nothing when it
+// had none) and the one it has now, and the box enclosing both, which a pick
+// tests first.
 struct BlockChanges {
   std::vector<std::size_t> rows;
-  std::vector<std::uint8_t> had_old;
+  std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
   // The changes by 32 px column of their enclosing box (clamped into the
@@ -1233,7 +1252,7 @@ struct BlockChanges {
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     rows.clear();
-    had_old.clear();
+    kinds.clear();
     old_box.clear();
     new_box.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
@@ -1253,13 +1272,15 @@ struct BlockChanges {
     return v >= static_cast<double>(columns.size() - 1) ? columns.size() - 1
                                                         : static_cast<std::size_t>(v);
   }
-  void add(std::size_t row, const std::optional<plv_pptx_scene::Edges>& before,
+  void add(std::size_t row, std::uint8_t kind, const std::optional<plv_pptx_scene::Edges>& before,
            const plv_pptx_scene::Edges& now) {
     const auto e = static_cast<std::uint32_t>(rows.size());
     rows.push_back(row);
-    had_old.push_back(before ? 1 : 0);
+    kinds.push_back(kind);
     const plv_pptx_scene::Edges was = before ? *before : now;
-    old_box.push_back(was);
+    // A label placed for the first time met nothing before: a box that
+    // overlaps nothing stands for it.
+    old_box.push_back(before ? *before : plv_pptx_scene::Edges{0, 0, 0, 0});
     new_box.push_back(now);
     left.push_back(std::min(was.left, now.left));
     top.push_back(std::min(was.top, now.top));
@@ -1282,38 +1303,196 @@ struct ColumnLabels {
   std::size_t count = 0;
   std::vector<std::size_t> ids;
   std::vector<double> width, top, bottom, weight;
+  // The width of each hard one, and 0 for the others: a product with it is
+  // positive exactly where a hard label overlaps with a positive area.
+  std::vector<double> hard_width;
   std::vector<std::uint8_t> hard, costs;
+  // Working room of a candidate's listing: where in the list each label it
+  // overlaps stands, and the area.
+  std::vector<std::uint32_t> place;
+  std::vector<double> area;
 
   // Makes room for n labels; it only grows.
   void fit(std::size_t n) {
     if (ids.size() >= n) return;
     ids.resize(n);
-    for (auto* v : {&width, &top, &bottom, &weight}) v->resize(n);
+    for (auto* v : {&width, &top, &bottom, &weight, &hard_width, &area}) v->resize(n);
     hard.resize(n);
     costs.resize(n);
+    place.resize(n);
   }
 };
 
+// How many of the `count` column labels (hard width, top, bottom) a padded
+// box from `top` to `bottom` across those columns collides with hard: those
+// whose hard width times the overlapping height is positive, as the plain
+// count tests each.
+std::size_t hard_collisions_plain(const double* hard_width, const double* tops,
+                                  const double* bottoms, std::size_t count, double top,
+                                  double bottom) {
+  std::size_t hits = 0;
+  for (std::size_t e = 0; e < count; ++e) {
+    const double h = lesser(bottom, bottoms[e]) - greater(top, tops[e]);
+    hits += hard_width[e] * h > 0;
+  }
+  return hits;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, four labels at a time; min and max take their operands in the
+// order lesser and greater compare them, so each height is the same number.
+__attribute__((target("avx2"))) std::size_t hard_collisions_avx2(const double* hard_width,
+                                                                 const double* tops,
+                                                                 const double* bottoms,
+                                                                 std::size_t count, double top,
+                                                                 double bottom) {
+  const __m256d t = _mm256_set1_pd(top);
+  const __m256d b = _mm256_set1_pd(bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  std::size_t hits = 0;
+  std::size_t e = 0;
+  for (; e + 4 <= count; e += 4) {
+    const __m256d h = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(bottoms + e), b),
+                                    _mm256_max_pd(_mm256_loadu_pd(tops + e), t));
+    const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(hard_width + e), h);
+    hits += static_cast<std::size_t>(__builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)))));
+  }
+  return hits +
+         hard_collisions_plain(hard_width + e, tops + e, bottoms + e, count - e, top, bottom);
+}
+#endif
+
 // The changes of a block near one pick: whether each collides hard with the
-// label being placed, and its boxes before and now. A label placed for the
-// first time has, for before, a box that overlaps nothing.
+// label being placed (1 or 0), and its boxes before and now, edge by edge so
+// that a candidate is tested against four of them at once. A label placed
+// for the first time has, for before, a box that overlaps nothing. The lists
+// are padded to a multiple of four with such boxes, which are never hard;
+// they only grow, and are written in place from pick to pick.
 struct NearChanges {
   std::vector<std::size_t> rows;
-  std::vector<std::uint8_t> firm;
-  std::vector<plv_pptx_scene::Edges> old_box, new_box;
-  void clear() {
-    rows.clear();
-    firm.clear();
-    old_box.clear();
-    new_box.clear();
+  std::vector<double> firm;
+  std::vector<double> old_left, old_top, old_right, old_bottom;
+  std::vector<double> new_left, new_top, new_right, new_bottom;
+  // The changes themselves, and with the padding.
+  std::size_t count = 0;
+  std::size_t padded = 0;
+
+  std::size_t size() const { return count; }
+  // Starts a pick's list, with room for up to n changes.
+  void start(std::size_t n) {
+    count = 0;
+    padded = 0;
+    const std::size_t room = n + 3;
+    if (rows.size() >= room) return;
+    rows.resize(room);
+    for (auto* v : {&firm, &old_left, &old_top, &old_right, &old_bottom, &new_left, &new_top,
+                    &new_right, &new_bottom}) {
+      v->resize(room);
+    }
   }
   void add(const BlockChanges& ch, std::size_t e, bool hard) {
-    rows.push_back(ch.rows[e]);
-    firm.push_back(hard ? 1 : 0);
-    old_box.push_back(ch.had_old[e] ? ch.old_box[e] : plv_pptx_scene::Edges{0, 0, 0, 0});
-    new_box.push_back(ch.new_box[e]);
+    rows[count] = ch.rows[e];
+    put(count, hard ? 1.0 : 0.0, ch.old_box[e], ch.new_box[e]);
+    ++count;
+  }
+  void pad() {
+    padded = count;
+    for (; padded % 4 != 0; ++padded) put(padded, 0.0, {0, 0, 0, 0}, {0, 0, 0, 0});
+  }
+  plv_pptx_scene::Edges old_box(std::size_t e) const {
+    return {old_left[e], old_top[e], old_right[e], old_bottom[e]};
+  }
+  plv_pptx_scene::Edges new_box(std::size_t e) const {
+    return {new_left[e], new_top[e], new_right[e], new_bottom[e]};
+  }
+
+ private:
+  void put(std::size_t at, double hard, const plv_pptx_scene::Edges& was,
+           const plv_pptx_scene::Edges& now) {
+    firm[at] = hard;
+    old_left[at] = was.left;
+    old_top[at] = was.top;
+    old_right[at] = was.right;
+    old_bottom[at] = was.bottom;
+    new_left[at] = now.left;
+    new_top[at] = now.top;
+    new_right[at] = now.right;
+    new_bottom[at] = now.bottom;
   }
 };
+
+// What the changes near a pick do to one candidate's padded box: the hard
+// ones it met where they stood and meets where they stand now, and whether
+// it meets any of them, before or now.
+struct ChangeCounts {
+  std::size_t lost = 0;
+  std::size_t gained = 0;
+  bool touched = false;
+};
+
+// Whether finite boxes q and p overlap as positive_overlap decides it: a
+// positive width and a positive product of width and height.
+inline bool overlaps_positively(const plv_pptx_scene::Edges& q, double left, double top,
+                                double right, double bottom) {
+  const double w = lesser(q.right, right) - greater(q.left, left);
+  const double h = lesser(q.bottom, bottom) - greater(q.top, top);
+  return (w > 0) & (w * h > 0);
+}
+
+ChangeCounts change_counts_plain(const plv_pptx_scene::Edges& q, const NearChanges& nc) {
+  ChangeCounts out;
+  std::size_t changed = 0;
+  for (std::size_t e = 0; e < nc.padded; ++e) {
+    const bool was =
+        overlaps_positively(q, nc.old_left[e], nc.old_top[e], nc.old_right[e], nc.old_bottom[e]);
+    const bool is =
+        overlaps_positively(q, nc.new_left[e], nc.new_top[e], nc.new_right[e], nc.new_bottom[e]);
+    const bool firm = nc.firm[e] != 0;
+    out.lost += was & firm;
+    out.gained += is & firm;
+    changed += was | is;
+  }
+  out.touched = changed > 0;
+  return out;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, four changes at a time. min and max take their operands in the
+// order lesser and greater compare them, so every width, height and product
+// is the number the scalar test forms.
+__attribute__((target("avx2"))) ChangeCounts change_counts_avx2(const plv_pptx_scene::Edges& q,
+                                                                const NearChanges& nc) {
+  const __m256d ql = _mm256_set1_pd(q.left);
+  const __m256d qt = _mm256_set1_pd(q.top);
+  const __m256d qr = _mm256_set1_pd(q.right);
+  const __m256d qb = _mm256_set1_pd(q.bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  int lost = 0;
+  int gained = 0;
+  int changed = 0;
+  for (std::size_t e = 0; e < nc.padded; e += 4) {
+    const __m256d ow = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_left.data() + e), ql));
+    const __m256d oh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_top.data() + e), qt));
+    const __m256d nw = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_left.data() + e), ql));
+    const __m256d nh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_top.data() + e), qt));
+    const __m256d was = _mm256_and_pd(_mm256_cmp_pd(ow, zero, _CMP_GT_OQ),
+                                      _mm256_cmp_pd(_mm256_mul_pd(ow, oh), zero, _CMP_GT_OQ));
+    const __m256d is = _mm256_and_pd(_mm256_cmp_pd(nw, zero, _CMP_GT_OQ),
+                                     _mm256_cmp_pd(_mm256_mul_pd(nw, nh), zero, _CMP_GT_OQ));
+    const __m256d firm = _mm256_cmp_pd(_mm256_loadu_pd(nc.firm.data() + e), zero, _CMP_NEQ_OQ);
+    lost += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(was, firm))));
+    gained +=
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(is, firm))));
+    changed |= _mm256_movemask_pd(_mm256_or_pd(was, is));
+  }
+  return {static_cast<std::size_t>(lost), static_cast<std::size_t>(gained), changed != 0};
+}
+#endif
 
 // The moved states of one pick side by side, for their segment sums.
 struct SegmentSums {
@@ -4030,6 +4209,22 @@ class Engine {
       fewest = conf;
       counted.emplace_back(k, conf);
     }
+    // One alone with the fewest, and fewer than the best so far, wins
+    // whatever its sums.
+    if (fewest && (!choice.best || choice.conf > *fewest)) {
+      std::size_t alone = 0;
+      std::size_t with_fewest = 0;
+      for (const auto& [k, conf] : counted) {
+        if (conf != *fewest) continue;
+        alone = k;
+        if (++with_fewest > 1) break;
+      }
+      if (with_fewest == 1) {
+        choice.best = &at(alone);
+        choice.conf = *fewest;
+        return;
+      }
+    }
     for (const auto& [k, conf] : counted) {
       if (conf != *fewest) continue;
       const Scored* c = &at(k);
@@ -4073,6 +4268,7 @@ class Engine {
       col.bottom[m] = near.bottom[k];
       col.weight[m] = near.weight[k];
       col.hard[m] = near.hard[k];
+      col.hard_width[m] = near.hard[k] ? w : 0.0;
       col.costs[m] = near.costs[k];
       m += w > 0;
     }
@@ -4099,18 +4295,26 @@ class Engine {
     out.reach = near.reach;
     ColumnLabels& col = work.columns;
     col.ready = false;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const bool vectors = routes_.vectors && has_avx2();
+#endif
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
     for (std::size_t i = 0; i < count; ++i) {
       FrozenPick::Candidate c;
       c.box = padded(row, at(i).state);
       list_columns(c.box, near, col);
-      std::size_t hard = 0;
-      for (std::size_t e = 0; e < col.count; ++e) {
-        // The area positive_overlap gives: the same width, times the height.
-        const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
-        const bool firm = col.hard[e] != 0;
-        hard += (col.width[e] * h > 0) & firm;
-      }
+      // The areas positive_overlap gives: the same width, times the height.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      const std::size_t hard =
+          vectors ? hard_collisions_avx2(col.hard_width.data(), col.top.data(), col.bottom.data(),
+                                         col.count, c.box.top, c.box.bottom)
+                  : hard_collisions_plain(col.hard_width.data(), col.top.data(), col.bottom.data(),
+                                          col.count, c.box.top, c.box.bottom);
+#else
+      const std::size_t hard =
+          hard_collisions_plain(col.hard_width.data(), col.top.data(), col.bottom.data(), col.count,
+                                c.box.top, c.box.bottom);
+#endif
       c.hard = hard;
       fewest = std::min(fewest, hard + at(i).ro.hard_count);
       out.candidates.push_back(c);
@@ -4129,23 +4333,31 @@ class Engine {
       double* ht = out.hard_terms.data() + used;
       double* ws = out.weighted_sums.data() + used;
       double* hs = out.hard_sums.data() + used;
+      // The positive overlaps first, kept without branches on the data;
+      // then the sums over them alone, in label order: the others would add
+      // +0, which leaves the sums as they are.
+      std::uint32_t* place = col.place.data();
+      double* area = col.area.data();
       std::size_t len = 0;
       for (std::size_t e = 0; e < m; ++e) {
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
         const double a = col.width[e] * h;
-        const bool in = a > 0;
-        const bool firm = col.hard[e] != 0;
-        const bool costs = col.costs[e] != 0;
-        const double hard_term = (in & firm) ? a : 0.0;
-        const double weighted_term = (in & costs) ? col.weight[e] * a : 0.0;
+        place[len] = static_cast<std::uint32_t>(e);
+        area[len] = a;
+        len += a > 0;
+      }
+      for (std::size_t k = 0; k < len; ++k) {
+        const std::size_t e = place[k];
+        const double a = area[k];
+        const double hard_term = col.hard[e] != 0 ? a : 0.0;
+        const double weighted_term = col.costs[e] != 0 ? col.weight[e] * a : 0.0;
         c.hard_area += hard_term;
         c.weighted += weighted_term;
-        ids[len] = col.ids[e];
-        wt[len] = weighted_term;
-        ht[len] = hard_term;
-        ws[len] = c.weighted;
-        hs[len] = c.hard_area;
-        len += in;
+        ids[k] = col.ids[e];
+        wt[k] = weighted_term;
+        ht[k] = hard_term;
+        ws[k] = c.weighted;
+        hs[k] = c.hard_area;
       }
       used += len;
       c.last = used;
@@ -4171,7 +4383,7 @@ class Engine {
     // block placed for the first time has no box before: one that meets
     // nothing stands for it).
     NearChanges& nc = work.near_changes;
-    nc.clear();
+    nc.start(ch.rows.size());
     {
       const double* l = ch.left.data();
       const double* t = ch.top.data();
@@ -4185,36 +4397,47 @@ class Engine {
           if (std::max(ch.first_column[e], c0) != c) continue;
           const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
           const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, kinds_[ch.rows[e]]).hard);
+          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
         }
       }
     }
+    nc.pad();
     std::vector<std::size_t>& conflicts = work.conflicts;
     std::vector<std::uint8_t>& touched = work.touched;
     conflicts.resize(count);
     touched.resize(count);
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
-    const std::size_t changes = nc.rows.size();
+    const std::size_t changes = nc.size();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const bool vectors = routes_.vectors && has_avx2();
+#endif
     for (std::size_t i = 0; i < count; ++i) {
       const FrozenPick::Candidate& fc = pick.candidates[i];
-      const plv_pptx_scene::Edges& q = fc.box;
-      std::size_t lost = 0;
-      std::size_t gained = 0;
-      std::size_t changed = 0;
-      for (std::size_t e = 0; e < changes; ++e) {
-        const bool was = positive_overlap(q, nc.old_box[e]) > 0;
-        const bool is = positive_overlap(q, nc.new_box[e]) > 0;
-        lost += was & nc.firm[e];
-        gained += is & nc.firm[e];
-        changed += was | is;
+      ChangeCounts cc;
+      if (changes > 0) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        cc = vectors ? change_counts_avx2(fc.box, nc) : change_counts_plain(fc.box, nc);
+#else
+        cc = change_counts_plain(fc.box, nc);
+#endif
       }
-      conflicts[i] = fc.hard - lost + gained + at(i).ro.hard_count;
-      touched[i] = changed > 0;
+      conflicts[i] = fc.hard - cc.lost + cc.gained + at(i).ro.hard_count;
+      touched[i] = cc.touched;
       fewest = std::min(fewest, conflicts[i]);
     }
     // A candidate with more collisions than the fewest never wins; among
     // those with the fewest the first cheapest does, as the plain search
-    // offers them.
+    // offers them. One alone with the fewest wins whatever its sums.
+    std::size_t alone = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (conflicts[i] != fewest) continue;
+      if (alone != count) {
+        alone = count;
+        break;
+      }
+      alone = i;
+    }
+    if (alone != count) return at(alone);
     Choice choice;
     const RoleConfig& r = role_of(row);
     for (std::size_t i = 0; i < count; ++i) {
@@ -4236,8 +4459,8 @@ class Engine {
       lost.clear();
       gained.clear();
       for (std::size_t e = 0; e < changes; ++e) {
-        if (positive_overlap(fc.box, nc.old_box[e]) > 0) lost.push_back(nc.rows[e]);
-        const double a = positive_overlap(fc.box, nc.new_box[e]);
+        if (positive_overlap(fc.box, nc.old_box(e)) > 0) lost.push_back(nc.rows[e]);
+        const double a = positive_overlap(fc.box, nc.new_box(e));
         if (a > 0) gained.emplace_back(nc.rows[e], a);
       }
       std::sort(lost.begin(), lost.end());
@@ -4395,7 +4618,7 @@ class Engine {
         place(layout, row, s);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
-        changes.add(row, frozen[k].before, now);
+        changes.add(row, kinds_[row], frozen[k].before, now);
       }
     }
   }
