@@ -4,7 +4,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace plv_base::number_text {
 namespace {
@@ -66,33 +68,39 @@ std::string shortest_with_point_of(F x) {
 
 // Fixed for |x| in [from, 1e16) with ".0" when it has no point, else scientific with the
 // exponent letter `e`, its sign only when negative (always with `plus`) and no leading zeros;
-// appended to `out`.
-void append_fixed_or_exponent(std::string& out, double x, char e, double from = 1e-4,
-                              bool plus = false) {
+// written at `out`, which has room for kSceneRoom bytes (the text is at most 25 for a
+// `from` of at least 1e-5); returns its length.
+std::size_t write_fixed_or_exponent(char* out, double x, char e, double from = 1e-4,
+                                    bool plus = false) {
   const double a = std::fabs(x);
-  char buf[400];
+  char buf[64];
   if (a == 0 || (a >= from && a < 1e16)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    out.append(buf, r.ptr);
-    if (std::find(buf, r.ptr, '.') == r.ptr) out += ".0";
-    return;
+    auto n = static_cast<std::size_t>(r.ptr - buf);
+    const bool point = std::find(buf, r.ptr, '.') != r.ptr;
+    std::memcpy(out, buf, n);
+    if (!point) {
+      std::memcpy(out + n, ".0", 2);
+      n += 2;
+    }
+    return n;
   }
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t at = sci.find('e');
-  out += sci.substr(0, at);
-  std::string_view exp = sci.substr(at + 1);
-  out += e;
-  if (exp.front() == '-' || (plus && exp.front() == '+')) out += exp.front();
+  // A scientific text always has its exponent letter.
+  const char* letter = std::find(buf, r.ptr, 'e');
+  char* w = std::copy(static_cast<const char*>(buf), letter, out);
+  std::string_view exp(letter + 1, static_cast<std::size_t>(r.ptr - letter - 1));
+  *w++ = e;
+  if (exp.front() == '-' || (plus && exp.front() == '+')) *w++ = exp.front();
   if (exp.front() == '+' || exp.front() == '-') exp.remove_prefix(1);
   while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
-  out += exp;
+  w = std::copy(exp.begin(), exp.end(), w);
+  return static_cast<std::size_t>(w - out);
 }
 
 std::string fixed_or_exponent(double x, char e, double from = 1e-4, bool plus = false) {
-  std::string out;
-  append_fixed_or_exponent(out, x, e, from, plus);
-  return out;
+  char buf[kSceneRoom];
+  return std::string(buf, write_fixed_or_exponent(buf, x, e, from, plus));
 }
 
 }  // namespace
@@ -241,12 +249,108 @@ std::string scene(double x) {
   return out;
 }
 
-void append_scene(std::string& out, double x) {
-  if (!std::isfinite(x)) {
-    out += "null";
-    return;
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `len` decimal digits of `v` (zero-padded on the left) at `at`, two at
+// a step from the right.
+void put_digits(char* at, std::uint64_t v, int len) {
+  char* p = at + len;
+  while (p - at >= 2) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
   }
-  append_fixed_or_exponent(out, x, 'e', 1e-5, true);
+  if (p > at) *--p = static_cast<char>('0' + v % 10);
+}
+
+int digit_count(std::uint64_t v) {
+  int n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+constexpr double kPow10Exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The scene text of a finite |x| from 1e-5 up to 2^49, when a decimal of at
+// most 15 significant digits reads back as x: what the shortest round trip
+// writes, found with one multiplication and one division instead of the
+// general digit search. With |x| · 10^k below 2^49, the half-unit around x
+// is narrower than 10^-k, so at most one k-place decimal reads back as x,
+// and the rounded product is that one when it exists; the correctly
+// rounded quotient q / 10^k equals x exactly when the decimal q · 10^-k
+// reads back as x. A shorter decimal is the same number with trailing
+// zeros, so stripping them gives the fewest digits. Returns the length
+// written, or 0 when the general search must decide.
+std::size_t write_scene_short(char* buf, double x) {
+  const double a = std::fabs(x);
+  if (!(a >= 1e-5 && a < 562949953421312.0)) return 0;  // 2^49
+  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  // a < 2^(e2 + 1), so a · 10^k < 2^49 for k ≤ (48 - e2) · log10(2);
+  // 1233 / 4096 lies just below log10(2).
+  const int k = std::min(19, ((48 - e2) * 1233) >> 12);
+  const double scaled = a * kPow10Exact[k];
+  const auto q = static_cast<std::uint64_t>(scaled + 0.5);
+  if (static_cast<double>(q) / kPow10Exact[k] != a) return 0;
+  std::uint64_t whole = q;
+  std::uint64_t frac = 0;
+  int places = 0;
+  if (k > 0) {
+    const auto p10 = static_cast<std::uint64_t>(kPow10Exact[k]);
+    whole = q / p10;
+    frac = q % p10;
+    places = k;
+    while (places > 0 && frac % 10 == 0) {
+      frac /= 10;
+      --places;
+    }
+  }
+  char* at = buf;
+  if (std::signbit(x)) *at++ = '-';
+  const int len = digit_count(whole);
+  put_digits(at, whole, len);
+  at += len;
+  *at++ = '.';
+  if (places == 0) {
+    *at++ = '0';
+  } else {
+    put_digits(at, frac, places);
+    at += places;
+  }
+  return static_cast<std::size_t>(at - buf);
+}
+
+}  // namespace
+
+std::size_t write_scene(char* buf, double x) {
+  if (!std::isfinite(x)) {
+    std::memcpy(buf, "null", 4);
+    return 4;
+  }
+  if (x == 0) {
+    if (std::signbit(x)) {
+      std::memcpy(buf, "-0.0", 4);
+      return 4;
+    }
+    std::memcpy(buf, "0.0", 3);
+    return 3;
+  }
+  if (const std::size_t n = write_scene_short(buf, x)) return n;
+  return write_fixed_or_exponent(buf, x, 'e', 1e-5, true);
+}
+
+void append_scene(std::string& out, double x) {
+  char buf[kSceneRoom];
+  out.append(buf, write_scene(buf, x));
 }
 
 std::string serde(double x) {
