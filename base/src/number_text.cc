@@ -256,9 +256,9 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The `len` decimal digits of `v` (zero-padded on the left) at `at`, two at
-// a step from the right.
-void put_digits(char* at, std::uint64_t v, int len) {
+// The `len` decimal digits of `v` below 10^8 (zero-padded on the left) at
+// `at`, two at a step from the right.
+void put_digits8(char* at, std::uint32_t v, int len) {
   char* p = at + len;
   while (p - at >= 2) {
     const auto pair = static_cast<std::size_t>(v % 100) * 2;
@@ -269,64 +269,182 @@ void put_digits(char* at, std::uint64_t v, int len) {
   if (p > at) *--p = static_cast<char>('0' + v % 10);
 }
 
-int digit_count(std::uint64_t v) {
-  int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
+// The `len` decimal digits of `v` (zero-padded on the left) at `at`: the
+// low eight and the rest worked out side by side, so a 17-digit number is
+// not one long chain of divisions.
+void put_digits(char* at, std::uint64_t v, int len) {
+  if (len <= 8) {
+    put_digits8(at, static_cast<std::uint32_t>(v), len);
+    return;
   }
-  return n;
+  const std::uint64_t high = v / 100000000;
+  put_digits8(at + len - 8, static_cast<std::uint32_t>(v % 100000000), 8);
+  if (len <= 16) {
+    put_digits8(at, static_cast<std::uint32_t>(high), len - 8);
+    return;
+  }
+  put_digits8(at + len - 16, static_cast<std::uint32_t>(high % 100000000), 8);
+  put_digits8(at, static_cast<std::uint32_t>(high / 100000000), len - 16);
 }
 
-constexpr double kPow10Exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr std::uint64_t kPow10Whole[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
 
-// The scene text of a finite |x| from 1e-5 up to 2^49, when a decimal of at
-// most 15 significant digits reads back as x: what the shortest round trip
-// writes, found with one multiplication and one division instead of the
-// general digit search. With |x| · 10^k below 2^49, the half-unit around x
-// is narrower than 10^-k, so at most one k-place decimal reads back as x,
-// and the rounded product is that one when it exists; the correctly
-// rounded quotient q / 10^k equals x exactly when the decimal q · 10^-k
-// reads back as x. A shorter decimal is the same number with trailing
-// zeros, so stripping them gives the fewest digits. Returns the length
-// written, or 0 when the general search must decide.
+int digit_count(std::uint64_t v) {
+  // From the bit length: floor(bits · log10(2)) or one more.
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int n = (bits * 1233) >> 12;
+  return n + (n < 20 && v >= kPow10Whole[n] ? 1 : 0);
+}
+
+// `c` · 10^-places (places up to 22) as a scene number after the sign of
+// x: "12.0" for a whole number, trailing zeros of the fraction left out.
+// The digits are written once and the point set among them, without
+// dividing by a power of ten that is known only at run time. Returns the
+// end.
+char* put_scaled(char* at, bool negative, std::uint64_t c, int places) {
+  // The digits are moved in blocks of 24 bytes, whatever their count, so a
+  // move is two register copies rather than a call: the digit buffer and
+  // the output have room past the text for it (at most 25 bytes of digits,
+  // sign, point and leading zeros precede a block).
+  constexpr std::size_t kBlock = 24;
+  static_assert(kSceneRoom >= 25 + kBlock);
+  char d[2 * kBlock];
+  int n = digit_count(c);
+  put_digits(d, c, n);
+  while (places > 0 && d[n - 1] == '0') {
+    --n;
+    --places;
+  }
+  if (negative) *at++ = '-';
+  const int whole = n - places;
+  if (whole > 0) {
+    std::memcpy(at, d, kBlock);
+    at += whole;
+    *at++ = '.';
+    if (places == 0) {
+      *at++ = '0';
+      return at;
+    }
+    std::memcpy(at, d + whole, kBlock);
+    return at + places;
+  }
+  // Below 1: "0.", the zeros after the point (at most four, from 1e-5 up)
+  // and the digits.
+  std::memcpy(at, "0.000000", 8);
+  at += 2 - whole;
+  std::memcpy(at, d, kBlock);
+  return at + n;
+}
+
+// The shortest round trip of a finite |x| from 1e-5 below 2^49, whose
+// decimals at `k` places are at least 10^-k apart while no more than a
+// unit of the last place of x (|x| · 10^k below 2^49), and which needs at
+// most `k` + 3 places (x · 10^k is at least about 2^44, so k + 3 places
+// give 17 significant digits, always enough). For each place count K from
+// k, x · 10^K and the edges of the half-unit around x scaled alike are exact
+// fractions over a power of two (10^K = 5^K · 2^K, and 5^22 · 2^55 fits 128
+// bits), so the two K-place decimals on either side of x are tested against
+// the edges exactly, with no division and no rounding. At k places at most
+// one decimal lies inside, and every shorter decimal that reads back as x is
+// that one with trailing zeros: dropping them gives the fewest digits. Past
+// k, the first K with a decimal inside is the fewest digits, and of two
+// inside the nearer wins, a tie going to the even one, as the library's
+// search decides. Returns the length written, or 0 when none is found.
+std::size_t write_scene_exact(char* buf, double x, int k) {
+  __extension__ typedef unsigned __int128 u128;
+  const auto bits = std::bit_cast<std::uint64_t>(std::fabs(x));
+  const int field = static_cast<int>(bits >> 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = field - 1075;  // |x| = m · 2^e
+  // In quarter units of 2^e: x is 4m, the edges 4m - 2 (4m - 1 at a power
+  // of two, where the gap below halves) and 4m + 2; a decimal exactly on an
+  // edge reads back as x when m is even.
+  const std::uint64_t lo4 = 4 * m - (m == (std::uint64_t{1} << 52) && field > 1 ? 1 : 2);
+  const bool edges_in = (m & 1) == 0;
+  static constexpr std::uint64_t kPow5[] = {1,
+                                            5,
+                                            25,
+                                            125,
+                                            625,
+                                            3125,
+                                            15625,
+                                            78125,
+                                            390625,
+                                            1953125,
+                                            9765625,
+                                            48828125,
+                                            244140625,
+                                            1220703125,
+                                            6103515625,
+                                            30517578125,
+                                            152587890625,
+                                            762939453125,
+                                            3814697265625,
+                                            19073486328125,
+                                            95367431640625,
+                                            476837158203125,
+                                            2384185791015625};
+  // How far the edges lie below and above x, in quarters.
+  const std::uint64_t gap_below = 4 * m - lo4;
+  const std::uint64_t gap_above = 2;
+  for (int places = k; places <= k + 3 && places <= 22; ++places) {
+    const int up = e - 2 + places;
+    const u128 nx = static_cast<u128>(4 * m) * kPow5[places];
+    if (up >= 0) {
+      // x · 10^places is a whole number: itself the decimal.
+      return static_cast<std::size_t>(
+          put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(nx << up), places) - buf);
+    }
+    // x · 10^places = nx / 2^shift: the whole number below it and what is
+    // left, and the gaps to the edges, in units of 2^-shift.
+    const int shift = -up;
+    const u128 one = static_cast<u128>(1) << shift;
+    const u128 f = nx >> shift;
+    const u128 rest = nx & (one - 1);
+    const u128 below_gap = static_cast<u128>(gap_below) * kPow5[places];
+    const u128 above_gap = static_cast<u128>(gap_above) * kPow5[places];
+    const bool below = edges_in ? rest <= below_gap : rest < below_gap;
+    const bool above = edges_in ? one - rest <= above_gap : one - rest < above_gap;
+    if (!below && !above) continue;
+    u128 c = below ? f : f + 1;
+    if (below && above) {
+      const u128 half = one >> 1;
+      if (rest > half || (rest == half && (f & 1))) c = f + 1;
+    }
+    return static_cast<std::size_t>(
+        put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(c), places) - buf);
+  }
+  return 0;
+}
+
+// The scene text of a finite |x| from 1e-5 below 2^49, or 0 when the
+// general search must decide.
 std::size_t write_scene_short(char* buf, double x) {
   const double a = std::fabs(x);
   if (!(a >= 1e-5 && a < 562949953421312.0)) return 0;  // 2^49
   const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
   // a < 2^(e2 + 1), so a · 10^k < 2^49 for k ≤ (48 - e2) · log10(2);
   // 1233 / 4096 lies just below log10(2).
-  const int k = std::min(19, ((48 - e2) * 1233) >> 12);
-  const double scaled = a * kPow10Exact[k];
-  const auto q = static_cast<std::uint64_t>(scaled + 0.5);
-  if (static_cast<double>(q) / kPow10Exact[k] != a) return 0;
-  std::uint64_t whole = q;
-  std::uint64_t frac = 0;
-  int places = 0;
-  if (k > 0) {
-    const auto p10 = static_cast<std::uint64_t>(kPow10Exact[k]);
-    whole = q / p10;
-    frac = q % p10;
-    places = k;
-    while (places > 0 && frac % 10 == 0) {
-      frac /= 10;
-      --places;
-    }
-  }
-  char* at = buf;
-  if (std::signbit(x)) *at++ = '-';
-  const int len = digit_count(whole);
-  put_digits(at, whole, len);
-  at += len;
-  *at++ = '.';
-  if (places == 0) {
-    *at++ = '0';
-  } else {
-    put_digits(at, frac, places);
-    at += places;
-  }
-  return static_cast<std::size_t>(at - buf);
+  return write_scene_exact(buf, x, std::min(19, ((48 - e2) * 1233) >> 12));
 }
 
 }  // namespace

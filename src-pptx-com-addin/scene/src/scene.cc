@@ -205,12 +205,12 @@ class Writer {
   static constexpr std::size_t kIndentRoom = 2 * kMaxDepth + 2;
   // Room for one step: a separator, a line's indentation, a key and a
   // number or a name, with room to spare.
-  static constexpr std::size_t kStepRoom = 4 + kIndentRoom + 2 * kLiteralRoom;
+  static constexpr std::size_t kStepRoom =
+      4 + kIndentRoom + kLiteralRoom + std::max(kLiteralRoom, plv_base::number_text::kSceneRoom);
   static constexpr std::size_t kBuffer = 16384;
   // Texts longer than this go straight into the string.
   static constexpr std::size_t kLongText = (kBuffer - kStepRoom) / 6 - 2;
   static_assert(kStepRoom + plv_json::quoted_room(kLongText) <= kBuffer);
-  static_assert(plv_base::number_text::kSceneRoom <= kLiteralRoom);
 
   std::size_t pending() const { return static_cast<std::size_t>(at_ - buffer_); }
   void room(std::size_t n) {
