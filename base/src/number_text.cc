@@ -1,15 +1,110 @@
 #include "plv_base/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace plv_base::number_text {
 namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `len` decimal digits of `v` below 10^8 (zero-padded on the left) at
+// `at`, two at a step from the right.
+void put_digits8(char* at, std::uint32_t v, int len) {
+  char* p = at + len;
+  while (p - at >= 2) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (p > at) *--p = static_cast<char>('0' + v % 10);
+}
+
+// The `len` decimal digits of `v` (zero-padded on the left) at `at`: the
+// low eight and the rest worked out side by side, so a 17-digit number is
+// not one long chain of divisions.
+void put_digits(char* at, std::uint64_t v, int len) {
+  if (len <= 8) {
+    put_digits8(at, static_cast<std::uint32_t>(v), len);
+    return;
+  }
+  const std::uint64_t high = v / 100000000;
+  put_digits8(at + len - 8, static_cast<std::uint32_t>(v % 100000000), 8);
+  if (len <= 16) {
+    put_digits8(at, static_cast<std::uint32_t>(high), len - 8);
+    return;
+  }
+  put_digits8(at + len - 16, static_cast<std::uint32_t>(high % 100000000), 8);
+  put_digits8(at, static_cast<std::uint32_t>(high / 100000000), len - 16);
+}
+
+constexpr std::uint64_t kPow10Whole[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+
+int digit_count(std::uint64_t v) {
+  // From the bit length: floor(bits · log10(2)) or one more.
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int n = (bits * 1233) >> 12;
+  return v == 0 ? 1 : n + (n < 20 && v >= kPow10Whole[n] ? 1 : 0);
+}
+
+// q split at `places` decimal places: q / 10^places and q % 10^places, by
+// a divisor fixed at compile time for each count (a multiplication, not a
+// division instruction), picked from a table.
+struct Split {
+  std::uint64_t whole;
+  std::uint64_t frac;
+};
+template <std::size_t P>
+Split split_at(std::uint64_t q) {
+  return {q / kPow10Whole[P], q % kPow10Whole[P]};
+}
+template <std::size_t... P>
+constexpr std::array<Split (*)(std::uint64_t), sizeof...(P)> split_table(
+    std::index_sequence<P...>) {
+  return {&split_at<P>...};
+}
+constexpr auto kSplits = split_table(std::make_index_sequence<20>{});
+
+// The digits of `whole`, a point and the `places` digits of `frac`
+// (zero-padded) at `at`, each straight to its place; returns the end.
+char* put_point(char* at, std::uint64_t whole, std::uint64_t frac, int places) {
+  const int len = digit_count(whole);
+  put_digits(at, whole, len);
+  at += len;
+  *at++ = '.';
+  put_digits(at, frac, places);
+  return at + places;
+}
 
 template <class F>
 Digits digits_of(F x) {
@@ -251,108 +346,30 @@ std::string scene(double x) {
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The `len` decimal digits of `v` below 10^8 (zero-padded on the left) at
-// `at`, two at a step from the right.
-void put_digits8(char* at, std::uint32_t v, int len) {
-  char* p = at + len;
-  while (p - at >= 2) {
-    const auto pair = static_cast<std::size_t>(v % 100) * 2;
-    v /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
-  }
-  if (p > at) *--p = static_cast<char>('0' + v % 10);
-}
-
-// The `len` decimal digits of `v` (zero-padded on the left) at `at`: the
-// low eight and the rest worked out side by side, so a 17-digit number is
-// not one long chain of divisions.
-void put_digits(char* at, std::uint64_t v, int len) {
-  if (len <= 8) {
-    put_digits8(at, static_cast<std::uint32_t>(v), len);
-    return;
-  }
-  const std::uint64_t high = v / 100000000;
-  put_digits8(at + len - 8, static_cast<std::uint32_t>(v % 100000000), 8);
-  if (len <= 16) {
-    put_digits8(at, static_cast<std::uint32_t>(high), len - 8);
-    return;
-  }
-  put_digits8(at + len - 16, static_cast<std::uint32_t>(high % 100000000), 8);
-  put_digits8(at, static_cast<std::uint32_t>(high / 100000000), len - 16);
-}
-
-constexpr std::uint64_t kPow10Whole[] = {1u,
-                                         10u,
-                                         100u,
-                                         1000u,
-                                         10000u,
-                                         100000u,
-                                         1000000u,
-                                         10000000u,
-                                         100000000u,
-                                         1000000000u,
-                                         10000000000u,
-                                         100000000000u,
-                                         1000000000000u,
-                                         10000000000000u,
-                                         100000000000000u,
-                                         1000000000000000u,
-                                         10000000000000000u,
-                                         100000000000000000u,
-                                         1000000000000000000u,
-                                         10000000000000000000u};
-
-int digit_count(std::uint64_t v) {
-  // From the bit length: floor(bits · log10(2)) or one more.
-  const int bits = 64 - std::countl_zero(v | 1);
-  const int n = (bits * 1233) >> 12;
-  return n + (n < 20 && v >= kPow10Whole[n] ? 1 : 0);
-}
-
 // `c` · 10^-places (places up to 22) as a scene number after the sign of
 // x: "12.0" for a whole number, trailing zeros of the fraction left out.
-// The digits are written once and the point set among them, without
-// dividing by a power of ten that is known only at run time. Returns the
-// end.
+// Returns the end.
 char* put_scaled(char* at, bool negative, std::uint64_t c, int places) {
-  // The digits are moved in blocks of 24 bytes, whatever their count, so a
-  // move is two register copies rather than a call: the digit buffer and
-  // the output have room past the text for it (at most 25 bytes of digits,
-  // sign, point and leading zeros precede a block).
-  constexpr std::size_t kBlock = 24;
-  static_assert(kSceneRoom >= 25 + kBlock);
-  char d[2 * kBlock];
-  int n = digit_count(c);
-  put_digits(d, c, n);
-  while (places > 0 && d[n - 1] == '0') {
-    --n;
+  Split parts{c, 0};
+  if (places >= static_cast<int>(kSplits.size())) {
+    parts = {0, c};  // c < 2^64 < 10^places
+  } else if (places > 0) {
+    parts = kSplits[static_cast<std::size_t>(places)](c);
+  }
+  while (places > 0 && parts.frac % 10 == 0) {
+    parts.frac /= 10;
     --places;
   }
   if (negative) *at++ = '-';
-  const int whole = n - places;
-  if (whole > 0) {
-    std::memcpy(at, d, kBlock);
-    at += whole;
+  if (places == 0) {
+    const int len = digit_count(parts.whole);
+    put_digits(at, parts.whole, len);
+    at += len;
     *at++ = '.';
-    if (places == 0) {
-      *at++ = '0';
-      return at;
-    }
-    std::memcpy(at, d + whole, kBlock);
-    return at + places;
+    *at++ = '0';
+    return at;
   }
-  // Below 1: "0.", the zeros after the point (at most four, from 1e-5 up)
-  // and the digits.
-  std::memcpy(at, "0.000000", 8);
-  at += 2 - whole;
-  std::memcpy(at, d, kBlock);
-  return at + n;
+  return put_point(at, parts.whole, parts.frac, places);
 }
 
 // The shortest round trip of a finite |x| from 1e-5 below 2^49, whose

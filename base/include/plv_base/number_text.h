@@ -59,11 +59,10 @@ std::string rust_debug(double x);
 std::string scene(double x);
 void append_scene(std::string& out, double x);
 // The same text written at `buf`, which has room for kSceneRoom bytes (the
-// text itself is at most 24; the rest lets the digits move in whole
-// blocks); returns its length. A number from 1e-5 below
+// longest such text is 24); returns its length. A number from 1e-5 below
 // 2^49 (a chart's coordinates, sizes and fractions) is written from exact
 // integer arithmetic on its bits without the general shortest-digit search.
-inline constexpr std::size_t kSceneRoom = 56;
+inline constexpr std::size_t kSceneRoom = 32;
 std::size_t write_scene(char* buf, double x);
 
 // serde_json's placement of the shortest digits (ryu's): positional from 1e-5 up to 1e16

@@ -531,13 +531,6 @@ Paint Paint::rgb(std::string_view colour) {
   return p;
 }
 
-PathSeg PathSeg::move(double x, double y) { return PathSeg{Op::Move, 0, 0, x, y}; }
-PathSeg PathSeg::line(double x, double y) { return PathSeg{Op::Line, 0, 0, x, y}; }
-PathSeg PathSeg::quad(double cx, double cy, double x, double y) {
-  return PathSeg{Op::Quad, cx, cy, x, y};
-}
-PathSeg PathSeg::close() { return PathSeg{}; }
-
 Scene Scene::make(std::string_view chart_id, std::string_view producer, double width,
                   double height) {
   Scene s;
