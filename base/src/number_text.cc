@@ -293,8 +293,7 @@ std::size_t write_places(char* buf, double x, int places) {
   if (std::signbit(x)) *at++ = '-';
   // Counted first so the digits go straight to their places, two at a step
   // from the right: no reversed copy.
-  int len = 1;
-  while (len < 20 && whole >= kPow10[len]) ++len;
+  const int len = digit_count(whole);
   char* p = at + len;
   while (whole >= 100) {
     const auto pair = static_cast<std::size_t>(whole % 100) * 2;
@@ -312,9 +311,17 @@ std::size_t write_places(char* buf, double x, int places) {
   at += len;
   if (places > 0) {
     *at++ = '.';
-    for (int i = places - 1; i >= 0; --i) {
-      at[i] = static_cast<char>('0' + frac % 10);
-      frac /= 10;
+    // Three and four places (coordinates, sizes) as a digit and a pair or
+    // as two pairs, without a loop.
+    const auto f = static_cast<std::uint32_t>(frac);  // below 10^9
+    if (places == 3) {
+      at[0] = static_cast<char>('0' + f / 100);
+      std::memcpy(at + 1, kPairs + 2 * (f % 100), 2);
+    } else if (places == 4) {
+      std::memcpy(at, kPairs + 2 * (f / 100), 2);
+      std::memcpy(at + 2, kPairs + 2 * (f % 100), 2);
+    } else {
+      put_digits8(at, f, places);
     }
     at += places;
   }

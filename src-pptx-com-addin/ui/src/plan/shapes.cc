@@ -42,12 +42,19 @@ std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p
 // Rounds half away from zero into the 64-bit range. The layout refuses
 // scenes with non-finite geometry, but a scene may also come from outside,
 // and converting NaN or a value past the range to an integer is undefined.
+// The halves are decided on the truncated whole number and the exact rest
+// (x minus a whole number near it is exact), without a library call: a
+// path's digest rounds every coordinate. Doubles near 2^63 are 1024 apart,
+// so x below 2^63 rounds below it.
 std::int64_t round_away(double x) {
   if (std::isnan(x)) return 0;
-  const double r = std::round(x);
-  if (r >= 9223372036854775807.0) return INT64_MAX;
-  if (r <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(r);
+  if (x >= 9223372036854775807.0) return INT64_MAX;
+  if (x <= -9223372036854775808.0) return INT64_MIN;
+  auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
 }
 
 std::string hex(std::uint32_t v, int digits) {
