@@ -1,13 +1,110 @@
 #include "plv_base/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace plv_base::number_text {
 namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `len` decimal digits of `v` below 10^8 (zero-padded on the left) at
+// `at`, two at a step from the right.
+void put_digits8(char* at, std::uint32_t v, int len) {
+  char* p = at + len;
+  while (p - at >= 2) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (p > at) *--p = static_cast<char>('0' + v % 10);
+}
+
+// The `len` decimal digits of `v` (zero-padded on the left) at `at`: the
+// low eight and the rest worked out side by side, so a 17-digit number is
+// not one long chain of divisions.
+void put_digits(char* at, std::uint64_t v, int len) {
+  if (len <= 8) {
+    put_digits8(at, static_cast<std::uint32_t>(v), len);
+    return;
+  }
+  const std::uint64_t high = v / 100000000;
+  put_digits8(at + len - 8, static_cast<std::uint32_t>(v % 100000000), 8);
+  if (len <= 16) {
+    put_digits8(at, static_cast<std::uint32_t>(high), len - 8);
+    return;
+  }
+  put_digits8(at + len - 16, static_cast<std::uint32_t>(high % 100000000), 8);
+  put_digits8(at, static_cast<std::uint32_t>(high / 100000000), len - 16);
+}
+
+constexpr std::uint64_t kPow10Whole[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+
+int digit_count(std::uint64_t v) {
+  // From the bit length: floor(bits · log10(2)) or one more.
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int n = (bits * 1233) >> 12;
+  return v == 0 ? 1 : n + (n < 20 && v >= kPow10Whole[n] ? 1 : 0);
+}
+
+// q split at `places` decimal places: q / 10^places and q % 10^places, by
+// a divisor fixed at compile time for each count (a multiplication, not a
+// division instruction), picked from a table.
+struct Split {
+  std::uint64_t whole;
+  std::uint64_t frac;
+};
+template <std::size_t P>
+Split split_at(std::uint64_t q) {
+  return {q / kPow10Whole[P], q % kPow10Whole[P]};
+}
+template <std::size_t... P>
+constexpr std::array<Split (*)(std::uint64_t), sizeof...(P)> split_table(
+    std::index_sequence<P...>) {
+  return {&split_at<P>...};
+}
+constexpr auto kSplits = split_table(std::make_index_sequence<20>{});
+
+// The digits of `whole`, a point and the `places` digits of `frac`
+// (zero-padded) at `at`, each straight to its place; returns the end.
+char* put_point(char* at, std::uint64_t whole, std::uint64_t frac, int places) {
+  const int len = digit_count(whole);
+  put_digits(at, whole, len);
+  at += len;
+  *at++ = '.';
+  put_digits(at, frac, places);
+  return at + places;
+}
 
 template <class F>
 Digits digits_of(F x) {
@@ -66,33 +163,39 @@ std::string shortest_with_point_of(F x) {
 
 // Fixed for |x| in [from, 1e16) with ".0" when it has no point, else scientific with the
 // exponent letter `e`, its sign only when negative (always with `plus`) and no leading zeros;
-// appended to `out`.
-void append_fixed_or_exponent(std::string& out, double x, char e, double from = 1e-4,
-                              bool plus = false) {
+// written at `out`, which has room for kSceneRoom bytes (the text is at most 25 for a
+// `from` of at least 1e-5); returns its length.
+std::size_t write_fixed_or_exponent(char* out, double x, char e, double from = 1e-4,
+                                    bool plus = false) {
   const double a = std::fabs(x);
-  char buf[400];
+  char buf[64];
   if (a == 0 || (a >= from && a < 1e16)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    out.append(buf, r.ptr);
-    if (std::find(buf, r.ptr, '.') == r.ptr) out += ".0";
-    return;
+    auto n = static_cast<std::size_t>(r.ptr - buf);
+    const bool point = std::find(buf, r.ptr, '.') != r.ptr;
+    std::memcpy(out, buf, n);
+    if (!point) {
+      std::memcpy(out + n, ".0", 2);
+      n += 2;
+    }
+    return n;
   }
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t at = sci.find('e');
-  out += sci.substr(0, at);
-  std::string_view exp = sci.substr(at + 1);
-  out += e;
-  if (exp.front() == '-' || (plus && exp.front() == '+')) out += exp.front();
+  // A scientific text always has its exponent letter.
+  const char* letter = std::find(buf, r.ptr, 'e');
+  char* w = std::copy(static_cast<const char*>(buf), letter, out);
+  std::string_view exp(letter + 1, static_cast<std::size_t>(r.ptr - letter - 1));
+  *w++ = e;
+  if (exp.front() == '-' || (plus && exp.front() == '+')) *w++ = exp.front();
   if (exp.front() == '+' || exp.front() == '-') exp.remove_prefix(1);
   while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
-  out += exp;
+  w = std::copy(exp.begin(), exp.end(), w);
+  return static_cast<std::size_t>(w - out);
 }
 
 std::string fixed_or_exponent(double x, char e, double from = 1e-4, bool plus = false) {
-  std::string out;
-  append_fixed_or_exponent(out, x, e, from, plus);
-  return out;
+  char buf[kSceneRoom];
+  return std::string(buf, write_fixed_or_exponent(buf, x, e, from, plus));
 }
 
 }  // namespace
@@ -190,8 +293,7 @@ std::size_t write_places(char* buf, double x, int places) {
   if (std::signbit(x)) *at++ = '-';
   // Counted first so the digits go straight to their places, two at a step
   // from the right: no reversed copy.
-  int len = 1;
-  while (len < 20 && whole >= kPow10[len]) ++len;
+  const int len = digit_count(whole);
   char* p = at + len;
   while (whole >= 100) {
     const auto pair = static_cast<std::size_t>(whole % 100) * 2;
@@ -209,9 +311,17 @@ std::size_t write_places(char* buf, double x, int places) {
   at += len;
   if (places > 0) {
     *at++ = '.';
-    for (int i = places - 1; i >= 0; --i) {
-      at[i] = static_cast<char>('0' + frac % 10);
-      frac /= 10;
+    // Three and four places (coordinates, sizes) as a digit and a pair or
+    // as two pairs, without a loop.
+    const auto f = static_cast<std::uint32_t>(frac);  // below 10^9
+    if (places == 3) {
+      at[0] = static_cast<char>('0' + f / 100);
+      std::memcpy(at + 1, kPairs + 2 * (f % 100), 2);
+    } else if (places == 4) {
+      std::memcpy(at, kPairs + 2 * (f / 100), 2);
+      std::memcpy(at + 2, kPairs + 2 * (f % 100), 2);
+    } else {
+      put_digits8(at, f, places);
     }
     at += places;
   }
@@ -241,12 +351,148 @@ std::string scene(double x) {
   return out;
 }
 
-void append_scene(std::string& out, double x) {
-  if (!std::isfinite(x)) {
-    out += "null";
-    return;
+namespace {
+
+// `c` · 10^-places (places up to 22) as a scene number after the sign of
+// x: "12.0" for a whole number, trailing zeros of the fraction left out.
+// Returns the end.
+char* put_scaled(char* at, bool negative, std::uint64_t c, int places) {
+  Split parts{c, 0};
+  if (places >= static_cast<int>(kSplits.size())) {
+    parts = {0, c};  // c < 2^64 < 10^places
+  } else if (places > 0) {
+    parts = kSplits[static_cast<std::size_t>(places)](c);
   }
-  append_fixed_or_exponent(out, x, 'e', 1e-5, true);
+  while (places > 0 && parts.frac % 10 == 0) {
+    parts.frac /= 10;
+    --places;
+  }
+  if (negative) *at++ = '-';
+  if (places == 0) {
+    const int len = digit_count(parts.whole);
+    put_digits(at, parts.whole, len);
+    at += len;
+    *at++ = '.';
+    *at++ = '0';
+    return at;
+  }
+  return put_point(at, parts.whole, parts.frac, places);
+}
+
+// The shortest round trip of a finite |x| from 1e-5 below 2^49, whose
+// decimals at `k` places are at least 10^-k apart while no more than a
+// unit of the last place of x (|x| · 10^k below 2^49), and which needs at
+// most `k` + 3 places (x · 10^k is at least about 2^44, so k + 3 places
+// give 17 significant digits, always enough). For each place count K from
+// k, x · 10^K and the edges of the half-unit around x scaled alike are exact
+// fractions over a power of two (10^K = 5^K · 2^K, and 5^22 · 2^55 fits 128
+// bits), so the two K-place decimals on either side of x are tested against
+// the edges exactly, with no division and no rounding. At k places at most
+// one decimal lies inside, and every shorter decimal that reads back as x is
+// that one with trailing zeros: dropping them gives the fewest digits. Past
+// k, the first K with a decimal inside is the fewest digits, and of two
+// inside the nearer wins, a tie going to the even one, as the library's
+// search decides. Returns the length written, or 0 when none is found.
+std::size_t write_scene_exact(char* buf, double x, int k) {
+  __extension__ typedef unsigned __int128 u128;
+  const auto bits = std::bit_cast<std::uint64_t>(std::fabs(x));
+  const int field = static_cast<int>(bits >> 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = field - 1075;  // |x| = m · 2^e
+  // In quarter units of 2^e: x is 4m, the edges 4m - 2 (4m - 1 at a power
+  // of two, where the gap below halves) and 4m + 2; a decimal exactly on an
+  // edge reads back as x when m is even.
+  const std::uint64_t lo4 = 4 * m - (m == (std::uint64_t{1} << 52) && field > 1 ? 1 : 2);
+  const bool edges_in = (m & 1) == 0;
+  static constexpr std::uint64_t kPow5[] = {1,
+                                            5,
+                                            25,
+                                            125,
+                                            625,
+                                            3125,
+                                            15625,
+                                            78125,
+                                            390625,
+                                            1953125,
+                                            9765625,
+                                            48828125,
+                                            244140625,
+                                            1220703125,
+                                            6103515625,
+                                            30517578125,
+                                            152587890625,
+                                            762939453125,
+                                            3814697265625,
+                                            19073486328125,
+                                            95367431640625,
+                                            476837158203125,
+                                            2384185791015625};
+  // How far the edges lie below and above x, in quarters.
+  const std::uint64_t gap_below = 4 * m - lo4;
+  const std::uint64_t gap_above = 2;
+  for (int places = k; places <= k + 3 && places <= 22; ++places) {
+    const int up = e - 2 + places;
+    const u128 nx = static_cast<u128>(4 * m) * kPow5[places];
+    if (up >= 0) {
+      // x · 10^places is a whole number: itself the decimal.
+      return static_cast<std::size_t>(
+          put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(nx << up), places) - buf);
+    }
+    // x · 10^places = nx / 2^shift: the whole number below it and what is
+    // left, and the gaps to the edges, in units of 2^-shift.
+    const int shift = -up;
+    const u128 one = static_cast<u128>(1) << shift;
+    const u128 f = nx >> shift;
+    const u128 rest = nx & (one - 1);
+    const u128 below_gap = static_cast<u128>(gap_below) * kPow5[places];
+    const u128 above_gap = static_cast<u128>(gap_above) * kPow5[places];
+    const bool below = edges_in ? rest <= below_gap : rest < below_gap;
+    const bool above = edges_in ? one - rest <= above_gap : one - rest < above_gap;
+    if (!below && !above) continue;
+    u128 c = below ? f : f + 1;
+    if (below && above) {
+      const u128 half = one >> 1;
+      if (rest > half || (rest == half && (f & 1))) c = f + 1;
+    }
+    return static_cast<std::size_t>(
+        put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(c), places) - buf);
+  }
+  return 0;
+}
+
+// The scene text of a finite |x| from 1e-5 below 2^49, or 0 when the
+// general search must decide.
+std::size_t write_scene_short(char* buf, double x) {
+  const double a = std::fabs(x);
+  if (!(a >= 1e-5 && a < 562949953421312.0)) return 0;  // 2^49
+  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  // a < 2^(e2 + 1), so a · 10^k < 2^49 for k ≤ (48 - e2) · log10(2);
+  // 1233 / 4096 lies just below log10(2).
+  return write_scene_exact(buf, x, std::min(19, ((48 - e2) * 1233) >> 12));
+}
+
+}  // namespace
+
+std::size_t write_scene(char* buf, double x) {
+  if (!std::isfinite(x)) {
+    std::memcpy(buf, "null", 4);
+    return 4;
+  }
+  if (x == 0) {
+    if (std::signbit(x)) {
+      std::memcpy(buf, "-0.0", 4);
+      return 4;
+    }
+    std::memcpy(buf, "0.0", 3);
+    return 3;
+  }
+  if (const std::size_t n = write_scene_short(buf, x)) return n;
+  return write_fixed_or_exponent(buf, x, 'e', 1e-5, true);
+}
+
+void append_scene(std::string& out, double x) {
+  char buf[kSceneRoom];
+  out.append(buf, write_scene(buf, x));
 }
 
 std::string serde(double x) {

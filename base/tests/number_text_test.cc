@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,5 +144,71 @@ TEST(NumberText, PlacesWritesWhatPrintfWrites) {
     double x = std::uniform_real_distribution<double>(-1, 1)(random) * scale;
     if (i % 4 == 0) x = std::round(x * std::pow(10, n) * 2) / 2 / std::pow(10, n);
     ASSERT_EQ(plv_base::number_text::places(x, n), printf_places(x, n)) << x << " " << n;
+  }
+}
+
+// The scene's form as the standard library's shortest round trip places it:
+// the reference the short road of write_scene must meet byte for byte.
+std::string scene_by_the_library(double x) {
+  if (!std::isfinite(x)) return "null";
+  char buf[400];
+  const double a = std::fabs(x);
+  if (a == 0 || (a >= 1e-5 && a < 1e16)) {
+    std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr);
+    if (t.find('.') == std::string::npos) t += ".0";
+    return t;
+  }
+  std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr);
+  const std::size_t e = t.find('e');
+  std::string exp = t.substr(e + 2);
+  while (exp.size() > 1 && exp.front() == '0') exp.erase(0, 1);
+  return t.substr(0, e + 2) + exp;
+}
+
+// Short decimals (a chart's coordinates rounded to a few places, sums of
+// them), their neighbours one and two units of the last place away, whole
+// numbers, the edges of the short road (1e-5, 2^49, powers of ten and two)
+// and doubles of any bits: the short road and the digit search agree.
+TEST(NumberText, SceneShortRoadWritesWhatTheDigitSearchWrites) {
+  std::vector<double> values;
+  for (double edge : {1e-5, 562949953421312.0, 1e15, 1e16, 0.1, 1.0, 10.0, 0.5, 1e-4, 8.0,
+                      281474976710656.0, 999999999999999.0, 99999.99999, 0.30000000000000004}) {
+    double up = edge, down = edge;
+    for (int i = 0; i < 40; ++i) {
+      values.push_back(up);
+      values.push_back(-down);
+      up = std::nextafter(up, INFINITY);
+      down = std::nextafter(down, 0.0);
+    }
+  }
+  for (int i = 0; i <= 2000000; ++i) {
+    values.push_back(i / 1000.0);
+    values.push_back(i * 0.001);
+    values.push_back(i / 7.0);
+  }
+  std::mt19937_64 random(1093);
+  for (int i = 0; i < 400000; ++i) {
+    // A decimal of 1 to 17 significant digits, read as the parser reads it.
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::uint64_t m = random() % 100000000000000000ull;
+    for (int d = 17; d > digits; --d) m /= 10;
+    const int exponent = static_cast<int>(random() % 26) - 9;
+    const std::string text = std::to_string(m) + "e" + std::to_string(exponent - digits);
+    const double x = std::strtod(text.c_str(), nullptr);
+    values.push_back(x);
+    values.push_back(std::nextafter(x, INFINITY));
+    values.push_back(std::nextafter(std::nextafter(x, 0.0), 0.0));
+    std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+    // Any bits of the fraction at the magnitudes of a chart.
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11),
+                                -53 + static_cast<int>(random() % 70) - 20));
+  }
+  for (double x : values) {
+    char buf[kSceneRoom];
+    const std::size_t n = write_scene(buf, x);
+    ASSERT_EQ(std::string(buf, n), scene_by_the_library(x)) << std::hexfloat << x;
   }
 }

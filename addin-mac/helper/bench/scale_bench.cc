@@ -127,6 +127,28 @@ void lines_widened(benchmark::State& state, const std::string& sample, Widen how
   }
 }
 
+// The scene's text alone, of a chart laid out once: plan mode writes it as
+// scene.json, and on a long chart it is tens of megabytes of numbers.
+void scene_text_widened(benchmark::State& state, const std::string& sample, Widen how) {
+  const plv_json::Value base = read_sample(sample);
+  if (!base.is_object()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
+  auto made =
+      h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))), cx, 10, 20);
+  if (const auto* e = std::get_if<std::string>(&made)) {
+    state.SkipWithError(e->c_str());
+    return;
+  }
+  const auto& chart = std::get<h::chart::Chart>(made);
+  for (auto _ : state) {
+    std::string scene = plv_pptx_scene::to_json(chart.scene);
+    benchmark::DoNotOptimize(scene);
+  }
+}
+
 const bool registered = [] {
   const struct {
     const char* name;
@@ -147,6 +169,12 @@ const bool registered = [] {
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
     b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (std::string("BM_SceneTextAtScale/") + c.name).c_str(),
+        [sample, how](benchmark::State& s) { scene_text_widened(s, sample, how); })
+        ->RangeMultiplier(10)
+        ->Range(10, c.last)
+        ->Unit(benchmark::kMillisecond);
     for (const bool fonts : {false, true}) {
       benchmark::RegisterBenchmark(
           (std::string("BM_LinesAtScale/") + c.name + (fonts ? "/fonts" : "/no-fonts")).c_str(),

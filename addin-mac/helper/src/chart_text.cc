@@ -68,6 +68,16 @@ void append_vba_text(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    // A run of printable ASCII other than the backslash goes as it is, in
+    // one append: most labels are nothing else.
+    std::size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '\\')
+      ++plain;
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const char32_t c = next_code_point(text, i);
     if (c == '\\') {
       out += "\\\\";

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,31 +18,42 @@ namespace {
 
 namespace nt = plv_base::number_text;
 
-// The double's exact value rounded to `decimals`, ties to even (printf's
-// rounding of the binary value), sign kept, as printf's "%.*f" writes it,
-// after a TAB. Appended in place: a merged series shape holds thousands.
-void field(std::string& out, double v, int decimals) {
-  out += '\t';
-  nt::append_places(out, v, decimals);
+// A TAB and the double's exact value rounded to `decimals`, ties to even
+// (printf's rounding of the binary value), sign kept, as printf's "%.*f"
+// writes it; at `at`, returning the end. A line's numbers are gathered in
+// one buffer and appended once, not field by field (a merged series shape
+// holds thousands).
+char* field_at(char* at, double v, int decimals) {
+  *at++ = '\t';
+  return at + nt::write_places(at, v, decimals);
 }
 
-// A TAB and the decimal digits of an unsigned number, or "-1" for none.
-void whole(std::string& out, std::optional<std::uint32_t> v) {
-  out += '\t';
+char* whole_at(char* at, std::optional<std::uint32_t> v) {
+  *at++ = '\t';
   if (!v) {
-    out += "-1";
-    return;
+    *at++ = '-';
+    *at++ = '1';
+    return at;
   }
-  // to_chars, not printf: a large chart writes a colour or two per shape.
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, *v).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
+  return std::to_chars(at, at + 16, *v).ptr;
 }
 
-void flag(std::string& out, bool on) {
-  out += '\t';
-  out += on ? '1' : '0';
+char* flag_at(char* at, bool on) {
+  *at++ = '\t';
+  *at++ = on ? '1' : '0';
+  return at;
 }
+
+char* line_fields_at(char* at, const plv_pptx_ui::plan::ShapeSpec& s) {
+  at = whole_at(at, s.line ? std::optional<std::uint32_t>(s.line->first) : std::nullopt);
+  if (s.line) return field_at(at, s.line->second, 3);
+  std::memcpy(at, "\t0.000", 6);
+  return at + 6;
+}
+
+// Room for a line's run of numbers: up to eight numbers of printf's
+// longest text, and the small fields around them.
+constexpr std::size_t kRunRoom = 8 * (1 + nt::kPlacesRoom) + 128;
 
 // "x y" at `at`, returning the end. A segment is gathered in one buffer and
 // appended once: a merged series shape writes tens of thousands of points.
@@ -49,15 +61,6 @@ char* point(char* at, double x, double y) {
   at += nt::write_places(at, x, 3);
   *at++ = ' ';
   return at + nt::write_places(at, y, 3);
-}
-
-// The line colour and width fields: none writes -1 and a width of 0.000.
-void line_fields(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
-  whole(out, s.line ? std::optional<std::uint32_t>(s.line->first) : std::nullopt);
-  if (s.line)
-    field(out, s.line->second, 3);
-  else
-    out += "\t0.000";
 }
 
 // Whether two numbers read the same with `decimals` places: equal numbers
@@ -102,11 +105,15 @@ std::size_t extra_fields(const plv_pptx_ui::plan::ShapeSpec& s) {
 }  // namespace
 
 void append_look(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
-  out += '\t';
-  out += plv_pptx_ui::plan::kind_name(s.kind);
-  whole(out, s.fill);
-  line_fields(out, s);
-  field(out, 1 - s.opacity, 4);
+  char run[kRunRoom];
+  char* at = run;
+  *at++ = '\t';
+  const std::string_view kind = plv_pptx_ui::plan::kind_name(s.kind);
+  at = std::copy(kind.begin(), kind.end(), at);
+  at = whole_at(at, s.fill);
+  at = line_fields_at(at, s);
+  at = field_at(at, 1 - s.opacity, 4);
+  out.append(run, static_cast<std::size_t>(at - run));
 }
 
 std::optional<std::string> changed_fields(const plv_pptx_ui::plan::ShapeSpec& before,
@@ -180,13 +187,17 @@ void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) 
   if (out.capacity() - out.size() < room) out.reserve(std::max(out.size() + room, 2 * out.size()));
   out += "S\t";
   out += s.name;
-  out += '\t';
-  out += plv_pptx_ui::plan::kind_name(s.kind);
-  for (double v : {s.x, s.y, s.w, s.h}) field(out, v, 4);
-  whole(out, s.fill);
-  line_fields(out, s);
-  whole(out, s.dash);
-  field(out, 1 - s.opacity, 4);
+  char run[kRunRoom];
+  char* at = run;
+  *at++ = '\t';
+  const std::string_view kind = plv_pptx_ui::plan::kind_name(s.kind);
+  at = std::copy(kind.begin(), kind.end(), at);
+  for (double v : {s.x, s.y, s.w, s.h}) at = field_at(at, v, 4);
+  at = whole_at(at, s.fill);
+  at = line_fields_at(at, s);
+  at = whole_at(at, s.dash);
+  at = field_at(at, 1 - s.opacity, 4);
+  out.append(run, static_cast<std::size_t>(at - run));
   if (s.kind == ShapeKind::Freeform && s.path) {
     out += '\t';
     bool first = true;
@@ -222,24 +233,29 @@ void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) 
     }
   }
   if (s.kind == ShapeKind::Rounded && s.adjust) {
-    field(out, s.adjust->first, 3);
-    field(out, s.adjust->second, 4);
+    at = field_at(run, s.adjust->first, 3);
+    at = field_at(at, s.adjust->second, 4);
+    out.append(run, static_cast<std::size_t>(at - run));
   }
-  if (s.kind == ShapeKind::Pill && s.adjust) field(out, s.adjust->second, 4);
+  if (s.kind == ShapeKind::Pill && s.adjust) {
+    at = field_at(run, s.adjust->second, 4);
+    out.append(run, static_cast<std::size_t>(at - run));
+  }
   if (s.kind == ShapeKind::Text && s.text) {
     const auto& t = *s.text;
     out += '\t';
     append_vba_text(out, t.text);
     out += '\t';
     append_vba_text(out, t.font);
-    field(out, t.size, 3);
-    flag(out, t.bold);
-    flag(out, t.italic);
-    whole(out, t.colour);
-    whole(out, t.align);
-    field(out, t.rotation, 3);
-    flag(out, t.wrap);
-    flag(out, t.underline);
+    at = field_at(run, t.size, 3);
+    at = flag_at(at, t.bold);
+    at = flag_at(at, t.italic);
+    at = whole_at(at, t.colour);
+    at = whole_at(at, t.align);
+    at = field_at(at, t.rotation, 3);
+    at = flag_at(at, t.wrap);
+    at = flag_at(at, t.underline);
+    out.append(run, static_cast<std::size_t>(at - run));
   }
 }
 

@@ -58,6 +58,12 @@ std::string rust_debug(double x);
 // for a value that is not finite.
 std::string scene(double x);
 void append_scene(std::string& out, double x);
+// The same text written at `buf`, which has room for kSceneRoom bytes (the
+// longest such text is 24); returns its length. A number from 1e-5 below
+// 2^49 (a chart's coordinates, sizes and fractions) is written from exact
+// integer arithmetic on its bits without the general shortest-digit search.
+inline constexpr std::size_t kSceneRoom = 32;
+std::size_t write_scene(char* buf, double x);
 
 // serde_json's placement of the shortest digits (ryu's): positional from 1e-5 up to 1e16
 // with at least one fraction digit ("1.0", "-0.0", "0.00001"), otherwise "1e16", "1.5e-7";

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 // The text reader only; values are our own.
@@ -16,46 +18,97 @@
 
 namespace plv_json {
 
-void append_quoted(std::string& out, std::string_view s) {
+namespace {
+
+constexpr std::uint64_t kEveryByte = ~std::uint64_t{0} / 255;  // 0x0101...01
+
+// Whether any of the eight bytes of `w` is below 0x20, a quotation mark or a
+// backslash. Each test is exact for the word as a whole: a byte set in the
+// result's high bits means some byte matched.
+bool needs_escape(std::uint64_t w) {
+  const std::uint64_t high = kEveryByte * 0x80;
+  const std::uint64_t below_space = (w - kEveryByte * 0x20) & ~w & high;
+  const std::uint64_t q = w ^ (kEveryByte * '"');
+  const std::uint64_t b = w ^ (kEveryByte * '\\');
+  const std::uint64_t quote = (q - kEveryByte) & ~q & high;
+  const std::uint64_t backslash = (b - kEveryByte) & ~b & high;
+  return (below_space | quote | backslash) != 0;
+}
+
+}  // namespace
+
+char* write_quoted(char* out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;  // start of the bytes not written yet
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
+  *out++ = '"';
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (true) {
+    // Eight bytes at a time while none needs an escape: ids, colours and
+    // labels mostly have none.
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      if (needs_escape(w)) break;
+      std::memcpy(out, p, sizeof w);
+      out += sizeof w;
+      p += sizeof w;
+    }
+    if (p == end) break;
+    const auto c = static_cast<unsigned char>(*p++);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    *out++ = '\\';
     switch (c) {
       case '"':
-        out += "\\\"";
+        *out++ = '"';
         break;
       case '\\':
-        out += "\\\\";
+        *out++ = '\\';
         break;
       case '\b':
-        out += "\\b";
+        *out++ = 'b';
         break;
       case '\f':
-        out += "\\f";
+        *out++ = 'f';
         break;
       case '\n':
-        out += "\\n";
+        *out++ = 'n';
         break;
       case '\r':
-        out += "\\r";
+        *out++ = 'r';
         break;
       case '\t':
-        out += "\\t";
+        *out++ = 't';
         break;
-      default: {
-        const char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(esc, sizeof esc);
+      default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = kHex[c >> 4];
+        *out++ = kHex[c & 0xF];
         break;
-      }
     }
   }
-  out.append(s.data() + run, s.size() - run);
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+void append_quoted(std::string& out, std::string_view s) {
+  // A short text is escaped on the stack and appended once; a long one (a
+  // document inside an MCP answer) grows the string once, by its worst case,
+  // and shrinks back.
+  constexpr std::size_t kShort = 256;
+  if (s.size() <= kShort) {
+    char buf[quoted_room(kShort)];
+    out.append(buf, static_cast<std::size_t>(write_quoted(buf, s) - buf));
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + quoted_room(s.size()));
+  char* const begin = out.data() + at;
+  out.resize(at + static_cast<std::size_t>(write_quoted(begin, s) - begin));
 }
 
 namespace {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 #include "plv_base/number_text.h"
 #include "plv_base/utf8.h"
+#include "plv_json/text.h"
 
 namespace json_test {
 
@@ -22,18 +24,82 @@ TEST(JsNumberText, MatchesEcmascriptToString) {
     double x;
     const char* text;
   } cases[] = {
-      {0.0, "0"},          {-0.0, "0"},         {1.0, "1"},
-      {-1.5, "-1.5"},      {0.1, "0.1"},        {0.1 + 0.2, "0.30000000000000004"},
-      {1e21, "1e+21"},     {1e20, "100000000000000000000"},
-      {123456789.0, "123456789"},               {1e-6, "0.000001"},
-      {1e-7, "1e-7"},      {1.5e-7, "1.5e-7"},  {2.5e25, "2.5e+25"},
-      {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
-      {110.365, "110.365"}, {685.635, "685.635"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {-1.5, "-1.5"},
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000"},
+      {123456789.0, "123456789"},
+      {1e-6, "0.000001"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {2.5e25, "2.5e+25"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {110.365, "110.365"},
+      {685.635, "685.635"},
       {std::numeric_limits<double>::infinity(), "Infinity"},
       {-std::numeric_limits<double>::infinity(), "-Infinity"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
   };
   for (const auto& c : cases) EXPECT_EQ(plv_base::number_text::js(c.x), c.text) << c.text;
+}
+
+// Every byte value at every place of texts one to twenty bytes long (so on
+// both sides of each eight-byte word the quoting scans at once), amid plain
+// text and after another escape: each is written as the one-byte-at-a-time
+// rule says, by both the appending and the buffer form.
+TEST(JsonQuoting, EveryByteAtEveryPlaceOfAWord) {
+  auto by_rule = [](std::string_view s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      const char* named = c == '"'    ? "\\\""
+                          : c == '\\' ? "\\\\"
+                          : c == '\b' ? "\\b"
+                          : c == '\f' ? "\\f"
+                          : c == '\n' ? "\\n"
+                          : c == '\r' ? "\\r"
+                          : c == '\t' ? "\\t"
+                                      : nullptr;
+      if (named) {
+        out += named;
+      } else if (c < 0x20) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+      } else {
+        out += ch;
+      }
+    }
+    return out + "\"";
+  };
+  for (std::size_t size = 1; size <= 20; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        for (const char filler : {'a', '\xe9', '\n'}) {
+          std::string s(size, filler);
+          s[at] = static_cast<char>(byte);
+          std::string appended = "<";
+          plv_json::append_quoted(appended, s);
+          std::string buffer(plv_json::quoted_room(s.size()) + 1, '?');
+          buffer.resize(
+              static_cast<std::size_t>(plv_json::write_quoted(buffer.data(), s) - buffer.data()));
+          const std::string want = by_rule(s);
+          ASSERT_EQ(appended, "<" + want) << size << " " << at << " " << byte;
+          ASSERT_EQ(buffer, want) << size << " " << at << " " << byte;
+        }
+      }
+    }
+  }
+  // A text past the stack buffer of the appending form.
+  const std::string long_text = std::string(300, 'x') + "\"\x01" + std::string(700, '\\');
+  std::string appended;
+  plv_json::append_quoted(appended, long_text);
+  EXPECT_EQ(appended, by_rule(long_text));
 }
 
 TEST(JsonEqual, KeepsIntegersAndFractionsApart) {
@@ -73,7 +139,8 @@ TEST(JsonParse, RefusesHostileInputWithAMessage) {
 // A parse error quotes what it read; bytes that are not UTF-8 come out
 // escaped, so the message can go into an answer line or a JSON reply.
 TEST(JsonParse, ErrorTextsStayValidUtf8) {
-  for (const char* text : {"\xff", "[1, \xc3]", "\"ab\xe2\x82\"", "{\"a\": \xf0\x9f}", "[\"\xed\xa0\x80\"]"}) {
+  for (const char* text :
+       {"\xff", "[1, \xc3]", "\"ab\xe2\x82\"", "{\"a\": \xf0\x9f}", "[\"\xed\xa0\x80\"]"}) {
     auto r = plv_json::parse(text);
     ASSERT_TRUE(std::holds_alternative<plv_json::ParseError>(r)) << text;
     const std::string& message = std::get<plv_json::ParseError>(r).message;

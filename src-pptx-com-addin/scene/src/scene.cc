@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <initializer_list>
@@ -23,10 +25,46 @@ constexpr std::array<std::string_view, 19> kKindNames = {
     "textBox",   "point",   "line",     "connector", "other"};
 constexpr std::array<std::string_view, 4> kSideNames = {"top", "bottom", "left", "right"};
 
+// A text the writer puts down as it stands, made once: a member's quoted key
+// with its colon and space, or a quoted name. Copied as one block of
+// kLiteralRoom bytes, of which the first `size` count.
+constexpr std::size_t kLiteralRoom = 32;
+struct Literal {
+  char text[kLiteralRoom] = {};
+  std::size_t size = 0;
+};
+
+constexpr Literal quoted(std::string_view name, bool key) {
+  Literal l;
+  l.text[l.size++] = '"';
+  for (const char c : name) l.text[l.size++] = c;
+  l.text[l.size++] = '"';
+  if (key) {
+    l.text[l.size++] = ':';
+    l.text[l.size++] = ' ';
+  }
+  return l;
+}
+constexpr Literal key_of(std::string_view name) { return quoted(name, true); }
+
+template <std::size_t N>
+constexpr std::array<Literal, N> quoted_all(const std::array<std::string_view, N>& names,
+                                            bool key) {
+  std::array<Literal, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = quoted(names[i], key);
+  return out;
+}
+constexpr auto kKindTexts = quoted_all(kKindNames, false);
+constexpr auto kSideTexts = quoted_all(kSideNames, false);
+constexpr auto kSideKeys = quoted_all(kSideNames, true);
+
 // Writes JSON straight into one string, each member and item on a line of
 // its own, indented two spaces per level, and "{}" or "[]" for an empty
 // object or array. A scene of tens of thousands of elements is written
-// without building a tree of its values first.
+// without building a tree of its values first, and gathered in a buffer of
+// the writer's own that goes into the string a block at a time: each piece
+// of text is a few bytes put down at a pointer after one check for room,
+// not an append that grows the string.
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
@@ -37,48 +75,75 @@ class Writer {
   // A writer of items of an array `depth` levels deep, as the array's own
   // writer would write them after `before` items: a part of a long path
   // written apart and joined in order.
-  Writer(std::string& out, std::size_t depth, std::size_t before)
-      : out_(out), stack_(depth, Frame{false, 1}) {
-    stack_.back() = Frame{true, before};
+  Writer(std::string& out, std::size_t depth, std::size_t before) : out_(out) {
+    for (std::size_t d = 0; d + 1 < depth; ++d) push(Frame{false, 1});
+    push(Frame{true, before});
   }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   Writer& object() { return open(false); }
   Writer& array() { return open(true); }
   Writer& close() {
-    const Frame f = stack_.back();
-    stack_.pop_back();
+    room(kStepRoom);
+    const Frame f = stack_[--depth_];
     if (f.count == 0) {
-      out_ += f.array ? "[]" : "{}";
+      *at_++ = f.array ? '[' : '{';
+      *at_++ = f.array ? ']' : '}';
       return *this;
     }
-    out_ += '\n';
-    out_.append(stack_.size() * 2, ' ');
-    out_ += f.array ? ']' : '}';
+    indent_line();
+    *at_++ = f.array ? ']' : '}';
     return *this;
   }
   // The key of the next member of the open object.
-  Writer& key(std::string_view k) {
+  Writer& key(const Literal& k) {
+    room(kStepRoom);
     next_line();
-    plv_json::append_quoted(out_, k);
-    out_ += ": ";
+    put(k);
     return *this;
   }
   Writer& str(std::string_view s) {
+    if (s.size() > kLongText) {
+      // A long text goes straight into the string, in order after what has
+      // gathered.
+      room(kStepRoom);
+      value();
+      flush();
+      plv_json::append_quoted(out_, s);
+      return *this;
+    }
+    room(kStepRoom + plv_json::quoted_room(s.size()));
     value();
-    plv_json::append_quoted(out_, s);
+    at_ = plv_json::write_quoted(at_, s);
+    return *this;
+  }
+  // A quoted name made once.
+  Writer& name(const Literal& text) {
+    room(kStepRoom);
+    value();
+    put(text);
     return *this;
   }
   Writer& num(double v) {
+    room(kStepRoom);
     value();
-    plv_base::number_text::append_scene(out_, v);
+    at_ += plv_base::number_text::write_scene(at_, v);
     return *this;
   }
   Writer& uint(std::uint32_t v) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return raw(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    room(kStepRoom);
+    value();
+    at_ = std::to_chars(at_, end_, v).ptr;
+    return *this;
   }
-  Writer& boolean(bool b) { return raw(b ? "true" : "false"); }
+  Writer& boolean(bool b) {
+    room(kStepRoom);
+    value();
+    std::memcpy(at_, b ? "true" : "false", b ? 4 : 5);
+    at_ += b ? 4 : 5;
+    return *this;
+  }
   Writer& numbers(std::initializer_list<double> values) {
     array();
     for (double v : values) num(v);
@@ -90,56 +155,43 @@ class Writer {
     return close();
   }
   // An object of one member `k` holding the numbers, as
-  // object().key(k).numbers(values).close() writes it, without opening and
-  // closing three levels: a long line's path has hundreds of thousands.
-  Writer& keyed_numbers(std::string_view k, std::initializer_list<double> values) {
-    value();
-    const std::size_t depth = stack_.size();
-    out_ += "{\n";
-    out_.append((depth + 1) * 2, ' ');
-    plv_json::append_quoted(out_, k);
-    out_ += ": ";
-    if (values.size() == 0) {
-      out_ += "[]";
-    } else {
-      const char* between = "[\n";
-      for (double v : values) {
-        out_ += between;
-        between = ",\n";
-        out_.append((depth + 2) * 2, ' ');
-        plv_base::number_text::append_scene(out_, v);
-      }
-      out_ += '\n';
-      out_.append((depth + 1) * 2, ' ');
-      out_ += ']';
-    }
-    out_ += '\n';
-    out_.append(depth * 2, ' ');
-    out_ += '}';
-    return *this;
+  // object().key(k).numbers(values).close() writes it: a long line's path
+  // has hundreds of thousands.
+  Writer& keyed_numbers(const Literal& k, std::initializer_list<double> values) {
+    object().key(k).array();
+    for (double v : values) num(v);
+    return close().close();
   }
   // The depth of the open array or object and how many items or members it
   // holds so far.
-  std::size_t depth() const { return stack_.size(); }
-  std::size_t count() const { return stack_.back().count; }
+  std::size_t depth() const { return depth_; }
+  std::size_t count() const { return stack_[depth_ - 1].count; }
   // Items of the open array written apart (by a part writer): their text,
   // and how many they are.
   // They go in in slices, so the pieces a sink receives stay about a piece
   // long.
   Writer& items(std::string_view text, std::size_t n) {
+    flush();
     const std::size_t slice = piece_ > 0 ? piece_ : text.size();
     for (std::size_t at = 0; at < text.size(); at += slice) {
       out_ += text.substr(at, slice);
       spill();
     }
-    stack_.back().count += n;
+    stack_[depth_ - 1].count += n;
     return *this;
   }
   // Hands what has gathered to the sink once it is a piece long.
   void spill() {
-    if (sink_ == nullptr || out_.size() < piece_) return;
+    if (sink_ == nullptr || pending() + out_.size() < piece_) return;
+    flush();
     (*sink_)(out_);
     out_.clear();
+  }
+  // Moves what has gathered into the string: at the end, and before the
+  // string is read.
+  void flush() {
+    out_.append(buffer_, pending());
+    at_ = buffer_;
   }
 
  private:
@@ -147,77 +199,180 @@ class Writer {
     bool array;
     std::size_t count;
   };
+  // Deeper than any scene goes (a path's numbers sit six levels down), and
+  // so shallow that a line's indentation is one copy of kIndentRoom bytes.
+  static constexpr std::size_t kMaxDepth = 15;
+  static constexpr std::size_t kIndentRoom = 2 * kMaxDepth + 2;
+  // Room for one step: a separator, a line's indentation, a key and a
+  // number or a name, with room to spare.
+  static constexpr std::size_t kStepRoom =
+      4 + kIndentRoom + kLiteralRoom + std::max(kLiteralRoom, plv_base::number_text::kSceneRoom);
+  static constexpr std::size_t kBuffer = 16384;
+  // Texts longer than this go straight into the string.
+  static constexpr std::size_t kLongText = (kBuffer - kStepRoom) / 6 - 2;
+  static_assert(kStepRoom + plv_json::quoted_room(kLongText) <= kBuffer);
 
-  Writer& open(bool array) {
-    value();
-    stack_.push_back({array, 0});
-    return *this;
+  std::size_t pending() const { return static_cast<std::size_t>(at_ - buffer_); }
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) flush();
   }
-  Writer& raw(std::string_view text) {
+  void put(const Literal& l) {
+    std::memcpy(at_, l.text, kLiteralRoom);
+    at_ += l.size;
+  }
+  void push(Frame f) {
+    // A deeper scene would be a fault of this file's own writers.
+    if (depth_ == kMaxDepth) std::abort();
+    stack_[depth_++] = f;
+  }
+  Writer& open(bool array) {
+    room(kStepRoom);
     value();
-    out_ += text;
+    push(Frame{array, 0});
     return *this;
   }
   // An array's values start lines of their own; an object's follow their key.
   void value() {
-    if (!stack_.empty() && stack_.back().array) next_line();
+    if (depth_ > 0 && stack_[depth_ - 1].array) next_line();
   }
   void next_line() {
-    Frame& f = stack_.back();
-    if (f.count++ == 0) {
-      out_ += f.array ? "[\n" : "{\n";
-    } else {
-      out_ += ",\n";
-    }
-    out_.append(stack_.size() * 2, ' ');
+    Frame& f = stack_[depth_ - 1];
+    *at_++ = f.count++ == 0 ? (f.array ? '[' : '{') : ',';
+    indent_line();
+  }
+  // A line feed and the indentation of the current depth.
+  void indent_line() {
+    static constexpr auto kIndent = [] {
+      std::array<char, kIndentRoom> text{};
+      text.fill(' ');
+      text[0] = '\n';
+      return text;
+    }();
+    std::memcpy(at_, kIndent.data(), kIndentRoom);
+    at_ += 1 + 2 * depth_;
   }
 
   std::string& out_;
   std::size_t piece_ = 0;
   const Sink* sink_ = nullptr;
-  std::vector<Frame> stack_;
+  std::array<Frame, kMaxDepth> stack_{};
+  std::size_t depth_ = 0;
+  char buffer_[kBuffer];
+  char* at_ = buffer_;
+  char* const end_ = buffer_ + kBuffer;
 };
 
+// The members' keys, quoted once.
+constexpr Literal kAlignKey = key_of("align");
+constexpr Literal kAmountKey = key_of("amount");
+constexpr Literal kBoldKey = key_of("bold");
+constexpr Literal kBottomKey = key_of("bottom");
+constexpr Literal kBoundsKey = key_of("bounds");
+constexpr Literal kCategoryKey = key_of("category");
+constexpr Literal kColorKey = key_of("color");
+constexpr Literal kContentKey = key_of("content");
+constexpr Literal kCornerPtKey = key_of("cornerPt");
+constexpr Literal kDashKey = key_of("dash");
+constexpr Literal kDistanceKey = key_of("distance");
+constexpr Literal kFillKey = key_of("fill");
+constexpr Literal kFillOpacityKey = key_of("fillOpacity");
+constexpr Literal kFontFamilyKey = key_of("fontFamily");
+constexpr Literal kGradientKey = key_of("gradient");
+constexpr Literal kHKey = key_of("h");
+constexpr Literal kHistoryDependentKey = key_of("historyDependent");
+constexpr Literal kHoverPathKey = key_of("hoverPath");
+constexpr Literal kIdKey = key_of("id");
+constexpr Literal kItalicKey = key_of("italic");
+constexpr Literal kKeyKey = key_of("key");
+constexpr Literal kKindKey = key_of("kind");
+constexpr Literal kLineKey = key_of("line");
+constexpr Literal kMoveKey = key_of("move");
+constexpr Literal kPaletteSlotKey = key_of("paletteSlot");
+constexpr Literal kPathKey = key_of("path");
+constexpr Literal kPlacementKey = key_of("placement");
+constexpr Literal kQuadKey = key_of("quad");
+constexpr Literal kRendersKey = key_of("renders");
+constexpr Literal kRequestsKey = key_of("requests");
+constexpr Literal kRgbKey = key_of("rgb");
+constexpr Literal kRotationKey = key_of("rotation");
+constexpr Literal kRoundedKey = key_of("rounded");
+constexpr Literal kSeriesKey = key_of("series");
+constexpr Literal kSettledKey = key_of("settled");
+constexpr Literal kSideKey = key_of("side");
+constexpr Literal kSizePtKey = key_of("sizePt");
+constexpr Literal kStacksKey = key_of("stacks");
+constexpr Literal kStrokeKey = key_of("stroke");
+constexpr Literal kStrokeWidthPtKey = key_of("strokeWidthPt");
+constexpr Literal kTextKey = key_of("text");
+constexpr Literal kTopKey = key_of("top");
+constexpr Literal kTraceKey = key_of("trace");
+constexpr Literal kUnderlineKey = key_of("underline");
+constexpr Literal kUnportedKey = key_of("unported");
+constexpr Literal kUnturnedKey = key_of("unturned");
+constexpr Literal kVisibleKey = key_of("visible");
+constexpr Literal kWKey = key_of("w");
+constexpr Literal kWrapPtKey = key_of("wrapPt");
+constexpr Literal kXKey = key_of("x");
+constexpr Literal kYKey = key_of("y");
+constexpr Literal kChartIdKey = key_of("chartId");
+constexpr Literal kElementsKey = key_of("elements");
+constexpr Literal kFrameKey = key_of("frame");
+constexpr Literal kHeightKey = key_of("height");
+constexpr Literal kLayoutKey = key_of("layout");
+constexpr Literal kProducerKey = key_of("producer");
+constexpr Literal kSchemaKey = key_of("schema");
+constexpr Literal kWidthKey = key_of("width");
+constexpr Literal kCloseText = quoted("close", false);
+
 void rect(Writer& w, const Rect& r) {
-  w.object().key("x").num(r.x).key("y").num(r.y).key("w").num(r.w).key("h").num(r.h).close();
+  w.object()
+      .key(kXKey)
+      .num(r.x)
+      .key(kYKey)
+      .num(r.y)
+      .key(kWKey)
+      .num(r.w)
+      .key(kHKey)
+      .num(r.h)
+      .close();
 }
 
 void paint(Writer& w, const Paint& p) {
   w.object();
-  if (p.rgb_text) w.key("rgb").str(*p.rgb_text);
-  if (p.palette_slot) w.key("paletteSlot").uint(*p.palette_slot);
+  if (p.rgb_text) w.key(kRgbKey).str(*p.rgb_text);
+  if (p.palette_slot) w.key(kPaletteSlotKey).uint(*p.palette_slot);
   w.close();
 }
 
 void text(Writer& w, const Text& t) {
   w.object();
-  w.key("content").str(t.content);
-  if (t.font_family) w.key("fontFamily").str(*t.font_family);
-  if (t.size_pt) w.key("sizePt").num(*t.size_pt);
-  if (t.bold) w.key("bold").boolean(*t.bold);
-  if (t.italic) w.key("italic").boolean(*t.italic);
-  if (t.underline) w.key("underline").boolean(*t.underline);
-  if (t.color) w.key("color").str(*t.color);
-  if (t.align) w.key("align").str(*t.align);
-  if (t.rotation) w.key("rotation").num(*t.rotation);
-  if (t.unturned) w.key("unturned").numbers({t.unturned->first, t.unturned->second});
-  if (t.wrap_pt) w.key("wrapPt").num(*t.wrap_pt);
+  w.key(kContentKey).str(t.content);
+  if (t.font_family) w.key(kFontFamilyKey).str(*t.font_family);
+  if (t.size_pt) w.key(kSizePtKey).num(*t.size_pt);
+  if (t.bold) w.key(kBoldKey).boolean(*t.bold);
+  if (t.italic) w.key(kItalicKey).boolean(*t.italic);
+  if (t.underline) w.key(kUnderlineKey).boolean(*t.underline);
+  if (t.color) w.key(kColorKey).str(*t.color);
+  if (t.align) w.key(kAlignKey).str(*t.align);
+  if (t.rotation) w.key(kRotationKey).num(*t.rotation);
+  if (t.unturned) w.key(kUnturnedKey).numbers({t.unturned->first, t.unturned->second});
+  if (t.wrap_pt) w.key(kWrapPtKey).num(*t.wrap_pt);
   w.close();
 }
 
 void path_seg(Writer& w, const PathSeg& s) {
   switch (s.op) {
     case PathSeg::Op::Move:
-      w.keyed_numbers("move", {s.x, s.y});
+      w.keyed_numbers(kMoveKey, {s.x, s.y});
       break;
     case PathSeg::Op::Line:
-      w.keyed_numbers("line", {s.x, s.y});
+      w.keyed_numbers(kLineKey, {s.x, s.y});
       break;
     case PathSeg::Op::Quad:
-      w.keyed_numbers("quad", {s.cx, s.cy, s.x, s.y});
+      w.keyed_numbers(kQuadKey, {s.cx, s.cy, s.x, s.y});
       break;
     case PathSeg::Op::Close:
-      w.str("close");
+      w.name(kCloseText);
       break;
   }
 }
@@ -250,6 +405,7 @@ void path(Writer& w, const std::vector<PathSeg>& segs) {
     text.reserve(160 * (end - begin));
     Writer pw(text, depth, begin);
     for (std::size_t i = begin; i < end; ++i) path_seg(pw, segs[i]);
+    pw.flush();
     return text;
   };
   std::deque<std::future<std::string>> ahead;
@@ -267,60 +423,64 @@ void path(Writer& w, const std::vector<PathSeg>& segs) {
 
 void element(Writer& w, const Element& e) {
   w.object();
-  w.key("id").str(e.id);
-  w.key("kind").str(kind_name(e.kind));
-  if (e.series) w.key("series").uint(*e.series);
-  if (e.category) w.key("category").uint(*e.category);
-  if (e.side) w.key("side").str(side_name(*e.side));
-  if (e.key) w.key("key").str(*e.key);
-  rect(w.key("bounds"), e.bounds);
-  if (e.text) text(w.key("text"), *e.text);
-  if (e.fill) paint(w.key("fill"), *e.fill);
-  if (e.stroke) paint(w.key("stroke"), *e.stroke);
-  if (e.stroke_width_pt) w.key("strokeWidthPt").num(*e.stroke_width_pt);
-  if (e.placement) w.key("placement").str(*e.placement);
+  w.key(kIdKey).str(e.id);
+  w.key(kKindKey).name(kKindTexts[static_cast<std::size_t>(e.kind)]);
+  if (e.series) w.key(kSeriesKey).uint(*e.series);
+  if (e.category) w.key(kCategoryKey).uint(*e.category);
+  if (e.side) w.key(kSideKey).name(kSideTexts[static_cast<std::size_t>(*e.side)]);
+  if (e.key) w.key(kKeyKey).str(*e.key);
+  rect(w.key(kBoundsKey), e.bounds);
+  if (e.text) text(w.key(kTextKey), *e.text);
+  if (e.fill) paint(w.key(kFillKey), *e.fill);
+  if (e.stroke) paint(w.key(kStrokeKey), *e.stroke);
+  if (e.stroke_width_pt) w.key(kStrokeWidthPtKey).num(*e.stroke_width_pt);
+  if (e.placement) w.key(kPlacementKey).str(*e.placement);
   if (e.rounded) {
-    w.key("rounded").array().str(side_name(e.rounded->first)).num(e.rounded->second).close();
+    w.key(kRoundedKey)
+        .array()
+        .name(kSideTexts[static_cast<std::size_t>(e.rounded->first)])
+        .num(e.rounded->second)
+        .close();
   }
-  if (e.path) path(w.key("path"), *e.path);
-  if (e.dash) w.key("dash").numbers(*e.dash);
-  if (e.hover_path) path(w.key("hoverPath"), *e.hover_path);
-  if (e.corner_pt) w.key("cornerPt").num(*e.corner_pt);
-  if (e.fill_opacity) w.key("fillOpacity").num(*e.fill_opacity);
+  if (e.path) path(w.key(kPathKey), *e.path);
+  if (e.dash) w.key(kDashKey).numbers(*e.dash);
+  if (e.hover_path) path(w.key(kHoverPathKey), *e.hover_path);
+  if (e.corner_pt) w.key(kCornerPtKey).num(*e.corner_pt);
+  if (e.fill_opacity) w.key(kFillOpacityKey).num(*e.fill_opacity);
   if (e.gradient) {
-    w.key("gradient")
+    w.key(kGradientKey)
         .object()
-        .key("top")
+        .key(kTopKey)
         .str(e.gradient->top)
-        .key("bottom")
+        .key(kBottomKey)
         .str(e.gradient->bottom)
         .close();
   }
-  if (!e.visible) w.key("visible").boolean(false);
+  if (!e.visible) w.key(kVisibleKey).boolean(false);
   w.close();
 }
 
 void trace(Writer& w, const RenderTrace& t) {
-  w.object().key("stacks").object();
+  w.object().key(kStacksKey).object();
   for (const auto& [side, entries] : t.stacks) {
-    w.key(side_name(side)).array();
+    w.key(kSideKeys[static_cast<std::size_t>(side)]).array();
     for (const StackEntry& s : entries) {
       w.object()
-          .key("id")
+          .key(kIdKey)
           .str(s.id)
-          .key("distance")
+          .key(kDistanceKey)
           .num(s.distance)
-          .key("visible")
+          .key(kVisibleKey)
           .boolean(s.visible)
           .close();
     }
     w.close();
   }
-  w.close().key("requests").object();
+  w.close().key(kRequestsKey).object();
   for (const auto& [side, entries] : t.requests) {
-    w.key(side_name(side)).array();
+    w.key(kSideKeys[static_cast<std::size_t>(side)]).array();
     for (const Request& r : entries) {
-      w.object().key("id").str(r.id).key("amount").num(r.amount).close();
+      w.object().key(kIdKey).str(r.id).key(kAmountKey).num(r.amount).close();
     }
     w.close();
   }
@@ -329,16 +489,16 @@ void trace(Writer& w, const RenderTrace& t) {
 
 void layout(Writer& w, const LayoutInfo& l) {
   w.object();
-  if (l.renders) w.key("renders").uint(*l.renders);
-  if (l.settled) w.key("settled").boolean(*l.settled);
-  w.key("historyDependent").boolean(l.history_dependent);
+  if (l.renders) w.key(kRendersKey).uint(*l.renders);
+  if (l.settled) w.key(kSettledKey).boolean(*l.settled);
+  w.key(kHistoryDependentKey).boolean(l.history_dependent);
   if (!l.trace.empty()) {
-    w.key("trace").array();
+    w.key(kTraceKey).array();
     for (const RenderTrace& t : l.trace) trace(w, t);
     w.close();
   }
   if (!l.unported.empty()) {
-    w.key("unported").array();
+    w.key(kUnportedKey).array();
     for (const std::string& s : l.unported) w.str(s);
     w.close();
   }
@@ -371,13 +531,6 @@ Paint Paint::rgb(std::string_view colour) {
   return p;
 }
 
-PathSeg PathSeg::move(double x, double y) { return PathSeg{Op::Move, 0, 0, x, y}; }
-PathSeg PathSeg::line(double x, double y) { return PathSeg{Op::Line, 0, 0, x, y}; }
-PathSeg PathSeg::quad(double cx, double cy, double x, double y) {
-  return PathSeg{Op::Quad, cx, cy, x, y};
-}
-PathSeg PathSeg::close() { return PathSeg{}; }
-
 Scene Scene::make(std::string_view chart_id, std::string_view producer, double width,
                   double height) {
   Scene s;
@@ -394,17 +547,23 @@ namespace {
 
 void write_scene(Writer& w, const Scene& scene) {
   w.object();
-  w.key("schema").uint(scene.schema);
-  w.key("chartId").str(scene.chart_id);
-  w.key("producer").str(scene.producer);
-  w.key("frame").object().key("width").num(scene.width).key("height").num(scene.height).close();
-  w.key("elements").array();
+  w.key(kSchemaKey).uint(scene.schema);
+  w.key(kChartIdKey).str(scene.chart_id);
+  w.key(kProducerKey).str(scene.producer);
+  w.key(kFrameKey)
+      .object()
+      .key(kWidthKey)
+      .num(scene.width)
+      .key(kHeightKey)
+      .num(scene.height)
+      .close();
+  w.key(kElementsKey).array();
   for (const Element& e : scene.elements) {
     element(w, e);
     w.spill();
   }
   w.close();
-  layout(w.key("layout"), scene.layout);
+  layout(w.key(kLayoutKey), scene.layout);
   w.close();
 }
 
@@ -426,6 +585,7 @@ std::string to_json(const Scene& scene) {
   out.reserve(room);
   Writer w(out);
   write_scene(w, scene);
+  w.flush();
   return out;
 }
 
@@ -434,6 +594,7 @@ void write_json(const Scene& scene, std::size_t piece_bytes, const Sink& sink) {
   out.reserve(piece_bytes + 4096);
   Writer w(out, piece_bytes, &sink);
   write_scene(w, scene);
+  w.flush();
   if (!out.empty()) sink(out);
 }
 

@@ -109,10 +109,13 @@ struct PathSeg {
   double x = 0;  // end point, all but Close
   double y = 0;
 
-  static PathSeg move(double x, double y);
-  static PathSeg line(double x, double y);
-  static PathSeg quad(double cx, double cy, double x, double y);
-  static PathSeg close();
+  // Defined here, so a path of many points is built without a call a point.
+  static PathSeg move(double x, double y) { return PathSeg{Op::Move, 0, 0, x, y}; }
+  static PathSeg line(double x, double y) { return PathSeg{Op::Line, 0, 0, x, y}; }
+  static PathSeg quad(double cx, double cy, double x, double y) {
+    return PathSeg{Op::Quad, cx, cy, x, y};
+  }
+  static PathSeg close() { return PathSeg{}; }
   friend bool operator==(const PathSeg&, const PathSeg&) = default;
 };
 

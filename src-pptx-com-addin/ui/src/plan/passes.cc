@@ -90,7 +90,7 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs) {
   std::set<std::string> removed;
   for (const auto& entry : backgrounds) {
     const std::string& label_name = entry.second;
-    const ShapeSpec bg = specs[entry.first];
+    const ShapeSpec& bg = specs[entry.first];
     const auto found = texts.find(label_name);
     if (found == texts.end()) continue;
     const auto label = specs.begin() + static_cast<std::ptrdiff_t>(found->second);
@@ -294,23 +294,24 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
   }
   // One outline through every box: around the first, then to each next box
   // and around it, and back along the corners passed.
+  // Its length is known ahead (five points a box, and one back for each box
+  // but the last), so the points are written in place, not pushed one by one.
   auto outline = [](const std::vector<Box>& boxes, std::vector<PathSeg>& path) {
-    path.clear();
-    path.reserve(5 * boxes.size() + boxes.size());
+    path.resize(6 * boxes.size() - 1);
+    PathSeg* at = path.data();
     auto around = [&](const Box& b) {
-      path.push_back(PathSeg::line(b.x + b.w, b.y));
-      path.push_back(PathSeg::line(b.x + b.w, b.y + b.h));
-      path.push_back(PathSeg::line(b.x, b.y + b.h));
-      path.push_back(PathSeg::line(b.x, b.y));
+      *at++ = PathSeg::line(b.x + b.w, b.y);
+      *at++ = PathSeg::line(b.x + b.w, b.y + b.h);
+      *at++ = PathSeg::line(b.x, b.y + b.h);
+      *at++ = PathSeg::line(b.x, b.y);
     };
-    path.push_back(PathSeg::move(boxes[0].x, boxes[0].y));
+    *at++ = PathSeg::move(boxes[0].x, boxes[0].y);
     around(boxes[0]);
     for (std::size_t k = 1; k < boxes.size(); ++k) {
-      path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
+      *at++ = PathSeg::line(boxes[k].x, boxes[k].y);
       around(boxes[k]);
     }
-    for (std::size_t k = boxes.size() - 1; k-- > 0;)
-      path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
+    for (std::size_t k = boxes.size() - 1; k-- > 0;) *at++ = PathSeg::line(boxes[k].x, boxes[k].y);
   };
   std::map<std::string, int> numbers;
   std::vector<bool> drop(specs.size(), false);

@@ -18,12 +18,21 @@ using plv_pptx_scene::Side;
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each byte's hexadecimal digit value, or -1: a colour of every shape of a
+// large chart is read through it.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = '0'; c <= '9'; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) {
+    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    t[static_cast<std::size_t>(c - 'a' + 'A')] = static_cast<std::int8_t>(c - 'a' + 10);
+  }
+  return t;
+}();
+
+int hex_digit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p) {
   if (!p || !p->rgb_text) return std::nullopt;
@@ -33,12 +42,19 @@ std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p
 // Rounds half away from zero into the 64-bit range. The layout refuses
 // scenes with non-finite geometry, but a scene may also come from outside,
 // and converting NaN or a value past the range to an integer is undefined.
+// The halves are decided on the truncated whole number and the exact rest
+// (x minus a whole number near it is exact), without a library call: a
+// path's digest rounds every coordinate. Doubles near 2^63 are 1024 apart,
+// so x below 2^63 rounds below it.
 std::int64_t round_away(double x) {
   if (std::isnan(x)) return 0;
-  const double r = std::round(x);
-  if (r >= 9223372036854775807.0) return INT64_MAX;
-  if (r <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(r);
+  if (x >= 9223372036854775807.0) return INT64_MAX;
+  if (x <= -9223372036854775808.0) return INT64_MIN;
+  auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
 }
 
 std::string hex(std::uint32_t v, int digits) {
@@ -201,13 +217,12 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       s.name += hex(digest(*e.path, s.dash), 8);
       // Moved onto the slide in one pass over the path (a long line's
       // has hundreds of thousands of points).
-      std::vector<PathSeg>& moved = s.path.emplace();
-      moved.reserve(e.path->size());
-      for (PathSeg seg : *e.path) {
+      // Copied whole, then moved where it lies: no check for room per point.
+      std::vector<PathSeg>& moved = s.path.emplace(*e.path);
+      for (PathSeg& seg : moved) {
         seg.cx += left, seg.cy += top, seg.x += left, seg.y += top;
         if (seg.op != PathSeg::Op::Quad) seg.cx = seg.cy = 0;
         if (seg.op == PathSeg::Op::Close) seg.x = seg.y = 0;
-        moved.push_back(seg);
       }
     } else if (e.corner_pt && !e.text) {
       s.kind = ShapeKind::Pill;
