@@ -281,7 +281,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
 
   if (!by_series) return;
   const plv_json::Value* lead =
-      document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
+      document::path(&chart.document.get(), {"annotations", "dataLabels", "leadline"});
   if (!document::is_true(member(lead, "enabled"))) return;
   const auto min_length = number(member(lead, "minLength"));
   const double m = min_length ? kPt * *min_length : 13.5;
@@ -301,7 +301,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
 }
 
 void title(Element& e, const seed::Laid& laid) {
-  const plv_json::Value* d = member(&laid.chart.document, e.id);
+  const plv_json::Value* d = member(&laid.chart.document.get(), e.id);
   std::string content;
   const auto rich = text_of(member(d, "text"));
   const std::vector<std::string> lines = seed::html_lines(rich.value_or(std::string_view{}));
@@ -336,8 +336,9 @@ SeedSegments::SeedSegments(const std::vector<Element>& seed) {
 
 const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
   const std::uint64_t key = cell_key(series, category);
-  const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                                   [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  const auto it =
+      std::lower_bound(cells_.begin(), cells_.end(), key,
+                       [](const auto& entry, std::uint64_t k) { return entry.first < k; });
   return it == cells_.end() || it->first != key ? nullptr : &it->second;
 }
 

@@ -98,7 +98,7 @@ std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
 }
 
 LineStyle combo_line_style(const model::Chart& chart, std::size_t series) {
-  const Value* line = doc::member(&chart.document, "line");
+  const Value* line = doc::member(&chart.document.get(), "line");
   const Value* own = doc::member(doc::member(line, "overrides"), std::to_string(series));
   LineStyle style;
   if (const auto w = doc::number(doc::member(own, "width"))) {

@@ -33,11 +33,11 @@ using plv_pptx_scene::Side;
 enum class Direction { Horizontal, Vertical };
 
 const Value* axis_of(const model::Chart& chart, std::string_view side) {
-  return doc::path(&chart.document, {"axes", side});
+  return doc::path(&chart.document.get(), {"axes", side});
 }
 
 bool bottom_is_domain(const model::Chart& chart) {
-  const auto id = doc::string(doc::path(&chart.document, {"axes", "bottom", "id"}));
+  const auto id = doc::string(doc::path(&chart.document.get(), {"axes", "bottom", "id"}));
   return id && *id == "domain";
 }
 
