@@ -47,20 +47,29 @@ struct Common {
   const bar::Inputs& inputs;
   const model::Chart& chart;
   plv_pptx_scene::Rect plot;
-  plv_json::Value format;
+  bar::NumberFormat number;
   double size = 0;  // px
   std::string family;
   double ascent = 0;  // ascent ratio R
 
+  // Without per-category overrides every total takes the chart-wide style,
+  // so its text is styled once (content and alignment set per label).
+  std::optional<plv_pptx_scene::Text> plain;
+
   Common(const seed::Laid& l, const bar::Inputs& in)
-      : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
+      : laid(l),
+        inputs(in),
+        chart(l.chart),
+        plot(l.solved.plot),
+        number(linked_format(chart.document, "totalLabels")) {
     const plv_json::Value& t = chart.totals();
+    const plv_json::Value& overrides = document::at(t, "overrides");
+    if (!overrides.is_object() || overrides.empty()) plain = paint::text(std::string(), t, "");
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
     size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
     const plv_json::Value* font = t.is_object() ? document::member(t, "fontFamily") : nullptr;
     family = (font && font->is_string()) ? font->get<std::string>() : "Arial";
     ascent = ascent_ratio(family);
-    format = linked_format(chart.document, "totalLabels");
   }
 
   double width(std::string_view text) const { return text_width(inputs, text, family, size); }
@@ -82,8 +91,14 @@ struct Common {
     e.category = static_cast<std::uint32_t>(category);
     if (series) e.series = static_cast<std::uint32_t>(*series);
     e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
-    plv_json::Value scratch;
-    e.text = paint::text(text, total_style(chart, category, series, scratch), align);
+    if (plain) {
+      e.text = *plain;
+      e.text->content = text;
+      e.text->align = std::string(align);
+    } else {
+      plv_json::Value scratch;
+      e.text = paint::text(text, total_style(chart, category, series, scratch), align);
+    }
     e.visible = true;
     return e;
   }
@@ -135,7 +150,7 @@ void stacked(const Common& c, Totals& out) {
     } else {
       value = pos + neg;
     }
-    const std::string text = bar::format_number(c.format, value);
+    const std::string text = c.number(value);
     const double w = c.width(text);
     const double h = c.height(text);
     const double centre = slots[i].start + 0.5 * slots[i].width;
@@ -218,7 +233,7 @@ void waterfall(const Common& c, Totals& out) {
     const double start =
         band_start + 0.5 * (band - (n - q) * pitch) + static_cast<double>(k) * pitch;
     const double centre = start + 0.5 * ((1 - q) * pitch);
-    const std::string text = bar::format_number(c.format, value);
+    const std::string text = c.number(value);
     const double w = c.width(text);
     const double h = c.height(text);
     double x = 0;
@@ -263,7 +278,7 @@ void clustered(const Common& c, Totals& out) {
     if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
     if (!chart.bar_total_shown(i, s)) continue;
     const double v = chart.values[s][i];
-    const std::string text = bar::format_number(c.format, v);
+    const std::string text = c.number(v);
     const double w = c.width(text);
     const double h = c.height(text);
     const std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);

@@ -105,10 +105,15 @@ const plv_json::Value& Chart::totals() const {
   return doc::at(document, {"annotations", "totals"});
 }
 
-bool Chart::total_shown(std::size_t column) const {
-  if (pie) return false;
-  const plv_json::Value& all = totals();
-  if (auto v = visible_flag(doc::at(all, {"overrides", doc::index_key(column)}))) return *v;
+namespace {
+
+// Whether the totals setting `all` shows the total of `column`.
+bool shown_in(const plv_json::Value& all, std::size_t column) {
+  // Most charts override no total: no key is made for the column then.
+  const plv_json::Value& overrides = doc::at(all, "overrides");
+  if (overrides.is_object() && !overrides.empty()) {
+    if (auto v = visible_flag(doc::at(overrides, doc::index_key(column)))) return *v;
+  }
   const plv_json::Value& visible = doc::at(all, "visible");
   if (visible.is_boolean()) return visible.get<bool>();
   if (visible.is_array()) {
@@ -117,13 +122,23 @@ bool Chart::total_shown(std::size_t column) const {
   return !all.is_null();
 }
 
+}  // namespace
+
+bool Chart::total_shown(std::size_t column) const {
+  if (pie) return false;
+  return shown_in(totals(), column);
+}
+
 bool Chart::bar_total_shown(std::size_t column, std::size_t series) const {
-  const plv_json::Value& overrides = doc::at(totals(), "overrides");
-  const std::string col = doc::index_key(column);
-  const std::string ser = doc::index_key(series);
-  if (auto v = visible_flag(doc::at(overrides, {col, ser}))) return *v;
-  if (auto v = visible_flag(doc::at(overrides, col + "-" + ser))) return *v;
-  return total_shown(column);
+  const plv_json::Value& all = totals();
+  const plv_json::Value& overrides = doc::at(all, "overrides");
+  if (overrides.is_object() && !overrides.empty()) {
+    const std::string col = doc::index_key(column);
+    const std::string ser = doc::index_key(series);
+    if (auto v = visible_flag(doc::at(overrides, {col, ser}))) return *v;
+    if (auto v = visible_flag(doc::at(overrides, col + "-" + ser))) return *v;
+  }
+  return !pie && shown_in(all, column);
 }
 
 std::vector<double> Chart::centre_fractions() const {
