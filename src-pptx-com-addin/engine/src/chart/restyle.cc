@@ -221,9 +221,8 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
   e.stroke_width_pt = width ? kPt * *width : kPt;
 }
 
-void total_label(Element& e, const model::Chart& chart) {
-  const auto background = text_of(member(&chart.totals(), "backgroundColor"));
-  const auto backdrop = paint::label_backdrop(background.value_or("transparent"));
+void total_label(Element& e, const RestyleInputs& styling) {
+  const auto& backdrop = styling.total_backdrop;
   if (!backdrop) return;
   e.fill = backdrop->first;
   e.fill_opacity = kPt * backdrop->second;
@@ -356,6 +355,9 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   in.bar_series = member(bar, "series");
   in.legend_colours = document::path(&document, {"legend", "colors"});
   in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * kPt;
+  const plv_json::Value* totals = document::path(&document, {"annotations", "totals"});
+  in.total_backdrop =
+      paint::label_backdrop(text_of(member(totals, "backgroundColor")).value_or("transparent"));
   return in;
 }
 
@@ -377,7 +379,7 @@ void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
       }
       break;
     case ElementKind::Total:
-      if (e.visible) total_label(e, chart);
+      if (e.visible) total_label(e, styling);
       break;
     case ElementKind::DataLabel:
       if (e.visible && !e.corner_pt) data_label(e, laid, seed, out);
