@@ -262,8 +262,10 @@ ManualOffset offset_in(const plv_json::Value& holder, const plv_pptx_scene::Rect
 ManualOffset total_offset(const model::Chart& chart, const Element& e,
                           const plv_pptx_scene::Rect& plot) {
   if (!e.category) return std::nullopt;
-  const plv_json::Value* holder =
-      &doc::at(chart.totals(), {"overrides", doc::index_key(*e.category)});
+  // Most charts override no total: no key is made for the label then.
+  const plv_json::Value& overrides = doc::at(chart.totals(), "overrides");
+  if (!overrides.is_object() || overrides.empty()) return offset_in(doc::null_value(), plot);
+  const plv_json::Value* holder = &doc::at(overrides, doc::index_key(*e.category));
   if (e.series) holder = &doc::at(*holder, doc::index_key(*e.series));
   return offset_in(*holder, plot);
 }
