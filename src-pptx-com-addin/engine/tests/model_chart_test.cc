@@ -387,13 +387,25 @@ TEST(ChartModel, TotalsShown) {
        R"({"totals": {"visible": true, "overrides": {"2": {"visible": "no"}, "0": {"visible": false}}}})",
        {false, true, true}},
       {"pie", R"({"totals": {"visible": true}})", {false, false, false}},
+      {"pie",
+       R"({"totals": {"visible": true, "overrides": {"1": {"visible": true}}}})",
+       {false, false, false}},
+      // Overrides that hold no column's own switch.
+      {"stackedBar",
+       R"({"totals": {"visible": [false, true], "overrides": {}}})",
+       {false, true, false}},
+      {"stackedBar", R"({"totals": {"visible": true, "overrides": [false]}})", {true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.annotations);
     model::Chart chart =
         load(with_kind(c.kind, std::string(", \"annotations\": ") + c.annotations));
-    for (std::size_t col = 0; col < 3; ++col)
+    // One reading of the settings serves every column alike.
+    const model::TotalsShown shown(chart);
+    for (std::size_t col = 0; col < 3; ++col) {
       EXPECT_EQ(chart.total_shown(col), c.shown[col]) << col;
+      EXPECT_EQ(shown.column(col), c.shown[col]) << col;
+    }
   }
 }
 

@@ -48,6 +48,7 @@ struct Common {
   const model::Chart& chart;
   plv_pptx_scene::Rect plot;
   bar::NumberFormat number;
+  model::TotalsShown shown;
   double size = 0;  // px
   std::string family;
   double ascent = 0;  // ascent ratio R
@@ -61,7 +62,8 @@ struct Common {
         inputs(in),
         chart(l.chart),
         plot(l.solved.plot),
-        number(linked_format(chart.document, "totalLabels")) {
+        number(linked_format(chart.document, "totalLabels")),
+        shown(chart) {
     const plv_json::Value& t = chart.totals();
     const plv_json::Value& overrides = document::at(t, "overrides");
     if (!overrides.is_object() || overrides.empty()) plain = paint::text(std::string(), t, "");
@@ -138,7 +140,7 @@ void stacked(const Common& c, Totals& out) {
   const std::size_t n =
       std::min({slots.size(), values.positive_sums.size(), values.negative_sums.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    if (!chart.total_shown(i)) continue;
+    if (!c.shown.column(i)) continue;
     const double pos = values.positive_sums[i];
     const double neg = values.negative_sums[i];
     if (pos == 0 && neg == 0) continue;
@@ -219,7 +221,7 @@ void waterfall(const Common& c, Totals& out) {
   const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
   const double descent = is_inter(c.family) ? 0.1938 : 0.181;
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (!chart.total_shown(k)) continue;
+    if (!c.shown.column(k)) continue;
     const bar::WfColumn& col = columns[k];
     double value = 0;
     double anchor = 0;
@@ -276,7 +278,7 @@ void clustered(const Common& c, Totals& out) {
     if (s >= chart.values.size() || i >= chart.values[s].size()) continue;
     // A blank (or hidden series) cell has no value to show.
     if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
-    if (!chart.bar_total_shown(i, s)) continue;
+    if (!c.shown.bar(i, s)) continue;
     const double v = chart.values[s][i];
     const std::string text = c.number(v);
     const double w = c.width(text);

@@ -140,6 +140,22 @@ struct Chart {
   std::vector<std::size_t> cluster_series() const;
 };
 
+// Which totals a chart shows (the rule of Chart::total_shown and
+// Chart::bar_total_shown), its settings read once for the many columns of
+// one pass. `chart` must outlive it.
+class TotalsShown {
+ public:
+  explicit TotalsShown(const Chart& chart);
+  bool column(std::size_t column) const;
+  bool bar(std::size_t column, std::size_t series) const;
+
+ private:
+  const plv_json::Value* all_;
+  const plv_json::Value* overrides_;  // nullptr when no total is overridden
+  const plv_json::Value* visible_;
+  bool pie_;
+};
+
 // Loads a chart document; nullopt when this engine does not draw it (the
 // caller then refuses with document::not_drawn_message), also for a grid of
 // more than 2^24 value cells (series rows times categories).
