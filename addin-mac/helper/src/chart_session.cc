@@ -96,7 +96,8 @@ namespace {
 std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame_now(const plv_json::Value& document,
                                                                   const Cx& cx) {
   if (cx.tally) ++cx.tally->layouts;
-  const auto laid = plv_pptx_engine::seed::lay_out(
+  // Only the frame's numbers leave this call, so the run borrows the document.
+  const auto laid = plv_pptx_engine::seed::lay_out_borrowing(
       document, cx.defaults.layout, true, &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
       plv_pptx_engine::seed::default_options());
   if (!laid) return std::nullopt;
@@ -379,9 +380,10 @@ std::optional<Range> Chart::own_range(const Cx& cx) const {
   }
   std::optional<Range> range;
   if (cx.tally) ++cx.tally->layouts;
-  const auto laid = plv_pptx_engine::seed::lay_out(
-      plv_pptx_engine::scale_link::without_range(document), cx.defaults.layout, true,
-      &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
+  // Only the range's numbers leave this call, so the run borrows the document.
+  const plv_json::Value unranged = plv_pptx_engine::scale_link::without_range(document);
+  const auto laid = plv_pptx_engine::seed::lay_out_borrowing(
+      unranged, cx.defaults.layout, true, &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
       plv_pptx_engine::seed::default_options());
   if (laid) range = Range{laid->values.min, laid->values.max, laid->values.interval};
   if (Ahead* a = recording()) a->ranged.push_back(Ahead::Ranged{document, range});

@@ -48,7 +48,8 @@ TEST(DetGridlines, GridlineDash) {
       {R"({"width": 1})", std::nullopt},
       {"null", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(gridline_dash(plv_json::must_parse(c.style)), c.dash) << c.style;
+  for (const Case& c : cases)
+    EXPECT_EQ(gridline_dash(plv_json::must_parse(c.style)), c.dash) << c.style;
 }
 
 TEST(DetGridlines, LookOfOneTick) {
@@ -94,13 +95,28 @@ TEST(DetGridlines, LookOfOneTick) {
       // Overrides of other keys do not apply.
       {R"({"visible": true, "overrides": {"6": {"visible": false, "width": 4}}})", true, "#aaaaaa",
        0.5, std::nullopt},
+      // Overrides that hold no line's own look.
+      {R"({"visible": true, "width": 3, "overrides": {}})", true, "#aaaaaa", 3, std::nullopt},
+      {R"({"visible": false, "overrides": 5})", false, "#aaaaaa", 0.5, std::nullopt},
   };
   for (const Case& c : cases) {
-    const GridlineLook look = gridline_look(plv_json::must_parse(c.gridlines), "5");
+    const Value settings = plv_json::must_parse(c.gridlines);
+    const GridlineLook look = gridline_look(settings, "5");
     EXPECT_EQ(look.visible, c.visible) << c.gridlines;
     EXPECT_EQ(look.colour, c.colour) << c.gridlines;
     EXPECT_EQ(look.width, c.width) << c.gridlines;
     EXPECT_EQ(look.dash, c.dash) << c.gridlines;
+    // A look shared by every line exists only where no line has its own.
+    const Value* overrides = plv_json::find(settings, "overrides");
+    const bool own = overrides != nullptr && overrides->is_object() && !overrides->empty();
+    const std::optional<GridlineLook> shared = shared_gridline_look(settings);
+    ASSERT_EQ(shared.has_value(), !own) << c.gridlines;
+    if (shared) {
+      EXPECT_EQ(shared->visible, look.visible) << c.gridlines;
+      EXPECT_EQ(shared->colour, look.colour) << c.gridlines;
+      EXPECT_EQ(shared->width, look.width) << c.gridlines;
+      EXPECT_EQ(shared->dash, look.dash) << c.gridlines;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -386,13 +387,25 @@ TEST(ChartModel, TotalsShown) {
        R"({"totals": {"visible": true, "overrides": {"2": {"visible": "no"}, "0": {"visible": false}}}})",
        {false, true, true}},
       {"pie", R"({"totals": {"visible": true}})", {false, false, false}},
+      {"pie",
+       R"({"totals": {"visible": true, "overrides": {"1": {"visible": true}}}})",
+       {false, false, false}},
+      // Overrides that hold no column's own switch.
+      {"stackedBar",
+       R"({"totals": {"visible": [false, true], "overrides": {}}})",
+       {false, true, false}},
+      {"stackedBar", R"({"totals": {"visible": true, "overrides": [false]}})", {true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.annotations);
     model::Chart chart =
         load(with_kind(c.kind, std::string(", \"annotations\": ") + c.annotations));
-    for (std::size_t col = 0; col < 3; ++col)
+    // One reading of the settings serves every column alike.
+    const model::TotalsShown shown(chart);
+    for (std::size_t col = 0; col < 3; ++col) {
       EXPECT_EQ(chart.total_shown(col), c.shown[col]) << col;
+      EXPECT_EQ(shown.column(col), c.shown[col]) << col;
+    }
   }
 }
 
@@ -475,6 +488,36 @@ TEST(ChartLoad, CanvasPaddingOrientationAndCopy) {
   copy.document["unknownKey"]["kept"] = 0;
   EXPECT_EQ(chart.values[0][0], 1);
   EXPECT_EQ(chart.document["unknownKey"]["kept"].size(), 2u);
+}
+
+TEST(ChartLoad, ABorrowingModelReadsTheCallersDocumentAndItsCopiesOwnTheirs) {
+  auto source =
+      std::make_unique<plv_json::Value>(doc(with_kind("clusteredBar", R"(, "k": [1, 2])")));
+  auto borrowed = model::load_chart_borrowing(*source);
+  ASSERT_TRUE(borrowed.has_value());
+  EXPECT_EQ(&borrowed->document.get(), source.get());
+  EXPECT_EQ(borrowed->values, model::load_chart(*source)->values);
+
+  // A move stays within the run that borrowed; a copy may outlive it.
+  model::Chart moved = std::move(*borrowed);
+  EXPECT_EQ(&moved.document.get(), source.get());
+  model::Chart copied = moved;
+  model::Chart assigned;
+  assigned = moved;
+  for (const model::Chart* c : {&copied, &assigned}) {
+    EXPECT_NE(&c->document.get(), source.get());
+    EXPECT_TRUE(plv_json::equal(c->document, *source));
+  }
+
+  // A write goes to a copy of its own, never to the caller's document.
+  moved.document["k"] = 3;
+  EXPECT_NE(&moved.document.get(), source.get());
+  EXPECT_EQ((*source)["k"].size(), 2u);
+
+  source.reset();
+  EXPECT_EQ(copied.document["k"].size(), 2u);
+  EXPECT_EQ(assigned.document["k"][1].get<int>(), 2);
+  EXPECT_EQ(moved.document["k"].get<int>(), 3);
 }
 
 TEST(ChartLoad, CategoriesAsDatesOnTheDomainSide) {

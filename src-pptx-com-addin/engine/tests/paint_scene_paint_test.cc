@@ -181,6 +181,8 @@ TEST(ScenePaintTickLabelStyle, TextReadThroughLabelsEqualsTextOfCopiedStyle) {
   const Value cases[] = {
       styled, bare, Value(), json("3"), json(R"(["fontWeight"])"), json(R"({"overrides": 7})")};
   for (const Value& labels : cases) {
+    // One axis's texts made in turn, the plain style kept between labels.
+    paint::TickLabelTexts texts(labels);
     for (bool by_value : {false, true}) {
       for (std::size_t index = 0; index < 5; ++index) {
         for (std::string_view key : {"Apr", "Jan"}) {
@@ -189,6 +191,11 @@ TEST(ScenePaintTickLabelStyle, TextReadThroughLabelsEqualsTextOfCopiedStyle) {
           EXPECT_EQ(
               paint::tick_label_text("12", labels, by_value, index, key, "right"),
               paint::text("12", paint::tick_label_style(labels, by_value, index, key), "right"));
+          const std::string content = std::string(key) + std::to_string(index);
+          const std::string_view align = index % 2 == 0 ? "center" : "left";
+          EXPECT_EQ(
+              texts(content, by_value, index, key, align),
+              paint::text(content, paint::tick_label_style(labels, by_value, index, key), align));
         }
       }
     }

@@ -339,5 +339,41 @@ TEST(TotalsClustered, PerBarSwitchAndHorizontal) {
   EXPECT_EQ(th.waiting[1].element.text->align, "right");
 }
 
+// The totals' own text keys style every total; an override's keys restyle
+// only its own bar's, whether or not other bars are overridden too.
+TEST(TotalsClustered, TextStyleIsTheTotalsUnlessTheBarOverridesIt) {
+  struct Case {
+    const char* extra;
+    bool italic_00, italic_01;
+  };
+  const Case cases[] = {
+      {R"(, "fontWeight": "bold", "fontColor": "#112233")", false, false},
+      {R"(, "fontWeight": "bold", "fontColor": "#112233", "overrides": {})", false, false},
+      {R"(, "fontWeight": "bold", "fontColor": "#112233",
+          "overrides": {"0": {"1": {"fontStyle": "italic"}}})",
+       false, true},
+      {R"(, "fontWeight": "bold", "fontColor": "#112233",
+          "overrides": {"0": {"0": {"fontStyle": "italic"}}, "1": {"visible": true}})",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    Laid l(clustered("", c.extra), -10, 20);
+    const details::Totals t = l.totals();
+    ASSERT_EQ(t.waiting.size(), 2u) << c.extra;
+    const std::string texts[] = {"10", "-5"};
+    const bool italic[] = {c.italic_00, c.italic_01};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto& text = t.waiting[k].element.text;
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(text->content, texts[k]) << c.extra;
+      EXPECT_EQ(text->align, "center");
+      EXPECT_EQ(text->bold, true) << c.extra;
+      EXPECT_EQ(text->italic, italic[k]) << c.extra << " bar " << k;
+      EXPECT_EQ(text->color, "#112233") << c.extra;
+      EXPECT_EQ(text->font_family, "Arial");
+    }
+  }
+}
+
 }  // namespace totals_labels_test
 }  // namespace plv_pptx_engine

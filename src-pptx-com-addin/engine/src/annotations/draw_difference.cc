@@ -260,7 +260,7 @@ std::vector<Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs,
   const auto g = geo(laid, inputs, switches);
   if (!g) return lines;
   if (chart.mekko) return lines;
-  const auto type = doc::string(doc::member(&chart.document, "chartType"));
+  const auto type = doc::string(doc::member(&chart.document.get(), "chartType"));
   const bool line_mode = type && *type == "line" && !chart.horizontal;
   const std::optional<arrow_geometry::Ctx> ctx = g->arrow_ctx();
   std::vector<Drawn> out = difference_arrows(*g, ctx, line_mode);

@@ -39,7 +39,7 @@ double half_bar(const Geo& geo, const plv_json::Value& anchor) {
   const model::Chart& chart = geo.chart();
   const auto kind = doc::string(doc::member(&anchor, "kind"));
   if (kind && *kind == "levelLine") return 0;
-  const auto type = doc::string(doc::member(&chart.document, "chartType"));
+  const auto type = doc::string(doc::member(&chart.document.get(), "chartType"));
   if (type && *type == "line") return 0;
   if (const auto s = doc::number(doc::member(&anchor, "seriesIndex"))) {
     const std::size_t series =
@@ -148,7 +148,7 @@ std::vector<Drawn> level_arrows(const Geo& geo) {
   const bar::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const double extent = h ? chart.canvas_height : chart.canvas_width;
-  const plv_json::Value* all = doc::path(&chart.document, {"annotations", "levelArrows"});
+  const plv_json::Value* all = doc::path(&chart.document.get(), {"annotations", "levelArrows"});
   if (all == nullptr || !all->is_object()) return {};
   const std::vector<double> positions = geo.positions();
   if (positions.empty()) return {};
@@ -453,7 +453,7 @@ Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Swit
       }
     }
   }
-  const plv_json::Value* lines = doc::path(&chart.document, {"annotations", "levelLines"});
+  const plv_json::Value* lines = doc::path(&chart.document.get(), {"annotations", "levelLines"});
   if (lines != nullptr && lines->is_object()) {
     const std::size_t count = g->positions().size();
     for (auto it = lines->begin(); it != lines->end(); ++it) {

@@ -163,10 +163,9 @@ PixelBox Builder::label(const std::vector<Part>& parts, std::string_view anchor,
     for (int i = 0; i < 16; ++i) {
       const double a = (i + 0.5) * M_PI / 8;
       const double b = (i + 1) * 0.39269908169872414;
-      p.push_back(PathSeg::quad((cx + rx * k * js_math::cos(a)) * kPt,
-                                (cy + ry * k * js_math::sin(a)) * kPt,
-                                (cx + rx * js_math::cos(b)) * kPt,
-                                (cy + ry * js_math::sin(b)) * kPt));
+      p.push_back(PathSeg::quad(
+          (cx + rx * k * js_math::cos(a)) * kPt, (cy + ry * k * js_math::sin(a)) * kPt,
+          (cx + rx * js_math::cos(b)) * kPt, (cy + ry * js_math::sin(b)) * kPt));
     }
     p.push_back(PathSeg::close());
     bg.path = std::move(p);
@@ -254,9 +253,9 @@ std::string font_family(const model::Chart& chart, const plv_json::Value& annota
   const plv_json::Value* own = doc::member(&annotation, "fontFamily");
   if (own != nullptr && own->is_string()) return own->get<std::string>();
   for (const plv_json::Value* v :
-       {doc::path(&chart.document, {"annotations", "differenceArrows", "fontFamily"}),
-        doc::path(&chart.document, {"annotations", "dataLabels", "fontFamily"}),
-        doc::member(&chart.document, "fontFamily")}) {
+       {doc::path(&chart.document.get(), {"annotations", "differenceArrows", "fontFamily"}),
+        doc::path(&chart.document.get(), {"annotations", "dataLabels", "fontFamily"}),
+        doc::member(&chart.document.get(), "fontFamily")}) {
     if (v != nullptr && v->is_string()) return v->get<std::string>();
   }
   return "Arial";
@@ -342,8 +341,7 @@ std::string signed_text(const model::Chart& chart, const plv_json::Value& annota
                         bool percentage) {
   const bool negative = value < 0 || std::isnan(value);
   return std::string(negative ? "-" : "+") +
-         bar::format_number(arrow_format(chart.document, annotation, percentage),
-                            std::abs(value));
+         bar::format_number(arrow_format(chart.document, annotation, percentage), std::abs(value));
 }
 
 std::string percentage_text(const model::Chart& chart, const plv_json::Value& annotation,

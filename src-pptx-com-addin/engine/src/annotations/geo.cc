@@ -41,7 +41,7 @@ std::optional<std::size_t> integer_index(const plv_json::Value* v) {
 
 std::vector<Keyed> collect(const model::Chart& chart, std::string_view collection) {
   std::vector<Keyed> out;
-  const plv_json::Value* arrows = doc::path(&chart.document, {"annotations", collection});
+  const plv_json::Value* arrows = doc::path(&chart.document.get(), {"annotations", collection});
   if (arrows == nullptr || !arrows->is_object()) return out;
   const double count = static_cast<double>(chart.categories.size());
   for (auto it = arrows->begin(); it != arrows->end(); ++it) {

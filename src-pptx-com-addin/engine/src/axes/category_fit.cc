@@ -72,7 +72,7 @@ LabelSettings settings_of(const Value& labels) {
 }
 
 const Value& labels_at(const Chart& chart, std::string_view side) {
-  const Value* labels = doc::path(&chart.document, {"axes", side, "labels"});
+  const Value* labels = doc::path(&chart.document.get(), {"axes", side, "labels"});
   return labels != nullptr ? *labels : doc::null_value();
 }
 
@@ -459,7 +459,7 @@ double bottom_band(const Inputs& in, CategoryFit mode, double plot_width, double
     const auto [lo, hi] = model::fitted(chart, true);
     return value_band(lo, hi);
   }
-  const auto id = doc::string(doc::path(&chart.document, {"axes", "bottom", "id"}));
+  const auto id = doc::string(doc::path(&chart.document.get(), {"axes", "bottom", "id"}));
   if (id == "primaryRange" || id == "secondaryRange") return value_band(in.value_min, in.value_max);
 
   std::vector<std::string> fallback;
@@ -507,9 +507,10 @@ double top_value_band(const Inputs& in) {
   const Chart& chart = in.chart;
   const std::optional<bar::Values> scale = bar::secondary_values_in(chart, std::nullopt);
   if (!scale) return 0;
-  const auto fs = doc::number(doc::path(&chart.document, {"axes", "top", "labels", "fontSize"}));
+  const auto fs =
+      doc::number(doc::path(&chart.document.get(), {"axes", "top", "labels", "fontSize"}));
   const double size = fs ? *fs * 4 / 3 : 48.0 / 3;
-  const Value* top = doc::path(&chart.document, {"axes", "top"});
+  const Value* top = doc::path(&chart.document.get(), {"axes", "top"});
   const Value format = bar::tick_format(
       bar::secondary_format(top != nullptr ? *top : doc::null_value()), scale->interval);
   const double h1 = label_h(in, bar::format_number(format, scale->max), size);

@@ -35,7 +35,7 @@ std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const bar::I
 
   if (m.axis_left) {
     const plv_pptx_scene::Rect& l = *m.axis_left;
-    const Value* axis_ptr = doc::path(&chart.document, {"axes", "left"});
+    const Value* axis_ptr = doc::path(&chart.document.get(), {"axes", "left"});
     const Value& axis = axis_ptr != nullptr ? *axis_ptr : doc::null_value();
     const bool domain = doc::string(doc::member(&axis, "id")) == "domain";
     const double w = domain ? l.w : axis_gap(axis) + inputs.value_label_width(axis);
@@ -60,7 +60,7 @@ std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const bar::I
     out["axis:right"] = plv_pptx_scene::Rect{fx + fw, fy - (p.y - r.y), w, r.h - p.h + fh};
   }
   if (secondary != nullptr && m.axis_top &&
-      doc::path(&chart.document, {"axes", "top"}) == secondary) {
+      doc::path(&chart.document.get(), {"axes", "top"}) == secondary) {
     const plv_pptx_scene::Rect& t = *m.axis_top;
     out["axis:top"] = plv_pptx_scene::Rect{t.x - p.x + fx, fy - (p.y - t.y), t.w - p.w + fw, t.h};
   }

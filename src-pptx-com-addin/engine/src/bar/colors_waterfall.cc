@@ -32,7 +32,7 @@ std::optional<std::string> counting(const Value* v) {
 }
 
 const Value* doc_at(const model::Chart& chart, std::initializer_list<std::string_view> keys) {
-  return doc::path(&chart.document, keys);
+  return doc::path(&chart.document.get(), keys);
 }
 
 std::string palette(std::size_t series) { return std::string(kSeriesPalette[series % 8]); }

@@ -35,7 +35,7 @@ BlockFields block_fields(const Measured& m, std::string_view key) {
 }
 
 const Value* axis_title(const model::Chart& chart, std::string_view side) {
-  return doc::path(&chart.document, {"axes", side, "axisTitle"});
+  return doc::path(&chart.document.get(), {"axes", side, "axisTitle"});
 }
 
 // The axis title object when it is shown: "visible" true and a non-empty text.
@@ -83,7 +83,7 @@ double Inputs::text_h(std::string_view key) const {
     for (const auto& [width, height] : samples) {
       if (std::abs(width - g) < 0.01) return height;
     }
-    const Value* block = doc::member(&chart.document, f.key);
+    const Value* block = doc::member(&chart.document.get(), f.key);
     const auto text = doc::string(doc::member(block, "text"));
     if (text && !samples.empty()) {
       const auto font_pt = doc::number(doc::member(block, "fontSize"));
@@ -173,7 +173,7 @@ double Inputs::value_label_width(const Value& axis) const {
 }
 
 double Inputs::legend_gap(std::string_view key) const {
-  const Value* legend = doc::member(&chart.document, "legend");
+  const Value* legend = doc::member(&chart.document.get(), "legend");
   const auto fs = doc::number(doc::path(legend, {"text", "fontSize"}));
   if (const auto v = doc::number(doc::path(legend, {"spacing", key}))) {
     return fs.value_or(12.0) * *v * 4 / 3;

@@ -8,7 +8,7 @@ namespace plv_pptx_engine::scatter {
 
 std::pair<double, double> key_gaps(const model::Chart& chart) {
   namespace doc = plv_pptx_engine::document;
-  const auto fs = doc::number(doc::path(&chart.document, {"legend", "text", "fontSize"}));
+  const auto fs = doc::number(doc::path(&chart.document.get(), {"legend", "text", "fontSize"}));
   return {bar::gap("legendTopAbove", fs), bar::gap("legendToPlot", fs)};
 }
 

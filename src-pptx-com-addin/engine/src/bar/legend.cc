@@ -18,7 +18,9 @@ namespace {
 
 using plv_json::Value;
 
-const Value* legend_of(const model::Chart& chart) { return doc::member(&chart.document, "legend"); }
+const Value* legend_of(const model::Chart& chart) {
+  return doc::member(&chart.document.get(), "legend");
+}
 
 double legend_font_pt(const Value* legend) {
   const auto fs = doc::number(doc::path(legend, {"text", "fontSize"}));

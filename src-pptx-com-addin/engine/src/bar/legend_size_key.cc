@@ -17,7 +17,7 @@ SizeKeyGaps size_key_gaps(const bar::Inputs& inputs, std::string_view side) {
     const auto [top, bottom] = scatter::key_gaps(inputs.chart);
     return SizeKeyGaps{top, bottom};
   }
-  const Value* key = doc::member(&inputs.chart.document, "sizeKey");
+  const Value* key = doc::member(&inputs.chart.document.get(), "sizeKey");
   const auto fk_given = doc::number(doc::path(key, {"text", "fontSize"}));
   const double fk = fk_given.value_or(12.0);
   const Value* spacing = doc::member(key, "spacing");

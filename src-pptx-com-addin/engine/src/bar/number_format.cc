@@ -66,34 +66,44 @@ std::string js_to_fixed(std::uint32_t digits, double value) {
 }
 
 std::string format_number(const plv_json::Value& format, double value) {
+  return NumberFormat(format)(value);
+}
+
+NumberFormat::NumberFormat(const plv_json::Value& format) {
   const auto mode = doc::string(doc::member(&format, "mode"));
-  if (!mode || *mode != "custom") return plain_number(value);
+  custom_ = mode && *mode == "custom";
+  if (!custom_) return;
   const plv_json::Value* custom = doc::member(&format, "customFormat");
+  if (auto sd = doc::number(doc::member(custom, "scaleDown"))) scale_ = std::pow(10.0, *sd);
+  if (auto dp = doc::number(doc::member(custom, "decimalPlaces"))) decimals_ = digit_count(*dp);
+  trim_zeros_ = doc::is_false(doc::member(custom, "forceDecimals"));
+  thousands_ = string_or(doc::member(custom, "thousandSeparator"), ",");
+  decimal_ = string_or(doc::member(custom, "decimalSeparator"), ".");
+  prefix_ = string_or(doc::member(custom, "prefix"), "");
+  postfix_ = string_or(doc::member(custom, "postfix"), "");
+}
 
-  double scale = 1;
-  if (auto sd = doc::number(doc::member(custom, "scaleDown"))) scale = std::pow(10.0, *sd);
-  std::uint32_t decimals = 0;
-  if (auto dp = doc::number(doc::member(custom, "decimalPlaces"))) decimals = digit_count(*dp);
-  const double scaled = value / scale;
-
-  std::string text = js_to_fixed(decimals, std::fabs(scaled));
-  if (doc::is_false(doc::member(custom, "forceDecimals")) && text.find('.') != std::string::npos) {
+std::string NumberFormat::operator()(double value) const {
+  if (!custom_) return plain_number(value);
+  const double scaled = value / scale_;
+  std::string text = js_to_fixed(decimals_, std::fabs(scaled));
+  if (trim_zeros_ && text.find('.') != std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     while (!text.empty() && text.back() == '.') text.pop_back();
   }
   const std::size_t dot = text.find('.');
   std::string integer = text.substr(0, dot);
-  std::string body = grouped(integer, string_or(doc::member(custom, "thousandSeparator"), ","));
+  std::string body = grouped(integer, thousands_);
   if (dot != std::string::npos) {
-    body += string_or(doc::member(custom, "decimalSeparator"), ".");
+    body += decimal_;
     body += text.substr(dot + 1);
   }
   const bool shows_digit = body.find_first_of("123456789") != std::string::npos;
   const bool negative = scaled < 0 && (shows_digit || std::isinf(scaled));
   std::string out = negative ? "-" : "";
-  out += string_or(doc::member(custom, "prefix"), "");
+  out += prefix_;
   out += body;
-  out += string_or(doc::member(custom, "postfix"), "");
+  out += postfix_;
   return out;
 }
 

@@ -26,7 +26,7 @@ namespace {
 using plv_json::Value;
 
 const Value& axis_of(const model::Chart& chart, std::string_view side) {
-  const Value* axis = doc::path(&chart.document, {"axes", side});
+  const Value* axis = doc::path(&chart.document.get(), {"axes", side});
   return axis != nullptr ? *axis : doc::null_value();
 }
 
@@ -151,7 +151,7 @@ void push_side_legend(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side) {
   const std::optional<std::string>& pos = inputs.legend_position;
   if (!pos || !pos->starts_with(side)) return;
-  if (doc::number(doc::path(&inputs.chart.document, {"legend", "spacing", "edge"}))) {
+  if (doc::number(doc::path(&inputs.chart.document.get(), {"legend", "spacing", "edge"}))) {
     push(items, "legendEdgePadding", inputs.legend_gap("edge"));
   }
   const auto [w, h] = legend_extent(inputs);
@@ -166,7 +166,7 @@ void push_side_key(const bar::Inputs& inputs, std::vector<StackItem>& items,
   const auto key = size_key_extent(inputs);
   if (!key) return;
   const SizeKeyGaps gaps = size_key_gaps(inputs, side);
-  if (doc::number(doc::path(&inputs.chart.document, {"sizeKey", "spacing", "edge"}))) {
+  if (doc::number(doc::path(&inputs.chart.document.get(), {"sizeKey", "spacing", "edge"}))) {
     push(items, "sizeKeyEdgePadding", gaps.edge_gap);
   }
   push(items, "sizeKey", side == "bottom" ? key->second : key->first);

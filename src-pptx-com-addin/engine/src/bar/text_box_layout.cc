@@ -15,7 +15,7 @@ namespace doc = plv_pptx_engine::document;
 std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Measured& measured,
                                            const plv_pptx_scene::Rect& plot) {
   std::vector<TextBoxLayout> out;
-  const plv_json::Value* entries = doc::member(&chart.document, "multilines");
+  const plv_json::Value* entries = doc::member(&chart.document.get(), "multilines");
   if (entries == nullptr || !entries->is_array()) return out;
   for (const plv_json::Value& entry : *entries) {
     if (doc::is_false(doc::member(&entry, "visible"))) continue;

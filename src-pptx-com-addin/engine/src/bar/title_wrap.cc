@@ -16,7 +16,8 @@ double title_wrap_w(const model::Chart& chart, const Measured& measured) {
   const std::optional<std::string> pos = chart.legend_pos();
   if (measured.legend && pos && pos->starts_with("right")) {
     double gap = 8;
-    const plv_json::Value* fs = document::path(&chart.document, {"legend", "text", "fontSize"});
+    const plv_json::Value* fs =
+        document::path(&chart.document.get(), {"legend", "text", "fontSize"});
     if (fs && fs->is_number() && plv_json::as_double(*fs) > 0) {
       gap = scale_half_px(plv_json::as_double(*fs), 8, 11);
     }

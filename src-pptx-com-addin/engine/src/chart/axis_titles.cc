@@ -29,7 +29,7 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
                               : plv_pptx_scene::Side::Bottom;
 
     const plv_json::Value* settings =
-        document::path(&laid.chart.document, {"axes", side, "axisTitle"});
+        document::path(&laid.chart.document.get(), {"axes", side, "axisTitle"});
     // Bottom titles run along the plot; side titles along its height, turned.
     const double ww = side == "bottom" ? plot.w - 20 : 0.9 * plot.h;
     const double px = document::number(member(settings, "fontSize")).value_or(11) * 1.333;

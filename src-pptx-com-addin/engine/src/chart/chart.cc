@@ -104,9 +104,10 @@ LayoutResult layout_with(const plv_json::Value& document,
     return Failure{std::move(bounds).error()};
   const std::string id = document::chart_id(document);
 
+  // The run's model borrows the document: nothing of the run outlives this call.
   std::optional<seed::Laid> laid_out =
-      seed::lay_out(document, measurements.layout, true, &measurements.samples,
-                    measurements.metrics, measurer, seed::default_options());
+      seed::lay_out_borrowing(document, measurements.layout, true, &measurements.samples,
+                              measurements.metrics, measurer, seed::default_options());
   if (!laid_out) {
     return Failure{model::shape_problem(document).value_or(document::not_drawn_message(document))};
   }
@@ -180,7 +181,7 @@ LayoutResult layout_with(const plv_json::Value& document,
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const plv_pptx_scene::Rect plot_box{plot.x, plot.y, plot.w, plot.h};
   const plv_json::Value* value_axis =
-      document::path(&chart.document, {"axes", chart.horizontal ? "bottom" : "left"});
+      document::path(&chart.document.get(), {"axes", chart.horizontal ? "bottom" : "left"});
   const bool value_axis_shown =
       axis_style(value_axis != nullptr ? *value_axis : document::null_value()).shown;
   BreakMarks marks = break_marks(chart, laid.values, plot_box, value_axis_shown);

@@ -15,7 +15,7 @@ std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid
   std::vector<plv_pptx_scene::Element> out;
   const model::Chart& chart = laid.chart;
   if (chart.stacking != model::Stacking::Waterfall) return out;
-  const plv_json::Value* w = member(&chart.document, "waterfall");
+  const plv_json::Value* w = member(&chart.document.get(), "waterfall");
   const plv_json::Value* overrides = member(w, "connectorOverrides");
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const plv_pptx_scene::Rect rect{plot.x, plot.y, plot.w, plot.h};

@@ -221,9 +221,8 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
   e.stroke_width_pt = width ? kPt * *width : kPt;
 }
 
-void total_label(Element& e, const model::Chart& chart) {
-  const auto background = text_of(member(&chart.totals(), "backgroundColor"));
-  const auto backdrop = paint::label_backdrop(background.value_or("transparent"));
+void total_label(Element& e, const RestyleInputs& styling) {
+  const auto& backdrop = styling.total_backdrop;
   if (!backdrop) return;
   e.fill = backdrop->first;
   e.fill_opacity = kPt * backdrop->second;
@@ -281,7 +280,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
 
   if (!by_series) return;
   const plv_json::Value* lead =
-      document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
+      document::path(&chart.document.get(), {"annotations", "dataLabels", "leadline"});
   if (!document::is_true(member(lead, "enabled"))) return;
   const auto min_length = number(member(lead, "minLength"));
   const double m = min_length ? kPt * *min_length : 13.5;
@@ -301,7 +300,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
 }
 
 void title(Element& e, const seed::Laid& laid) {
-  const plv_json::Value* d = member(&laid.chart.document, e.id);
+  const plv_json::Value* d = member(&laid.chart.document.get(), e.id);
   std::string content;
   const auto rich = text_of(member(d, "text"));
   const std::vector<std::string> lines = seed::html_lines(rich.value_or(std::string_view{}));
@@ -336,8 +335,9 @@ SeedSegments::SeedSegments(const std::vector<Element>& seed) {
 
 const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
   const std::uint64_t key = cell_key(series, category);
-  const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                                   [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  const auto it =
+      std::lower_bound(cells_.begin(), cells_.end(), key,
+                       [](const auto& entry, std::uint64_t k) { return entry.first < k; });
   return it == cells_.end() || it->first != key ? nullptr : &it->second;
 }
 
@@ -355,6 +355,9 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   in.bar_series = member(bar, "series");
   in.legend_colours = document::path(&document, {"legend", "colors"});
   in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * kPt;
+  const plv_json::Value* totals = document::path(&document, {"annotations", "totals"});
+  in.total_backdrop =
+      paint::label_backdrop(text_of(member(totals, "backgroundColor")).value_or("transparent"));
   return in;
 }
 
@@ -376,7 +379,7 @@ void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
       }
       break;
     case ElementKind::Total:
-      if (e.visible) total_label(e, chart);
+      if (e.visible) total_label(e, styling);
       break;
     case ElementKind::DataLabel:
       if (e.visible && !e.corner_pt) data_label(e, laid, seed, out);

@@ -37,7 +37,7 @@ const plv_json::Value* entry_with_id(const plv_json::Value& document, std::strin
 std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
   std::vector<bar::TextBoxLayout> out;
   const model::Chart& chart = laid.chart;
-  const plv_json::Value* entries = member(&chart.document, "multilines");
+  const plv_json::Value* entries = member(&chart.document.get(), "multilines");
   if (entries == nullptr || !entries->is_array()) return out;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
   for (const plv_json::Value& e : *entries) {

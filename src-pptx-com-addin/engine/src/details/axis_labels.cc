@@ -104,6 +104,7 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
   const std::string side_text(plv_pptx_scene::side_name(side));
   const std::string_view align =
       family != ValueFamily::Side ? "center" : (side == Side::Left ? "right" : "left");
+  paint::TickLabelTexts texts(a.labels);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const auto [value, pos] = ticks[i];
     const std::string key = number_key(value);
@@ -128,7 +129,7 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
         y = p.y - a.gap - h + 0.0375 * a.size;
         break;
     }
-    plv_pptx_scene::Text text = paint::tick_label_text(label, a.labels, by_value, i, key, align);
+    plv_pptx_scene::Text text = texts(label, by_value, i, key, align);
     out.push_back(tick_label("axisLabel-" + side_text + "-" + std::to_string(i), side,
                              std::move(label), x, y, w, h, std::move(text)));
   }
@@ -196,6 +197,7 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
   // growing the list as they come would move every element made so far,
   // several times on a long chart.
   out.reserve(out.size() + n + 64);
+  paint::TickLabelTexts texts(a.labels);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);
@@ -228,8 +230,7 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
         above ? above_top(a.labels, lines.size(), a.family, anchor_above, step * level, s).top
               : top_line + step * level;
     const double x = centre - 0.5 * w;
-    plv_pptx_scene::Text text =
-        paint::tick_label_text(joined(lines, "\n"), a.labels, false, index, key.text, "center");
+    plv_pptx_scene::Text text = texts(joined(lines, "\n"), false, index, key.text, "center");
     out.push_back(tick_label("axisLabel-bottom-" + std::to_string(index), Side::Bottom,
                              joined(lines, ""), x, y, w, h, std::move(text)));
   }
@@ -272,6 +273,7 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
 
   const std::size_t n = std::min(chart.categories.size(), slots.size());
   out.reserve(out.size() + n + 64);
+  paint::TickLabelTexts texts(a.labels);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);
@@ -285,8 +287,7 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double first_h = text_height(inputs, lines.front(), a.family, s);
     const double x = p.x - a.gap - w;
     const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
-    plv_pptx_scene::Text text =
-        paint::tick_label_text(joined(lines, "\n"), a.labels, true, index, key.text, "right");
+    plv_pptx_scene::Text text = texts(joined(lines, "\n"), true, index, key.text, "right");
     out.push_back(tick_label("axisLabel-left-" + std::to_string(index), Side::Left,
                              joined(lines, ""), x, y, w, extra + first_h, std::move(text)));
   }

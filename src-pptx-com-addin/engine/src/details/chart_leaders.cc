@@ -104,7 +104,7 @@ std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& 
                                   const std::vector<Element>& so_far, const bar::Inputs& inputs) {
   std::vector<Element> out;
   const plv_json::Value* settings =
-      document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
+      document::path(&chart.document.get(), {"annotations", "dataLabels", "leadline"});
   if (leaders_off(settings)) return out;
   const bool always = text_is(member(settings, "mode"), "always");
   const double min_length = number(member(settings, "minLength")).value_or(18);

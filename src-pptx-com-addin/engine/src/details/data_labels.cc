@@ -259,11 +259,13 @@ ManualOffset offset_in(const plv_json::Value& holder, const plv_pptx_scene::Rect
   return label_placement::manual_offset(doc::at(holder, "manualPlacement"), plot.w, plot.h);
 }
 
-ManualOffset total_offset(const model::Chart& chart, const Element& e,
+// `overrides` is the totals' "overrides" member.
+ManualOffset total_offset(const plv_json::Value& overrides, const Element& e,
                           const plv_pptx_scene::Rect& plot) {
   if (!e.category) return std::nullopt;
-  const plv_json::Value* holder =
-      &doc::at(chart.totals(), {"overrides", doc::index_key(*e.category)});
+  // Most charts override no total: no key is made for the label then.
+  if (!overrides.is_object() || overrides.empty()) return offset_in(doc::null_value(), plot);
+  const plv_json::Value* holder = &doc::at(overrides, doc::index_key(*e.category));
   if (e.series) holder = &doc::at(*holder, doc::index_key(*e.series));
   return offset_in(*holder, plot);
 }
@@ -391,8 +393,9 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
       labels.push_back(std::move(w.label));
       elements.push_back(std::move(w.element));
     }
+    const plv_json::Value& overrides = doc::at(chart.totals(), "overrides");
     const std::vector<ManualOffset> offsets =
-        offsets_of(elements, [&](const Element& e) { return total_offset(chart, e, plot); });
+        offsets_of(elements, [&](const Element& e) { return total_offset(overrides, e, plot); });
     const plv_pptx_scene::Edges bounds =
         chart.horizontal && chart.stacking != model::Stacking::Clustered
             ? plv_pptx_scene::Edges{0, plot.y, cw, plot.y + plot.h}

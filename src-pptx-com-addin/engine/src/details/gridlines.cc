@@ -72,15 +72,23 @@ GridlineLook gridline_look(const plv_json::Value& gridlines, std::string_view ke
   return look;
 }
 
+std::optional<GridlineLook> shared_gridline_look(const plv_json::Value& gridlines) {
+  const Value* overrides = doc::member(gridlines, "overrides");
+  if (overrides != nullptr && overrides->is_object() && !overrides->empty()) return std::nullopt;
+  return gridline_look(gridlines, std::string_view());
+}
+
 std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
                                                const std::vector<Tick>& ticks,
                                                plv_pptx_scene::Side side, double top,
                                                double height) {
   std::vector<Element> out;
   const std::string prefix = "gridline-" + std::string(plv_pptx_scene::side_name(side)) + "-";
+  const std::optional<GridlineLook> shared = shared_gridline_look(settings);
+  if (shared && !shared->visible) return out;
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const auto [v, x] = ticks[i];
-    const GridlineLook look = gridline_look(settings, number_key(v));
+    const GridlineLook look = shared ? *shared : gridline_look(settings, number_key(v));
     if (!look.visible) continue;
     Element e;
     e.kind = ElementKind::Gridline;
@@ -98,7 +106,7 @@ std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
 }
 
 LineStyle combo_line_style(const model::Chart& chart, std::size_t series) {
-  const Value* line = doc::member(&chart.document, "line");
+  const Value* line = doc::member(&chart.document.get(), "line");
   const Value* own = doc::member(doc::member(line, "overrides"), std::to_string(series));
   LineStyle style;
   if (const auto w = doc::number(doc::member(own, "width"))) {

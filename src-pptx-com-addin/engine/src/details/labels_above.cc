@@ -7,8 +7,8 @@ namespace plv_pptx_engine::details {
 
 bool labels_above(const model::Chart& chart) {
   if (chart.horizontal) return false;
-  const auto position =
-      document::string(document::path(&chart.document, {"axes", "bottom", "labels", "position"}));
+  const auto position = document::string(
+      document::path(&chart.document.get(), {"axes", "bottom", "labels", "position"}));
   return position && (*position == "chart-top" || *position == "top");
 }
 

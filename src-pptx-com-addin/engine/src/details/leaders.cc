@@ -46,7 +46,7 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
                                  std::span<const Element> elements) {
   std::vector<Element> out;
   const plv_json::Value* settings = document::path(
-      &laid.chart.document, {"annotations", totals ? "totals" : "dataLabels", "leadline"});
+      &laid.chart.document.get(), {"annotations", totals ? "totals" : "dataLabels", "leadline"});
   if (chart::leaders_off(settings)) return out;
   const bool always = text_is(member(settings, "mode"), "always");
   bool attach = defaults.attach;

@@ -119,7 +119,7 @@ bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::s
   if (own && own->is_boolean()) return own->get<bool>();
   if (chart.pie) return false;
   const plv_json::Value* all =
-      document::path(&chart.document, {"annotations", "dataLabels", "visible"});
+      document::path(&chart.document.get(), {"annotations", "dataLabels", "visible"});
   if (!all) return false;
   if (all->is_boolean()) return all->get<bool>();
   if (all->is_array() && s < all->size() && (*all)[s].is_boolean()) return (*all)[s].get<bool>();

@@ -33,11 +33,11 @@ using plv_pptx_scene::Side;
 enum class Direction { Horizontal, Vertical };
 
 const Value* axis_of(const model::Chart& chart, std::string_view side) {
-  return doc::path(&chart.document, {"axes", side});
+  return doc::path(&chart.document.get(), {"axes", side});
 }
 
 bool bottom_is_domain(const model::Chart& chart) {
-  const auto id = doc::string(doc::path(&chart.document, {"axes", "bottom", "id"}));
+  const auto id = doc::string(doc::path(&chart.document.get(), {"axes", "bottom", "id"}));
   return id && *id == "domain";
 }
 
@@ -51,11 +51,13 @@ void append_gridlines(const model::Chart& chart, const plv_pptx_scene::Rect& plo
   const Value* g = doc::member(axis_of(chart, side_name), "gridlines");
   const Value& settings = g != nullptr ? *g : doc::null_value();
   const std::string prefix = "gridline-" + std::string(side_name) + "-";
+  const std::optional<GridlineLook> shared = shared_gridline_look(settings);
+  if (shared && !shared->visible) return;
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const double value = ticks[i].first;
     const double at = ticks[i].second;
     std::string key = number_key(value);
-    const GridlineLook look = gridline_look(settings, key);
+    const GridlineLook look = shared ? *shared : gridline_look(settings, key);
     if (!look.visible) continue;
     Element e;
     e.kind = ElementKind::Gridline;

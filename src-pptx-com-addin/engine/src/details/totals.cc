@@ -47,20 +47,31 @@ struct Common {
   const bar::Inputs& inputs;
   const model::Chart& chart;
   plv_pptx_scene::Rect plot;
-  plv_json::Value format;
+  bar::NumberFormat number;
+  model::TotalsShown shown;
   double size = 0;  // px
   std::string family;
   double ascent = 0;  // ascent ratio R
 
+  // Without per-category overrides every total takes the chart-wide style,
+  // so its text is styled once (content and alignment set per label).
+  std::optional<plv_pptx_scene::Text> plain;
+
   Common(const seed::Laid& l, const bar::Inputs& in)
-      : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
+      : laid(l),
+        inputs(in),
+        chart(l.chart),
+        plot(l.solved.plot),
+        number(linked_format(chart.document, "totalLabels")),
+        shown(chart) {
     const plv_json::Value& t = chart.totals();
+    const plv_json::Value& overrides = document::at(t, "overrides");
+    if (!overrides.is_object() || overrides.empty()) plain = paint::text(std::string(), t, "");
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
     size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
     const plv_json::Value* font = t.is_object() ? document::member(t, "fontFamily") : nullptr;
     family = (font && font->is_string()) ? font->get<std::string>() : "Arial";
     ascent = ascent_ratio(family);
-    format = linked_format(chart.document, "totalLabels");
   }
 
   double width(std::string_view text) const { return text_width(inputs, text, family, size); }
@@ -82,8 +93,14 @@ struct Common {
     e.category = static_cast<std::uint32_t>(category);
     if (series) e.series = static_cast<std::uint32_t>(*series);
     e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
-    plv_json::Value scratch;
-    e.text = paint::text(text, total_style(chart, category, series, scratch), align);
+    if (plain) {
+      e.text = *plain;
+      e.text->content = text;
+      e.text->align = std::string(align);
+    } else {
+      plv_json::Value scratch;
+      e.text = paint::text(text, total_style(chart, category, series, scratch), align);
+    }
     e.visible = true;
     return e;
   }
@@ -123,7 +140,7 @@ void stacked(const Common& c, Totals& out) {
   const std::size_t n =
       std::min({slots.size(), values.positive_sums.size(), values.negative_sums.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    if (!chart.total_shown(i)) continue;
+    if (!c.shown.column(i)) continue;
     const double pos = values.positive_sums[i];
     const double neg = values.negative_sums[i];
     if (pos == 0 && neg == 0) continue;
@@ -135,7 +152,7 @@ void stacked(const Common& c, Totals& out) {
     } else {
       value = pos + neg;
     }
-    const std::string text = bar::format_number(c.format, value);
+    const std::string text = c.number(value);
     const double w = c.width(text);
     const double h = c.height(text);
     const double centre = slots[i].start + 0.5 * slots[i].width;
@@ -204,7 +221,7 @@ void waterfall(const Common& c, Totals& out) {
   const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
   const double descent = is_inter(c.family) ? 0.1938 : 0.181;
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (!chart.total_shown(k)) continue;
+    if (!c.shown.column(k)) continue;
     const bar::WfColumn& col = columns[k];
     double value = 0;
     double anchor = 0;
@@ -218,7 +235,7 @@ void waterfall(const Common& c, Totals& out) {
     const double start =
         band_start + 0.5 * (band - (n - q) * pitch) + static_cast<double>(k) * pitch;
     const double centre = start + 0.5 * ((1 - q) * pitch);
-    const std::string text = bar::format_number(c.format, value);
+    const std::string text = c.number(value);
     const double w = c.width(text);
     const double h = c.height(text);
     double x = 0;
@@ -261,9 +278,9 @@ void clustered(const Common& c, Totals& out) {
     if (s >= chart.values.size() || i >= chart.values[s].size()) continue;
     // A blank (or hidden series) cell has no value to show.
     if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
-    if (!chart.bar_total_shown(i, s)) continue;
+    if (!c.shown.bar(i, s)) continue;
     const double v = chart.values[s][i];
-    const std::string text = bar::format_number(c.format, v);
+    const std::string text = c.number(v);
     const double w = c.width(text);
     const double h = c.height(text);
     const std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);

@@ -22,7 +22,8 @@ Side side_of(std::string_view name) { return name == "right" ? Side::Right : Sid
 ValueSide primary_side(const seed::Laid& laid, std::string_view name) {
   ValueSide side;
   side.ticks = value_ticks(laid);
-  const Value* format = doc::path(&laid.chart.document, {"axes", name, "labels", "numberFormat"});
+  const Value* format =
+      doc::path(&laid.chart.document.get(), {"axes", name, "labels", "numberFormat"});
   side.format = format != nullptr ? bar::tick_format(*format, laid.values.interval)
                                   : bar::tick_format(Value(), laid.values.interval);
   side.side = side_of(name);
@@ -126,7 +127,7 @@ std::optional<ValueSide> top_value_side(const seed::Laid& laid) {
   const model::Chart& chart = laid.chart;
   const Value* axis = chart.secondary_axis();
   if (axis == nullptr || !chart.horizontal) return std::nullopt;
-  if (axis != doc::path(&chart.document, {"axes", "top"})) return std::nullopt;
+  if (axis != doc::path(&chart.document.get(), {"axes", "top"})) return std::nullopt;
   if (!doc::is_true(doc::member(axis, "visible")) || doc::is_false(doc::member(axis, "enabled"))) {
     return std::nullopt;
   }

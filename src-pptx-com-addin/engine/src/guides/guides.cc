@@ -80,7 +80,7 @@ std::vector<Guide> docked(const bar::Inputs& inputs, std::string_view side) {
       g.across = along_x ? key->second : key->first;
       g.edge_gap = gaps.edge_gap;
       g.inner_gap = gaps.padding;
-      const auto key_pos = doc::string(doc::path(&chart.document, {"sizeKey", "position"}));
+      const auto key_pos = doc::string(doc::path(&chart.document.get(), {"sizeKey", "position"}));
       g.align = alignment_of(key_pos ? *key_pos : std::string("topLeft"));
       g.kind = Kind::SizeKey;
       out.push_back(g);
@@ -99,7 +99,8 @@ Extents extents(const bar::Inputs& inputs, std::string_view side, double a, doub
     return 4.0;
   }();
   const double gap = [&] {
-    const auto fs = doc::number(doc::path(&inputs.chart.document, {"legend", "text", "fontSize"}));
+    const auto fs =
+        doc::number(doc::path(&inputs.chart.document.get(), {"legend", "text", "fontSize"}));
     if (fs && *fs > 0) return std::max(std::floor(*fs * 16 / 11 * 2 + 0.5) * 0.5, 1.0);
     return 16.0;
   }();

@@ -158,7 +158,7 @@ const plv_json::Value* level_line(const model::Chart& chart, const plv_json::Val
   const auto id = doc::string(doc::member(&anchor, "lineId"));
   if (!id) return nullptr;
   const plv_json::Value* line =
-      doc::member(doc::path(&chart.document, {"annotations", "levelLines"}), *id);
+      doc::member(doc::path(&chart.document.get(), {"annotations", "levelLines"}), *id);
   if (line == nullptr || !line->is_object()) return nullptr;
   const auto v = doc::number(doc::member(line, "value"));
   if (!v || !std::isfinite(*v)) return nullptr;
@@ -224,7 +224,7 @@ plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame
                                const bar::Stack& first_side, const bar::Stack& last_side) {
   const model::Chart& chart = inputs.chart;
   plv_pptx_scene::Edges zero;
-  const plv_json::Value* arrows = doc::path(&chart.document, {"annotations", "levelArrows"});
+  const plv_json::Value* arrows = doc::path(&chart.document.get(), {"annotations", "levelArrows"});
   if (arrows == nullptr || !arrows->is_object() || arrows->empty()) return zero;
   if (!frame.reserve || chart.area || chart.mekko || chart.categories.empty()) return zero;
   const bool h = chart.horizontal;

@@ -39,7 +39,7 @@ std::optional<double> band_centre(const bar::Stack& stack, std::string_view name
 
 std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const model::Chart& chart) {
   std::vector<std::pair<std::string, const plv_json::Value*>> out;
-  const plv_json::Value* lines = doc::path(&chart.document, {"annotations", "levelLines"});
+  const plv_json::Value* lines = doc::path(&chart.document.get(), {"annotations", "levelLines"});
   if (lines == nullptr || !lines->is_object()) return out;
   for (auto it = lines->begin(); it != lines->end(); ++it) {
     const auto v = doc::number(doc::member(&it.value(), "value"));
@@ -54,7 +54,7 @@ std::pair<double, std::string> font(const model::Chart& chart, const plv_json::V
   if (auto own = doc::string(doc::member(&line, "labelFontFamily"))) {
     family = *own;
   } else if (auto shared = doc::string(
-                 doc::path(&chart.document, {"annotations", "levelLines", "fontFamily"}))) {
+                 doc::path(&chart.document.get(), {"annotations", "levelLines", "fontFamily"}))) {
     family = *shared;
   }
   const auto size = doc::number(doc::member(&line, "labelFontSize"));
@@ -105,9 +105,9 @@ Place place(const model::Chart& chart, const plv_json::Value& line) {
     if (i == n) return Place{Place::Kind::End, 0};
     if (i < n) return Place{Place::Kind::Interior, static_cast<std::size_t>(i)};
   }
-  const auto left_id = doc::string(doc::path(&chart.document, {"axes", "left", "id"}));
+  const auto left_id = doc::string(doc::path(&chart.document.get(), {"axes", "left", "id"}));
   if (left_id && *left_id == "primaryRange") return Place{Place::Kind::End, 0};
-  const auto right_id = doc::string(doc::path(&chart.document, {"axes", "right", "id"}));
+  const auto right_id = doc::string(doc::path(&chart.document.get(), {"axes", "right", "id"}));
   if (right_id && *right_id == "primaryRange") return Place{Place::Kind::Start, 0};
   return Place{Place::Kind::End, 0};
 }

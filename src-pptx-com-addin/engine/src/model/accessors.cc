@@ -105,25 +105,42 @@ const plv_json::Value& Chart::totals() const {
   return doc::at(document, {"annotations", "totals"});
 }
 
-bool Chart::total_shown(std::size_t column) const {
-  if (pie) return false;
-  const plv_json::Value& all = totals();
-  if (auto v = visible_flag(doc::at(all, {"overrides", doc::index_key(column)}))) return *v;
-  const plv_json::Value& visible = doc::at(all, "visible");
-  if (visible.is_boolean()) return visible.get<bool>();
-  if (visible.is_array()) {
-    return column < visible.size() && doc::is_true(visible[column]);
-  }
-  return !all.is_null();
+TotalsShown::TotalsShown(const Chart& chart)
+    : all_(&chart.totals()),
+      overrides_(nullptr),
+      visible_(&doc::at(*all_, "visible")),
+      pie_(chart.pie) {
+  // Most charts override no total: no key is made for a column then.
+  const plv_json::Value& overrides = doc::at(*all_, "overrides");
+  if (overrides.is_object() && !overrides.empty()) overrides_ = &overrides;
 }
 
+bool TotalsShown::column(std::size_t column) const {
+  if (pie_) return false;
+  if (overrides_ != nullptr) {
+    if (auto v = visible_flag(doc::at(*overrides_, doc::index_key(column)))) return *v;
+  }
+  if (visible_->is_boolean()) return visible_->get<bool>();
+  if (visible_->is_array()) {
+    return column < visible_->size() && doc::is_true((*visible_)[column]);
+  }
+  return !all_->is_null();
+}
+
+bool TotalsShown::bar(std::size_t column, std::size_t series) const {
+  if (overrides_ != nullptr) {
+    const std::string col = doc::index_key(column);
+    const std::string ser = doc::index_key(series);
+    if (auto v = visible_flag(doc::at(*overrides_, {col, ser}))) return *v;
+    if (auto v = visible_flag(doc::at(*overrides_, col + "-" + ser))) return *v;
+  }
+  return this->column(column);
+}
+
+bool Chart::total_shown(std::size_t column) const { return TotalsShown(*this).column(column); }
+
 bool Chart::bar_total_shown(std::size_t column, std::size_t series) const {
-  const plv_json::Value& overrides = doc::at(totals(), "overrides");
-  const std::string col = doc::index_key(column);
-  const std::string ser = doc::index_key(series);
-  if (auto v = visible_flag(doc::at(overrides, {col, ser}))) return *v;
-  if (auto v = visible_flag(doc::at(overrides, col + "-" + ser))) return *v;
-  return total_shown(column);
+  return TotalsShown(*this).bar(column, series);
 }
 
 std::vector<double> Chart::centre_fractions() const {

@@ -255,7 +255,9 @@ std::optional<std::string> shape_problem(const plv_json::Value& document) {
   return out;
 }
 
-std::optional<Chart> load_chart(const plv_json::Value& document) {
+namespace {
+
+std::optional<Chart> load(const plv_json::Value& document, bool borrow) {
   auto kind_text = doc::text(doc::at(document, "chartType"));
   if (!kind_text) return std::nullopt;
   const std::string_view kind = *kind_text;
@@ -270,7 +272,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
 
   if (kind == "scatter") {
     if (horizontal) return std::nullopt;
-    chart.document = document;
+    chart.document = borrow ? Document::borrowing(document) : Document(document);
     chart.bar_padding = 0.3;
     chart.stacking = Stacking::Clustered;
     chart.scatter = model::Scatter::load(document);
@@ -280,7 +282,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   const plv_json::Value& grid = doc::at(document, "seriesData");
   if (!grid.is_array() || grid.empty() || !grid[0].is_array()) return std::nullopt;
 
-  chart.document = document;
+  chart.document = borrow ? Document::borrowing(document) : Document(document);
   chart.pie = kind == "pie" || kind == "donut";
   chart.area = kind == "stackedArea" || kind == "stackedArea100";
   chart.line_like = chart.area || kind == "line";
@@ -338,6 +340,14 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   if (kind == "barMekko") load_mekko_widths(chart, cells.size());
   if (kind == "combo" || kind == "line") load_combo(chart, kind, cells);
   return chart;
+}
+
+}  // namespace
+
+std::optional<Chart> load_chart(const plv_json::Value& document) { return load(document, false); }
+
+std::optional<Chart> load_chart_borrowing(const plv_json::Value& document) {
+  return load(document, true);
 }
 
 }  // namespace plv_pptx_engine::model

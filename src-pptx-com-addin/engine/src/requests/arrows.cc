@@ -144,7 +144,7 @@ double side_gap(const Context& context, const Ends& ends, std::size_t i, std::si
 
 std::vector<Arrow> arrows_of(const model::Chart& chart, std::string_view key) {
   std::vector<Arrow> out;
-  const plv_json::Value* all = document::path(&chart.document, {"annotations", key});
+  const plv_json::Value* all = document::path(&chart.document.get(), {"annotations", key});
   if (!all || !all->is_object()) return out;
   const double count = static_cast<double>(chart.categories.size());
   for (const auto& [name, arrow] : all->items()) {
@@ -189,8 +189,7 @@ double arrow_clearance(const model::Chart& chart, std::size_t index, bool downwa
   return downward ? c : -c;
 }
 
-double bar_clearance(const Context& context, std::size_t index, std::size_t series,
-                     bool downward) {
+double bar_clearance(const Context& context, std::size_t index, std::size_t series, bool downward) {
   const model::Chart& chart = context.inputs.chart;
   double c = 6;
   if (document::is_true(document::member(&chart.totals(), "visible")) &&

@@ -165,7 +165,8 @@ void waterfall_bottom(const Context& context, RequestTable& table) {
 
 void above_axis_labels(const Context& context, RequestTable& table) {
   const model::Chart& chart = context.inputs.chart;
-  const plv_json::Value* labels = document::path(&chart.document, {"axes", "bottom", "labels"});
+  const plv_json::Value* labels =
+      document::path(&chart.document.get(), {"axes", "bottom", "labels"});
   const plv_json::Value* visible = document::member(labels, "visible");
   if (visible && visible->is_boolean() && !visible->get<bool>()) return;
   if (document::text_is(document::member(labels, "position"), "top") && context.values.max > 0) {
@@ -192,7 +193,7 @@ void value_axis_top_label(const Context& context, RequestTable& table) {
   const model::Chart& chart = context.inputs.chart;
   double need = 0;
   for (std::string_view side : {"left", "right"}) {
-    const plv_json::Value* axis = document::path(&chart.document, {"axes", side});
+    const plv_json::Value* axis = document::path(&chart.document.get(), {"axes", side});
     const plv_json::Value* id = document::member(axis, "id");
     if (!document::text_is(id, "primaryRange") && !document::text_is(id, "secondaryRange"))
       continue;

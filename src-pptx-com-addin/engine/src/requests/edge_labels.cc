@@ -50,7 +50,7 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
   double need_left = 0;
   double need_right = 0;
   for (std::string_view side : {"bottom", "top"}) {
-    const plv_json::Value* axis = document::path(&chart.document, {"axes", side});
+    const plv_json::Value* axis = document::path(&chart.document.get(), {"axes", side});
     if (!taking_part(axis)) continue;
     const plv_json::Value* labels = document::member(axis, "labels");
 
@@ -102,10 +102,10 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
       }
       return a + span * (v - min) / (max - min);
     };
-    need_left = std::max(
-        need_left, std::max(w_first * 0.5 - std::max(pos(first) - left_edge, 0.0), 0.0) + 2);
-    need_right = std::max(
-        need_right, std::max(w_last * 0.5 - std::max(right_edge - pos(last), 0.0), 0.0) + 2);
+    need_left = std::max(need_left,
+                         std::max(w_first * 0.5 - std::max(pos(first) - left_edge, 0.0), 0.0) + 2);
+    need_right = std::max(need_right,
+                          std::max(w_last * 0.5 - std::max(right_edge - pos(last), 0.0), 0.0) + 2);
   }
   if (need_left == 0 && need_right == 0) return;
 

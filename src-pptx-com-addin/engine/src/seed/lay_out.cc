@@ -33,11 +33,12 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
                  flags::Switches::process());
 }
 
-std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Value& recorded_layout,
-                            bool font_scaled, const std::vector<text::Sample>* samples,
-                            const text::TextMetrics& metrics, text::MeasureText* measurer,
-                            const solver::Options& options, const flags::Switches& switches) {
-  std::optional<model::Chart> loaded = model::load_chart(document);
+namespace {
+
+std::optional<Laid> run(std::optional<model::Chart> loaded, const plv_json::Value& recorded_layout,
+                        bool font_scaled, const std::vector<text::Sample>* samples,
+                        const text::TextMetrics& metrics, text::MeasureText* measurer,
+                        const solver::Options& options, const flags::Switches& switches) {
   if (!loaded) return std::nullopt;
   // The run's own objects live in the result, so the measuring context can
   // borrow them for the whole run and the caller gets them without copies.
@@ -73,6 +74,25 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
   }
   laid->values = laid->solved.values;
   return laid;
+}
+
+}  // namespace
+
+std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Value& recorded_layout,
+                            bool font_scaled, const std::vector<text::Sample>* samples,
+                            const text::TextMetrics& metrics, text::MeasureText* measurer,
+                            const solver::Options& options, const flags::Switches& switches) {
+  return run(model::load_chart(document), recorded_layout, font_scaled, samples, metrics, measurer,
+             options, switches);
+}
+
+std::optional<Laid> lay_out_borrowing(const plv_json::Value& document,
+                                      const plv_json::Value& recorded_layout, bool font_scaled,
+                                      const std::vector<text::Sample>* samples,
+                                      const text::TextMetrics& metrics, text::MeasureText* measurer,
+                                      const solver::Options& options) {
+  return run(model::load_chart_borrowing(document), recorded_layout, font_scaled, samples, metrics,
+             measurer, options, flags::Switches::process());
 }
 
 }  // namespace plv_pptx_engine::seed

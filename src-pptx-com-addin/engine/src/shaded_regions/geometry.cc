@@ -26,14 +26,14 @@ bool has_category_axis(const model::Chart& chart) {
       "line",        "combo",        "waterfall",     "stackedBar",
       "stackedArea", "clusteredBar", "stackedBar100", "stackedArea100",
   };
-  const auto kind = doc::string(doc::member(&chart.document, "chartType"));
+  const auto kind = doc::string(doc::member(&chart.document.get(), "chartType"));
   if (!kind) return false;
   if (std::find(std::begin(kKinds), std::end(kKinds), *kind) == std::end(kKinds)) return false;
   return !chart.mekko_columns().has_value();
 }
 
 bool is_combo(const model::Chart& chart) {
-  const auto kind = doc::string(doc::member(&chart.document, "chartType"));
+  const auto kind = doc::string(doc::member(&chart.document.get(), "chartType"));
   return kind && *kind == "combo";
 }
 
@@ -97,7 +97,7 @@ void collect_values(const model::Chart& chart, RegionAxes& axes) {
 }
 
 void collect_level_lines(const model::Chart& chart, RegionAxes& axes) {
-  const plv_json::Value* sides = doc::member(&chart.document, "axes");
+  const plv_json::Value* sides = doc::member(&chart.document.get(), "axes");
   for (const auto& [id, line] : level_lines::lines_of(chart)) {
     LevelLineRef ref;
     ref.id = id;

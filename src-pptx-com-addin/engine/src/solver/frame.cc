@@ -254,7 +254,7 @@ Pass frame(const bar::Inputs& inputs, model::Chart& model, const Frame& previous
   f.requests = std::move(u);
   f.built = true;
 
-  const Value* annotations = doc::member(&chart.document, "annotations");
+  const Value* annotations = doc::member(&chart.document.get(), "annotations");
   if (switches.arrow_geometry && (has_members(doc::member(annotations, "differenceArrows")) ||
                                   has_members(doc::member(annotations, "cagrs")))) {
     f.text_boxes = text_boxes_of(i2, f);

@@ -23,6 +23,24 @@ std::string plain_number(double value);
 // only an object whose "mode" is "custom" formats).
 std::string format_number(const plv_json::Value& format, double value);
 
+// A number-format object read once, for the many labels of one chart that
+// share it: each value gets the text format_number gives it.
+class NumberFormat {
+ public:
+  explicit NumberFormat(const plv_json::Value& format);
+  std::string operator()(double value) const;
+
+ private:
+  bool custom_ = false;
+  double scale_ = 1;
+  std::uint32_t decimals_ = 0;
+  bool trim_zeros_ = false;
+  std::string thousands_;
+  std::string decimal_;
+  std::string prefix_;
+  std::string postfix_;
+};
+
 // `value` in positional notation with exactly `digits` fraction digits,
 // rounded from the double's exact binary value with exact ties going toward
 // positive infinity (ECMAScript toFixed for non-negative values). Digit

@@ -28,6 +28,9 @@ struct RestyleInputs {
   const plv_json::Value* legend_colours = nullptr;        // "legend"."colors"
   const plv_json::Value* bar_series = nullptr;            // "bar"."series"
   double corner_pt = 0;                                   // "bar"."cornerRadius" × 0.75
+  // The backdrop (paint, opacity) every total label shares, from the totals'
+  // "backgroundColor"; none when it is not drawn.
+  std::optional<std::pair<plv_pptx_scene::Paint, double>> total_backdrop;
 
   static RestyleInputs read(const plv_json::Value& document);
 

@@ -34,6 +34,9 @@ struct GridlineLook {
   std::optional<std::vector<double>> dash;
 };
 GridlineLook gridline_look(const plv_json::Value& gridlines, std::string_view key);
+// The look every line of `gridlines` shares when none has an override of its
+// own (then no line's key need be made to find its look); none otherwise.
+std::optional<GridlineLook> shared_gridline_look(const plv_json::Value& gridlines);
 
 // Vertical gridlines through `ticks` (value, x px), from `top` down `height`
 // px, ids "gridline-{side}-{i}" counting hidden ticks.

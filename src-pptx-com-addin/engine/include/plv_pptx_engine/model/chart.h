@@ -34,8 +34,67 @@ struct Combo {
 // A column's (start, end) along the width axis, as fractions of it.
 using ColumnSpan = std::pair<double, double>;
 
+// The chart document a model reads. A model made for one layout run borrows
+// the caller's document, which outlives the run: copying a whole document
+// (and freeing the copy) was a tenth of a small chart's layout. A copy of the
+// model, or a write through it, owns a document of its own, so no model kept
+// beyond the run can point at a document that is gone.
+class Document {
+ public:
+  Document() = default;
+  Document(plv_json::Value value)
+      : own_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  static Document borrowing(const plv_json::Value& value) {
+    Document d;
+    d.borrowed_ = &value;
+    return d;
+  }
+  Document(const Document& other) : own_(other.get()) {}
+  Document& operator=(const Document& other) {
+    if (this != &other) {
+      own_ = other.get();
+      borrowed_ = nullptr;
+    }
+    return *this;
+  }
+  // A move keeps borrowing: it stays within the run that borrowed.
+  Document(Document&& other) noexcept = default;
+  Document& operator=(Document&& other) noexcept = default;
+  Document& operator=(plv_json::Value value) {
+    own_ = std::move(value);
+    borrowed_ = nullptr;
+    return *this;
+  }
+
+  const plv_json::Value& get() const { return borrowed_ != nullptr ? *borrowed_ : own_; }
+  operator const plv_json::Value&() const { return get(); }  // NOLINT(google-explicit-constructor)
+  // The document to write to; a borrowed one is copied first.
+  plv_json::Value& edit() {
+    if (borrowed_ != nullptr) {
+      own_ = *borrowed_;
+      borrowed_ = nullptr;
+    }
+    return own_;
+  }
+
+  template <typename K>
+  const plv_json::Value& operator[](const K& key) const {
+    return get()[key];
+  }
+  template <typename K>
+  plv_json::Value& operator[](const K& key) {
+    return edit()[key];
+  }
+  bool is_object() const { return get().is_object(); }
+  bool is_null() const { return get().is_null(); }
+
+ private:
+  plv_json::Value own_;
+  const plv_json::Value* borrowed_ = nullptr;
+};
+
 struct Chart {
-  plv_json::Value document;                         // a copy of the whole document
+  Document document;                                // the whole chart document
   std::vector<std::string> categories;              // header cells after the label cell
   std::vector<std::vector<double>> values;          // per series, per category; blank is 0
   std::vector<std::vector<bool>> blanks;            // same shape, true where blank
@@ -81,9 +140,28 @@ struct Chart {
   std::vector<std::size_t> cluster_series() const;
 };
 
+// Which totals a chart shows (the rule of Chart::total_shown and
+// Chart::bar_total_shown), its settings read once for the many columns of
+// one pass. `chart` must outlive it.
+class TotalsShown {
+ public:
+  explicit TotalsShown(const Chart& chart);
+  bool column(std::size_t column) const;
+  bool bar(std::size_t column, std::size_t series) const;
+
+ private:
+  const plv_json::Value* all_;
+  const plv_json::Value* overrides_;  // nullptr when no total is overridden
+  const plv_json::Value* visible_;
+  bool pie_;
+};
+
 // Loads a chart document; nullopt when this engine does not draw it (the
 // caller then refuses with document::not_drawn_message), also for a grid of
 // more than 2^24 value cells (series rows times categories).
 std::optional<Chart> load_chart(const plv_json::Value& document);
+// The same model borrowing `document`, which must outlive it (copies of the
+// model own their own document).
+std::optional<Chart> load_chart_borrowing(const plv_json::Value& document);
 
 }  // namespace plv_pptx_engine::model

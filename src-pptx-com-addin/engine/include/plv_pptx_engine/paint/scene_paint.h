@@ -51,6 +51,20 @@ plv_pptx_scene::Text tick_label_text(std::string content, const plv_json::Value&
                                      bool by_value, std::size_t index, std::string_view value_text,
                                      std::string_view align);
 
+// tick_label_text for the many labels of one axis's labels object: a label
+// without an override of its own takes the axis's style, which is read once.
+// `labels` must outlive it.
+class TickLabelTexts {
+ public:
+  explicit TickLabelTexts(const plv_json::Value& labels) : labels_(labels) {}
+  plv_pptx_scene::Text operator()(std::string content, bool by_value, std::size_t index,
+                                  std::string_view value_text, std::string_view align);
+
+ private:
+  const plv_json::Value& labels_;
+  std::optional<plv_pptx_scene::Text> plain_;
+};
+
 // Greedy word wrap at U+0020; always at least one line, words never broken.
 std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& measure,
                                     double max_width);

@@ -31,6 +31,15 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
                             const text::TextMetrics& metrics, text::MeasureText* measurer,
                             const solver::Options& options, const flags::Switches& switches);
 
+// The same run with the model borrowing `document`, for a caller that keeps
+// the document alive for as long as it keeps the result: the document is not
+// copied.
+std::optional<Laid> lay_out_borrowing(const plv_json::Value& document,
+                                      const plv_json::Value& recorded_layout, bool font_scaled,
+                                      const std::vector<text::Sample>* samples,
+                                      const text::TextMetrics& metrics, text::MeasureText* measurer,
+                                      const solver::Options& options);
+
 // The options every caller in the system passes.
 solver::Options default_options();
 
