@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "plv_base/number_text.h"
 #include "plv_pptx_ui/platform.h"
@@ -11,16 +12,36 @@ namespace {
 
 namespace p = plv_pptx_ui::paint;
 
-// A float with a fixed number of decimals, appended in place. A selected
-// line or area of a large chart paints tens of thousands of points on every
-// pointer move, and the C library's formatting (exact, but slow) was most of
-// that move's time; `to_chars` gives the very same digits, rounded the same
-// way, without the locale and the temporaries.
+// A float with a fixed number of decimals, appended in place, as the C
+// library's "%.*f" writes it. A selected line or area of a large chart
+// paints tens of thousands of points on every pointer move, and formatting
+// them was most of that move's time. A float has 24 significant bits, so
+// times 10 or 1,000 it is exact in a double, and rounding that product to a
+// whole number (ties to even) is exactly printf's decimal rounding of the
+// float's binary value; the rest goes through `to_chars`, which rounds the
+// same way.
 void put_fixed(std::string& out, float v, int decimals) {
+  const double d = v;
+  if ((decimals == 1 || decimals == 3) && std::fabs(d) < 1e15) {
+    const double scaled = std::nearbyint(d * (decimals == 1 ? 10.0 : 1000.0));
+    auto n = static_cast<std::uint64_t>(std::fabs(scaled));
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    // printf keeps the sign of a negative value that rounds to zero.
+    if (std::signbit(d)) *--p = '-';
+    out.append(p, end);
+    return;
+  }
   // The largest float has 39 digits before the point.
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                               std::chars_format::fixed, decimals);
+  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
   out.append(buf, r.ptr);
 }
 
