@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -570,6 +571,76 @@ Behind behind_case(const std::string& name) {
       }
       return std::string("E\tno edit came");
     };
+  } else if (name == "show") {
+    // Two charts on the shown slide, shown in turn: each showing builds the
+    // overlay's view of a 10,000-category chart (the same text, so the same
+    // version, for both).
+    b.setup = {"load\tX\t10\t20\t" + large, "load\tY\t10\t400\t" + large,
+               "osc\t1\t256\t1\t10,20,600,337.5,X 10,400,600,337.5,Y"};
+    auto turn = std::make_shared<std::size_t>(0);
+    b.run = [turn](int fd, const std::string& v) {
+      const char* id = (*turn)++ % 2 ? "Y" : "X";
+      return round_trip(fd, std::string("ov\t") + id + "\t" + v + "\t0\t0\t1\t1200\t800");
+    };
+  } else if (name == "drag-corner" || name == "drag-move") {
+    // The shown chart dragged by its bottom-right corner (a resize) or by
+    // its body (a move), there and back in turn: a press, two moves and the
+    // release, each an overlay request the add-in sends as the pointer goes.
+    b.setup = {"load\tX\t10\t20\t" + large, "osc\t1\t256\t1\t10,20,600,337.5,X"};
+    const bool corner = name == "drag-corner";
+    auto turn = std::make_shared<std::size_t>(0);
+    auto shown = std::make_shared<bool>(false);
+    b.run = [turn, shown, corner](int fd, const std::string& v) {
+      if (!*shown) {
+        *shown = true;
+        if (round_trip(fd, "ov\tX\t" + v + "\t0\t0\t1\t1200\t800").rfind("E\t", 0) == 0)
+          return std::string("E\tov failed");
+      }
+      const int sign = (*turn)++ % 2 ? -1 : 1;
+      const int x0 = corner ? (sign > 0 ? 610 : 630) : (sign > 0 ? 300 : 320);
+      const int y0 = corner ? (sign > 0 ? 357 : 377) : (sign > 0 ? 100 : 120);
+      const auto at = [](int x, int y, int flags) {
+        return std::to_string(x) + "\t" + std::to_string(y) + "\t" + std::to_string(flags);
+      };
+      std::string answer = round_trip(fd, "od\t" + at(x0, y0, 0));
+      for (int step = 1; step <= 2 && answer.rfind("E\t", 0) != 0; ++step)
+        answer = round_trip(fd, "om\t" + at(x0 + sign * 10 * step, y0 + sign * 10 * step, 8));
+      if (answer.rfind("E\t", 0) == 0) return answer;
+      return round_trip(fd, "ou\t" + at(x0 + sign * 20, y0 + sign * 20, 0));
+    };
+  } else if (name == "type") {
+    // The shown chart's title typed in place: the edit's start, a tick per
+    // change, the tick past the settle time that lays the chart out again
+    // with the new title, a checkpoint and the end.
+    b.setup = {"load\tX\t10\t20\t" + large, "osc\t1\t256\t1\t10,20,600,337.5,X"};
+    auto turn = std::make_shared<std::size_t>(0);
+    auto shown = std::make_shared<bool>(false);
+    b.run = [turn, shown](int fd, const std::string& v) {
+      if (!*shown) {
+        *shown = true;
+        if (round_trip(fd, "ov\tX\t" + v + "\t0\t0\t1\t1200\t800").rfind("E\t", 0) == 0)
+          return std::string("E\tov failed");
+      }
+      const std::size_t n = (*turn)++;
+      const std::string session = std::to_string(n + 1);
+      if (round_trip(fd, "tb\t100\t28").rfind("T\ttitle\n", 0) != 0)
+        return std::string("E\tthe title's edit did not start");
+      const std::string numbers = "10\t20.3\t614\t18\t200\t14\t0\t0\t0\t0\t0\t0\t1\t1\t1";
+      const std::string base = "Monthly active users " + std::string(n % 2 ? "(m)" : "(k)");
+      const auto tick = [&](const std::string& text) {
+        return round_trip(fd, "tt\t" + session + "\ttitle\t" + numbers + "\t" + text);
+      };
+      std::string answer = tick(base.substr(0, base.size() - 1));
+      if (answer.rfind("E\t", 0) == 0) return answer;
+      answer = tick(base);
+      // Past the settle time the same text lays the chart out again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(170));
+      answer = tick(base);
+      if (answer.rfind("E\t", 0) == 0) return answer;
+      answer = round_trip(fd, "tk\ttitle\t" + base);
+      if (answer.rfind("E\t", 0) == 0) return answer;
+      return round_trip(fd, "te\ttitle\t" + base);
+    };
   } else if (name == "learn" || name == "load-formats") {
     // Text formats PowerPoint reports for the title: bold on and off.
     b.setup = {"load\tX\t10\t20\t" + large};
@@ -655,7 +726,8 @@ void program_hello_behind(benchmark::State& state, const std::string& exe, const
 
 const bool registered = [] {
   for (const auto& [helper, exe] : programs()) {
-    for (const char* name : {"set", "set-linked", "learn", "load-formats", "gspoll"}) {
+    for (const char* name : {"set", "set-linked", "learn", "load-formats", "gspoll", "show",
+                             "drag-corner", "drag-move", "type"}) {
       benchmark::RegisterBenchmark(
           ("BM_ProgramHelloBehind/" + std::string(name) + "/" + helper).c_str(),
           [exe = exe, name](benchmark::State& s) { program_hello_behind(s, exe, name, true); })

@@ -15,17 +15,21 @@
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/ops.h"
+#include "plv_pptx_mac_helper/overlay/shown.h"
 
 namespace plv_pptx_mac_helper {
 namespace {
 
 using plv_json::Value;
 
-bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool begins(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // Replaces the file whole: the VBA never reads a half-written copies file.
 bool write_replacing(const std::filesystem::path& path, const std::string& text) {
-  const auto tmp = path.parent_path() / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  const auto tmp =
+      path.parent_path() / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -49,7 +53,8 @@ Relay::Relay(guard::Guard& guard, protocol::Helper& helper, LoopConfig config)
     : guard_(guard), helper_(helper), config_(std::move(config)) {}
 
 std::int64_t Relay::now_ms() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -70,15 +75,18 @@ void Relay::expire() {
   p.reply->send(ops::timeout_answer(p.deadline_s));
 }
 
-void Relay::push_writes_and_send(const std::shared_ptr<server::Reply>& reply, const std::string& answer) {
+void Relay::push_writes_and_send(const std::shared_ptr<server::Reply>& reply,
+                                 const std::string& answer) {
   if (config_.push) {
     for (const auto& w : ops::chart_writes(answer)) config_.push->send(w);
   }
   reply->send(answer);
 }
 
-bool Relay::hand_over(Pending& p, const std::string& copies, const std::string& frame, Value result, bool fill_ids) {
-  if (config_.folder.empty() || !write_replacing(config_.folder / "copies.txt", copies)) return false;
+bool Relay::hand_over(Pending& p, const std::string& copies, const std::string& frame, Value result,
+                      bool fill_ids) {
+  if (config_.folder.empty() || !write_replacing(config_.folder / "copies.txt", copies))
+    return false;
   p.seq = next_seq_++;
   if (!push_frame(frame, p.seq)) return false;
   p.start_ms = now_ms();
@@ -179,13 +187,15 @@ void Relay::route(server::Request request) {
     // of this user could otherwise answer for PowerPoint.
     const auto peer = config_.push ? config_.push->peer() : std::nullopt;
     if (!peer || (peer->known && request.peer_pid != peer->pid)) {
-      request.reply->send("E\tbad_request\tvbadone is taken only from the add-in's push connection\n");
+      request.reply->send(
+          "E\tbad_request\tvbadone is taken only from the add-in's push connection\n");
       return;
     }
     std::optional<std::uint64_t> seq;
     if (begins(text, "#")) {
       const auto tab = text.find('\t');
-      const std::string digits(text.substr(1, tab == std::string_view::npos ? std::string_view::npos : tab - 1));
+      const std::string digits(
+          text.substr(1, tab == std::string_view::npos ? std::string_view::npos : tab - 1));
       seq = std::strtoull(digits.c_str(), nullptr, 10);
       text = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
     }
@@ -274,7 +284,8 @@ void Relay::route(server::Request request) {
       }
       start = nl + 1;
     }
-    request.reply->send(pushed ? "ok\t" + version + "\n" : "E\tno_powerpoint\tthe add-in is not listening\n");
+    request.reply->send(pushed ? "ok\t" + version + "\n"
+                               : "E\tno_powerpoint\tthe add-in is not listening\n");
     return;
   }
   request.reply->send(std::move(text));
@@ -293,7 +304,7 @@ class LoadWorker {
   // What the worker and the main thread share of one layout.
   struct Slot {
     std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
-                 protocol::Helper::CommandWork>
+                 protocol::Helper::CommandWork, overlay::ViewAhead, protocol::Helper::DragWork>
         work;
     std::optional<chart::Chart::Made> made;  // left empty when the layout threw
     std::shared_ptr<chart::Ahead> ahead;     // a command's; none when its trial threw
@@ -370,6 +381,10 @@ class LoadWorker {
         } else if (auto* w = std::get_if<protocol::Helper::CommandWork>(&job->slot->work)) {
           // The copy is the trial's: the main thread never reads it again.
           job->slot->ahead = protocol::Helper::try_ahead(std::move(*w), cx);
+        } else if (auto* d = std::get_if<protocol::Helper::DragWork>(&job->slot->work)) {
+          job->slot->ahead = protocol::Helper::try_drag(std::move(*d), cx);
+        } else if (auto* v = std::get_if<overlay::ViewAhead>(&job->slot->work)) {
+          *v = overlay::build_view_ahead(std::move(v->key), std::move(v->text), v->x, v->y);
         } else {
           // A copy: the main thread lays the document out itself should this fail.
           const auto& n = std::get<protocol::Helper::NewWork>(job->slot->work);
@@ -380,6 +395,7 @@ class LoadWorker {
         // guard, which meets the same fault and switches the feature off.
         job->slot->made.reset();
         job->slot->ahead.reset();
+        if (auto* v = std::get_if<overlay::ViewAhead>(&job->slot->work)) v->built.reset();
       }
       // A closed queue means the main loop has ended: nobody waits for it.
       (void)queue_.push(std::move(job->back));
@@ -442,6 +458,10 @@ class Loads {
       busy_ids_.clear();
       commanding_ = false;
       polling_ = false;
+      viewing_ = false;
+      speculating_ = false;
+      // The drag may have gone on meanwhile: its release as it stands now.
+      speculate();
       while (!busy_ && !held_.empty()) {
         server::Request next = std::move(held_.front());
         held_.pop_front();
@@ -462,6 +482,11 @@ class Loads {
     if (begins(request.line, "gspoll")) return true;
     // Another command that would go to the worker: one at a time.
     if (helper_.command_chart(request.line, worker_bytes_)) return true;
+    // The overlay's requests come from the add-in one after another: none
+    // overtakes the showing whose view is being built.
+    if (viewing_ && guard::feature_of(request.line) == guard::Feature::Overlay) return true;
+    // A drag's release waits for what was made ahead of it.
+    if (speculating_ && begins(request.line, "ou\t")) return true;
     if (!commanding_) return false;
     const std::string_view word = std::string_view(request.line).substr(0, request.line.find('\t'));
     // A slide listing may forget charts not on the slide, this one among them.
@@ -526,8 +551,7 @@ class Loads {
     const guard::Feature feature = guard::feature_of(request.line);
     if (guard_.is_off(feature)) return false;
     std::optional<protocol::Helper::CommandWork> work;
-    if (!guard_.run_step(feature, "gspoll",
-                         [&] { work = helper_.sheet_poll_work(worker_bytes_); }))
+    if (!guard_.run_step(feature, "gspoll", [&] { work = helper_.sheet_poll_work(worker_bytes_); }))
       return false;
     if (!work) return false;
     polling_ = true;
@@ -560,6 +584,10 @@ class Loads {
         LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
     server::Request back;
     back.finish = [this, slot, answer_it = std::move(answer_it)] {
+      // The view of the chart as the trial left it, for the showing that
+      // follows the request (in its own settle or a later one).
+      if (slot->ahead && slot->ahead->view && slot->ahead->view->built)
+        overlay::offer_view(std::move(*slot->ahead->view));
       {
         chart::AheadScope scope(slot->ahead.get());
         answer_it();
@@ -574,6 +602,11 @@ class Loads {
     const bool is_new = begins(request.line, "new\t");
     if (waits(request, is_load, is_new)) {
       held_.push_back(std::move(request));
+      return;
+    }
+    if (worker_ && begins(request.line, "ov\t") && view(request)) return;
+    if (worker_ && is_pointer(request.line)) {
+      pointer(std::move(request));
       return;
     }
     if (!is_load && !is_new && worker_ && command(request)) return;
@@ -623,10 +656,95 @@ class Loads {
     relay_.route(std::move(request));
   }
 
-  void hand_over(server::Request request, std::string id,
-                 std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
-                              protocol::Helper::CommandWork>
-                     work) {
+  // An "ov" that shows a large chart whose view is not built: the view is
+  // built on the worker, and the request answered once it is back, taking
+  // it; false when the request is answered at once.
+  static bool is_pointer(std::string_view line) {
+    return begins(line, "om\t") || begins(line, "od\t") || begins(line, "ou\t") ||
+           begins(line, "ox\t");
+  }
+
+  // A pointer event of the overlay, answered here; a release takes what was
+  // made ahead of it (the worker tries the release of a drag on a large
+  // chart as the drag goes, after each event), and after the others the
+  // drag's release as it now stands is tried.
+  void pointer(server::Request request) {
+    if (begins(request.line, "ou\t") && speculated_) {
+      auto ahead = std::move(speculated_->ahead);
+      speculated_.reset();
+      if (ahead && ahead->view && ahead->view->built) overlay::offer_view(std::move(*ahead->view));
+      {
+        chart::AheadScope scope(ahead.get());
+        relay_.route(std::move(request));
+      }
+      worker_->discard(std::move(ahead));
+      return;
+    }
+    relay_.route(std::move(request));
+    speculate();
+  }
+
+  // Starts the trial of the drag's release as it stands, unless the worker
+  // is busy (its end looks again) or the same trial is already made.
+  void speculate() {
+    if (!worker_ || busy_ || guard_.is_off(guard::Feature::Overlay)) return;
+    std::optional<protocol::Helper::DragWork> work;
+    if (!guard_.run_step(guard::Feature::Overlay, "drag",
+                         [&] { work = helper_.drag_work(worker_bytes_); }))
+      return;
+    if (!work) {
+      // No drag any more: what was made for one is of no use.
+      if (speculated_) {
+        worker_->discard(std::move(speculated_->ahead));
+        speculated_.reset();
+      }
+      return;
+    }
+    if (speculated_ && speculated_->signature == work->signature) return;
+    if (speculated_) {
+      worker_->discard(std::move(speculated_->ahead));
+      speculated_.reset();
+    }
+    busy_ = true;
+    speculating_ = true;
+    // Nothing waits for the copies but the release; a request that would
+    // start the worker waits for it to be free.
+    busy_ids_.clear();
+    std::string signature = work->signature;
+    auto slot = std::make_shared<LoadWorker::Slot>(
+        LoadWorker::Slot{std::move(*work), std::nullopt, nullptr});
+    server::Request back;
+    back.finish = [this, slot, signature = std::move(signature)]() mutable {
+      speculated_ = Speculated{std::move(signature), std::move(slot->ahead)};
+    };
+    worker_->start(LoadWorker::Job{slot, std::move(back)});
+  }
+
+  bool view(server::Request& request) {
+    if (busy_ || guard_.is_off(guard::Feature::Overlay)) return false;
+    auto work = helper_.view_work(request.line, worker_bytes_);
+    if (!work) return false;
+    auto& [key, text, x, y] = *work;
+    busy_ = true;
+    busy_ids_ = {key};
+    viewing_ = true;
+    auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{
+        overlay::ViewAhead{std::move(key), std::move(text), x, y, nullptr}, std::nullopt, nullptr});
+    server::Request back;
+    back.finish = [this, slot, original = std::move(request)]() mutable {
+      auto& made = std::get<overlay::ViewAhead>(slot->work);
+      if (made.built) overlay::offer_view(std::move(made));
+      relay_.route(std::move(original));
+    };
+    worker_->start(LoadWorker::Job{slot, std::move(back)});
+    return true;
+  }
+
+  void hand_over(
+      server::Request request, std::string id,
+      std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
+                   protocol::Helper::CommandWork, overlay::ViewAhead, protocol::Helper::DragWork>
+          work) {
     busy_ = true;
     busy_ids_ = {std::move(id)};
     auto slot = std::make_shared<LoadWorker::Slot>(
@@ -656,15 +774,24 @@ class Loads {
   // the charts it holds.
   bool busy_ = false;
   std::vector<std::string> busy_ids_;
-  bool commanding_ = false;  // what runs on the worker is a command's trial
-  bool polling_ = false;     // that command is a data-sheet poll's edit
+  bool commanding_ = false;   // what runs on the worker is a command's trial
+  bool polling_ = false;      // that command is a data-sheet poll's edit
+  bool viewing_ = false;      // what runs on the worker is a view's building
+  bool speculating_ = false;  // what runs on the worker is a drag's release, tried ahead
+  // The trial of the drag's release last made, by what it tried.
+  struct Speculated {
+    std::string signature;
+    std::shared_ptr<chart::Ahead> ahead;
+  };
+  std::optional<Speculated> speculated_;
   std::deque<server::Request> held_;
   std::optional<LoadWorker> worker_;
 };
 
 }  // namespace
 
-void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQueue& queue, LoopConfig config) {
+void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQueue& queue,
+               LoopConfig config) {
   Relay relay(guard, helper, config);
   Loads loads(guard, helper, relay, queue, config);
   while (true) {

@@ -92,6 +92,13 @@ h::protocol::Helper make_helper() {
       [] { return std::string("id"); });
 }
 
+// A helper whose layouts and plans on the main thread are counted in `tally`.
+h::protocol::Helper make_tallied_helper(h::chart::Tally& tally) {
+  return h::protocol::Helper(
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr, &tally},
+      [] { return std::string("id"); });
+}
+
 using worker_gate::Gate;
 
 // The main loop on a thread of its own, fed straight through its queue so
@@ -854,12 +861,10 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
 // thread (the tally counts what the main thread made); answers as the main
 // thread's alone. A checkpoint before the end makes it a whole write.
 TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
-  const auto defaults = plv_pptx_engine::document::default_measurements();
   h::chart::Tally tally;
   h::guard::Guard ref_guard, guard;
   auto ref = make_helper();
-  h::protocol::Helper helper(h::chart::Cx{defaults, nullptr, &tally},
-                             [] { return std::string("id"); });
+  auto helper = make_tallied_helper(tally);
   Loop alone(ref_guard, ref, nullptr, 0, false);
   Gate gate;
   gate.open();
@@ -1083,24 +1088,172 @@ bool send_line(int fd, const std::string& line) { return socket_client::send_all
 // One framed answer; none when the helper stays silent for a minute.
 std::optional<std::string> read_frame(int fd) { return socket_client::read_frame(fd, 60000); }
 
+// --- The overlay's views and drags on the worker ---
+
+// The pixel point of the handle the answer's "t" line names, or (-1, -1).
+std::pair<int, int> handle_in(const std::string& answer, const std::string& name) {
+  const auto at = answer.find("\nt\t" + name + "\t");
+  if (at == std::string::npos) return {-1, -1};
+  std::istringstream fields(answer.substr(at + 4 + name.size()));
+  double x = -1, y = -1;
+  fields >> x >> y;
+  return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+std::string pointer_line(const char* word, int x, int y, int flags) {
+  return std::string(word) + "\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t" +
+         std::to_string(flags);
+}
+
+// The version a chart write of `id` names in the answer, or `last`.
+std::string version_of(const std::string& answer, const std::string& id, const std::string& last) {
+  const std::string named = "\nI\t" + id + "\nV\t";
+  const auto at = answer.find(named);
+  if (at == std::string::npos) return last;
+  const std::size_t start = at + named.size();
+  return answer.substr(start, answer.find('\n', start) - start);
+}
+
+std::string show_line(const std::string& id, const std::string& version) {
+  return "ov\t" + id + "\t" + version + "\t0\t0\t1\t1200\t900";
+}
+
+// Two charts of each sample kind on the shown slide, every one "large":
+// their showings, a corner resize of one and a move of the other by its
+// body (let go past the last move), and a write on the shown chart,
+// through the main loop with its worker and through one without. The
+// moves' answers are not compared: the model thins its resize previews by
+// how long its layouts take.
+TEST(OverlayWorker, ShowingsDragsAndWritesAnswerAsTheMainThreadAlone) {
+  for (const char* name : {"line-users.json", "clustered-bar-headcount.json", "pie-costs.json",
+                           "scatter-stores.json"}) {
+    SCOPED_TRACE(name);
+    h::guard::Guard ref_guard, guard;
+    auto ref = make_helper();
+    auto helper = make_helper();
+    Loop alone(ref_guard, ref, nullptr, 0, false);
+    Gate gate;
+    gate.open();
+    Loop loop(guard, helper, &gate);
+    const auto both = [&](const std::string& line) {
+      const std::string want = untimed(alone.ask(line));
+      EXPECT_EQ(untimed(loop.ask(line)), want) << line.substr(0, 40);
+      return want;
+    };
+    const auto drag = [&](int x, int y, int dx, int dy) {
+      both(pointer_line("od", x, y, 0));
+      for (int step = 1; step <= 2; ++step) {
+        const std::string move = pointer_line("om", x + step * dx, y + step * dy, 8);
+        EXPECT_EQ(loop.ask(move).rfind("E\t", 0), std::string::npos);
+        EXPECT_EQ(alone.ask(move).rfind("E\t", 0), std::string::npos);
+      }
+      // Let go past the last move: a move's release then differs from what
+      // was tried after that move, which must not be taken.
+      return both(pointer_line("ou", x + 3 * dx, y + 3 * dy, 0));
+    };
+    const std::string doc = sample(name);
+    std::string vx = version_in(both("load\tX\t10\t20\t" + doc), "");
+    std::string vy = version_in(both("load\tY\t10\t400\t" + doc), "");
+    both("osc\t1\t256\t1\t10,20,600,337.5,X 10,400,600,337.5,Y");
+    const auto [cx, cy] = handle_in(both(show_line("X", vx)), "corner_BottomRight");
+    ASSERT_GT(cx, 0);
+    const std::string resized = drag(cx, cy, 10, 10);
+    // The resize wrote the chart whole, at its new size.
+    EXPECT_NE(resized.find("\nI\tX\nV\t"), std::string::npos) << resized.substr(0, 200);
+    EXPECT_NE(resized.find("\nM\tfull\n"), std::string::npos);
+    vx = version_of(resized, "X", vx);
+    const std::string other = both(show_line("Y", vy));
+    const auto [lx, ly] = handle_in(other, "corner_TopLeft");
+    const auto [rx, ry] = handle_in(other, "corner_BottomRight");
+    ASSERT_GT(rx, lx);
+    // The chart moves, or, pressed on a part with a handle (a bar), the
+    // part's drag writes it.
+    const std::string dragged = drag((lx + rx) / 2, ly + (ry - ly) / 3, -6, 8);
+    const bool moved = dragged.find("F\tmove\tY\t") != std::string::npos;
+    EXPECT_TRUE(moved || dragged.find("\nI\tY\nV\t") != std::string::npos)
+        << dragged.substr(0, 200);
+    vy = version_of(dragged, "Y", vy);
+    const std::string written = both("set\tY\t" + vy + "\ttitle.fontSize\t18");
+    vy = version_of(written, "Y", vy);
+    EXPECT_NE(written.find("\nI\tY\nV\t"), std::string::npos) << written.substr(0, 200);
+    both(show_line("Y", vy));
+    both(show_line("X", vx));
+    loop.stop();
+    alone.stop();
+    // The loads, three of the showings, each release tried ahead and the
+    // write (with its view) went to the worker.
+    EXPECT_GE(gate.entered, 8);
+    for (const char* id : {"X", "Y"}) {
+      EXPECT_EQ(helper.held(id)->committed, ref.held(id)->committed) << id;
+      EXPECT_EQ(helper.held(id)->anchor_left, ref.held(id)->anchor_left) << id;
+      EXPECT_EQ(helper.held(id)->anchor_top, ref.held(id)->anchor_top) << id;
+      EXPECT_EQ(helper.held(id)->shape_lines, ref.held(id)->shape_lines) << id;
+    }
+  }
+}
+
+// While the worker tries a corner resize's release, the drag goes on and
+// another client is greeted; the release waits for the trial (tried again
+// for the last move) and takes its layout, plan and shape block: the main
+// thread lays out and plans nothing for it.
+TEST(OverlayWorker, ADragsReleaseTakesWhatWasTriedAhead) {
+  h::chart::Tally tally;
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  auto helper = make_tallied_helper(tally);
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.through = 2;  // the load and the showing's view
+  Loop loop(guard, helper, &gate);
+  const std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  const std::string slide = "osc\t1\t256\t1\t10,20,600,337.5,X";
+  EXPECT_EQ(untimed(loop.ask(slide)), untimed(alone.ask(slide)));
+  const std::string shown = untimed(alone.ask(show_line("X", version)));
+  EXPECT_EQ(untimed(loop.ask(show_line("X", version))), shown);
+  const auto [x, y] = handle_in(shown, "corner_BottomRight");
+  ASSERT_GT(x, 0);
+  const std::vector<std::string> moves = {pointer_line("od", x, y, 0),
+                                          pointer_line("om", x + 15, y + 5, 8),
+                                          pointer_line("om", x + 30, y + 10, 8)};
+  for (const auto& line : moves) (void)alone.ask(line);
+  const std::string release = pointer_line("ou", x + 30, y + 10, 0);
+  const std::string want = untimed(alone.ask(release));
+  ASSERT_NE(want.find("\nM\tfull\n"), std::string::npos) << want.substr(0, 200);
+  EXPECT_EQ(loop.ask(moves[0]).rfind("E\t", 0), std::string::npos);
+  EXPECT_EQ(loop.ask(moves[1]).rfind("E\t", 0), std::string::npos);
+  // The first move's release is being tried: the drag goes on meanwhile.
+  gate.wait_entered(3);
+  EXPECT_EQ(loop.ask(moves[2]).rfind("E\t", 0), std::string::npos);
+  auto released = loop.send(release);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  const h::chart::Tally before = tally;
+  gate.open();
+  EXPECT_EQ(untimed(released->wait().value_or("")), want);
+  EXPECT_EQ(tally.layouts, before.layouts);
+  EXPECT_EQ(tally.plans, before.plans);
+  loop.stop();
+  alone.stop();
+  // Tried again for where the drag ended.
+  EXPECT_EQ(gate.entered, 4);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+}
+
 // What the program prints for one request with --once: its main thread's
 // own answer, no worker involved.
-std::string once(const std::string& exe, const std::string& request,
-                 const std::string& then = std::string()) {
+std::string once(const std::string& exe, const std::vector<std::string>& requests) {
   int out[2];
   if (::pipe(out) != 0) return "<no pipe>";
+  std::vector<const char*> argv = {exe.c_str(), "--no-fonts", "--once"};
+  for (const auto& r : requests) argv.push_back(r.c_str());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
-    if (then.empty()) {
-      ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(),
-              static_cast<char*>(nullptr));
-    } else {
-      ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(), then.c_str(),
-              static_cast<char*>(nullptr));
-    }
+    ::execv(exe.c_str(), const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -1202,33 +1355,62 @@ TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsLoadIsHeld) {
   ASSERT_GE(greeter, 0);
   const auto loaded = answered_after_hello(program, loader, greeter, load);
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(untimed(*loaded), untimed(once(program.exe(), load)));
+  EXPECT_EQ(untimed(*loaded), untimed(once(program.exe(), {load})));
   EXPECT_EQ(loaded->rfind("V\t", 0), 0u);
 }
+
+// The program with two clients, the first holding the large line chart X,
+// loaded through the worker's hold.
+struct LoadedProgram {
+  HeldProgram program;
+  const std::string load = "load\tX\t10\t20\t" + wide_sample(1000);
+  int client = program.connect();
+  int greeter = program.connect();
+  std::optional<std::string> loaded;
+  std::string version;
+  LoadedProgram() {
+    if (client < 0 || greeter < 0 || !send_line(client, load) || !program.held() ||
+        !program.release())
+      return;
+    loaded = read_frame(client);
+    if (loaded && loaded->rfind("V\t", 0) == 0) {
+      version = loaded->substr(2, loaded->find('\n') - 2);
+    } else {
+      loaded.reset();
+    }
+  }
+};
 
 // The same for a command on the large chart: a value write is tried on the
 // worker while another client is greeted, and answered as the program's
 // main thread alone answers it.
 TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsCommandIsHeld) {
-  HeldProgram program;
-  const std::string load = "load\tX\t10\t20\t" + wide_sample(1000);
-  const int editor = program.connect();
-  ASSERT_GE(editor, 0);
-  const int greeter = program.connect();
-  ASSERT_GE(greeter, 0);
-  ASSERT_TRUE(send_line(editor, load));
-  ASSERT_TRUE(program.held());
-  ASSERT_TRUE(program.release());
-  const auto loaded = read_frame(editor);
-  ASSERT_TRUE(loaded.has_value());
-  ASSERT_EQ(loaded->rfind("V\t", 0), 0u);
-  const std::string version = loaded->substr(2, loaded->find('\n') - 2);
-  const std::string set = "set\tX\t" + version + "\ttitle.fontSize\t16";
-  const auto written = answered_after_hello(program, editor, greeter, set);
+  LoadedProgram p;
+  ASSERT_TRUE(p.loaded.has_value());
+  const std::string set = "set\tX\t" + p.version + "\ttitle.fontSize\t16";
+  const auto written = answered_after_hello(p.program, p.client, p.greeter, set);
   ASSERT_TRUE(written.has_value());
   // --once answers both on its main thread, the write after the load.
-  const std::string alone = untimed(once(program.exe(), load, set));
-  EXPECT_EQ(alone, untimed(*loaded) + untimed(*written));
+  const std::string alone = untimed(once(p.program.exe(), {p.load, set}));
+  EXPECT_EQ(alone, untimed(*p.loaded) + untimed(*written));
+}
+
+// Showing a large chart builds the overlay's view of it on the worker: a
+// greeting is answered meanwhile, and the showing is answered as the
+// program's main thread alone answers it.
+TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsShowingIsHeld) {
+  LoadedProgram p;
+  ASSERT_TRUE(p.loaded.has_value());
+  const std::string slide = "osc\t1\t256\t1\t10,20,600,337.5,X";
+  ASSERT_TRUE(send_line(p.client, slide));
+  const auto placed = read_frame(p.client);
+  ASSERT_TRUE(placed.has_value());
+  const std::string show = "ov\tX\t" + p.version + "\t0\t0\t1\t1200\t900";
+  const auto shown = answered_after_hello(p.program, p.client, p.greeter, show);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_NE(shown->find("\nt\tcorner_BottomRight\t"), std::string::npos);
+  const std::string alone = untimed(once(p.program.exe(), {p.load, slide, show}));
+  EXPECT_EQ(alone, untimed(*p.loaded) + untimed(*placed) + untimed(*shown));
 }
 
 // A line chart of 20,000 categories, the bound for lines, loads on the

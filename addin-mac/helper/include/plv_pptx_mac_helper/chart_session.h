@@ -28,6 +28,10 @@
 #include "plv_pptx_ui/text_toolbar.h"
 #include "plv_pptx_ui_model/commands.h"
 
+namespace plv_pptx_mac_helper::overlay {
+struct ViewAhead;
+}  // namespace plv_pptx_mac_helper::overlay
+
 namespace plv_pptx_mac_helper::chart {
 
 // 16 lower-case hex digits of the 64-bit FNV-1a hash of the bytes.
@@ -151,6 +155,9 @@ struct Ahead {
   std::vector<Planned> planned;
   std::vector<Wrote> wrote;
   std::size_t serials = 0;
+  // The overlay's view of the shown chart as the trial left it, when the
+  // request was one on the shown chart.
+  std::shared_ptr<overlay::ViewAhead> view;
   // What the request's own run let go of (the records it took, the scenes
   // and documents it replaced), kept to be freed with the rest off the
   // main thread.

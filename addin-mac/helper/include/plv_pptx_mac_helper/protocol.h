@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -273,6 +274,9 @@ class Helper {
     std::shared_ptr<const gridsheet::Change> sheet_change;
     HighContrast contrast;
     bool suggest = true;
+    // The overlay shows the chart: the trial also builds its view as the
+    // request leaves it, for the main thread's next showing of it.
+    bool view_after = false;
     // Every chart the trial holds: the requests naming one wait for it.
     std::vector<std::string> ids() const;
   };
@@ -282,6 +286,34 @@ class Helper {
   // at least `min_bytes` long, else none (the request is answered as it is).
   std::optional<CommandWork> sheet_poll_work(std::size_t min_bytes);
   std::optional<CommandWork> command_work(std::string_view line, std::size_t min_bytes) const;
+  // An "ov" that shows a held chart at least `min_bytes` long whose view is
+  // not built yet: the chart's id, committed text and place, for its view
+  // to be built ahead; none otherwise.
+  std::optional<std::tuple<std::string, std::string, double, double>> view_work(
+      std::string_view line, std::size_t min_bytes) const;
+  // What the release of the drag under way on a large shown chart would lay
+  // out, were the pointer let go where it stands: the corner resize's new
+  // frames (with copies of the charts), or the place a move takes the shown
+  // chart to, whose view is then built anew. `signature` names it exactly:
+  // equal signatures are equal work.
+  struct DragWork {
+    struct Frame {
+      std::string id;
+      double left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<Frame> frames;
+    std::vector<std::pair<std::string, std::shared_ptr<chart::Chart>>> charts;
+    // The shown chart, whose view the release builds: its id and, for a
+    // move, its committed text and new place.
+    std::string view_id;
+    std::optional<std::tuple<std::string, double, double>> moved;
+    std::string signature;
+    std::vector<std::string> ids() const;
+  };
+  std::optional<DragWork> drag_work(std::size_t min_bytes) const;
+  // The release's layouts, plans, shape blocks and the shown chart's view,
+  // made on the copies; any thread.
+  static std::shared_ptr<chart::Ahead> try_drag(DragWork work, const chart::Cx& cx);
   // Runs the work's request on a helper of its own that holds only the copy,
   // measuring with `cx`, and returns the layouts and plans it made. Touches
   // nothing of this or any other helper; any thread.

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 #include "plv_base/number_text.h"
 #include "plv_pptx_ui/platform.h"
@@ -12,10 +12,43 @@ namespace {
 
 namespace p = plv_pptx_ui::paint;
 
-std::string fixed(float v, int decimals) {
+// A float with a fixed number of decimals, appended in place, as the C
+// library's "%.*f" writes it. A selected line or area of a large chart
+// paints tens of thousands of points on every pointer move, and formatting
+// them was most of that move's time. A float has 24 significant bits, so
+// times 10 or 1,000 it is exact in a double, and rounding that product to a
+// whole number (ties to even) is exactly printf's decimal rounding of the
+// float's binary value; the rest goes through `to_chars`, which rounds the
+// same way.
+void put_fixed(std::string& out, float v, int decimals) {
+  const double d = v;
+  if ((decimals == 1 || decimals == 3) && std::fabs(d) < 1e15) {
+    const double scaled = std::nearbyint(d * (decimals == 1 ? 10.0 : 1000.0));
+    auto n = static_cast<std::uint64_t>(std::fabs(scaled));
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    // printf keeps the sign of a negative value that rounds to zero.
+    if (std::signbit(d)) *--p = '-';
+    out.append(p, end);
+    return;
+  }
+  // The largest float has 39 digits before the point.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
+  out.append(buf, r.ptr);
+}
+
+std::string fixed(float v, int decimals) {
+  std::string out;
+  put_fixed(out, v, decimals);
+  return out;
 }
 
 std::string colour(const p::Rgba& c) {
@@ -28,17 +61,20 @@ std::string border(const std::optional<std::pair<p::Rgba, float>>& b) {
   return b ? colour(b->first) + "/" + shortest(b->second) : "-";
 }
 
-std::string pts(const std::vector<p::Point>& points) {
-  std::string out;
-  for (std::size_t i = 0; i < points.size(); ++i)
-    out += (i ? " " : "") + one(points[i].first) + "," + one(points[i].second);
-  return out;
+void put_pts(std::string& out, const std::vector<p::Point>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i) out += ' ';
+    put_fixed(out, points[i].first, 1);
+    out += ',';
+    put_fixed(out, points[i].second, 1);
+  }
 }
 
-std::string figs(const std::vector<p::Figure>& figures) {
-  std::string out;
-  for (std::size_t i = 0; i < figures.size(); ++i) out += (i ? ";" : "") + pts(figures[i]);
-  return out;
+void put_figs(std::string& out, const std::vector<p::Figure>& figures) {
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    if (i) out += ';';
+    put_pts(out, figures[i]);
+  }
 }
 
 std::string box_fields(const p::Box& b) {
@@ -112,14 +148,19 @@ void op_line(std::string& out, const p::Op& op) {
                  shortest(o.scale) + "\t" + field_text(o.text) + "\n";
         } else if constexpr (std::is_same_v<T, p::Polygon>) {
           out += "o\tpolygon\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) +
-                 "\t" + pts(o.points) + "\n";
+                 "\t";
+          put_pts(out, o.points);
+          out += '\n';
         } else if constexpr (std::is_same_v<T, p::Stroke>) {
           out += std::string("o\tstroke\t") + (o.closed ? "1" : "0") + "\t" + colour(o.colour) +
-                 "\t" + shortest(o.width) + "\t" + border(o.glow) + "\t" + figs(o.figures) + "\n";
+                 "\t" + shortest(o.width) + "\t" + border(o.glow) + "\t";
+          put_figs(out, o.figures);
+          out += '\n';
         } else if constexpr (std::is_same_v<T, p::Inward>) {
           out += "o\tinward\t" + colour(o.colour) + "\t" + shortest(o.width) + "\t" +
-                 colour(o.glow) + "/" + shortest(o.glow_width) + "/" + shortest(o.glow_blur) +
-                 "\t" + figs(o.figures) + "\n";
+                 colour(o.glow) + "/" + shortest(o.glow_width) + "/" + shortest(o.glow_blur) + "\t";
+          put_figs(out, o.figures);
+          out += '\n';
         } else if constexpr (std::is_same_v<T, p::RoundRect>) {
           out += "o\troundrect\t" + box_fields(o.box) + "\t" + shortest(o.radius) + "\t" +
                  oc(o.fill) + "\t" + border(o.stroke) + "\n";
@@ -130,13 +171,19 @@ void op_line(std::string& out, const p::Op& op) {
         } else if constexpr (std::is_same_v<T, p::FontText>) {
           text_line(out, o.text, "0", o.font);
         } else if constexpr (std::is_same_v<T, p::Boxes>) {
-          std::string list;
+          out += "o\tboxes\t" + oc(o.fill) + "\t" + border(o.stroke) + "\t";
           for (std::size_t i = 0; i < o.boxes.size(); ++i) {
             const auto& b = o.boxes[i];
-            list +=
-                (i ? " " : "") + one(b.x0) + "," + one(b.y0) + "," + one(b.x1) + "," + one(b.y1);
+            if (i) out += ' ';
+            put_fixed(out, b.x0, 1);
+            out += ',';
+            put_fixed(out, b.y0, 1);
+            out += ',';
+            put_fixed(out, b.x1, 1);
+            out += ',';
+            put_fixed(out, b.y1, 1);
           }
-          out += "o\tboxes\t" + oc(o.fill) + "\t" + border(o.stroke) + "\t" + list + "\n";
+          out += '\n';
         } else if constexpr (std::is_same_v<T, p::TextUp>) {
           out += "o\ttextup\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + shortest(o.size) +
                  "\t" + std::to_string(o.weight) + "\t" + colour(o.colour) + "\t" +

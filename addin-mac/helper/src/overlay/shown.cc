@@ -97,6 +97,59 @@ std::string Shown::current() const { return known_->slot ? known_->slot->current
 
 // ---- Views -------------------------------------------------------------------
 
+namespace {
+
+// The views built ahead for this thread (the main thread's: only it shows
+// charts), newest first.
+thread_local std::vector<ViewAhead> t_offered;
+
+bool same_state(const ViewAhead& v, std::string_view key, std::string_view text, double x,
+                double y) {
+  return v.key == key && v.x == x && v.y == y && v.text == text;
+}
+
+// The view built ahead of the chart as it stands, taken; none when there is
+// none (the caller builds it).
+std::optional<std::variant<om::Chart, std::string_view>> taken_view(const chart::Chart& chart) {
+  for (auto it = t_offered.begin(); it != t_offered.end(); ++it) {
+    if (!it->built ||
+        !same_state(*it, chart.id, chart.committed, chart.anchor_left, chart.anchor_top))
+      continue;
+    std::optional<std::variant<om::Chart, std::string_view>> out = std::move(*it->built);
+    t_offered.erase(it);
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ViewAhead build_view_ahead(std::string key, std::string text, double x, double y) {
+  ViewAhead v{std::move(key), std::move(text), x, y, nullptr};
+  v.built = std::make_shared<std::variant<om::Chart, std::string_view>>(
+      om::build_chart(v.key, v.text, x, y));
+  return v;
+}
+
+void offer_view(ViewAhead view) {
+  std::erase_if(t_offered, [&](const ViewAhead& v) { return v.key == view.key; });
+  t_offered.insert(t_offered.begin(), std::move(view));
+  if (t_offered.size() > 2) t_offered.resize(2);
+}
+
+bool view_offered(std::string_view key, std::string_view text, double x, double y) {
+  return std::any_of(t_offered.begin(), t_offered.end(),
+                     [&](const ViewAhead& v) { return same_state(v, key, text, x, y); });
+}
+
+void drop_offered_views() { t_offered.clear(); }
+
+bool Shown::views(const chart::Chart& chart) const {
+  return state_.view && state_.view->chart.key == chart.id &&
+         state_.view->chart.text == chart.committed && state_.view->chart.x == chart.anchor_left &&
+         state_.view->chart.y == chart.anchor_top;
+}
+
 std::variant<om::View, std::string> view_of(const chart::Chart& chart,
                                             std::optional<om::View> previous,
                                             const om::ChartId& key, const Map& map, bool opened) {
@@ -107,9 +160,11 @@ std::variant<om::View, std::string> view_of(const chart::Chart& chart,
   if (same) {
     view = std::move(*previous);
   } else {
-    auto built = om::build_chart(chart.id, chart.committed, chart.anchor_left, chart.anchor_top);
-    if (auto* why = std::get_if<std::string_view>(&built)) return std::string(*why);
-    view.chart = std::get<om::Chart>(std::move(built));
+    auto built = taken_view(chart);
+    if (!built)
+      built = om::build_chart(chart.id, chart.committed, chart.anchor_left, chart.anchor_top);
+    if (auto* why = std::get_if<std::string_view>(&*built)) return std::string(*why);
+    view.chart = std::get<om::Chart>(std::move(*built));
   }
   view.origin_x = map.origin_x;
   view.origin_y = map.origin_y;

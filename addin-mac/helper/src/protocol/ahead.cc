@@ -4,9 +4,12 @@
 // what is left of it.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -203,7 +206,24 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
   if (auto at = state_->loaded_at.find(*id); at != state_->loaded_at.end())
     work.loaded_at = at->second;
   work.checkpoint = chart::has_checkpoint(*id);
+  if (work.chart && state_->shown && state_->shown->session) {
+    const auto& view = state_->shown->session->state().view;
+    work.view_after = view && view->chart.key == *id;
+  }
   return work;
+}
+
+std::optional<std::tuple<std::string, std::string, double, double>> Helper::view_work(
+    std::string_view line, std::size_t min_bytes) const {
+  const Request r(line);
+  if (r.word() != "ov" || r.raw(1) == "-") return std::nullopt;
+  const auto it = state_->charts.find(std::string(r.raw(1)));
+  if (it == state_->charts.end() || it->second.committed.size() < min_bytes) return std::nullopt;
+  const chart::Chart& c = it->second;
+  if (state_->shown && state_->shown->session && state_->shown->session->views(c))
+    return std::nullopt;
+  if (overlay::view_offered(c.id, c.committed, c.anchor_left, c.anchor_top)) return std::nullopt;
+  return std::tuple{c.id, c.committed, c.anchor_left, c.anchor_top};
 }
 
 std::optional<Helper::CommandWork> Helper::sheet_poll_work(std::size_t min_bytes) {
@@ -223,9 +243,110 @@ std::optional<Helper::CommandWork> Helper::sheet_poll_work(std::size_t min_bytes
   return work;
 }
 
+std::vector<std::string> Helper::DragWork::ids() const {
+  std::vector<std::string> out;
+  for (const auto& [id, chart] : charts) out.push_back(id);
+  if (!view_id.empty() && std::find(out.begin(), out.end(), view_id) == out.end())
+    out.push_back(view_id);
+  return out;
+}
+
+namespace {
+
+// A double's exact bits as text: two predictions are the same work only
+// when every number is the same to the last bit.
+std::string exact(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%a", v);
+  return buf;
+}
+
+bool moved_off(const plv_pptx_ui::overlay_model::Frame& a,
+               const plv_pptx_ui::overlay_model::Frame& b) {
+  return std::abs(a.x - b.x) > 0.25 || std::abs(a.y - b.y) > 0.25 || std::abs(a.w - b.w) > 0.25 ||
+         std::abs(a.h - b.h) > 0.25;
+}
+
+}  // namespace
+
+std::optional<Helper::DragWork> Helper::drag_work(std::size_t min_bytes) const {
+  if (!state_->shown || !state_->shown->session) return std::nullopt;
+  const auto& model = state_->shown->session->state();
+  if (!model.view) return std::nullopt;
+  const auto shown = state_->charts.find(model.view->chart.key);
+  if (shown == state_->charts.end() || shown->second.committed.size() < min_bytes)
+    return std::nullopt;
+  DragWork work;
+  work.view_id = shown->first;
+  if (model.resize) {
+    // An inner-plot resize settles its frame over further layouts at the
+    // release: only the frame's own resize is foreseen.
+    const auto& r = *model.resize;
+    if (r.inner || !moved_off(r.current, r.start)) return std::nullopt;
+    work.frames.push_back({r.key, r.current.x, r.current.y, r.current.w, r.current.h});
+    for (const auto& o : r.others)
+      work.frames.push_back({o.key, o.current.x, o.current.y, o.current.w, o.current.h});
+    work.signature = "resize";
+    for (const auto& f : work.frames) {
+      const auto it = state_->charts.find(f.id);
+      if (it == state_->charts.end()) return std::nullopt;
+      work.charts.emplace_back(f.id, trial_copy(it->second));
+      work.signature += "\t" + f.id + "\t" + it->second.committed_hash + "\t" + exact(f.left) +
+                        "\t" + exact(f.top) + "\t" + exact(f.width) + "\t" + exact(f.height);
+    }
+    return work;
+  }
+  const auto* s = std::get_if<plv_pptx_ui::overlay_move::Started>(&model.move_state);
+  if (!s || s->copy || !(std::abs(s->dx) >= 0.25 || std::abs(s->dy) >= 0.25)) return std::nullopt;
+  const auto refs = s->chart_refs();
+  if (std::find(refs.begin(), refs.end(), work.view_id) == refs.end()) return std::nullopt;
+  // The settle moves the anchor by the offset: the same sums here.
+  const double x = shown->second.anchor_left + s->dx;
+  const double y = shown->second.anchor_top + s->dy;
+  work.moved.emplace(shown->second.committed, x, y);
+  work.signature = "move\t" + work.view_id + "\t" + shown->second.committed_hash + "\t" + exact(x) +
+                   "\t" + exact(y);
+  return work;
+}
+
+std::shared_ptr<chart::Ahead> Helper::try_drag(DragWork work, const chart::Cx& cx) {
+  auto ahead = std::make_shared<chart::Ahead>();
+  ahead->recording = true;
+  {
+    chart::AheadScope scope(ahead.get());
+    for (const auto& f : work.frames) {
+      auto it = std::find_if(work.charts.begin(), work.charts.end(),
+                             [&](const auto& c) { return c.first == f.id; });
+      if (it == work.charts.end() || !it->second) continue;
+      chart::Chart& c = *it->second;
+      if (!c.resize_to(f.left, f.top, f.width, f.height, cx).ok()) continue;
+      std::string block;
+      c.write_shapes(block, true, std::nullopt, cx);
+    }
+  }
+  ahead->recording = false;
+  if (work.moved) {
+    auto& [text, x, y] = *work.moved;
+    ahead->view = std::make_shared<overlay::ViewAhead>(
+        overlay::build_view_ahead(work.view_id, std::move(text), x, y));
+  } else {
+    for (const auto& [id, c] : work.charts) {
+      if (id != work.view_id || !c) continue;
+      ahead->view = std::make_shared<overlay::ViewAhead>(
+          overlay::build_view_ahead(c->id, c->committed, c->anchor_left, c->anchor_top));
+      break;
+    }
+  }
+  return ahead;
+}
+
 std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::Cx& cx) {
   auto ahead = std::make_shared<chart::Ahead>();
   ahead->recording = true;
+  // The chart as the main thread views it: a request that leaves it so needs no new view.
+  std::optional<std::tuple<std::string, double, double>> before;
+  if (work.chart)
+    before.emplace(work.chart->committed_hash, work.chart->anchor_left, work.chart->anchor_top);
   Helper trial(cx, [] { return std::string(); });
   trial.set_high_contrast(work.contrast);
   trial.set_suggest_conversion(work.suggest);
@@ -248,6 +369,19 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
   }
   (void)chart::take_checkpoint(work.id);
   ahead->recording = false;
+  if (work.view_after) {
+    // Built outside the trial's scope: the view's own layouts are kept
+    // whole with it, not one by one.
+    const auto it = trial.state_->charts.find(work.id);
+    const bool same = it != trial.state_->charts.end() && before &&
+                      *before == std::tuple{it->second.committed_hash, it->second.anchor_left,
+                                            it->second.anchor_top};
+    if (it != trial.state_->charts.end() && !same) {
+      const chart::Chart& c = it->second;
+      ahead->view = std::make_shared<overlay::ViewAhead>(
+          overlay::build_view_ahead(c.id, c.committed, c.anchor_left, c.anchor_top));
+    }
+  }
   return ahead;
 }
 

@@ -121,10 +121,35 @@ class MacHost final : public om::OverlayHost {
   protocol::Shown* slot_ = nullptr;
 };
 
+// A chart's view built ahead of the request that shows it: the overlay's
+// model of a large chart (its hit areas, outlines and handles) takes several
+// layouts of the whole chart, which the main loop's worker makes while other
+// clients are answered. The view is a function of the chart's id, its
+// committed text and where it stands, so a view built from equal ones is the
+// very view the main thread would build.
+struct ViewAhead {
+  std::string key;
+  std::string text;
+  double x = 0;
+  double y = 0;
+  // The model's view, or its reason why none can be built.
+  std::shared_ptr<std::variant<om::Chart, std::string_view>> built;
+};
+// Builds the view of (key, text) standing at (x, y); any thread.
+ViewAhead build_view_ahead(std::string key, std::string text, double x, double y);
+// Keeps a view built ahead for this thread's next `view_of` of the same
+// chart state; an older one of that chart goes. At most two are kept.
+void offer_view(ViewAhead view);
+// Whether this thread keeps a view built ahead of (key, text) at (x, y).
+bool view_offered(std::string_view key, std::string_view text, double x, double y);
+// The views kept for this thread, dropped.
+void drop_offered_views();
+
 // The chart view of a held chart for the overlay: the previous one when it
 // shows the same committed document at the same place, else built anew; or
 // the model's reason why none can be built.
-std::variant<om::View, std::string> view_of(const chart::Chart& chart, std::optional<om::View> previous,
+std::variant<om::View, std::string> view_of(const chart::Chart& chart,
+                                            std::optional<om::View> previous,
                                             const om::ChartId& key, const Map& map, bool opened);
 
 class Shown final : public Session {
@@ -133,7 +158,8 @@ class Shown final : public Session {
 
   // Points the session at the dispatcher's slide state for this request.
   void bind(protocol::Shown& slot);
-  void set_map(double origin_x, double origin_y, double scale, std::int32_t width, std::int32_t height);
+  void set_map(double origin_x, double origin_y, double scale, std::int32_t width,
+               std::int32_t height);
   // The scale the floating toolbar card is drawn at.
   void set_card_scale(double scale) { card_scale_ = scale; }
 
@@ -149,6 +175,9 @@ class Shown final : public Session {
   // last report ("" for none), else nothing.
   std::optional<std::string> take_element_report();
 
+  // Whether the session's current view shows the chart as it stands now,
+  // so that showing it builds nothing.
+  bool views(const chart::Chart& chart) const;
   om::OverlayState& state() { return state_; }
   const om::OverlayState& state() const { return state_; }
   Known& known() { return *known_; }
