@@ -58,7 +58,7 @@ void BM_FillPattern(benchmark::State& state) {
   const RangeRef target(CellRef(0, 0), CellRef(kTarget / width + 1, width - 1));
   cellwright_engine::selection::Selection sel;
   for (auto _ : state) {
-    cellwright_engine::cmd::Ctx ctx{Workbook(wb), {}, {}, sel, false, false, {}};
+    cellwright_engine::cmd::Ctx ctx{Workbook(wb), {}, {}, sel, false, false, {}, {}};
     auto e = cellwright_engine::fill::fill(ctx, 0, source, target,
                                            cellwright_engine::fill::Mode::Series);
     benchmark::DoNotOptimize(e);
