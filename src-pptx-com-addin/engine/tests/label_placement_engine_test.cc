@@ -437,20 +437,27 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   // whole pass, where nearly every pick meets labels placed within its
   // block. Eight threads, so that even four attempts side by side each have
   // a helper. A label with an infinite box turns its block back to the
-  // layout's own search.
+  // layout's own search. Labels of kind 3 among line labels collide soft
+  // with the others (their interaction is the line's, not hard), so that a
+  // soft neighbour counted as a hard one shows.
   const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
   struct Case {
     const char* name;
     lp::Preset preset;
     bool unbounded;
+    bool soft;
   };
-  for (const Case& c :
-       {Case{"clustered", lp::Preset::clustered_bar(), false},
-        Case{"stacked", lp::Preset::stacked_bar(false), false},
-        Case{"area", lp::Preset::area(false), false}, Case{"line", lp::Preset::line(), false},
-        Case{"clustered, unbounded", lp::Preset::clustered_bar(), true}}) {
+  for (const Case& c : {Case{"clustered", lp::Preset::clustered_bar(), false, false},
+                        Case{"stacked", lp::Preset::stacked_bar(false), false, false},
+                        Case{"area", lp::Preset::area(false), false, false},
+                        Case{"line", lp::Preset::line(), false, false},
+                        Case{"line, soft neighbours", lp::Preset::line(), false, true},
+                        Case{"clustered, unbounded", lp::Preset::clustered_bar(), true, false}}) {
     NarrowBars bars = narrow_bars(360);
     if (c.unbounded) bars.labels[200].w = std::numeric_limits<double>::infinity();
+    if (c.soft) {
+      for (std::size_t i = 0; i < bars.labels.size(); i += 5) bars.labels[i].kind = 3;
+    }
     const auto expected =
         lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, plain);
     // In vector registers where the processor has them, and without.
