@@ -1,8 +1,7 @@
 // Any bytes: UTF-8 walking agrees with the whole-text check and re-encodes
 // well-formed text to itself; the trims return part of their input; Base64
 // decodes and re-encodes what it accepts; eight bytes read as a double have
-// the same scene text on the short road as from the shortest round trip.
-#include <charconv>
+// the same scene text on the exact road as from the shortest round trip.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,31 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/scene_number_reference.h"
 #include "plv_base/ascii.h"
 #include "plv_base/base64.h"
 #include "plv_base/number_text.h"
 #include "plv_base/utf8.h"
-
-namespace {
-
-// The scene's number form placed from std::to_chars alone.
-std::string scene_by_the_library(double x) {
-  if (!std::isfinite(x)) return "null";
-  char buf[400];
-  const double a = std::fabs(x);
-  if (a == 0 || (a >= 1e-5 && a < 1e16)) {
-    std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr);
-    if (t.find('.') == std::string::npos) t += ".0";
-    return t;
-  }
-  std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr);
-  const std::size_t e = t.find('e');
-  std::string exp = t.substr(e + 2);
-  while (exp.size() > 1 && exp.front() == '0') exp.erase(0, 1);
-  return t.substr(0, e + 2) + exp;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view s(reinterpret_cast<const char*>(data), size);
@@ -64,10 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_memcpy(&x, data, sizeof x);
     std::string text = plv_base::number_text::js(x);
     if (text.empty()) std::abort();
-    // The scene's short road writes what the shortest round trip places.
-    char buf[plv_base::number_text::kSceneRoom];
-    const std::string_view scene(buf, plv_base::number_text::write_scene(buf, x));
-    if (scene != scene_by_the_library(x)) std::abort();
+    // The scene's exact road writes what the shortest round trip places,
+    // for the double of these bits and for the same bits made a number of a
+    // chart's magnitudes (53 bits of fraction, below 2^16).
+    std::uint64_t bits;
+    __builtin_memcpy(&bits, data, sizeof bits);
+    const double near =
+        std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(bits & 63) - 100);
+    for (const double v : {x, near, -near}) {
+      char buf[plv_base::number_text::kSceneRoom];
+      const std::string_view scene(buf, plv_base::number_text::write_scene(buf, v));
+      if (scene != plv_base_test::scene_by_the_library(v)) std::abort();
+    }
   }
   return 0;
 }

@@ -230,31 +230,11 @@ std::size_t write_places(char* buf, double x, int places) {
     return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kPlacesRoom - 1);
   }
   __extension__ typedef unsigned __int128 u128;
-  static constexpr std::uint64_t kPow10[] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000,
-                                             1000000000000000,
-                                             10000000000000000,
-                                             100000000000000000,
-                                             1000000000000000000,
-                                             10000000000000000000u};
   std::uint64_t q = 0;
   if (places <= 3 && e < 0 && e > -64) {
     // m × 10^places < 2^53 × 2^10 fits 64 bits: the common case of a chart's
     // coordinates in points, without 128-bit shifts.
-    const std::uint64_t n64 = m * kPow10[places];
+    const std::uint64_t n64 = m * kPow10Whole[places];
     const int shift = -e;
     const std::uint64_t whole = n64 >> shift;
     const std::uint64_t rest = n64 & ((std::uint64_t{1} << shift) - 1);
@@ -262,11 +242,11 @@ std::size_t write_places(char* buf, double x, int places) {
     q = whole;
     if (rest > half || (rest == half && (q & 1))) ++q;
   } else if (e >= 0) {
-    q = static_cast<std::uint64_t>((static_cast<u128>(m) * kPow10[places]) << e);
+    q = static_cast<std::uint64_t>((static_cast<u128>(m) * kPow10Whole[places]) << e);
   } else if (-e >= 128) {
     q = 0;  // far below half a unit of the last place
   } else {
-    const u128 n = static_cast<u128>(m) * kPow10[places];
+    const u128 n = static_cast<u128>(m) * kPow10Whole[places];
     const int shift = -e;
     const u128 whole = n >> shift;
     const u128 rest = n - (whole << shift);
@@ -274,21 +254,14 @@ std::size_t write_places(char* buf, double x, int places) {
     q = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
-  // The whole part and the fraction apart; three places (a chart's
-  // coordinates) divide by a constant.
-  std::uint64_t whole = 0;
-  std::uint64_t frac = 0;
-  if (places == 3) {
-    whole = q / 1000;
-    frac = q % 1000;
-  } else {
-    whole = q / kPow10[places];
-    frac = q % kPow10[places];
-  }
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  // The whole part and the fraction apart, by a divisor fixed for each
+  // count of places; three and four (a chart's coordinates and sizes)
+  // without the table's indirect call.
+  const Split parts = places == 3   ? split_at<3>(q)
+                      : places == 4 ? split_at<4>(q)
+                                    : kSplits[static_cast<std::size_t>(places)](q);
+  std::uint64_t whole = parts.whole;
+  const std::uint64_t frac = parts.frac;
   char* at = buf;
   if (std::signbit(x)) *at++ = '-';
   // Counted first so the digits go straight to their places, two at a step
@@ -298,13 +271,13 @@ std::size_t write_places(char* buf, double x, int places) {
   while (whole >= 100) {
     const auto pair = static_cast<std::size_t>(whole % 100) * 2;
     whole /= 100;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
   }
   if (whole >= 10) {
     const auto pair = static_cast<std::size_t>(whole) * 2;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
   } else {
     *--p = static_cast<char>('0' + whole);
   }
@@ -316,10 +289,10 @@ std::size_t write_places(char* buf, double x, int places) {
     const auto f = static_cast<std::uint32_t>(frac);  // below 10^9
     if (places == 3) {
       at[0] = static_cast<char>('0' + f / 100);
-      std::memcpy(at + 1, kPairs + 2 * (f % 100), 2);
+      std::memcpy(at + 1, kDigitPairs + 2 * (f % 100), 2);
     } else if (places == 4) {
-      std::memcpy(at, kPairs + 2 * (f / 100), 2);
-      std::memcpy(at + 2, kPairs + 2 * (f % 100), 2);
+      std::memcpy(at, kDigitPairs + 2 * (f / 100), 2);
+      std::memcpy(at + 2, kDigitPairs + 2 * (f % 100), 2);
     } else {
       put_digits8(at, f, places);
     }

@@ -1,4 +1,5 @@
 #include "plv_base/number_text.h"
+#include "scene_number_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -147,29 +148,12 @@ TEST(NumberText, PlacesWritesWhatPrintfWrites) {
   }
 }
 
-// The scene's form as the standard library's shortest round trip places it:
-// the reference the short road of write_scene must meet byte for byte.
-std::string scene_by_the_library(double x) {
-  if (!std::isfinite(x)) return "null";
-  char buf[400];
-  const double a = std::fabs(x);
-  if (a == 0 || (a >= 1e-5 && a < 1e16)) {
-    std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr);
-    if (t.find('.') == std::string::npos) t += ".0";
-    return t;
-  }
-  std::string t(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr);
-  const std::size_t e = t.find('e');
-  std::string exp = t.substr(e + 2);
-  while (exp.size() > 1 && exp.front() == '0') exp.erase(0, 1);
-  return t.substr(0, e + 2) + exp;
-}
-
 // Short decimals (a chart's coordinates rounded to a few places, sums of
 // them), their neighbours one and two units of the last place away, whole
-// numbers, the edges of the short road (1e-5, 2^49, powers of ten and two)
-// and doubles of any bits: the short road and the digit search agree.
-TEST(NumberText, SceneShortRoadWritesWhatTheDigitSearchWrites) {
+// numbers, the edges of the exact road (1e-5, 2^49, powers of ten and two)
+// and doubles of any bits: the exact road and the digit search agree.
+TEST(NumberText, SceneExactRoadWritesWhatTheDigitSearchWrites) {
+  using plv_base_test::scene_by_the_library;
   std::vector<double> values;
   for (double edge : {1e-5, 562949953421312.0, 1e15, 1e16, 0.1, 1.0, 10.0, 0.5, 1e-4, 8.0,
                       281474976710656.0, 999999999999999.0, 99999.99999, 0.30000000000000004}) {

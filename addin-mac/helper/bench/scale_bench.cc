@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -102,27 +103,35 @@ void plan_widened(benchmark::State& state, const std::string& sample, Widen how)
   }
 }
 
-// The helper's own part alone: the plan and shape lines of a chart laid out
-// once, so its growth is seen apart from the layout's; with the installed
-// fonts, the plan fits every text with them too.
-void lines_widened(benchmark::State& state, const std::string& sample, Widen how, bool fonts) {
+// The sample widened to state.range(0) and laid out once at (10, 20), or
+// none when that fails (the state then carries why).
+std::optional<h::chart::Chart> laid_widened(benchmark::State& state, const std::string& sample,
+                                            Widen how, const h::chart::Cx& cx) {
   const plv_json::Value base = read_sample(sample);
   if (!base.is_object()) {
     state.SkipWithError("sample not readable");
-    return;
+    return std::nullopt;
   }
-  std::unique_ptr<h::coretext::CoreText> measurer;
-  if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
-  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), measurer.get()};
   auto made =
       h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))), cx, 10, 20);
   if (const auto* e = std::get_if<std::string>(&made)) {
     state.SkipWithError(e->c_str());
-    return;
+    return std::nullopt;
   }
-  const auto& chart = std::get<h::chart::Chart>(made);
+  return std::get<h::chart::Chart>(std::move(made));
+}
+
+// The helper's own part alone: the plan and shape lines of a chart laid out
+// once, so its growth is seen apart from the layout's; with the installed
+// fonts, the plan fits every text with them too.
+void lines_widened(benchmark::State& state, const std::string& sample, Widen how, bool fonts) {
+  std::unique_ptr<h::coretext::CoreText> measurer;
+  if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
+  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), measurer.get()};
+  const auto chart = laid_widened(state, sample, how, cx);
+  if (!chart) return;
   for (auto _ : state) {
-    auto lines = chart.lines(cx);
+    auto lines = chart->lines(cx);
     benchmark::DoNotOptimize(lines);
   }
 }
@@ -130,21 +139,11 @@ void lines_widened(benchmark::State& state, const std::string& sample, Widen how
 // The scene's text alone, of a chart laid out once: plan mode writes it as
 // scene.json, and on a long chart it is tens of megabytes of numbers.
 void scene_text_widened(benchmark::State& state, const std::string& sample, Widen how) {
-  const plv_json::Value base = read_sample(sample);
-  if (!base.is_object()) {
-    state.SkipWithError("sample not readable");
-    return;
-  }
   const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
-  auto made =
-      h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))), cx, 10, 20);
-  if (const auto* e = std::get_if<std::string>(&made)) {
-    state.SkipWithError(e->c_str());
-    return;
-  }
-  const auto& chart = std::get<h::chart::Chart>(made);
+  const auto chart = laid_widened(state, sample, how, cx);
+  if (!chart) return;
   for (auto _ : state) {
-    std::string scene = plv_pptx_scene::to_json(chart.scene);
+    std::string scene = plv_pptx_scene::to_json(chart->scene);
     benchmark::DoNotOptimize(scene);
   }
 }
