@@ -33,15 +33,16 @@ void expect_each_once(lp::Crew& crew, std::size_t n, std::size_t least) {
 }
 
 TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
-  // The caller wakes one helper and each helper that takes a seat wakes the
-  // next. Three items that each wait until all three are under way can only
-  // finish when both seats were taken; a helper left asleep would leave the
+  // The caller wakes two helpers and each helper that takes a seat wakes two
+  // more while seats are left. Seven items that each wait until all seven
+  // are under way can only finish when all six seats were taken, four of
+  // them by helpers other helpers woke; a helper left asleep would leave the
   // step waiting out the bound (a minute) and the test failing. The helpers
   // are all asleep first, so none finds the step without being woken (the
   // first test here, before others leave wake-ups behind that may let a
   // helper return from its wait unasked).
   lp::Crew crew(7);
-  if (crew.size() < 3) GTEST_SKIP() << "fewer than two helpers could be started";
+  if (crew.size() < 7) GTEST_SKIP() << "fewer than six helpers could be started";
   lp::Helpers& helpers = lp::Helpers::shared();
   const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (helpers.asleep() < helpers.reserve(0) && std::chrono::steady_clock::now() < bound) {
@@ -52,15 +53,15 @@ TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
   std::condition_variable all_in;
   int inside = 0;
   bool met = true;
-  crew.each(3, [&](std::size_t first, std::size_t last) {
+  crew.each(7, [&](std::size_t first, std::size_t last) {
     ASSERT_EQ(last, first + 1);
     std::unique_lock<std::mutex> lock(m);
     ++inside;
     all_in.notify_all();
-    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == 3; })) met = false;
+    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == 7; })) met = false;
   });
   EXPECT_TRUE(met);
-  EXPECT_EQ(inside, 3);
+  EXPECT_EQ(inside, 7);
 }
 
 TEST(LabelPlacementCrew, EveryItemIsDoneOnceBeforeTheStepReturns) {

@@ -83,17 +83,18 @@ class Helpers {
   // Offers `job` to `seats` helpers, works through it on the calling thread
   // and returns once every slice is done. It waits only for slices under
   // way: a helper that wakes late finds every slice taken and leaves
-  // without touching the step. The caller wakes one helper and each helper
-  // that takes a seat wakes the next: waking fifteen threads cost the
-  // caller a millisecond of a thousand-label layout, which its own share of
-  // the work is better spent on.
+  // without touching the step. The caller wakes two helpers and each helper
+  // that takes a seat wakes two more while seats are left: waking fifteen
+  // threads cost the caller a millisecond of a thousand-label layout, which
+  // its own share of the work is better spent on, and waking them one after
+  // another left most of them asleep until a busy machine's step was over.
   void run(const std::shared_ptr<Job>& job, std::size_t seats) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job->seats = seats;
       open_.push_back(job);
     }
-    wake_.notify_one();
+    wake(seats);
     work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
     close(*job);
@@ -118,6 +119,11 @@ class Helpers {
     }
   }
 
+  // Wakes up to two helpers for `seats` seats.
+  void wake(std::size_t seats) {
+    for (std::size_t k = 0; k < std::min<std::size_t>(seats, 2); ++k) wake_.notify_one();
+  }
+
   // Takes the job off the open list, once its seats are gone or its caller
   // has worked through it. Under the lock.
   void close(const Job& job) {
@@ -133,9 +139,9 @@ class Helpers {
       if (stopping_) return;
       std::shared_ptr<Job> job = open_.back();
       if (--job->seats == 0) close(*job);
-      const bool more = !open_.empty();
+      const std::size_t left = job->seats;
       lock.unlock();
-      if (more) wake_.notify_one();
+      wake(left);
       work(*job);
       job.reset();
       lock.lock();
