@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <set>
@@ -28,6 +30,38 @@ void expect_each_once(lp::Crew& crew, std::size_t n, std::size_t least) {
     for (std::size_t k = first; k < last; ++k) seen[k].fetch_add(1);
   });
   for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(seen[k].load(), 1) << "item " << k << " of " << n;
+}
+
+TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
+  // The caller wakes two helpers and each helper that takes a seat wakes two
+  // more while seats are left. Seven items that each wait until all seven
+  // are under way can only finish when all six seats were taken, four of
+  // them by helpers other helpers woke; a helper left asleep would leave the
+  // step waiting out the bound (a minute) and the test failing. The helpers
+  // are all asleep first, so none finds the step without being woken (the
+  // first test here, before others leave wake-ups behind that may let a
+  // helper return from its wait unasked).
+  lp::Crew crew(7);
+  if (crew.size() < 7) GTEST_SKIP() << "fewer than six helpers could be started";
+  lp::Helpers& helpers = lp::Helpers::shared();
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (helpers.asleep() < helpers.reserve(0) && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(helpers.asleep(), helpers.reserve(0));
+  std::mutex m;
+  std::condition_variable all_in;
+  int inside = 0;
+  bool met = true;
+  crew.each(7, [&](std::size_t first, std::size_t last) {
+    ASSERT_EQ(last, first + 1);
+    std::unique_lock<std::mutex> lock(m);
+    ++inside;
+    all_in.notify_all();
+    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == 7; })) met = false;
+  });
+  EXPECT_TRUE(met);
+  EXPECT_EQ(inside, 7);
 }
 
 TEST(LabelPlacementCrew, EveryItemIsDoneOnceBeforeTheStepReturns) {

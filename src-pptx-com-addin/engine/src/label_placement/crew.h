@@ -74,23 +74,27 @@ class Helpers {
     return threads_.size();
   }
 
+  // How many helpers wait for a job.
+  std::size_t asleep() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asleep_;
+  }
+
   // Offers `job` to `seats` helpers, works through it on the calling thread
   // and returns once every slice is done. It waits only for slices under
   // way: a helper that wakes late finds every slice taken and leaves
-  // without touching the step.
+  // without touching the step. The caller wakes two helpers and each helper
+  // that takes a seat wakes two more while seats are left: waking fifteen
+  // threads cost the caller a millisecond of a thousand-label layout, which
+  // its own share of the work is better spent on, and waking them one after
+  // another left most of them asleep until a busy machine's step was over.
   void run(const std::shared_ptr<Job>& job, std::size_t seats) {
-    bool all = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job->seats = seats;
       open_.push_back(job);
-      all = seats >= threads_.size();
     }
-    if (all) {
-      wake_.notify_all();
-    } else {
-      for (std::size_t k = 0; k < seats; ++k) wake_.notify_one();
-    }
+    wake(seats);
     work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
     close(*job);
@@ -115,6 +119,11 @@ class Helpers {
     }
   }
 
+  // Wakes up to two helpers for `seats` seats.
+  void wake(std::size_t seats) {
+    for (std::size_t k = 0; k < std::min<std::size_t>(seats, 2); ++k) wake_.notify_one();
+  }
+
   // Takes the job off the open list, once its seats are gone or its caller
   // has worked through it. Under the lock.
   void close(const Job& job) {
@@ -124,11 +133,15 @@ class Helpers {
   void serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      ++asleep_;
       wake_.wait(lock, [&] { return stopping_ || !open_.empty(); });
+      --asleep_;
       if (stopping_) return;
       std::shared_ptr<Job> job = open_.back();
       if (--job->seats == 0) close(*job);
+      const std::size_t left = job->seats;
       lock.unlock();
+      wake(left);
       work(*job);
       job.reset();
       lock.lock();
@@ -140,6 +153,7 @@ class Helpers {
   std::condition_variable finished_;
   std::vector<std::thread> threads_;
   std::vector<std::shared_ptr<Job>> open_;
+  std::size_t asleep_ = 0;
   bool stopping_ = false;
 };
 

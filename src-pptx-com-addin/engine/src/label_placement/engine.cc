@@ -1608,6 +1608,11 @@ class Engine {
     overlaps_only_add_ = !(preset_.label_label.weight < 0) && !(preset_.label_total.weight < 0) &&
                          !(preset_.total_total.weight < 0) && !(preset_.role0.overlap_weight < 0) &&
                          !(preset_.role1.overlap_weight < 0);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const Candidates& cc = (k == 1 ? preset_.role1 : preset_.role0).candidates;
+      stack_rings_[k] = unique_non_negative(cc.ring_radii);
+      stack_locals_[k] = unique_non_negative(cc.local_radii);
+    }
   }
 
   std::vector<State> run() {
@@ -2970,14 +2975,14 @@ class Engine {
   void vertical_stack(std::size_t row, const std::optional<State>& current,
                       std::vector<State>& out) const {
     const Label& l = labels_[row];
-    const Candidates& cc = role(l).candidates;
+    const std::size_t k = l.kind == 1 ? 1 : 0;
     home(row, out);
-    for (double v : unique_non_negative(cc.ring_radii)) out.push_back(positioned(row, true, 0, -v));
+    for (double v : stack_rings_[k]) out.push_back(positioned(row, true, 0, -v));
     if (current && current->moved) {
       const Point a = l.anchor;
       const Point c = current->pos;
       out.push_back(*current);
-      for (double v : unique_non_negative(cc.local_radii)) {
+      for (double v : stack_locals_[k]) {
         out.push_back(positioned(row, true, c.x - a.x, (std::fmin(c.y, a.y) - v) - a.y));
         out.push_back(positioned(row, true, c.x - a.x, std::fmin(a.y, c.y + v) - a.y));
       }
@@ -3063,11 +3068,9 @@ class Engine {
                                         [&](const State& s) { return at_anchor_moved(row, s); });
     if (!has_anchor) out.insert(out.begin(), positioned(row, true, 0, 0));
     if (role_of(row).candidates.mode == 3) {
-      std::vector<State> kept;
-      for (const State& s : out) {
-        if (!(s.moved && s.pos.y - a.y > 0.5)) kept.push_back(s);
-      }
-      if (!kept.empty()) out = std::move(kept);
+      // In place, in order, so the list keeps its room from pick to pick.
+      auto below = [&](const State& s) { return s.moved && s.pos.y - a.y > 0.5; };
+      if (!std::all_of(out.begin(), out.end(), below)) std::erase_if(out, below);
     }
   }
 
@@ -4706,6 +4709,9 @@ class Engine {
   std::vector<std::uint8_t> kinds_;
   // And their anchors, for the neighbour sums.
   std::vector<Point> anchors_;
+  // Each role's ring and local radii for the vertical stack, without repeats.
+  std::array<std::vector<double>, 2> stack_rings_;
+  std::array<std::vector<double>, 2> stack_locals_;
   std::size_t attempts_ = 1;
   std::size_t passes_ = 0;
   // Threads, and whether the neighbour searches may walk lists that run in
