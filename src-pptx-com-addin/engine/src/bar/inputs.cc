@@ -167,8 +167,9 @@ double Inputs::value_label_width(const Value& axis) const {
     format = &tick_format(number_format != nullptr ? *number_format : doc::null_value(), interval,
                           changed);
   }
-  const double w1 = text_w(format_number(*format, first), family, px);
-  const double w2 = text_w(format_number(*format, second), family, px);
+  const NumberFormat number(*format);
+  const double w1 = text_w(number(first), family, px);
+  const double w2 = text_w(number(second), family, px);
   return std::max(std::max(w1, 0.0), w2);
 }
 

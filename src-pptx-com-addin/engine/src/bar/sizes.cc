@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
@@ -35,13 +37,24 @@ bool is_box_sample(const text::Sample& s) {
   return (s.api == "multiline.measure" && !s.fit) || s.api == "legend.getDimensions";
 }
 
-const text::Sample* last_box_sample(const std::vector<text::Sample>& recorded,
-                                    std::string_view subject) {
-  for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
-    if (is_box_sample(*it) && it->subject && *it->subject == subject) return &*it;
+// The last box sample of each subject among the recorded samples, found in
+// one pass from the end: every layout asks for a dozen subjects, and a record
+// holds hundreds of samples.
+class LastBoxSamples {
+ public:
+  explicit LastBoxSamples(const std::vector<text::Sample>& recorded) {
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
+      if (is_box_sample(*it) && it->subject) last_.try_emplace(*it->subject, &*it);
+    }
   }
-  return nullptr;
-}
+  const text::Sample* of(std::string_view subject) const {
+    const auto it = last_.find(subject);
+    return it == last_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const text::Sample*> last_;
+};
 
 std::optional<double> height_above_zero(const text::Sample* s) {
   if (s == nullptr || !above_zero(s->height)) return std::nullopt;
@@ -92,8 +105,9 @@ void measured_sizes(const std::vector<text::Sample>& recorded, Measured& measure
     return;
   }
 
+  const LastBoxSamples last(recorded);
   for (std::string_view key : kBlocks) {
-    block_height(measured, key) = height_above_zero(last_box_sample(recorded, key));
+    block_height(measured, key) = height_above_zero(last.of(key));
   }
 
   measured.samples.clear();
@@ -110,12 +124,12 @@ void measured_sizes(const std::vector<text::Sample>& recorded, Measured& measure
 
   for (std::string_view side : kSides) {
     const std::string subject = "axisTitle:" + std::string(side);
-    if (auto h = height_above_zero(last_box_sample(recorded, subject))) {
+    if (auto h = height_above_zero(last.of(subject))) {
       measured.axis_title_sizes.insert_or_assign(std::string(side), *h);
     }
   }
 
-  const text::Sample* legend = last_box_sample(recorded, "legend");
+  const text::Sample* legend = last.of("legend");
   if (legend != nullptr && above_zero(legend->width) && above_zero(legend->height)) {
     measured.legend_size = std::make_pair(*legend->width, *legend->height);
   } else {
@@ -125,7 +139,7 @@ void measured_sizes(const std::vector<text::Sample>& recorded, Measured& measure
   constexpr std::string_view kTextBox = "textbox:";
   for (const text::Sample& s : recorded) {
     if (!s.subject || !s.subject->starts_with(kTextBox)) continue;
-    if (auto h = height_above_zero(last_box_sample(recorded, *s.subject))) {
+    if (auto h = height_above_zero(last.of(*s.subject))) {
       measured.text_box_heights.insert_or_assign(s.subject->substr(kTextBox.size()), *h);
     }
   }

@@ -105,11 +105,12 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
   const std::string_view align =
       family != ValueFamily::Side ? "center" : (side == Side::Left ? "right" : "left");
   paint::TickLabelTexts texts(a.labels);
+  const bar::NumberFormat number(format);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const auto [value, pos] = ticks[i];
     const std::string key = number_key(value);
     if (a.hidden_by_override(by_value, i, key)) continue;
-    std::string label = bar::format_number(format, value);
+    std::string label = number(value);
     const double w = text_width(inputs, label, a.family, a.size);
     const double h = family == ValueFamily::Side ? text_height(inputs, label, a.family, a.size)
                                                  : bar::text_bbox_h(a.family, a.size);

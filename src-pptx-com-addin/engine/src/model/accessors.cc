@@ -26,8 +26,10 @@ bool has_id(const plv_json::Value& axis, std::string_view id) {
 const plv_json::Value* first_with_id(const plv_json::Value& document,
                                      std::initializer_list<std::string_view> sides,
                                      std::string_view id) {
+  // The sides are looked up in the one "axes" object, read once.
+  const plv_json::Value& axes = doc::at(document, "axes");
   for (std::string_view side : sides) {
-    const plv_json::Value& axis = axis_of(document, side);
+    const plv_json::Value& axis = doc::at(axes, side);
     if (has_id(axis, id)) return &axis;
   }
   return nullptr;
@@ -88,8 +90,9 @@ const plv_json::Value* Chart::secondary_axis() const {
 double Chart::base_font_pt() const {
   double largest = 0;
   bool any = false;
+  const plv_json::Value& axes = doc::at(document, "axes");
   for (std::string_view side : {"left", "right", "bottom", "top"}) {
-    const plv_json::Value& axis = axis_of(document, side);
+    const plv_json::Value& axis = doc::at(axes, side);
     if (!doc::is_true(doc::at(axis, "visible"))) continue;
     const plv_json::Value& labels = doc::at(axis, "labels");
     if (doc::is_false(doc::at(labels, "visible"))) continue;
