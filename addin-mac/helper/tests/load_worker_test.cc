@@ -905,11 +905,12 @@ TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
   EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
 }
 
-// Typing a title in place on a large shown chart: the tick that starts the
-// edit and the one that finds the text settled lay the chart out, and both
-// are tried on the worker, so the main thread lays out and plans nothing for
-// them; the ticks between are answered at once. Both helpers run on one
-// test clock, so the settle time passes when the test says so.
+// Typing a title in place on a large shown chart: the edit's start (which
+// plans the chart), the tick that starts the edit and the one that finds
+// the text settled (which lay it out) are each tried on the worker, and the
+// main thread lays out and plans nothing for the ticks; the ticks between
+// are answered at once. Both helpers run on one test clock, so the settle
+// time passes when the test says so.
 TEST(CommandWorker, TypingIsLaidOutOnTheWorker) {
   h::chart::Tally tally;
   h::guard::Guard ref_guard, guard;
@@ -927,10 +928,17 @@ TEST(CommandWorker, TypingIsLaidOutOnTheWorker) {
   Loop loop(guard, helper, &gate);
   const std::string version = version_in(alone.ask(kLoadX), "");
   EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
-  for (const std::string& line :
-       {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
-        "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1", std::string("tb\t100\t28")}) {
+  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
+                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
     EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
+  }
+  // The edit's start reads the shortened texts from the chart's plan: it
+  // is tried on the worker, which plans the chart where it stands.
+  {
+    const int entered = gate.entered;
+    const std::string begin = "tb\t100\t28";
+    EXPECT_EQ(untimed(loop.ask(begin)), untimed(alone.ask(begin)));
+    EXPECT_EQ(gate.entered - entered, 1);
   }
   const std::string numbers = "10\t20.3\t614\t18\t200\t14\t0\t0\t0\t0\t0\t0\t1\t1\t1";
   const std::string wide =

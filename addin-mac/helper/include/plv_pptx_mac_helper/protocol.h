@@ -281,6 +281,10 @@ class Helper {
     // The overlay shows the chart: the trial also builds its view as the
     // request leaves it, for the main thread's next showing of it.
     bool view_after = false;
+    // The start of an in-place edit ("tb"): the trial only plans the shown
+    // chart where it stands, as the edit's shortened texts are read from
+    // that plan; the copy holds the scene and the place alone.
+    bool plan_only = false;
     // A tick of in-place editing: the live state it starts from, and the
     // time it came.
     std::shared_ptr<const text_live::State> live;

@@ -84,7 +84,7 @@ std::optional<Edited> edited(std::string_view line, std::chrono::steady_clock::t
   }
   // The end of an in-place text edit stores the text in the shown chart,
   // and a tick that lays it out again lays out the shown chart.
-  if (r.word() == "te") return Edited{{}, false, {}, true};
+  if (r.word() == "te" || r.word() == "tb") return Edited{{}, false, {}, true};
   if (r.word() == "tt") {
     if (r.size() < 18) return std::nullopt;
     const std::string edit_key = std::string(r.raw(1)) + "\t" + std::string(r.raw(2));
@@ -187,6 +187,17 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
   CommandWork work;
   work.id = *id;
   work.line = std::string(line);
+  if (line.substr(0, 3) == "tb\t") {
+    const auto it = state_->charts.find(*id);
+    if (it == state_->charts.end()) return std::nullopt;
+    work.plan_only = true;
+    work.chart = std::make_shared<chart::Chart>();
+    work.chart->id = it->second.id;
+    work.chart->scene = it->second.scene;
+    work.chart->anchor_left = it->second.anchor_left;
+    work.chart->anchor_top = it->second.anchor_top;
+    return work;
+  }
   work.contrast = contrast_;
   work.suggest = suggest_;
   std::vector<std::string> others;
@@ -358,6 +369,15 @@ std::shared_ptr<chart::Ahead> Helper::try_drag(DragWork work, const chart::Cx& c
 std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::Cx& cx) {
   auto ahead = std::make_shared<chart::Ahead>();
   ahead->recording = true;
+  if (work.plan_only) {
+    if (work.chart) {
+      chart::AheadScope scope(ahead.get());
+      const chart::Chart& c = *work.chart;
+      (void)chart::specs_for(c.scene, cx, c.anchor_left, c.anchor_top);
+    }
+    ahead->recording = false;
+    return ahead;
+  }
   // The chart as the main thread views it: a request that leaves it so needs no new view.
   std::optional<std::tuple<std::string, double, double>> before;
   if (work.chart)
