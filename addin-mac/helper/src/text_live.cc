@@ -12,17 +12,14 @@
 
 namespace plv_pptx_mac_helper::text_live {
 
-namespace {
-
-enum class Orientation { None, Upright, Rotated };
-
-struct Reference {
-  double left = 0, top = 0, width = 0, height = 0;
-  int alignment = 0;
-};
-
-// The live state of the edit under way on this thread.
-struct Live {
+// The live state of the edit under way on this thread; a trial of a tick
+// on another thread takes a copy.
+struct State {
+  enum class Orientation { None, Upright, Rotated };
+  struct Reference {
+    double left = 0, top = 0, width = 0, height = 0;
+    int alignment = 0;
+  };
   std::optional<std::string> key;
   std::optional<double> max_width;
   std::optional<plv_pptx_scene::Rect> pending;
@@ -33,9 +30,19 @@ struct Live {
   bool reread = false;
 };
 
+namespace {
+
+using Live = State;
+using Orientation = State::Orientation;
+using Reference = State::Reference;
+
 Live& live() {
   thread_local Live state;
   return state;
+}
+
+bool docked_and_written(std::string_view element_key, std::string_view html) {
+  return plv_pptx_ui::text_fit::docked(element_key) && !plv_pptx_ui::text_edit::is_empty(html);
 }
 
 std::string two_decimals(const std::optional<double>& v) {
@@ -67,6 +74,19 @@ std::optional<Numbers> parse(const std::vector<std::string_view>& fields) {
 }
 
 void reset() { live() = Live{}; }
+
+std::shared_ptr<const State> state() { return std::make_shared<const State>(live()); }
+
+void adopt(const std::shared_ptr<const State>& state) { live() = state ? *state : Live{}; }
+
+bool lays_out(std::string_view edit_key, std::string_view element_key, std::string_view html,
+              Clock::time_point now) {
+  if (!docked_and_written(element_key, html)) return false;
+  const Live& state = live();
+  // A new edit starts with the laid box of its text.
+  if (!state.key || *state.key != edit_key || !state.last_text) return true;
+  return *state.last_text == html && state.deadline && now >= *state.deadline;
+}
 
 plv_base::Status tick(chart::Chart& chart, std::string_view edit_key, std::string_view element_key,
                       const Numbers& n, std::string_view html,
@@ -159,7 +179,7 @@ plv_base::Status tick(chart::Chart& chart, std::string_view edit_key, std::strin
            "\n";
   }
 
-  if (docked && !plv_pptx_ui::text_edit::is_empty(html)) {
+  if (docked_and_written(element_key, html)) {
     if (!state.last_text) {
       state.pending = chart.laid_box(element_key, html, writes, cx);
       state.last_text = std::string(html);

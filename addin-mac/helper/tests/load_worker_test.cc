@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -902,6 +903,73 @@ TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
   alone.stop();
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
   EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+}
+
+// Typing a title in place on a large shown chart: the edit's start (which
+// plans the chart), the tick that starts the edit and the one that finds
+// the text settled (which lay it out) are each tried on the worker, and the
+// main thread lays out and plans nothing for the ticks; the ticks between
+// are answered at once. Both helpers run on one test clock, so the settle
+// time passes when the test says so.
+TEST(CommandWorker, TypingIsLaidOutOnTheWorker) {
+  h::chart::Tally tally;
+  h::guard::Guard ref_guard, guard;
+  auto ref = make_helper();
+  auto helper = make_tallied_helper(tally);
+  auto clock = std::make_shared<std::atomic<std::int64_t>>(0);
+  const auto at = [clock] {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock->load()));
+  };
+  ref.set_steady_clock(at);
+  helper.set_steady_clock(at);
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.open();
+  Loop loop(guard, helper, &gate);
+  const std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
+                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
+    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
+  }
+  // The edit's start reads the shortened texts from the chart's plan: it
+  // is tried on the worker, which plans the chart where it stands.
+  {
+    const int entered = gate.entered;
+    const std::string begin = "tb\t100\t28";
+    EXPECT_EQ(untimed(loop.ask(begin)), untimed(alone.ask(begin)));
+    EXPECT_EQ(gate.entered - entered, 1);
+  }
+  const std::string numbers = "10\t20.3\t614\t18\t200\t14\t0\t0\t0\t0\t0\t0\t1\t1\t1";
+  const std::string wide =
+      "Monthly active users in thousands, across every region and every product line, by month";
+  struct Tick {
+    std::string text;
+    std::int64_t after_ms;  // the clock moves on this far first
+    bool lays_out;
+  };
+  const std::vector<Tick> ticks = {
+      {"Monthly", 0, true}, {wide, 20, false}, {wide, 200, true}, {wide, 10, false}};
+  int tried = 0;
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.text.substr(0, 12) + " +" + std::to_string(t.after_ms));
+    *clock += t.after_ms;
+    const std::string line = "tt\t7\ttitle\t" + numbers + "\t" + t.text;
+    const h::chart::Tally before = tally;
+    const int entered = gate.entered;
+    const std::string want = untimed(alone.ask(line));
+    EXPECT_EQ(untimed(loop.ask(line)), want);
+    EXPECT_EQ(gate.entered - entered, t.lays_out ? 1 : 0);
+    EXPECT_EQ(tally.layouts, before.layouts);
+    EXPECT_EQ(tally.plans, before.plans);
+    tried += t.lays_out;
+  }
+  EXPECT_EQ(tried, 2);
+  loop.stop();
+  alone.stop();
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+  EXPECT_EQ(helper.held("X")->written, ref.held("X")->written);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
 }
 
 // An edit of a large chart in the data sheet's window (a scripted peer in

@@ -14,7 +14,13 @@
 
 namespace plv_pptx_mac_helper::guard {
 
-enum class Feature : std::uint8_t { Lifecycle = 0, Ribbon = 1, Overlay = 2, Automation = 3, DataSheet = 4 };
+enum class Feature : std::uint8_t {
+  Lifecycle = 0,
+  Ribbon = 1,
+  Overlay = 2,
+  Automation = 3,
+  DataSheet = 4
+};
 
 Feature feature_of(std::string_view line);
 std::string_view name(Feature f);
@@ -30,7 +36,8 @@ class Guard {
   void arm_test_panic(std::string path) { test_panic_ = std::move(path); }
   bool is_off(Feature f) const { return (off_ >> static_cast<int>(f)) & 1u; }
 
-  Outcome run(Feature feature, std::string_view name, protocol::Helper& helper, std::string_view line);
+  Outcome run(Feature feature, std::string_view name, protocol::Helper& helper,
+              std::string_view line);
   // The settle tick under the overlay feature; true when it ran to its end.
   bool run_settle(std::string_view name, protocol::Helper& helper);
   // A step of a request done outside the helper's handler (the main loop's

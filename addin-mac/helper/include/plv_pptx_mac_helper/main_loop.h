@@ -77,8 +77,8 @@ class Relay {
   void after_check(Pending p, std::string_view reply_text, const plv_json::Value& reply);
   void after_follow_up(Pending p, const std::string& name, const plv_json::Value& arguments);
   // Writes `copies.txt`, pushes the frame and keeps the operation waiting.
-  bool hand_over(Pending& p, const std::string& copies, const std::string& frame, plv_json::Value result,
-                 bool fill_ids);
+  bool hand_over(Pending& p, const std::string& copies, const std::string& frame,
+                 plv_json::Value result, bool fill_ids);
   void push_writes_and_send(const std::shared_ptr<server::Reply>& reply, const std::string& answer);
   void answer_then(const std::string& line, Then then);
   bool push_frame(const std::string& frame, std::uint64_t seq);

@@ -73,12 +73,13 @@ std::string ping(const PingFacts& facts);
 
 // The chart writes of an answer handed to PowerPoint through `copies.txt`.
 struct Handover {
-  std::string copies;     // the file's content
-  std::string frame;      // the "ApplyCopies" frame
-  plv_json::Value result; // the operation's "J" object
+  std::string copies;      // the file's content
+  std::string frame;       // the "ApplyCopies" frame
+  plv_json::Value result;  // the operation's "J" object
 };
 std::string deck_line(const plv_json::Value& arguments);
-std::optional<Handover> slide_write(std::string_view answer, const plv_json::Value& reply, bool creating);
+std::optional<Handover> slide_write(std::string_view answer, const plv_json::Value& reply,
+                                    bool creating);
 std::optional<Handover> slide_writes(std::string_view answer, const plv_json::Value& reply);
 std::optional<Handover> copies_write(std::string_view answer, const plv_json::Value& arguments);
 plv_json::Value with_shape_ids(const plv_json::Value& result, const plv_json::Value& reply);
@@ -104,15 +105,19 @@ BoxArg box_arg(const plv_json::Value& arguments);
 
 // The fixed answers of the relay.
 inline constexpr std::string_view kBusy =
-    "J\t{\"ok\":false,\"error\":{\"code\":\"busy\",\"message\":\"another operation is running in PowerPoint\"}}\n";
+    "J\t{\"ok\":false,\"error\":{\"code\":\"busy\",\"message\":\"another operation is running in "
+    "PowerPoint\"}}\n";
 inline constexpr std::string_view kNotListening =
-    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the add-in is not listening; "
+    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the add-in is "
+    "not listening; "
     "select a chart once\"}}\n";
 inline constexpr std::string_view kChartNotHanded =
-    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the chart could not be handed "
+    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the chart could "
+    "not be handed "
     "to PowerPoint\"}}\n";
 inline constexpr std::string_view kCopiesNotHanded =
-    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the copies could not be handed "
+    "J\t{\"ok\":false,\"error\":{\"code\":\"powerpoint_unavailable\",\"message\":\"the copies "
+    "could not be handed "
     "to PowerPoint\"}}\n";
 std::string timeout_answer(int seconds);
 

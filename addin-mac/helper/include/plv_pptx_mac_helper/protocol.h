@@ -54,6 +54,10 @@ namespace gridsheet {
 struct Change;
 }  // namespace gridsheet
 
+namespace text_live {
+struct State;
+}  // namespace text_live
+
 namespace overlay {
 class Session;
 class Shown;
@@ -277,6 +281,14 @@ class Helper {
     // The overlay shows the chart: the trial also builds its view as the
     // request leaves it, for the main thread's next showing of it.
     bool view_after = false;
+    // The start of an in-place edit ("tb"): the trial only plans the shown
+    // chart where it stands, as the edit's shortened texts are read from
+    // that plan; the copy holds the scene and the place alone.
+    bool plan_only = false;
+    // A tick of in-place editing: the live state it starts from, and the
+    // time it came.
+    std::shared_ptr<const text_live::State> live;
+    std::optional<std::chrono::steady_clock::time_point> now;
     // Every chart the trial holds: the requests naming one wait for it.
     std::vector<std::string> ids() const;
   };

@@ -54,7 +54,8 @@ class Push : public std::enable_shared_from_this<Push> {
     std::shared_ptr<Channel> channel;
     bool sequenced = false;
   };
-  void writer(std::shared_ptr<Channel> channel, std::shared_ptr<server::Connection> conn, std::uint64_t generation);
+  void writer(std::shared_ptr<Channel> channel, std::shared_ptr<server::Connection> conn,
+              std::uint64_t generation);
 
   std::mutex mu_;
   std::optional<Slot> slot_;

@@ -128,8 +128,8 @@ void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, Limits l
                      std::shared_ptr<Push> push = nullptr);
 // The same with the default limits, the large line bound `max_line` and a
 // small one no larger.
-void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine,
-                     std::shared_ptr<Push> push = nullptr);
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue,
+                     std::size_t max_line = kMaxLine, std::shared_ptr<Push> push = nullptr);
 
 // Serves one connected stream until it ends (used by the accept thread).
 void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits& limits,

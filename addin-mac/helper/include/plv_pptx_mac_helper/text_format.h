@@ -52,7 +52,7 @@ Compared writes(const plv_pptx_ui::plan::TextStyle& shown, const Record& record,
 
 // What learning the formats of a chart's texts did.
 struct Learned {
-  std::vector<std::string> changed;                                 // keys whose text object changed
+  std::vector<std::string> changed;  // keys whose text object changed
   std::vector<std::pair<std::string, std::vector<std::string>>> mixed;  // key, mixed properties
 };
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +49,17 @@ plv_base::Status tick(chart::Chart& chart, std::string_view edit_key, std::strin
 
 // Forgets the thread's live state (a new helper session).
 void reset();
+
+// Whether a tick with these inputs lays the chart out: the first tick of a
+// docked text, or the one that finds it unchanged past the settle time.
+bool lays_out(std::string_view edit_key, std::string_view element_key, std::string_view html,
+              Clock::time_point now);
+
+// The thread's live state as it stands, to run a tick's trial with on
+// another thread (the main loop's worker); `adopt` makes a copy the
+// thread's own, and none starts it over.
+struct State;
+std::shared_ptr<const State> state();
+void adopt(const std::shared_ptr<const State>& state);
 
 }  // namespace plv_pptx_mac_helper::text_live

@@ -9,7 +9,9 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/chart_text.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
+#include "plv_pptx_mac_helper/text_live.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -72,7 +74,7 @@ struct Edited {
   bool shown = false;  // the chart is the one the overlay shows
 };
 
-std::optional<Edited> edited(std::string_view line) {
+std::optional<Edited> edited(std::string_view line, std::chrono::steady_clock::time_point now) {
   const Request r(line);
   if (one_of(kChartWords, r.word())) return Edited{std::string(r.raw(1)), false, {}};
   // A load of the chart as it is held, with text formats to learn.
@@ -80,8 +82,16 @@ std::optional<Edited> edited(std::string_view line) {
     if (line.find('\x1E') == std::string_view::npos) return std::nullopt;
     return Edited{std::string(r.raw(1)), false, {}};
   }
-  // The end of an in-place text edit stores the text in the shown chart.
-  if (r.word() == "te") return Edited{{}, false, {}, true};
+  // The end of an in-place text edit stores the text in the shown chart,
+  // and a tick that lays it out again lays out the shown chart.
+  if (r.word() == "te" || r.word() == "tb") return Edited{{}, false, {}, true};
+  if (r.word() == "tt") {
+    if (r.size() < 18) return std::nullopt;
+    const std::string edit_key = std::string(r.raw(1)) + "\t" + std::string(r.raw(2));
+    if (!text_live::lays_out(edit_key, r.raw(2), chart::from_vba(r.rest(18)), now))
+      return std::nullopt;
+    return Edited{{}, false, {}, true};
+  }
   if (r.word() != "op") return std::nullopt;
   const bool slide = one_of(kSlideOperations, r.raw(1));
   if (!slide && !one_of(kOperations, r.raw(1))) return std::nullopt;
@@ -130,8 +140,9 @@ namespace {
 
 // What `command_chart` finds, with the operation's arguments read once.
 std::optional<Edited> trial_target(const Helper::State& state, std::string_view line,
-                                   std::size_t min_bytes) {
-  auto e = edited(line);
+                                   std::size_t min_bytes,
+                                   std::chrono::steady_clock::time_point now) {
+  auto e = edited(line, now);
   if (!e) return std::nullopt;
   if (e->shown) {
     if (!state.shown) return std::nullopt;
@@ -163,19 +174,30 @@ std::optional<Edited> trial_target(const Helper::State& state, std::string_view 
 
 std::optional<std::string> Helper::command_chart(std::string_view line,
                                                  std::size_t min_bytes) const {
-  auto e = trial_target(*state_, line, min_bytes);
+  auto e = trial_target(*state_, line, min_bytes, steady_now());
   if (!e) return std::nullopt;
   return std::move(e->id);
 }
 
 std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
                                                         std::size_t min_bytes) const {
-  auto e = trial_target(*state_, line, min_bytes);
+  auto e = trial_target(*state_, line, min_bytes, steady_now());
   if (!e) return std::nullopt;
   const std::string* id = &e->id;
   CommandWork work;
   work.id = *id;
   work.line = std::string(line);
+  if (line.substr(0, 3) == "tb\t") {
+    const auto it = state_->charts.find(*id);
+    if (it == state_->charts.end()) return std::nullopt;
+    work.plan_only = true;
+    work.chart = std::make_shared<chart::Chart>();
+    work.chart->id = it->second.id;
+    work.chart->scene = it->second.scene;
+    work.chart->anchor_left = it->second.anchor_left;
+    work.chart->anchor_top = it->second.anchor_top;
+    return work;
+  }
   work.contrast = contrast_;
   work.suggest = suggest_;
   std::vector<std::string> others;
@@ -206,6 +228,10 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
   if (auto at = state_->loaded_at.find(*id); at != state_->loaded_at.end())
     work.loaded_at = at->second;
   work.checkpoint = chart::has_checkpoint(*id);
+  if (line.substr(0, 3) == "tt\t") {
+    work.live = text_live::state();
+    work.now = steady_now();
+  }
   if (work.chart && state_->shown && state_->shown->session) {
     const auto& view = state_->shown->session->state().view;
     work.view_after = view && view->chart.key == *id;
@@ -343,6 +369,15 @@ std::shared_ptr<chart::Ahead> Helper::try_drag(DragWork work, const chart::Cx& c
 std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::Cx& cx) {
   auto ahead = std::make_shared<chart::Ahead>();
   ahead->recording = true;
+  if (work.plan_only) {
+    if (work.chart) {
+      chart::AheadScope scope(ahead.get());
+      const chart::Chart& c = *work.chart;
+      (void)chart::specs_for(c.scene, cx, c.anchor_left, c.anchor_top);
+    }
+    ahead->recording = false;
+    return ahead;
+  }
   // The chart as the main thread views it: a request that leaves it so needs no new view.
   std::optional<std::tuple<std::string, double, double>> before;
   if (work.chart)
@@ -363,10 +398,15 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
   // The marks of in-place editing are the thread's: the trial's mark is its
   // chart's, and gone with the trial.
   if (work.checkpoint) chart::mark_checkpoint(work.id);
+  // So is the live state of an edit: a tick's trial starts from the main
+  // thread's, at the time the tick came.
+  if (work.live) text_live::adopt(work.live);
+  if (work.now) trial.set_steady_clock([now = *work.now] { return now; });
   {
     chart::AheadScope scope(ahead.get());
     (void)trial.route(work.line);
   }
+  if (work.live) text_live::adopt(nullptr);
   (void)chart::take_checkpoint(work.id);
   ahead->recording = false;
   if (work.view_after) {
