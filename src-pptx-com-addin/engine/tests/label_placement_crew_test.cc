@@ -33,11 +33,10 @@ void expect_each_once(lp::Crew& crew, std::size_t n, std::size_t least) {
 }
 
 TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
-  // The caller wakes two helpers and each helper that takes a seat wakes two
-  // more while seats are left. Seven items that each wait until all seven
-  // are under way can only finish when all six seats were taken, four of
-  // them by helpers other helpers woke; a helper left asleep would leave the
-  // step waiting out the bound (a minute) and the test failing. The helpers
+  // The caller wakes a helper for every seat. Seven items that each wait
+  // until all seven are under way can only finish when all six seats were
+  // taken; a helper left asleep would leave the step waiting out the bound
+  // (a minute) and the test failing. The helpers
   // are all asleep first, so none finds the step without being woken (the
   // first test here, before others leave wake-ups behind that may let a
   // helper return from its wait unasked).

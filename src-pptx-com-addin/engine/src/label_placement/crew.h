@@ -83,18 +83,23 @@ class Helpers {
   // Offers `job` to `seats` helpers, works through it on the calling thread
   // and returns once every slice is done. It waits only for slices under
   // way: a helper that wakes late finds every slice taken and leaves
-  // without touching the step. The caller wakes two helpers and each helper
-  // that takes a seat wakes two more while seats are left: waking fifteen
-  // threads cost the caller a millisecond of a thousand-label layout, which
-  // its own share of the work is better spent on, and waking them one after
-  // another left most of them asleep until a busy machine's step was over.
+  // without touching the step. The caller wakes every helper a seat is for
+  // itself: helpers woken by helpers, two at a time, saved the caller half a
+  // millisecond of a thousand-label layout on a quiet machine, but on a busy
+  // one each hand-on waited for a core and most seats went untaken.
   void run(const std::shared_ptr<Job>& job, std::size_t seats) {
+    bool all = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job->seats = seats;
       open_.push_back(job);
+      all = seats >= asleep_;
     }
-    wake(seats);
+    if (all) {
+      wake_.notify_all();
+    } else {
+      for (std::size_t k = 0; k < seats; ++k) wake_.notify_one();
+    }
     work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
     close(*job);
@@ -119,11 +124,6 @@ class Helpers {
     }
   }
 
-  // Wakes up to two helpers for `seats` seats.
-  void wake(std::size_t seats) {
-    for (std::size_t k = 0; k < std::min<std::size_t>(seats, 2); ++k) wake_.notify_one();
-  }
-
   // Takes the job off the open list, once its seats are gone or its caller
   // has worked through it. Under the lock.
   void close(const Job& job) {
@@ -139,9 +139,7 @@ class Helpers {
       if (stopping_) return;
       std::shared_ptr<Job> job = open_.back();
       if (--job->seats == 0) close(*job);
-      const std::size_t left = job->seats;
       lock.unlock();
-      wake(left);
       work(*job);
       job.reset();
       lock.lock();
