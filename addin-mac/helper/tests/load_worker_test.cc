@@ -857,6 +857,17 @@ TEST(CommandWorker, TextFormatsAreLearntOnTheWorker) {
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
 }
 
+// Loads the large chart X into both helpers and shows it alone on the
+// slide, each answering alike: where the in-place edits below start.
+void show_large_chart(Loop& loop, Loop& alone) {
+  const std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
+                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
+    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
+  }
+}
+
 // The end of an in-place text edit on a large shown chart: tried on the
 // worker, so that the request itself lays out and plans nothing on the main
 // thread (the tally counts what the main thread made); answers as the main
@@ -870,12 +881,7 @@ TEST(CommandWorker, TheEndOfATextEditIsLaidOutOnTheWorker) {
   Gate gate;
   gate.open();
   Loop loop(guard, helper, &gate);
-  const std::string version = version_in(alone.ask(kLoadX), "");
-  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
-  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
-                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
-    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
-  }
+  show_large_chart(loop, alone);
   struct Case {
     std::string line;
     bool writes;  // ends with a chart write, laid out on the worker
@@ -926,12 +932,7 @@ TEST(CommandWorker, TypingIsLaidOutOnTheWorker) {
   Gate gate;
   gate.open();
   Loop loop(guard, helper, &gate);
-  const std::string version = version_in(alone.ask(kLoadX), "");
-  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
-  for (const std::string& line : {std::string("osc\t1\t256\t1\t10,20,600,337.5,X"),
-                                  "ov\tX\t" + version + "\t0\t0\t1\t960\t540\t1"}) {
-    EXPECT_EQ(untimed(loop.ask(line)), untimed(alone.ask(line)));
-  }
+  show_large_chart(loop, alone);
   // The edit's start reads the shortened texts from the chart's plan: it
   // is tried on the worker, which plans the chart where it stands.
   {
