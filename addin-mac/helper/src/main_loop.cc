@@ -656,12 +656,12 @@ class Loads {
     relay_.route(std::move(request));
   }
 
-  // An "ov" that shows a large chart whose view is not built: the view is
-  // built on the worker, and the request answered once it is back, taking
-  // it; false when the request is answered at once.
+  // The overlay's pointer events: a move, a press, a release, a right
+  // press, a cancel. After each but a release, the drag's release is tried
+  // as it stands.
   static bool is_pointer(std::string_view line) {
     return begins(line, "om\t") || begins(line, "od\t") || begins(line, "ou\t") ||
-           begins(line, "ox\t");
+           begins(line, "or\t") || begins(line, "ox\t");
   }
 
   // A pointer event of the overlay, answered here; a release takes what was
@@ -720,6 +720,9 @@ class Loads {
     worker_->start(LoadWorker::Job{slot, std::move(back)});
   }
 
+  // An "ov" that shows a large chart whose view is not built: the view is
+  // built on the worker, and the request answered once it is back, taking
+  // it; false when the request is answered at once.
   bool view(server::Request& request) {
     if (busy_ || guard_.is_off(guard::Feature::Overlay)) return false;
     auto work = helper_.view_work(request.line, worker_bytes_);
