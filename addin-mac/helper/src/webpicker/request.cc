@@ -25,9 +25,14 @@ std::mutex OUTBOX_LOCK;
 std::vector<std::string> OUTBOX;
 std::atomic<std::size_t> IN_FLIGHT{0};
 
-void queue(std::string text) {
+// A finished request's reply goes into the outbox and leaves the count in
+// flight in one step under the outbox's lock, so a poll never sees it in
+// neither: it would answer "N 0" and the page would stop polling with the
+// reply left behind.
+void finish(std::string text) {
   std::lock_guard<std::mutex> l(OUTBOX_LOCK);
   OUTBOX.push_back(std::move(text));
+  IN_FLIGHT.fetch_sub(1);
 }
 
 std::string busy_reply(std::uint64_t id) { return wp::reply(id, {"{}", 503}); }
@@ -57,8 +62,7 @@ std::string fetch(const wp::Fetch& f) {
       // larger; such a reply could never reach the page.
       if (text.size() + 3 > kMaxRepliesBytes)
         text = wp::reply(f.id, {R"({"message":"the answer was too large"})", 502});
-      queue(std::move(text));
-      IN_FLIGHT.fetch_sub(1);
+      finish(std::move(text));
     }).detach();
   } catch (const std::system_error&) {
     IN_FLIGHT.fetch_sub(1);
@@ -111,6 +115,7 @@ plv_base::Result<std::string, std::string> message(const wp::Message& m) {
 std::string queue_lines() {
   std::string out;
   std::size_t left = 0;
+  std::size_t running = 0;
   {
     std::lock_guard<std::mutex> l(OUTBOX_LOCK);
     std::size_t taken = 0;
@@ -120,8 +125,9 @@ std::string queue_lines() {
     }
     OUTBOX.erase(OUTBOX.begin(), OUTBOX.begin() + static_cast<std::ptrdiff_t>(taken));
     left = OUTBOX.size();
+    running = IN_FLIGHT.load();
   }
-  return out + "N\t" + std::to_string(IN_FLIGHT.load() + left) + "\n";
+  return out + "N\t" + std::to_string(running + left) + "\n";
 }
 
 }  // namespace
