@@ -35,7 +35,11 @@ class TestPlatform : public pf::Platform {
   std::optional<plv_pptx_engine::seed::Laid> solved(const plv_json::Value& d) override {
     return pf::solved(nullptr, d);
   }
-  pf::Laidout layout(const plv_json::Value& d) override { return pf::layout(nullptr, d); }
+  int layouts = 0;  // layouts asked for, so a test sees what laid out again
+  pf::Laidout layout(const plv_json::Value& d) override {
+    ++layouts;
+    return pf::layout(nullptr, d);
+  }
   pf::Threshold drag_threshold() const override { return {3, 3}; }
   void with_measure(const pf::Measuring& m) override {
     const auto defaults = plv_pptx_engine::document::default_measurements();

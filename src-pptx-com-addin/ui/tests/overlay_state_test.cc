@@ -28,7 +28,8 @@ struct Fixture {
   om::OverlayState state;
   TestHost host;
 
-  explicit Fixture(const std::string& text = example("clustered-bar-headcount.json"), bool opened = false) {
+  explicit Fixture(const std::string& text = example("clustered-bar-headcount.json"),
+                   bool opened = false) {
     state.platform = &platform;
     auto owned = std::make_unique<TestSlide>();
     slide = owned.get();
@@ -137,18 +138,25 @@ TEST(OverlayState, MoveArmsStartsPastTheThresholdAndWritesAtRelease) {
   ASSERT_TRUE(std::holds_alternative<plv_pptx_ui::overlay_move::Armed>(f.state.move_state));
   f.state.on_motion(x + 2, y + 2, false);  // within the Mac's 3 pixels
   EXPECT_TRUE(std::holds_alternative<plv_pptx_ui::overlay_move::Armed>(f.state.move_state));
+  const int layouts = f.platform.layouts;
   f.state.on_motion(x + 3, y, false);
   ASSERT_TRUE(f.state.move_started());
   EXPECT_EQ(f.state.capture, 1);
   EXPECT_EQ(f.state.move_cursor, 1);
   ASSERT_TRUE(f.state.blueprint);
   EXPECT_EQ(f.state.blueprint->charts.front().key, "c1");
+  // The preview of the moved chart is the scene the view already shows: the
+  // move's start lays nothing out (a large chart's layout would hold the
+  // pointer).
+  EXPECT_EQ(f.platform.layouts, layouts);
+  EXPECT_EQ(f.state.blueprint->charts.front().scene, f.state.view->chart.scene);
   // The preview paints the moved frame and nothing of the later layers.
   const auto painted = f.state.ops(f.host);
   ASSERT_TRUE(painted);
   bool moved_frame = false;
   for (const auto& op : painted->ops) {
-    if (const auto* r = std::get_if<paint::Rect>(&op); r && r->width == 2 && r->fill && r->fill->a == 0.6f)
+    if (const auto* r = std::get_if<paint::Rect>(&op);
+        r && r->width == 2 && r->fill && r->fill->a == 0.6f)
       moved_frame = r->box.x0 == 103;
   }
   EXPECT_TRUE(moved_frame);
@@ -342,8 +350,8 @@ TEST(OverlayState, KeepSelectionDrawn) {
     p.id = std::move(id);
     return p;
   };
-  placed = {label("frame"), label("dataLabel-4-1"), label("dataLabel-6-1"), label("axisLabel-left-0"),
-            label("axisLabel-left-5")};
+  placed = {label("frame"), label("dataLabel-4-1"), label("dataLabel-6-1"),
+            label("axisLabel-left-0"), label("axisLabel-left-5")};
   struct Case {
     Selection selected;
     std::optional<std::string> clicked;
@@ -356,7 +364,8 @@ TEST(OverlayState, KeepSelectionDrawn) {
       {*Selection::from_parts({el("axisLabel-left-7"), el("axisLabel-left-6")}), "axisLabel-left-6",
        el("axisLabel-left-5"), "axisLabel-left-5"},
       {el("legendText-4"), "legendText-4", std::nullopt, std::nullopt},
-      {Selection{Selection::Series{5}}, "segment-0-5", Selection{Selection::Series{5}}, "segment-0-5"},
+      {Selection{Selection::Series{5}}, "segment-0-5", Selection{Selection::Series{5}},
+       "segment-0-5"},
       {el("plotArea"), std::nullopt, el("plotArea"), std::nullopt},
   };
   for (const auto& c : cases) {
@@ -374,8 +383,9 @@ TEST(OverlayState, KeepSelectionDrawn) {
 
 // The kinds of the operations of a paint list, as a compact text.
 std::string kinds(const std::vector<paint::Op>& ops) {
-  static const char* names[] = {"rect",      "circle", "pill", "polygon",  "stroke", "inward", "roundrect",
-                                "text",      "spaced", "font", "boxes",    "textup", "image"};
+  static const char* names[] = {"rect",   "circle",    "pill", "polygon", "stroke",
+                                "inward", "roundrect", "text", "spaced",  "font",
+                                "boxes",  "textup",    "image"};
   std::string out;
   for (const auto& op : ops) out += std::string(out.empty() ? "" : " ") + names[op.index()];
   return out;
@@ -418,7 +428,8 @@ TEST(OverlayPainter, LabelCapNoticeAndSameScale) {
   for (const auto& op : painted->ops) {
     if (const auto* p = std::get_if<paint::Pill>(&op)) pills.push_back(p->text);
   }
-  EXPECT_EQ(pills, (std::vector<std::string>{"Showing 50 of 120 data labels: too many to draw them all"}));
+  EXPECT_EQ(pills,
+            (std::vector<std::string>{"Showing 50 of 120 data labels: too many to draw them all"}));
   // A scale link shows the "Same scale" mark.
   plv_json::Value d = plv_json::must_parse(example("clustered-bar-headcount.json"));
   plv_pptx_engine::scale_link::set_link(d, "link-1", {0, 200, 50});

@@ -19,8 +19,14 @@ double canvas_length(double frame, double canvas, double scene);
 class Blueprint {
  public:
   // Lays the document out with the platform (null: none installed).
-  static std::variant<Blueprint, std::string> create(plv_json::Value document,
-                                                     platform::Platform* platform = platform::process_cell().get());
+  static std::variant<Blueprint, std::string> create(
+      plv_json::Value document, platform::Platform* platform = platform::process_cell().get());
+
+  // The blueprint of a document already laid out as `scene`: a shown chart's
+  // preview needs no second layout of what it shows.
+  static Blueprint of_laid(plv_json::Value document,
+                           std::shared_ptr<const plv_pptx_scene::Scene> scene,
+                           platform::Platform* platform);
 
   // Rewrites the document's "canvas" for a frame of w x h and lays it out.
   std::variant<plv_pptx_scene::Scene, std::string> at_size(double w, double h);

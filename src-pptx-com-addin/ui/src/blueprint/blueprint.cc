@@ -20,11 +20,20 @@ double canvas_length(double frame, double canvas, double scene) {
   return std::max(hundredths, 4000.0) / 100;
 }
 
-std::variant<Blueprint, std::string> Blueprint::create(plv_json::Value document, platform::Platform* platform) {
+std::variant<Blueprint, std::string> Blueprint::create(plv_json::Value document,
+                                                       platform::Platform* platform) {
   auto laid = platform::layout(platform, document);
   if (auto* error = std::get_if<std::string>(&laid)) return std::move(*error);
+  return of_laid(std::move(document),
+                 std::make_shared<const plv_pptx_scene::Scene>(
+                     std::get<plv_pptx_scene::Scene>(std::move(laid))),
+                 platform);
+}
+
+Blueprint Blueprint::of_laid(plv_json::Value document,
+                             std::shared_ptr<const plv_pptx_scene::Scene> scene,
+                             platform::Platform* platform) {
   Blueprint b;
-  auto scene = std::make_shared<plv_pptx_scene::Scene>(std::get<plv_pptx_scene::Scene>(std::move(laid)));
   b.scene_w_ = scene->width;
   b.scene_h_ = scene->height;
   b.scene_ = std::move(scene);
@@ -36,8 +45,9 @@ std::variant<Blueprint, std::string> Blueprint::create(plv_json::Value document,
 }
 
 std::variant<plv_pptx_scene::Scene, std::string> Blueprint::at_size(double w, double h) {
-  document_["canvas"] = plv_json::Value::object({{"width", canvas_length(w, canvas_w_, scene_w_)},
-                                                 {"height", canvas_length(h, canvas_h_, scene_h_)}});
+  document_["canvas"] =
+      plv_json::Value::object({{"width", canvas_length(w, canvas_w_, scene_w_)},
+                               {"height", canvas_length(h, canvas_h_, scene_h_)}});
   return platform::layout(platform_, document_);
 }
 

@@ -35,7 +35,8 @@ void OverlayState::arm_move(const ChartId& id, std::int32_t x, std::int32_t y) {
   if (platform) {
     const auto k = platform->drag_keys();
     const Mods m = platform::modifiers(platform);
-    copy = (k.copy_with_primary && (m & platform::kPrimary)) || (k.copy_with_shift && (m & platform::kShift)) ||
+    copy = (k.copy_with_primary && (m & platform::kPrimary)) ||
+           (k.copy_with_shift && (m & platform::kShift)) ||
            (k.copy_with_alt && (m & platform::kAlternate));
   }
   move_state = overlay_move::Armed{id, x, y, copy};
@@ -50,10 +51,12 @@ bool OverlayState::move_track(std::int32_t x, std::int32_t y) {
   }
   if (drag || resize) return false;
   const auto armed = std::get<overlay_move::Armed>(move_state);
-  const auto t = platform ? platform->drag_threshold() : platform::Threshold{platform::kDefaultDragThreshold,
-                                                                              platform::kDefaultDragThreshold};
+  const auto t = platform ? platform->drag_threshold()
+                          : platform::Threshold{platform::kDefaultDragThreshold,
+                                                platform::kDefaultDragThreshold};
   // 64-bit: pointer positions may lie anywhere in the 32-bit range.
-  if (std::abs(std::int64_t{x} - armed.x) < t.dx && std::abs(std::int64_t{y} - armed.y) < t.dy) return false;
+  if (std::abs(std::int64_t{x} - armed.x) < t.dx && std::abs(std::int64_t{y} - armed.y) < t.dy)
+    return false;
   if (!view || !view->opened || armed.chart != view->chart_id) return false;
   const bool copy_blocks = armed.copy && (!platform || platform->drag_keys().copy_with_primary);
   if (!copy_blocks && others.empty()) {
@@ -87,15 +90,22 @@ bool OverlayState::move_track(std::int32_t x, std::int32_t y) {
   press_target = PressTarget{};
   blueprint.reset();
   Blueprint record;
-  auto own = blueprint::Blueprint::create(view->chart.document, platform);
+  // The shown chart's scene is its document laid out: a move keeps the
+  // size, so its preview is that scene, not a second layout on the press.
+  std::variant<blueprint::Blueprint, std::string> own =
+      view->chart.scene
+          ? blueprint::Blueprint::of_laid(view->chart.document, view->chart.scene, platform)
+          : blueprint::Blueprint::create(view->chart.document, platform);
   if (auto* b = std::get_if<blueprint::Blueprint>(&own)) {
     auto shared = std::make_shared<blueprint::Blueprint>(std::move(*b));
-    record.charts.push_back(BlueprintChart{s.key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
+    record.charts.push_back(
+        BlueprintChart{s.key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
   }
   for (const auto& [key, f] : s.others) {
     if (auto b = slide->blueprint(key)) {
       auto shared = std::make_shared<blueprint::Blueprint>(std::move(*b));
-      record.charts.push_back(BlueprintChart{key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
+      record.charts.push_back(
+          BlueprintChart{key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
     }
   }
   if (!record.charts.empty()) blueprint = std::move(record);
@@ -115,7 +125,8 @@ void OverlayState::move_update_with(std::int32_t x, std::int32_t y, Mods m, bool
   const bool skip = (platform && !k.copy_toggles_live) || (!counted && k.copy_at_release);
   if (!skip) {
     bool copy = s->copy;
-    if ((k.copy_with_primary && (m & platform::kPrimary)) || (k.copy_with_shift && (m & platform::kShift))) {
+    if ((k.copy_with_primary && (m & platform::kPrimary)) ||
+        (k.copy_with_shift && (m & platform::kShift))) {
       copy = true;
     } else {
       copy = k.copy_with_alt && (m & platform::kAlternate);
@@ -150,8 +161,8 @@ void OverlayState::move_update_with(std::int32_t x, std::int32_t y, Mods m, bool
     b = std::max(b, f.y + f.h);
   }
   const Frame moved{l + dx, t + dy, r - l, b - t};
-  const bool suppressed = (k.primary_frees && (m & platform::kPrimary)) || (shift && k.shift_frees) ||
-                          (k.alt_frees && (m & platform::kAlternate));
+  const bool suppressed = (k.primary_frees && (m & platform::kPrimary)) ||
+                          (shift && k.shift_frees) || (k.alt_frees && (m & platform::kAlternate));
   overlay_snap::SnapParams params;
   params.grid = suppressed ? std::nullopt : s->scene.grid;
   params.snap_on = !suppressed;
