@@ -377,13 +377,54 @@ void path_seg(Writer& w, const PathSeg& s) {
   }
 }
 
+// Items [0, count) of the open array, written by `write_item(writer, i)`
+// in parts of `per_part` on threads of their own, a few parts in flight at
+// a time, and joined in order: a long chart's text is tens of megabytes of
+// numbers, and its parts do not depend on each other. `room(begin, end)` is
+// about the text of items [begin, end). Only the parts in flight are held.
+constexpr std::size_t kPartsAhead = 6;
+
+template <typename Room, typename WriteItem>
+void items_in_parts(Writer& w, std::size_t count, std::size_t per_part, const Room& room,
+                    const WriteItem& write_item) {
+  const std::size_t depth = w.depth();
+  const std::size_t parts = (count + per_part - 1) / per_part;
+  auto part = [&room, &write_item, depth, count, per_part](std::size_t k) {
+    const std::size_t begin = k * per_part;
+    const std::size_t end = std::min(count, begin + per_part);
+    std::string text;
+    text.reserve(room(begin, end));
+    Writer pw(text, depth, begin);
+    for (std::size_t i = begin; i < end; ++i) write_item(pw, i);
+    pw.flush();
+    return text;
+  };
+  std::deque<std::future<std::string>> ahead;
+  std::size_t next = 1;
+  auto start_parts = [&] {
+    while (next < parts && ahead.size() < kPartsAhead) {
+      ahead.push_back(std::async(std::launch::async | std::launch::deferred, part, next++));
+    }
+  };
+  // The first part is the caller's own, written in place while the next
+  // ones are under way.
+  start_parts();
+  for (std::size_t i = 0; i < std::min(count, per_part); ++i) {
+    write_item(w, i);
+    w.spill();
+  }
+  for (std::size_t k = 1; k < parts; ++k) {
+    start_parts();
+    const std::string text = ahead.front().get();
+    ahead.pop_front();
+    w.items(text, std::min(count, (k + 1) * per_part) - k * per_part);
+  }
+}
+
 // A path of this many points or more (a line of tens of thousands of
-// categories, a dozen points each) is written in parts of kPartPoints, a
-// few of them at a time on threads of their own, and joined in order: its
-// text is tens of megabytes of numbers. Only the parts in flight are held.
+// categories, a dozen points each) is written in parts of kPartPoints.
 constexpr std::size_t kPartedPath = 65536;
 constexpr std::size_t kPartPoints = 8192;
-constexpr std::size_t kPartsAhead = 4;
 
 void path(Writer& w, const std::vector<PathSeg>& segs) {
   w.array();
@@ -395,29 +436,10 @@ void path(Writer& w, const std::vector<PathSeg>& segs) {
     w.close();
     return;
   }
-  const std::size_t depth = w.depth();
-  const std::size_t size = segs.size();
-  const std::size_t parts = (size + kPartPoints - 1) / kPartPoints;
-  auto part = [&segs, depth, size](std::size_t k) {
-    const std::size_t begin = k * kPartPoints;
-    const std::size_t end = std::min(size, begin + kPartPoints);
-    std::string text;
-    text.reserve(160 * (end - begin));
-    Writer pw(text, depth, begin);
-    for (std::size_t i = begin; i < end; ++i) path_seg(pw, segs[i]);
-    pw.flush();
-    return text;
-  };
-  std::deque<std::future<std::string>> ahead;
-  std::size_t next = 0;
-  for (std::size_t k = 0; k < parts; ++k) {
-    while (next < parts && ahead.size() < kPartsAhead) {
-      ahead.push_back(std::async(std::launch::async | std::launch::deferred, part, next++));
-    }
-    const std::string text = ahead.front().get();
-    ahead.pop_front();
-    w.items(text, std::min(size, (k + 1) * kPartPoints) - k * kPartPoints);
-  }
+  items_in_parts(
+      w, segs.size(), kPartPoints,
+      [](std::size_t begin, std::size_t end) { return 160 * (end - begin); },
+      [&segs](Writer& pw, std::size_t i) { path_seg(pw, segs[i]); });
   w.close();
 }
 
@@ -545,6 +567,21 @@ std::string number_text(double value) { return plv_base::number_text::scene(valu
 
 namespace {
 
+// A little more than the element's text takes.
+std::size_t text_room(const Element& e) {
+  std::size_t room = 640 + 2 * e.id.size();
+  if (e.text) room += 2 * e.text->content.size();
+  if (e.path) room += 160 * e.path->size();
+  if (e.hover_path) room += 160 * e.hover_path->size();
+  return room;
+}
+
+// A scene of this many elements or more (a chart of a thousand categories
+// and more) has its elements written in parts of kPartElements; a sample
+// chart's few dozen are written where they are asked for.
+constexpr std::size_t kPartedElements = 2048;
+constexpr std::size_t kPartElements = 1024;
+
 void write_scene(Writer& w, const Scene& scene) {
   w.object();
   w.key(kSchemaKey).uint(scene.schema);
@@ -558,9 +595,21 @@ void write_scene(Writer& w, const Scene& scene) {
       .num(scene.height)
       .close();
   w.key(kElementsKey).array();
-  for (const Element& e : scene.elements) {
-    element(w, e);
-    w.spill();
+  const std::vector<Element>& elements = scene.elements;
+  if (elements.size() < kPartedElements) {
+    for (const Element& e : elements) {
+      element(w, e);
+      w.spill();
+    }
+  } else {
+    items_in_parts(
+        w, elements.size(), kPartElements,
+        [&elements](std::size_t begin, std::size_t end) {
+          std::size_t room = 0;
+          for (std::size_t i = begin; i < end; ++i) room += text_room(elements[i]);
+          return room;
+        },
+        [&elements](Writer& pw, std::size_t i) { element(pw, elements[i]); });
   }
   w.close();
   layout(w.key(kLayoutKey), scene.layout);
@@ -576,12 +625,7 @@ std::string to_json(const Scene& scene) {
   // copy it and touch fresh memory several times. Room never written costs
   // no memory.
   std::size_t room = 4096;
-  for (const Element& e : scene.elements) {
-    room += 640 + 2 * e.id.size();
-    if (e.text) room += 2 * e.text->content.size();
-    if (e.path) room += 160 * e.path->size();
-    if (e.hover_path) room += 160 * e.hover_path->size();
-  }
+  for (const Element& e : scene.elements) room += text_room(e);
   out.reserve(room);
   Writer w(out);
   write_scene(w, scene);

@@ -357,6 +357,41 @@ TEST(Scene, LongPathWrittenInPartsReadsAsOne) {
   }
 }
 
+// A scene of thousands of elements, written in parts on several threads,
+// reads as its elements written one scene each and joined in order: every
+// part boundary (and the caller's own first part) keeps the separators, the
+// indentation and the order; a long path inside one part is parted as well.
+TEST(Scene, ManyElementsWrittenInPartsReadAsOne) {
+  for (const std::size_t count : {std::size_t{2047}, std::size_t{2048}, std::size_t{5121}}) {
+    Scene s = Scene::make("c", "p", 10, 5);
+    for (std::size_t k = 0; k < count; ++k) {
+      Element e;
+      e.id = "e-" + std::to_string(k);
+      e.kind = k % 3 == 0 ? ElementKind::Total : ElementKind::Segment;
+      e.bounds = {k / 7.0, 1e-6 * static_cast<double>(k), 3, -0.1 * static_cast<double>(k)};
+      if (k % 5 == 1) e.series = static_cast<std::uint32_t>(k);
+      if (k % 3 == 0) e.text.emplace().content = "t\"" + std::to_string(k);
+      if (k == 3000) {
+        std::vector<PathSeg>& path = e.path.emplace();
+        path.push_back(PathSeg::move(0, 1));
+        for (int i = 1; i < 70000; ++i) path.push_back(PathSeg::line(i / 3.0, i % 11));
+      }
+      s.elements.push_back(std::move(e));
+    }
+    std::string elements;
+    for (std::size_t k = 0; k < count; ++k) {
+      elements += k == 0 ? "[\n" : ",\n";
+      elements += element_json(s.elements[k]);
+    }
+    const std::string whole = to_json(s);
+    EXPECT_NE(whole.find("  \"elements\": " + elements + "\n  ],\n  \"layout\""), std::string::npos)
+        << count;
+    std::string joined;
+    write_json(s, 4096, [&](std::string_view p) { joined += p; });
+    EXPECT_EQ(joined, whole) << count;
+  }
+}
+
 TEST(Scene, KindAndSideNames) {
   const char* names[] = {"plotArea",  "segment",  "total",      "dataLabel",  "axis",
                          "tickLabel", "gridline", "axisTitle",  "title",      "subtitle",
