@@ -231,13 +231,18 @@ std::size_t write_places(char* buf, double x, int places) {
   }
   __extension__ typedef unsigned __int128 u128;
   std::uint64_t q = 0;
-  if (places <= 3 && e < 0 && e > -64) {
-    // m × 10^places < 2^53 × 2^10 fits 64 bits: the common case of a chart's
-    // coordinates in points, without 128-bit shifts.
-    const std::uint64_t n64 = m * kPow10Whole[places];
+  if (e < 0 && e > -64) {
+    // x × 10^places = n / 2^shift with a shift below 64: the common case of
+    // a chart's coordinates and sizes in points. The whole part is the
+    // product's two 64-bit halves joined at the shift (it is below 2^63, as
+    // checked above) and the rest lies in the low half, so no 128-bit shift
+    // is made.
+    const u128 n = static_cast<u128>(m) * kPow10Whole[places];
+    const auto low = static_cast<std::uint64_t>(n);
+    const auto high = static_cast<std::uint64_t>(n >> 64);
     const int shift = -e;
-    const std::uint64_t whole = n64 >> shift;
-    const std::uint64_t rest = n64 & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t whole = (low >> shift) | (high << (64 - shift));
+    const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     q = whole;
     if (rest > half || (rest == half && (q & 1))) ++q;

@@ -182,8 +182,12 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
 void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
   using plv_pptx_scene::PathSeg;
   using plv_pptx_ui::plan::ShapeKind;
-  // A merged series shape holds thousands of points of up to 22 bytes each.
-  const std::size_t room = 96 + s.name.size() + (s.path ? 22 * s.path->size() : 0);
+  // A merged series shape holds thousands of points of up to 22 bytes each;
+  // a text shape's text, font and the eight fields after them come on top
+  // of the fields every line has (a line that outgrows its room is copied
+  // into a new one, and most lines of a long chart are labels).
+  const std::size_t room = 96 + s.name.size() + (s.path ? 22 * s.path->size() : 0) +
+                           (s.text ? 64 + s.text->text.size() + s.text->font.size() : 0);
   if (out.capacity() - out.size() < room) out.reserve(std::max(out.size() + room, 2 * out.size()));
   out += "S\t";
   out += s.name;
