@@ -21,6 +21,16 @@ constexpr char kDigitPairs[] =
 // The `len` decimal digits of `v` below 10^8 (zero-padded on the left) at
 // `at`, two at a step from the right.
 void put_digits8(char* at, std::uint32_t v, int len) {
+  if (len == 8) {
+    // Four pairs from two halves worked out side by side, not one chain of
+    // four divisions: the low eight digits of every long number.
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    std::memcpy(at, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(at + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(at + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(at + 6, kDigitPairs + 2 * (low % 100), 2);
+    return;
+  }
   char* p = at + len;
   while (p - at >= 2) {
     const auto pair = static_cast<std::size_t>(v % 100) * 2;
@@ -341,9 +351,28 @@ char* put_scaled(char* at, bool negative, std::uint64_t c, int places) {
   } else if (places > 0) {
     parts = kSplits[static_cast<std::size_t>(places)](c);
   }
-  while (places > 0 && parts.frac % 10 == 0) {
-    parts.frac /= 10;
-    --places;
+  // The fraction's trailing zeros left out eight, four, two and one at a
+  // time: a short decimal such as 12.5 comes with a dozen or more of them.
+  // Below eight there are at most seven, which the last three steps take.
+  if (parts.frac == 0) {
+    places = 0;
+  } else {
+    while (places >= 8 && parts.frac % 100000000 == 0) {
+      parts.frac /= 100000000;
+      places -= 8;
+    }
+    if (places >= 4 && parts.frac % 10000 == 0) {
+      parts.frac /= 10000;
+      places -= 4;
+    }
+    if (places >= 2 && parts.frac % 100 == 0) {
+      parts.frac /= 100;
+      places -= 2;
+    }
+    if (places >= 1 && parts.frac % 10 == 0) {
+      parts.frac /= 10;
+      places -= 1;
+    }
   }
   if (negative) *at++ = '-';
   if (places == 0) {
@@ -355,6 +384,25 @@ char* put_scaled(char* at, bool negative, std::uint64_t c, int places) {
     return at;
   }
   return put_point(at, parts.whole, parts.frac, places);
+}
+
+// Of x · 10^K = f + rest / one, with the edges of the half-unit around x
+// `below_gap` under and `above_gap` over it (in units of 1 / one, the edges
+// themselves inside when `edges_in`): whether a K-place decimal reads back
+// as x, and then the one the library's search picks (the nearer of two, a
+// tie to the even one) in `c`.
+template <typename U>
+bool decide(U one, U f, U rest, U below_gap, U above_gap, bool edges_in, std::uint64_t& c) {
+  const bool below = edges_in ? rest <= below_gap : rest < below_gap;
+  const bool above = edges_in ? one - rest <= above_gap : one - rest < above_gap;
+  if (!below && !above) return false;
+  U pick = below ? f : f + 1;
+  if (below && above) {
+    const U half = one >> 1;
+    if (rest > half || (rest == half && (f & 1))) pick = f + 1;
+  }
+  c = static_cast<std::uint64_t>(pick);
+  return true;
 }
 
 // The shortest round trip of a finite |x| from 1e-5 below 2^49, whose
@@ -417,23 +465,24 @@ std::size_t write_scene_exact(char* buf, double x, int k) {
           put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(nx << up), places) - buf);
     }
     // x · 10^places = nx / 2^shift: the whole number below it and what is
-    // left, and the gaps to the edges, in units of 2^-shift.
+    // left, and the gaps to the edges, in units of 2^-shift. A chart's
+    // coordinates mostly shift by less than 64, and then all of it but the
+    // product fits 64 bits: the whole number is below 2^59 (x · 10^k is
+    // below 2^49, and places stay within k + 3) and the gaps below 2^53.
     const int shift = -up;
-    const u128 one = static_cast<u128>(1) << shift;
-    const u128 f = nx >> shift;
-    const u128 rest = nx & (one - 1);
-    const u128 below_gap = static_cast<u128>(gap_below) * kPow5[places];
-    const u128 above_gap = static_cast<u128>(gap_above) * kPow5[places];
-    const bool below = edges_in ? rest <= below_gap : rest < below_gap;
-    const bool above = edges_in ? one - rest <= above_gap : one - rest < above_gap;
-    if (!below && !above) continue;
-    u128 c = below ? f : f + 1;
-    if (below && above) {
-      const u128 half = one >> 1;
-      if (rest > half || (rest == half && (f & 1))) c = f + 1;
-    }
-    return static_cast<std::size_t>(
-        put_scaled(buf, std::signbit(x), static_cast<std::uint64_t>(c), places) - buf);
+    std::uint64_t c = 0;
+    const bool found =
+        shift < 64 ? decide<std::uint64_t>(
+                         std::uint64_t{1} << shift,
+                         (static_cast<std::uint64_t>(nx) >> shift) |
+                             (static_cast<std::uint64_t>(nx >> 64) << (64 - shift)),
+                         static_cast<std::uint64_t>(nx) & ((std::uint64_t{1} << shift) - 1),
+                         gap_below * kPow5[places], gap_above * kPow5[places], edges_in, c)
+                   : decide<u128>(static_cast<u128>(1) << shift, nx >> shift,
+                                  nx & ((static_cast<u128>(1) << shift) - 1),
+                                  static_cast<u128>(gap_below) * kPow5[places],
+                                  static_cast<u128>(gap_above) * kPow5[places], edges_in, c);
+    if (found) return static_cast<std::size_t>(put_scaled(buf, std::signbit(x), c, places) - buf);
   }
   return 0;
 }
