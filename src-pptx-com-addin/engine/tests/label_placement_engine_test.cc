@@ -483,6 +483,49 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   }
 }
 
+TEST(LabelPlacementEngine, BlockChoicesBreakCostTiesByTheHardAreaWithObstacles) {
+  // Totals stacked upwards with every cost weight zero, so that every
+  // candidate of a pick costs the same and the hard area decides among
+  // those with the fewest collisions. Each total sits on a box (kind 4,
+  // hard) whose top edge cuts its candidates: all of them meet it, the
+  // highest least. The block route keeps a candidate's cost and area from
+  // before the block; the area must count the obstacles' hard area as the
+  // plain search does, or the first candidate would win every tie.
+  lp::Preset preset = lp::Preset::clustered_bar();
+  lp::RoleConfig& r = preset.role1;
+  for (double* w : {&r.home_cost, &r.near_reward, &r.inside_base, &r.outside_base, &r.inside_dist,
+                    &r.inside_align_x, &r.inside_align_y, &r.outside_dist, &r.outside_align_x,
+                    &r.outside_align_y, &r.overlap_weight, &r.vertical_inset, &r.inside_segment,
+                    &r.outside_segment, &r.bounds_linear, &r.bounds_square, &r.dist_square}) {
+    *w = 0;
+  }
+  std::vector<lp::Label> labels;
+  std::vector<lp::Obstacle> obstacles;
+  for (std::size_t i = 0; i < 60; ++i) {
+    const double x = 30 + 12.0 * static_cast<double>(i);
+    const double y = 300 + 20.0 * static_cast<double>(i % 3);
+    labels.push_back(text_label(x, y, 24, 12, 1));
+    obstacles.push_back({i, {x - 40, y - 23, x + 40, y + 100}, 4});
+  }
+  const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+  const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, preset, plain);
+  ASSERT_FALSE(expected.empty());
+  // The highest candidate meets its box least: the area, not the list's
+  // order, chose it.
+  ASSERT_TRUE(expected[0].states[0].has_value());
+  EXPECT_LT(expected[0].states[0]->pos.y, labels[0].anchor.y - 16);
+  for (const bool vectors : {true, false}) {
+    for (const std::size_t block : {1u, 7u, 0u}) {
+      lp::detail::Routes routes;
+      routes.workers = 8;
+      routes.block_rows = block;
+      routes.vectors = vectors;
+      EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, routes), expected)
+          << "blocks of " << block << ", vectors " << vectors;
+    }
+  }
+}
+
 // Narrow bars with markers and line samples, each with its label (every
 // fifth a total, every third with a round mark): crowded enough that
 // refinement moves labels and the current-state candidates take part.

@@ -1194,21 +1194,6 @@ struct NearLabels {
   }
 };
 
-// What the changes near a pick do to each of its `count` candidates (their
-// padded boxes edge by edge, and their collisions before the block): the
-// collisions each has now, less the hard changes it met where they stood and
-// plus those it meets where they stand, and whether it meets any change,
-// before or now. A change is tested against every candidate in turn, so that
-// the vector form takes four candidates at once in one pass over the changes.
-struct PickBoxes {
-  const double* left;
-  const double* top;
-  const double* right;
-  const double* bottom;
-  const std::size_t* base;
-  std::size_t count;
-};
-
 // What one pick of a block meets among the labels placed before the block,
 // worked out on the crew while the layout stands still: for each final
 // candidate its padded box, its hard collisions and the ordered sums the
@@ -1216,15 +1201,23 @@ struct PickBoxes {
 // that the labels the block places before this pick can be taken out and
 // put in again in their order.
 struct FrozenPick {
-  struct Candidate {
+  // A candidate as the choice reads it, in one cache line: the crew writes
+  // these on other cores, and the choice, which reads every candidate of
+  // every pick in turn, waits for each line it has not read before.
+  struct alignas(64) Candidate {
     plv_pptx_scene::Edges box;
-    std::size_t hard = 0;
-    double weighted = 0;
-    double hard_area = 0;
+    // With `listed`: its cost and hard area against the labels placed
+    // before the block, formed as the choice forms them (the score plus the
+    // weighted sum, the hard-area sum plus that of the obstacles).
+    double cost = 0;
+    double area = 0;
+    // Its hard collisions with the labels placed before the block and with
+    // the label's obstacles.
+    std::uint32_t base = 0;
     // Whether its overlaps and sums were worked out, and where they are:
     // [first, last) of ids and areas.
+    std::uint32_t first = 0, last = 0;
     bool listed = false;
-    std::size_t first = 0, last = 0;
   };
   // False where a box was not finite: the pick then asks the layout itself.
   bool ready = false;
@@ -1238,25 +1231,6 @@ struct FrozenPick {
   // area, and both sums up to and with it.
   std::vector<std::size_t> ids;
   std::vector<double> weighted_terms, hard_terms, weighted_sums, hard_sums;
-  // The candidates' padded boxes edge by edge, and the collisions of each
-  // (with the labels placed before the block and with the label's
-  // obstacles), padded to a multiple of four candidates: what the choice
-  // reads of every candidate, side by side, and not spread over the
-  // candidates' records.
-  std::vector<double> left, top, right, bottom;
-  std::vector<std::size_t> base;
-
-  // Makes room for the boxes of n candidates; like the overlaps' room, it
-  // only grows.
-  void fit_boxes(std::size_t n) {
-    const std::size_t room = (n + 3) / 4 * 4;
-    if (base.size() >= room) return;
-    for (auto* v : {&left, &top, &right, &bottom}) v->resize(room);
-    base.resize(room);
-  }
-  PickBoxes boxes(std::size_t count) const {
-    return {left.data(), top.data(), right.data(), bottom.data(), base.data(), count};
-  }
 
   // Makes room for n overlaps, keeping those written; it only grows, so a
   // list reused from pick to pick is filled without being cleared.
@@ -1398,21 +1372,26 @@ __attribute__((target("avx2"))) std::size_t hard_collisions_avx2(const double* h
 #endif
 
 // The changes of a block near one pick: whether each collides hard with the
-// label being placed (1 or 0), and its boxes before and now, edge by edge.
-// A label placed for the first time has, for before, a box that overlaps
-// nothing. The lists only grow, and are written in place from pick to pick.
+// label being placed (1 or 0), and its boxes before and now, edge by edge so
+// that a candidate is tested against four of them at once. A label placed
+// for the first time has, for before, a box that overlaps nothing. The lists
+// are padded to a multiple of four with such boxes, which are never hard;
+// they only grow, and are written in place from pick to pick.
 struct NearChanges {
   std::vector<std::size_t> rows;
   std::vector<double> firm;
   std::vector<double> old_left, old_top, old_right, old_bottom;
   std::vector<double> new_left, new_top, new_right, new_bottom;
+  // The changes themselves, and with the padding.
   std::size_t count = 0;
+  std::size_t padded = 0;
 
   std::size_t size() const { return count; }
   // Starts a pick's list, with room for up to n changes.
   void start(std::size_t n) {
     count = 0;
-    const std::size_t room = n;
+    padded = 0;
+    const std::size_t room = n + 3;
     if (rows.size() >= room) return;
     rows.resize(room);
     for (auto* v : {&firm, &old_left, &old_top, &old_right, &old_bottom, &new_left, &new_top,
@@ -1424,6 +1403,10 @@ struct NearChanges {
     rows[count] = ch.rows[e];
     put(count, hard ? 1.0 : 0.0, ch.old_box[e], ch.new_box[e]);
     ++count;
+  }
+  void pad() {
+    padded = count;
+    for (; padded % 4 != 0; ++padded) put(padded, 0.0, {0, 0, 0, 0}, {0, 0, 0, 0});
   }
   plv_pptx_scene::Edges old_box(std::size_t e) const {
     return {old_left[e], old_top[e], old_right[e], old_bottom[e]};
@@ -1447,6 +1430,15 @@ struct NearChanges {
   }
 };
 
+// What the changes near a pick do to one candidate's padded box: the hard
+// ones it met where they stood and meets where they stand now, and whether
+// it meets any of them, before or now.
+struct ChangeCounts {
+  std::size_t lost = 0;
+  std::size_t gained = 0;
+  bool touched = false;
+};
+
 // Whether finite boxes q and p overlap as positive_overlap decides it: a
 // positive width and a positive product of width and height.
 inline bool overlaps_positively(const plv_pptx_scene::Edges& q, double left, double top,
@@ -1456,77 +1448,57 @@ inline bool overlaps_positively(const plv_pptx_scene::Edges& q, double left, dou
   return (w > 0) & (w * h > 0);
 }
 
-void change_counts_plain(const PickBoxes& pick, const NearChanges& nc, std::size_t* conflicts,
-                         std::uint8_t* touched) {
-  for (std::size_t i = 0; i < pick.count; ++i) {
-    const plv_pptx_scene::Edges q{pick.left[i], pick.top[i], pick.right[i], pick.bottom[i]};
-    std::size_t lost = 0;
-    std::size_t gained = 0;
-    std::size_t changed = 0;
-    for (std::size_t e = 0; e < nc.count; ++e) {
-      const bool was =
-          overlaps_positively(q, nc.old_left[e], nc.old_top[e], nc.old_right[e], nc.old_bottom[e]);
-      const bool is =
-          overlaps_positively(q, nc.new_left[e], nc.new_top[e], nc.new_right[e], nc.new_bottom[e]);
-      const bool firm = nc.firm[e] != 0;
-      lost += was & firm;
-      gained += is & firm;
-      changed += was | is;
-    }
-    conflicts[i] = pick.base[i] + gained - lost;
-    touched[i] = changed > 0;
+ChangeCounts change_counts_plain(const plv_pptx_scene::Edges& q, const NearChanges& nc) {
+  ChangeCounts out;
+  std::size_t changed = 0;
+  for (std::size_t e = 0; e < nc.padded; ++e) {
+    const bool was =
+        overlaps_positively(q, nc.old_left[e], nc.old_top[e], nc.old_right[e], nc.old_bottom[e]);
+    const bool is =
+        overlaps_positively(q, nc.new_left[e], nc.new_top[e], nc.new_right[e], nc.new_bottom[e]);
+    const bool firm = nc.firm[e] != 0;
+    out.lost += was & firm;
+    out.gained += is & firm;
+    changed += was | is;
   }
+  out.touched = changed > 0;
+  return out;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, four candidates at a time (the boxes are padded to a multiple of
-// four). min and max take their operands in the order lesser and greater
-// compare them, so every width, height and product is the number the scalar
-// test forms. A lane's mask is all ones, -1 as an integer: subtracting it
-// counts one.
-__attribute__((target("avx2"))) void change_counts_avx2(const PickBoxes& pick,
-                                                        const NearChanges& nc,
-                                                        std::size_t* conflicts,
-                                                        std::uint8_t* touched) {
+// The same, four changes at a time. min and max take their operands in the
+// order lesser and greater compare them, so every width, height and product
+// is the number the scalar test forms.
+__attribute__((target("avx2"))) ChangeCounts change_counts_avx2(const plv_pptx_scene::Edges& q,
+                                                                const NearChanges& nc) {
+  const __m256d ql = _mm256_set1_pd(q.left);
+  const __m256d qt = _mm256_set1_pd(q.top);
+  const __m256d qr = _mm256_set1_pd(q.right);
+  const __m256d qb = _mm256_set1_pd(q.bottom);
   const __m256d zero = _mm256_setzero_pd();
-  for (std::size_t i = 0; i < pick.count; i += 4) {
-    const __m256d ql = _mm256_loadu_pd(pick.left + i);
-    const __m256d qt = _mm256_loadu_pd(pick.top + i);
-    const __m256d qr = _mm256_loadu_pd(pick.right + i);
-    const __m256d qb = _mm256_loadu_pd(pick.bottom + i);
-    __m256i lost = _mm256_setzero_si256();
-    __m256i gained = _mm256_setzero_si256();
-    __m256d changed = zero;
-    for (std::size_t e = 0; e < nc.count; ++e) {
-      const __m256d ow = _mm256_sub_pd(_mm256_min_pd(_mm256_set1_pd(nc.old_right[e]), qr),
-                                       _mm256_max_pd(_mm256_set1_pd(nc.old_left[e]), ql));
-      const __m256d oh = _mm256_sub_pd(_mm256_min_pd(_mm256_set1_pd(nc.old_bottom[e]), qb),
-                                       _mm256_max_pd(_mm256_set1_pd(nc.old_top[e]), qt));
-      const __m256d nw = _mm256_sub_pd(_mm256_min_pd(_mm256_set1_pd(nc.new_right[e]), qr),
-                                       _mm256_max_pd(_mm256_set1_pd(nc.new_left[e]), ql));
-      const __m256d nh = _mm256_sub_pd(_mm256_min_pd(_mm256_set1_pd(nc.new_bottom[e]), qb),
-                                       _mm256_max_pd(_mm256_set1_pd(nc.new_top[e]), qt));
-      const __m256d was = _mm256_and_pd(_mm256_cmp_pd(ow, zero, _CMP_GT_OQ),
-                                        _mm256_cmp_pd(_mm256_mul_pd(ow, oh), zero, _CMP_GT_OQ));
-      const __m256d is = _mm256_and_pd(_mm256_cmp_pd(nw, zero, _CMP_GT_OQ),
-                                       _mm256_cmp_pd(_mm256_mul_pd(nw, nh), zero, _CMP_GT_OQ));
-      const __m256d firm = nc.firm[e] != 0 ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1)) : zero;
-      lost = _mm256_sub_epi64(lost, _mm256_castpd_si256(_mm256_and_pd(was, firm)));
-      gained = _mm256_sub_epi64(gained, _mm256_castpd_si256(_mm256_and_pd(is, firm)));
-      changed = _mm256_or_pd(changed, _mm256_or_pd(was, is));
-    }
-    alignas(32) std::int64_t lanes_lost[4];
-    alignas(32) std::int64_t lanes_gained[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes_lost), lost);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes_gained), gained);
-    const int met = _mm256_movemask_pd(changed);
-    const std::size_t lanes = std::min<std::size_t>(4, pick.count - i);
-    for (std::size_t c = 0; c < lanes; ++c) {
-      conflicts[i + c] = pick.base[i + c] + static_cast<std::size_t>(lanes_gained[c]) -
-                         static_cast<std::size_t>(lanes_lost[c]);
-      touched[i + c] = (met >> c) & 1;
-    }
+  int lost = 0;
+  int gained = 0;
+  int changed = 0;
+  for (std::size_t e = 0; e < nc.padded; e += 4) {
+    const __m256d ow = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_left.data() + e), ql));
+    const __m256d oh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.old_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.old_top.data() + e), qt));
+    const __m256d nw = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_right.data() + e), qr),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_left.data() + e), ql));
+    const __m256d nh = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(nc.new_bottom.data() + e), qb),
+                                     _mm256_max_pd(_mm256_loadu_pd(nc.new_top.data() + e), qt));
+    const __m256d was = _mm256_and_pd(_mm256_cmp_pd(ow, zero, _CMP_GT_OQ),
+                                      _mm256_cmp_pd(_mm256_mul_pd(ow, oh), zero, _CMP_GT_OQ));
+    const __m256d is = _mm256_and_pd(_mm256_cmp_pd(nw, zero, _CMP_GT_OQ),
+                                     _mm256_cmp_pd(_mm256_mul_pd(nw, nh), zero, _CMP_GT_OQ));
+    const __m256d firm = _mm256_cmp_pd(_mm256_loadu_pd(nc.firm.data() + e), zero, _CMP_NEQ_OQ);
+    lost += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(was, firm))));
+    gained +=
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(is, firm))));
+    changed |= _mm256_movemask_pd(_mm256_or_pd(was, is));
   }
+  return {static_cast<std::size_t>(lost), static_cast<std::size_t>(gained), changed != 0};
 }
 #endif
 
@@ -4338,7 +4310,6 @@ class Engine {
     const bool vectors = routes_.vectors && has_avx2();
 #endif
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
-    out.fit_boxes(count);
     for (std::size_t i = 0; i < count; ++i) {
       FrozenPick::Candidate c;
       c.box = padded(row, at(i).state);
@@ -4355,22 +4326,21 @@ class Engine {
           hard_collisions_plain(col.hard_width.data(), col.top.data(), col.bottom.data(), col.count,
                                 c.box.top, c.box.bottom);
 #endif
-      c.hard = hard;
-      fewest = std::min(fewest, hard + at(i).ro.hard_count);
-      out.left[i] = c.box.left;
-      out.top[i] = c.box.top;
-      out.right[i] = c.box.right;
-      out.bottom[i] = c.box.bottom;
-      out.base[i] = hard + at(i).ro.hard_count;
+      const std::size_t base = hard + at(i).ro.hard_count;
+      // Never so many on a chart that fits in memory; the layout's own search
+      // would still count them.
+      if (base > std::numeric_limits<std::uint32_t>::max()) return;
+      c.base = static_cast<std::uint32_t>(base);
+      fewest = std::min(fewest, base);
       out.candidates.push_back(c);
     }
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
       FrozenPick::Candidate& c = out.candidates[i];
-      if (c.hard + at(i).ro.hard_count > fewest + kFrozenSlack) continue;
+      if (c.base > fewest + kFrozenSlack) continue;
       list_columns(c.box, near, col);
       c.listed = true;
-      c.first = used;
+      c.first = static_cast<std::uint32_t>(used);
       const std::size_t m = col.count;
       out.fit(used + m);
       std::size_t* ids = out.ids.data() + used;
@@ -4383,6 +4353,8 @@ class Engine {
       // +0, which leaves the sums as they are.
       std::uint32_t* place = col.place.data();
       double* area = col.area.data();
+      double weighted = 0;
+      double hard_area = 0;
       std::size_t len = 0;
       for (std::size_t e = 0; e < m; ++e) {
         const double h = lesser(c.box.bottom, col.bottom[e]) - greater(c.box.top, col.top[e]);
@@ -4396,16 +4368,19 @@ class Engine {
         const double a = area[k];
         const double hard_term = col.hard[e] != 0 ? a : 0.0;
         const double weighted_term = col.costs[e] != 0 ? col.weight[e] * a : 0.0;
-        c.hard_area += hard_term;
-        c.weighted += weighted_term;
+        hard_area += hard_term;
+        weighted += weighted_term;
         ids[k] = col.ids[e];
         wt[k] = weighted_term;
         ht[k] = hard_term;
-        ws[k] = c.weighted;
-        hs[k] = c.hard_area;
+        ws[k] = weighted;
+        hs[k] = hard_area;
       }
       used += len;
-      c.last = used;
+      if (used > std::numeric_limits<std::uint32_t>::max()) return;
+      c.last = static_cast<std::uint32_t>(used);
+      c.cost = at(i).score + weighted;
+      c.area = hard_area + at(i).ro.hard_area;
     }
     out.ready = true;
   }
@@ -4446,27 +4421,30 @@ class Engine {
         }
       }
     }
+    nc.pad();
     std::vector<std::size_t>& conflicts = work.conflicts;
     std::vector<std::uint8_t>& touched = work.touched;
     conflicts.resize(count);
     touched.resize(count);
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
     const std::size_t changes = nc.size();
-    if (changes == 0) {
-      std::copy(pick.base.begin(), pick.base.begin() + static_cast<std::ptrdiff_t>(count),
-                conflicts.begin());
-      std::fill(touched.begin(), touched.end(), 0);
-    } else {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-      if (routes_.vectors && has_avx2()) {
-        change_counts_avx2(pick.boxes(count), nc, conflicts.data(), touched.data());
-      } else {
-        change_counts_plain(pick.boxes(count), nc, conflicts.data(), touched.data());
-      }
-#else
-      change_counts_plain(pick.boxes(count), nc, conflicts.data(), touched.data());
+    const bool vectors = routes_.vectors && has_avx2();
 #endif
+    for (std::size_t i = 0; i < count; ++i) {
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      ChangeCounts cc;
+      if (changes > 0) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        cc = vectors ? change_counts_avx2(fc.box, nc) : change_counts_plain(fc.box, nc);
+#else
+        cc = change_counts_plain(fc.box, nc);
+#endif
+      }
+      conflicts[i] = fc.base + cc.gained - cc.lost;
+      touched[i] = cc.touched;
+      fewest = std::min(fewest, conflicts[i]);
     }
-    const std::size_t fewest = *std::min_element(conflicts.begin(), conflicts.end());
     // A candidate with more collisions than the fewest never wins; among
     // those with the fewest the first cheapest does, as the plain search
     // offers them. One alone with the fewest wins whatever its sums.
@@ -4484,16 +4462,19 @@ class Engine {
     const RoleConfig& r = role_of(row);
     for (std::size_t i = 0; i < count; ++i) {
       if (conflicts[i] != fewest) continue;
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      // Its cost and area as they were: only the one line of the candidate
+      // is read. (Where a score dearer than the best cost is passed over
+      // below, this cost, no less than that score, loses the offer too.)
+      if (fc.listed && !touched[i]) {
+        choice.offer(&at(i), fewest, fc.cost, fc.area);
+        continue;
+      }
       const Scored* c = &at(i);
       if (choice.best && overlaps_only_add_ && c->score > choice.cost) continue;
-      const FrozenPick::Candidate& fc = pick.candidates[i];
       if (!fc.listed) {
         const Overlap lo = label_overlap(row, c->state, layout, work);
         choice.offer(c, fewest, c->score + lo.weighted, lo.hard_area + c->ro.hard_area);
-        continue;
-      }
-      if (!touched[i]) {
-        choice.offer(c, fewest, c->score + fc.weighted, fc.hard_area + c->ro.hard_area);
         continue;
       }
       std::vector<std::size_t>& lost = work.lost;
@@ -4651,9 +4632,14 @@ class Engine {
       bool exact = true;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
+        if (k + 2 < count) {
+          prefetch_lines(&frozen[k + 2], sizeof(FrozenPick));
+          prefetch_lines(&mine[k + 2], sizeof(std::vector<Scored>));
+        }
         if (k + 1 < count) {
           layout.prefetch(rows[start + k + 1]);
-          prefetch_pick(mine[k + 1], frozen[k + 1]);
+          const std::vector<FrozenPick::Candidate>& next = frozen[k + 1].candidates;
+          prefetch_lines(next.data(), next.size() * sizeof(FrozenPick::Candidate));
         }
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
@@ -4668,16 +4654,13 @@ class Engine {
     }
   }
 
-  // Asks for the next pick's prepared list and frozen candidates while this
-  // one is chosen: the crew wrote them on other cores, and reading them cold
-  // costs more than the choice itself.
-  static void prefetch_pick(const std::vector<Scored>& list, const FrozenPick& pick) {
-    auto lines = [](const void* data, std::size_t bytes) {
-      const char* p = static_cast<const char*>(data);
-      for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
-    };
-    lines(list.data(), list.size() * sizeof(Scored));
-    lines(pick.candidates.data(), pick.candidates.size() * sizeof(FrozenPick::Candidate));
+  // Asks for what the next picks read of what the crew prepared, while this
+  // one is chosen: the crew wrote it on other cores. Where a pick's
+  // candidates are is asked for two picks ahead, so that the candidates
+  // themselves can be asked for one pick ahead without waiting for it.
+  static void prefetch_lines(const void* data, std::size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a, Crew& crew) const {
