@@ -4690,7 +4690,6 @@ class Engine {
 
   void refine(Layout& layout, std::size_t a, Crew& crew, Scratch& scratch) const {
     struct Record {
-      std::size_t row;
       double count, area, hard_count, hard_area, cost;
     };
     const std::size_t n = labels_.size();
@@ -4706,31 +4705,27 @@ class Engine {
           const Overlap lo = label_overlap(row, s, layout, work);
           const Overlap ro = placed ? layout.obstacle_overlaps[row] : role_obstacles(row, s);
           const double c = placed ? layout.scores[row] : cost_of(row, s, ro);
-          records[row] = {row,
-                          static_cast<double>(lo.count + ro.count),
-                          lo.area + ro.area,
+          records[row] = {static_cast<double>(lo.count + ro.count), lo.area + ro.area,
                           static_cast<double>(lo.hard_count + ro.hard_count),
-                          lo.hard_area + ro.hard_area,
-                          lo.weighted + c};
+                          lo.hard_area + ro.hard_area, lo.weighted + c};
         }
       });
-      std::vector<Record> sorted = records;
-      run_sort(sorted, [](const Record& x, const Record& y) {
-        const double fields[5][2] = {{x.hard_count, y.hard_count},
-                                     {x.hard_area, y.hard_area},
-                                     {x.count, y.count},
-                                     {x.area, y.area},
-                                     {x.cost, y.cost}};
-        for (const auto& f : fields) {
-          const double d = f[1] - f[0];
-          if (d != 0) return d < 0;
-        }
-        return false;
+      // The sort moves label indexes, not the records: it makes the same
+      // comparisons either way, so the order is the same, and at tens of
+      // thousands of labels moving the records cost more than comparing them.
+      rows.resize(n);
+      for (std::size_t row = 0; row < n; ++row) rows[row] = row;
+      run_sort(rows, [&records](std::size_t a, std::size_t b) {
+        const Record& x = records[a];
+        const Record& y = records[b];
+        // Each field by subtraction; the first that differs decides.
+        if (const double d = y.hard_count - x.hard_count; d != 0) return d < 0;
+        if (const double d = y.hard_area - x.hard_area; d != 0) return d < 0;
+        if (const double d = y.count - x.count; d != 0) return d < 0;
+        if (const double d = y.area - x.area; d != 0) return d < 0;
+        return y.cost - x.cost < 0;
       });
-      rows.clear();
-      for (const Record& rec : sorted) {
-        if (!role_of(rec.row).fixed) rows.push_back(rec.row);
-      }
+      std::erase_if(rows, [&](std::size_t row) { return role_of(row).fixed; });
       const std::vector<std::optional<State>> current = layout.states;
       place_rows(layout, rows, a + 1 + p, &current, crew, scratch);
     }
