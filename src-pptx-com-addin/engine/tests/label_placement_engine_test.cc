@@ -483,6 +483,35 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   }
 }
 
+TEST(LabelPlacementEngine, RefinementTakesTheWorstPlacedFirstFieldByField) {
+  // Each field decides only where all before it are equal, whatever the
+  // later ones say; equal records keep their order (neither comes first),
+  // and a NaN difference decides for neither.
+  using R = lp::detail::RefineRecord;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    R first, second;  // `first` is taken up before `second`
+  };
+  const Case cases[] = {
+      {"hard collisions", {0, 0, 2, 0, 0}, {9, 99, 1, 99, 99}},
+      {"then hard area", {0, 0, 1, 5, 0}, {9, 99, 1, 3, 99}},
+      {"then collisions", {3, 1, 1, 5, 0}, {2, 50, 1, 5, 99}},
+      {"then area", {3, 5, 1, 5, 0}, {3, 4, 1, 5, 99}},
+      {"then cost", {3, 5, 1, 5, 7}, {3, 5, 1, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(lp::detail::refines_before(c.first, c.second)) << c.name;
+    EXPECT_FALSE(lp::detail::refines_before(c.second, c.first)) << c.name;
+  }
+  const R same{3, 5, 1, 5, 7};
+  EXPECT_FALSE(lp::detail::refines_before(same, same));
+  const R unknown{0, 0, nan, 100, 0};
+  const R known{0, 0, 1, 0, 0};
+  EXPECT_FALSE(lp::detail::refines_before(unknown, known));
+  EXPECT_FALSE(lp::detail::refines_before(known, unknown));
+}
+
 TEST(LabelPlacementEngine, BlockChoicesBreakCostTiesByTheHardAreaWithObstacles) {
   // Totals stacked upwards with every cost weight zero, so that every
   // candidate of a pick costs the same and the hard area decides among

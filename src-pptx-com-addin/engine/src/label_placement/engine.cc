@@ -4689,11 +4689,8 @@ class Engine {
   }
 
   void refine(Layout& layout, std::size_t a, Crew& crew, Scratch& scratch) const {
-    struct Record {
-      double count, area, hard_count, hard_area, cost;
-    };
     const std::size_t n = labels_.size();
-    std::vector<Record> records(n);
+    std::vector<detail::RefineRecord> records(n);
     std::vector<std::size_t> rows;
     for (std::size_t p = 0; p < passes_; ++p) {
       // Every record reads the layout as the pass finds it.
@@ -4716,14 +4713,7 @@ class Engine {
       rows.resize(n);
       for (std::size_t row = 0; row < n; ++row) rows[row] = row;
       run_sort(rows, [&records](std::size_t a, std::size_t b) {
-        const Record& x = records[a];
-        const Record& y = records[b];
-        // Each field by subtraction; the first that differs decides.
-        if (const double d = y.hard_count - x.hard_count; d != 0) return d < 0;
-        if (const double d = y.hard_area - x.hard_area; d != 0) return d < 0;
-        if (const double d = y.count - x.count; d != 0) return d < 0;
-        if (const double d = y.area - x.area; d != 0) return d < 0;
-        return y.cost - x.cost < 0;
+        return detail::refines_before(records[a], records[b]);
       });
       std::erase_if(rows, [&](std::size_t row) { return role_of(row).fixed; });
       const std::vector<std::optional<State>> current = layout.states;

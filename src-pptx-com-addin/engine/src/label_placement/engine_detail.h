@@ -64,6 +64,25 @@ std::vector<State> layout_labels_with(std::span<const Label> labels,
                                       const plv_pptx_scene::Edges& bounds, const Preset& preset,
                                       const Routes& routes);
 
+// One label's record in a refinement pass: its overlaps with the placed
+// labels and its obstacles (how many, and their areas, all and hard ones)
+// and its cost.
+struct RefineRecord {
+  double count = 0, area = 0, hard_count = 0, hard_area = 0, cost = 0;
+};
+
+// Whether a pass takes up record a before b: more hard collisions first,
+// then more hard area, more collisions, more area and a dearer cost, each
+// compared by subtraction, the first field that differs deciding (so a NaN
+// difference decides, for neither).
+inline bool refines_before(const RefineRecord& a, const RefineRecord& b) {
+  if (const double d = b.hard_count - a.hard_count; d != 0) return d < 0;
+  if (const double d = b.hard_area - a.hard_area; d != 0) return d < 0;
+  if (const double d = b.count - a.count; d != 0) return d < 0;
+  if (const double d = b.area - a.area; d != 0) return d < 0;
+  return b.cost - a.cost < 0;
+}
+
 // One attempt's total cost and its states, absent for labels it left
 // unplaced: what the routes must agree on for every attempt, not only for
 // the one that wins.
