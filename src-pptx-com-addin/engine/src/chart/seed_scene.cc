@@ -162,9 +162,11 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   bar::SegmentMap made;
   if (!laid.segments) made = bar::segments(chart, laid.values, plot_box);
   const bar::SegmentMap& segments = laid.segments ? *laid.segments : made;
-  // A segment and its data label each, and the furniture: one allocation for a large chart
-  // instead of a dozen growing moves of every element made so far.
-  out.reserve(out.size() + 2 * segments.size() + 256);
+  // Room for what the details pass adds as well: a segment's data label and
+  // total with a leader each, and a category's tick label and gridline. One
+  // allocation for a large chart instead of growing moves of every element
+  // made so far; the room no element takes is never touched.
+  out.reserve(out.size() + 5 * segments.size() + 2 * chart.categories.size() + 256);
   for (const auto& [at, box] : segments) {
     const auto [category, series] = at;
     if (series == bar::kTotalSeries) {
