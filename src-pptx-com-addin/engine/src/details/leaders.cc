@@ -74,8 +74,8 @@ std::vector<Element> leaders_of(const seed::Laid& laid, bool totals, const Leade
     const bool inside = m.left <= p.x && p.x <= m.right && m.top <= p.y && p.y <= m.bottom;
     if (inside && !always) continue;
     const label_placement::Point target = attach ? label.anchor : scatter::border_point(m, p);
-    auto made = chart::leader(leader_settings, "leadline-" + element.id, p.x, p.y, label.w,
-                              label.h, route, target.x, target.y, min_length, 12);
+    auto made = chart::leader(leader_settings, "leadline-" + element.id, p.x, p.y, label.w, label.h,
+                              route, target.x, target.y, min_length, 12);
     if (!made) continue;
     made->series = element.series;
     made->category = element.category;

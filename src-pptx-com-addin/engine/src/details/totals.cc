@@ -104,7 +104,6 @@ struct Common {
     }
     e.visible = true;
   }
-
 };
 
 std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
