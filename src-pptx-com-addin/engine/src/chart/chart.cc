@@ -43,11 +43,14 @@ constexpr std::string_view kProducer = "plv-pptx-engine";
 // Sorts `order` (indices into `elements`) by the elements' layers, keeping
 // the order within a layer. A counting sort: the layers are a handful of
 // small numbers, and a long chart has tens of thousands of elements.
-void in_layers(std::vector<std::size_t>& order, const std::vector<Element>& elements) {
+// `visit(element)` sees each element in the same pass, while it is at hand.
+template <class Visit>
+void in_layers(std::vector<std::size_t>& order, const std::vector<Element>& elements, Visit visit) {
   std::vector<std::uint8_t> layers;
   layers.reserve(order.size());
   std::array<std::size_t, 257> starts{};
   for (const std::size_t at : order) {
+    visit(elements[at]);
     const std::uint8_t l = layer(elements[at]);
     layers.push_back(l);
     ++starts[std::size_t{l} + 1];
@@ -87,23 +90,20 @@ bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 // (a waterfall's running total, a stack, a value axis span) and leave
 // infinities and NaNs in the geometry, which no shape line, frame or
 // integer conversion downstream can carry.
-bool finite(const plv_pptx_scene::Scene& scene) {
-  if (!std::isfinite(scene.width) || !std::isfinite(scene.height)) return false;
-  return std::all_of(scene.elements.begin(), scene.elements.end(), [](const Element& e) {
-    if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) ||
-        !finite(e.stroke_width_pt) || !finite(e.corner_pt) || !finite(e.fill_opacity)) {
-      return false;
-    }
-    if (e.rounded && !std::isfinite(e.rounded->second)) return false;
-    if (e.dash &&
-        !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
-      return false;
-    if (!e.text) return true;
-    const plv_pptx_scene::Text& t = *e.text;
-    if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second)))
-      return false;
-    return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
-  });
+bool finite(const Element& e) {
+  if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) || !finite(e.stroke_width_pt) ||
+      !finite(e.corner_pt) || !finite(e.fill_opacity)) {
+    return false;
+  }
+  if (e.rounded && !std::isfinite(e.rounded->second)) return false;
+  if (e.dash &&
+      !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
+    return false;
+  if (!e.text) return true;
+  const plv_pptx_scene::Text& t = *e.text;
+  if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second)))
+    return false;
+  return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
 }
 
 }  // namespace
@@ -277,7 +277,11 @@ LayoutResult layout_with(const plv_json::Value& document,
   order.insert(order.end(), sequence.begin() + static_cast<std::ptrdiff_t>(below_labels),
                sequence.end());
   for (std::size_t i = inserted_end; i < out.size(); ++i) order.push_back(i);
-  in_layers(order, out);
+  // Whether the elements that stay are all finite is read on the way.
+  bool drawable = std::isfinite(scene.width) && std::isfinite(scene.height);
+  in_layers(order, out, [&](const Element& e) {
+    if (drawable && !(chart.pie && axis_furniture(e)) && !finite(e)) drawable = false;
+  });
   // Place k takes the element at order[k]: each cycle of the permutation is
   // followed once, with one element held aside.
   std::vector<bool> placed(out.size(), false);
@@ -297,7 +301,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     }
   }
   if (chart.pie) std::erase_if(out, axis_furniture);
-  if (!finite(scene)) return Failure{"the chart's values are too large to draw"};
+  if (!drawable) return Failure{"the chart's values are too large to draw"};
   return scene;
 }
 
