@@ -40,24 +40,16 @@ using plv_pptx_scene::ElementKind;
 
 constexpr std::string_view kProducer = "plv-pptx-engine";
 
-// Sorts `order` (indices into `elements`) by the elements' layers, keeping
-// the order within a layer. A counting sort: the layers are a handful of
-// small numbers, and a long chart has tens of thousands of elements.
-// `visit(element)` sees each element in the same pass, while it is at hand.
-template <class Visit>
-void in_layers(std::vector<std::size_t>& order, const std::vector<Element>& elements, Visit visit) {
-  std::vector<std::uint8_t> layers;
-  layers.reserve(order.size());
+// Sorts `order` (indices into the scene's list) by the elements' layers,
+// `layers[i]` being the layer of element i, keeping the order within a
+// layer. A counting sort: the layers are a handful of small numbers, and a
+// long chart has tens of thousands of elements.
+void in_layers(std::vector<std::size_t>& order, const std::vector<std::uint8_t>& layers) {
   std::array<std::size_t, 257> starts{};
-  for (const std::size_t at : order) {
-    visit(elements[at]);
-    const std::uint8_t l = layer(elements[at]);
-    layers.push_back(l);
-    ++starts[std::size_t{l} + 1];
-  }
+  for (const std::size_t at : order) ++starts[std::size_t{layers[at]} + 1];
   for (std::size_t l = 1; l < starts.size(); ++l) starts[l] += starts[l - 1];
   std::vector<std::size_t> sorted(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) sorted[starts[layers[k]]++] = order[k];
+  for (const std::size_t at : order) sorted[starts[layers[at]]++] = at;
   order = std::move(sorted);
 }
 
@@ -169,6 +161,15 @@ LayoutResult layout_with(const plv_json::Value& document,
   std::vector<std::size_t> sequence;
   std::vector<Element> before;
   sequence.reserve(out.size() + 256);
+  // Each element's layer, and whether all that stay are finite, are read
+  // as it is made, while it is at hand.
+  bool drawable = std::isfinite(scene.width) && std::isfinite(scene.height);
+  std::vector<std::uint8_t> layers;
+  layers.reserve(out.size() + 256);
+  const auto made_one = [&](const Element& e) {
+    layers.push_back(layer(e));
+    if (drawable && !(chart.pie && axis_furniture(e)) && !finite(e)) drawable = false;
+  };
   std::size_t kept = 0;
   for (std::size_t k = 0; k < out.size(); ++k) {
     Element& e = out[k];
@@ -176,6 +177,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     if (e.kind == ElementKind::TextBox) {
       if (auto box = text_box(e, boxes, laid, inputs)) {
         sequence.push_back(kept);
+        made_one(*box);
         out[kept++] = std::move(*box);
       }
       continue;
@@ -184,6 +186,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     restyle(e, laid, styling, segments, before);
     for (std::size_t b = made_before; b < before.size(); ++b) sequence.push_back(kBefore | b);
     sequence.push_back(kept);
+    made_one(e);
     if (kept != k) out[kept] = std::move(e);
     ++kept;
   }
@@ -277,11 +280,8 @@ LayoutResult layout_with(const plv_json::Value& document,
   order.insert(order.end(), sequence.begin() + static_cast<std::ptrdiff_t>(below_labels),
                sequence.end());
   for (std::size_t i = inserted_end; i < out.size(); ++i) order.push_back(i);
-  // Whether the elements that stay are all finite is read on the way.
-  bool drawable = std::isfinite(scene.width) && std::isfinite(scene.height);
-  in_layers(order, out, [&](const Element& e) {
-    if (drawable && !(chart.pie && axis_furniture(e)) && !finite(e)) drawable = false;
-  });
+  for (std::size_t i = layers.size(); i < out.size(); ++i) made_one(out[i]);
+  in_layers(order, layers);
   // Place k takes the element at order[k]: each cycle of the permutation is
   // followed once, with one element held aside.
   std::vector<bool> placed(out.size(), false);
