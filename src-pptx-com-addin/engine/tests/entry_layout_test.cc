@@ -178,6 +178,63 @@ TEST(EntryLayout, DefaultDocumentScene) {
   EXPECT_FALSE(s.layout.trace.empty());
 }
 
+// A crowded clustered bar with data labels: more labels than the label cap
+// keeps, labels standing outside their bars (each with a backdrop of its
+// bar's colour) and leaders. The scene is assembled in place, so what is
+// checked is where each element lands: a label's backdrop and leader just
+// before the label, every kept label beside its own bar, and the left-out
+// labels kept in the scene but hidden.
+TEST(EntryLayout, CrowdedBarLabelsKeepTheirBackdropsLeadersAndBars) {
+  constexpr std::size_t kCategories = 300;
+  plv_json::Value header = plv_json::Value::array({""});
+  plv_json::Value first = plv_json::Value::array({"S1"});
+  plv_json::Value second = plv_json::Value::array({"S2"});
+  for (std::size_t c = 0; c < kCategories; ++c) {
+    header.push_back("c" + std::to_string(c));
+    first.push_back(static_cast<double>(120 + c % 7));
+    second.push_back(static_cast<double>(c % 2 == 0 ? 8 : 95));
+  }
+  plv_json::Value doc =
+      template_with("clusteredBar", R"({"annotations": {"dataLabels": {"visible": true,
+                           "leadline": {"enabled": true}}}})");
+  doc["seriesData"] = plv_json::Value::array({header, first, second});
+  const plv_pptx_scene::Scene s = scene_of(doc);
+
+  std::size_t backdrops = 0;
+  std::size_t shown = 0;
+  std::size_t hidden = 0;
+  for (std::size_t i = 0; i < s.elements.size(); ++i) {
+    const plv_pptx_scene::Element& e = s.elements[i];
+    if (e.id.starts_with("dataLabelBackground-")) {
+      ++backdrops;
+      const std::string cell = e.id.substr(std::string_view("dataLabelBackground-").size());
+      std::size_t next = i + 1;
+      if (next < s.elements.size() && s.elements[next].id == "leadline-" + cell) ++next;
+      ASSERT_LT(next, s.elements.size()) << e.id;
+      EXPECT_EQ(s.elements[next].id, "dataLabel-" + cell) << e.id;
+      EXPECT_EQ(e.bounds, s.elements[next].bounds) << e.id;
+    }
+    if (e.kind != ElementKind::DataLabel) continue;
+    if (!e.visible) {
+      ++hidden;
+      continue;
+    }
+    ++shown;
+    ASSERT_TRUE(e.category && e.series) << e.id;
+    const auto* bar =
+        find_element(s, "segment-" + std::to_string(*e.category) + "-" + std::to_string(*e.series));
+    ASSERT_NE(bar, nullptr) << e.id;
+    // The placement moves a crowded label up to about 50 pt aside; a label
+    // given another label's box lands up to a few hundred points away.
+    const double label_x = e.bounds.x + e.bounds.w / 2;
+    const double bar_x = bar->bounds.x + bar->bounds.w / 2;
+    EXPECT_LE(std::fabs(label_x - bar_x), 60.0) << e.id;
+  }
+  EXPECT_EQ(shown, 200u);
+  EXPECT_EQ(shown + hidden, 2 * kCategories);
+  EXPECT_GT(backdrops, 0u);
+}
+
 TEST(EntryLayout, LayoutEqualsLayoutWithoutMeasurer) {
   for (std::string_view name : document::kTemplateNames) {
     const plv_json::Value doc = template_with(name);

@@ -1,6 +1,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -39,13 +40,17 @@ using plv_pptx_scene::ElementKind;
 
 constexpr std::string_view kProducer = "plv-pptx-engine";
 
-// Break marks and paths go below every label: before the first total or
-// data label, or at the end when there is none.
-std::size_t insertion_point(const std::vector<Element>& elements) {
-  const auto it = std::find_if(elements.begin(), elements.end(), [](const Element& e) {
-    return e.kind == ElementKind::Total || e.kind == ElementKind::DataLabel;
-  });
-  return static_cast<std::size_t>(it - elements.begin());
+// Sorts `order` (indices into the scene's list) by the elements' layers,
+// `layers[i]` being the layer of element i, keeping the order within a
+// layer. A counting sort: the layers are a handful of small numbers, and a
+// long chart has tens of thousands of elements.
+void in_layers(std::vector<std::size_t>& order, const std::vector<std::uint8_t>& layers) {
+  std::array<std::size_t, 257> starts{};
+  for (const std::size_t at : order) ++starts[std::size_t{layers[at]} + 1];
+  for (std::size_t l = 1; l < starts.size(); ++l) starts[l] += starts[l - 1];
+  std::vector<std::size_t> sorted(order.size());
+  for (const std::size_t at : order) sorted[starts[layers[at]]++] = at;
+  order = std::move(sorted);
 }
 
 void append(std::vector<Element>& elements, std::vector<Element> more) {
@@ -77,23 +82,20 @@ bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 // (a waterfall's running total, a stack, a value axis span) and leave
 // infinities and NaNs in the geometry, which no shape line, frame or
 // integer conversion downstream can carry.
-bool finite(const plv_pptx_scene::Scene& scene) {
-  if (!std::isfinite(scene.width) || !std::isfinite(scene.height)) return false;
-  return std::all_of(scene.elements.begin(), scene.elements.end(), [](const Element& e) {
-    if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) ||
-        !finite(e.stroke_width_pt) || !finite(e.corner_pt) || !finite(e.fill_opacity)) {
-      return false;
-    }
-    if (e.rounded && !std::isfinite(e.rounded->second)) return false;
-    if (e.dash &&
-        !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
-      return false;
-    if (!e.text) return true;
-    const plv_pptx_scene::Text& t = *e.text;
-    if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second)))
-      return false;
-    return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
-  });
+bool finite(const Element& e) {
+  if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) || !finite(e.stroke_width_pt) ||
+      !finite(e.corner_pt) || !finite(e.fill_opacity)) {
+    return false;
+  }
+  if (e.rounded && !std::isfinite(e.rounded->second)) return false;
+  if (e.dash &&
+      !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
+    return false;
+  if (!e.text) return true;
+  const plv_pptx_scene::Text& t = *e.text;
+  if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second)))
+    return false;
+  return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
 }
 
 }  // namespace
@@ -127,21 +129,20 @@ LayoutResult layout_with(const plv_json::Value& document,
   plv_pptx_scene::Scene scene =
       plv_pptx_scene::Scene::make(id, kProducer, seed_scene.width, seed_scene.height);
   scene.layout = std::move(seed_scene.layout);
+  // The seed elements are restyled where they stand, and every other element
+  // joins them at the end of the same list; once all are made, each moves
+  // straight to its place in the drawing order. A long chart's elements
+  // (several hundred bytes each) are then moved about once, into memory
+  // already touched, instead of into a fresh list and again into their order.
   std::vector<Element>& out = scene.elements;
+  out = std::move(seed_scene.elements);
 
   // The drawing context every painter shares for this call.
   const bar::Inputs inputs(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
                            &measurements.metrics, measurer);
 
-  Element frame;
-  frame.id = "frame";
-  frame.kind = ElementKind::Other;
-  frame.key = "frame";
-  frame.bounds = plv_pptx_scene::Rect{0, 0, scene.width, scene.height};
-  out.push_back(std::move(frame));
-
-  append(out, shaded_regions::draw(laid, inputs));
-
+  // The painters measure texts in this order (a recording measurer keeps it).
+  std::vector<Element> shaded = shaded_regions::draw(laid, inputs);
   RestyleInputs styling = RestyleInputs::read(chart.document);
   std::vector<Element> annotation_elements;
   for (annotations::Drawn& drawn : annotations::draw(laid, inputs)) {
@@ -150,31 +151,81 @@ LayoutResult layout_with(const plv_json::Value& document,
   const std::vector<bar::TextBoxLayout> boxes = text_box_layouts(laid);
 
   // The index keeps the bars' rectangles, so each seed element moves on.
-  const SeedSegments segments(seed_scene.elements);
-  // Room for every seed element, a backdrop and a leader for each data label,
-  // and the axes and titles after them: growing the list would move every
-  // element made so far, several times on a large chart.
-  const auto labels =
-      std::count_if(seed_scene.elements.begin(), seed_scene.elements.end(),
-                    [](const Element& e) { return e.kind == ElementKind::DataLabel; });
-  out.reserve(out.size() + seed_scene.elements.size() + 2 * static_cast<std::size_t>(labels) + 256);
-  for (Element& e : seed_scene.elements) {
+  const SeedSegments segments(out);
+
+  // `sequence` lists the elements by index in the order they are made (the
+  // order the drawing order keeps within a layer). A data label's backdrop
+  // and leader come just before it; they wait in `before` and are told apart
+  // by kBefore until they join the list.
+  constexpr std::size_t kBefore = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
+  std::vector<std::size_t> sequence;
+  std::vector<Element> before;
+  sequence.reserve(out.size() + 256);
+  // Each element's layer, and whether all that stay are finite, are read
+  // as it is made, while it is at hand.
+  bool drawable = std::isfinite(scene.width) && std::isfinite(scene.height);
+  std::vector<std::uint8_t> layers;
+  layers.reserve(out.size() + 256);
+  const auto made_one = [&](const Element& e) {
+    layers.push_back(layer(e));
+    if (drawable && !(chart.pie && axis_furniture(e)) && !finite(e)) drawable = false;
+  };
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    Element& e = out[k];
     if (e.kind == ElementKind::Annotation) continue;
     if (e.kind == ElementKind::TextBox) {
-      if (auto box = text_box(e, boxes, laid, inputs)) out.push_back(std::move(*box));
+      if (auto box = text_box(e, boxes, laid, inputs)) {
+        sequence.push_back(kept);
+        made_one(*box);
+        out[kept++] = std::move(*box);
+      }
       continue;
     }
-    restyle_into(std::move(e), laid, styling, segments, out);
+    const std::size_t made_before = before.size();
+    restyle(e, laid, styling, segments, before);
+    for (std::size_t b = made_before; b < before.size(); ++b) sequence.push_back(kBefore | b);
+    sequence.push_back(kept);
+    made_one(e);
+    if (kept != k) out[kept] = std::move(e);
+    ++kept;
+  }
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
+
+  // The frame and the shaded regions go first.
+  std::vector<std::size_t> first;
+  first.push_back(out.size());
+  Element frame;
+  frame.id = "frame";
+  frame.kind = ElementKind::Other;
+  frame.key = "frame";
+  frame.bounds = plv_pptx_scene::Rect{0, 0, scene.width, scene.height};
+  out.push_back(std::move(frame));
+  for (Element& e : shaded) {
+    first.push_back(out.size());
+    out.push_back(std::move(e));
+  }
+  const std::size_t before_at = out.size();
+  for (Element& e : before) out.push_back(std::move(e));
+  sequence.insert(sequence.begin(), first.begin(), first.end());
+  for (std::size_t& at : sequence) {
+    if (at & kBefore) at = before_at + (at & ~kBefore);
   }
 
-  append(out, axis_titles(laid, inputs));
-  if (chart.stacking == model::Stacking::Waterfall) append(out, waterfall_connectors(laid));
+  const auto add = [&](std::vector<Element> more) {
+    for (Element& e : more) {
+      sequence.push_back(out.size());
+      out.push_back(std::move(e));
+    }
+  };
+  add(axis_titles(laid, inputs));
+  if (chart.stacking == model::Stacking::Waterfall) add(waterfall_connectors(laid));
 
-  append(out, top_axis(laid));
-  append(out, side_axes(laid));
+  add(top_axis(laid));
+  add(side_axes(laid));
   if (!chart.horizontal) {
     if (const auto key = scatter::size_key_origin(inputs, laid.solved)) {
-      append(out, scatter::draw_size_key(inputs, key->x, key->y));
+      add(scatter::draw_size_key(inputs, key->x, key->y));
     }
   }
 
@@ -186,12 +237,18 @@ LayoutResult layout_with(const plv_json::Value& document,
       axis_style(value_axis != nullptr ? *value_axis : document::null_value()).shown;
   BreakMarks marks = break_marks(chart, laid.values, plot_box, value_axis_shown);
   append(marks.plot, std::move(marks.axis));
-  // The marks and then the paths go below every label. Neither holds a bar
-  // or line label (those come in the list so far, which the line leaders
-  // read), so both go in at the same place: the list is kept in pieces and
-  // each element moves once, into its layer, instead of every label moving
-  // for each insertion.
-  const std::size_t below_labels = insertion_point(out);
+  // The marks and then the paths go below every label: before the first
+  // total or data label made, or at the end when there is none. Neither
+  // holds a bar or line label (those are all in the list so far, which the
+  // line leaders read: they look only at data labels, whose order the list
+  // keeps), so both go in at the same place.
+  const std::size_t below_labels = static_cast<std::size_t>(
+      std::find_if(sequence.begin(), sequence.end(),
+                   [&](std::size_t at) {
+                     const ElementKind kind = out[at].kind;
+                     return kind == ElementKind::Total || kind == ElementKind::DataLabel;
+                   }) -
+      sequence.begin());
 
   std::vector<Element> paths = area_paths(chart, laid.values, plot_box);
   if (chart.pie) append(paths, pie::draw(inputs, laid.solved));
@@ -203,40 +260,38 @@ LayoutResult layout_with(const plv_json::Value& document,
   std::vector<Element> rest = right_axis(laid);
   append(rest, std::move(annotation_elements));
 
-  // The marks, the paths and the rest join the list at its end, each element
+  // The marks, the paths and the rest join the list at its end. Each element
   // is given its place in the drawing order (its layer, then the order the
   // pieces come in: the elements below the labels, the marks, the paths, the
   // labels and what follows them, the rest), and the list is put in that
-  // order where it stands. Most elements keep their place, so a long chart's
-  // elements are not all moved into a new list.
+  // order where it stands.
   const std::size_t made = out.size();
-  const std::size_t inserted = marks.plot.size() + paths.size();
-  out.reserve(made + inserted + rest.size());
-  for (std::vector<Element>* from : {&marks.plot, &paths, &rest}) {
+  out.reserve(made + marks.plot.size() + paths.size() + rest.size());
+  for (std::vector<Element>* from : {&marks.plot, &paths}) {
     for (Element& e : *from) out.push_back(std::move(e));
   }
-  std::vector<std::pair<std::uint8_t, std::size_t>> order;
+  const std::size_t inserted_end = out.size();
+  for (Element& e : rest) out.push_back(std::move(e));
+  std::vector<std::size_t> order;
   order.reserve(out.size());
-  auto take = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) order.emplace_back(layer(out[i]), i);
-  };
-  take(0, below_labels);
-  take(made, made + inserted);
-  take(below_labels, made);
-  take(made + inserted, out.size());
-  // Equal layers keep that order.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  // Place k takes the element at order[k].second: each cycle of the
-  // permutation is followed once, with one element held aside.
+  order.insert(order.end(), sequence.begin(),
+               sequence.begin() + static_cast<std::ptrdiff_t>(below_labels));
+  for (std::size_t i = made; i < inserted_end; ++i) order.push_back(i);
+  order.insert(order.end(), sequence.begin() + static_cast<std::ptrdiff_t>(below_labels),
+               sequence.end());
+  for (std::size_t i = inserted_end; i < out.size(); ++i) order.push_back(i);
+  for (std::size_t i = layers.size(); i < out.size(); ++i) made_one(out[i]);
+  in_layers(order, layers);
+  // Place k takes the element at order[k]: each cycle of the permutation is
+  // followed once, with one element held aside.
   std::vector<bool> placed(out.size(), false);
   for (std::size_t k = 0; k < out.size(); ++k) {
-    if (placed[k] || order[k].second == k) continue;
+    if (placed[k] || order[k] == k) continue;
     Element held = std::move(out[k]);
     std::size_t at = k;
     while (true) {
       placed[at] = true;
-      const std::size_t from = order[at].second;
+      const std::size_t from = order[at];
       if (from == k) {
         out[at] = std::move(held);
         break;
@@ -246,7 +301,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     }
   }
   if (chart.pie) std::erase_if(out, axis_furniture);
-  if (!finite(scene)) return Failure{"the chart's values are too large to draw"};
+  if (!drawable) return Failure{"the chart's values are too large to draw"};
   return scene;
 }
 

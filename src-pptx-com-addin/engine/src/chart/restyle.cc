@@ -367,8 +367,8 @@ const std::optional<plv_pptx_scene::Paint>& RestyleInputs::paint(std::string_vie
   return it->second;
 }
 
-void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
-                  const SeedSegments& seed, std::vector<Element>& out) {
+void restyle(Element& e, const seed::Laid& laid, RestyleInputs& styling, const SeedSegments& seed,
+             std::vector<Element>& before) {
   const model::Chart& chart = laid.chart;
   switch (e.kind) {
     case ElementKind::Segment:
@@ -382,7 +382,7 @@ void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
       if (e.visible) total_label(e, styling);
       break;
     case ElementKind::DataLabel:
-      if (e.visible && !e.corner_pt) data_label(e, laid, seed, out);
+      if (e.visible && !e.corner_pt) data_label(e, laid, seed, before);
       break;
     case ElementKind::TickLabel:
       if (e.side == Side::Bottom && !chart.horizontal && !chart.scatter) {
@@ -406,6 +406,11 @@ void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
     default:
       break;
   }
+}
+
+void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
+                  const SeedSegments& seed, std::vector<Element>& out) {
+  restyle(e, laid, styling, seed, out);
   out.push_back(std::move(e));
 }
 

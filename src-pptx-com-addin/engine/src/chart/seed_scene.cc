@@ -162,9 +162,15 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   bar::SegmentMap made;
   if (!laid.segments) made = bar::segments(chart, laid.values, plot_box);
   const bar::SegmentMap& segments = laid.segments ? *laid.segments : made;
-  // A segment and its data label each, and the furniture: one allocation for a large chart
-  // instead of a dozen growing moves of every element made so far.
-  out.reserve(out.size() + 2 * segments.size() + 256);
+  // Room for what the details pass adds as well: a clustered bar's total
+  // and its leader, a category's tick label and total, and the furniture.
+  // One block for a large chart instead of growing moves of every element
+  // made so far, and no larger than that: the helper keeps blocks below
+  // 64 MiB on the heap for the next request, where they need no fresh pages
+  // (a 10,000-category clustered bar takes some 60 MB). Data labels, where a
+  // chart shows them, grow the list once.
+  const std::size_t per_bar = chart.stacking == model::Stacking::Clustered ? 3 : 1;
+  out.reserve(out.size() + per_bar * segments.size() + 2 * chart.categories.size() + 256);
   for (const auto& [at, box] : segments) {
     const auto [category, series] = at;
     if (series == bar::kTotalSeries) {

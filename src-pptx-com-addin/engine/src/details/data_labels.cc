@@ -293,40 +293,42 @@ plv_pptx_scene::Rect placed_bounds(const plv_pptx_scene::Edges& r) {
   return {r.left * kPt, r.top * kPt, (r.right - r.left) * kPt, (r.bottom - r.top) * kPt};
 }
 
-struct Pending {
-  Label label;
-  Element element;
-};
-
 // Splits the labels by the label cap: the left-out elements are appended
-// invisible at once, the kept ones are returned for placement.
+// invisible at once, the kept ones stay in both lists (in their order) for
+// placement. Where the cap keeps every label (the common case) nothing moves.
 void cap_labels(std::vector<Label>& labels, std::vector<Element>& elements,
                 std::vector<Element>& out) {
-  std::vector<Pending> pairs;
   const std::size_t n = std::min(labels.size(), elements.size());
-  pairs.reserve(n);
+  labels.resize(n);
+  elements.resize(n);
+  std::vector<std::string_view> ids;
+  ids.reserve(n);
+  for (const Element& e : elements) ids.emplace_back(e.id);
+  const std::optional<std::vector<bool>> kept = label_cap::kept_ids(ids);
+  if (!kept) return;
+  std::size_t at = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    pairs.push_back({std::move(labels[i]), std::move(elements[i])});
+    if (!(*kept)[i]) {
+      elements[i].visible = false;
+      out.push_back(std::move(elements[i]));
+      continue;
+    }
+    if (at != i) {
+      labels[at] = std::move(labels[i]);
+      elements[at] = std::move(elements[i]);
+    }
+    ++at;
   }
-  label_cap::Split<Pending> split = label_cap::split(
-      std::move(pairs), [](const Pending& p) -> const std::string& { return p.element.id; });
-  for (Pending& p : split.left_out) {
-    p.element.visible = false;
-    out.push_back(std::move(p.element));
-  }
-  labels.clear();
-  elements.clear();
-  for (Pending& p : split.kept) {
-    labels.push_back(std::move(p.label));
-    elements.push_back(std::move(p.element));
-  }
+  labels.resize(at);
+  elements.resize(at);
 }
 
-template <class OffsetOf>
-std::vector<ManualOffset> offsets_of(const std::vector<Element>& elements, OffsetOf offset_of) {
+// `offset_of(item)` for each item, in order.
+template <class Items, class OffsetOf>
+std::vector<ManualOffset> offsets_of(const Items& items, OffsetOf offset_of) {
   std::vector<ManualOffset> out;
-  out.reserve(elements.size());
-  for (const Element& e : elements) out.push_back(offset_of(e));
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(offset_of(item));
   return out;
 }
 
@@ -384,32 +386,31 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   // 1. Totals that wait for the engine. They see the segments and the
   // combination line obstacles only; every total joins the obstacles after.
   std::vector<Obstacle> total_obstacles = std::move(totals.obstacles);
-  if (!totals.waiting.empty()) {
+  // Each total's element stays where the totals pass made it until it moves
+  // into the scene: on a long chart every move of an element costs.
+  std::vector<WaitingTotal>& waiting = totals.waiting;
+  if (!waiting.empty()) {
     std::vector<Label> labels;
-    std::vector<Element> elements;
-    labels.reserve(totals.waiting.size());
-    elements.reserve(totals.waiting.size());
-    for (WaitingTotal& w : totals.waiting) {
-      labels.push_back(std::move(w.label));
-      elements.push_back(std::move(w.element));
-    }
+    labels.reserve(waiting.size());
+    for (WaitingTotal& w : waiting) labels.push_back(std::move(w.label));
     const plv_json::Value& overrides = doc::at(chart.totals(), "overrides");
-    const std::vector<ManualOffset> offsets =
-        offsets_of(elements, [&](const Element& e) { return total_offset(overrides, e, plot); });
+    const std::vector<ManualOffset> offsets = offsets_of(
+        waiting, [&](const WaitingTotal& w) { return total_offset(overrides, w.element, plot); });
     const plv_pptx_scene::Edges bounds =
         chart.horizontal && chart.stacking != model::Stacking::Clustered
             ? plv_pptx_scene::Edges{0, plot.y, cw, plot.y + plot.h}
             : plv_pptx_scene::Edges{plot.x, 0, plot.x + plot.w, ch};
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         labels, offsets, obstacles, bounds, prepared.preset, cw, ch);
-    for (Element& leader :
-         bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed, elements)) {
+    for (Element& leader : bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed,
+                                       std::span<const WaitingTotal>(waiting))) {
       out.push_back(std::move(leader));
     }
-    for (std::size_t k = 0; k < placed.size() && k < elements.size(); ++k) {
+    total_obstacles.reserve(total_obstacles.size() + placed.size());
+    for (std::size_t k = 0; k < placed.size() && k < waiting.size(); ++k) {
       const plv_pptx_scene::Edges& r = placed[k].box;
       total_obstacles.push_back({labels[k].slot, r, kRoleTotal});
-      Element e = std::move(elements[k]);
+      Element& e = waiting[k].element;
       // The placed box is 4 px wider than the label it carries.
       e.bounds = {(r.left + 2) * kPt, r.top * kPt, (r.right - r.left - 4) * kPt,
                   (r.bottom - r.top) * kPt};
@@ -428,7 +429,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         specs.labels, offsets, specs.obstacles, in_plot, Preset::line(), cw, ch);
     for (std::size_t k = 0; k < placed.size() && k < specs.elements.size(); ++k) {
-      Element e = std::move(specs.elements[k]);
+      Element& e = specs.elements[k];
       e.bounds = placed_bounds(placed[k].box);
       out.push_back(std::move(e));
     }
@@ -448,7 +449,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
     for (std::size_t k = 0; k < placed.size() && k < prepared.elements.size(); ++k) {
       const plv_pptx_scene::Edges& r = placed[k].box;
       obstacles.push_back({prepared.labels[k].slot, r, kRoleLabel});
-      Element e = std::move(prepared.elements[k]);
+      Element& e = prepared.elements[k];
       e.bounds = placed_bounds(r);
       out.push_back(std::move(e));
     }
@@ -461,7 +462,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         prepared.line_labels, offsets, obstacles, in_plot, Preset::line(), cw, ch);
     for (std::size_t k = 0; k < placed.size() && k < prepared.line_elements.size(); ++k) {
-      Element e = std::move(prepared.line_elements[k]);
+      Element& e = prepared.line_elements[k];
       e.bounds = placed_bounds(placed[k].box);
       out.push_back(std::move(e));
     }

@@ -39,11 +39,16 @@ bool has_combo_lines(const model::Chart& chart) {
          chart.combo->is_line.end();
 }
 
-std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
-                                 const LeaderDefaults& defaults,
-                                 std::span<const label_placement::Label> labels,
-                                 std::span<const label_placement::State> placed,
-                                 std::span<const Element> elements) {
+namespace {
+
+const Element& element_of(const Element& e) { return e; }
+const Element& element_of(const WaitingTotal& t) { return t.element; }
+
+template <class Item>
+std::vector<Element> leaders_of(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                                std::span<const label_placement::Label> labels,
+                                std::span<const label_placement::State> placed,
+                                std::span<const Item> items) {
   std::vector<Element> out;
   const plv_json::Value* settings = document::path(
       &laid.chart.document.get(), {"annotations", totals ? "totals" : "dataLabels", "leadline"});
@@ -56,8 +61,9 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
   const std::string route(document::text(member(settings, "route")).value_or(defaults.route));
   const plv_json::Value& leader_settings = settings ? *settings : document::null_value();
 
-  const std::size_t n = std::min({labels.size(), placed.size(), elements.size()});
+  const std::size_t n = std::min({labels.size(), placed.size(), items.size()});
   for (std::size_t k = 0; k < n; ++k) {
+    const Element& element = element_of(items[k]);
     const label_placement::Label& label = labels[k];
     const label_placement::Point p = placed[k].pos;
     const double ax = p.x - label.anchor.x;
@@ -68,14 +74,32 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
     const bool inside = m.left <= p.x && p.x <= m.right && m.top <= p.y && p.y <= m.bottom;
     if (inside && !always) continue;
     const label_placement::Point target = attach ? label.anchor : scatter::border_point(m, p);
-    auto made = chart::leader(leader_settings, "leadline-" + elements[k].id, p.x, p.y, label.w,
-                              label.h, route, target.x, target.y, min_length, 12);
+    auto made = chart::leader(leader_settings, "leadline-" + element.id, p.x, p.y, label.w, label.h,
+                              route, target.x, target.y, min_length, 12);
     if (!made) continue;
-    made->series = elements[k].series;
-    made->category = elements[k].category;
+    made->series = element.series;
+    made->category = element.category;
     out.push_back(std::move(*made));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
+                                 const LeaderDefaults& defaults,
+                                 std::span<const label_placement::Label> labels,
+                                 std::span<const label_placement::State> placed,
+                                 std::span<const Element> elements) {
+  return leaders_of(laid, totals, defaults, labels, placed, elements);
+}
+
+std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
+                                 const LeaderDefaults& defaults,
+                                 std::span<const label_placement::Label> labels,
+                                 std::span<const label_placement::State> placed,
+                                 std::span<const WaitingTotal> elements) {
+  return leaders_of(laid, totals, defaults, labels, placed, elements);
 }
 
 }  // namespace plv_pptx_engine::details

@@ -84,10 +84,11 @@ struct Common {
     return std::round(1.07 * size);
   }
 
-  Element element(std::string id, std::size_t category, std::optional<std::size_t> series, double x,
-                  double y, double w, double h, const std::string& text,
-                  std::string_view align) const {
-    Element e;
+  // Fills `e` (a fresh element) where it stands: on a long chart a total
+  // element moved on is several hundred bytes copied per label.
+  void fill(Element& e, std::string id, std::size_t category, std::optional<std::size_t> series,
+            double x, double y, double w, double h, const std::string& text,
+            std::string_view align) const {
     e.id = std::move(id);
     e.kind = ElementKind::Total;
     e.category = static_cast<std::uint32_t>(category);
@@ -102,33 +103,44 @@ struct Common {
       e.text = paint::text(text, total_style(chart, category, series, scratch), align);
     }
     e.visible = true;
-    return e;
   }
 };
 
-// A waiting total whose label box is its home box widened by 2 px a side.
-WaitingTotal waiting(Element element, std::size_t category, double x, double y, double w, double h,
-                     bool manual) {
-  WaitingTotal out;
-  out.label.slot = category;
-  out.label.anchor = {x + 0.5 * w, y + 0.5 * h};
-  out.label.w = w + 4;
-  out.label.h = h;
-  out.label.kind = 1;
-  out.element = std::move(element);
-  out.manual = manual;
-  return out;
+std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
+
+// A waiting total whose label box is its home box widened by 2 px a side,
+// made at the end of the waiting list; its element is left for the caller to
+// fill in place.
+WaitingTotal& waiting(Totals& out, std::size_t category, double x, double y, double w, double h,
+                      bool manual) {
+  WaitingTotal& t = out.waiting.emplace_back();
+  t.label.slot = category;
+  t.label.anchor = {x + 0.5 * w, y + 0.5 * h};
+  t.label.w = w + 4;
+  t.label.h = h;
+  t.label.kind = 1;
+  t.manual = manual;
+  return t;
 }
 
-void direct(Totals& out, Element element, double x, double y, double w, double h) {
+// A total at its home box, made at the end of the direct list with its
+// obstacle; its element is left for the caller to fill in place.
+Element& direct(Totals& out, double x, double y, double w, double h) {
   label_placement::Obstacle o;
   o.rect = {x - 2, y, x + w + 2, y + h};
   o.kind = 1;
   out.obstacles.push_back(o);
-  out.direct.push_back(std::move(element));
+  return out.direct.emplace_back();
 }
 
-std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
+// A total of a stacked column or a waterfall column: it waits for the
+// placement engine when the user dragged it, else it stays at home.
+void home_or_dragged(const Common& c, Totals& out, std::size_t column, double x, double y, double w,
+                     double h, const std::string& text, std::string_view align) {
+  Element& e = has_total_drag(c.laid, column) ? waiting(out, column, x, y, w, h, true).element
+                                              : direct(out, x, y, w, h);
+  c.fill(e, total_id(column), column, std::nullopt, x, y, w, h, text, align);
+}
 
 void stacked(const Common& c, Totals& out) {
   const model::Chart& chart = c.chart;
@@ -139,6 +151,13 @@ void stacked(const Common& c, Totals& out) {
       chart.horizontal ? bar::slots(chart, p.y, p.y + p.h) : bar::slots(chart, p.x, p.x + p.w);
   const std::size_t n =
       std::min({slots.size(), values.positive_sums.size(), values.negative_sums.size()});
+  // At most one total a column: the lists never grow (and move) on a long chart.
+  if (chart.area) {
+    out.waiting.reserve(n);
+  } else {
+    out.direct.reserve(n);
+    out.obstacles.reserve(n);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (!c.shown.column(i)) continue;
     const double pos = values.positive_sums[i];
@@ -196,16 +215,11 @@ void stacked(const Common& c, Totals& out) {
         const double hi = p.y + p.h - h - 3;
         y = lo > hi ? (lo + hi) / 2 : std::clamp(y, lo, hi);
       }
-      out.waiting.push_back(waiting(
-          c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align), i, x, y, w, h, false));
+      c.fill(waiting(out, i, x, y, w, h, false).element, total_id(i), i, std::nullopt, x, y, w, h,
+             text, align);
       continue;
     }
-    Element e = c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align);
-    if (has_total_drag(c.laid, i)) {
-      out.waiting.push_back(waiting(std::move(e), i, x, y, w, h, true));
-    } else {
-      direct(out, std::move(e), x, y, w, h);
-    }
+    home_or_dragged(c, out, i, x, y, w, h, text, align);
   }
 }
 
@@ -220,6 +234,8 @@ void waterfall(const Common& c, Totals& out) {
   const double q = chart.bar_padding;
   const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
   const double descent = is_inter(c.family) ? 0.1938 : 0.181;
+  out.direct.reserve(columns.size());
+  out.obstacles.reserve(columns.size());
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (!c.shown.column(k)) continue;
     const bar::WfColumn& col = columns[k];
@@ -257,20 +273,18 @@ void waterfall(const Common& c, Totals& out) {
         align = "right";
       }
     }
-    Element e = c.element(total_id(k), k, std::nullopt, x, y, w, h, text, align);
-    if (has_total_drag(c.laid, k)) {
-      out.waiting.push_back(waiting(std::move(e), k, x, y, w, h, true));
-    } else {
-      direct(out, std::move(e), x, y, w, h);
-    }
+    home_or_dragged(c, out, k, x, y, w, h, text, align);
   }
 }
 
 void clustered(const Common& c, Totals& out) {
   const model::Chart& chart = c.chart;
   const plv_pptx_scene::Rect& p = c.plot;
-  const bar::SegmentMap segments =
-      bar::segments(chart, c.laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
+  bar::SegmentMap made;
+  if (!c.laid.segments) made = bar::segments(chart, c.laid.values, {p.x, p.y, p.w, p.h});
+  const bar::SegmentMap& segments = c.laid.segments ? *c.laid.segments : made;
+  // At most one total a bar: the list never grows (and moves) on a long chart.
+  out.waiting.reserve(segments.size());
   for (const auto& entry : segments) {
     const std::size_t i = entry.first.first;
     const std::size_t s = entry.first.second;
@@ -283,7 +297,7 @@ void clustered(const Common& c, Totals& out) {
     const std::string text = c.number(v);
     const double w = c.width(text);
     const double h = c.height(text);
-    const std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
+    std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
     if (!chart.horizontal) {
       const double ax = bar.x + 0.5 * bar.w;
       const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.h + 3.5;
@@ -293,7 +307,7 @@ void clustered(const Common& c, Totals& out) {
       }
       const double x = ax - 0.5 * w;
       const double y = ay + b;
-      WaitingTotal t;
+      WaitingTotal& t = out.waiting.emplace_back();
       t.label.mark = plv_pptx_scene::Edges{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
       t.label.slot = i;
       t.label.anchor = {ax, ay};
@@ -301,14 +315,13 @@ void clustered(const Common& c, Totals& out) {
       t.label.h = h;
       t.label.box_offset = {0, h / 2 + b};
       t.label.kind = 1;
-      t.element = c.element(id, i, s, x, y, w, h, text, "center");
-      out.waiting.push_back(std::move(t));
+      c.fill(t.element, std::move(id), i, s, x, y, w, h, text, "center");
     } else {
       const double y = bar.y + 0.5 * bar.h - 0.5 * h;
       const bool up = v >= 0;
       const double x = up ? bar.x + bar.w + 3.5 : bar.x - 3.5 - w;
-      out.waiting.push_back(waiting(c.element(id, i, s, x, y, w, h, text, up ? "left" : "right"), i,
-                                    x, y, w, h, false));
+      c.fill(waiting(out, i, x, y, w, h, false).element, std::move(id), i, s, x, y, w, h, text,
+             up ? "left" : "right");
     }
   }
 }

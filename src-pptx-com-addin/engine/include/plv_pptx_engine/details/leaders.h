@@ -8,6 +8,7 @@
 
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 
 namespace plv_pptx_engine::model {
@@ -47,5 +48,12 @@ std::vector<plv_pptx_scene::Element> bar_leaders(const seed::Laid& laid, bool to
                                                  std::span<const label_placement::Label> labels,
                                                  std::span<const label_placement::State> placed,
                                                  std::span<const plv_pptx_scene::Element> elements);
+// The same for waiting totals, whose elements stay where the totals pass
+// made them.
+std::vector<plv_pptx_scene::Element> bar_leaders(const seed::Laid& laid, bool totals,
+                                                 const LeaderDefaults& defaults,
+                                                 std::span<const label_placement::Label> labels,
+                                                 std::span<const label_placement::State> placed,
+                                                 std::span<const WaitingTotal> elements);
 
 }  // namespace plv_pptx_engine::details
