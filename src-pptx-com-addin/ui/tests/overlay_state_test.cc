@@ -263,6 +263,36 @@ TEST(OverlayState, CornerResizeCentredWithThePrimaryModifier) {
   EXPECT_EQ(f.state.timer_requests.back(), (om::TimerRequest{5, false, 0}));
 }
 
+TEST(OverlayState, ACornerPressPreviewsTheShownSceneAndKeepsItsLayoutTime) {
+  // A chart slow to lay out: the preview follows the pointer on a timer
+  // rather than on every move, whether or not the press laid it out.
+  for (const double laid_ms : {0.0, 50.0}) {
+    Fixture f(example("clustered-bar-headcount.json"), true);
+    f.state.view->chart.laid_ms = laid_ms;
+    const auto br = f.state.corners_px()[3];
+    const int layouts = f.platform.layouts;
+    f.state.on_press(static_cast<std::int32_t>(br.x), static_cast<std::int32_t>(br.y));
+    ASSERT_TRUE(f.state.resize);
+    ASSERT_TRUE(f.state.blueprint);
+    EXPECT_EQ(f.platform.layouts, layouts) << laid_ms;
+    EXPECT_EQ(f.state.blueprint->charts.front().scene, f.state.view->chart.scene);
+    EXPECT_EQ(f.state.blueprint->last_layout_ms, laid_ms);
+    f.state.timer_requests.clear();
+    f.platform.clock += 100;
+    f.state.on_motion(static_cast<std::int32_t>(br.x) + 30, static_cast<std::int32_t>(br.y), false);
+    const auto& preview = f.state.blueprint->charts.front();
+    if (laid_ms > 24) {
+      EXPECT_EQ(f.platform.layouts, layouts);
+      EXPECT_EQ(f.state.timer_requests.back(), (om::TimerRequest{5, true, 90}));
+      EXPECT_EQ(preview.scene, f.state.view->chart.scene);
+    } else {
+      EXPECT_EQ(f.platform.layouts, layouts + 1);
+      EXPECT_NE(preview.scene, f.state.view->chart.scene);
+      EXPECT_DOUBLE_EQ(preview.laid_w, f.state.resize->current.w);
+    }
+  }
+}
+
 TEST(OverlayState, ShiftCornerResizeKeepsTheAspect) {
   Fixture f(example("clustered-bar-headcount.json"), true);
   const auto tl = f.state.corners_px()[0];

@@ -189,7 +189,19 @@ bool OverlayState::resize_start(std::int32_t x, std::int32_t y) {
     if (o.key != g->key) followers.push_back({o.key, o.frame, o.frame});
   }
   Blueprint record;
+  double reused_ms = 0;
   auto add = [&](const std::string& key) {
+    // The shown chart's preview starts from the scene the view shows, as a
+    // move's does: a large chart is not laid out again on the press. The
+    // time its layout took still decides how often the preview follows.
+    if (key == view->chart.key && view->chart.scene) {
+      auto shared = std::make_shared<blueprint::Blueprint>(
+          blueprint::Blueprint::of_laid(view->chart.document, view->chart.scene, platform));
+      record.charts.push_back(
+          BlueprintChart{key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
+      reused_ms += view->chart.laid_ms;
+      return;
+    }
     if (auto b = slide->blueprint(key)) {
       auto shared = std::make_shared<blueprint::Blueprint>(std::move(*b));
       record.charts.push_back(
@@ -211,7 +223,7 @@ bool OverlayState::resize_start(std::int32_t x, std::int32_t y) {
   r.corner = g->corner;
   resize = std::move(r);
   if (!record.charts.empty()) {
-    record.last_layout_ms = t1 - t0;
+    record.last_layout_ms = t1 - t0 + reused_ms;
     record.laid_at_ms = platform::now_ms(platform);
     blueprint = std::move(record);
   } else {

@@ -134,15 +134,18 @@ Chart& Chart::operator=(Chart&& o) noexcept {
 
 Chart::~Chart() = default;
 
-std::variant<Chart, std::string_view> build_chart(std::string key, std::string text, double x, double y,
-                                                  platform::Platform* platform) {
+std::variant<Chart, std::string_view> build_chart(std::string key, std::string text, double x,
+                                                  double y, platform::Platform* platform) {
   auto parsed = plv_json::parse(text);
   if (!std::holds_alternative<plv_json::Value>(parsed)) return kDamagedDocument;
   Chart chart;
   chart.document = std::get<plv_json::Value>(std::move(parsed));
+  const double laying = platform::now_ms(platform);
   auto laid_out = platform::layout(platform, chart.document);
   if (!std::holds_alternative<plv_pptx_scene::Scene>(laid_out)) return kUnsupportedChart;
-  auto scene = std::make_shared<const plv_pptx_scene::Scene>(std::get<plv_pptx_scene::Scene>(std::move(laid_out)));
+  chart.laid_ms = platform::now_ms(platform) - laying;
+  auto scene = std::make_shared<const plv_pptx_scene::Scene>(
+      std::get<plv_pptx_scene::Scene>(std::move(laid_out)));
 
   chart.bar_padding = number_at(chart.document, "bar.padding").value_or(0);
   chart.placed = overlay_geom::place(*scene, x, y);
@@ -152,9 +155,11 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
                           (e.kind != ElementKind::PlotArea && e.kind != ElementKind::Segment &&
                            e.kind != ElementKind::Axis && e.kind != ElementKind::Legend);
     if ((e.visible || e.kind == ElementKind::Point) && eligible) {
-      if (auto shape = overlay_outline::shape(e, x, y)) chart.outlines.insert_or_assign(e.id, std::move(*shape));
+      if (auto shape = overlay_outline::shape(e, x, y))
+        chart.outlines.insert_or_assign(e.id, std::move(*shape));
     }
-    if (e.visible && e.kind == ElementKind::Annotation && e.key) chart.arrow_groups.insert_or_assign(e.id, *e.key);
+    if (e.visible && e.kind == ElementKind::Annotation && e.key)
+      chart.arrow_groups.insert_or_assign(e.id, *e.key);
   }
 
   std::uint64_t total = 0, shown = 0;
@@ -170,7 +175,9 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     ids.reserve(chart.placed.size());
     for (const auto& p : chart.placed) ids.push_back(p.id);
     if (auto out = plan::left_out(ids)) {
-      std::erase_if(chart.placed, [&](const overlay_geom::Placed& p) { return plan::is_left_out(out->ids, p.id); });
+      std::erase_if(chart.placed, [&](const overlay_geom::Placed& p) {
+        return plan::is_left_out(out->ids, p.id);
+      });
       chart.label_cap = std::pair<std::uint64_t, std::uint64_t>{out->shown, out->total};
     }
   }
@@ -178,8 +185,10 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
   if (auto laid = platform::solved(platform, chart.document)) {
     const auto setup_placed = overlay_shadow_axis::with_ghost_lines(
         *scene, chart.placed, overlay_shadow_axis::value_sides(chart.document), x, y);
-    const overlay_handles::LayoutFn layout = overlay_handles::view_layout(chart.document, *scene, platform);
-    const overlay_handles::SetupInputs in{chart.document, *laid, setup_placed, layout, platform, x, y};
+    const overlay_handles::LayoutFn layout =
+        overlay_handles::view_layout(chart.document, *scene, platform);
+    const overlay_handles::SetupInputs in{
+        chart.document, *laid, setup_placed, layout, platform, x, y};
     chart.value_axis = overlay_handles::value_axis(in);
     chart.second_axis = overlay_handles::secondary_axis(in);
     if (!chart.second_axis) chart.second_axis = overlay_handles::scatter_x_axis(in);
@@ -188,13 +197,14 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     }
     chart.legend = overlay_handles::legend_setup(chart.document, *laid, setup_placed);
     if (auto box = platform::size_key_origin(platform, *laid)) {
-      chart.size_key =
-          overlay_handles::size_key_setup(chart.document, *laid, overlay_handles::KeyOrigin{box->x, box->y, box->w, box->h});
+      chart.size_key = overlay_handles::size_key_setup(
+          chart.document, *laid, overlay_handles::KeyOrigin{box->x, box->y, box->w, box->h});
     }
     chart.labels = overlay_handles::label_setup(chart.document, *laid, setup_placed, layout);
     chart.spacing = overlay_spacing::spacing_setups(chart.document, *laid);
     if (auto annotations = platform::annotation_setup(platform, *laid))
-      chart.annotations = std::make_shared<const overlay_handles::AnnotationSetup>(std::move(*annotations));
+      chart.annotations =
+          std::make_shared<const overlay_handles::AnnotationSetup>(std::move(*annotations));
     if (auto pie = platform::pie_place(platform, *laid))
       chart.pie = std::make_shared<const overlay_pie::PiePlace>(std::move(*pie));
     if (auto level = overlay_level::setup(*laid))
@@ -202,7 +212,8 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     if (auto breaks = overlay_break::setup(*laid, setup_placed, x, y))
       chart.breaks = std::make_shared<const overlay_break::BreakSetup>(std::move(*breaks));
     if (auto axes = plv_pptx_engine::shaded_regions::RegionAxes::of(*laid))
-      chart.region_axes = std::make_shared<const plv_pptx_engine::shaded_regions::RegionAxes>(std::move(*axes));
+      chart.region_axes =
+          std::make_shared<const plv_pptx_engine::shaded_regions::RegionAxes>(std::move(*axes));
     const auto& plot = laid->solved.plot;
     chart.text_box_frame = TextBoxFrame{
         plot.x, plot.y, plot.w, plot.h, laid->chart.canvas_width, laid->chart.canvas_height};
@@ -212,8 +223,9 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     for (const auto& e : scene->elements) {
       if (e.kind != ElementKind::PlotArea) continue;
       if (e.bounds.w > 0 && e.bounds.h > 0) {
-        chart.paddings = std::array<double, 4>{e.bounds.x, e.bounds.y, scene->width - e.bounds.x - e.bounds.w,
-                                               scene->height - e.bounds.y - e.bounds.h};
+        chart.paddings =
+            std::array<double, 4>{e.bounds.x, e.bounds.y, scene->width - e.bounds.x - e.bounds.w,
+                                  scene->height - e.bounds.y - e.bounds.h};
       }
       break;
     }
@@ -240,7 +252,8 @@ std::vector<std::string> Chart::value_sides() const {
   return sides;
 }
 
-const overlay_handles::ValueAxis* Chart::axis_for(const std::optional<overlay_geom::Selection>& selection) const {
+const overlay_handles::ValueAxis* Chart::axis_for(
+    const std::optional<overlay_geom::Selection>& selection) const {
   const overlay_handles::ValueAxis* primary = value_axis ? &*value_axis : nullptr;
   if (!selection || !second_axis) return primary;
   if (const auto* axis = std::get_if<overlay_geom::Selection::Axis>(&selection->value)) {
@@ -255,7 +268,8 @@ const overlay_handles::ValueAxis* Chart::axis_for(const std::optional<overlay_ge
       if (const auto* one = std::get_if<overlay_geom::Selection::Series>(&s.value)) {
         series.push_back(one->index);
       } else if (const auto* e = std::get_if<overlay_geom::Selection::Element>(&s.value)) {
-        auto it = std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.id == e->key; });
+        auto it = std::find_if(placed.begin(), placed.end(),
+                               [&](const auto& p) { return p.id == e->key; });
         if (it == placed.end() || !it->series) {
           known = false;
         } else {
@@ -326,7 +340,8 @@ std::int32_t to_pixel(double v) {
 double View::display_scale() const { return std::max<double>(dpi, 96) / 96.0; }
 
 paint::Box View::rect(const Frame& r) const {
-  return paint::Box{static_cast<float>(origin_x + scale_x * r.x), static_cast<float>(origin_y + scale_y * r.y),
+  return paint::Box{static_cast<float>(origin_x + scale_x * r.x),
+                    static_cast<float>(origin_y + scale_y * r.y),
                     static_cast<float>(origin_x + scale_x * (r.x + r.w)),
                     static_cast<float>(origin_y + scale_y * (r.y + r.h))};
 }
@@ -345,7 +360,8 @@ std::optional<std::pair<float, float>> link_mark(const View& view) {
   if (!at) return std::nullopt;
   const double s = view.display_scale();
   const auto f = view.chart.frame();
-  const double frame_top = f ? view.origin_y + view.scale_y * f->y : -std::numeric_limits<double>::infinity();
+  const double frame_top =
+      f ? view.origin_y + view.scale_y * f->y : -std::numeric_limits<double>::infinity();
   const double x = view.origin_x + at->x * view.scale_x;
   const double y = std::max(view.origin_y + at->y * view.scale_y - 24 * s, frame_top + 4 * s);
   return std::pair{static_cast<float>(x), static_cast<float>(y)};

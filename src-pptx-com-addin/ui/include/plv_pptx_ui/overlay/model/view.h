@@ -65,13 +65,15 @@ std::int32_t to_pixel(double v);
 struct PixelRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
-  bool contains(std::int32_t x, std::int32_t y) const { return x >= left && y >= top && x < right && y < bottom; }
+  bool contains(std::int32_t x, std::int32_t y) const {
+    return x >= left && y >= top && x < right && y < bottom;
+  }
 };
 
 struct Chart {
   std::optional<TextBoxFrame> text_box_frame;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> label_cap;  // shown, total
-  std::optional<std::array<double, 4>> paddings;                      // left, top, right, bottom (points)
+  std::optional<std::array<double, 4>> paddings;  // left, top, right, bottom (points)
   std::optional<overlay_handles::ValueAxis> value_axis;
   std::optional<overlay_handles::ValueAxis> second_axis;
   std::optional<overlay_handles::LegendSetup> legend;
@@ -95,6 +97,9 @@ struct Chart {
   // The scene as laid out, for trial layouts that answer the unchanged
   // document without laying it out again.
   std::shared_ptr<const plv_pptx_scene::Scene> scene;
+  // How long laying `scene` out took (ms), which a preview reusing it
+  // counts as its own layout's time.
+  double laid_ms = 0;
   // The platform the chart was built with; opened breaks are laid out with it.
   platform::Platform* opened_platform = nullptr;
 
@@ -107,7 +112,8 @@ struct Chart {
 
   std::optional<Frame> frame() const;
   std::vector<std::string> value_sides() const;
-  const overlay_handles::ValueAxis* axis_for(const std::optional<overlay_geom::Selection>& selection) const;
+  const overlay_handles::ValueAxis* axis_for(
+      const std::optional<overlay_geom::Selection>& selection) const;
   // The break named by an element key laid out without it; cached, one break.
   std::shared_ptr<const Opened> opened(std::string_view key) const;
   std::optional<SlidePoint> link_mark_at() const;
@@ -123,8 +129,9 @@ inline constexpr std::string_view kUnsupportedChart = "unsupported_chart";
 
 // Builds a chart from its document text at corner (x, y) in slide points;
 // the error is kDamagedDocument or kUnsupportedChart.
-std::variant<Chart, std::string_view> build_chart(std::string key, std::string text, double x, double y,
-                                                  platform::Platform* platform = platform::process_cell().get());
+std::variant<Chart, std::string_view> build_chart(
+    std::string key, std::string text, double x, double y,
+    platform::Platform* platform = platform::process_cell().get());
 
 struct View {
   Chart chart;
