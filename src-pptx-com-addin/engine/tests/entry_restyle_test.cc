@@ -172,7 +172,9 @@ std::vector<Element> restyled(const Element& e, const seed::Laid& laid) {
   std::vector<Element> out;
   const std::vector<Element> seed = seed_bars();
   RestyleInputs styling = RestyleInputs::read(laid.chart.document);
-  restyle_into(Element(e), laid, styling, SeedSegments(seed), out);
+  Element label = e;
+  restyle(label, laid, styling, SeedSegments(seed), out);
+  out.push_back(std::move(label));
   return out;
 }
 

@@ -408,10 +408,4 @@ void restyle(Element& e, const seed::Laid& laid, RestyleInputs& styling, const S
   }
 }
 
-void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
-                  const SeedSegments& seed, std::vector<Element>& out) {
-  restyle(e, laid, styling, seed, out);
-  out.push_back(std::move(e));
-}
-
 }  // namespace plv_pptx_engine::chart

@@ -71,14 +71,9 @@ class SeedSegments {
 
 // Restyles one seed element (not an annotation, not a text box) where it
 // stands; a data label's backdrop and leader, which go before it, are
-// appended to `before`.
+// appended to `before`. `seed` indexes the seed scene's segments (a label's
+// bar).
 void restyle(plv_pptx_scene::Element& element, const seed::Laid& laid, RestyleInputs& styling,
              const SeedSegments& seed, std::vector<plv_pptx_scene::Element>& before);
-
-// Restyles one seed element (not an annotation, not a text box) and appends
-// it to `out`, preceded by a data label's backdrop and leader where it has
-// them. `seed` indexes the seed scene's segments (a label's bar).
-void restyle_into(plv_pptx_scene::Element&& element, const seed::Laid& laid, RestyleInputs& styling,
-                  const SeedSegments& seed, std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::chart
