@@ -212,14 +212,6 @@ std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const
   return specs;
 }
 
-std::vector<std::pair<std::string, std::string>> shape_pairs(
-    const std::vector<plan::ShapeSpec>& specs) {
-  std::vector<std::pair<std::string, std::string>> out;
-  out.reserve(specs.size());
-  for (const auto& s : specs) out.emplace_back(s.name, shape_line(s));
-  return out;
-}
-
 Chart Chart::with(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top) {
   Chart c = held(std::move(document), std::move(scene), left, top);
   c.commit();
@@ -404,9 +396,7 @@ void Chart::keep_specs(std::vector<plan::ShapeSpec> specs) {
   if (shape_specs.size() != shape_lines.size()) shape_specs.clear();
 }
 
-std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
-  return plan(cx).lines;
-}
+PlanLines Chart::lines(const Cx& cx) const { return plan(cx).lines; }
 
 Chart::Plan Chart::plan(const Cx& cx) const {
   if (Ahead* a = taking()) {
@@ -417,7 +407,7 @@ Chart::Plan Chart::plan(const Cx& cx) const {
   }
   Plan made;
   made.specs = planned_at(scene, cx, anchor_left, anchor_top);
-  made.lines = shape_pairs(made.specs);
+  made.lines = plan_lines(made.specs);
   if (Ahead* a = recording())
     a->planned.push_back(
         Ahead::Planned{scene, anchor_left, anchor_top, made.specs, made.lines, ++a->serials});
@@ -501,18 +491,15 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
   if (!written.empty()) put("B\t", written);
   written = committed;
 
-  auto& planned = made.lines;
+  const PlanLines& planned = made.lines;
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";
-    for (const auto& p : planned) {
-      out += p.second;
-      out += '\n';
-    }
+    out += planned.text();
   } else {
     out +=
         live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
     std::set<std::string_view> planned_names;
-    for (const auto& p : planned) planned_names.insert(p.first);
+    for (std::size_t k = 0; k < planned.size(); ++k) planned_names.insert(planned.name(k));
     // The spec a kept shape was last written from: a plan mostly keeps the
     // order of the one before it, and the others are found by name.
     std::unordered_map<std::string_view, std::size_t> kept_at;
@@ -530,11 +517,13 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
       if (!planned_names.count(name)) out += "R\t" + name + "\n";
     }
     for (std::size_t k = 0; k < planned.size(); ++k) {
-      const std::string& name = planned[k].first;
-      const std::string& line = planned[k].second;
+      const std::string name(planned.name(k));
+      const std::string_view line = planned.line(k);
       auto old = shape_lines.find(name);
       if (old == shape_lines.end()) {
-        out += "A" + line.substr(1) + "\n";
+        out += 'A';
+        out += line.substr(1);
+        out += '\n';
         continue;
       }
       const bool edited = live && *live == name;
@@ -558,13 +547,22 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
           }
         }
       }
-      if (!numbers.empty())
-        out += "U\t" + numbers + "\t" + line.substr(std::min<std::size_t>(2, line.size())) + "\n";
+      if (!numbers.empty()) {
+        out += "U\t";
+        out += numbers;
+        out += '\t';
+        out += line.substr(std::min<std::size_t>(2, line.size()));
+        out += '\n';
+      }
     }
     if (!live) {
       for (std::size_t i = 0; i + 1 < planned.size(); ++i) {
-        if (!shape_lines.count(planned[i].first))
-          out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
+        if (shape_lines.count(std::string(planned.name(i)))) continue;
+        out += "H\t";
+        out += planned.name(i);
+        out += '\t';
+        out += planned.name(i + 1);
+        out += '\n';
       }
       // The look of every kept shape, written from its spec as its line
       // writes it.
@@ -579,9 +577,9 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
       for (const auto& name : shape_order)
         if (planned_names.count(name)) current.push_back(name);
       std::vector<std::string> target;
-      for (const auto& p : planned) {
-        target.push_back(p.first);
-        if (!shape_lines.count(p.first)) current.push_back(p.first);
+      for (const auto& [name, line] : planned) {
+        target.emplace_back(name);
+        if (!shape_lines.count(target.back())) current.push_back(target.back());
       }
       for (const auto& [name, z] : plan::z_moves_for_order(std::move(current), target)) {
         out += "ZO\t" + name + "\t" + (z == plan::Z::Back ? "1" : "0") + "\n";
@@ -589,13 +587,14 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
     }
   }
 
-  // The plan is done with: its lines move into the record of what the slide
-  // holds (a large chart's merged shapes hold many kilobytes each).
+  // The plan is done with: its lines become the record of what the slide
+  // holds, each copied once out of the plan's one text.
   shape_order.clear();
+  shape_order.reserve(planned.size());
   ShapeLines::Map lines;
-  for (auto& [name, line] : planned) {
-    shape_order.push_back(name);
-    lines[name] = std::move(line);
+  for (const auto& [name, line] : planned) {
+    shape_order.emplace_back(name);
+    lines[shape_order.back()] = line;
   }
   shape_lines = ShapeLines(std::move(lines));
   keep_specs(std::move(made.specs));

@@ -1,6 +1,7 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,50 @@ namespace {
 
 namespace nt = plv_base::number_text;
 
+// The texts of numbers written lately, by their bits and places. A merged
+// outline writes each corner of its boxes two or three times, the bars of
+// one series share their base, and the labels of a long chart share their
+// sizes, font size and turn: most numbers of a large plan were written a
+// moment before. Each thread has its own; nothing in it outlives its use
+// but a copy of a text that the same number always writes.
+class RecentNumbers {
+ public:
+  // The text `nt::write_places` writes, at `at` (which has room for
+  // nt::kPlacesRoom bytes), returning the end.
+  char* write(char* at, double v, int places) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    Slot& slot = slots_[((bits * 0x9E3779B97F4A7C15u) >> 58) ^ static_cast<std::uint64_t>(places)];
+    if (slot.size != 0 && slot.bits == bits && slot.places == places) {
+      std::memcpy(at, slot.text, sizeof slot.text);
+      return at + slot.size;
+    }
+    const std::size_t n = nt::write_places(at, v, places);
+    if (n <= sizeof slot.text) {
+      slot.bits = bits;
+      slot.places = places;
+      slot.size = static_cast<std::uint8_t>(n);
+      std::memcpy(slot.text, at, n);
+    }
+    return at + n;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  struct Slot {
+    std::uint64_t bits = 0;
+    int places = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[19] = {};
+  };
+  static_assert(sizeof(Slot::text) <= nt::kPlacesRoom);
+  Slot slots_[kSlots];
+};
+
+RecentNumbers& recent() {
+  thread_local RecentNumbers numbers;
+  return numbers;
+}
+
 // A TAB and the double's exact value rounded to `decimals`, ties to even
 // (printf's rounding of the binary value), sign kept, as printf's "%.*f"
 // writes it; at `at`, returning the end. A line's numbers are gathered in
@@ -25,7 +70,7 @@ namespace nt = plv_base::number_text;
 // holds thousands).
 char* field_at(char* at, double v, int decimals) {
   *at++ = '\t';
-  return at + nt::write_places(at, v, decimals);
+  return recent().write(at, v, decimals);
 }
 
 char* whole_at(char* at, std::optional<std::uint32_t> v) {
@@ -58,9 +103,10 @@ constexpr std::size_t kRunRoom = 8 * (1 + nt::kPlacesRoom) + 128;
 // "x y" at `at`, returning the end. A segment is gathered in one buffer and
 // appended once: a merged series shape writes tens of thousands of points.
 char* point(char* at, double x, double y) {
-  at += nt::write_places(at, x, 3);
+  RecentNumbers& numbers = recent();
+  at = numbers.write(at, x, 3);
   *at++ = ' ';
-  return at + nt::write_places(at, y, 3);
+  return numbers.write(at, y, 3);
 }
 
 // Whether two numbers read the same with `decimals` places: equal numbers
@@ -179,15 +225,46 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   return out;
 }
 
+namespace {
+
+// The most a spec's line takes, about: a merged series shape holds thousands
+// of points of up to 22 bytes each; a text shape's text, font and the eight
+// fields after them come on top of the fields every line has (a line that
+// outgrows its room is copied into a new one, and most lines of a long chart
+// are labels).
+std::size_t line_room(const plv_pptx_ui::plan::ShapeSpec& s) {
+  return 96 + s.name.size() + (s.path ? 22 * s.path->size() : 0) +
+         (s.text ? 64 + s.text->text.size() + s.text->font.size() : 0);
+}
+
+}  // namespace
+
+void PlanLines::reserve(std::size_t shapes, std::size_t bytes) {
+  starts_.reserve(shapes);
+  text_.reserve(bytes);
+}
+
+void PlanLines::add(const plv_pptx_ui::plan::ShapeSpec& spec) {
+  starts_.push_back(Start{text_.size(), spec.name.size()});
+  append_shape_line(text_, spec);
+  text_ += '\n';
+}
+
+PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
+  // Room for every line at once: the text of a long chart's plan is
+  // megabytes, which doubling would copy again and again.
+  std::size_t bytes = 0;
+  for (const auto& s : specs) bytes += line_room(s) + 1;
+  PlanLines out;
+  out.reserve(specs.size(), bytes);
+  for (const auto& s : specs) out.add(s);
+  return out;
+}
+
 void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
   using plv_pptx_scene::PathSeg;
   using plv_pptx_ui::plan::ShapeKind;
-  // A merged series shape holds thousands of points of up to 22 bytes each;
-  // a text shape's text, font and the eight fields after them come on top
-  // of the fields every line has (a line that outgrows its room is copied
-  // into a new one, and most lines of a long chart are labels).
-  const std::size_t room = 96 + s.name.size() + (s.path ? 22 * s.path->size() : 0) +
-                           (s.text ? 64 + s.text->text.size() + s.text->font.size() : 0);
+  const std::size_t room = line_room(s);
   if (out.capacity() - out.size() < room) out.reserve(std::max(out.size() + room, 2 * out.size()));
   out += "S\t";
   out += s.name;
@@ -205,10 +282,17 @@ void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) 
   if (s.kind == ShapeKind::Freeform && s.path) {
     out += '\t';
     bool first = true;
-    // "|Q " and two points: the longest segment.
-    char buf[4 + 4 * nt::kPlacesRoom];
+    // Segments are gathered in a buffer of many and appended a buffer at a
+    // time; it takes another while it has room for the longest ("|Q " and
+    // two points).
+    constexpr std::size_t kLongest = 4 + 4 * nt::kPlacesRoom;
+    char buf[4 * kLongest];
+    at = buf;
     for (const auto& seg : *s.path) {
-      char* at = buf;
+      if (static_cast<std::size_t>(buf + sizeof buf - at) < kLongest) {
+        out.append(buf, static_cast<std::size_t>(at - buf));
+        at = buf;
+      }
       if (!first) *at++ = '|';
       first = false;
       switch (seg.op) {
@@ -233,8 +317,8 @@ void append_shape_line(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) 
           *at++ = 'Z';
           break;
       }
-      out.append(buf, static_cast<std::size_t>(at - buf));
     }
+    out.append(buf, static_cast<std::size_t>(at - buf));
   }
   if (s.kind == ShapeKind::Rounded && s.adjust) {
     at = field_at(run, s.adjust->first, 3);

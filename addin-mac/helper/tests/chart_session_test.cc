@@ -348,7 +348,7 @@ TEST(ChartSession, LoadRecordsTheLinesOfAFreshPlanAtItsPlace) {
     ASSERT_EQ(c.shape_order.size(), fresh.size());
     for (std::size_t i = 0; i < fresh.size(); ++i) {
       EXPECT_EQ(c.shape_order[i], fresh[i].first);
-      EXPECT_EQ(c.shape_lines.at(fresh[i].first), fresh[i].second);
+      EXPECT_EQ(c.shape_lines.at(std::string(fresh[i].first)), fresh[i].second);
       merged_seen = merged_seen || (fresh[i].first.rfind("segments-", 0) == 0 &&
                                     fresh[i].first.find('#') != std::string::npos);
     }
@@ -429,13 +429,14 @@ TEST(ChartSession, OutsideLegendKeepsItsSlidePlaceWhenTheChartMoves) {
   EXPECT_EQ(h::chart::anchored(c.document, c.anchor_left, c.anchor_top, cx()), std::nullopt);
 }
 
-std::vector<std::string> fields_of(const std::string& line) {
+std::vector<std::string> fields_of(std::string_view line) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (true) {
     const auto tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
+    out.emplace_back(
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return out;
     start = tab + 1;
   }
 }
@@ -448,7 +449,7 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
     ASSERT_GE(f.size(), 12u) << line;
     EXPECT_EQ(f[0], "S");
     EXPECT_EQ(f[1], name);
-    by_id[name.substr(0, name.find('#'))] = f;
+    by_id[std::string(name.substr(0, name.find('#')))] = f;
   }
   // The chart frame: an unfilled, unstroked rectangle over the whole canvas.
   ASSERT_TRUE(by_id.count("frame"));

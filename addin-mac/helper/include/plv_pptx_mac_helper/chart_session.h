@@ -21,6 +21,7 @@
 #include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
@@ -108,7 +109,7 @@ struct Ahead {
     double left = 0;
     double top = 0;
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
-    std::vector<std::pair<std::string, std::string>> lines;
+    PlanLines lines;
     std::size_t serial = 0;  // the plan's number among the trial's plans
   };
   // A chart's shape answer ("D" to the last "G" line) and the record of
@@ -269,12 +270,12 @@ struct Chart {
   void write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                     const Cx& cx);
   // The (name, shape line) pairs of the chart's plan at its anchor.
-  std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
+  PlanLines lines(const Cx& cx) const;
   // The plan at the anchor: its specs, and the (name, shape line) pair of
   // each.
   struct Plan {
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
-    std::vector<std::pair<std::string, std::string>> lines;
+    PlanLines lines;
   };
   // write_shapes without a trial's block: the block made here from the
   // chart's plan `made`.
@@ -366,8 +367,6 @@ struct Chart {
 // plan passes run and the texts fitted by the live measurer when there is one.
 std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene,
                                                     const Cx& cx, double left, double top);
-std::vector<std::pair<std::string, std::string>> shape_pairs(
-    const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
 
 // The solved frame of a document in chart pixels (canvas and plot margins),
 // or none when the chart does not lay out.
