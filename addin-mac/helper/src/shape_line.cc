@@ -1,7 +1,6 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "plv_base/number_text.h"
+#include "plv_base/recent_numbers.h"
 
 #include "plv_pptx_mac_helper/chart_text.h"
 
@@ -19,48 +19,19 @@ namespace {
 
 namespace nt = plv_base::number_text;
 
-// The texts of numbers written lately, by their bits and places. A merged
+// Most numbers of a large plan were written a moment before: a merged
 // outline writes each corner of its boxes two or three times, the bars of
 // one series share their base, and the labels of a long chart share their
-// sizes, font size and turn: most numbers of a large plan were written a
-// moment before. Each thread has its own; nothing in it outlives its use
-// but a copy of a text that the same number always writes.
-class RecentNumbers {
- public:
-  // The text `nt::write_places` writes, at `at` (which has room for
-  // nt::kPlacesRoom bytes), returning the end.
-  char* write(char* at, double v, int places) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    Slot& slot = slots_[((bits * 0x9E3779B97F4A7C15u) >> 58) ^ static_cast<std::uint64_t>(places)];
-    if (slot.size != 0 && slot.bits == bits && slot.places == places) {
-      std::memcpy(at, slot.text, sizeof slot.text);
-      return at + slot.size;
-    }
-    const std::size_t n = nt::write_places(at, v, places);
-    if (n <= sizeof slot.text) {
-      slot.bits = bits;
-      slot.places = places;
-      slot.size = static_cast<std::uint8_t>(n);
-      std::memcpy(slot.text, at, n);
-    }
-    return at + n;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 64;
-  struct Slot {
-    std::uint64_t bits = 0;
-    int places = 0;
-    std::uint8_t size = 0;  // 0: empty
-    char text[19] = {};
-  };
-  static_assert(sizeof(Slot::text) <= nt::kPlacesRoom);
-  Slot slots_[kSlots];
-};
-
-RecentNumbers& recent() {
-  thread_local RecentNumbers numbers;
+// sizes, font size and turn. Each thread keeps its own.
+plv_base::RecentNumbers& recent() {
+  thread_local plv_base::RecentNumbers numbers;
   return numbers;
+}
+
+// The text nt::write_places writes at `at` (room for nt::kPlacesRoom bytes).
+char* places_at(char* at, double v, int places) {
+  return recent().put(at, v, static_cast<unsigned>(places),
+                      [places](char* to, double x) { return nt::write_places(to, x, places); });
 }
 
 // A TAB and the double's exact value rounded to `decimals`, ties to even
@@ -70,7 +41,7 @@ RecentNumbers& recent() {
 // holds thousands).
 char* field_at(char* at, double v, int decimals) {
   *at++ = '\t';
-  return recent().write(at, v, decimals);
+  return places_at(at, v, decimals);
 }
 
 char* whole_at(char* at, std::optional<std::uint32_t> v) {
@@ -103,10 +74,9 @@ constexpr std::size_t kRunRoom = 8 * (1 + nt::kPlacesRoom) + 128;
 // "x y" at `at`, returning the end. A segment is gathered in one buffer and
 // appended once: a merged series shape writes tens of thousands of points.
 char* point(char* at, double x, double y) {
-  RecentNumbers& numbers = recent();
-  at = numbers.write(at, x, 3);
+  at = places_at(at, x, 3);
   *at++ = ' ';
-  return numbers.write(at, y, 3);
+  return places_at(at, y, 3);
 }
 
 // Whether two numbers read the same with `decimals` places: equal numbers

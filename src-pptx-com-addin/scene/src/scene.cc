@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plv_base/number_text.h"
+#include "plv_base/recent_numbers.h"
 #include "plv_json/text.h"
 
 namespace plv_pptx_scene {
@@ -128,7 +129,8 @@ class Writer {
   Writer& num(double v) {
     room(kStepRoom);
     value();
-    at_ += plv_base::number_text::write_scene(at_, v);
+    at_ = recent_.put(at_, v, 0,
+                      [](char* at, double x) { return plv_base::number_text::write_scene(at, x); });
     return *this;
   }
   Writer& uint(std::uint32_t v) {
@@ -253,6 +255,9 @@ class Writer {
   }
 
   std::string& out_;
+  // A long scene's boxes share their sizes, its labels their font size:
+  // such numbers are written once and copied after.
+  plv_base::RecentNumbers recent_;
   std::size_t piece_ = 0;
   const Sink* sink_ = nullptr;
   std::array<Frame, kMaxDepth> stack_{};
