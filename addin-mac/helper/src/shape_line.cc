@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ namespace nt = plv_base::number_text;
 // one series share their base, and the labels of a long chart share their
 // sizes, font size and turn. Each thread keeps its own.
 plv_base::RecentNumbers& recent() {
-  thread_local plv_base::RecentNumbers numbers;
+  constinit thread_local plv_base::RecentNumbers numbers;
   return numbers;
 }
 
@@ -220,14 +221,61 @@ void PlanLines::add(const plv_pptx_ui::plan::ShapeSpec& spec) {
   text_ += '\n';
 }
 
-PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
-  // Room for every line at once: the text of a long chart's plan is
-  // megabytes, which doubling would copy again and again.
+void PlanLines::append(const PlanLines& more) {
+  const std::size_t base = text_.size();
+  text_ += more.text_;
+  starts_.reserve(starts_.size() + more.starts_.size());
+  for (const Start& s : more.starts_) starts_.push_back(Start{base + s.line, s.name_size});
+}
+
+namespace {
+
+// The lines of specs [begin, end), with room for all of them at once: the
+// text of a long chart's plan is megabytes, which doubling would copy again
+// and again.
+PlanLines lines_of(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs, std::size_t begin,
+                   std::size_t end) {
   std::size_t bytes = 0;
-  for (const auto& s : specs) bytes += line_room(s) + 1;
+  for (std::size_t i = begin; i < end; ++i) bytes += line_room(specs[i]) + 1;
   PlanLines out;
-  out.reserve(specs.size(), bytes);
-  for (const auto& s : specs) out.add(s);
+  out.reserve(end - begin, bytes);
+  for (std::size_t i = begin; i < end; ++i) out.add(specs[i]);
+  return out;
+}
+
+// A plan of this many shapes or more per part (tens of thousands of labels
+// and leaders on a chart of ten thousand categories) is written in parts on
+// threads of their own, up to kMostParts. A smaller one is written in less
+// time than threads take to start and join.
+constexpr std::size_t kPartShapes = 8192;
+constexpr std::size_t kMostParts = 4;
+
+}  // namespace
+
+PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
+  const std::size_t parts = std::clamp<std::size_t>(specs.size() / kPartShapes, 1, kMostParts);
+  if (parts == 1) return lines_of(specs, 0, specs.size());
+  const std::size_t per_part = (specs.size() + parts - 1) / parts;
+  std::vector<std::future<PlanLines>> later;
+  later.reserve(parts - 1);
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t begin = k * per_part;
+    const std::size_t end = std::min(specs.size(), begin + per_part);
+    later.push_back(std::async(std::launch::async | std::launch::deferred,
+                               [&specs, begin, end] { return lines_of(specs, begin, end); }));
+  }
+  // The first part is the caller's own, written while the others are.
+  PlanLines out = lines_of(specs, 0, std::min(specs.size(), per_part));
+  std::vector<PlanLines> done;
+  done.reserve(later.size());
+  std::size_t shapes = out.size(), bytes = out.text().size();
+  for (auto& part : later) {
+    done.push_back(part.get());
+    shapes += done.back().size();
+    bytes += done.back().text().size();
+  }
+  out.reserve(shapes, bytes);
+  for (const PlanLines& part : done) out.append(part);
   return out;
 }
 

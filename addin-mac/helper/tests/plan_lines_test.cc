@@ -98,6 +98,36 @@ TEST(PlanLines, EachPairIsTheOneItsSpecWritesAlone) {
   EXPECT_FALSE(plan_lines(specs) == lines);
 }
 
+// A plan of tens of thousands of shapes is written in parts side by side:
+// joined, they must be the lines written one after another, each pair where
+// it was, at every way the count divides into parts.
+TEST(PlanLines, APlanWrittenInPartsIsThePlanWrittenInTurn) {
+  for (const std::size_t count : {8191u, 16384u, 16385u, 40001u}) {
+    std::vector<ShapeSpec> specs;
+    specs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double at = static_cast<double>(i % 977) * 0.37;
+      if (i % 3 == 0) {
+        specs.push_back(label("totalLabel-" + std::to_string(i), std::to_string(i)));
+      } else if (i % 1000 == 1) {
+        specs.push_back(outline("segments-" + std::to_string(i), {at, 1, at + 2, 3, at, 5}));
+      } else {
+        specs.push_back(box("segment-" + std::to_string(i), ShapeKind::Rect, at, 2, 3, 4));
+      }
+    }
+    const PlanLines lines = plan_lines(specs);
+    ASSERT_EQ(lines.size(), count);
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string line = shape_line(specs[i]);
+      ASSERT_EQ(lines.name(i), specs[i].name) << count << " at " << i;
+      ASSERT_EQ(lines.line(i), line) << count << " at " << i;
+      joined += line + "\n";
+    }
+    EXPECT_EQ(lines.text(), joined) << count;
+  }
+}
+
 // A chart's numbers come back again and again, at three places in paths
 // and four in boxes: every one must still read as printf writes it at its
 // own places, whatever was written before it. The values include zeros of

@@ -30,6 +30,8 @@ class PlanLines {
   void reserve(std::size_t shapes, std::size_t bytes);
   // Appends the line of `spec`.
   void add(const plv_pptx_ui::plan::ShapeSpec& spec);
+  // Appends the lines of `more`, after this plan's.
+  void append(const PlanLines& more);
 
   std::size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }
@@ -87,7 +89,8 @@ class PlanLines {
   std::vector<Start> starts_;
 };
 
-// The lines of a plan's specs, in their order.
+// The lines of a plan's specs, in their order; a large plan's are written
+// in parts side by side.
 PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
 
 // The numbers of the fields (counted from the name, 1) whose text differs
