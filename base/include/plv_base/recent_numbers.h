@@ -18,10 +18,9 @@ class RecentNumbers {
   static constexpr std::size_t kRoom = 24;
 
   // The text `write(at, v)` puts at `at` (which has room for kRoom bytes at
-  // least, and for what `write` puts), for a number `v` of a writer's form
-  // `form` (such as its count of places): the writer's own text the first
-  // time, a copy of it when the same bits of the same form came lately.
-  // Returns the end of the text.
+  // least, and for what `write` puts; kRoom bytes at `at` may be written), for a number `v` of a
+  // writer's form `form` (such as its count of places): the writer's own text the first time, a
+  // copy of it when the same bits of the same form came lately. Returns the end of the text.
   template <typename Write>
   char* put(char* at, double v, unsigned form, const Write& write) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
@@ -35,7 +34,9 @@ class RecentNumbers {
       slot.bits = bits;
       slot.form = form;
       slot.size = static_cast<std::uint8_t>(n);
-      std::memcpy(slot.text, at, n);
+      // The whole room at once, a copy of fixed size (the bytes past the
+      // text are never read as text).
+      std::memcpy(slot.text, at, kRoom);
     }
     return at + n;
   }
