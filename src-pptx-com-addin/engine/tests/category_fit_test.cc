@@ -452,5 +452,45 @@ TEST(LabelOverride, ByIndexOrByValue) {
   EXPECT_TRUE(label_override(Value{{"overrides", 3}}, true, 0, "Q1").is_null());
 }
 
+// The solver asks for every category label's width several times a pass.
+// Each answer is text_w's, for the family and size asked, through copies of
+// the context too; a live measurer is asked every time (the plan's text log
+// keeps one line a call).
+TEST(CategoryWidths, EachAnswerIsTheLabelsWidthAtTheFamilyAndSizeAsked) {
+  Fixture f({"a", "bbbb", "cc"});
+  f.measurer.widths = {{"bbbb", 33}};
+  struct Ask {
+    std::size_t index;
+    const char* family;
+    double size;
+  };
+  const Ask asks[] = {{1, "Arial", 12}, {1, "Arial", 20}, {0, "Arial", 12}, {1, "Inter", 12},
+                      {1, "Arial", 12}, {2, "Arial", 20}, {1, "Arial", 20}, {0, "Arial", 12}};
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live measurer" : "width tables");
+    struct Counting : FakeMeasurer {
+      int calls = 0;
+      text::MeasureResult measure(std::string_view s, const text::Font& font) override {
+        ++calls;
+        return FakeMeasurer::measure(s, font);
+      }
+    } counting;
+    counting.widths = f.measurer.widths;
+    const bar::Inputs in(f.chart, f.measured, f.spacing, 1000, -50, nullptr,
+                         live ? &counting : nullptr);
+    const bar::Inputs copy = in;
+    for (std::size_t k = 0; k < std::size(asks); ++k) {
+      const Ask& a = asks[k];
+      const bar::Inputs& from = k % 2 == 0 ? in : copy;
+      const int before = counting.calls;
+      const double want = in.text_w(f.chart.categories[a.index], a.family, a.size);
+      EXPECT_EQ(from.category_w(a.index, a.family, a.size), want) << k;
+      if (live) {
+        EXPECT_EQ(counting.calls, before + 2) << k;
+      }
+    }
+  }
+}
+
 }  // namespace category_fit_test
 }  // namespace plv_pptx_engine::axes

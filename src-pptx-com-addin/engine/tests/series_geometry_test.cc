@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -96,7 +98,8 @@ TEST(SeriesGeometrySlots, AreaColumnsCentreOnTheCategoryCentres) {
 }
 
 TEST(SeriesGeometrySegments, ClusteredBarsShareTheGroupInClusterOrder) {
-  const std::string grid = R"("seriesData": [["", "a", "b", "c"], ["s0", 5, -2, 0], ["s1", 10, 1, 3]])";
+  const std::string grid =
+      R"("seriesData": [["", "a", "b", "c"], ["s0", 5, -2, 0], ["s1", 10, 1, 3]])";
   model::Chart chart = load(R"({"chartType": "clusteredBar", )" + grid + "}");
   const plv_pptx_scene::Rect plot{0, 0, 300, 100};
   SegmentMap got = segments(chart, scale(-10, 10), plot);
@@ -211,6 +214,41 @@ TEST(SeriesGeometryLines, ComboLinesStandOnBarGroupCentres) {
     EXPECT_NEAR(points[0].y, 50, 1e-9);
   }
   EXPECT_TRUE(found);
+}
+
+// The pieces' list answers as an ordered map of the same writes would: in
+// key order, a later write to a key replacing the earlier, pieces written out
+// of order (a waterfall total after its column's series) in their place.
+TEST(SegmentMapTest, AnswersAsAnOrderedMap) {
+  const std::vector<std::pair<SegmentKey, double>> writes = {
+      {{0, 0}, 1}, {{0, 1}, 2}, {{1, 0}, 3}, {{0, kTotalSeries}, 4}, {{0, 1}, 5}, {{2, 3}, 6},
+      {{1, 2}, 7}, {{0, 0}, 8}, {{3, 0}, 9},
+  };
+  SegmentMap pieces;
+  std::map<SegmentKey, plv_pptx_scene::Rect> want;
+  for (const auto& [key, x] : writes) {
+    pieces[key].x = x;
+    want[key].x = x;
+  }
+  ASSERT_EQ(pieces.size(), want.size());
+  auto it = want.begin();
+  for (const auto& [key, box] : pieces) {
+    EXPECT_EQ(key, it->first);
+    EXPECT_EQ(box, it->second);
+    ++it;
+  }
+  const SegmentKey absent[] = {{0, 2}, {4, 0}, {1, 1}, {0, kTotalSeries - 1}};
+  for (const SegmentKey& key : absent) {
+    EXPECT_EQ(pieces.find(key), pieces.end());
+    EXPECT_EQ(pieces.count(key), 0u);
+    EXPECT_THROW((void)pieces.at(key), std::out_of_range);
+  }
+  for (const auto& [key, box] : want) {
+    ASSERT_NE(pieces.find(key), pieces.end());
+    EXPECT_EQ(pieces.find(key)->second, box);
+    EXPECT_EQ(pieces.at(key), box);
+    EXPECT_TRUE(pieces.contains(key));
+  }
 }
 
 }  // namespace series_geometry_test

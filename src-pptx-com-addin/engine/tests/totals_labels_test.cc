@@ -12,10 +12,12 @@
 #include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/text/metrics.h"
+#include "text_fake_measurer.h"
 
 namespace plv_pptx_engine {
 namespace totals_labels_test {
@@ -314,6 +316,37 @@ TEST(TotalsClustered, VerticalBarsWaitWithTheirBars) {
   EXPECT_EQ(b.element.id, "totalLabel-0-1");
   EXPECT_NEAR(b.label.anchor.y, down.y + down.h + 3.5, 1e-9);
   EXPECT_NEAR(b.label.box_offset.y, 7 + 2, 1e-9);
+}
+
+// A long chart repeats its values: each total still shows its own value's
+// text at that text's width, and a live measurer is asked for every total
+// (the plan's text log keeps one line a call).
+TEST(TotalsClustered, RepeatedValuesKeepTheirOwnTextAndWidth) {
+  constexpr const char* kRepeated =
+      R"([["", "A", "B", "C"], ["S1", 10, 10, 7], ["S2", 7, 100, 10]])";
+  // By category, then series.
+  const std::vector<std::string> want = {"10", "7", "10", "100", "7", "10"};
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live measurer" : "width tables");
+    Laid l(doc("clusteredBar", kRepeated), 0, 120);
+    testing::FakeMeasurer fake;
+    fake.per_char = 0.6;
+    const bar::Inputs in(l.laid.chart, l.laid.measured, l.laid.spacing, 0, 0, nullptr,
+                         live ? &fake : nullptr);
+    const details::Totals t = details::totals(l.laid, in);
+    ASSERT_EQ(t.waiting.size(), want.size());
+    if (live) {
+      EXPECT_EQ(fake.measured_fonts.size(), want.size());
+    }
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const details::WaitingTotal& w = t.waiting[k];
+      EXPECT_EQ(w.element.text->content, want[k]) << k;
+      const double width =
+          bar::text_width_by_source(nullptr, live ? &fake : nullptr, want[k], "Arial", kS);
+      EXPECT_NEAR(w.label.w, width + 4, 1e-9) << k;
+      EXPECT_NEAR(px(w.element).w, width, 1e-9) << k;
+    }
+  }
 }
 
 TEST(TotalsClustered, PerBarSwitchAndHorizontal) {

@@ -219,11 +219,21 @@ struct Placed {
   }
 };
 
+// The leaders bar_leaders appends for `p`: they follow what the list held.
+std::vector<Element> leaders(const seed::Laid& laid, bool totals,
+                             const details::LeaderDefaults& defaults, const Placed& p) {
+  std::vector<Element> out(1);
+  out[0].id = "before";
+  details::bar_leaders(laid, totals, defaults, p.labels, p.placed, p.elements, out);
+  EXPECT_EQ(out[0].id, "before");
+  out.erase(out.begin());
+  return out;
+}
+
 TEST(TotalsBarLeaders, OnlyLabelsAwayFromTheirBars) {
   Laid l(doc("").c_str());
   Placed p;
-  auto out =
-      details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed, p.elements);
+  auto out = leaders(l.laid, false, {18, false, "auto"}, p);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].id, "leadline-dataLabel-2-1");
   EXPECT_EQ(out[0].category, 2u);
@@ -236,22 +246,19 @@ TEST(TotalsBarLeaders, AttachToAnchor) {
   Placed p;
   // The default attach flag, then the settings overriding it.
   Laid by_default(doc("").c_str());
-  auto out = details::bar_leaders(by_default.laid, true, {18, true, "auto"}, p.labels, p.placed,
-                                  p.elements);
+  auto out = leaders(by_default.laid, true, {18, true, "auto"}, p);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(route_of(out[0]).back().x, 10, 1e-9);
   EXPECT_NEAR(route_of(out[0]).back().y, 0, 1e-9);
 
   Laid geometry(
       doc(R"(, "annotations": {"totals": {"leadline": {"attachTo": "geometry"}}})").c_str());
-  out =
-      details::bar_leaders(geometry.laid, true, {18, true, "auto"}, p.labels, p.placed, p.elements);
+  out = leaders(geometry.laid, true, {18, true, "auto"}, p);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(route_of(out[0]).back().x, 20, 1e-9);
 
   // The totals settings do not apply to data labels.
-  out = details::bar_leaders(geometry.laid, false, {18, true, "auto"}, p.labels, p.placed,
-                             p.elements);
+  out = leaders(geometry.laid, false, {18, true, "auto"}, p);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(route_of(out[0]).back().x, 10, 1e-9);
 }
@@ -280,8 +287,7 @@ TEST(TotalsBarLeaders, Switches) {
     Laid l(doc((std::string(R"(, "annotations": {"dataLabels": {"leadline": )") + c.leadline + "}}")
                    .c_str())
                .c_str());
-    auto out =
-        details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed, p.elements);
+    auto out = leaders(l.laid, false, {18, false, "auto"}, p);
     EXPECT_EQ(out.size(), c.count);
   }
 }
@@ -290,10 +296,10 @@ TEST(TotalsBarLeaders, LabelsWithoutMarkAndShortLists) {
   Laid l(doc("").c_str());
   Placed p;
   p.labels[2].mark.reset();
-  EXPECT_TRUE(details::bar_leaders(l.laid, false, {}, p.labels, p.placed, p.elements).empty());
+  EXPECT_TRUE(leaders(l.laid, false, {}, p).empty());
   Placed q;
   q.elements.pop_back();  // the third label has no element: not looked at
-  EXPECT_TRUE(details::bar_leaders(l.laid, false, {}, q.labels, q.placed, q.elements).empty());
+  EXPECT_TRUE(leaders(l.laid, false, {}, q).empty());
 }
 
 TEST(TotalsBarLeaders, Defaults) {

@@ -85,6 +85,11 @@ double label_w(const Inputs& in, const LabelSettings& s, std::string_view text) 
   return in.text_w(text, s.family, s.width_size);
 }
 
+// label_w of category label `index`.
+double category_w(const Inputs& in, const LabelSettings& s, std::size_t index) {
+  return in.category_w(index, s.family, s.width_size);
+}
+
 double label_h(const Inputs& in, std::string_view text, double height_size) {
   if (auto h = in.measured.bbox(text, height_size)) return *h;
   return round_half_away(height_size * 1.07);
@@ -181,7 +186,7 @@ double overlap_ratio(const Inputs& in, double plot_width) {
   const std::vector<double> c = chart.centre_fractions();
   const std::vector<std::size_t> order = chart.render_order();
   std::vector<double> widths(n);
-  for (std::size_t i = 0; i < n; ++i) widths[i] = label_w(in, s, chart.categories[i]);
+  for (std::size_t i = 0; i < n; ++i) widths[i] = category_w(in, s, i);
 
   const bool centred =
       doc::string(doc::member(&chart.domain_axis(), "categoryAlignment")) == "center";
@@ -219,8 +224,8 @@ Fit fit(const Inputs& in, double plot_width) {
     if (m && *m != "wrap") return {CategoryFit::AsIs, 0};
     const double limit = chart.canvas_width * 0.2;
     if (limit <= 0) return {CategoryFit::AsIs, 0};
-    for (const std::string& label : chart.categories) {
-      if (label_w(in, s, label) > limit) return {CategoryFit::Wrap, 0};
+    for (std::size_t i = 0; i < chart.categories.size(); ++i) {
+      if (category_w(in, s, i) > limit) return {CategoryFit::Wrap, 0};
     }
     return {CategoryFit::AsIs, 0};
   }
@@ -231,7 +236,7 @@ Fit fit(const Inputs& in, double plot_width) {
     const Bands bands(chart, s, plot_width);
     for (std::size_t i = 0; i < chart.categories.size(); ++i) {
       const double a = bands(i);
-      if (a > 0 && label_w(in, s, chart.categories[i]) > a) return {CategoryFit::Wrap, 0};
+      if (a > 0 && category_w(in, s, i) > a) return {CategoryFit::Wrap, 0};
     }
     return {CategoryFit::AsIs, 0};
   }
@@ -266,7 +271,7 @@ StackAssignment stack_assignment(const Inputs& in, double plot_width) {
   out.levels.assign(chart.categories.size(), 0);
   for (std::size_t i : chart.render_order()) {
     if (i >= chart.categories.size()) continue;
-    const double w = label_w(in, s, chart.categories[i]);
+    const double w = category_w(in, s, i);
     const double x = plot_width * c[i];
     std::size_t level = level_count;
     for (std::size_t k = 0; k < level_count; ++k) {
@@ -423,7 +428,8 @@ double left_category_width(const Inputs& in, CategoryFit mode) {
   const LabelSettings s = settings_of(labels_at(chart, "left"));
   double widest = 0;
   auto consider = [&](std::string_view text) { widest = std::max(widest, label_w(in, s, text)); };
-  for (const std::string& label : chart.categories) {
+  for (std::size_t i = 0; i < chart.categories.size(); ++i) {
+    const std::string& label = chart.categories[i];
     if (mode == CategoryFit::Wrap) {
       for (const std::string& line :
            wrap(in, label, s.family, s.most_lines, chart.canvas_width * 0.2, s.width_size)) {
@@ -431,13 +437,13 @@ double left_category_width(const Inputs& in, CategoryFit mode) {
       }
     } else if (mode == CategoryFit::None) {
       const double half = chart.canvas_width * 0.5;
-      if (chart.canvas_width > 0 && label_w(in, s, label) > half) {
+      if (chart.canvas_width > 0 && category_w(in, s, i) > half) {
         consider(truncate(in, label, s.family, half, s.width_size));
       } else {
-        consider(label);
+        widest = std::max(widest, category_w(in, s, i));
       }
     } else {
-      consider(label);
+      widest = std::max(widest, category_w(in, s, i));
     }
   }
   return widest;

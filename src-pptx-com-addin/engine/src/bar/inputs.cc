@@ -60,7 +60,28 @@ Inputs::Inputs(const model::Chart& chart, const Measured& measured, const Spacin
       metrics(metrics),
       measurer(measurer),
       legend_position(chart.legend_pos()),
-      canvas_edge(chart.canvas_edge()) {}
+      canvas_edge(chart.canvas_edge()),
+      category_widths_(std::make_shared<CategoryWidths>()) {}
+
+// The category label widths at each (family, size) asked for: a chart asks
+// for one or two.
+struct Inputs::CategoryWidths {
+  struct At {
+    std::string family;
+    double size = 0;
+    std::vector<double> widths;  // NaN: not yet worked out
+  };
+  std::vector<At> at;
+
+  std::vector<double>& of(std::string_view family, double size, std::size_t count) {
+    for (At& a : at) {
+      if (a.family == family && a.size == size) return a.widths;
+    }
+    at.push_back({std::string(family), size,
+                  std::vector<double>(count, std::numeric_limits<double>::quiet_NaN())});
+    return at.back().widths;
+  }
+};
 
 Inputs Inputs::with_chart(const model::Chart& other) const {
   Inputs copy(other, measured, spacing, value_max, value_min, metrics, measurer);
@@ -72,6 +93,17 @@ Inputs Inputs::with_chart(const model::Chart& other) const {
 
 double Inputs::text_w(std::string_view text, std::string_view family, double size) const {
   return text_width_by_source(metrics, measurer, text, family, size);
+}
+
+double Inputs::category_w(std::size_t index, std::string_view family, double size) const {
+  const std::string& text = chart.categories[index];
+  if (measurer != nullptr) return text_w(text, family, size);
+  std::vector<double>& widths = category_widths_->of(family, size, chart.categories.size());
+  double& w = widths[index];
+  // A width is never NaN once worked out: the sources give finite widths,
+  // and a NaN one would only be worked out again.
+  if (std::isnan(w)) w = text_w(text, family, size);
+  return w;
 }
 
 double Inputs::text_h(std::string_view key) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,31 @@ std::vector<Slot> area_columns(const model::Chart& chart, double start, double e
   return out;
 }
 
+plv_pptx_scene::Rect& SegmentMap::operator[](const SegmentKey& key) {
+  // The pieces come in key order, so each usually goes at the end.
+  if (entries_.empty() || entries_.back().first < key) {
+    return entries_.emplace_back(key, plv_pptx_scene::Rect{}).second;
+  }
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), key,
+      [](const value_type& entry, const SegmentKey& k) { return entry.first < k; });
+  if (at != entries_.end() && at->first == key) return at->second;
+  return entries_.emplace(at, key, plv_pptx_scene::Rect{})->second;
+}
+
+SegmentMap::const_iterator SegmentMap::find(const SegmentKey& key) const {
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), key,
+      [](const value_type& entry, const SegmentKey& k) { return entry.first < k; });
+  return at != entries_.end() && at->first == key ? at : entries_.end();
+}
+
+const plv_pptx_scene::Rect& SegmentMap::at(const SegmentKey& key) const {
+  const auto found = find(key);
+  if (found == end()) throw std::out_of_range("SegmentMap::at: no piece at the key");
+  return found->second;
+}
+
 SegmentMap segments(const model::Chart& chart, const Values& values,
                     const plv_pptx_scene::Rect& plot) {
   const PlotAxes axes{values, plot, chart.horizontal};
@@ -194,6 +220,9 @@ SegmentMap segments(const model::Chart& chart, const Values& values,
   const double l = axes.length();
   const BarBands bands(chart.categories.size(), chart.bar_padding, o, (o + l) - o);
   SegmentMap out;
+  // About one piece a cell; the hint is bounded so that a sparse chart of
+  // many cells does not take room it never fills.
+  out.reserve(std::min<std::size_t>(chart.categories.size() * chart.values.size(), 1 << 20));
   switch (chart.stacking) {
     case model::Stacking::Clustered:
       clustered(chart, axes, bands, out);

@@ -59,9 +59,11 @@ struct AxisStyle {
   }
 };
 
-Element tick_label(std::string id, Side side, std::string key, double x, double y, double w,
-                   double h, plv_pptx_scene::Text text) {
-  Element e;
+// A tick label made at the end of `out`, where it stays: a long chart has one
+// a category, each several hundred bytes.
+void tick_label(std::vector<Element>& out, std::string id, Side side, std::string key, double x,
+                double y, double w, double h, plv_pptx_scene::Text text) {
+  Element& e = out.emplace_back();
   e.id = std::move(id);
   e.kind = plv_pptx_scene::ElementKind::TickLabel;
   e.side = side;
@@ -69,7 +71,6 @@ Element tick_label(std::string id, Side side, std::string key, double x, double 
   e.bounds = {x * 0.75, y * 0.75, w * 0.75, h * 0.75};
   e.text = std::move(text);
   e.visible = true;
-  return e;
 }
 
 std::string joined(const std::vector<std::string>& lines, std::string_view separator) {
@@ -80,6 +81,9 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
   }
   return out;
 }
+
+// A width that is not a number counts as none.
+double not_nan(double w) { return std::isnan(w) ? 0 : w; }
 
 // The widest line; a width that is not a number does not count.
 double widest(const bar::Inputs& inputs, const std::vector<std::string>& lines,
@@ -131,8 +135,8 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
         break;
     }
     plv_pptx_scene::Text text = texts(label, by_value, i, key, align);
-    out.push_back(tick_label("axisLabel-" + side_text + "-" + std::to_string(i), side,
-                             std::move(label), x, y, w, h, std::move(text)));
+    tick_label(out, "axisLabel-" + side_text + "-" + std::to_string(i), side, std::move(label), x,
+               y, w, h, std::move(text));
   }
 }
 
@@ -218,7 +222,11 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     }
     std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.w);
     if (lines.empty()) lines.push_back(name);
-    const double w = widest(inputs, lines, a.family, s);
+    // An unwrapped label is the category's own text, whose width the fit
+    // above has already worked out.
+    const double w = lines.size() == 1 && lines.front() == name
+                         ? not_nan(inputs.category_w(i, a.family, s))
+                         : widest(inputs, lines, a.family, s);
     double h = 0;
     if (lines.size() > 1) {
       const auto first = inputs.measured.bbox(lines.front(), s);
@@ -232,8 +240,8 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
               : top_line + step * level;
     const double x = centre - 0.5 * w;
     plv_pptx_scene::Text text = texts(joined(lines, "\n"), false, index, key.text, "center");
-    out.push_back(tick_label("axisLabel-bottom-" + std::to_string(index), Side::Bottom,
-                             joined(lines, ""), x, y, w, h, std::move(text)));
+    tick_label(out, "axisLabel-bottom-" + std::to_string(index), Side::Bottom, joined(lines, ""), x,
+               y, w, h, std::move(text));
   }
 }
 
@@ -289,8 +297,8 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double x = p.x - a.gap - w;
     const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
     plv_pptx_scene::Text text = texts(joined(lines, "\n"), true, index, key.text, "right");
-    out.push_back(tick_label("axisLabel-left-" + std::to_string(index), Side::Left,
-                             joined(lines, ""), x, y, w, extra + first_h, std::move(text)));
+    tick_label(out, "axisLabel-left-" + std::to_string(index), Side::Left, joined(lines, ""), x, y,
+               w, extra + first_h, std::move(text));
   }
 }
 

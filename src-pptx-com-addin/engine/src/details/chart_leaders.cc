@@ -46,9 +46,17 @@ bool leaders_off(const plv_json::Value* settings) {
   return text_is(member(settings, "mode"), "never");
 }
 
-std::optional<Element> leader(const plv_json::Value& settings, std::string id, double cx, double cy,
-                              double w, double h, std::string_view route, double tx, double ty,
-                              double min_length, double elbow) {
+namespace {
+
+// The three points of a leader, in pixels: from the box edge, the elbow, the
+// target.
+struct LeaderPath {
+  double sx, sy, bx, by, tx, ty;
+};
+
+std::optional<LeaderPath> leader_path(double cx, double cy, double w, double h,
+                                      std::string_view route, double tx, double ty,
+                                      double min_length, double elbow) {
   const double dx = tx - cx;
   const double dy = ty - cy;
   const bool sideways = std::fabs(dx) >= std::fabs(dy);
@@ -73,30 +81,60 @@ std::optional<Element> leader(const plv_json::Value& settings, std::string id, d
   } else {
     by = sy + elbow * sign(ey);
   }
+  return LeaderPath{sx, sy, bx, by, tx, ty};
+}
 
-  Element e;
-  e.id = std::move(id);
+// Fills `e`, a fresh element, with the leader along `l`.
+void fill_leader(Element& e, const LeaderPath& l, const LeaderLook& look) {
   e.kind = ElementKind::Line;
   e.visible = true;
-  e.path =
-      std::vector<PathSeg>{PathSeg::move(sx * kPt, sy * kPt), PathSeg::line(bx * kPt, by * kPt),
-                           PathSeg::line(tx * kPt, ty * kPt)};
-  const double x0 = std::min({sx, bx, tx});
-  const double x1 = std::max({sx, bx, tx});
-  const double y0 = std::min({sy, by, ty});
-  const double y1 = std::max({sy, by, ty});
+  e.path = std::vector<PathSeg>{PathSeg::move(l.sx * kPt, l.sy * kPt),
+                                PathSeg::line(l.bx * kPt, l.by * kPt),
+                                PathSeg::line(l.tx * kPt, l.ty * kPt)};
+  const double x0 = std::min({l.sx, l.bx, l.tx});
+  const double x1 = std::max({l.sx, l.bx, l.tx});
+  const double y0 = std::min({l.sy, l.by, l.ty});
+  const double y1 = std::max({l.sy, l.by, l.ty});
   e.bounds = {x0 * kPt, y0 * kPt, (x1 - x0) * kPt, (y1 - y0) * kPt};
+  e.stroke = look.stroke;
+  e.stroke_width_pt = look.width_pt;
+}
 
+}  // namespace
+
+LeaderLook LeaderLook::of(const plv_json::Value& settings) {
+  LeaderLook look;
   const plv_json::Value* object = settings.is_object() ? &settings : nullptr;
   const std::string colour(document::text(member(object, "color")).value_or("#666666"));
   const double opacity = number(member(object, "opacity")).value_or(0.9);
-  if (auto blended = paint::over_white(colour, opacity)) e.stroke = paint::paint(*blended);
-  if (auto width = number(member(object, "width"))) {
-    e.stroke_width_pt = *width * kPt;
-  } else {
-    e.stroke_width_pt = 0.6375;  // 0.85 px
-  }
+  if (auto blended = paint::over_white(colour, opacity)) look.stroke = paint::paint(*blended);
+  if (auto width = number(member(object, "width"))) look.width_pt = *width * kPt;
+  return look;
+}
+
+std::optional<Element> leader(const plv_json::Value& settings, std::string id, double cx, double cy,
+                              double w, double h, std::string_view route, double tx, double ty,
+                              double min_length, double elbow) {
+  const std::optional<LeaderPath> path =
+      leader_path(cx, cy, w, h, route, tx, ty, min_length, elbow);
+  if (!path) return std::nullopt;
+  Element e;
+  e.id = std::move(id);
+  fill_leader(e, *path, LeaderLook::of(settings));
   return e;
+}
+
+bool append_leader(std::vector<Element>& out, const LeaderLook& look, std::string_view prefix,
+                   std::string_view id, double cx, double cy, double w, double h,
+                   std::string_view route, double tx, double ty, double min_length, double elbow) {
+  const std::optional<LeaderPath> path =
+      leader_path(cx, cy, w, h, route, tx, ty, min_length, elbow);
+  if (!path) return false;
+  Element& e = out.emplace_back();
+  e.id.reserve(prefix.size() + id.size());
+  e.id.append(prefix).append(id);
+  fill_leader(e, *path, look);
+  return true;
 }
 
 std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& values,
@@ -111,7 +149,7 @@ std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& 
   const double elbow = number(member(settings, "elbowOffset")).value_or(12);
   const std::string route(document::text(member(settings, "route")).value_or("auto"));
   const bool to_anchor = text_is(member(settings, "attachTo"), "anchor");
-  const plv_json::Value& leader_settings = settings ? *settings : document::null_value();
+  const LeaderLook look = LeaderLook::of(settings ? *settings : document::null_value());
 
   if (so_far.empty()) return out;
   const bar::SeriesPoints lines = bar::line_points(chart, values, plot);
@@ -165,13 +203,13 @@ std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& 
       if (!to_anchor) {
         target = scatter::border_point({p.x - r, p.y - r, p.x + r, p.y + r}, {cx, cy});
       }
-      auto made = leader(leader_settings,
-                         "leadline-" + std::to_string(p.category) + "-" + std::to_string(s), cx, cy,
-                         w, h, route, target.x, target.y, min_length, elbow);
-      if (!made) continue;
-      made->series = static_cast<std::uint32_t>(s);
-      made->category = static_cast<std::uint32_t>(p.category);
-      out.push_back(std::move(*made));
+      if (!append_leader(out, look, "leadline-",
+                         std::to_string(p.category) + "-" + std::to_string(s), cx, cy, w, h, route,
+                         target.x, target.y, min_length, elbow)) {
+        continue;
+      }
+      out.back().series = static_cast<std::uint32_t>(s);
+      out.back().category = static_cast<std::uint32_t>(p.category);
     }
   }
   return out;

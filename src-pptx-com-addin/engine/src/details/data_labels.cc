@@ -402,10 +402,8 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
             : plv_pptx_scene::Edges{plot.x, 0, plot.x + plot.w, ch};
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         labels, offsets, obstacles, bounds, prepared.preset, cw, ch);
-    for (Element& leader : bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed,
-                                       std::span<const WaitingTotal>(waiting))) {
-      out.push_back(std::move(leader));
-    }
+    bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed,
+                std::span<const WaitingTotal>(waiting), out);
     total_obstacles.reserve(total_obstacles.size() + placed.size());
     for (std::size_t k = 0; k < placed.size() && k < waiting.size(); ++k) {
       const plv_pptx_scene::Edges& r = placed[k].box;
@@ -442,10 +440,8 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
         prepared.elements, [&](const Element& e) { return data_offset(chart, e, plot); });
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         prepared.labels, offsets, obstacles, in_plot, prepared.preset, cw, ch);
-    for (Element& leader : bar_leaders(laid, false, LeaderDefaults::data_labels(chart),
-                                       prepared.labels, placed, prepared.elements)) {
-      out.push_back(std::move(leader));
-    }
+    bar_leaders(laid, false, LeaderDefaults::data_labels(chart), prepared.labels, placed,
+                prepared.elements, out);
     for (std::size_t k = 0; k < placed.size() && k < prepared.elements.size(); ++k) {
       const plv_pptx_scene::Edges& r = placed[k].box;
       obstacles.push_back({prepared.labels[k].slot, r, kRoleLabel});

@@ -45,21 +45,21 @@ const Element& element_of(const Element& e) { return e; }
 const Element& element_of(const WaitingTotal& t) { return t.element; }
 
 template <class Item>
-std::vector<Element> leaders_of(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
-                                std::span<const label_placement::Label> labels,
-                                std::span<const label_placement::State> placed,
-                                std::span<const Item> items) {
-  std::vector<Element> out;
+void leaders_of(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                std::span<const label_placement::Label> labels,
+                std::span<const label_placement::State> placed, std::span<const Item> items,
+                std::vector<Element>& out) {
   const plv_json::Value* settings = document::path(
       &laid.chart.document.get(), {"annotations", totals ? "totals" : "dataLabels", "leadline"});
-  if (chart::leaders_off(settings)) return out;
+  if (chart::leaders_off(settings)) return;
   const bool always = text_is(member(settings, "mode"), "always");
   bool attach = defaults.attach;
   if (auto to = document::text(member(settings, "attachTo"))) attach = *to == "anchor";
   double min_length = defaults.min_length;
   if (auto v = number(member(settings, "minLength")); v && std::isfinite(*v)) min_length = *v;
   const std::string route(document::text(member(settings, "route")).value_or(defaults.route));
-  const plv_json::Value& leader_settings = settings ? *settings : document::null_value();
+  const chart::LeaderLook look =
+      chart::LeaderLook::of(settings ? *settings : document::null_value());
 
   const std::size_t n = std::min({labels.size(), placed.size(), items.size()});
   for (std::size_t k = 0; k < n; ++k) {
@@ -74,32 +74,29 @@ std::vector<Element> leaders_of(const seed::Laid& laid, bool totals, const Leade
     const bool inside = m.left <= p.x && p.x <= m.right && m.top <= p.y && p.y <= m.bottom;
     if (inside && !always) continue;
     const label_placement::Point target = attach ? label.anchor : scatter::border_point(m, p);
-    auto made = chart::leader(leader_settings, "leadline-" + element.id, p.x, p.y, label.w, label.h,
-                              route, target.x, target.y, min_length, 12);
-    if (!made) continue;
-    made->series = element.series;
-    made->category = element.category;
-    out.push_back(std::move(*made));
+    if (!chart::append_leader(out, look, "leadline-", element.id, p.x, p.y, label.w, label.h, route,
+                              target.x, target.y, min_length, 12)) {
+      continue;
+    }
+    out.back().series = element.series;
+    out.back().category = element.category;
   }
-  return out;
 }
 
 }  // namespace
 
-std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
-                                 const LeaderDefaults& defaults,
-                                 std::span<const label_placement::Label> labels,
-                                 std::span<const label_placement::State> placed,
-                                 std::span<const Element> elements) {
-  return leaders_of(laid, totals, defaults, labels, placed, elements);
+void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                 std::span<const label_placement::Label> labels,
+                 std::span<const label_placement::State> placed, std::span<const Element> elements,
+                 std::vector<Element>& out) {
+  leaders_of(laid, totals, defaults, labels, placed, elements, out);
 }
 
-std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
-                                 const LeaderDefaults& defaults,
-                                 std::span<const label_placement::Label> labels,
-                                 std::span<const label_placement::State> placed,
-                                 std::span<const WaitingTotal> elements) {
-  return leaders_of(laid, totals, defaults, labels, placed, elements);
+void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                 std::span<const label_placement::Label> labels,
+                 std::span<const label_placement::State> placed,
+                 std::span<const WaitingTotal> elements, std::vector<Element>& out) {
+  leaders_of(laid, totals, defaults, labels, placed, elements, out);
 }
 
 }  // namespace plv_pptx_engine::details

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
@@ -43,6 +45,16 @@ bool is_inter(std::string_view family) {
 
 // What every total label of one chart shares.
 struct Common {
+  // A total's text and box.
+  struct Sized {
+    std::string text;
+    double w = 0;
+    double h = 0;
+    // The recorded offset of a clustered bar's total above its bar, looked
+    // up when first needed.
+    std::optional<std::optional<double>> box_y;
+  };
+
   const seed::Laid& laid;
   const bar::Inputs& inputs;
   const model::Chart& chart;
@@ -84,6 +96,25 @@ struct Common {
     return std::round(1.07 * size);
   }
 
+  // The text and box of the total showing `value`. A long chart repeats its
+  // values, so each distinct value is formatted, looked up and sized once;
+  // only a live measurer is asked for every width again, as its log keeps
+  // one line a call.
+  Sized& sized(double value) const {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto [at, fresh] = sized_.try_emplace(bits);
+    Sized& s = at->second;
+    if (fresh) {
+      s.text = number(value);
+      s.w = width(s.text);
+      s.h = height(s.text);
+    } else if (inputs.measurer != nullptr) {
+      s.w = width(s.text);
+    }
+    return s;
+  }
+
   // Fills `e` (a fresh element) where it stands: on a long chart a total
   // element moved on is several hundred bytes copied per label.
   void fill(Element& e, std::string id, std::size_t category, std::optional<std::size_t> series,
@@ -104,6 +135,9 @@ struct Common {
     }
     e.visible = true;
   }
+
+ private:
+  mutable std::unordered_map<std::uint64_t, Sized> sized_;
 };
 
 std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
@@ -171,9 +205,10 @@ void stacked(const Common& c, Totals& out) {
     } else {
       value = pos + neg;
     }
-    const std::string text = c.number(value);
-    const double w = c.width(text);
-    const double h = c.height(text);
+    const Common::Sized& sized = c.sized(value);
+    const std::string& text = sized.text;
+    const double w = sized.w;
+    const double h = sized.h;
     const double centre = slots[i].start + 0.5 * slots[i].width;
     double x = 0;
     double y = 0;
@@ -251,9 +286,10 @@ void waterfall(const Common& c, Totals& out) {
     const double start =
         band_start + 0.5 * (band - (n - q) * pitch) + static_cast<double>(k) * pitch;
     const double centre = start + 0.5 * ((1 - q) * pitch);
-    const std::string text = c.number(value);
-    const double w = c.width(text);
-    const double h = c.height(text);
+    const Common::Sized& sized = c.sized(value);
+    const std::string& text = sized.text;
+    const double w = sized.w;
+    const double h = sized.h;
     double x = 0;
     double y = 0;
     std::string_view align;
@@ -294,17 +330,19 @@ void clustered(const Common& c, Totals& out) {
     if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
     if (!c.shown.bar(i, s)) continue;
     const double v = chart.values[s][i];
-    const std::string text = c.number(v);
-    const double w = c.width(text);
-    const double h = c.height(text);
+    Common::Sized& sized = c.sized(v);
+    const std::string& text = sized.text;
+    const double w = sized.w;
+    const double h = sized.h;
     std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
     if (!chart.horizontal) {
       const double ax = bar.x + 0.5 * bar.w;
       const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.h + 3.5;
       double b = v >= 0 ? -c.ascent * c.size : 0.0;
-      if (auto recorded = measured_box_y(c.inputs.measured, {"ClusteredBarRenderer"}, text)) {
-        b = *recorded;
+      if (!sized.box_y) {
+        sized.box_y = measured_box_y(c.inputs.measured, {"ClusteredBarRenderer"}, text);
       }
+      if (*sized.box_y) b = **sized.box_y;
       const double x = ax - 0.5 * w;
       const double y = ay + b;
       WaitingTotal& t = out.waiting.emplace_back();

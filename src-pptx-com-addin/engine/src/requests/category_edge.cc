@@ -24,7 +24,8 @@ constexpr double kEdgeFraction = 0.000001;
 double direct_amount(const std::vector<Demand>& list) {
   double amount = 0;
   for (const Demand& d : list) {
-    if (d.fraction < kEdgeFraction) amount = std::max(amount, std::max(std::floor(d.extent + 0.5), 0.0));
+    if (d.fraction < kEdgeFraction)
+      amount = std::max(amount, std::max(std::floor(d.extent + 0.5), 0.0));
   }
   return amount;
 }
@@ -68,8 +69,7 @@ void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack
   const double room = chart.canvas_width - left_start - right_start;
   const double plot_width = chart.canvas_width - left_stack.total - right_stack.total;
 
-  const bool rotated =
-      fit.mode == axes::CategoryFit::Rotate && !wrap && std::fabs(fit.angle) > 1;
+  const bool rotated = fit.mode == axes::CategoryFit::Rotate && !wrap && std::fabs(fit.angle) > 1;
   const double theta = std::fabs(fit.angle) * 0.017453292519943295;
   const double line_height = std::floor(size * 1.1 + 0.5);
   const double rise = js_math::sin(theta) * line_height;
@@ -86,13 +86,12 @@ void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack
     const std::string& text = chart.categories[i];
     double w = 0;
     if (wrap) {
-      const std::vector<std::string> lines =
-          axes::wrap(inputs, text, family, max_lines, axes::available(chart, labels, i, plot_width),
-                     size);
+      const std::vector<std::string> lines = axes::wrap(
+          inputs, text, family, max_lines, axes::available(chart, labels, i, plot_width), size);
       for (const std::string& line : lines) w = std::max(w, inputs.text_w(line, family, size));
-      if (!(w > 0)) w = inputs.text_w(text, family, size);
+      if (!(w > 0)) w = inputs.category_w(i, family, size);
     } else {
-      w = inputs.text_w(text, family, size);
+      w = inputs.category_w(i, family, size);
     }
     double f;
     if (by_centres) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ struct Inputs {
   std::optional<std::string> legend_position;
   double canvas_edge = 0;
 
+ private:
+  struct CategoryWidths;
+  // Shared by the copies the solver makes per pass; made on construction.
+  std::shared_ptr<CategoryWidths> category_widths_;
+
+ public:
   // The same context reading another chart model (for instance a copy at
   // another canvas size).
   Inputs with_chart(const model::Chart& other) const;
@@ -67,6 +74,13 @@ struct Inputs {
   // Width of one line of text at `size` px: recorded, else live, else the
   // width-table estimate.
   double text_w(std::string_view text, std::string_view family, double size) const;
+
+  // text_w of category label `index` (chart.categories[index]). The frame
+  // solver measures every category label several times a pass; without a
+  // live measurer each width is worked out once for this context and its
+  // copies, while a live measurer still hears every call (the plan's text log
+  // keeps one line a call).
+  double category_w(std::size_t index, std::string_view family, double size) const;
 
   // Height of the title ("title"), subtitle ("subtitle") or footnote (any other
   // key) block.

@@ -39,7 +39,36 @@ inline constexpr std::size_t kTotalSeries = SIZE_MAX;
 
 // Bar pieces by (category, series), ordered by category then series. The
 // rectangles are `Box`es (x, y, width, height) in canvas pixels.
-using SegmentMap = std::map<SegmentKey, plv_pptx_scene::Rect>;
+// A sorted list with a map's look-ups: a long chart has tens of thousands of
+// pieces, made in key order, which a tree would allocate, chase and free one
+// node at a time.
+class SegmentMap {
+ public:
+  using value_type = std::pair<SegmentKey, plv_pptx_scene::Rect>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  // The piece at `key`, made empty when there is none, as a map's [] does.
+  plv_pptx_scene::Rect& operator[](const SegmentKey& key);
+  // The piece at `key`; throws std::out_of_range when there is none.
+  const plv_pptx_scene::Rect& at(const SegmentKey& key) const;
+  const_iterator find(const SegmentKey& key) const;
+  std::size_t count(const SegmentKey& key) const { return find(key) != end() ? 1 : 0; }
+  bool contains(const SegmentKey& key) const { return find(key) != end(); }
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  friend bool operator==(const SegmentMap&, const SegmentMap&) = default;
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 struct LinePoint {
   std::size_t category = 0;

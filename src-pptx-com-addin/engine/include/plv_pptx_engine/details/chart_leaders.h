@@ -38,6 +38,23 @@ std::optional<plv_pptx_scene::Element> leader(const plv_json::Value& settings, s
                                               std::string_view route, double tx, double ty,
                                               double min_length, double elbow);
 
+// The line paint every leader of one "leadline" settings object shares
+// ("color", "opacity" and "width"), read once for a family of leaders: a long
+// chart draws thousands of them with one look.
+struct LeaderLook {
+  std::optional<plv_pptx_scene::Paint> stroke;
+  double width_pt = 0.6375;  // 0.85 px
+
+  static LeaderLook of(const plv_json::Value& settings);
+};
+
+// The same leader as `leader`, appended to `out` with `look` and the id
+// `prefix` + `id`; false, and nothing appended, when there is none.
+bool append_leader(std::vector<plv_pptx_scene::Element>& out, const LeaderLook& look,
+                   std::string_view prefix, std::string_view id, double cx, double cy, double w,
+                   double h, std::string_view route, double tx, double ty, double min_length,
+                   double elbow);
+
 // The leaders "leadline-{category}-{series}" of the visible data labels among
 // `so_far` that stand away from their line points.
 std::vector<plv_pptx_scene::Element> line_leaders(

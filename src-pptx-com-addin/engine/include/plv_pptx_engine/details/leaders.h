@@ -40,20 +40,19 @@ bool has_combo_lines(const model::Chart& chart);
 
 // Leaders "leadline-{element id}" of placed bar, area or total labels
 // (`totals` picks the settings under "annotations" -> "totals" instead of
-// "dataLabels"). Entry k of the three lists belongs to one label; the
-// shortest list decides how many are looked at. Each leader takes its
-// element's series and category.
-std::vector<plv_pptx_scene::Element> bar_leaders(const seed::Laid& laid, bool totals,
-                                                 const LeaderDefaults& defaults,
-                                                 std::span<const label_placement::Label> labels,
-                                                 std::span<const label_placement::State> placed,
-                                                 std::span<const plv_pptx_scene::Element> elements);
+// "dataLabels"), appended to `out`. Entry k of the three lists belongs to one
+// label; the shortest list decides how many are looked at. Each leader takes
+// its element's series and category.
+void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                 std::span<const label_placement::Label> labels,
+                 std::span<const label_placement::State> placed,
+                 std::span<const plv_pptx_scene::Element> elements,
+                 std::vector<plv_pptx_scene::Element>& out);
 // The same for waiting totals, whose elements stay where the totals pass
 // made them.
-std::vector<plv_pptx_scene::Element> bar_leaders(const seed::Laid& laid, bool totals,
-                                                 const LeaderDefaults& defaults,
-                                                 std::span<const label_placement::Label> labels,
-                                                 std::span<const label_placement::State> placed,
-                                                 std::span<const WaitingTotal> elements);
+void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
+                 std::span<const label_placement::Label> labels,
+                 std::span<const label_placement::State> placed,
+                 std::span<const WaitingTotal> elements, std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details
