@@ -1236,7 +1236,9 @@ struct FrozenPick {
   // list reused from pick to pick is filled without being cleared.
   void fit(std::size_t n) {
     if (ids.size() >= n) return;
-    const std::size_t size = std::max(n, ids.size() * 2);
+    // A first room for a few dozen overlaps: grown from nothing by doubling,
+    // a block's hundreds of picks each took five rounds of allocations.
+    const std::size_t size = std::max({n, ids.size() * 2, std::size_t{64}});
     ids.resize(size);
     for (auto* v : {&weighted_terms, &hard_terms, &weighted_sums, &hard_sums}) v->resize(size);
   }
@@ -2665,7 +2667,13 @@ class Engine {
     double* tops = sums.seg_top.data();
     double* bottoms = sums.seg_bottom.data();
     // Each segment is written at the end of the list, which then grows only
-    // when its width is positive: no branch on the data.
+    // when its width is positive and it reaches into the rows the states
+    // span between them: no branch on the data. A segment wholly above or
+    // below every state gives each a height of at most 0, whose product
+    // adds +0, which leaves a sum as it is; in a crowd of bars of unequal
+    // heights half the neighbours stand below a total's candidates.
+    const double rows_top = all.top;
+    const double rows_bottom = all.bottom;
     std::size_t segments = 0;
     clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
@@ -2677,7 +2685,8 @@ class Engine {
           wide[segments] = w;
           tops[segments] = q.top;
           bottoms[segments] = q.bottom;
-          segments += w > 0;
+          segments +=
+              static_cast<std::size_t>((w > 0) & (q.top < rows_bottom) & (q.bottom > rows_top));
         }
       }
     });
@@ -4301,6 +4310,7 @@ class Engine {
     out.ready = false;
     out.candidates.clear();
     if (count == 0 || !layout.all_finite()) return;
+    out.candidates.reserve(count);
     if (!gather_near(row, 0, count, at, layout, work)) return;
     const NearLabels& near = work.near;
     out.reach = near.reach;
@@ -4614,6 +4624,7 @@ class Engine {
           prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
           std::vector<Scored>& list = mine[k];
           list.clear();
+          list.reserve(work.final.size());
           for (const Scored* c : work.final) list.push_back(*c);
           frozen[k].ready = false;
           frozen[k].before.reset();
