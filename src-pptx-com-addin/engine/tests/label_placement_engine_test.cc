@@ -298,8 +298,10 @@ NarrowBars narrow_bars(std::size_t n) {
 // Narrow stacks of three segments of unequal heights, each with its total
 // (kind 1) on top and a value label in its middle segment: a total's
 // neighbours have segments wholly above its candidates, wholly below them
-// and across them.
-NarrowBars narrow_stacks(std::size_t n) {
+// and across them. With `shift`, each total's box stands that far right of
+// its position, so that its candidates meet bars beyond the measuring's
+// reach, which no sum may take.
+NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
   NarrowBars out;
   for (std::size_t i = 0; i < n; ++i) {
     const double at = 40 + 0.9 * static_cast<double>(i);
@@ -318,6 +320,7 @@ NarrowBars narrow_stacks(std::size_t n) {
       base -= value;
     }
     lp::Label total = text_label(at + 0.35, base - 8, 22, 14, 1);
+    total.box_offset = {shift, 0};
     total.slot = i;
     out.labels.push_back(total);
   }
@@ -329,24 +332,39 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // gives, on every attempt: the collisions counted for all gathered
   // candidates before any cost (against a grid search per candidate), the
   // segment overlaps of a pick's candidates summed side by side (against one
-  // by one), and densities summed without pushes where no angle reads them.
-  // Bars standing on one base, and stacks whose segments also float above
-  // and below a total's candidates.
-  for (const bool stacks : {false, true}) {
-    const NarrowBars bars = stacks ? narrow_stacks(300) : narrow_bars(360);
+  // by one), densities summed without pushes where no angle reads them,
+  // and segment ids found by each pick in its columns (against listed once
+  // for all of a label's picks). Bars standing on one base, stacks whose
+  // segments also float above and below a total's candidates, and stacks
+  // whose totals' boxes reach past the bars the measuring keeps.
+  struct Fixture {
+    const char* name;
+    NarrowBars bars;
+  };
+  for (const Fixture& f : {Fixture{"bars", narrow_bars(360)}, Fixture{"stacks", narrow_stacks(300)},
+                           Fixture{"stacks, shifted boxes", narrow_stacks(300, 40)}}) {
+    const NarrowBars& bars = f.bars;
     const std::vector<lp::Label>& labels = bars.labels;
     const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
-    const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+    // Segment ids listed once by the measuring, unless a route asks for
+    // them to be found by each pick.
+    auto listed = [](lp::detail::Routes r) {
+      r.lazy = false;
+      return r;
+    };
+    const lp::detail::Routes plain = listed({false, true, 0, false, true, false, false, false});
     struct Shortcut {
       const char* name;
       lp::detail::Routes routes;
     };
     const Shortcut shortcuts[] = {
-        {"gathered", {false, true, 0, true, true, false, false, false}},
-        {"batched", {false, true, 0, false, true, true, false, false}},
-        {"batched in scalars", {false, true, 0, false, true, true, false, false, false}},
-        {"lean", {false, true, 0, false, true, false, true, false}},
-        {"lean in lanes", {false, true, 0, false, true, false, true, true}},
+        {"gathered", listed({false, true, 0, true, true, false, false, false})},
+        {"batched", listed({false, true, 0, false, true, true, false, false})},
+        {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false})},
+        {"lean", listed({false, true, 0, false, true, false, true, false})},
+        {"lean in lanes", listed({false, true, 0, false, true, false, true, true})},
+        {"unlisted segments", {false, true, 0, false, true, false, false, false}},
+        {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}},
     };
     struct Case {
       const char* name;
@@ -364,7 +382,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       for (const Shortcut& cut : shortcuts) {
         EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
                   expected)
-            << c.name << ", " << cut.name << (stacks ? ", stacks" : "");
+            << c.name << ", " << cut.name << ", " << f.name;
       }
       const auto states =
           lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);

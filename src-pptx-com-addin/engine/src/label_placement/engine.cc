@@ -595,6 +595,13 @@ struct Measured {
   plv_pptx_scene::Edges box;
   std::vector<double> preferred;
   SegmentIds segments;
+  // Along ordered obstacles whose run near the label holds segments alone,
+  // the segment ids are not listed: they are the segments of [reach_lo,
+  // reach_hi) the measuring's tests keep, and each pick tests those of its
+  // own columns as it sums them. A crowded bar chart keeps thousands of
+  // bars a label, of which a pick's columns meet a few hundred.
+  bool reach_lazy = false;
+  std::size_t reach_lo = 0, reach_hi = 0;
   // Encloses the blocks (below) the runs touch, when those are all finite.
   bool has_segment_box = false;
   bool segments_finite = true;
@@ -1949,7 +1956,13 @@ class Engine {
     std::size_t lo = 0;
     std::size_t hi = 0;
     if (nearby.run(ax, ay, sx, sy, lo, hi)) {
-      walk_run(l, m, lo, hi, sx, sy, far_slot, work);
+      if (routes_.lazy && others_before_[hi] == others_before_[lo]) {
+        m.reach_lazy = true;
+        m.reach_lo = lo;
+        m.reach_hi = hi;
+      } else {
+        walk_run(l, m, lo, hi, sx, sy, far_slot, work);
+      }
     } else {
       nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
         const std::uint8_t ok = o.kind[k];
@@ -1997,9 +2010,23 @@ class Engine {
     }
     // The runs ascend, so each block is enclosed once, at the first run in
     // it (enclosing a block again would change nothing but a zero's sign,
-    // which these boxes never read).
+    // which these boxes never read). Unlisted ids take every block of their
+    // run that holds a segment: a box that encloses more still passes every
+    // segment it has to.
     std::size_t next_block = 0;
-    m.segments.each_run([&](std::size_t first, std::size_t last) {
+    auto runs = [&](auto each) {
+      if (!m.reach_lazy) {
+        m.segments.each_run(each);
+      } else if (m.reach_lo < m.reach_hi) {
+        for (std::size_t b = m.reach_lo / kSegmentBlock; b * kSegmentBlock < m.reach_hi; ++b) {
+          if (blocks_[b].any) {
+            each(std::max(b * kSegmentBlock, m.reach_lo),
+                 std::min((b + 1) * kSegmentBlock, m.reach_hi));
+          }
+        }
+      }
+    };
+    runs([&](std::size_t first, std::size_t last) {
       for (std::size_t b = std::max(first / kSegmentBlock, next_block); b * kSegmentBlock < last;
            ++b) {
         next_block = b + 1;
@@ -2185,6 +2212,12 @@ class Engine {
     }
     shapes_.segment.reserve(obstacles_.size());
     for (const Obstacle& o : obstacles_) shapes_.segment.push_back(o.kind == 5 ? 0xff : 0);
+    // How many obstacles before each are not segments: a run with none
+    // leaves its segment ids unlisted.
+    others_before_.assign(obstacles_.size() + 1, 0);
+    for (std::size_t k = 0; k < obstacles_.size(); ++k) {
+      others_before_[k + 1] = others_before_[k] + (obstacles_[k].kind == 5 ? 0 : 1);
+    }
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       const Obstacle& o = obstacles_[k];
       if (o.kind != 5) continue;
@@ -2401,12 +2434,37 @@ class Engine {
   }
 
   // Calls each(first, last) for the label's segment runs clipped to the
-  // window [lo, hi), in order.
+  // window [lo, hi), in order. Unlisted ids are found as the measuring would
+  // have listed them, within the window alone.
   template <class Each>
-  static void clipped_runs(const Measured& m, std::pair<std::size_t, std::size_t> window,
-                           Each each) {
-    m.segments.each_run(window, each);
+  void clipped_runs(std::size_t row, const Measured& m, std::pair<std::size_t, std::size_t> window,
+                    Each each) const {
+    if (!m.reach_lazy) {
+      m.segments.each_run(window, each);
+      return;
+    }
+    const std::size_t lo = std::max(window.first, m.reach_lo);
+    const std::size_t hi = std::min(window.second, m.reach_hi);
+    if (lo >= hi) return;
+    const Label& l = labels_[row];
+    const double max_dx = role(l).candidates.max_dx;
+    thread_local Measured found;
+    thread_local MeasureScratch work;
+    found.segments.runs.clear();
+    found.segments.bits.clear();
+    found.segments.from = 0;
+    work.lines.clear();
+    work.others.clear();
+    // The run holds segments alone, so no line sample asks for its slot.
+    walk_run(
+        l, found, lo, hi, max_dx + l.w * 0.5 + 12, max_dx + l.h * 0.5 + 12,
+        [](std::size_t) { return false; }, work);
+    found.segments.each_run(each);
   }
+
+  // Whether the label has no segment ids (unlisted ones may still turn out
+  // none, whose sums are the same zeros).
+  static bool no_segments(const Measured& m) { return !m.reach_lazy && m.segments.empty(); }
 
   double segment_overlap_area(std::size_t row, const State& s) const {
     const RoleConfig& r = role_of(row);
@@ -2415,7 +2473,7 @@ class Engine {
     // A finite box that does not overlap the finite blocks' enclosing box
     // overlaps none of the segments in them; the sum of no overlaps is the
     // same zero.
-    if (m.segments.empty()) return 0;
+    if (no_segments(m)) return 0;
     const bool box_finite = finite_edges(s.box);
     if (m.segments_finite && box_finite && !(overlap_area(s.box, m.segment_box) > 0)) return 0;
     // The same holds block by block: a block the box misses adds nothing,
@@ -2423,7 +2481,7 @@ class Engine {
     double sum = 0;
     const auto window = box_finite ? across_window(s.box.left, s.box.right)
                                    : std::pair<std::size_t, std::size_t>{0, obstacles_.size()};
-    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
         const SegmentBlock& block = blocks_[b];
         if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
@@ -2450,7 +2508,7 @@ class Engine {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return;
     const Measured& m = measured_[row];
-    if (m.segments.empty()) return;
+    if (no_segments(m)) return;
     sums.which.clear();
     sums.left.clear();
     sums.top.clear();
@@ -2483,7 +2541,7 @@ class Engine {
     }
     if (!(overlap_area(all, m.segment_box) > 0)) return;
     if (shared_columns(sums)) {
-      column_segment_sums(m, all, sums);
+      column_segment_sums(row, m, all, sums);
       return;
     }
     // Four states at a time, each sum in a register of its own; a last group
@@ -2515,20 +2573,21 @@ class Engine {
         const double a = w * h;
         return ((w > 0) & (a > 0)) ? a : 0.0;
       };
-      clipped_runs(
-          m, across_window(around.left, around.right), [&](std::size_t first, std::size_t last) {
-            for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
-              if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
-              const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
-              for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
-                const plv_pptx_scene::Edges& q = rects_[k];
-                acc0 += term(0, q);
-                acc1 += term(1, q);
-                acc2 += term(2, q);
-                acc3 += term(3, q);
-              }
-            }
-          });
+      clipped_runs(row, m, across_window(around.left, around.right),
+                   [&](std::size_t first, std::size_t last) {
+                     for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last;
+                          ++blk) {
+                       if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
+                       const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+                       for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+                         const plv_pptx_scene::Edges& q = rects_[k];
+                         acc0 += term(0, q);
+                         acc1 += term(1, q);
+                         acc2 += term(2, q);
+                         acc3 += term(3, q);
+                       }
+                     }
+                   });
       const double acc[kLanes] = {acc0, acc1, acc2, acc3};
       for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
         sums.sums[sums.which[from + c]] = acc[c];
@@ -2652,7 +2711,7 @@ class Engine {
   // runs go), and each state's sum takes the products with its own heights
   // in that order. A state's width and height are those the overlap area
   // multiplies, so each product is the area segment_overlap_area adds.
-  void column_segment_sums(const Measured& m, const plv_pptx_scene::Edges& all,
+  void column_segment_sums(std::size_t row, const Measured& m, const plv_pptx_scene::Edges& all,
                            SegmentSums& sums) const {
     const double left = sums.left[0];
     const double right = sums.right[0];
@@ -2660,7 +2719,7 @@ class Engine {
     // No more segments than the window holds, or than the runs hold.
     std::size_t most = window.second - window.first;
     if (!across_) {
-      most = m.segments.count();
+      most = m.reach_lazy ? m.reach_hi - m.reach_lo : m.segments.count();
     }
     for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
     double* wide = sums.width.data();
@@ -2675,7 +2734,7 @@ class Engine {
     const double rows_top = all.top;
     const double rows_bottom = all.bottom;
     std::size_t segments = 0;
-    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
         if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
         const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
@@ -3369,7 +3428,7 @@ class Engine {
       if (!gain(e.weight) || !modest(e.rect)) return false;
     }
     bool all = true;
-    m.segments.each_run([&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, {0, obstacles_.size()}, [&](std::size_t first, std::size_t last) {
       for (std::size_t k = first; k < last && all; ++k) all = modest(rects_[k]);
     });
     return all;
@@ -4753,6 +4812,7 @@ class Engine {
   std::array<std::array<Interaction, 256>, 3> obstacle_in_;
   std::array<std::array<Interaction, 256>, 3> label_in_;
   std::vector<SegmentBlock> blocks_;
+  std::vector<std::size_t> others_before_;
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
   // And their centres, half sizes and kinds, for the measuring's search.
