@@ -2254,19 +2254,30 @@ class Engine {
     measured_.resize(n);
     const Buckets* buckets = anchors ? &*anchors : nullptr;
     // Along an ordered axis the labels that sum their density alone sum it
-    // beside their neighbours, a few consecutive labels at a time.
+    // beside their neighbours, a few consecutive labels at a time, each
+    // group just before its labels are measured: one step of the crew, not
+    // two (on a thousand labels, waking the helpers for a second step cost
+    // about what the step did).
     const bool lanes = axis && routes_.lanes && routes_.lean;
     if (lanes) {
       const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
-      crew.each(groups, kMeasureItems, [&](std::size_t first, std::size_t last) {
-        for (std::size_t g = first; g < last; ++g) {
-          const std::size_t from = g * kDensityLanes;
-          const std::size_t to = std::min(n, from + kDensityLanes);
-          bool alone = false;
-          for (std::size_t i = from; i < to; ++i) alone = alone || !reads_preferred(labels_[i]);
-          if (alone) lane_densities(from, to, *axis);
-        }
-      });
+      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / kDensityLanes),
+                [&](std::size_t first, std::size_t last) {
+                  thread_local MeasureScratch work;
+                  for (std::size_t g = first; g < last; ++g) {
+                    const std::size_t from = g * kDensityLanes;
+                    const std::size_t to = std::min(n, from + kDensityLanes);
+                    bool alone = false;
+                    for (std::size_t i = from; i < to; ++i) {
+                      alone = alone || !reads_preferred(labels_[i]);
+                    }
+                    if (alone) lane_densities(from, to, *axis);
+                    for (std::size_t i = from; i < to; ++i) {
+                      measure_one(i, axis, buckets, nearby, work, lanes);
+                    }
+                  }
+                });
+      return;
     }
     crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
       thread_local MeasureScratch work;
