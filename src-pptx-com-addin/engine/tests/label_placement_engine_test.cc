@@ -295,48 +295,101 @@ NarrowBars narrow_bars(std::size_t n) {
   return out;
 }
 
+// Narrow stacks of three segments of unequal heights, each with its total
+// (kind 1) on top and a value label in its middle segment: a total's
+// neighbours have segments wholly above its candidates, wholly below them
+// and across them. With `shift`, each total's box stands that far right of
+// its position, so that its candidates meet bars beyond the measuring's
+// reach, which no sum may take.
+NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
+  NarrowBars out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = 40 + 0.9 * static_cast<double>(i);
+    double base = 560;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double value = 20 + static_cast<double>((i * 37 + k * 53) % 90);
+      const plv_pptx_scene::Edges seg{at, base - value, at + 0.7, base};
+      if (k == 1) {
+        lp::Label l = text_label(at + 0.35, base - value * 0.5, 20, 12, 0);
+        l.mark = seg;
+        l.own_obstacle = out.obstacles.size();
+        l.slot = i;
+        out.labels.push_back(l);
+      }
+      out.obstacles.push_back({i, seg, 5});
+      base -= value;
+    }
+    lp::Label total = text_label(at + 0.35, base - 8, 22, 14, 1);
+    total.box_offset = {shift, 0};
+    total.slot = i;
+    out.labels.push_back(total);
+  }
+  return out;
+}
+
 TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // The shortcuts of a pick must each give exactly what the plain search
   // gives, on every attempt: the collisions counted for all gathered
   // candidates before any cost (against a grid search per candidate), the
   // segment overlaps of a pick's candidates summed side by side (against one
-  // by one), and densities summed without pushes where no angle reads them.
-  const NarrowBars bars = narrow_bars(360);
-  const std::vector<lp::Label>& labels = bars.labels;
-  const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
-  const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
-  struct Shortcut {
+  // by one), densities summed without pushes where no angle reads them,
+  // and segment ids found by each pick in its columns (against listed once
+  // for all of a label's picks). Bars standing on one base, stacks whose
+  // segments also float above and below a total's candidates, and stacks
+  // whose totals' boxes reach past the bars the measuring keeps.
+  struct Fixture {
     const char* name;
-    lp::detail::Routes routes;
+    NarrowBars bars;
   };
-  const Shortcut shortcuts[] = {
-      {"gathered", {false, true, 0, true, true, false, false, false}},
-      {"batched", {false, true, 0, false, true, true, false, false}},
-      {"batched in scalars", {false, true, 0, false, true, true, false, false, false}},
-      {"lean", {false, true, 0, false, true, false, true, false}},
-      {"lean in lanes", {false, true, 0, false, true, false, true, true}},
-  };
-  struct Case {
-    const char* name;
-    lp::Preset preset;
-  };
-  // Totals stacked upwards (mode 3) beside labels inside their bars (mode 2),
-  // rings with far rings (mode 1), the area preset whose value labels weigh
-  // segments too, and the radial candidates of lines (mode 0).
-  for (const Case& c : {Case{"clustered", lp::Preset::clustered_bar()},
-                        Case{"stacked", lp::Preset::stacked_bar(false)},
-                        Case{"area", lp::Preset::area(false)}, Case{"line", lp::Preset::line()}}) {
-    const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
-    ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
-    for (const Shortcut& cut : shortcuts) {
-      EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
-                expected)
-          << c.name << ", " << cut.name;
+  for (const Fixture& f : {Fixture{"bars", narrow_bars(360)}, Fixture{"stacks", narrow_stacks(300)},
+                           Fixture{"stacks, shifted boxes", narrow_stacks(300, 40)}}) {
+    const NarrowBars& bars = f.bars;
+    const std::vector<lp::Label>& labels = bars.labels;
+    const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
+    // Segment ids listed once by the measuring, unless a route asks for
+    // them to be found by each pick.
+    auto listed = [](lp::detail::Routes r) {
+      r.lazy = false;
+      return r;
+    };
+    const lp::detail::Routes plain = listed({false, true, 0, false, true, false, false, false});
+    struct Shortcut {
+      const char* name;
+      lp::detail::Routes routes;
+    };
+    const Shortcut shortcuts[] = {
+        {"gathered", listed({false, true, 0, true, true, false, false, false})},
+        {"batched", listed({false, true, 0, false, true, true, false, false})},
+        {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false})},
+        {"lean", listed({false, true, 0, false, true, false, true, false})},
+        {"lean in lanes", listed({false, true, 0, false, true, false, true, true})},
+        {"unlisted segments", {false, true, 0, false, true, false, false, false}},
+        {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}},
+    };
+    struct Case {
+      const char* name;
+      lp::Preset preset;
+    };
+    // Totals stacked upwards (mode 3) beside labels inside their bars (mode 2),
+    // rings with far rings (mode 1), the area preset whose value labels weigh
+    // segments too, and the radial candidates of lines (mode 0).
+    for (const Case& c :
+         {Case{"clustered", lp::Preset::clustered_bar()},
+          Case{"stacked", lp::Preset::stacked_bar(false)}, Case{"area", lp::Preset::area(false)},
+          Case{"line", lp::Preset::line()}}) {
+      const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
+      ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
+      for (const Shortcut& cut : shortcuts) {
+        EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
+                  expected)
+            << c.name << ", " << cut.name << ", " << f.name;
+      }
+      const auto states =
+          lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);
+      EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
+        return s.moved;
+      })) << c.name;
     }
-    const auto states = lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);
-    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
-      return s.moved;
-    })) << c.name;
   }
 }
 

@@ -595,6 +595,13 @@ struct Measured {
   plv_pptx_scene::Edges box;
   std::vector<double> preferred;
   SegmentIds segments;
+  // Along ordered obstacles whose run near the label holds segments alone,
+  // the segment ids are not listed: they are the segments of [reach_lo,
+  // reach_hi) the measuring's tests keep, and each pick tests those of its
+  // own columns as it sums them. A crowded bar chart keeps thousands of
+  // bars a label, of which a pick's columns meet a few hundred.
+  bool reach_lazy = false;
+  std::size_t reach_lo = 0, reach_hi = 0;
   // Encloses the blocks (below) the runs touch, when those are all finite.
   bool has_segment_box = false;
   bool segments_finite = true;
@@ -1236,7 +1243,9 @@ struct FrozenPick {
   // list reused from pick to pick is filled without being cleared.
   void fit(std::size_t n) {
     if (ids.size() >= n) return;
-    const std::size_t size = std::max(n, ids.size() * 2);
+    // A first room for a few dozen overlaps: grown from nothing by doubling,
+    // a block's hundreds of picks each took five rounds of allocations.
+    const std::size_t size = std::max({n, ids.size() * 2, std::size_t{64}});
     ids.resize(size);
     for (auto* v : {&weighted_terms, &hard_terms, &weighted_sums, &hard_sums}) v->resize(size);
   }
@@ -1947,7 +1956,13 @@ class Engine {
     std::size_t lo = 0;
     std::size_t hi = 0;
     if (nearby.run(ax, ay, sx, sy, lo, hi)) {
-      walk_run(l, m, lo, hi, sx, sy, far_slot, work);
+      if (routes_.lazy && others_before_[hi] == others_before_[lo]) {
+        m.reach_lazy = true;
+        m.reach_lo = lo;
+        m.reach_hi = hi;
+      } else {
+        walk_run(l, m, lo, hi, sx, sy, far_slot, work);
+      }
     } else {
       nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
         const std::uint8_t ok = o.kind[k];
@@ -1995,9 +2010,23 @@ class Engine {
     }
     // The runs ascend, so each block is enclosed once, at the first run in
     // it (enclosing a block again would change nothing but a zero's sign,
-    // which these boxes never read).
+    // which these boxes never read). Unlisted ids take every block of their
+    // run that holds a segment: a box that encloses more still passes every
+    // segment it has to.
     std::size_t next_block = 0;
-    m.segments.each_run([&](std::size_t first, std::size_t last) {
+    auto runs = [&](auto each) {
+      if (!m.reach_lazy) {
+        m.segments.each_run(each);
+      } else if (m.reach_lo < m.reach_hi) {
+        for (std::size_t b = m.reach_lo / kSegmentBlock; b * kSegmentBlock < m.reach_hi; ++b) {
+          if (blocks_[b].any) {
+            each(std::max(b * kSegmentBlock, m.reach_lo),
+                 std::min((b + 1) * kSegmentBlock, m.reach_hi));
+          }
+        }
+      }
+    };
+    runs([&](std::size_t first, std::size_t last) {
       for (std::size_t b = std::max(first / kSegmentBlock, next_block); b * kSegmentBlock < last;
            ++b) {
         next_block = b + 1;
@@ -2183,6 +2212,12 @@ class Engine {
     }
     shapes_.segment.reserve(obstacles_.size());
     for (const Obstacle& o : obstacles_) shapes_.segment.push_back(o.kind == 5 ? 0xff : 0);
+    // How many obstacles before each are not segments: a run with none
+    // leaves its segment ids unlisted.
+    others_before_.assign(obstacles_.size() + 1, 0);
+    for (std::size_t k = 0; k < obstacles_.size(); ++k) {
+      others_before_[k + 1] = others_before_[k] + (obstacles_[k].kind == 5 ? 0 : 1);
+    }
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       const Obstacle& o = obstacles_[k];
       if (o.kind != 5) continue;
@@ -2219,19 +2254,30 @@ class Engine {
     measured_.resize(n);
     const Buckets* buckets = anchors ? &*anchors : nullptr;
     // Along an ordered axis the labels that sum their density alone sum it
-    // beside their neighbours, a few consecutive labels at a time.
+    // beside their neighbours, a few consecutive labels at a time, each
+    // group just before its labels are measured: one step of the crew, not
+    // two (on a thousand labels, waking the helpers for a second step cost
+    // about what the step did).
     const bool lanes = axis && routes_.lanes && routes_.lean;
     if (lanes) {
       const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
-      crew.each(groups, kMeasureItems, [&](std::size_t first, std::size_t last) {
-        for (std::size_t g = first; g < last; ++g) {
-          const std::size_t from = g * kDensityLanes;
-          const std::size_t to = std::min(n, from + kDensityLanes);
-          bool alone = false;
-          for (std::size_t i = from; i < to; ++i) alone = alone || !reads_preferred(labels_[i]);
-          if (alone) lane_densities(from, to, *axis);
-        }
-      });
+      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / kDensityLanes),
+                [&](std::size_t first, std::size_t last) {
+                  thread_local MeasureScratch work;
+                  for (std::size_t g = first; g < last; ++g) {
+                    const std::size_t from = g * kDensityLanes;
+                    const std::size_t to = std::min(n, from + kDensityLanes);
+                    bool alone = false;
+                    for (std::size_t i = from; i < to; ++i) {
+                      alone = alone || !reads_preferred(labels_[i]);
+                    }
+                    if (alone) lane_densities(from, to, *axis);
+                    for (std::size_t i = from; i < to; ++i) {
+                      measure_one(i, axis, buckets, nearby, work, lanes);
+                    }
+                  }
+                });
+      return;
     }
     crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
       thread_local MeasureScratch work;
@@ -2399,12 +2445,37 @@ class Engine {
   }
 
   // Calls each(first, last) for the label's segment runs clipped to the
-  // window [lo, hi), in order.
+  // window [lo, hi), in order. Unlisted ids are found as the measuring would
+  // have listed them, within the window alone.
   template <class Each>
-  static void clipped_runs(const Measured& m, std::pair<std::size_t, std::size_t> window,
-                           Each each) {
-    m.segments.each_run(window, each);
+  void clipped_runs(std::size_t row, const Measured& m, std::pair<std::size_t, std::size_t> window,
+                    Each each) const {
+    if (!m.reach_lazy) {
+      m.segments.each_run(window, each);
+      return;
+    }
+    const std::size_t lo = std::max(window.first, m.reach_lo);
+    const std::size_t hi = std::min(window.second, m.reach_hi);
+    if (lo >= hi) return;
+    const Label& l = labels_[row];
+    const double max_dx = role(l).candidates.max_dx;
+    thread_local Measured found;
+    thread_local MeasureScratch work;
+    found.segments.runs.clear();
+    found.segments.bits.clear();
+    found.segments.from = 0;
+    work.lines.clear();
+    work.others.clear();
+    // The run holds segments alone, so no line sample asks for its slot.
+    walk_run(
+        l, found, lo, hi, max_dx + l.w * 0.5 + 12, max_dx + l.h * 0.5 + 12,
+        [](std::size_t) { return false; }, work);
+    found.segments.each_run(each);
   }
+
+  // Whether the label has no segment ids (unlisted ones may still turn out
+  // none, whose sums are the same zeros).
+  static bool no_segments(const Measured& m) { return !m.reach_lazy && m.segments.empty(); }
 
   double segment_overlap_area(std::size_t row, const State& s) const {
     const RoleConfig& r = role_of(row);
@@ -2413,7 +2484,7 @@ class Engine {
     // A finite box that does not overlap the finite blocks' enclosing box
     // overlaps none of the segments in them; the sum of no overlaps is the
     // same zero.
-    if (m.segments.empty()) return 0;
+    if (no_segments(m)) return 0;
     const bool box_finite = finite_edges(s.box);
     if (m.segments_finite && box_finite && !(overlap_area(s.box, m.segment_box) > 0)) return 0;
     // The same holds block by block: a block the box misses adds nothing,
@@ -2421,7 +2492,7 @@ class Engine {
     double sum = 0;
     const auto window = box_finite ? across_window(s.box.left, s.box.right)
                                    : std::pair<std::size_t, std::size_t>{0, obstacles_.size()};
-    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
         const SegmentBlock& block = blocks_[b];
         if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
@@ -2448,7 +2519,7 @@ class Engine {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return;
     const Measured& m = measured_[row];
-    if (m.segments.empty()) return;
+    if (no_segments(m)) return;
     sums.which.clear();
     sums.left.clear();
     sums.top.clear();
@@ -2481,7 +2552,7 @@ class Engine {
     }
     if (!(overlap_area(all, m.segment_box) > 0)) return;
     if (shared_columns(sums)) {
-      column_segment_sums(m, all, sums);
+      column_segment_sums(row, m, all, sums);
       return;
     }
     // Four states at a time, each sum in a register of its own; a last group
@@ -2513,20 +2584,21 @@ class Engine {
         const double a = w * h;
         return ((w > 0) & (a > 0)) ? a : 0.0;
       };
-      clipped_runs(
-          m, across_window(around.left, around.right), [&](std::size_t first, std::size_t last) {
-            for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
-              if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
-              const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
-              for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
-                const plv_pptx_scene::Edges& q = rects_[k];
-                acc0 += term(0, q);
-                acc1 += term(1, q);
-                acc2 += term(2, q);
-                acc3 += term(3, q);
-              }
-            }
-          });
+      clipped_runs(row, m, across_window(around.left, around.right),
+                   [&](std::size_t first, std::size_t last) {
+                     for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last;
+                          ++blk) {
+                       if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
+                       const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+                       for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+                         const plv_pptx_scene::Edges& q = rects_[k];
+                         acc0 += term(0, q);
+                         acc1 += term(1, q);
+                         acc2 += term(2, q);
+                         acc3 += term(3, q);
+                       }
+                     }
+                   });
       const double acc[kLanes] = {acc0, acc1, acc2, acc3};
       for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
         sums.sums[sums.which[from + c]] = acc[c];
@@ -2650,7 +2722,7 @@ class Engine {
   // runs go), and each state's sum takes the products with its own heights
   // in that order. A state's width and height are those the overlap area
   // multiplies, so each product is the area segment_overlap_area adds.
-  void column_segment_sums(const Measured& m, const plv_pptx_scene::Edges& all,
+  void column_segment_sums(std::size_t row, const Measured& m, const plv_pptx_scene::Edges& all,
                            SegmentSums& sums) const {
     const double left = sums.left[0];
     const double right = sums.right[0];
@@ -2658,16 +2730,22 @@ class Engine {
     // No more segments than the window holds, or than the runs hold.
     std::size_t most = window.second - window.first;
     if (!across_) {
-      most = m.segments.count();
+      most = m.reach_lazy ? m.reach_hi - m.reach_lo : m.segments.count();
     }
     for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
     double* wide = sums.width.data();
     double* tops = sums.seg_top.data();
     double* bottoms = sums.seg_bottom.data();
     // Each segment is written at the end of the list, which then grows only
-    // when its width is positive: no branch on the data.
+    // when its width is positive and it reaches into the rows the states
+    // span between them: no branch on the data. A segment wholly above or
+    // below every state gives each a height of at most 0, whose product
+    // adds +0, which leaves a sum as it is; in a crowd of bars of unequal
+    // heights half the neighbours stand below a total's candidates.
+    const double rows_top = all.top;
+    const double rows_bottom = all.bottom;
     std::size_t segments = 0;
-    clipped_runs(m, window, [&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
         if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
         const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
@@ -2677,7 +2755,8 @@ class Engine {
           wide[segments] = w;
           tops[segments] = q.top;
           bottoms[segments] = q.bottom;
-          segments += w > 0;
+          segments +=
+              static_cast<std::size_t>((w > 0) & (q.top < rows_bottom) & (q.bottom > rows_top));
         }
       }
     });
@@ -3360,7 +3439,7 @@ class Engine {
       if (!gain(e.weight) || !modest(e.rect)) return false;
     }
     bool all = true;
-    m.segments.each_run([&](std::size_t first, std::size_t last) {
+    clipped_runs(row, m, {0, obstacles_.size()}, [&](std::size_t first, std::size_t last) {
       for (std::size_t k = first; k < last && all; ++k) all = modest(rects_[k]);
     });
     return all;
@@ -4301,6 +4380,7 @@ class Engine {
     out.ready = false;
     out.candidates.clear();
     if (count == 0 || !layout.all_finite()) return;
+    out.candidates.reserve(count);
     if (!gather_near(row, 0, count, at, layout, work)) return;
     const NearLabels& near = work.near;
     out.reach = near.reach;
@@ -4614,6 +4694,7 @@ class Engine {
           prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
           std::vector<Scored>& list = mine[k];
           list.clear();
+          list.reserve(work.final.size());
           for (const Scored* c : work.final) list.push_back(*c);
           frozen[k].ready = false;
           frozen[k].before.reset();
@@ -4742,6 +4823,7 @@ class Engine {
   std::array<std::array<Interaction, 256>, 3> obstacle_in_;
   std::array<std::array<Interaction, 256>, 3> label_in_;
   std::vector<SegmentBlock> blocks_;
+  std::vector<std::size_t> others_before_;
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
   // And their centres, half sizes and kinds, for the measuring's search.

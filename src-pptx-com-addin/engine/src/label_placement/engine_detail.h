@@ -57,6 +57,10 @@ struct Routes {
   // With shared: a pick scores its candidates cheapest bound first, only
   // until no candidate left unscored can be chosen.
   bool bounded = true;
+  // Along ordered obstacles: a label's segment ids left unlisted where its
+  // run holds segments alone, and found by each pick within its own
+  // columns, instead of listed once for all its picks.
+  bool lazy = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
