@@ -636,19 +636,137 @@ class Layout {
   std::vector<Overlap> obstacle_overlaps;
   std::vector<double> scores;
 
+  // The same, with the cells brought up to date only at the next settle():
+  // the label's state, box and range are kept at once, and what only a
+  // search of the cells reads waits. A block of choices places hundreds of
+  // labels whose boxes crowd the same few cells, and shifting a crowded
+  // cell once for each label cost more than the choices; settling puts each
+  // cell's new entries in with one pass over the cell. The cells must be
+  // settled before they are searched, and a label is staged at most once
+  // between settles. `before` is the label's padded box as the layout holds
+  // it (none when it is unplaced): the caller has it at hand, and the
+  // label's own records, written long ago, are not read.
+  void stage(std::size_t row, const State& s, const plv_pptx_scene::Edges& p,
+             const std::optional<plv_pptx_scene::Edges>& before) {
+    if (!flat_) {
+      place(row, s, p);
+      return;
+    }
+    if (pending_.empty()) pending_.resize(grid_.size());
+    const CellRange g = range_of(p);
+    const bool had = before.has_value();
+    const CellRange old = had ? range_of(*before) : CellRange{};
+    const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
+                      static_cast<std::uint16_t>(g.r0), p};
+    auto note = [&](std::size_t cell, Change change) {
+      std::vector<Pending>& list = pending_[cell];
+      if (list.empty()) dirty_.push_back(static_cast<std::uint32_t>(cell));
+      list.push_back({change, entry});
+    };
+    if (had && old.entered) {
+      for (std::size_t r = old.r0; r <= old.r1; ++r) {
+        for (std::size_t c = old.c0; c <= old.c1; ++c) {
+          note(r * columns_ + c, within(g, r, c) ? Change::replace : Change::erase);
+        }
+      }
+    }
+    if (g.entered) {
+      for (std::size_t r = g.r0; r <= g.r1; ++r) {
+        for (std::size_t c = g.c0; c <= g.c1; ++c) {
+          if (had && within(old, r, c)) continue;
+          note(r * columns_ + c, Change::insert);
+        }
+      }
+    }
+    if (had && !finite_edges(*before)) --unbounded_;
+    if (!finite_edges(p)) ++unbounded_;
+    states[row] = s;
+    padded_[row] = p;
+    ranges_[row] = g;
+  }
+
+  // Puts every staged change into its cells, each cell's in one pass in
+  // label order, so the cells read as if each label had been placed alone:
+  // the entries past the first one taken out move down once, and those past
+  // the first one put in move up once, in place.
+  void settle() {
+    for (const std::uint32_t cell_index : dirty_) {
+      std::vector<Pending>& list = pending_[cell_index];
+      std::vector<Entry>& cell = grid_[cell_index];
+      std::sort(list.begin(), list.end(),
+                [](const Pending& a, const Pending& b) { return a.entry.id < b.entry.id; });
+      std::size_t inserts = 0;
+      std::size_t erases = 0;
+      for (const Pending& x : list) {
+        inserts += x.change == Change::insert;
+        erases += x.change == Change::erase;
+      }
+      if (erases == 0) {
+        // Labels that moved within the cell keep their places in it.
+        auto it = cell.begin();
+        for (const Pending& x : list) {
+          if (x.change != Change::replace) continue;
+          it = std::lower_bound(it, cell.end(), x.entry.id, by_id);
+          if (it != cell.end() && it->id == x.entry.id) *it = x.entry;
+        }
+      } else {
+        // Replaced and taken out where the cell holds them, walking down
+        // from the first of them.
+        std::size_t j = 0;
+        while (list[j].change == Change::insert) ++j;
+        std::size_t w = static_cast<std::size_t>(
+            std::lower_bound(cell.begin(), cell.end(), list[j].entry.id, by_id) - cell.begin());
+        for (std::size_t r = w; r < cell.size(); ++r) {
+          const std::uint32_t id = cell[r].id;
+          while (j < list.size() && (list[j].change == Change::insert || list[j].entry.id < id)) {
+            ++j;
+          }
+          if (j < list.size() && list[j].entry.id == id) {
+            const Change change = list[j].change;
+            ++j;
+            if (change == Change::erase) continue;
+            cell[w++] = list[j - 1].entry;
+            continue;
+          }
+          cell[w++] = cell[r];
+        }
+        cell.resize(w);
+      }
+      if (inserts > 0) {
+        // Put in from the top down, each before any entry of its own, as
+        // place() puts it in.
+        std::size_t i = cell.size();
+        std::size_t j = list.size();
+        cell.resize(cell.size() + inserts);
+        std::size_t w = cell.size();
+        while (j > 0) {
+          const Pending& x = list[j - 1];
+          if (x.change != Change::insert) {
+            --j;
+            continue;
+          }
+          if (i > 0 && cell[i - 1].id >= x.entry.id) {
+            cell[--w] = cell[--i];
+          } else {
+            cell[--w] = x.entry;
+            --j;
+          }
+        }
+      }
+      list.clear();
+    }
+    dirty_.clear();
+  }
+
   // Cells keep their labels in ascending order, so a query reads each cell
   // as an ascending run and merges the runs into the order the overlap sums
   // need, instead of sorting what it gathered. Each entry carries the
   // label's padded box and first cell, so that a crowded cell is read
   // straight through instead of looking every label up.
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
-    auto by_id = [](const Entry& e, std::size_t id) { return e.id < id; };
     const CellRange g = range_of(p);
     const bool had = states[row].has_value();
     const CellRange old = had ? ranges_[row] : CellRange{};
-    auto within = [](const CellRange& range, std::size_t r, std::size_t c) {
-      return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
-    };
     const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
                       static_cast<std::uint16_t>(g.r0), p};
     // A label that moves within its cells keeps its places in them, and only
@@ -733,6 +851,18 @@ class Layout {
     plv_pptx_scene::Edges box;
   };
 
+  // A staged change of one cell.
+  enum class Change : std::uint8_t { insert, replace, erase };
+  struct Pending {
+    Change change;
+    Entry entry;
+  };
+
+  static bool by_id(const Entry& e, std::size_t id) { return e.id < id; }
+  static bool within(const CellRange& range, std::size_t r, std::size_t c) {
+    return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
+  }
+
   template <class T, class Make, class Less>
   void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
                std::vector<std::size_t>& runs, Make make, Less less) const {
@@ -809,6 +939,9 @@ class Layout {
   bool flat_ = true;
   std::vector<std::vector<Entry>> grid_;
   std::unordered_map<std::size_t, std::vector<Entry>> sparse_;
+  // Staged changes by cell, and the cells that have some.
+  std::vector<std::vector<Pending>> pending_;
+  std::vector<std::uint32_t> dirty_;
 };
 
 struct CandidateKey {
@@ -4472,11 +4605,6 @@ class Engine {
       }
       const Scored* c = &at(i);
       if (choice.best && overlaps_only_add_ && c->score > choice.cost) continue;
-      if (!fc.listed) {
-        const Overlap lo = label_overlap(row, c->state, layout, work);
-        choice.offer(c, fewest, c->score + lo.weighted, lo.hard_area + c->ro.hard_area);
-        continue;
-      }
       std::vector<std::size_t>& lost = work.lost;
       std::vector<std::pair<std::size_t, double>>& gained = work.gained;
       lost.clear();
@@ -4488,6 +4616,34 @@ class Engine {
       }
       std::sort(lost.begin(), lost.end());
       std::sort(gained.begin(), gained.end());
+      auto add_gained = [&](std::size_t j, double a, double& weighted, double& hard_area) {
+        const Interaction& in = label_interaction(kind, kinds_[j]);
+        hard_area += in.hard ? a : 0.0;
+        weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
+      };
+      if (!fc.listed) {
+        // The layout's cells hold the labels as they stood before the block
+        // (they take in the block's labels once it is placed): their
+        // overlaps are those the crew would have listed, corrected alike.
+        layout.overlapping_into(fc.box, row, work.overlaps, work.runs);
+        double weighted = 0;
+        double hard_area = 0;
+        std::size_t g = 0;
+        std::size_t x = 0;
+        for (const auto& [j, a] : work.overlaps) {
+          for (; g < gained.size() && gained[g].first < j; ++g) {
+            add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+          }
+          while (x < lost.size() && lost[x] < j) ++x;
+          if (x < lost.size() && lost[x] == j) continue;
+          add_gained(j, a, weighted, hard_area);
+        }
+        for (; g < gained.size(); ++g) {
+          add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+        }
+        choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
+        continue;
+      }
       // The sums run in label order; up to the first label a change meets
       // they are the frozen ones, kept entry by entry.
       std::size_t j0 = std::numeric_limits<std::size_t>::max();
@@ -4499,24 +4655,21 @@ class Engine {
       const std::size_t start = static_cast<std::size_t>(from - pick.ids.begin());
       double weighted = start > fc.first ? pick.weighted_sums[start - 1] : 0.0;
       double hard_area = start > fc.first ? pick.hard_sums[start - 1] : 0.0;
-      auto add_gained = [&](std::size_t j, double a) {
-        const Interaction& in = label_interaction(kind, kinds_[j]);
-        hard_area += in.hard ? a : 0.0;
-        weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
-      };
       std::size_t g = 0;
       std::size_t x = 0;
       for (std::size_t k = start; k < fc.last; ++k) {
         const std::size_t j = pick.ids[k];
         for (; g < gained.size() && gained[g].first < j; ++g) {
-          add_gained(gained[g].first, gained[g].second);
+          add_gained(gained[g].first, gained[g].second, weighted, hard_area);
         }
         while (x < lost.size() && lost[x] < j) ++x;
         if (x < lost.size() && lost[x] == j) continue;
         hard_area += pick.hard_terms[k];
         weighted += pick.weighted_terms[k];
       }
-      for (; g < gained.size(); ++g) add_gained(gained[g].first, gained[g].second);
+      for (; g < gained.size(); ++g) {
+        add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+      }
       choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
     }
     return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
@@ -4564,6 +4717,14 @@ class Engine {
   // every placed label.
   void place(Layout& layout, std::size_t row, const Scored& c) const {
     layout.place(row, c.state, padded(row, c.state));
+    layout.obstacle_overlaps[row] = c.ro;
+    layout.scores[row] = c.score;
+  }
+  // The same with the layout's cells settled later (Layout::stage), for a
+  // label whose padded box was `before`.
+  void stage(Layout& layout, std::size_t row, const Scored& c,
+             const std::optional<plv_pptx_scene::Edges>& before) const {
+    layout.stage(row, c.state, padded(row, c.state), before);
     layout.obstacle_overlaps[row] = c.ro;
     layout.scores[row] = c.score;
   }
@@ -4628,7 +4789,8 @@ class Engine {
       BlockChanges& changes = scratch.changes;
       changes.clear(bounds_);
       // Once the block places a box that is not finite, the rest of its
-      // picks ask the layout: the corrections compare finite boxes.
+      // picks ask the layout: the corrections compare finite boxes, and the
+      // cells they read must stand as before the block.
       bool exact = true;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
@@ -4643,14 +4805,20 @@ class Engine {
         }
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
-        const Scored s = exact && frozen[k].ready
-                             ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
-                             : choose(row, list.size(), at, layout, scratch);
-        place(layout, row, s);
+        // A pick that asks the layout finds the block's labels in its cells,
+        // and from then on the cells no longer stand as before the block:
+        // the rest of the block asks the layout too.
+        if (!frozen[k].ready) exact = false;
+        if (!exact) layout.settle();
+        const Scored s = exact ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
+                               : choose(row, list.size(), at, layout, scratch);
+        stage(layout, row, s, frozen[k].before);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
         changes.add(row, kinds_[row], frozen[k].before, now);
       }
+      // The crew's next block and every later step search the cells.
+      layout.settle();
     }
   }
 
