@@ -1659,6 +1659,10 @@ struct Scratch {
   // block placed before it changes its overlaps.
   std::vector<std::size_t> conflicts;
   std::vector<std::uint8_t> touched;
+  // Of those with the fewest collisions: whose cost is surely above
+  // another's, and the lowest each can be.
+  std::vector<std::uint8_t> dearer;
+  std::vector<double> low;
   // The overlaps a touched candidate loses and gains: label ids, and the
   // gained (id, area) by ascending id.
   std::vector<std::size_t> lost;
@@ -1749,6 +1753,16 @@ class Engine {
     overlaps_only_add_ = !(preset_.label_label.weight < 0) && !(preset_.label_total.weight < 0) &&
                          !(preset_.total_total.weight < 0) && !(preset_.role0.overlap_weight < 0) &&
                          !(preset_.role1.overlap_weight < 0);
+    // And every term of a label overlap sum is a number of no sign, whatever
+    // the kinds: each weight is one (a neutral pair) or one of the preset's.
+    terms_add_ = true;
+    for (const Interaction* in : {&preset_.label_total, &preset_.total_total, &preset_.label_marker,
+                                  &preset_.label_line, &preset_.label_label}) {
+      terms_add_ = terms_add_ && in->weight >= 0 && std::isfinite(in->weight);
+    }
+    for (const RoleConfig* rc : {&preset_.role0, &preset_.role1}) {
+      terms_add_ = terms_add_ && rc->overlap_weight >= 0 && std::isfinite(rc->overlap_weight);
+    }
     for (std::size_t k = 0; k < 2; ++k) {
       const Candidates& cc = (k == 1 ? preset_.role1 : preset_.role0).candidates;
       stack_rings_[k] = unique_non_negative(cc.ring_radii);
@@ -4518,6 +4532,65 @@ class Engine {
     out.ready = true;
   }
 
+  // Which of a frozen pick's candidates with the `fewest` collisions cannot
+  // be chosen, for their cost is surely above another's (work.conflicts and
+  // work.touched and work.near_changes as choose_frozen made them). Where
+  // every term of a cost is a positive overlap times a weight of no sign,
+  // a touched candidate's cost is its frozen cost less the terms of the
+  // changes it met before and plus those of the changes it meets now, but
+  // for the rounding of sums made in another order: that is below `slack`
+  // of the magnitudes summed, however many labels there are. One whose
+  // lowest possible cost is above the highest possible cost of another
+  // cannot be chosen, so its frozen overlaps, written by the crew on other
+  // cores, need not be read to sum it again. All candidates stay when any
+  // cost is not a finite number.
+  template <class At>
+  const std::vector<std::uint8_t>& surely_dearer(std::size_t row, std::size_t count, At at,
+                                                 const FrozenPick& pick, std::size_t fewest,
+                                                 Scratch& work) const {
+    std::vector<std::uint8_t>& dearer = work.dearer;
+    std::vector<double>& low = work.low;
+    dearer.assign(count, 0);
+    if (!terms_add_) return dearer;
+    low.resize(count);
+    const NearChanges& nc = work.near_changes;
+    const std::uint8_t kind = kinds_[row];
+    const double weight = role_of(row).overlap_weight;
+    const double slack = static_cast<double>(labels_.size() + 16) * 0x1p-48;
+    double cap = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (work.conflicts[i] != fewest) continue;
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      if (!fc.listed) {
+        low[i] = -std::numeric_limits<double>::infinity();
+        continue;
+      }
+      double cost = fc.cost;
+      double magnitude = std::fabs(fc.cost);
+      if (work.touched[i]) {
+        magnitude += std::fabs(at(i).score);
+        for (std::size_t e = 0; e < nc.size(); ++e) {
+          const double was = positive_overlap(fc.box, nc.old_box(e));
+          const double is = positive_overlap(fc.box, nc.new_box(e));
+          if (!(was > 0) && !(is > 0)) continue;
+          const Interaction& in = label_interaction(kind, kinds_[nc.rows[e]]);
+          if (in.ignore) continue;
+          const double w = in.weight * weight;
+          cost += w * is - w * was;
+          magnitude += w * is + w * was;
+        }
+      }
+      if (!std::isfinite(cost) || !std::isfinite(magnitude)) return dearer;
+      const double margin = fc.listed && !work.touched[i] ? 0.0 : magnitude * slack;
+      low[i] = cost - margin;
+      cap = std::min(cap, cost + margin);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (work.conflicts[i] == fewest) dearer[i] = low[i] > cap;
+    }
+    return dearer;
+  }
+
   // The choice of a frozen pick (its list `at`, as freeze_pick saw it)
   // against the labels placed so far: those placed before the block as the
   // crew found them, corrected for the ones this block placed since. Each
@@ -4593,8 +4666,9 @@ class Engine {
     if (alone != count) return at(alone);
     Choice choice;
     const RoleConfig& r = role_of(row);
+    const std::vector<std::uint8_t>& dearer = surely_dearer(row, count, at, pick, fewest, work);
     for (std::size_t i = 0; i < count; ++i) {
-      if (conflicts[i] != fewest) continue;
+      if (conflicts[i] != fewest || dearer[i]) continue;
       const FrozenPick::Candidate& fc = pick.candidates[i];
       // Its cost and area as they were: only the one line of the candidate
       // is read. (Where a score dearer than the best cost is passed over
@@ -4832,7 +4906,11 @@ class Engine {
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a, Crew& crew) const {
-    Scratch scratch;
+    // Kept by the thread from attempt to attempt and call to call, as the
+    // helpers keep theirs: the prepared lists of a block and their frozen
+    // overlaps are hundreds of small blocks of memory, which freeing and
+    // taking afresh for every attempt cost a tenth of a crowded placement.
+    thread_local Scratch scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
     place_rows(layout, order, a, nullptr, crew, scratch);
@@ -4925,6 +5003,7 @@ class Engine {
   // keeps such obstacles (their interaction is not ignored and soft).
   std::array<std::array<bool, 256>, 3> keeps_{};
   bool overlaps_only_add_ = false;
+  bool terms_add_ = false;
   // Per label and attempt variant, when shared (see kSharedPartLabels); each
   // label's entries are filled by the one thread that prepares its picks.
   mutable std::vector<std::array<FixedPart, 6>> fixed_parts_;
