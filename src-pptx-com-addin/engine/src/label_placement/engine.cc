@@ -616,6 +616,13 @@ struct CellRange {
   bool entered = false;
 };
 
+// How many 32 px cells of the layout's grid span an extent of the bounds.
+std::size_t extent_cells(double extent) {
+  const double e = std::fmax(extent, 0.0);
+  if (!std::isfinite(e)) return 1;
+  return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
+}
+
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
@@ -889,12 +896,6 @@ class Layout {
       }
     }
     merge_runs(out, runs, less);
-  }
-
-  static std::size_t extent_cells(double extent) {
-    const double e = std::fmax(extent, 0.0);
-    if (!std::isfinite(e)) return 1;
-    return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
   }
 
   static std::size_t to_unsigned(double v) {
@@ -1384,12 +1385,14 @@ struct BlockChanges {
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
-  // The changes by 32 px column of their enclosing box (clamped into the
-  // bounds' columns, as the layout's grid clamps), with the first column of
-  // each, so that a pick reads only those in its own columns, each once.
-  double origin = 0;
-  std::vector<std::vector<std::uint32_t>> columns;
-  std::vector<std::size_t> first_column;
+  // The changes by 32 px cell of their enclosing box (clamped into the
+  // bounds' cells, as the layout's grid clamps), with the first column and
+  // row of each, so that a pick reads only those in its own cells, each
+  // once. Bounds of too many cells are cut into columns alone.
+  double origin_x = 0, origin_y = 0;
+  std::size_t column_count = 1, row_count = 1;
+  std::vector<std::vector<std::uint32_t>> cells;
+  std::vector<std::uint32_t> first_column, first_row;
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     rows.clear();
@@ -1398,25 +1401,27 @@ struct BlockChanges {
     new_box.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
     first_column.clear();
-    origin = bounds.left;
-    const double width = std::fmax(bounds.right - bounds.left, 0.0);
-    const std::size_t count =
-        std::isfinite(width)
-            ? static_cast<std::size_t>(std::fmin(std::trunc(width * 0.03125), 4096.0)) + 1
-            : 1;
-    if (columns.size() != count) columns.resize(count);
-    for (auto& c : columns) c.clear();
+    first_row.clear();
+    origin_x = bounds.left;
+    origin_y = bounds.top;
+    column_count = extent_cells(bounds.right - bounds.left);
+    row_count = extent_cells(bounds.bottom - bounds.top);
+    if (column_count * row_count > (1u << 16)) row_count = 1;
+    const std::size_t count = column_count * row_count;
+    if (cells.size() != count) cells.resize(count);
+    for (auto& c : cells) c.clear();
   }
-  std::size_t column(double x) const {
-    const double v = std::floor((x - origin) * 0.03125);
-    if (!(v > 0)) return 0;
-    return v >= static_cast<double>(columns.size() - 1) ? columns.size() - 1
-                                                        : static_cast<std::size_t>(v);
+  static std::size_t cell_of(double v, double origin, std::size_t count) {
+    const double at = std::floor((v - origin) * 0.03125);
+    if (!(at > 0)) return 0;
+    return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
   }
-  void add(std::size_t row, std::uint8_t kind, const std::optional<plv_pptx_scene::Edges>& before,
-           const plv_pptx_scene::Edges& now) {
+  std::size_t column(double x) const { return cell_of(x, origin_x, column_count); }
+  std::size_t row(double y) const { return cell_of(y, origin_y, row_count); }
+  void add(std::size_t row_index, std::uint8_t kind,
+           const std::optional<plv_pptx_scene::Edges>& before, const plv_pptx_scene::Edges& now) {
     const auto e = static_cast<std::uint32_t>(rows.size());
-    rows.push_back(row);
+    rows.push_back(row_index);
     kinds.push_back(kind);
     const plv_pptx_scene::Edges was = before ? *before : now;
     // A label placed for the first time met nothing before: a box that
@@ -1429,8 +1434,13 @@ struct BlockChanges {
     bottom.push_back(std::max(was.bottom, now.bottom));
     const std::size_t c0 = column(left.back());
     const std::size_t c1 = column(right.back());
-    first_column.push_back(c0);
-    for (std::size_t c = c0; c <= c1; ++c) columns[c].push_back(e);
+    const std::size_t r0 = row(top.back());
+    const std::size_t r1 = row(bottom.back());
+    first_column.push_back(static_cast<std::uint32_t>(c0));
+    first_row.push_back(static_cast<std::uint32_t>(r0));
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(e);
+    }
   }
 };
 
@@ -4617,13 +4627,20 @@ class Engine {
       const double* b = ch.bottom.data();
       const std::size_t c0 = ch.column(reach.left);
       const std::size_t c1 = ch.column(reach.right);
-      for (std::size_t c = c0; c <= c1; ++c) {
-        for (const std::uint32_t e : ch.columns[c]) {
-          // Seen only in the first column both share.
-          if (std::max(ch.first_column[e], c0) != c) continue;
-          const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
-          const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
+      const std::size_t r0 = ch.row(reach.top);
+      const std::size_t r1 = ch.row(reach.bottom);
+      for (std::size_t y = r0; y <= r1; ++y) {
+        for (std::size_t c = c0; c <= c1; ++c) {
+          for (const std::uint32_t e : ch.cells[y * ch.column_count + c]) {
+            // Seen only in the first cell both share.
+            if (std::max<std::size_t>(ch.first_column[e], c0) != c ||
+                std::max<std::size_t>(ch.first_row[e], r0) != y) {
+              continue;
+            }
+            const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
+            const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
+            if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
+          }
         }
       }
     }
