@@ -623,6 +623,13 @@ struct CellRange {
   bool entered = false;
 };
 
+// How many 32 px cells of the layout's grid span an extent of the bounds.
+std::size_t extent_cells(double extent) {
+  const double e = std::fmax(extent, 0.0);
+  if (!std::isfinite(e)) return 1;
+  return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
+}
+
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
@@ -643,19 +650,137 @@ class Layout {
   std::vector<Overlap> obstacle_overlaps;
   std::vector<double> scores;
 
+  // The same, with the cells brought up to date only at the next settle():
+  // the label's state, box and range are kept at once, and what only a
+  // search of the cells reads waits. A block of choices places hundreds of
+  // labels whose boxes crowd the same few cells, and shifting a crowded
+  // cell once for each label cost more than the choices; settling puts each
+  // cell's new entries in with one pass over the cell. The cells must be
+  // settled before they are searched, and a label is staged at most once
+  // between settles. `before` is the label's padded box as the layout holds
+  // it (none when it is unplaced): the caller has it at hand, and the
+  // label's own records, written long ago, are not read.
+  void stage(std::size_t row, const State& s, const plv_pptx_scene::Edges& p,
+             const std::optional<plv_pptx_scene::Edges>& before) {
+    if (!flat_) {
+      place(row, s, p);
+      return;
+    }
+    if (pending_.empty()) pending_.resize(grid_.size());
+    const CellRange g = range_of(p);
+    const bool had = before.has_value();
+    const CellRange old = had ? range_of(*before) : CellRange{};
+    const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
+                      static_cast<std::uint16_t>(g.r0), p};
+    auto note = [&](std::size_t cell, Change change) {
+      std::vector<Pending>& list = pending_[cell];
+      if (list.empty()) dirty_.push_back(static_cast<std::uint32_t>(cell));
+      list.push_back({change, entry});
+    };
+    if (had && old.entered) {
+      for (std::size_t r = old.r0; r <= old.r1; ++r) {
+        for (std::size_t c = old.c0; c <= old.c1; ++c) {
+          note(r * columns_ + c, within(g, r, c) ? Change::replace : Change::erase);
+        }
+      }
+    }
+    if (g.entered) {
+      for (std::size_t r = g.r0; r <= g.r1; ++r) {
+        for (std::size_t c = g.c0; c <= g.c1; ++c) {
+          if (had && within(old, r, c)) continue;
+          note(r * columns_ + c, Change::insert);
+        }
+      }
+    }
+    if (had && !finite_edges(*before)) --unbounded_;
+    if (!finite_edges(p)) ++unbounded_;
+    states[row] = s;
+    padded_[row] = p;
+    ranges_[row] = g;
+  }
+
+  // Puts every staged change into its cells, each cell's in one pass in
+  // label order, so the cells read as if each label had been placed alone:
+  // the entries past the first one taken out move down once, and those past
+  // the first one put in move up once, in place.
+  void settle() {
+    for (const std::uint32_t cell_index : dirty_) {
+      std::vector<Pending>& list = pending_[cell_index];
+      std::vector<Entry>& cell = grid_[cell_index];
+      std::sort(list.begin(), list.end(),
+                [](const Pending& a, const Pending& b) { return a.entry.id < b.entry.id; });
+      std::size_t inserts = 0;
+      std::size_t erases = 0;
+      for (const Pending& x : list) {
+        inserts += x.change == Change::insert;
+        erases += x.change == Change::erase;
+      }
+      if (erases == 0) {
+        // Labels that moved within the cell keep their places in it.
+        auto it = cell.begin();
+        for (const Pending& x : list) {
+          if (x.change != Change::replace) continue;
+          it = std::lower_bound(it, cell.end(), x.entry.id, by_id);
+          if (it != cell.end() && it->id == x.entry.id) *it = x.entry;
+        }
+      } else {
+        // Replaced and taken out where the cell holds them, walking down
+        // from the first of them.
+        std::size_t j = 0;
+        while (list[j].change == Change::insert) ++j;
+        std::size_t w = static_cast<std::size_t>(
+            std::lower_bound(cell.begin(), cell.end(), list[j].entry.id, by_id) - cell.begin());
+        for (std::size_t r = w; r < cell.size(); ++r) {
+          const std::uint32_t id = cell[r].id;
+          while (j < list.size() && (list[j].change == Change::insert || list[j].entry.id < id)) {
+            ++j;
+          }
+          if (j < list.size() && list[j].entry.id == id) {
+            const Change change = list[j].change;
+            ++j;
+            if (change == Change::erase) continue;
+            cell[w++] = list[j - 1].entry;
+            continue;
+          }
+          cell[w++] = cell[r];
+        }
+        cell.resize(w);
+      }
+      if (inserts > 0) {
+        // Put in from the top down, each before any entry of its own, as
+        // place() puts it in.
+        std::size_t i = cell.size();
+        std::size_t j = list.size();
+        cell.resize(cell.size() + inserts);
+        std::size_t w = cell.size();
+        while (j > 0) {
+          const Pending& x = list[j - 1];
+          if (x.change != Change::insert) {
+            --j;
+            continue;
+          }
+          if (i > 0 && cell[i - 1].id >= x.entry.id) {
+            cell[--w] = cell[--i];
+          } else {
+            cell[--w] = x.entry;
+            --j;
+          }
+        }
+      }
+      list.clear();
+    }
+    dirty_.clear();
+  }
+
   // Cells keep their labels in ascending order, so a query reads each cell
   // as an ascending run and merges the runs into the order the overlap sums
   // need, instead of sorting what it gathered. Each entry carries the
   // label's padded box and first cell, so that a crowded cell is read
   // straight through instead of looking every label up.
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
-    auto by_id = [](const Entry& e, std::size_t id) { return e.id < id; };
     const CellRange g = range_of(p);
     const bool had = states[row].has_value();
     const CellRange old = had ? ranges_[row] : CellRange{};
-    auto within = [](const CellRange& range, std::size_t r, std::size_t c) {
-      return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
-    };
     const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
                       static_cast<std::uint16_t>(g.r0), p};
     // A label that moves within its cells keeps its places in them, and only
@@ -740,6 +865,18 @@ class Layout {
     plv_pptx_scene::Edges box;
   };
 
+  // A staged change of one cell.
+  enum class Change : std::uint8_t { insert, replace, erase };
+  struct Pending {
+    Change change;
+    Entry entry;
+  };
+
+  static bool by_id(const Entry& e, std::size_t id) { return e.id < id; }
+  static bool within(const CellRange& range, std::size_t r, std::size_t c) {
+    return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
+  }
+
   template <class T, class Make, class Less>
   void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
                std::vector<std::size_t>& runs, Make make, Less less) const {
@@ -766,12 +903,6 @@ class Layout {
       }
     }
     merge_runs(out, runs, less);
-  }
-
-  static std::size_t extent_cells(double extent) {
-    const double e = std::fmax(extent, 0.0);
-    if (!std::isfinite(e)) return 1;
-    return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
   }
 
   static std::size_t to_unsigned(double v) {
@@ -816,6 +947,9 @@ class Layout {
   bool flat_ = true;
   std::vector<std::vector<Entry>> grid_;
   std::unordered_map<std::size_t, std::vector<Entry>> sparse_;
+  // Staged changes by cell, and the cells that have some.
+  std::vector<std::vector<Pending>> pending_;
+  std::vector<std::uint32_t> dirty_;
 };
 
 struct CandidateKey {
@@ -1260,12 +1394,14 @@ struct BlockChanges {
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
-  // The changes by 32 px column of their enclosing box (clamped into the
-  // bounds' columns, as the layout's grid clamps), with the first column of
-  // each, so that a pick reads only those in its own columns, each once.
-  double origin = 0;
-  std::vector<std::vector<std::uint32_t>> columns;
-  std::vector<std::size_t> first_column;
+  // The changes by 32 px cell of their enclosing box (clamped into the
+  // bounds' cells, as the layout's grid clamps), with the first column and
+  // row of each, so that a pick reads only those in its own cells, each
+  // once. Bounds of too many cells are cut into columns alone.
+  double origin_x = 0, origin_y = 0;
+  std::size_t column_count = 1, row_count = 1;
+  std::vector<std::vector<std::uint32_t>> cells;
+  std::vector<std::uint32_t> first_column, first_row;
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     rows.clear();
@@ -1274,25 +1410,27 @@ struct BlockChanges {
     new_box.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
     first_column.clear();
-    origin = bounds.left;
-    const double width = std::fmax(bounds.right - bounds.left, 0.0);
-    const std::size_t count =
-        std::isfinite(width)
-            ? static_cast<std::size_t>(std::fmin(std::trunc(width * 0.03125), 4096.0)) + 1
-            : 1;
-    if (columns.size() != count) columns.resize(count);
-    for (auto& c : columns) c.clear();
+    first_row.clear();
+    origin_x = bounds.left;
+    origin_y = bounds.top;
+    column_count = extent_cells(bounds.right - bounds.left);
+    row_count = extent_cells(bounds.bottom - bounds.top);
+    if (column_count * row_count > (1u << 16)) row_count = 1;
+    const std::size_t count = column_count * row_count;
+    if (cells.size() != count) cells.resize(count);
+    for (auto& c : cells) c.clear();
   }
-  std::size_t column(double x) const {
-    const double v = std::floor((x - origin) * 0.03125);
-    if (!(v > 0)) return 0;
-    return v >= static_cast<double>(columns.size() - 1) ? columns.size() - 1
-                                                        : static_cast<std::size_t>(v);
+  static std::size_t cell_of(double v, double origin, std::size_t count) {
+    const double at = std::floor((v - origin) * 0.03125);
+    if (!(at > 0)) return 0;
+    return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
   }
-  void add(std::size_t row, std::uint8_t kind, const std::optional<plv_pptx_scene::Edges>& before,
-           const plv_pptx_scene::Edges& now) {
+  std::size_t column(double x) const { return cell_of(x, origin_x, column_count); }
+  std::size_t row(double y) const { return cell_of(y, origin_y, row_count); }
+  void add(std::size_t row_index, std::uint8_t kind,
+           const std::optional<plv_pptx_scene::Edges>& before, const plv_pptx_scene::Edges& now) {
     const auto e = static_cast<std::uint32_t>(rows.size());
-    rows.push_back(row);
+    rows.push_back(row_index);
     kinds.push_back(kind);
     const plv_pptx_scene::Edges was = before ? *before : now;
     // A label placed for the first time met nothing before: a box that
@@ -1305,8 +1443,13 @@ struct BlockChanges {
     bottom.push_back(std::max(was.bottom, now.bottom));
     const std::size_t c0 = column(left.back());
     const std::size_t c1 = column(right.back());
-    first_column.push_back(c0);
-    for (std::size_t c = c0; c <= c1; ++c) columns[c].push_back(e);
+    const std::size_t r0 = row(top.back());
+    const std::size_t r1 = row(bottom.back());
+    first_column.push_back(static_cast<std::uint32_t>(c0));
+    first_row.push_back(static_cast<std::uint32_t>(r0));
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(e);
+    }
   }
 };
 
@@ -1535,6 +1678,10 @@ struct Scratch {
   // block placed before it changes its overlaps.
   std::vector<std::size_t> conflicts;
   std::vector<std::uint8_t> touched;
+  // Of those with the fewest collisions: whose cost is surely above
+  // another's, and the lowest each can be.
+  std::vector<std::uint8_t> dearer;
+  std::vector<double> low;
   // The overlaps a touched candidate loses and gains: label ids, and the
   // gained (id, area) by ascending id.
   std::vector<std::size_t> lost;
@@ -1625,6 +1772,16 @@ class Engine {
     overlaps_only_add_ = !(preset_.label_label.weight < 0) && !(preset_.label_total.weight < 0) &&
                          !(preset_.total_total.weight < 0) && !(preset_.role0.overlap_weight < 0) &&
                          !(preset_.role1.overlap_weight < 0);
+    // And every term of a label overlap sum is a number of no sign, whatever
+    // the kinds: each weight is one (a neutral pair) or one of the preset's.
+    terms_add_ = true;
+    for (const Interaction* in : {&preset_.label_total, &preset_.total_total, &preset_.label_marker,
+                                  &preset_.label_line, &preset_.label_label}) {
+      terms_add_ = terms_add_ && in->weight >= 0 && std::isfinite(in->weight);
+    }
+    for (const RoleConfig* rc : {&preset_.role0, &preset_.role1}) {
+      terms_add_ = terms_add_ && rc->overlap_weight >= 0 && std::isfinite(rc->overlap_weight);
+    }
     for (std::size_t k = 0; k < 2; ++k) {
       const Candidates& cc = (k == 1 ? preset_.role1 : preset_.role0).candidates;
       stack_rings_[k] = unique_non_negative(cc.ring_radii);
@@ -4465,6 +4622,65 @@ class Engine {
     out.ready = true;
   }
 
+  // Which of a frozen pick's candidates with the `fewest` collisions cannot
+  // be chosen, for their cost is surely above another's (work.conflicts and
+  // work.touched and work.near_changes as choose_frozen made them). Where
+  // every term of a cost is a positive overlap times a weight of no sign,
+  // a touched candidate's cost is its frozen cost less the terms of the
+  // changes it met before and plus those of the changes it meets now, but
+  // for the rounding of sums made in another order: that is below `slack`
+  // of the magnitudes summed, however many labels there are. One whose
+  // lowest possible cost is above the highest possible cost of another
+  // cannot be chosen, so its frozen overlaps, written by the crew on other
+  // cores, need not be read to sum it again. All candidates stay when any
+  // cost is not a finite number.
+  template <class At>
+  const std::vector<std::uint8_t>& surely_dearer(std::size_t row, std::size_t count, At at,
+                                                 const FrozenPick& pick, std::size_t fewest,
+                                                 Scratch& work) const {
+    std::vector<std::uint8_t>& dearer = work.dearer;
+    std::vector<double>& low = work.low;
+    dearer.assign(count, 0);
+    if (!terms_add_) return dearer;
+    low.resize(count);
+    const NearChanges& nc = work.near_changes;
+    const std::uint8_t kind = kinds_[row];
+    const double weight = role_of(row).overlap_weight;
+    const double slack = static_cast<double>(labels_.size() + 16) * 0x1p-48;
+    double cap = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (work.conflicts[i] != fewest) continue;
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      if (!fc.listed) {
+        low[i] = -std::numeric_limits<double>::infinity();
+        continue;
+      }
+      double cost = fc.cost;
+      double magnitude = std::fabs(fc.cost);
+      if (work.touched[i]) {
+        magnitude += std::fabs(at(i).score);
+        for (std::size_t e = 0; e < nc.size(); ++e) {
+          const double was = positive_overlap(fc.box, nc.old_box(e));
+          const double is = positive_overlap(fc.box, nc.new_box(e));
+          if (!(was > 0) && !(is > 0)) continue;
+          const Interaction& in = label_interaction(kind, kinds_[nc.rows[e]]);
+          if (in.ignore) continue;
+          const double w = in.weight * weight;
+          cost += w * is - w * was;
+          magnitude += w * is + w * was;
+        }
+      }
+      if (!std::isfinite(cost) || !std::isfinite(magnitude)) return dearer;
+      const double margin = fc.listed && !work.touched[i] ? 0.0 : magnitude * slack;
+      low[i] = cost - margin;
+      cap = std::min(cap, cost + margin);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (work.conflicts[i] == fewest) dearer[i] = low[i] > cap;
+    }
+    return dearer;
+  }
+
   // The choice of a frozen pick (its list `at`, as freeze_pick saw it)
   // against the labels placed so far: those placed before the block as the
   // crew found them, corrected for the ones this block placed since. Each
@@ -4491,13 +4707,20 @@ class Engine {
       const double* b = ch.bottom.data();
       const std::size_t c0 = ch.column(reach.left);
       const std::size_t c1 = ch.column(reach.right);
-      for (std::size_t c = c0; c <= c1; ++c) {
-        for (const std::uint32_t e : ch.columns[c]) {
-          // Seen only in the first column both share.
-          if (std::max(ch.first_column[e], c0) != c) continue;
-          const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
-          const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-          if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
+      const std::size_t r0 = ch.row(reach.top);
+      const std::size_t r1 = ch.row(reach.bottom);
+      for (std::size_t y = r0; y <= r1; ++y) {
+        for (std::size_t c = c0; c <= c1; ++c) {
+          for (const std::uint32_t e : ch.cells[y * ch.column_count + c]) {
+            // Seen only in the first cell both share.
+            if (std::max<std::size_t>(ch.first_column[e], c0) != c ||
+                std::max<std::size_t>(ch.first_row[e], r0) != y) {
+              continue;
+            }
+            const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
+            const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
+            if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
+          }
         }
       }
     }
@@ -4540,8 +4763,9 @@ class Engine {
     if (alone != count) return at(alone);
     Choice choice;
     const RoleConfig& r = role_of(row);
+    const std::vector<std::uint8_t>& dearer = surely_dearer(row, count, at, pick, fewest, work);
     for (std::size_t i = 0; i < count; ++i) {
-      if (conflicts[i] != fewest) continue;
+      if (conflicts[i] != fewest || dearer[i]) continue;
       const FrozenPick::Candidate& fc = pick.candidates[i];
       // Its cost and area as they were: only the one line of the candidate
       // is read. (Where a score dearer than the best cost is passed over
@@ -4552,11 +4776,6 @@ class Engine {
       }
       const Scored* c = &at(i);
       if (choice.best && overlaps_only_add_ && c->score > choice.cost) continue;
-      if (!fc.listed) {
-        const Overlap lo = label_overlap(row, c->state, layout, work);
-        choice.offer(c, fewest, c->score + lo.weighted, lo.hard_area + c->ro.hard_area);
-        continue;
-      }
       std::vector<std::size_t>& lost = work.lost;
       std::vector<std::pair<std::size_t, double>>& gained = work.gained;
       lost.clear();
@@ -4568,6 +4787,34 @@ class Engine {
       }
       std::sort(lost.begin(), lost.end());
       std::sort(gained.begin(), gained.end());
+      auto add_gained = [&](std::size_t j, double a, double& weighted, double& hard_area) {
+        const Interaction& in = label_interaction(kind, kinds_[j]);
+        hard_area += in.hard ? a : 0.0;
+        weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
+      };
+      if (!fc.listed) {
+        // The layout's cells hold the labels as they stood before the block
+        // (they take in the block's labels once it is placed): their
+        // overlaps are those the crew would have listed, corrected alike.
+        layout.overlapping_into(fc.box, row, work.overlaps, work.runs);
+        double weighted = 0;
+        double hard_area = 0;
+        std::size_t g = 0;
+        std::size_t x = 0;
+        for (const auto& [j, a] : work.overlaps) {
+          for (; g < gained.size() && gained[g].first < j; ++g) {
+            add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+          }
+          while (x < lost.size() && lost[x] < j) ++x;
+          if (x < lost.size() && lost[x] == j) continue;
+          add_gained(j, a, weighted, hard_area);
+        }
+        for (; g < gained.size(); ++g) {
+          add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+        }
+        choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
+        continue;
+      }
       // The sums run in label order; up to the first label a change meets
       // they are the frozen ones, kept entry by entry.
       std::size_t j0 = std::numeric_limits<std::size_t>::max();
@@ -4579,24 +4826,21 @@ class Engine {
       const std::size_t start = static_cast<std::size_t>(from - pick.ids.begin());
       double weighted = start > fc.first ? pick.weighted_sums[start - 1] : 0.0;
       double hard_area = start > fc.first ? pick.hard_sums[start - 1] : 0.0;
-      auto add_gained = [&](std::size_t j, double a) {
-        const Interaction& in = label_interaction(kind, kinds_[j]);
-        hard_area += in.hard ? a : 0.0;
-        weighted += in.ignore ? 0.0 : (in.weight * r.overlap_weight) * a;
-      };
       std::size_t g = 0;
       std::size_t x = 0;
       for (std::size_t k = start; k < fc.last; ++k) {
         const std::size_t j = pick.ids[k];
         for (; g < gained.size() && gained[g].first < j; ++g) {
-          add_gained(gained[g].first, gained[g].second);
+          add_gained(gained[g].first, gained[g].second, weighted, hard_area);
         }
         while (x < lost.size() && lost[x] < j) ++x;
         if (x < lost.size() && lost[x] == j) continue;
         hard_area += pick.hard_terms[k];
         weighted += pick.weighted_terms[k];
       }
-      for (; g < gained.size(); ++g) add_gained(gained[g].first, gained[g].second);
+      for (; g < gained.size(); ++g) {
+        add_gained(gained[g].first, gained[g].second, weighted, hard_area);
+      }
       choice.offer(c, fewest, c->score + weighted, hard_area + c->ro.hard_area);
     }
     return choice.best ? *choice.best : scored(row, positioned(row, true, 0, 0));
@@ -4644,6 +4888,14 @@ class Engine {
   // every placed label.
   void place(Layout& layout, std::size_t row, const Scored& c) const {
     layout.place(row, c.state, padded(row, c.state));
+    layout.obstacle_overlaps[row] = c.ro;
+    layout.scores[row] = c.score;
+  }
+  // The same with the layout's cells settled later (Layout::stage), for a
+  // label whose padded box was `before`.
+  void stage(Layout& layout, std::size_t row, const Scored& c,
+             const std::optional<plv_pptx_scene::Edges>& before) const {
+    layout.stage(row, c.state, padded(row, c.state), before);
     layout.obstacle_overlaps[row] = c.ro;
     layout.scores[row] = c.score;
   }
@@ -4709,7 +4961,8 @@ class Engine {
       BlockChanges& changes = scratch.changes;
       changes.clear(bounds_);
       // Once the block places a box that is not finite, the rest of its
-      // picks ask the layout: the corrections compare finite boxes.
+      // picks ask the layout: the corrections compare finite boxes, and the
+      // cells they read must stand as before the block.
       bool exact = true;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
@@ -4724,14 +4977,20 @@ class Engine {
         }
         const std::vector<Scored>& list = mine[k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
-        const Scored s = exact && frozen[k].ready
-                             ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
-                             : choose(row, list.size(), at, layout, scratch);
-        place(layout, row, s);
+        // A pick that asks the layout finds the block's labels in its cells,
+        // and from then on the cells no longer stand as before the block:
+        // the rest of the block asks the layout too.
+        if (!frozen[k].ready) exact = false;
+        if (!exact) layout.settle();
+        const Scored s = exact ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
+                               : choose(row, list.size(), at, layout, scratch);
+        stage(layout, row, s, frozen[k].before);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
         changes.add(row, kinds_[row], frozen[k].before, now);
       }
+      // The crew's next block and every later step search the cells.
+      layout.settle();
     }
   }
 
@@ -4745,7 +5004,11 @@ class Engine {
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a, Crew& crew) const {
-    Scratch scratch;
+    // Kept by the thread from attempt to attempt and call to call, as the
+    // helpers keep theirs: the prepared lists of a block and their frozen
+    // overlaps are hundreds of small blocks of memory, which freeing and
+    // taking afresh for every attempt cost a tenth of a crowded placement.
+    thread_local Scratch scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
     place_rows(layout, order, a, nullptr, crew, scratch);
@@ -4839,6 +5102,7 @@ class Engine {
   // keeps such obstacles (their interaction is not ignored and soft).
   std::array<std::array<bool, 256>, 3> keeps_{};
   bool overlaps_only_add_ = false;
+  bool terms_add_ = false;
   // Per label and attempt variant, when shared (see kSharedPartLabels); each
   // label's entries are filled by the one thread that prepares its picks.
   mutable std::vector<std::array<FixedPart, 6>> fixed_parts_;
