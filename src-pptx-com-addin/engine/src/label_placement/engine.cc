@@ -36,8 +36,8 @@ namespace {
 
 constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
 constexpr std::size_t kParallelLabels = 48;
-// Threads one placement step may use, at most: the machine's cores up to
-// this. At 20,000 labels the measuring on 15 cores took three quarters of
+// Threads one placement step may use, at most: the cores the process may
+// run on, up to this. At 20,000 labels the measuring on 15 cores took three quarters of
 // the time it took on 8, and the prepared picks a tenth less.
 constexpr std::size_t kMaxThreads = 16;
 // From this many labels on, the steps that treat each label on its own are
@@ -1716,8 +1716,7 @@ class Engine {
     if (!routes_.threads) return 1;
     if (routes_.workers > 0) return routes_.workers;
     if (labels_.size() < kCrewLabels) return 1;
-    const std::size_t machine = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(machine, 1, kMaxThreads);
+    return std::clamp<std::size_t>(usable_cores(), 1, kMaxThreads);
   }
   static std::size_t helpers(std::size_t threads) { return threads > 1 ? threads - 1 : 0; }
 
