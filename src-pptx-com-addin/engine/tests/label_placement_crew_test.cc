@@ -232,6 +232,12 @@ TEST(LabelPlacementCrew, AChildProcessRunsStepsAloneAndEnds) {
     lp::Crew parent(7, *pool);
     expect_each_once(parent, 4000, 1);
   }
+  // Every helper parked first: one in the middle of freeing its job when
+  // the process forks would leave the child an allocator locked for ever
+  // (the sanitizers' allocator has no fork handlers).
+  lp::Helpers& shared = lp::Helpers::shared();
+  ASSERT_TRUE(eventually(
+      [&] { return pool->asleep() == pool->reserve(0) && shared.asleep() == shared.reserve(0); }));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
