@@ -2,18 +2,28 @@
 // a step with its caller. Every item must be done exactly once and before
 // the step returns, however many callers share the helpers at once and
 // whether a step's items start steps of their own (attempts side by side,
-// each with its own steps); cheap steps stay on the caller; and the helpers
-// are started once, not for every step.
+// each with its own steps); cheap steps stay on the caller; the helpers
+// are started once, not for every step, and none is lost to a step that
+// ended before it was woken; a child process without its parent's threads
+// runs steps alone and ends; and helpers stop whatever they are doing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "label_placement/crew.h"
 
@@ -32,35 +42,47 @@ void expect_each_once(lp::Crew& crew, std::size_t n, std::size_t least) {
   for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(seen[k].load(), 1) << "item " << k << " of " << n;
 }
 
-TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
-  // The caller wakes a helper for every seat. Seven items that each wait
-  // until all seven are under way can only finish when all six seats were
-  // taken; a helper left asleep would leave the step waiting out the bound
-  // (a minute) and the test failing. The helpers
-  // are all asleep first, so none finds the step without being woken (the
-  // first test here, before others leave wake-ups behind that may let a
-  // helper return from its wait unasked).
-  lp::Crew crew(7);
-  if (crew.size() < 7) GTEST_SKIP() << "fewer than six helpers could be started";
-  lp::Helpers& helpers = lp::Helpers::shared();
+// Waits (up to a minute) until `done` holds.
+template <typename Done>
+bool eventually(Done done) {
   const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (helpers.asleep() < helpers.reserve(0) && std::chrono::steady_clock::now() < bound) {
-    std::this_thread::yield();
-  }
-  ASSERT_EQ(helpers.asleep(), helpers.reserve(0));
+  while (!done() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  return done();
+}
+
+// Once every helper of `pool` is idle (those of the last step leave it just
+// after it returns), runs a step of crew.size() items that each wait until
+// all are under way, which only finishes when every seat was taken: a
+// helper left asleep leaves the step waiting out the bound (a minute) and
+// the result false.
+bool every_seat_joins(lp::Crew& crew, lp::Helpers& pool = lp::Helpers::shared()) {
+  if (!eventually([&] { return pool.idle() == pool.reserve(0); })) return false;
+  const std::size_t n = crew.size();
   std::mutex m;
   std::condition_variable all_in;
-  int inside = 0;
+  std::size_t inside = 0;
   bool met = true;
-  crew.each(7, [&](std::size_t first, std::size_t last) {
-    ASSERT_EQ(last, first + 1);
+  crew.each(n, [&](std::size_t first, std::size_t last) {
+    EXPECT_EQ(last, first + 1);
     std::unique_lock<std::mutex> lock(m);
     ++inside;
     all_in.notify_all();
-    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == 7; })) met = false;
+    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == n; })) met = false;
   });
-  EXPECT_TRUE(met);
-  EXPECT_EQ(inside, 7);
+  return met && inside == n;
+}
+
+TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
+  // Every seat's helper is woken, by the caller or by a helper of the same
+  // step. The helpers are all parked first, so none finds the step without
+  // being woken; a step that wakes too few never finishes.
+  lp::Crew crew(7);
+  if (crew.size() < 7) GTEST_SKIP() << "fewer than six helpers could be started";
+  lp::Helpers& helpers = lp::Helpers::shared();
+  ASSERT_TRUE(eventually([&] { return helpers.asleep() == helpers.reserve(0); }));
+  EXPECT_TRUE(every_seat_joins(crew));
+  // Again right after, its helpers still looking for a step or parked.
+  EXPECT_TRUE(every_seat_joins(crew));
 }
 
 TEST(LabelPlacementCrew, EveryItemIsDoneOnceBeforeTheStepReturns) {
@@ -178,5 +200,128 @@ TEST(LabelPlacementCrew, HelpersAreStartedOnceAndKept) {
   EXPECT_LE(threads.size(), lp::Helpers::shared().reserve(0) + 1);
   EXPECT_LE(lp::Helpers::shared().reserve(0), lp::Helpers::kMost);
 }
+
+TEST(LabelPlacementCrew, ASeatNoOneWokeIsIdleAgain) {
+  // A step of one slice offered to six parked helpers is done by its caller
+  // before most of them are woken. Those seats must come back: otherwise
+  // each such step keeps a few helpers, and later steps find too few to
+  // take their seats.
+  lp::Helpers pool;
+  ASSERT_EQ(pool.reserve(6), 6u);
+  ASSERT_TRUE(eventually([&] { return pool.asleep() == 6 && pool.idle() == 6; }));
+  std::function<void(std::size_t, std::size_t)> body = [](std::size_t, std::size_t) {};
+  for (int step = 0; step < 50; ++step) {
+    auto job = std::make_shared<lp::Helpers::Job>();
+    job->body = &body;
+    job->count = 1;
+    pool.run(job, 6);
+    EXPECT_EQ(job->done.load(), 1u);
+  }
+  EXPECT_TRUE(eventually([&] { return pool.idle() == 6; })) << pool.idle() << " idle";
+  lp::Crew crew(6, pool);
+  EXPECT_TRUE(every_seat_joins(crew, pool));
+}
+
+TEST(LabelPlacementCrew, AChildProcessRunsStepsAloneAndEnds) {
+  // A child made by fork() has none of its parent's helper threads but
+  // their seats as the parent left them: its steps are done by the caller,
+  // each item once, and its helpers end (as at the process's exit) without
+  // waiting for threads that are not there.
+  auto pool = std::make_unique<lp::Helpers>();
+  {
+    lp::Crew parent(7, *pool);
+    expect_each_once(parent, 4000, 1);
+  }
+  // Every helper parked first: one in the middle of freeing its job when
+  // the process forks would leave the child an allocator locked for ever
+  // (the sanitizers' allocator has no fork handlers).
+  lp::Helpers& shared = lp::Helpers::shared();
+  ASSERT_TRUE(eventually(
+      [&] { return pool->asleep() == pool->reserve(0) && shared.asleep() == shared.reserve(0); }));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);  // a child that hangs ends by the signal, which fails the test
+    int faults = 0;
+    for (int step = 0; step < 30; ++step) {
+      lp::Crew crew(7, *pool);
+      const std::size_t n = 1 + static_cast<std::size_t>(step) * 97;
+      std::vector<int> seen(n, 0);
+      crew.each(n, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) ++seen[k];
+      });
+      for (int s : seen) faults += s != 1;
+    }
+    pool.reset();
+    ::_exit(faults == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "an item done other than once in the child";
+  // The parent's helpers are unharmed.
+  lp::Crew parent(7, *pool);
+  expect_each_once(parent, 4000, 1);
+  EXPECT_TRUE(every_seat_joins(parent, *pool));
+}
+
+TEST(LabelPlacementCrew, ManyStepsInARowWithHelpersLookingParkedAndLate) {
+  // Steps of every size one after another, some right after the last (its
+  // helpers still looking or still leaving it), some once every helper has
+  // parked; and a helper that comes late to a step finds it done and takes
+  // nothing.
+  lp::Crew crew(7);
+  lp::Helpers& helpers = lp::Helpers::shared();
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t n = 1 + static_cast<std::size_t>(step * 131 % 2500);
+    expect_each_once(crew, n, step % 3 == 0 ? 16 : 1);
+    if (step % 50 == 49) {
+      ASSERT_TRUE(eventually([&] { return helpers.asleep() == helpers.reserve(0); }));
+    }
+  }
+  EXPECT_TRUE(every_seat_joins(crew));
+}
+
+TEST(LabelPlacementCrew, HelpersStopWhetherLookingOrParked) {
+  // Helpers of a pool of their own end when it does: those still looking
+  // right after a step, and those parked. (A pool that failed to stop one
+  // would wait for it for ever.)
+  for (const bool parked : {false, true}) {
+    auto pool = std::make_unique<lp::Helpers>();
+    {
+      lp::Crew crew(5, *pool);
+      ASSERT_EQ(crew.size(), 6u);
+      expect_each_once(crew, 3000, 1);
+      if (parked) {
+        ASSERT_TRUE(eventually([&] { return pool->asleep() == 5; }));
+      }
+    }
+    pool.reset();
+  }
+}
+
+#if defined(__linux__)
+TEST(LabelPlacementCrew, UsableCoresFollowTheAffinity) {
+  // The cores a thread may run on, not the machine's: a process started
+  // under taskset on one or two cores sizes its crew for those.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(lp::usable_cores(), static_cast<std::size_t>(CPU_COUNT(&all)));
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) cores.push_back(c);
+  }
+  for (std::size_t want : {std::size_t{1}, std::size_t{2}}) {
+    if (cores.size() < want) continue;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t k = 0; k < want; ++k) CPU_SET(cores[k], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(lp::usable_cores(), want);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  }
+  EXPECT_EQ(lp::usable_cores(), static_cast<std::size_t>(CPU_COUNT(&all)));
+}
+#endif
 
 }  // namespace

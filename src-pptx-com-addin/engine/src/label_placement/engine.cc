@@ -36,8 +36,8 @@ namespace {
 
 constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
 constexpr std::size_t kParallelLabels = 48;
-// Threads one placement step may use, at most: the machine's cores up to
-// this. At 20,000 labels the measuring on 15 cores took three quarters of
+// Threads one placement step may use, at most: the cores the process may
+// run on, up to this. At 20,000 labels the measuring on 15 cores took three quarters of
 // the time it took on 8, and the prepared picks a tenth less.
 constexpr std::size_t kMaxThreads = 16;
 // From this many labels on, the steps that treat each label on its own are
@@ -1841,7 +1841,12 @@ class Engine {
     }
     const std::size_t attempts = attempts_;
     std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
-    if (!allow_threads || n < kParallelLabels || attempts < 2) {
+    // No more attempts side by side than the process has cores: on fewer,
+    // their threads only took turns on them, and the caller waited for the
+    // last.
+    const std::size_t side_by_side =
+        allow_threads && n >= kParallelLabels ? std::min({attempts, kMaxThreads, cores()}) : 1;
+    if (side_by_side < 2) {
       // Small charts run every label's pick a dozen times or more, and
       // attempts one after another share what those picks have in common.
       if (routes_.shared && n <= kSharedPartLabels) {
@@ -1864,7 +1869,6 @@ class Engine {
       // The attempts run side by side on the process's helpers and here,
       // each with its share of the helpers for its own steps. An attempt no
       // helper takes runs here; the outcome is the same.
-      const std::size_t side_by_side = std::min(attempts, kMaxThreads);
       const std::size_t share = std::max<std::size_t>(1, threads_for_steps() / side_by_side);
       Crew attempts_crew(helpers(side_by_side));
       attempts_crew.each(attempts, [&](std::size_t first, std::size_t last) {
@@ -1882,9 +1886,11 @@ class Engine {
     if (!routes_.threads) return 1;
     if (routes_.workers > 0) return routes_.workers;
     if (labels_.size() < kCrewLabels) return 1;
-    const std::size_t machine = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(machine, 1, kMaxThreads);
+    return std::clamp<std::size_t>(cores(), 1, kMaxThreads);
   }
+  // The cores the placement's threads may use: those the process may run
+  // on, or as many as the routes ask for.
+  std::size_t cores() const { return routes_.workers > 0 ? routes_.workers : usable_cores(); }
   static std::size_t helpers(std::size_t threads) { return threads > 1 ? threads - 1 : 0; }
 
   const RoleConfig& role(const Label& l) const {
