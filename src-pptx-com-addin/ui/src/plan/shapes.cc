@@ -70,6 +70,9 @@ void turn_box(ShapeSpec& s) {
   std::swap(s.w, s.h);
 }
 
+// How many elements ahead of the one planned are fetched.
+constexpr std::size_t kAhead = 4;
+
 double corner_adjust(double corner, double w, double h) {
   return std::min(corner / std::max(std::min(w, h), DBL_MIN), 0.5);
 }
@@ -181,7 +184,16 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
 std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
   std::vector<ShapeSpec> out;
   out.reserve(scene.elements.size());
-  for (const Element& e : scene.elements) {
+  const std::vector<Element>& elements = scene.elements;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    // A long chart's scene is tens of megabytes, and each element's fields
+    // are read over all its cache lines: the element a few ahead is asked
+    // for while this one is planned.
+    if (i + kAhead < elements.size()) {
+      const char* ahead = reinterpret_cast<const char*>(&elements[i + kAhead]);
+      for (std::size_t at = 0; at < sizeof(Element); at += 64) __builtin_prefetch(ahead + at);
+    }
+    const Element& e = elements[i];
     if (!e.visible || e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis ||
         e.kind == ElementKind::Legend) {
       continue;
