@@ -112,28 +112,43 @@ std::optional<Colour> hex_to_bgr(std::string_view t) {
 
 namespace {
 
-// kFnv32Prime to the powers 0 to 8: a run of k zero bytes multiplies the
+// kFnv32Prime to the powers 0 to 9: a run of k zero bytes multiplies the
 // running hash by the k-th power (zero leaves the exclusive or a no-op).
-constexpr std::array<std::uint32_t, 9> kPrimePowers = [] {
-  std::array<std::uint32_t, 9> p{};
+constexpr std::array<std::uint32_t, 10> kPrimePowers = [] {
+  std::array<std::uint32_t, 10> p{};
   p[0] = 1;
   for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * plv_base::hash::kFnv32Prime;
   return p;
 }();
 
-// The hash continued over the eight little-endian bytes of `v`. Path numbers
-// are mostly small and non-negative, so their high bytes are zero: those are
-// folded into one multiplication instead of eight dependent byte steps, which
-// gives the same hash.
+// kFnv32Prime to the power 8 × words: the multiplier of `words` whole zero
+// numbers.
+constexpr std::uint32_t zero_words(int words) {
+  std::uint32_t p = 1;
+  for (int i = 0; i < words; ++i) p *= kPrimePowers[8];
+  return p;
+}
+
+// The hash continued over the eight little-endian bytes of `v`, then over
+// the eight zero bytes of each of `zeros` numbers 0. Path numbers are mostly
+// small and non-negative, so their high bytes are zero: those, and the zero
+// numbers after, are folded into the multiplication of the last non-zero
+// byte, which gives the same hash with one dependent step a byte that
+// counts (a long chart's merged outlines digest tens of thousands of
+// points).
+template <int zeros = 0>
 std::uint32_t eat(std::uint32_t h, std::int64_t v) {
+  constexpr std::uint32_t kAfter = zero_words(zeros);
   auto u = static_cast<std::uint64_t>(v);
-  int bytes = 0;
-  while (u != 0) {
-    h = plv_base::hash::fnv1a32_byte(h, static_cast<std::uint8_t>(u));
+  if (u == 0) return h * (kPrimePowers[8] * kAfter);
+  int bytes = 1;
+  while (true) {
+    h ^= static_cast<std::uint8_t>(u);
     u >>= 8;
+    if (u == 0) return h * (kPrimePowers[static_cast<std::size_t>(9 - bytes)] * kAfter);
+    h *= plv_base::hash::kFnv32Prime;
     ++bytes;
   }
-  return h * kPrimePowers[static_cast<std::size_t>(8 - bytes)];
 }
 
 }  // namespace
@@ -147,8 +162,7 @@ std::uint32_t digest_from(const std::vector<PathSeg>& path, std::uint32_t dash, 
       case PathSeg::Op::Line:
         h = eat(h, seg.op == PathSeg::Op::Move ? 0 : 1);
         h = eat(h, round_away((seg.x - ox) * 100));
-        h = eat(h, round_away((seg.y - oy) * 100));
-        h = eat(eat(h, 0), 0);
+        h = eat<2>(h, round_away((seg.y - oy) * 100));
         break;
       case PathSeg::Op::Quad:
         h = eat(h, 2);
@@ -158,7 +172,7 @@ std::uint32_t digest_from(const std::vector<PathSeg>& path, std::uint32_t dash, 
         h = eat(h, round_away((seg.y - oy) * 100));
         break;
       case PathSeg::Op::Close:
-        h = eat(eat(eat(eat(eat(h, 3), 0), 0), 0), 0);
+        h = eat<4>(h, 3);
         break;
     }
   }
