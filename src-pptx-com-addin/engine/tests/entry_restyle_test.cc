@@ -61,18 +61,22 @@ TEST(EntryRestyle, RoundsOnlyTheOutermostSegmentOfEachDirection) {
   };
   const Case cases[] = {
       {"stackedBar", "", {{0, std::nullopt}, {1, Side::Top}, {2, Side::Bottom}}},
-      {"stackedBar", R"(, "bar": {"cornerRadius": 8, "reverseStackOrder": true})",
+      {"stackedBar",
+       R"(, "bar": {"cornerRadius": 8, "reverseStackOrder": true})",
        {{0, Side::Top}, {1, std::nullopt}, {2, Side::Bottom}}},
-      {"stackedBar", R"(, "orientation": "horizontal")",
+      {"stackedBar",
+       R"(, "orientation": "horizontal")",
        {{0, std::nullopt}, {1, Side::Right}, {2, Side::Left}}},
-      {"clusteredBar", R"(, "seriesData": [["", "A"], ["S0", 3], ["S1", 0], ["S2", -2]])",
+      {"clusteredBar",
+       R"(, "seriesData": [["", "A"], ["S0", 3], ["S1", 0], ["S2", -2]])",
        {{0, Side::Top}, {1, std::nullopt}, {2, Side::Bottom}}},
-      {"stackedBar100", R"(, "seriesData": [["", "A"], ["S0", 3], ["S1", 4], ["S2", 0]])",
+      {"stackedBar100",
+       R"(, "seriesData": [["", "A"], ["S0", 3], ["S1", 4], ["S2", 0]])",
        {{0, std::nullopt}, {1, Side::Top}, {2, std::nullopt}}},
   };
   for (const Case& c : cases) {
-    const std::string patch = std::string("{") + kThreeSeries + R"(, "bar": {"cornerRadius": 8})" +
-                              c.extra + "}";
+    const std::string patch =
+        std::string("{") + kThreeSeries + R"(, "bar": {"cornerRadius": 8})" + c.extra + "}";
     plv_json::Value doc = template_with(c.type, patch);
     const plv_pptx_scene::Scene s = scene_of(doc);
     for (const auto& [series, side] : c.rounded) {
@@ -136,6 +140,40 @@ TEST(EntryRestyle, SegmentFillsAndStrokes) {
   ASSERT_NE(p0, nullptr);
   EXPECT_FALSE(p0->stroke.has_value());
   EXPECT_FALSE(p0->stroke_width_pt.has_value());
+}
+
+// A segment that overrides its outline does not change its series' outline
+// for the segments after it.
+TEST(EntryRestyle, EachSegmentTakesItsSeriesOutlineUnlessItOverridesIt) {
+  const plv_json::Value doc = template_with("clusteredBar", R"({
+      "seriesData": [["", "A", "B", "C"], ["S0", 3, 4, 5], ["S1", 4, 5, 6]],
+      "bar": {"seriesStrokes": ["#0000ff", "#00ff00"], "seriesStrokeWidths": [2, 3],
+              "seriesStrokeDashArrays": ["4,2", ""],
+              "series": [{"overrides": {"1": {"stroke": "#ff0000", "strokeWidth": 1}}}]}})");
+  const plv_pptx_scene::Scene s = scene_of(doc);
+  struct Want {
+    const char* id;
+    const char* stroke;
+    double width_pt;
+  };
+  const Want wants[] = {
+      {"segment-0-0", "#0000ff", 1.5},  {"segment-1-0", "#ff0000", 0.75},
+      {"segment-2-0", "#0000ff", 1.5},  {"segment-0-1", "#00ff00", 2.25},
+      {"segment-1-1", "#00ff00", 2.25}, {"segment-2-1", "#00ff00", 2.25},
+  };
+  for (const Want& w : wants) {
+    const Element* e = find_element(s, w.id);
+    ASSERT_NE(e, nullptr) << w.id;
+    EXPECT_EQ(e->stroke, paint::paint(w.stroke)) << w.id;
+    ASSERT_TRUE(e->stroke_width_pt.has_value()) << w.id;
+    EXPECT_DOUBLE_EQ(*e->stroke_width_pt, w.width_pt) << w.id;
+  }
+  // The dash is in stroke widths: the override's thinner stroke makes its
+  // dash longer.
+  EXPECT_EQ(find_element(s, "segment-0-0")->dash, (std::vector<double>{2, 1}));
+  EXPECT_EQ(find_element(s, "segment-1-0")->dash, (std::vector<double>{4, 2}));
+  EXPECT_EQ(find_element(s, "segment-2-0")->dash, (std::vector<double>{2, 1}));
+  EXPECT_EQ(find_element(s, "segment-2-1")->dash, find_element(s, "segment-0-1")->dash);
 }
 
 // A hand-made seed scene: one bar from (10, 50) to (30, 150) points, and the
@@ -263,9 +301,8 @@ TEST(EntryRestyle, DataLabelBackdropsAndLeaders) {
 TEST(EntryRestyle, LeadersOnlyWhenEnabledIsTrue) {
   for (const char* enabled : {"false", "\"true\"", "1"}) {
     const auto laid = testing::laid_of(template_with(
-        "stackedBar",
-        std::string(R"({"annotations": {"dataLabels": {"leadline": {"enabled": )") + enabled +
-            "}}}}"));
+        "stackedBar", std::string(R"({"annotations": {"dataLabels": {"leadline": {"enabled": )") +
+                          enabled + "}}}}"));
     ASSERT_TRUE(laid.has_value());
     const auto out = restyled(label("dataLabel-0-0", Rect{80, 90, 10, 8}), *laid);
     EXPECT_EQ(out.size(), 2u) << enabled;
@@ -277,9 +314,10 @@ TEST(EntryRestyle, TotalBackdrop) {
   total.id = "total-0";
   total.kind = ElementKind::Total;
   total.bounds = Rect{1, 2, 3, 4};
-  for (const auto& [colour, opacity] :
-       std::vector<std::pair<const char*, std::optional<double>>>{
-           {"\"#ff0000\"", 0.75}, {"\"rgba(255, 0, 0, 0.5)\"", 0.375}, {"\"transparent\"", {}},
+  for (const auto& [colour, opacity] : std::vector<std::pair<const char*, std::optional<double>>>{
+           {"\"#ff0000\"", 0.75},
+           {"\"rgba(255, 0, 0, 0.5)\"", 0.375},
+           {"\"transparent\"", {}},
            {"null", {}}}) {
     const auto laid = testing::laid_of(template_with(
         "stackedBar",
@@ -300,16 +338,17 @@ TEST(EntryRestyle, TotalBackdrop) {
 
 TEST(EntryRestyle, BottomAxisLabelCategoriesAndLegendVisibility) {
   const auto column = testing::laid_of(template_with("stackedBar"));
-  const auto sideways = testing::laid_of(template_with("stackedBar", R"({"orientation": "horizontal"})"));
+  const auto sideways =
+      testing::laid_of(template_with("stackedBar", R"({"orientation": "horizontal"})"));
   ASSERT_TRUE(column && sideways);
   struct Case {
     const char* id;
     std::optional<std::uint32_t> category;
   };
-  for (const Case& c : {Case{"axisLabel-bottom-3", 3}, Case{"axisLabel-bottom-+12", 12},
-                        Case{"axisLabel-bottom-3x", std::nullopt},
-                        Case{"axisLabel-bottom-", std::nullopt},
-                        Case{"axisLabel-bottom-99999999999", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"axisLabel-bottom-3", 3}, Case{"axisLabel-bottom-+12", 12},
+        Case{"axisLabel-bottom-3x", std::nullopt}, Case{"axisLabel-bottom-", std::nullopt},
+        Case{"axisLabel-bottom-99999999999", std::nullopt}}) {
     Element e;
     e.id = c.id;
     e.kind = ElementKind::TickLabel;

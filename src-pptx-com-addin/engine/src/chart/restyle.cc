@@ -132,7 +132,8 @@ void bar_segment(Element& e, const seed::Laid& laid, RestyleInputs& styling) {
   const std::size_t s = e.series.value_or(0);
   const std::string cs = std::to_string(c);
   const std::string ss = std::to_string(s);
-  e.id = "segment-" + cs + "-" + ss;
+  e.id.clear();
+  e.id.append("segment-").append(cs).append(1, '-').append(ss);
 
   const bool bar_mekko = chart.mekko_widths.has_value();
   if (chart.mekko || bar_mekko) {
@@ -153,7 +154,28 @@ void bar_segment(Element& e, const seed::Laid& laid, RestyleInputs& styling) {
   }
   const plv_json::Value* series = at_index(styling.bar_series, s);
   const plv_json::Value* o = member(member(series, "overrides"), cs);
-  stroke_segment(e, o, styling, s, false);
+  if (o != nullptr || s >= chart.values.size()) {
+    stroke_segment(e, o, styling, s, false);
+    return;
+  }
+  // Without overrides of its own the outline is the series': worked out on a
+  // blank element once per series, then copied.
+  if (s >= styling.series_outlines.size()) styling.series_outlines.resize(s + 1);
+  std::optional<std::optional<RestyleInputs::SeriesStroke>>& kept = styling.series_outlines[s];
+  if (!kept) {
+    Element blank;
+    stroke_segment(blank, nullptr, styling, s, false);
+    if (blank.stroke_width_pt) {
+      kept.emplace(RestyleInputs::SeriesStroke{blank.stroke, *blank.stroke_width_pt, blank.dash});
+    } else {
+      kept.emplace(std::nullopt);
+    }
+  }
+  if (const auto& outline = *kept) {
+    e.stroke = outline->stroke;
+    e.stroke_width_pt = outline->width_pt;
+    e.dash = outline->dash;
+  }
 }
 
 void waterfall_segment(Element& e, const seed::Laid& laid) {

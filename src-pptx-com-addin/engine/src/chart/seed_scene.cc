@@ -171,26 +171,27 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   // chart shows them, grow the list once.
   const std::size_t per_bar = chart.stacking == model::Stacking::Clustered ? 3 : 1;
   out.reserve(out.size() + per_bar * segments.size() + 2 * chart.categories.size() + 256);
+  // Each segment is made where it stays: a long chart has tens of
+  // thousands, each several hundred bytes.
   for (const auto& [at, box] : segments) {
     const auto [category, series] = at;
+    Element& e = out.emplace_back();
+    e.kind = ElementKind::Segment;
+    e.bounds = points(box);
     if (series == bar::kTotalSeries) {
-      std::string id = "seg:" + std::to_string(category) + ":total";
-      Element e = element(ElementKind::Segment, id, points(box));
-      e.key = std::move(id);
+      e.id = "seg:" + std::to_string(category) + ":total";
+      e.key = e.id;
       e.fill = plv_pptx_scene::Paint::rgb(bar::waterfall_total_colour(chart, category));
-      out.push_back(std::move(e));
       continue;
     }
-    std::string id = "seg:" + std::to_string(category) + ":" + std::to_string(series);
-    Element e = element(ElementKind::Segment, id, points(box));
-    e.key = std::move(id);
+    e.id = "seg:" + std::to_string(category) + ":" + std::to_string(series);
+    e.key = e.id;
     e.series = static_cast<std::uint32_t>(series);
     e.category = static_cast<std::uint32_t>(category);
     e.fill =
         plv_pptx_scene::Paint::rgb(waterfall ? bar::waterfall_series_colour(chart, category, series)
                                              : laid.segment_colours.at(chart, category, series));
     e.visible = box.w > 0 && box.h > 0 && !chart.area && !chart.pie;
-    out.push_back(std::move(e));
   }
 
   if (waterfall) {

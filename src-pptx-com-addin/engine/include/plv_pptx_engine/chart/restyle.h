@@ -38,6 +38,16 @@ struct RestyleInputs {
   // of a large chart share a few colours, and each paint parses its text.
   const std::optional<plv_pptx_scene::Paint>& paint(std::string_view colour);
 
+  // The outline a bar segment of series `s` takes from the series' own
+  // settings: none when those leave the segment's outline as it is. Kept
+  // per series, as a long chart's segments rarely override their own.
+  struct SeriesStroke {
+    std::optional<plv_pptx_scene::Paint> stroke;
+    double width_pt = 0;
+    std::optional<std::vector<double>> dash;
+  };
+  std::vector<std::optional<std::optional<SeriesStroke>>> series_outlines;
+
  private:
   struct TextHash {
     using is_transparent = void;
