@@ -62,6 +62,10 @@ constexpr std::size_t kBlockRows = 512;
 // places before the pick seldom change the counts by more. Any other
 // candidate that ends with the fewest asks the layout for its sums.
 constexpr std::size_t kFrozenSlack = 2;
+// A frozen pick's touched candidates have their costs estimated, to pass
+// over those surely dearer than another, once their frozen overlaps come to
+// this many: fewer are summed again at less cost than the estimates take.
+constexpr std::size_t kDearerOverlaps = 16;
 
 double clampd(double v, double lo, double hi) {
   if (v < lo) return lo;
@@ -4648,6 +4652,13 @@ class Engine {
     std::vector<double>& low = work.low;
     dearer.assign(count, 0);
     if (!terms_add_) return dearer;
+    // Short frozen lists are read again sooner than the estimates are made.
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const FrozenPick::Candidate& fc = pick.candidates[i];
+      if (work.conflicts[i] == fewest && work.touched[i] && fc.listed) listed += fc.last - fc.first;
+    }
+    if (listed < kDearerOverlaps) return dearer;
     low.resize(count);
     const NearChanges& nc = work.near_changes;
     const std::uint8_t kind = kinds_[row];
