@@ -299,16 +299,19 @@ NarrowBars narrow_bars(std::size_t n) {
 // (kind 1) on top and a value label in its middle segment: a total's
 // neighbours have segments wholly above its candidates, wholly below them
 // and across them. With `shift`, each total's box stands that far right of
-// its position, so that its candidates meet bars beyond the measuring's
-// reach, which no sum may take.
+// and above its position, the bars' widths differ, and a short segment
+// floats above each stack, so that the totals' candidates meet segments
+// beyond the measuring's reach, which no sum may take.
 NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
   NarrowBars out;
   for (std::size_t i = 0; i < n; ++i) {
     const double at = 40 + 0.9 * static_cast<double>(i);
     double base = 560;
+    // One width a column, so that the segments' centres run in order.
+    const double width = shift == 0 ? 0.7 : 0.4 + 0.1 * static_cast<double>(i % 4);
     for (std::size_t k = 0; k < 3; ++k) {
       const double value = 20 + static_cast<double>((i * 37 + k * 53) % 90);
-      const plv_pptx_scene::Edges seg{at, base - value, at + 0.7, base};
+      const plv_pptx_scene::Edges seg{at, base - value, at + width, base};
       if (k == 1) {
         lp::Label l = text_label(at + 0.35, base - value * 0.5, 20, 12, 0);
         l.mark = seg;
@@ -319,8 +322,12 @@ NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
       out.obstacles.push_back({i, seg, 5});
       base -= value;
     }
+    if (shift != 0) {
+      const double floating = base - 62 - 4 * static_cast<double>(i % 5);
+      out.obstacles.push_back({i, {at, floating - 10, at + width, floating}, 5});
+    }
     lp::Label total = text_label(at + 0.35, base - 8, 22, 14, 1);
-    total.box_offset = {shift, 0};
+    total.box_offset = {shift, -shift};
     total.slot = i;
     out.labels.push_back(total);
   }

@@ -606,6 +606,10 @@ struct Measured {
   // bars a label, of which a pick's columns meet a few hundred.
   bool reach_lazy = false;
   std::size_t reach_lo = 0, reach_hi = 0;
+  // With unlisted ids: whether every segment a candidate's box can meet is
+  // within the measuring's reach, so that the sums may take every segment
+  // of the run but the label's own and leave the tests out.
+  bool reach_free = false;
   // Encloses the blocks (below) the runs touch, when those are all finite.
   bool has_segment_box = false;
   bool segments_finite = true;
@@ -2127,6 +2131,7 @@ class Engine {
         m.reach_lazy = true;
         m.reach_lo = lo;
         m.reach_hi = hi;
+        m.reach_free = reach_free(l);
       } else {
         walk_run(l, m, lo, hi, sx, sy, far_slot, work);
       }
@@ -2381,6 +2386,13 @@ class Engine {
     for (const Obstacle& o : obstacles_) shapes_.segment.push_back(o.kind == 5 ? 0xff : 0);
     // How many obstacles before each are not segments: a run with none
     // leaves its segment ids unlisted.
+    modest_obstacles_ = true;
+    for (const Obstacle& o : obstacles_) {
+      const plv_pptx_scene::Edges& e = o.rect;
+      modest_obstacles_ = modest_obstacles_ && std::fabs(e.left) <= 1e6 &&
+                          std::fabs(e.right) <= 1e6 && std::fabs(e.top) <= 1e6 &&
+                          std::fabs(e.bottom) <= 1e6;
+    }
     others_before_.assign(obstacles_.size() + 1, 0);
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       others_before_[k + 1] = others_before_[k] + (obstacles_[k].kind == 5 ? 0 : 1);
@@ -2640,6 +2652,49 @@ class Engine {
     found.segments.each_run(each);
   }
 
+  // The same runs for a sum over the segments the candidates' boxes meet:
+  // where no segment a box can meet lies beyond the measuring's reach, every
+  // segment of the run but the label's own, kept by its kind; the others
+  // meet no candidate, and their overlaps of 0 leave the sums as they are.
+  template <class Each>
+  void summed_runs(std::size_t row, const Measured& m, std::pair<std::size_t, std::size_t> window,
+                   Each each) const {
+    if (!m.reach_free) {
+      clipped_runs(row, m, window, each);
+      return;
+    }
+    const std::size_t lo = std::max(window.first, m.reach_lo);
+    const std::size_t hi = std::min(window.second, m.reach_hi);
+    const Label& l = labels_[row];
+    if (lo >= hi || !keeps_[l.kind < 2 ? l.kind : 2][5]) return;
+    const std::size_t own = l.own_obstacle ? *l.own_obstacle : hi;
+    if (own >= lo && own < hi) {
+      if (lo < own) each(lo, own);
+      if (own + 1 < hi) each(own + 1, hi);
+      return;
+    }
+    each(lo, hi);
+  }
+
+  // Whether every segment that a box of one of the label's candidates can
+  // meet is within the measuring's reach: a candidate's position lies
+  // within max_dx across and max_dy (no more than max_dx) down of the
+  // anchor, its box half its size and its box offset beyond that, while the
+  // reach takes max_dx, half the size and 12 px on both axes. With an
+  // offset of at most 11 px the reach is wider by 1 px, which the roundings
+  // of numbers this size (the obstacles' too, see modest_obstacles_) do not
+  // come near.
+  bool reach_free(const Label& l) const {
+    const Candidates& c = role(l).candidates;
+    const double mx = c.max_dx;
+    const double my = c.max_dy ? *c.max_dy : mx;
+    constexpr double kNear = 1e6;
+    auto modest = [&](double v) { return std::fabs(v) <= kNear; };
+    return modest_obstacles_ && my <= mx && mx >= 0 && modest(mx) && modest(l.anchor.x) &&
+           modest(l.anchor.y) && l.w >= 0 && l.h >= 0 && modest(l.w) && modest(l.h) &&
+           std::fabs(l.box_offset.x) <= 11 && std::fabs(l.box_offset.y) <= 11;
+  }
+
   // Whether the label has no segment ids (unlisted ones may still turn out
   // none, whose sums are the same zeros).
   static bool no_segments(const Measured& m) { return !m.reach_lazy && m.segments.empty(); }
@@ -2659,7 +2714,7 @@ class Engine {
     double sum = 0;
     const auto window = box_finite ? across_window(s.box.left, s.box.right)
                                    : std::pair<std::size_t, std::size_t>{0, obstacles_.size()};
-    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
+    summed_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
         const SegmentBlock& block = blocks_[b];
         if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
@@ -2751,21 +2806,21 @@ class Engine {
         const double a = w * h;
         return ((w > 0) & (a > 0)) ? a : 0.0;
       };
-      clipped_runs(row, m, across_window(around.left, around.right),
-                   [&](std::size_t first, std::size_t last) {
-                     for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last;
-                          ++blk) {
-                       if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
-                       const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
-                       for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
-                         const plv_pptx_scene::Edges& q = rects_[k];
-                         acc0 += term(0, q);
-                         acc1 += term(1, q);
-                         acc2 += term(2, q);
-                         acc3 += term(3, q);
-                       }
-                     }
-                   });
+      summed_runs(row, m, across_window(around.left, around.right),
+                  [&](std::size_t first, std::size_t last) {
+                    for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last;
+                         ++blk) {
+                      if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
+                      const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+                      for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+                        const plv_pptx_scene::Edges& q = rects_[k];
+                        acc0 += term(0, q);
+                        acc1 += term(1, q);
+                        acc2 += term(2, q);
+                        acc3 += term(3, q);
+                      }
+                    }
+                  });
       const double acc[kLanes] = {acc0, acc1, acc2, acc3};
       for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
         sums.sums[sums.which[from + c]] = acc[c];
@@ -2912,7 +2967,7 @@ class Engine {
     const double rows_top = all.top;
     const double rows_bottom = all.bottom;
     std::size_t segments = 0;
-    clipped_runs(row, m, window, [&](std::size_t first, std::size_t last) {
+    summed_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
         if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
         const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
@@ -5104,6 +5159,8 @@ class Engine {
   std::array<std::array<Interaction, 256>, 3> label_in_;
   std::vector<SegmentBlock> blocks_;
   std::vector<std::size_t> others_before_;
+  // Whether every obstacle's edges are numbers within 1e6 of 0.
+  bool modest_obstacles_ = false;
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
   // And their centres, half sizes and kinds, for the measuring's search.
