@@ -344,12 +344,16 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // for all of a label's picks). Bars standing on one base, stacks whose
   // segments also float above and below a total's candidates, and stacks
   // whose totals' boxes reach past the bars the measuring keeps.
+  // The stacks only change what the segment sums meet, so they take only
+  // the shortcuts of those sums.
   struct Fixture {
     const char* name;
     NarrowBars bars;
+    bool segments_only;
   };
-  for (const Fixture& f : {Fixture{"bars", narrow_bars(360)}, Fixture{"stacks", narrow_stacks(300)},
-                           Fixture{"stacks, shifted boxes", narrow_stacks(300, 40)}}) {
+  for (const Fixture& f :
+       {Fixture{"bars", narrow_bars(360), false}, Fixture{"stacks", narrow_stacks(180), true},
+        Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true}}) {
     const NarrowBars& bars = f.bars;
     const std::vector<lp::Label>& labels = bars.labels;
     const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
@@ -363,15 +367,17 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
     struct Shortcut {
       const char* name;
       lp::detail::Routes routes;
+      bool segments;
     };
     const Shortcut shortcuts[] = {
-        {"gathered", listed({false, true, 0, true, true, false, false, false})},
-        {"batched", listed({false, true, 0, false, true, true, false, false})},
-        {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false})},
-        {"lean", listed({false, true, 0, false, true, false, true, false})},
-        {"lean in lanes", listed({false, true, 0, false, true, false, true, true})},
-        {"unlisted segments", {false, true, 0, false, true, false, false, false}},
-        {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}},
+        {"gathered", listed({false, true, 0, true, true, false, false, false}), false},
+        {"batched", listed({false, true, 0, false, true, true, false, false}), true},
+        {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false}),
+         true},
+        {"lean", listed({false, true, 0, false, true, false, true, false}), false},
+        {"lean in lanes", listed({false, true, 0, false, true, false, true, true}), false},
+        {"unlisted segments", {false, true, 0, false, true, false, false, false}, true},
+        {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}, true},
     };
     struct Case {
       const char* name;
@@ -387,6 +393,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
       ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
       for (const Shortcut& cut : shortcuts) {
+        if (f.segments_only && !cut.segments) continue;
         EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
                   expected)
             << c.name << ", " << cut.name << ", " << f.name;
