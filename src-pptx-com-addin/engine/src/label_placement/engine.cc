@@ -439,6 +439,72 @@ __attribute__((target("avx2"))) void reach_pass_avx2(const double* cx, const dou
     out[k] = reaches(cx[k], cy[k], hw[k], hh[k], cap_x[k], cap_y[k], ax, ay, sx, sy);
 }
 
+// The doubles of v moved to the places `pack` gives their 32-bit halves.
+__attribute__((target("avx2"))) inline __m256d packed_lanes(__m256d v, __m256i pack) {
+  return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), pack));
+}
+
+// Lists the segments [first, last) (edges l, t, r, b, one list each) that
+// overlap the columns [left, right] with a positive width and reach into
+// the rows (rows_top, rows_bottom): their widths, tops and bottoms from
+// place `count` on, in order, as the scalar listing keeps them; gives the
+// new count. Four at a time, the kept ones packed to the front of each
+// group; each group writes four places, so the lists need room for three
+// beyond the last kept. min and max take their operands in the order
+// lesser and greater compare them, so each width is the same number.
+__attribute__((target("avx2"))) std::size_t list_segments_avx2(
+    const double* l, const double* t, const double* r, const double* b, std::size_t first,
+    std::size_t last, double left, double right, double rows_top, double rows_bottom, double* wide,
+    double* tops, double* bottoms, std::size_t count) {
+  // For each mask of kept lanes, the 32-bit halves that bring the kept
+  // doubles to the front, in their order.
+  static const std::array<std::array<std::int32_t, 8>, 16> kPack = [] {
+    std::array<std::array<std::int32_t, 8>, 16> pack{};
+    for (int mask = 0; mask < 16; ++mask) {
+      int at = 0;
+      for (int lane = 0; lane < 4; ++lane) {
+        if (((mask >> lane) & 1) == 0) continue;
+        pack[static_cast<std::size_t>(mask)][static_cast<std::size_t>(2 * at)] = 2 * lane;
+        pack[static_cast<std::size_t>(mask)][static_cast<std::size_t>(2 * at + 1)] = 2 * lane + 1;
+        ++at;
+      }
+    }
+    return pack;
+  }();
+  const __m256d vl = _mm256_set1_pd(left);
+  const __m256d vr = _mm256_set1_pd(right);
+  const __m256d vtop = _mm256_set1_pd(rows_top);
+  const __m256d vbottom = _mm256_set1_pd(rows_bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  std::size_t k = first;
+  for (; k + 4 <= last; k += 4) {
+    const __m256d qt = _mm256_loadu_pd(t + k);
+    const __m256d qb = _mm256_loadu_pd(b + k);
+    // lesser(right, q.right) is q.right < right ? q.right : right, which is
+    // _mm256_min_pd(q.right, right); greater(left, q.left) likewise.
+    const __m256d w = _mm256_sub_pd(_mm256_min_pd(_mm256_loadu_pd(r + k), vr),
+                                    _mm256_max_pd(_mm256_loadu_pd(l + k), vl));
+    const __m256d keep = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(qt, vbottom, _CMP_LT_OQ)),
+        _mm256_cmp_pd(qb, vtop, _CMP_GT_OQ));
+    const int mask = _mm256_movemask_pd(keep);
+    const __m256i pack = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(kPack[static_cast<std::size_t>(mask)].data()));
+    _mm256_storeu_pd(wide + count, packed_lanes(w, pack));
+    _mm256_storeu_pd(tops + count, packed_lanes(qt, pack));
+    _mm256_storeu_pd(bottoms + count, packed_lanes(qb, pack));
+    count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(mask)));
+  }
+  for (; k < last; ++k) {
+    const double w = lesser(right, r[k]) - greater(left, l[k]);
+    wide[count] = w;
+    tops[count] = t[k];
+    bottoms[count] = b[k];
+    count += static_cast<std::size_t>((w > 0) & (t[k] < rows_bottom) & (b[k] > rows_top));
+  }
+  return count;
+}
+
 bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
@@ -2351,6 +2417,7 @@ class Engine {
     fill_interactions();
     blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
     rects_.reserve(obstacles_.size());
+    for (std::vector<double>& e : edges_) e.reserve(obstacles_.size());
     for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h, &shapes_.cap_x,
                     &shapes_.cap_y}) {
       v->reserve(obstacles_.size());
@@ -2358,6 +2425,10 @@ class Engine {
     shapes_.kind.reserve(obstacles_.size());
     for (const Obstacle& o : obstacles_) {
       rects_.push_back(o.rect);
+      edges_[0].push_back(o.rect.left);
+      edges_[1].push_back(o.rect.top);
+      edges_[2].push_back(o.rect.right);
+      edges_[3].push_back(o.rect.bottom);
       const plv_pptx_scene::Edges& e = o.rect;
       shapes_.cx.push_back((e.left + e.right) * 0.5);
       shapes_.cy.push_back((e.top + e.bottom) * 0.5);
@@ -2954,7 +3025,8 @@ class Engine {
     if (!across_) {
       most = m.reach_lazy ? m.reach_hi - m.reach_lo : m.segments.count();
     }
-    for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
+    // Three more for the last group of four the vector listing writes.
+    for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most + 3);
     double* wide = sums.width.data();
     double* tops = sums.seg_top.data();
     double* bottoms = sums.seg_bottom.data();
@@ -2967,10 +3039,22 @@ class Engine {
     const double rows_top = all.top;
     const double rows_bottom = all.bottom;
     std::size_t segments = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    const bool vectors = routes_.vectors && has_avx2();
+#endif
     summed_runs(row, m, window, [&](std::size_t first, std::size_t last) {
       for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
         if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
         const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        if (vectors) {
+          segments =
+              list_segments_avx2(edges_[0].data(), edges_[1].data(), edges_[2].data(),
+                                 edges_[3].data(), std::max(first, blk * kSegmentBlock), end, left,
+                                 right, rows_top, rows_bottom, wide, tops, bottoms, segments);
+          continue;
+        }
+#endif
         for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
           const plv_pptx_scene::Edges& q = rects_[k];
           const double w = lesser(right, q.right) - greater(left, q.left);
@@ -5161,8 +5245,11 @@ class Engine {
   std::vector<std::size_t> others_before_;
   // Whether every obstacle's edges are numbers within 1e6 of 0.
   bool modest_obstacles_ = false;
-  // The obstacles' rectangles alone, densely, for the segment sums.
+  // The obstacles' rectangles alone, densely, for the segment sums; and
+  // their left, top, right and bottom edges, each in a list of its own, for
+  // the column sums' listing four at a time.
   std::vector<plv_pptx_scene::Edges> rects_;
+  std::array<std::vector<double>, 4> edges_;
   // And their centres, half sizes and kinds, for the measuring's search.
   ObstacleShapes shapes_;
   // The obstacles' centres across, when they run in order left to right or
