@@ -51,25 +51,33 @@ bool eventually(Done done) {
 }
 
 // Once every helper of `pool` is idle (those of the last step leave it just
-// after it returns), runs a step of crew.size() items that each wait until
-// all are under way, which only finishes when every seat was taken: a
-// helper left asleep leaves the step waiting out the bound (a minute) and
-// the result false.
-bool every_seat_joins(lp::Crew& crew, lp::Helpers& pool = lp::Helpers::shared()) {
+// after it returns), runs a step whose first crew.size() items each wait
+// until all of them are under way, which only finishes when every seat was
+// taken: a helper left asleep leaves the step waiting out the bound (a
+// minute) and the result false. `more` items a thread follow them, so that
+// a step of many slices wakes its seats one thread after another, and one
+// of a slice a thread has its caller wake them all.
+bool every_seat_joins(lp::Crew& crew, lp::Helpers& pool = lp::Helpers::shared(),
+                      std::size_t more = 0) {
   if (!eventually([&] { return pool.idle() == pool.reserve(0); })) return false;
-  const std::size_t n = crew.size();
+  const std::size_t threads = crew.size();
   std::mutex m;
   std::condition_variable all_in;
   std::size_t inside = 0;
   bool met = true;
-  crew.each(n, [&](std::size_t first, std::size_t last) {
+  std::atomic<std::size_t> done{0};
+  crew.each(threads * (1 + more), [&](std::size_t first, std::size_t last) {
     EXPECT_EQ(last, first + 1);
+    done.fetch_add(1);
+    if (first >= threads) return;
     std::unique_lock<std::mutex> lock(m);
     ++inside;
     all_in.notify_all();
-    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == n; })) met = false;
+    if (!all_in.wait_for(lock, std::chrono::minutes(1), [&] { return inside == threads; })) {
+      met = false;
+    }
   });
-  return met && inside == n;
+  return met && inside == threads && done.load() == threads * (1 + more);
 }
 
 TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
@@ -83,6 +91,12 @@ TEST(LabelPlacementCrew, EverySeatOfAStepIsOffered) {
   EXPECT_TRUE(every_seat_joins(crew));
   // Again right after, its helpers still looking for a step or parked.
   EXPECT_TRUE(every_seat_joins(crew));
+  // Steps of many slices, their seats woken by the step's threads in turn.
+  for (const std::size_t more : {2u, 9u}) {
+    ASSERT_TRUE(eventually([&] { return helpers.asleep() == helpers.reserve(0); }));
+    EXPECT_TRUE(every_seat_joins(crew, helpers, more)) << more;
+    EXPECT_TRUE(every_seat_joins(crew, helpers, more)) << more;
+  }
 }
 
 TEST(LabelPlacementCrew, EveryItemIsDoneOnceBeforeTheStepReturns) {

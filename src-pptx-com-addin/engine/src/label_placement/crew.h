@@ -156,6 +156,14 @@ class Helpers {
       // does the work.
       if (was == kStop) seat.word.store(kStop);
     }
+    // A step of a slice or two a thread (attempts side by side) keeps each
+    // thread in its first slice for long, so a chain of wakes would reach
+    // the last seats only one wake after another; its caller wakes every
+    // seat first.
+    const std::size_t slices = (job->count + job->slice - 1) / job->slice;
+    if (slices <= 2 * (seats + 1)) {
+      for (; parked != 0; parked &= parked - 1) seats_[std::countr_zero(parked)].word.notify_one();
+    }
     job->unwoken.store(parked, std::memory_order_relaxed);
     wake_one(*job);
     work(*job);
