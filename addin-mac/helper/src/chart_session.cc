@@ -500,7 +500,7 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
         live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
     std::set<std::string_view> planned_names;
     for (std::size_t k = 0; k < planned.size(); ++k) planned_names.insert(planned.name(k));
-    // The spec a kept shape was last written from: a plan mostly keeps the
+    // The record a kept shape was last written from: a plan mostly keeps the
     // order of the one before it, and the others are found by name.
     std::unordered_map<std::string_view, std::size_t> kept_at;
     auto kept_spec = [&](std::size_t k, std::string_view name) -> const plan::ShapeSpec* {
@@ -527,7 +527,7 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
         continue;
       }
       const bool edited = live && *live == name;
-      // The shapes are compared as values where the old one's spec is
+      // The shapes are compared as values where the old one's record is
       // known; its line as text where it is not (or where the kinds differ).
       std::optional<std::string> compared;
       if (const plan::ShapeSpec* spec = kept_spec(k, name))
@@ -564,7 +564,7 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
         out += planned.name(i + 1);
         out += '\n';
       }
-      // The look of every kept shape, written from its spec as its line
+      // The look of every kept shape, written from its record as its line
       // writes it.
       for (const auto& spec : made.specs) {
         if (!shape_lines.count(spec.name)) continue;

@@ -198,7 +198,7 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
 
 namespace {
 
-// The most a spec's line takes, about: a merged series shape holds thousands
+// The most a shape's line takes, about: a merged series shape holds thousands
 // of points of up to 22 bytes each; a text shape's text, font and the eight
 // fields after them come on top of the fields every line has (a line that
 // outgrows its room is copied into a new one, and most lines of a long chart
@@ -230,7 +230,7 @@ void PlanLines::append(const PlanLines& more) {
 
 namespace {
 
-// The lines of specs [begin, end), with room for all of them at once: the
+// The lines of shapes [begin, end), with room for all of them at once: the
 // text of a long chart's plan is megabytes, which doubling would copy again
 // and again.
 PlanLines lines_of(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs, std::size_t begin,

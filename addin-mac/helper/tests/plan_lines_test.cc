@@ -1,5 +1,5 @@
 // A plan's shape lines are held in one text; each (name, line) pair read
-// from it must be the pair the spec writes alone, and the numbers a line
+// from it must be the pair its shape writes alone, and the numbers a line
 // writes must be printf's, however often the same values come back.
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ ShapeSpec outline(std::string name, const std::vector<double>& values) {
   return s;
 }
 
-TEST(PlanLines, EachPairIsTheOneItsSpecWritesAlone) {
+TEST(PlanLines, EachPairIsTheOneItsShapeWritesAlone) {
   std::vector<ShapeSpec> specs = {
       box("frame", ShapeKind::Rect, 0, 0, 600, 337.5),
       label("dataLabel-0-1", "12\n%"),

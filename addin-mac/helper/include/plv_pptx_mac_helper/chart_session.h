@@ -127,7 +127,7 @@ struct Ahead {
     std::vector<std::string> order_after;
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs_after;
   };
-  // A plan's specs alone, as learning text formats reads them.
+  // A plan's shape records alone, as learning text formats reads them.
   struct Specified {
     plv_pptx_scene::Scene scene;
     double left = 0;
@@ -193,9 +193,9 @@ struct Chart {
   std::string written;
   std::string confirmed;
   ShapeLines shape_lines;
-  // The specs the lines of shape_lines were written from, in the order of
+  // The shape records the lines of shape_lines were written from, in the order of
   // their plan: the next write compares its shapes with these as values. A
-  // line without its spec here (one rewritten with unknown fields) is
+  // line without its record here (one rewritten with unknown fields) is
   // compared as text.
   std::vector<plv_pptx_ui::plan::ShapeSpec> shape_specs;
   std::vector<std::string> shape_order;
@@ -271,7 +271,7 @@ struct Chart {
                     const Cx& cx);
   // The (name, shape line) pairs of the chart's plan at its anchor.
   PlanLines lines(const Cx& cx) const;
-  // The plan at the anchor: its specs, and the (name, shape line) pair of
+  // The plan at the anchor: its shape records, and the (name, shape line) pair of
   // each.
   struct Plan {
     std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
@@ -282,7 +282,7 @@ struct Chart {
   void write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
                         Plan made);
   Plan plan(const Cx& cx) const;
-  // Keeps the specs the shape lines were just written from.
+  // Keeps the shape records the shape lines were just written from.
   void keep_specs(std::vector<plv_pptx_ui::plan::ShapeSpec> specs);
   // One "G" line per scene element, in scene order.
   void geometry(std::string& out) const;

@@ -28,7 +28,7 @@ class PlanLines {
 
   // Room for about `shapes` lines of `bytes` in all, ahead of `add`.
   void reserve(std::size_t shapes, std::size_t bytes);
-  // Appends the line of `spec`.
+  // Appends the line of the shape `spec`.
   void add(const plv_pptx_ui::plan::ShapeSpec& spec);
   // Appends the lines of `more`, after this plan's.
   void append(const PlanLines& more);
@@ -89,14 +89,14 @@ class PlanLines {
   std::vector<Start> starts_;
 };
 
-// The lines of a plan's specs, in their order; a large plan's are written
+// The lines of a plan's shapes, in their order; a large plan's are written
 // in parts side by side.
 PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
 
 // The numbers of the fields (counted from the name, 1) whose text differs
 // between the shape lines of `before` and `after`, comma-separated and
 // ascending; with `edited` (the shape's text is being edited in place) only
-// the frame fields 3 to 6 count. Worked out from the specs' values, with
+// the frame fields 3 to 6 count. Worked out from the shapes' field values, with
 // each number's text compared only where the two numbers differ. None when
 // the shapes are of different kinds or only one has its kind's extra
 // fields: their lines are then compared as text.

@@ -212,7 +212,7 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
         e.kind == ElementKind::Legend) {
       continue;
     }
-    // Made in place: a long chart's list holds tens of thousands of specs.
+    // Made in place: a long chart's list holds tens of thousands of shapes.
     ShapeSpec& s = out.emplace_back();
     if (auto c = paint_colour(e.stroke))
       s.line = std::make_pair(*c, e.stroke_width_pt.value_or(0.75));
