@@ -160,6 +160,117 @@ TEST(LabelPlacementCrew, CallersSharingTheHelpersAndNestedStepsEachGetTheirOwnIt
   EXPECT_EQ(faults.load(), 0);
 }
 
+TEST(LabelPlacementCrew, AStepStartedAheadIsDoneOnceByTheTimeItIsWaitedFor) {
+  // A step started ahead runs beside its caller, which meanwhile runs steps
+  // of its own on the same crew (as the placement's caller does not, but
+  // its attempts side by side share the helpers): every item of both is
+  // done once, the ahead step's by the time wait() returns, whatever the
+  // crew's size, the step's and its slices'. A step left unwaited is
+  // waited for when it ends.
+  struct Case {
+    std::size_t helpers, n, least;
+  };
+  const Case cases[] = {{0, 300, 1},  {1, 1, 1},    {1, 2, 1},      {1, 700, 1},
+                        {2, 5, 1},    {2, 513, 1},  {3, 64, 1},     {7, 8, 1},
+                        {7, 1009, 1}, {7, 200, 64}, {12, 5003, 16}, {30, 999, 1}};
+  for (const Case& c : cases) {
+    lp::Crew crew(c.helpers);
+    for (int round = 0; round < 4; ++round) {
+      std::vector<std::atomic<int>> seen(c.n);
+      {
+        std::unique_ptr<lp::Crew::Ahead> ahead =
+            crew.ahead(c.n, c.least, [&](std::size_t first, std::size_t last) {
+              ASSERT_LE(first, last);
+              ASSERT_LE(last, c.n);
+              for (std::size_t k = first; k < last; ++k) seen[k].fetch_add(1);
+            });
+        expect_each_once(crew, 257, 1);
+        if (round % 2 == 0) {
+          ahead->wait();
+          for (std::size_t k = 0; k < c.n; ++k) {
+            ASSERT_EQ(seen[k].load(), 1) << "item " << k << " of " << c.n;
+          }
+          ahead->wait();  // a second wait does nothing more
+        }
+      }
+      for (std::size_t k = 0; k < c.n; ++k) {
+        ASSERT_EQ(seen[k].load(), 1) << "item " << k << " of " << c.n << ", round " << round;
+      }
+    }
+  }
+  lp::Crew crew(7);
+  crew.ahead(0, 1, [](std::size_t, std::size_t) { FAIL() << "no items, no call"; })->wait();
+}
+
+TEST(LabelPlacementCrew, AStepAheadWithoutAHelperRunsInTheWait) {
+  // Without a helper, or too small for one, the whole step runs on the
+  // caller when it waits, in one call: after what the caller did meanwhile.
+  lp::Crew alone(0);
+  lp::Crew crew(7);
+  ASSERT_GT(crew.size(), 1u) << "no helper could be started";
+  struct Case {
+    lp::Crew* crew;
+    std::size_t n, least;
+  };
+  for (const Case& c :
+       {Case{&alone, 1, 1}, Case{&alone, 900, 1}, Case{&crew, 1, 1}, Case{&crew, 127, 64}}) {
+    int calls = 0;
+    int later = 0;
+    int seen_later = -1;
+    std::thread::id by;
+    auto ahead = c.crew->ahead(c.n, c.least, [&](std::size_t first, std::size_t last) {
+      ++calls;
+      by = std::this_thread::get_id();
+      seen_later = later;
+      EXPECT_EQ(first, 0u);
+      EXPECT_EQ(last, c.n);
+    });
+    EXPECT_EQ(calls, 0) << c.n;
+    later = 1;
+    ahead->wait();
+    EXPECT_EQ(calls, 1) << c.n;
+    EXPECT_EQ(seen_later, 1) << c.n;
+    EXPECT_EQ(by, std::this_thread::get_id()) << c.n;
+  }
+}
+
+TEST(LabelPlacementCrew, StepsAheadFromInsideStepsOnSmallCrews) {
+  // Attempts side by side start steps ahead from inside a step of their
+  // own, on crews of one, two or three seats (a machine of two cores),
+  // while other callers hold some of the helpers: no step may wait for a
+  // seat that none will take, and every item is done once.
+  std::vector<std::thread> callers;
+  std::atomic<int> faults{0};
+  for (int t = 0; t < 3; ++t) {
+    callers.emplace_back([&faults, t] {
+      for (int round = 0; round < 30; ++round) {
+        lp::Crew outer(1 + static_cast<std::size_t>(t));
+        const std::size_t n = 2 + static_cast<std::size_t>(round % 3);
+        outer.each(n, [&](std::size_t first, std::size_t last) {
+          for (std::size_t k = first; k < last; ++k) {
+            lp::Crew inner(static_cast<std::size_t>(round + t + static_cast<int>(k)) % 3);
+            const std::size_t m = 100 + k * 211 + static_cast<std::size_t>(round);
+            std::vector<std::atomic<int>> marks(m);
+            std::vector<std::atomic<int>> own(m);
+            auto ahead = inner.ahead(m, 1, [&](std::size_t a, std::size_t b) {
+              for (std::size_t j = a; j < b; ++j) marks[j].fetch_add(1);
+            });
+            inner.each(m, [&](std::size_t a, std::size_t b) {
+              for (std::size_t j = a; j < b; ++j) own[j].fetch_add(1);
+            });
+            ahead->wait();
+            for (std::size_t j = 0; j < m; ++j) {
+              if (marks[j].load() != 1 || own[j].load() != 1) faults.fetch_add(1);
+            }
+          }
+        });
+      }
+    });
+  }
+  for (std::thread& c : callers) c.join();
+  EXPECT_EQ(faults.load(), 0);
+}
+
 TEST(LabelPlacementCrew, StepsTooSmallForAHelperRunOnTheCaller) {
   lp::Crew crew(7);
   ASSERT_GT(crew.size(), 1u) << "no helper could be started";

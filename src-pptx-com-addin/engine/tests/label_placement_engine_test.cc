@@ -503,48 +503,82 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   // length: one row (nothing to correct), a few, and blocks that hold a
   // whole pass, where nearly every pick meets labels placed within its
   // block. Eight threads, so that even four attempts side by side each have
-  // a helper. A label with an infinite box turns its block back to the
-  // layout's own search. Labels of kind 3 among line labels collide soft
-  // with the others (their interaction is the line's, not hard), so that a
-  // soft neighbour counted as a hard one shows.
+  // a helper; two and three for totals alone, whose one attempt has a crew
+  // of two or three seats. The crew prepares and freezes the next block
+  // while a block is chosen, against the layout as it stood before the
+  // block, so a pick corrects for that block's labels and its own block's
+  // earlier ones: in blocks of one row the next block is frozen only when
+  // the caller waits for it, after it chose and staged its own. A label
+  // with an infinite box turns the rest back to the layout's own search.
+  // Labels of kind 3 among line labels collide soft with the others (their
+  // interaction is the line's, not hard), so that a soft neighbour counted
+  // as a hard one shows.
   const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
   struct Case {
     const char* name;
     lp::Preset preset;
     bool unbounded;
     bool soft;
+    plv_pptx_scene::Edges bounds = kBounds;
+    bool totals = false;
   };
-  for (const Case& c : {Case{"clustered", lp::Preset::clustered_bar(), false, false},
-                        Case{"stacked", lp::Preset::stacked_bar(false), false, false},
-                        Case{"area", lp::Preset::area(false), false, false},
-                        Case{"line", lp::Preset::line(), false, false},
-                        Case{"line, soft neighbours", lp::Preset::line(), false, true},
-                        Case{"clustered, unbounded", lp::Preset::clustered_bar(), true, false}}) {
+  // Bounds of more than 65,536 cells of 32 px: the grid keeps its cells in
+  // a map and takes each label in at once instead of at the block's end.
+  const plv_pptx_scene::Edges wide{0, 0, 9000, 9000};
+  for (const Case& c :
+       {Case{"clustered", lp::Preset::clustered_bar(), false, false},
+        Case{"stacked", lp::Preset::stacked_bar(false), false, false},
+        Case{"area", lp::Preset::area(false), false, false},
+        Case{"line", lp::Preset::line(), false, false},
+        Case{"line, soft neighbours", lp::Preset::line(), false, true},
+        Case{"clustered, unbounded", lp::Preset::clustered_bar(), true, false},
+        Case{"clustered, wide bounds", lp::Preset::clustered_bar(), false, false, wide},
+        Case{"stacked, wide bounds", lp::Preset::stacked_bar(false), false, false, wide},
+        Case{"clustered, totals alone", lp::Preset::clustered_bar(), false, false, kBounds, true},
+        Case{"clustered, totals alone, unbounded", lp::Preset::clustered_bar(), true, false,
+             kBounds, true}}) {
     NarrowBars bars = narrow_bars(360);
     if (c.unbounded) bars.labels[200].w = std::numeric_limits<double>::infinity();
     if (c.soft) {
       for (std::size_t i = 0; i < bars.labels.size(); i += 5) bars.labels[i].kind = 3;
     }
+    if (c.totals) {
+      for (lp::Label& l : bars.labels) l.kind = 1;
+    }
     const auto expected =
-        lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, plain);
+        lp::detail::every_attempt(bars.labels, bars.obstacles, c.bounds, c.preset, plain);
+    struct Way {
+      std::size_t workers, block;
+      bool vectors, ahead;
+    };
+    std::vector<Way> ways;
     // In vector registers where the processor has them, and without.
     for (const bool vectors : {true, false}) {
-      for (const std::size_t block : {1u, 7u, 64u, 0u}) {
-        lp::detail::Routes routes;
-        routes.workers = 8;
-        routes.block_rows = block;
-        routes.vectors = vectors;
-        const auto got =
-            lp::detail::every_attempt(bars.labels, bars.obstacles, kBounds, c.preset, routes);
-        ASSERT_EQ(got.size(), expected.size()) << c.name;
-        for (std::size_t a = 0; a < got.size(); ++a) {
-          // An infinite box makes a total infinite or NaN: the same bits.
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
-                    std::bit_cast<std::uint64_t>(expected[a].total))
-              << c.name << ", blocks of " << block << ", vectors " << vectors << ", attempt " << a;
-          EXPECT_EQ(got[a].states, expected[a].states)
-              << c.name << ", blocks of " << block << ", vectors " << vectors << ", attempt " << a;
-        }
+      for (const std::size_t block : {1u, 7u, 64u, 0u}) ways.push_back({8, block, vectors, true});
+    }
+    for (const Way w : {Way{2, 1, true, true}, Way{2, 7, true, true}, Way{3, 1, true, true},
+                        Way{3, 64, true, true}, Way{8, 1, true, false}, Way{8, 7, true, false}}) {
+      ways.push_back(w);
+    }
+    for (const Way& w : ways) {
+      lp::detail::Routes routes;
+      routes.workers = w.workers;
+      routes.block_rows = w.block;
+      routes.vectors = w.vectors;
+      routes.ahead = w.ahead;
+      const auto got =
+          lp::detail::every_attempt(bars.labels, bars.obstacles, c.bounds, c.preset, routes);
+      ASSERT_EQ(got.size(), expected.size()) << c.name;
+      for (std::size_t a = 0; a < got.size(); ++a) {
+        const std::string way = std::string(c.name) + ", " + std::to_string(w.workers) +
+                                " threads, blocks of " + std::to_string(w.block) +
+                                (w.vectors ? "" : ", no vectors") + (w.ahead ? "" : ", in turn") +
+                                ", attempt " + std::to_string(a);
+        // An infinite box makes a total infinite or NaN: the same bits.
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+                  std::bit_cast<std::uint64_t>(expected[a].total))
+            << way;
+        EXPECT_EQ(got[a].states, expected[a].states) << way;
       }
     }
   }

@@ -145,6 +145,17 @@ class Helpers {
   // with the caller waking only the first, lost on a busy machine for that
   // reason.)
   void run(const std::shared_ptr<Job>& job, std::size_t seats) {
+    start(job, seats);
+    finish(*job, true);
+  }
+
+  // The two halves of run(), for a caller with work of its own to do
+  // meanwhile: start() offers the job and wakes the first helper, finish()
+  // takes the slices no helper took and returns once every slice is done.
+  // Between them the helpers go on alone, each waking the next. A caller
+  // that comes back late finds few slices left, which a helper it woke
+  // would hardly reach before it: it wakes none unless `wake`.
+  void start(const std::shared_ptr<Job>& job, std::size_t seats) {
     std::uint64_t parked = 0;
     for (std::uint64_t left = claim(seats); left != 0; left &= left - 1) {
       const int h = std::countr_zero(left);
@@ -166,9 +177,11 @@ class Helpers {
     }
     job->unwoken.store(parked, std::memory_order_relaxed);
     wake_one(*job);
-    work(*job);
-    unoffer(*job);
-    await(*job);
+  }
+  void finish(Job& job, bool wake) {
+    work(job, wake);
+    unoffer(job);
+    await(job);
   }
 
  private:
@@ -269,11 +282,17 @@ class Helpers {
   // while slices are left for it. The step's body is called only for a
   // slice taken, and every slice is taken before the caller returns. Whoever
   // does the last slice tells the caller, waking it if it sleeps.
-  void work(Job& job) {
+  void work(Job& job, bool wake = true) {
     for (;;) {
-      if (job.next.load(std::memory_order_relaxed) < job.count) wake_one(job);
+      if (wake && job.next.load(std::memory_order_relaxed) < job.count) wake_one(job);
       const std::size_t first = job.next.fetch_add(job.slice);
-      if (first >= job.count) return;
+      if (first >= job.count) {
+        // The seats no one woke are idle again at once, not only when the
+        // caller comes back to the step: a step started ahead may run for
+        // long beside its caller, and other steps want those helpers.
+        if (job.unwoken.load(std::memory_order_relaxed) != 0) unoffer(job);
+        return;
+      }
       const std::size_t last = std::min(job.count, first + job.slice);
       (*job.body)(first, last);
       if (job.done.fetch_add(last - first) + (last - first) == job.count) {
@@ -364,23 +383,16 @@ class Crew {
   void each(std::size_t n, std::size_t least,
             const std::function<void(std::size_t, std::size_t)>& body) {
     if (n == 0) return;
-    const std::size_t threads = std::min(size(), n / std::max<std::size_t>(least, 1));
-    if (threads <= 1) {
-      body(0, n);
-      return;
-    }
-    // Slices small enough to even out unequal items, large enough that
-    // taking one costs little beside its work.
-    const std::size_t slice = std::max<std::size_t>(1, n / (threads * 8));
-    if (n <= slice) {
+    const Split split = split_of(n, least);
+    if (split.threads <= 1) {
       body(0, n);
       return;
     }
     auto job = std::make_shared<Helpers::Job>();
     job->body = &body;
     job->count = n;
-    job->slice = slice;
-    pool_.run(job, threads - 1);
+    job->slice = split.slice;
+    pool_.run(job, split.threads - 1);
   }
 
   // The same for items that each cost enough for a thread of their own.
@@ -388,7 +400,83 @@ class Crew {
     each(n, 1, body);
   }
 
+  // A step under way while its caller does work of its own: the helpers
+  // start on its slices at once, and wait() takes those no helper took and
+  // returns once every slice is done. Until then the body may run at any
+  // time on any of the step's threads, so it must read only what stands
+  // still meanwhile. A crew without helpers runs the whole body in wait(),
+  // and so does a step too small for one, as each() would run it on the
+  // caller: the body then reads what the caller wrote in between, which
+  // tests make use of to show a body that reads what it should not.
+  class Ahead {
+   public:
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    // A step left unwaited is waited for: its body reads the caller's data.
+    ~Ahead() { wait(); }
+
+    void wait() {
+      if (done_) return;
+      done_ = true;
+      if (job_) {
+        pool_.finish(*job_, false);
+        job_.reset();
+      } else {
+        body_(0, n_);
+      }
+    }
+
+   private:
+    friend class Crew;
+    Ahead(Crew& crew, std::size_t n, std::size_t least,
+          std::function<void(std::size_t, std::size_t)> body)
+        : pool_(crew.pool_), body_(std::move(body)), n_(n) {
+      if (n == 0) {
+        done_ = true;
+        return;
+      }
+      const Split split = crew.split_of(n, least);
+      if (split.threads <= 1) return;
+      job_ = std::make_shared<Helpers::Job>();
+      job_->body = &body_;
+      job_->count = n;
+      job_->slice = split.slice;
+      pool_.start(job_, split.threads - 1);
+    }
+
+    Helpers& pool_;
+    // Kept here, where the job points: the helpers call it until wait().
+    std::function<void(std::size_t, std::size_t)> body_;
+    std::size_t n_ = 0;
+    std::shared_ptr<Helpers::Job> job_;
+    bool done_ = false;
+  };
+
+  // Starts body(first, last) over [0, n) as each() shares it out, and
+  // returns at once; the step is done when the result's wait() returns.
+  // The result must not outlive the crew.
+  [[nodiscard]] std::unique_ptr<Ahead> ahead(std::size_t n, std::size_t least,
+                                             std::function<void(std::size_t, std::size_t)> body) {
+    return std::unique_ptr<Ahead>(new Ahead(*this, n, least, std::move(body)));
+  }
+
  private:
+  // How many threads a step of n items takes (1: the caller alone), in
+  // slices of how many items.
+  struct Split {
+    std::size_t threads = 1;
+    std::size_t slice = 1;
+  };
+  Split split_of(std::size_t n, std::size_t least) const {
+    const std::size_t threads = std::min(size(), n / std::max<std::size_t>(least, 1));
+    if (threads <= 1) return {};
+    // Slices small enough to even out unequal items, large enough that
+    // taking one costs little beside its work.
+    const std::size_t slice = std::max<std::size_t>(1, n / (threads * 8));
+    if (n <= slice) return {};
+    return {threads, slice};
+  }
+
   Helpers& pool_;
   std::size_t helpers_ = 0;
 };

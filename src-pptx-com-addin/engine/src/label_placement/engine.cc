@@ -928,6 +928,9 @@ class Layout {
   }
   // Whether every placed label's padded box is finite.
   bool all_finite() const { return unbounded_ == 0; }
+  // Whether stage() leaves the cells as they are until settle(); a grid of
+  // too many cells for a flat list takes each label in at once.
+  bool defers() const { return flat_; }
 
  private:
   // A label in a cell: its index, the first column and row of its range
@@ -1459,12 +1462,15 @@ struct FrozenPick {
   }
 };
 
-// The labels a block has placed so far, side by side: their kinds, the
-// padded box each had before the block (one that overlaps nothing when it
-// had none) and the one it has now, and the box enclosing both, which a pick
-// tests first.
+// The labels placed since the layout a block's picks were frozen against,
+// side by side: their kinds, the padded box each had in that layout (one
+// that overlaps nothing when it had none) and the one it has now, and the
+// box enclosing both, which a pick tests first. The first `in_cells` of them
+// the layout's cells hold already (a block settled since, or a grid that
+// takes each label in at once); the others only at the next settle.
 struct BlockChanges {
   std::vector<std::size_t> rows;
+  std::size_t in_cells = 0;
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
@@ -1478,10 +1484,12 @@ struct BlockChanges {
   std::vector<std::uint32_t> first_column, first_row;
 
   void clear(const plv_pptx_scene::Edges& bounds) {
+    in_cells = 0;
     rows.clear();
     kinds.clear();
     old_box.clear();
     new_box.clear();
+    had.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
     first_column.clear();
     first_row.clear();
@@ -1506,6 +1514,7 @@ struct BlockChanges {
     const auto e = static_cast<std::uint32_t>(rows.size());
     rows.push_back(row_index);
     kinds.push_back(kind);
+    had.push_back(before.has_value());
     const plv_pptx_scene::Edges was = before ? *before : now;
     // A label placed for the first time met nothing before: a box that
     // overlaps nothing stands for it.
@@ -1525,6 +1534,31 @@ struct BlockChanges {
       for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(e);
     }
   }
+  // Keeps the changes from `first` on, which the cells hold, and forgets
+  // those before: the picks to come were frozen against a layout that had
+  // those already. Each row comes at most once, so the kept ones keep their
+  // boxes before as they were.
+  void keep_from(std::size_t first, const plv_pptx_scene::Edges& bounds) {
+    kept_rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+    kept_kinds.assign(kinds.begin() + static_cast<std::ptrdiff_t>(first), kinds.end());
+    kept_old.assign(old_box.begin() + static_cast<std::ptrdiff_t>(first), old_box.end());
+    kept_new.assign(new_box.begin() + static_cast<std::ptrdiff_t>(first), new_box.end());
+    kept_had.assign(had.begin() + static_cast<std::ptrdiff_t>(first), had.end());
+    clear(bounds);
+    for (std::size_t e = 0; e < kept_rows.size(); ++e) {
+      add(kept_rows[e], kept_kinds[e],
+          kept_had[e] ? std::optional<plv_pptx_scene::Edges>(kept_old[e]) : std::nullopt,
+          kept_new[e]);
+    }
+    in_cells = rows.size();
+  }
+
+ private:
+  // Whether each label had a box before, and room for keep_from.
+  std::vector<std::uint8_t> had;
+  std::vector<std::size_t> kept_rows;
+  std::vector<std::uint8_t> kept_kinds, kept_had;
+  std::vector<plv_pptx_scene::Edges> kept_old, kept_new;
 };
 
 // The gathered labels that overlap one column range with a positive width:
@@ -1605,6 +1639,8 @@ __attribute__((target("avx2"))) std::size_t hard_collisions_avx2(const double* h
 // they only grow, and are written in place from pick to pick.
 struct NearChanges {
   std::vector<std::size_t> rows;
+  // Whether the layout's cells hold the change already.
+  std::vector<std::uint8_t> held;
   std::vector<double> firm;
   std::vector<double> old_left, old_top, old_right, old_bottom;
   std::vector<double> new_left, new_top, new_right, new_bottom;
@@ -1620,6 +1656,7 @@ struct NearChanges {
     const std::size_t room = n + 3;
     if (rows.size() >= room) return;
     rows.resize(room);
+    held.resize(room);
     for (auto* v : {&firm, &old_left, &old_top, &old_right, &old_bottom, &new_left, &new_top,
                     &new_right, &new_bottom}) {
       v->resize(room);
@@ -1627,6 +1664,7 @@ struct NearChanges {
   }
   void add(const BlockChanges& ch, std::size_t e, bool hard) {
     rows[count] = ch.rows[e];
+    held[count] = e < ch.in_cells;
     put(count, hard ? 1.0 : 0.0, ch.old_box[e], ch.new_box[e]);
     ++count;
   }
@@ -4420,9 +4458,10 @@ class Engine {
   // final candidates' padded boxes: every label that overlaps one of them.
   // False when a box is not finite; the choice then asks the grid for every
   // candidate.
+  // `finite` is whether every box the layout's cells hold is finite.
   template <class At>
   bool gather_near(std::size_t row, std::size_t from, std::size_t count, At at,
-                   const Layout& layout, Scratch& work) const {
+                   const Layout& layout, bool finite, Scratch& work) const {
     plv_pptx_scene::Edges all{};
     for (std::size_t k = from; k < count; ++k) {
       const plv_pptx_scene::Edges p = padded(row, at(k).state);
@@ -4441,7 +4480,6 @@ class Engine {
     const RoleConfig& r = role_of(row);
     const std::uint8_t kind = kinds_[row];
     const std::size_t n = near.found.size();
-    const bool finite = layout.all_finite();
     for (auto* v : {&near.left, &near.top, &near.right, &near.bottom, &near.weight}) v->resize(n);
     near.ids.resize(n);
     near.hard.resize(n);
@@ -4559,7 +4597,7 @@ class Engine {
     }
     if (k < count) {
       work.crowded = false;
-      if (gather_near(row, k, count, at, layout, work)) {
+      if (gather_near(row, k, count, at, layout, layout.all_finite(), work)) {
         choose_gathered(row, k, count, at, work, choice);
       } else {
         for (; k < count; ++k) {
@@ -4679,15 +4717,17 @@ class Engine {
   // kept, by ascending label. Consecutive candidates often share their
   // columns (all of a vertical stack do): the gathered labels overlapping
   // those columns, and by how much, are then listed once and only their rows
-  // compared. Not ready where a box is not finite.
+  // compared. Not ready where a box is not finite. It reads the layout's
+  // cells alone, which may be read while a block is staged but not settled;
+  // `finite` is whether every box they hold is finite.
   template <class At>
-  void freeze_pick(std::size_t row, std::size_t count, At at, const Layout& layout, Scratch& work,
-                   FrozenPick& out) const {
+  void freeze_pick(std::size_t row, std::size_t count, At at, const Layout& layout, bool finite,
+                   Scratch& work, FrozenPick& out) const {
     out.ready = false;
     out.candidates.clear();
-    if (count == 0 || !layout.all_finite()) return;
+    if (count == 0 || !finite) return;
     out.candidates.reserve(count);
-    if (!gather_near(row, 0, count, at, layout, work)) return;
+    if (!gather_near(row, 0, count, at, layout, true, work)) return;
     const NearLabels& near = work.near;
     out.reach = near.reach;
     ColumnLabels& col = work.columns;
@@ -4937,6 +4977,9 @@ class Engine {
       lost.clear();
       gained.clear();
       for (std::size_t e = 0; e < changes; ++e) {
+        // A candidate the crew did not list reads the cells, which hold
+        // some changes already.
+        if (!fc.listed && nc.held[e]) continue;
         if (positive_overlap(fc.box, nc.old_box(e)) > 0) lost.push_back(nc.rows[e]);
         const double a = positive_overlap(fc.box, nc.new_box(e));
         if (a > 0) gained.emplace_back(nc.rows[e], a);
@@ -4950,8 +4993,9 @@ class Engine {
       };
       if (!fc.listed) {
         // The layout's cells hold the labels as they stood before the block
-        // (they take in the block's labels once it is placed): their
-        // overlaps are those the crew would have listed, corrected alike.
+        // (they take in the block's labels once it is placed) with the
+        // changes they hold already: their overlaps are those the crew would
+        // have listed against them, corrected for the others alike.
         layout.overlapping_into(fc.box, row, work.overlaps, work.runs);
         double weighted = 0;
         double hard_area = 0;
@@ -5084,69 +5128,119 @@ class Engine {
       return;
     }
     const std::size_t block = routes_.block_rows > 0 ? routes_.block_rows : kBlockRows;
+    const std::size_t blocks = (rows.size() + block - 1) / block;
+    // The crew prepares and freezes the next block while this one is
+    // chosen, where the cells stand still meanwhile (stage() defers them to
+    // the block's end) and there is a next block.
+    const bool ahead = routes_.frozen && routes_.ahead && layout.defers() && blocks > 1;
+    // Two sets of prepared lists: the block being chosen, and the next.
+    const std::size_t slots = std::min(rows.size(), block);
     std::vector<std::vector<Scored>>& mine = scratch.slots;
     std::vector<FrozenPick>& frozen = scratch.frozen;
-    const std::size_t slots = std::min(rows.size(), block);
-    if (mine.size() < slots) mine.resize(slots);
-    if (frozen.size() < slots) frozen.resize(slots);
-    for (std::size_t start = 0; start < rows.size(); start += block) {
-      const std::size_t count = std::min(block, rows.size() - start);
-      // The crew prepares each pick's list and, while the layout stands
-      // still, what its candidates meet among the labels placed before the
-      // block; the choices then follow one by one, each correcting that for
-      // the labels the block placed before it.
-      crew.each(count, [&](std::size_t first, std::size_t last) {
+    const std::size_t sets = ahead ? 2 : 1;
+    if (mine.size() < sets * slots) mine.resize(sets * slots);
+    if (frozen.size() < sets * slots) frozen.resize(sets * slots);
+    auto block_of = [&](std::size_t b) {
+      const std::size_t start = b * block;
+      return std::pair<std::size_t, std::size_t>(start, std::min(block, rows.size() - start));
+    };
+    // The step of block b: each pick's list prepared and, with `freeze`,
+    // what its candidates meet among the labels the cells hold (every box
+    // of them finite with `finite`, as the cells stood when the step began).
+    // It reads no more of the layout than the cells and its own rows'
+    // boxes, which only their own picks change.
+    auto step = [&](std::size_t b, bool freeze, bool finite) {
+      const std::size_t start = block_of(b).first;
+      const std::size_t set = (b % sets) * slots;
+      return [this, &rows, &mine, &frozen, &layout, current, attempt, start, set, freeze, finite](
+                 std::size_t first, std::size_t last) {
         thread_local Scratch work;
         for (std::size_t k = first; k < last; ++k) {
           const std::size_t row = rows[start + k];
           prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
-          std::vector<Scored>& list = mine[k];
+          std::vector<Scored>& list = mine[set + k];
           list.clear();
           list.reserve(work.final.size());
           for (const Scored* c : work.final) list.push_back(*c);
-          frozen[k].ready = false;
-          frozen[k].before.reset();
-          if (layout.states[row]) frozen[k].before = layout.padded(row);
-          if (routes_.frozen) {
+          FrozenPick& pick = frozen[set + k];
+          pick.ready = false;
+          pick.before.reset();
+          if (layout.states[row]) pick.before = layout.padded(row);
+          if (freeze) {
             freeze_pick(
                 row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
-                work, frozen[k]);
+                finite, work, pick);
           }
         }
-      });
-      BlockChanges& changes = scratch.changes;
-      changes.clear(bounds_);
-      // Once the block places a box that is not finite, the rest of its
-      // picks ask the layout: the corrections compare finite boxes, and the
-      // cells they read must stand as before the block.
-      bool exact = true;
+      };
+    };
+    BlockChanges& changes = scratch.changes;
+    changes.clear(bounds_);
+    // The first block's step while the layout stands still.
+    crew.each(block_of(0).second, step(0, routes_.frozen, layout.all_finite()));
+    // Once a box that is not finite is placed, the rest of the picks ask the
+    // layout, settled: the corrections compare finite boxes, and the cells
+    // they read must stand as the picks were frozen against. It stays so to
+    // the end, for no row comes twice.
+    bool exact = true;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::size_t start = block_of(b).first;
+      const std::size_t count = block_of(b).second;
+      const std::size_t set = (b % sets) * slots;
+      // In turn: each block's step once the block before is settled.
+      if (!ahead && b > 0) crew.each(count, step(b, routes_.frozen, layout.all_finite()));
+      // The next block's step, against the cells as they stand before this
+      // block: while this block is chosen they take in none of its labels.
+      // Its picks are corrected for this block's labels and their own
+      // block's earlier ones.
+      std::unique_ptr<Crew::Ahead> next;
+      bool next_reads = false;
+      if (ahead && b + 1 < blocks) {
+        next_reads = exact;
+        next = crew.ahead(block_of(b + 1).second, 1, step(b + 1, exact, layout.all_finite()));
+      }
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
         if (k + 2 < count) {
-          prefetch_lines(&frozen[k + 2], sizeof(FrozenPick));
-          prefetch_lines(&mine[k + 2], sizeof(std::vector<Scored>));
+          prefetch_lines(&frozen[set + k + 2], sizeof(FrozenPick));
+          prefetch_lines(&mine[set + k + 2], sizeof(std::vector<Scored>));
         }
         if (k + 1 < count) {
           layout.prefetch(rows[start + k + 1]);
-          const std::vector<FrozenPick::Candidate>& next = frozen[k + 1].candidates;
-          prefetch_lines(next.data(), next.size() * sizeof(FrozenPick::Candidate));
+          const std::vector<FrozenPick::Candidate>& following = frozen[set + k + 1].candidates;
+          prefetch_lines(following.data(), following.size() * sizeof(FrozenPick::Candidate));
         }
-        const std::vector<Scored>& list = mine[k];
+        const std::vector<Scored>& list = mine[set + k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
         // A pick that asks the layout finds the block's labels in its cells,
         // and from then on the cells no longer stand as before the block:
-        // the rest of the block asks the layout too.
-        if (!frozen[k].ready) exact = false;
-        if (!exact) layout.settle();
-        const Scored s = exact ? choose_frozen(row, list.size(), at, frozen[k], layout, scratch)
-                               : choose(row, list.size(), at, layout, scratch);
-        stage(layout, row, s, frozen[k].before);
+        // the rest asks the layout too, once the next block's step no
+        // longer reads the cells.
+        if (!frozen[set + k].ready) exact = false;
+        if (!exact) {
+          if (next_reads) next->wait();
+          next_reads = false;
+          layout.settle();
+        }
+        const Scored s = exact
+                             ? choose_frozen(row, list.size(), at, frozen[set + k], layout, scratch)
+                             : choose(row, list.size(), at, layout, scratch);
+        stage(layout, row, s, frozen[set + k].before);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
-        changes.add(row, kinds_[row], frozen[k].before, now);
+        changes.add(row, kinds_[row], frozen[set + k].before, now);
+        if (!layout.defers()) changes.in_cells = changes.rows.size();
       }
-      // The crew's next block and every later step search the cells.
+      // The next step has read the cells as they stood before this block;
+      // they take it in now, and the next block's picks, frozen against
+      // them without it, are corrected for it.
+      if (next) next->wait();
       layout.settle();
+      if (ahead) {
+        changes.keep_from(changes.rows.size() - count, bounds_);
+      } else {
+        changes.clear(bounds_);
+      }
     }
   }
 

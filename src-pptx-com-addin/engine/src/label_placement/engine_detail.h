@@ -61,6 +61,10 @@ struct Routes {
   // run holds segments alone, and found by each pick within its own
   // columns, instead of listed once for all its picks.
   bool lazy = true;
+  // With frozen: the crew prepares and freezes the next block while the
+  // caller chooses this one, against the layout as it stood before this
+  // one, instead of between the two blocks.
+  bool ahead = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
