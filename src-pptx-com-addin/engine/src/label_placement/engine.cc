@@ -5199,6 +5199,9 @@ class Engine {
         next_reads = exact;
         next = crew.ahead(block_of(b + 1).second, 1, step(b + 1, exact, layout.all_finite()));
       }
+      // This block's changes start here (a label placed again where it
+      // stood adds none).
+      const std::size_t own = changes.rows.size();
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
         if (k + 2 < count) {
@@ -5228,7 +5231,12 @@ class Engine {
         stage(layout, row, s, frozen[set + k].before);
         const plv_pptx_scene::Edges& now = layout.padded(row);
         if (!finite_edges(now)) exact = false;
-        changes.add(row, kinds_[row], frozen[set + k].before, now);
+        // A label placed again where it stood changes no overlap: each of
+        // its terms is the one the frozen sums hold, so leaving it out keeps
+        // the sums, and the picks it would touch skip their sums again.
+        if (!same_bits(frozen[set + k].before, now)) {
+          changes.add(row, kinds_[row], frozen[set + k].before, now);
+        }
         if (!layout.defers()) changes.in_cells = changes.rows.size();
       }
       // The next step has read the cells as they stood before this block;
@@ -5237,11 +5245,20 @@ class Engine {
       if (next) next->wait();
       layout.settle();
       if (ahead) {
-        changes.keep_from(changes.rows.size() - count, bounds_);
+        changes.keep_from(own, bounds_);
       } else {
         changes.clear(bounds_);
       }
     }
+  }
+
+  // Whether a label had a padded box before and it is `now`, bit for bit.
+  static bool same_bits(const std::optional<plv_pptx_scene::Edges>& before,
+                        const plv_pptx_scene::Edges& now) {
+    if (!before) return false;
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return bits(before->left) == bits(now.left) && bits(before->top) == bits(now.top) &&
+           bits(before->right) == bits(now.right) && bits(before->bottom) == bits(now.bottom);
   }
 
   // Asks for what the next picks read of what the crew prepared, while this
