@@ -13,6 +13,7 @@
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::bar {
@@ -260,6 +261,66 @@ TEST(InputsValueLabelWidth, SecondaryAxisMeasuresItsOwnEnds) {
   const bar::Inputs in(*chart, measured, spacing, 2, 0);
   EXPECT_EQ(in.value_label_width(chart->document["axes"]["right"]), want);
   EXPECT_GT(want, text_width("2", "Arial", px) * 3);
+}
+
+// The stacks ask for the same axes on every frame pass, through copies of
+// the context at other value ranges: each answer is the one a fresh context
+// gives, and a live measurer hears both end labels every time (the plan's
+// text log keeps one line a call).
+TEST(InputsValueLabelWidth, RepeatedAsksAnswerAsAFreshContextDoes) {
+  const auto chart = model::load_chart(plv_json::must_parse(R"({"chartType":"combo",
+    "canvas":{"width":600,"height":400},
+    "seriesData":[["","A","B"],["Bars",1,2],["Line",-5,123456]],
+    "combo":{"seriesTypes":{"0":"bar","1":"line"}},
+    "axes":{"left":{"id":"primaryRange","labels":{"fontSize":9,"fontFamily":"Inter"}},
+            "right":{"id":"secondaryRange","boundSeries":[1],"labels":{"fontSize":10}}}})"));
+  ASSERT_TRUE(chart.has_value());
+  const Value& left = chart->document["axes"]["left"];
+  const Value& right = chart->document["axes"]["right"];
+  struct Counting : text::MeasureText {
+    int calls = 0;
+    text::MeasureResult measure(std::string_view s, const text::Font&) override {
+      ++calls;
+      return text::TextBox{3.5 * static_cast<double>(s.size()), 10, 1};
+    }
+    text::WrapResult wrap(std::string_view, const text::Font&, double) override {
+      return text::Unmeasurable::failed("not used");
+    }
+    bool has_face(const text::Font&) override { return true; }
+  };
+  struct Ask {
+    const Value* axis;
+    double max, min;
+  };
+  const Ask asks[] = {{&left, 1000, -50}, {&right, 1000, -50}, {&left, 2, 0},
+                      {&left, 1000, -50}, {&right, 5, 0},      {&left, 2, 0},
+                      {&left, 1000, -5},  {&right, 1000, -50}, {&left, 1000, -50}};
+  const Measured measured;
+  const Spacing spacing = spacing_presets(true);
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live measurer" : "width tables");
+    Counting counting;
+    Counting fresh_counting;
+    text::MeasureText* measurer = live ? &counting : nullptr;
+    const bar::Inputs in(*chart, measured, spacing, 1000, -50, nullptr, measurer);
+    for (std::size_t k = 0; k < std::size(asks); ++k) {
+      const Ask& a = asks[k];
+      bar::Inputs copy = in;
+      copy.value_max = a.max;
+      copy.value_min = a.min;
+      const bar::Inputs fresh(*chart, measured, spacing, a.max, a.min, nullptr,
+                              live ? &fresh_counting : nullptr);
+      const int before = counting.calls;
+      EXPECT_EQ(copy.value_label_width(*a.axis), fresh.value_label_width(*a.axis)) << k;
+      if (live) {
+        EXPECT_EQ(counting.calls, before + 2) << k;
+      }
+    }
+  }
+  // The asks differ where they should: the primary range's ends are read.
+  const bar::Inputs wide(*chart, measured, spacing, 1000, -50);
+  const bar::Inputs narrow(*chart, measured, spacing, 2, 0);
+  EXPECT_GT(wide.value_label_width(left), narrow.value_label_width(left));
 }
 
 TEST(InputsLegendGap, SpacingTokensAndOverrides) {

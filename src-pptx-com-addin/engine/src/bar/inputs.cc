@@ -1,7 +1,10 @@
 #include "plv_pptx_engine/bar/inputs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "plv_pptx_engine/bar/measured.h"
@@ -61,7 +64,8 @@ Inputs::Inputs(const model::Chart& chart, const Measured& measured, const Spacin
       measurer(measurer),
       legend_position(chart.legend_pos()),
       canvas_edge(chart.canvas_edge()),
-      category_widths_(std::make_shared<CategoryWidths>()) {}
+      category_widths_(std::make_shared<CategoryWidths>()),
+      value_labels_(std::make_shared<ValueLabels>()) {}
 
 // The category label widths at each (family, size) asked for: a chart asks
 // for one or two.
@@ -81,6 +85,68 @@ struct Inputs::CategoryWidths {
                   std::vector<double>(count, std::numeric_limits<double>::quiet_NaN())});
     return at.back().widths;
   }
+};
+
+// The family, size and texts of a value axis's end labels.
+struct ValueAxisEndLabels {
+  std::string family;
+  double px = 0;
+  std::string first, second;
+};
+
+namespace {
+
+ValueAxisEndLabels end_labels(const Inputs& in, const Value& axis) {
+  const model::Chart& chart = in.chart;
+  const Value* labels = doc::member(&axis, "labels");
+  const auto fs = doc::number(doc::member(labels, "fontSize"));
+  const double px = fs ? std::max(*fs, 1.0) * 1.333 : 1.333;
+  const std::string family = doc::string(doc::member(labels, "fontFamily")).value_or("Arial");
+
+  Value secondary_format_of_axis;
+  Value changed;
+  const Value* format = nullptr;
+  double first = in.value_max;
+  double second = in.value_min;
+  std::optional<Values> secondary;
+  if (doc::string(doc::member(&axis, "id")) == "secondaryRange") {
+    secondary = secondary_values(chart);
+  }
+  if (secondary) {
+    secondary_format_of_axis = tick_format(secondary_format(axis), secondary->interval);
+    format = &secondary_format_of_axis;
+    first = secondary->max;
+    second = secondary->min;
+  } else {
+    const auto custom =
+        doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
+    const double interval = custom && *custom > 0 ? *custom : 0;
+    const Value* number_format = doc::member(labels, "numberFormat");
+    format = &tick_format(number_format != nullptr ? *number_format : doc::null_value(), interval,
+                          changed);
+  }
+  const NumberFormat number(*format);
+  ValueAxisEndLabels out;
+  out.family = family;
+  out.px = px;
+  out.first = number(first);
+  out.second = number(second);
+  return out;
+}
+
+}  // namespace
+
+// The end labels of each value axis asked about, by the axis object (a
+// member of the chart's document, which a layout run does not change) and
+// the value range of the copy that asked: the primary axis's labels read it.
+struct Inputs::ValueLabels {
+  struct Of {
+    const Value* axis = nullptr;
+    std::uint64_t max_bits = 0, min_bits = 0;
+    ValueAxisEndLabels labels;
+    double width = std::numeric_limits<double>::quiet_NaN();  // not yet worked out
+  };
+  std::vector<Of> of;
 };
 
 Inputs Inputs::with_chart(const model::Chart& other) const {
@@ -172,37 +238,29 @@ void Inputs::push_axis_title(std::vector<StackItem>& items, std::string_view sid
 }
 
 double Inputs::value_label_width(const Value& axis) const {
-  const Value* labels = doc::member(&axis, "labels");
-  const auto fs = doc::number(doc::member(labels, "fontSize"));
-  const double px = fs ? std::max(*fs, 1.0) * 1.333 : 1.333;
-  const std::string family = doc::string(doc::member(labels, "fontFamily")).value_or("Arial");
-
-  Value secondary_format_of_axis;
-  Value changed;
-  const Value* format = nullptr;
-  double first = value_max;
-  double second = value_min;
-  std::optional<Values> secondary;
-  if (doc::string(doc::member(&axis, "id")) == "secondaryRange") {
-    secondary = secondary_values(chart);
+  const auto max_bits = std::bit_cast<std::uint64_t>(value_max);
+  const auto min_bits = std::bit_cast<std::uint64_t>(value_min);
+  ValueLabels::Of* known = nullptr;
+  for (ValueLabels::Of& o : value_labels_->of) {
+    if (o.axis == &axis && o.max_bits == max_bits && o.min_bits == min_bits) known = &o;
   }
-  if (secondary) {
-    secondary_format_of_axis = tick_format(secondary_format(axis), secondary->interval);
-    format = &secondary_format_of_axis;
-    first = secondary->max;
-    second = secondary->min;
-  } else {
-    const auto custom =
-        doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
-    const double interval = custom && *custom > 0 ? *custom : 0;
-    const Value* number_format = doc::member(labels, "numberFormat");
-    format = &tick_format(number_format != nullptr ? *number_format : doc::null_value(), interval,
-                          changed);
+  if (known == nullptr) {
+    known = &value_labels_->of.emplace_back();
+    known->axis = &axis;
+    known->max_bits = max_bits;
+    known->min_bits = min_bits;
+    known->labels = end_labels(*this, axis);
   }
-  const NumberFormat number(*format);
-  const double w1 = text_w(number(first), family, px);
-  const double w2 = text_w(number(second), family, px);
-  return std::max(std::max(w1, 0.0), w2);
+  auto width = [&] {
+    const ValueAxisEndLabels& e = known->labels;
+    const double w1 = text_w(e.first, e.family, e.px);
+    const double w2 = text_w(e.second, e.family, e.px);
+    return std::max(std::max(w1, 0.0), w2);
+  };
+  if (measurer != nullptr) return width();
+  // A width is never NaN once worked out, as with the category widths.
+  if (std::isnan(known->width)) known->width = width();
+  return known->width;
 }
 
 double Inputs::legend_gap(std::string_view key) const {

@@ -65,6 +65,9 @@ struct Inputs {
   struct CategoryWidths;
   // Shared by the copies the solver makes per pass; made on construction.
   std::shared_ptr<CategoryWidths> category_widths_;
+  struct ValueLabels;
+  // Likewise: what each value axis's end labels read.
+  std::shared_ptr<ValueLabels> value_labels_;
 
  public:
   // The same context reading another chart model (for instance a copy at
@@ -94,7 +97,12 @@ struct Inputs {
   void push_axis_title(std::vector<StackItem>& items, std::string_view side,
                        const std::array<std::string_view, 3>& names) const;
 
-  // Width of the wider of the two end labels of a value axis object.
+  // Width of the wider of the two end labels of a value axis object, an
+  // object of the chart's document (or one that lasts as long as this
+  // context, unchanged). The stacks ask for it on every frame pass: each
+  // axis's label texts are formatted once for this context and its copies
+  // at the same value range, and without a live measurer their width is
+  // worked out once too (a live measurer still hears every call).
   double value_label_width(const plv_json::Value& axis) const;
 
   // The legend's gap toward the canvas edge ("edge") or the plot ("inner").
