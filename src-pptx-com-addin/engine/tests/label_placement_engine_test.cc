@@ -819,6 +819,13 @@ TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
   no_bound.role0.inside_dist = -5;
   lp::Preset lowering = lp::Preset::stacked_bar(false);
   lowering.label_label.weight = -1;
+  // Offsets clamped well inside the outer rings, so that those rings share
+  // their reach and a candidate near them lies in the band of several: the
+  // keys of every ring it could repeat must be known, not only the first's.
+  lp::Preset clamped_line = lp::Preset::line();
+  clamped_line.role0.candidates.max_dx = 18;
+  lp::Preset clamped_scatter = lp::Preset::scatter();
+  clamped_scatter.role0.candidates.max_dx = 30;
   struct Case {
     const char* name;
     lp::Preset preset;
@@ -845,6 +852,9 @@ TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
       {"piled, line", lp::Preset::line(), &pile},
       {"piled, clustered", lp::Preset::clustered_bar(), &pile},
       {"piled, scatter", lp::Preset::scatter(), &pile},
+      {"clamped rings, line", clamped_line, &grid},
+      {"clamped rings, scatter", clamped_scatter, &grid},
+      {"clamped rings, piled", clamped_line, &pile},
       {"short quota", short_quota, &crowd},
       {"short quota, piled", line_short, &pile},
       {"negative weight", no_bound, &crowd},

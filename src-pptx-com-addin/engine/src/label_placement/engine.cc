@@ -1361,9 +1361,10 @@ struct BoundPart : KeyIndex {
   // With `lazy`, the candidates before the rings are in the pool and the
   // rings wait as their radii, all on the same directions, under the bound
   // of each: a ring's candidates are made when a pick reaches it. Their keys
-  // are worked out for all rings at once (`all_keys`), when a ring is
-  // reached or a pick's own candidate could share a key with one; until then
-  // the index holds the keys of the candidates before the rings.
+  // are worked out ring by ring in list order (`keyed_rings`), up to a ring
+  // a pick reaches or one whose candidates a pick's own candidate could
+  // share a key with; the index holds the keys of the candidates before the
+  // rings and of the rings worked out.
   struct Ring {
     double radius;
     double reach;
@@ -1378,9 +1379,9 @@ struct BoundPart : KeyIndex {
   std::size_t head_keys = 0;
   std::vector<Ring> rings;
   std::vector<Direction> dirs;
-  bool all_keys = false;
-  // With all_keys: every ring's states in order, and which of them are
-  // not repeats of earlier candidates.
+  std::size_t keyed_rings = 0;
+  // The states of the rings worked out, in order, and which of them are not
+  // repeats of earlier candidates.
   std::vector<State> ring_states;
   std::vector<std::uint8_t> kept;
 };
@@ -1845,6 +1846,9 @@ struct Scratch {
   // With own rings unmade: the place in the whole own list of each
   // candidate made at once.
   std::vector<std::uint32_t> own_places;
+  // The keys of the own candidates made at once, which the rings' may
+  // repeat.
+  std::vector<CandidateKey> own_before;
   std::vector<RingSpan> rings;
   struct Pending {
     double bound;
@@ -4081,18 +4085,20 @@ class Engine {
     part.ready = true;
   }
 
-  // Works out the keys of every ring of a lazy part, in list order after
-  // the candidates before them, and which candidates they keep.
-  void make_all_keys(std::size_t row, BoundPart& part, KeySet& seen) const {
-    if (part.all_keys) return;
+  // Works out the keys of a lazy part's rings before ring `end`, in list
+  // order after the candidates before them and the rings worked out before,
+  // and which candidates they keep. A candidate repeats only keys that come
+  // before it in the list, so the later rings can wait: a pick mostly
+  // reaches the first ring or two of the ten.
+  void make_keys_through(std::size_t row, BoundPart& part, std::size_t end, KeySet& seen) const {
+    if (end <= part.keyed_rings) return;
     const std::size_t n = part.rings.size() * part.dirs.size();
-    seen.reset(part.keys.size() + n);
+    seen.reset(part.keys.size() + (end - part.keyed_rings) * part.dirs.size());
     for (const CandidateKey& k : part.keys) seen.insert(k);
-    part.ring_states.clear();
-    part.kept.clear();
     part.ring_states.reserve(n);
     part.kept.reserve(n);
-    for (const BoundPart::Ring& ring : part.rings) {
+    for (std::size_t g = part.keyed_rings; g < end; ++g) {
+      const BoundPart::Ring& ring = part.rings[g];
       for (const Direction& d : part.dirs) {
         const State s = positioned(row, true, ring.radius * d.cos, -ring.radius * d.sin);
         const CandidateKey k = key_of(s);
@@ -4102,14 +4108,14 @@ class Engine {
         part.kept.push_back(fresh ? 1 : 0);
       }
     }
+    part.keyed_rings = end;
     part.index_keys();
-    part.all_keys = true;
   }
 
   // Makes ring g of a lazy part: its kept candidates join the pool on their
   // own, and go into `pending` by the bounds of their terms.
   void make_ring(std::size_t row, BoundPart& part, std::size_t g, Scratch& work) const {
-    make_all_keys(row, part, work.part_seen);
+    make_keys_through(row, part, g + 1, work.part_seen);
     BoundPart::Ring& ring = part.rings[g];
     Pool& pool = part.pool;
     const std::size_t from = pool.loose.size();
@@ -4128,19 +4134,20 @@ class Engine {
   // Whether a pick's own candidate repeats a key of the part. A lazy part
   // whose rings are unmade knows the keys before them; a ring's candidates
   // lie between its reach and its radius from the anchor, and a repeat lies
-  // within 0.71 px of its candidate, so only a ring in that band of the
-  // candidate's own distance needs every key worked out.
+  // within 0.71 px of its candidate, so only the rings in that band of the
+  // candidate's own distance need their keys worked out (with those before
+  // them, which decide which of theirs are repeats).
   bool part_holds(std::size_t row, BoundPart& part, const State& s, const CandidateKey& k,
                   KeySet& seen) const {
-    if (part.lazy && !part.all_keys) {
+    if (part.lazy && part.keyed_rings < part.rings.size()) {
       const Point a = labels_[row].anchor;
       const double d = std::hypot(s.pos.x - a.x, s.pos.y - a.y);
-      for (const BoundPart::Ring& ring : part.rings) {
-        if (!(ring.reach >= d + 0.75 || std::fabs(ring.radius) <= d - 0.75)) {
-          make_all_keys(row, part, seen);
-          break;
-        }
+      std::size_t end = part.keyed_rings;
+      for (std::size_t g = end; g < part.rings.size(); ++g) {
+        const BoundPart::Ring& ring = part.rings[g];
+        if (!(ring.reach >= d + 0.75 || std::fabs(ring.radius) <= d - 0.75)) end = g + 1;
       }
+      make_keys_through(row, part, end, seen);
     }
     return part.holds(k);
   }
@@ -4149,10 +4156,10 @@ class Engine {
   // per local radius around it) with the rings left unmade: into `moving`
   // the candidates before them (the current state, and the one candidate a
   // ring of radius 0 comes to), into work.own_rings the others. Only where
-  // every other ring keeps more than 0.75 px from the anchor and from the
-  // current state, so that none is at the anchor, and none repeats a key of
-  // the candidates made now or of the part's before its rings; false
-  // otherwise, and the list is made whole.
+  // every other ring keeps more than 0.75 px from the anchor, so that none is
+  // at the anchor or shares a key with a candidate there; which of a ring's
+  // candidates repeat an earlier key is worked out once a pick reaches the
+  // ring (make_own_keys). False otherwise, and the list is made whole.
   bool own_rings(std::size_t row, const std::optional<State>& current, std::vector<State>& moving,
                  Scratch& work) const {
     if (!current || !current->moved) return true;
@@ -4193,18 +4200,24 @@ class Engine {
       }
       place += n;
     }
+    work.own_before.clear();
+    for (const State& m : moving) work.own_before.push_back(key_of(m));
     return true;
   }
 
   // Works out the states of every own ring and which of them the list
-  // keeps: not a repeat of an earlier one of them (the candidates before
-  // the rings cannot share their keys) nor of a key of the part.
+  // keeps: not a repeat of an earlier one of them, of the candidates made
+  // before the rings (offsets clamped to the role's limits can bring a ring's
+  // candidate back onto the current state) nor of a key of the part.
   void make_own_keys(std::size_t row, BoundPart& part, Scratch& work) const {
     if (work.own_keys) return;
     const Point a = labels_[row].anchor;
     const Point base = work.own_base;
     const std::size_t n = work.own_rings.size() * work.own_dirs.size();
-    work.seen.reset(n);
+    work.seen.reset(n + work.own_before.size());
+    for (const CandidateKey& k : work.own_before) {
+      if (keyed(k)) work.seen.insert(k);
+    }
     work.own_states.clear();
     work.own_kept.clear();
     for (const Scratch::OwnRing& ring : work.own_rings) {
