@@ -205,8 +205,10 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame, co
   const double limit = chart.canvas_width * 0.2;
   std::vector<CalloutSeed> seeds;
   PartsMap parts_map;
+  // The formats copy and resolve parts of the document: read once.
+  const auto both = formats(doc);
   for (const Slice& s : laid.slices) {
-    const auto [absolute, percentage] = numbers(doc, s.value, s.percent);
+    const auto [absolute, percentage] = numbers(both, s.value, s.percent);
     auto label_parts = outside_parts(doc, s, laid.outside, absolute, percentage);
     if (!label_parts) continue;
     const MeasuredLabel m = truncate_parts(inputs, *label_parts, f, limit);

@@ -148,8 +148,10 @@ PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
     const Fonts f = fonts(doc);
     const double max_width = chart.canvas_width * 0.2;
     std::vector<Extent> extents;
+    // The formats copy and resolve parts of the document: read once.
+    const auto both = formats(doc);
     for (const Slice& s : slices) {
-      const auto [absolute, percentage] = numbers(doc, s.value, s.percent);
+      const auto [absolute, percentage] = numbers(both, s.value, s.percent);
       const auto label_parts = outside_parts(doc, s, outside, absolute, percentage);
       if (!label_parts) continue;
       std::string joined;

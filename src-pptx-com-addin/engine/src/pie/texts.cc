@@ -138,8 +138,12 @@ std::pair<plv_json::Value, plv_json::Value> formats(const plv_json::Value& docum
 
 std::pair<std::string, std::string> numbers(const plv_json::Value& document, double value,
                                             double percent) {
-  const auto [absolute, percentage] = formats(document);
-  return {bar::format_number(absolute, value), bar::format_number(percentage, percent)};
+  return numbers(formats(document), value, percent);
+}
+
+std::pair<std::string, std::string> numbers(
+    const std::pair<plv_json::Value, plv_json::Value>& formats, double value, double percent) {
+  return {bar::format_number(formats.first, value), bar::format_number(formats.second, percent)};
 }
 
 Fonts fonts(const plv_json::Value& document) {

@@ -52,6 +52,9 @@ std::pair<plv_json::Value, plv_json::Value> formats(const plv_json::Value& docum
 // (absolute text, percentage text) of a slice's value and share.
 std::pair<std::string, std::string> numbers(const plv_json::Value& document, double value,
                                             double percent);
+// The same with the formats read once for every slice.
+std::pair<std::string, std::string> numbers(
+    const std::pair<plv_json::Value, plv_json::Value>& formats, double value, double percent);
 
 Fonts fonts(const plv_json::Value& document);
 
