@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "label_placement/engine_detail.h"
@@ -879,6 +880,53 @@ TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {
       return std::any_of(a.states.begin(), a.states.end(),
                          [](const std::optional<lp::State>& s) { return s && s->moved; });
     })) << c.name;
+  }
+}
+
+// A thread keeps the shared parts of the last small chart it placed, emptied,
+// for the next: charts placed one after another on one thread, of other
+// sizes and presets, by either route, must each give what a thread of its
+// own gives.
+TEST(LabelPlacementEngine, PlacementsInTurnOnOneThreadGiveWhatAFreshThreadGives) {
+  const Crowd crowd = crowded_bars();
+  const std::vector<lp::Label> slices = pie_slices();
+  std::vector<lp::Label> few(crowd.labels.begin(), crowd.labels.begin() + 5);
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+    const std::vector<lp::Label>* labels;
+    bool obstacles;
+    bool bounded;
+  };
+  const Case cases[] = {
+      {"clustered", lp::Preset::clustered_bar(), &crowd.labels, true, true},
+      {"pie", lp::Preset::pie(), &slices, false, true},
+      {"line, few", lp::Preset::line(), &few, true, true},
+      {"scatter", lp::Preset::scatter(), &crowd.labels, true, true},
+      {"stacked, scored whole", lp::Preset::stacked_bar(false), &crowd.labels, true, false},
+      {"line", lp::Preset::line(), &crowd.labels, true, true},
+      {"pie, scored whole", lp::Preset::pie(), &slices, false, false},
+  };
+  auto place = [&](const Case& c) {
+    lp::detail::Routes routes;
+    routes.threads = false;
+    routes.bounded = c.bounded;
+    const std::vector<lp::Obstacle> none;
+    return lp::detail::every_attempt(*c.labels, c.obstacles ? crowd.obstacles : none, kBounds,
+                                     c.preset, routes);
+  };
+  std::vector<std::vector<lp::detail::Attempt>> fresh;
+  for (const Case& c : cases) {
+    std::vector<lp::detail::Attempt> alone;
+    std::thread own([&] { alone = place(c); });
+    own.join();
+    ASSERT_FALSE(alone.empty()) << c.name;
+    fresh.push_back(std::move(alone));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      EXPECT_EQ(place(cases[k]), fresh[k]) << cases[k].name << ", round " << round;
+    }
   }
 }
 

@@ -1293,6 +1293,22 @@ struct FixedPart : KeyIndex {
   // as a final list can take beside them (the role's quota less those at the
   // anchor); each cheapest first.
   std::vector<Ranked> home, away;
+
+  // Back to a part not yet made, keeping the room its lists took.
+  void recycle() {
+    std::vector<CandidateKey> k = std::move(keys);
+    std::vector<std::uint32_t> t = std::move(table);
+    std::vector<Ranked> h = std::move(home), a = std::move(away);
+    *this = FixedPart{};
+    keys = std::move(k);
+    table = std::move(t);
+    home = std::move(h);
+    away = std::move(a);
+    keys.clear();
+    table.clear();
+    home.clear();
+    away.clear();
+  }
 };
 
 // The offset of an angle at unit radius.
@@ -1384,6 +1400,33 @@ struct BoundPart : KeyIndex {
   // repeats of earlier candidates.
   std::vector<State> ring_states;
   std::vector<std::uint8_t> kept;
+
+  // Back to a part not yet made (every field as a new part has it), keeping
+  // the room its longer lists took.
+  void recycle() {
+    Pool p = std::move(pool);
+    std::vector<CandidateKey> k = std::move(keys);
+    std::vector<std::uint32_t> t = std::move(table);
+    std::vector<State> s = std::move(ring_states);
+    std::vector<std::uint8_t> kk = std::move(kept);
+    std::vector<Ring> r = std::move(rings);
+    std::vector<Direction> d = std::move(dirs);
+    *this = BoundPart{};
+    pool = std::move(p);
+    keys = std::move(k);
+    table = std::move(t);
+    ring_states = std::move(s);
+    kept = std::move(kk);
+    rings = std::move(r);
+    dirs = std::move(d);
+    pool.clear(0);
+    keys.clear();
+    table.clear();
+    ring_states.clear();
+    kept.clear();
+    rings.clear();
+    dirs.clear();
+  }
 };
 
 // The placed labels near one pick's candidates, column by column, with the
@@ -1905,6 +1948,10 @@ class Engine {
     }
   }
 
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine() { give_back_parts(); }
+
   std::vector<State> run() {
     const std::size_t n = labels_.size();
     const std::vector<std::pair<double, std::optional<Layout>>> results = attempts();
@@ -1966,6 +2013,7 @@ class Engine {
       // Small charts run every label's pick a dozen times or more, and
       // attempts one after another share what those picks have in common.
       if (routes_.shared && n <= kSharedPartLabels) {
+        take_spare_parts();
         fixed_parts_.resize(n);
         shared_.assign(n, false);
         for (std::size_t row = 0; row < n; ++row) shared_[row] = shares_fixed_part(row);
@@ -1995,6 +2043,38 @@ class Engine {
       });
     }
     return results;
+  }
+
+  // The shared parts of the last small chart this thread placed, emptied
+  // but with their room: a request lays out a chart's labels in a few calls,
+  // and taking the parts' lists afresh in each cost a tenth of a small
+  // chart's placement, taking them and giving them back again.
+  struct SpareParts {
+    std::vector<std::array<FixedPart, 6>> fixed;
+    std::vector<std::array<BoundPart, 6>> bound;
+  };
+  static SpareParts& spare_parts() {
+    thread_local SpareParts spare;
+    return spare;
+  }
+  void take_spare_parts() {
+    SpareParts& spare = spare_parts();
+    fixed_parts_.swap(spare.fixed);
+    // Without the bounded route no pick may find bound parts.
+    if (routes_.bounded) bound_parts_.swap(spare.bound);
+    took_parts_ = true;
+  }
+  void give_back_parts() {
+    if (!took_parts_) return;
+    for (auto& variants : fixed_parts_) {
+      for (FixedPart& part : variants) part.recycle();
+    }
+    for (auto& variants : bound_parts_) {
+      for (BoundPart& part : variants) part.recycle();
+    }
+    SpareParts& spare = spare_parts();
+    spare.fixed.swap(fixed_parts_);
+    if (routes_.bounded) spare.bound.swap(bound_parts_);
   }
 
   // How many threads the steps that treat each label on its own may use.
@@ -5395,6 +5475,8 @@ class Engine {
   // The same for the picks that score only what their choice needs (see
   // bounded_pick), and which labels take that route.
   mutable std::vector<std::array<BoundPart, 6>> bound_parts_;
+  // Whether the parts came from the thread's spares, to go back there.
+  bool took_parts_ = false;
   std::vector<bool> bounded_;
   std::vector<RingBasis> ring_bases_;
   static inline const std::optional<State> kUnplaced{};
