@@ -135,6 +135,14 @@ TEST(OrderedParts, PartsWaitingForTheCallerAreFew) {
       });
   EXPECT_GE(most.load(), 1);
   EXPECT_LE(most.load(), 3);
+
+  // With none allowed to wait, one still may: the run ends.
+  std::string text;
+  op::run<std::string>(
+      {.parts = 5, .helpers = 2, .join = op::Join::on_caller, .ahead = 0}, [](std::size_t) {},
+      [&] { text += "0;"; }, [](std::size_t k) { return std::to_string(k) + ";"; },
+      [&](std::size_t, std::string part) { text += part; });
+  EXPECT_EQ(text, "0;1;2;3;4;");
 }
 
 // With helpers, parts are made side by side: each part here waits until

@@ -61,6 +61,8 @@ void run(const Plan& plan, const Measure& measure, const First& first, const Mak
          const JoinPart& join) {
   const std::size_t parts = plan.parts;
   if (parts == 0) return;
+  // One part at least may wait, or nothing could be made.
+  const std::size_t ahead = std::max<std::size_t>(plan.ahead, 1);
   struct Shared {
     std::atomic<std::size_t> to_measure{0};
     std::atomic<std::size_t> measured{0};
@@ -118,7 +120,7 @@ void run(const Plan& plan, const Measure& measure, const First& first, const Mak
   auto make_for_caller = [&] {
     std::unique_lock lock(s.m);
     while (true) {
-      s.cv.wait(lock, [&] { return s.stop || s.next >= parts || s.next < s.joined + plan.ahead; });
+      s.cv.wait(lock, [&] { return s.stop || s.next >= parts || s.next < s.joined + ahead; });
       if (s.stop || s.next >= parts) return;
       const std::size_t k = s.next++;
       lock.unlock();
@@ -167,7 +169,7 @@ void run(const Plan& plan, const Measure& measure, const First& first, const Mak
           lock.lock();
           ++s.joined;
           s.cv.notify_all();
-        } else if (s.next < parts && s.next < s.joined + plan.ahead) {
+        } else if (s.next < parts && s.next < s.joined + ahead) {
           const std::size_t mine = s.next++;
           lock.unlock();
           Part part = make(mine);
