@@ -517,7 +517,7 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
       if (!planned_names.count(name)) out += "R\t" + name + "\n";
     }
     for (std::size_t k = 0; k < planned.size(); ++k) {
-      const std::string name(planned.name(k));
+      const std::string_view name = planned.name(k);
       const std::string_view line = planned.line(k);
       auto old = shape_lines.find(name);
       if (old == shape_lines.end()) {
@@ -557,7 +557,7 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
     }
     if (!live) {
       for (std::size_t i = 0; i + 1 < planned.size(); ++i) {
-        if (shape_lines.count(std::string(planned.name(i)))) continue;
+        if (shape_lines.count(planned.name(i))) continue;
         out += "H\t";
         out += planned.name(i);
         out += '\t';
@@ -651,9 +651,9 @@ ShapeLines::Map& ShapeLines::edit() {
 }
 
 void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& fields) {
-  if (!shape_lines.count(std::string(name))) return;
+  if (!shape_lines.count(name)) return;
   auto& lines = shape_lines.edit();
-  auto it = lines.find(std::string(name));
+  auto it = lines.find(name);
   // Unknown fields have no value to compare: the line alone stands for the
   // shape now.
   std::erase_if(shape_specs, [&](const plan::ShapeSpec& s) { return s.name == it->first; });

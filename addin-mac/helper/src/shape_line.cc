@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "plv_base/number_text.h"
+#include "plv_base/ordered_parts.h"
 #include "plv_base/recent_numbers.h"
 
 #include "plv_pptx_mac_helper/chart_text.h"
@@ -230,52 +230,50 @@ void PlanLines::append(const PlanLines& more) {
 
 namespace {
 
-// The lines of shapes [begin, end), with room for all of them at once: the
-// text of a long chart's plan is megabytes, which doubling would copy again
-// and again.
-PlanLines lines_of(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs, std::size_t begin,
-                   std::size_t end) {
-  std::size_t bytes = 0;
-  for (std::size_t i = begin; i < end; ++i) bytes += line_room(specs[i]) + 1;
-  PlanLines out;
-  out.reserve(end - begin, bytes);
-  for (std::size_t i = begin; i < end; ++i) out.add(specs[i]);
-  return out;
-}
-
-// A plan of this many shapes or more per part (tens of thousands of labels
-// and leaders on a chart of ten thousand categories) is written in parts on
-// threads of their own, up to kMostParts. A smaller one is written in less
-// time than threads take to start and join.
+// A plan of this many shapes or more per part (thousands of labels and
+// leaders on a chart of a thousand categories and more) is written in parts
+// side by side, by up to kPartHelpers helpers and the caller. A smaller one
+// is written in less time than helpers take to wake.
 constexpr std::size_t kPartShapes = 8192;
-constexpr std::size_t kMostParts = 4;
+constexpr std::size_t kPartHelpers = 3;
 
 }  // namespace
 
 PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
-  const std::size_t parts = std::clamp<std::size_t>(specs.size() / kPartShapes, 1, kMostParts);
-  if (parts == 1) return lines_of(specs, 0, specs.size());
+  namespace op = plv_base::ordered_parts;
+  const std::size_t parts =
+      std::clamp<std::size_t>(specs.size() / kPartShapes, 1, kPartHelpers + 1);
   const std::size_t per_part = (specs.size() + parts - 1) / parts;
-  std::vector<std::future<PlanLines>> later;
-  later.reserve(parts - 1);
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::size_t begin = k * per_part;
-    const std::size_t end = std::min(specs.size(), begin + per_part);
-    later.push_back(std::async(std::launch::async | std::launch::deferred,
-                               [&specs, begin, end] { return lines_of(specs, begin, end); }));
-  }
-  // The first part is the caller's own, written while the others are.
-  PlanLines out = lines_of(specs, 0, std::min(specs.size(), per_part));
-  std::vector<PlanLines> done;
-  done.reserve(later.size());
-  std::size_t shapes = out.size(), bytes = out.text().size();
-  for (auto& part : later) {
-    done.push_back(part.get());
-    shapes += done.back().size();
-    bytes += done.back().text().size();
-  }
-  out.reserve(shapes, bytes);
-  for (const PlanLines& part : done) out.append(part);
+  auto begin_of = [&](std::size_t k) { return std::min(specs.size(), k * per_part); };
+  // Each part's text takes room for all its lines at once: the text of a
+  // long chart's plan is megabytes, which doubling would copy again and
+  // again. The room is found by every thread at once.
+  std::vector<std::size_t> rooms(parts);
+  auto lines_of = [&](PlanLines& out, std::size_t k) {
+    for (std::size_t i = begin_of(k); i < begin_of(k + 1); ++i) out.add(specs[i]);
+  };
+  PlanLines out;
+  op::run<PlanLines>(
+      {.parts = parts, .helpers = kPartHelpers, .join = op::Join::anywhere},
+      [&](std::size_t k) {
+        std::size_t bytes = 0;
+        for (std::size_t i = begin_of(k); i < begin_of(k + 1); ++i)
+          bytes += line_room(specs[i]) + 1;
+        rooms[k] = bytes;
+      },
+      [&] {
+        std::size_t bytes = 0;
+        for (std::size_t r : rooms) bytes += r;
+        out.reserve(specs.size(), bytes);
+        lines_of(out, 0);
+      },
+      [&](std::size_t k) {
+        PlanLines part;
+        part.reserve(begin_of(k + 1) - begin_of(k), rooms[k]);
+        lines_of(part, k);
+        return part;
+      },
+      [&](std::size_t, PlanLines part) { out.append(part); });
   return out;
 }
 

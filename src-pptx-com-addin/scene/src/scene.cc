@@ -6,14 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "plv_base/number_text.h"
+#include "plv_base/ordered_parts.h"
 #include "plv_base/recent_numbers.h"
 #include "plv_json/text.h"
 
@@ -181,6 +180,19 @@ class Writer {
     }
     stack_[depth_ - 1].count += n;
     return *this;
+  }
+  // Whether the text is held whole, not handed to a sink piece by piece.
+  bool whole() const { return sink_ == nullptr; }
+  // Room for `more` bytes after what has been written.
+  void reserve(std::size_t more) {
+    const std::size_t want = out_.size() + pending() + more;
+    if (out_.capacity() < want) out_.reserve(want);
+  }
+  // Items of the open array written apart, appended whole after what has
+  // been flushed (nothing may be pending): a part of a text held whole.
+  void join(std::string_view text, std::size_t n) {
+    out_ += text;
+    stack_[depth_ - 1].count += n;
   }
   // Hands what has gathered to the sink once it is a piece long.
   void spill() {
@@ -383,47 +395,63 @@ void path_seg(Writer& w, const PathSeg& s) {
 }
 
 // Items [0, count) of the open array, written by `write_item(writer, i)`
-// in parts of `per_part` on threads of their own, a few parts in flight at
-// a time, and joined in order: a long chart's text is tens of megabytes of
-// numbers, and its parts do not depend on each other. `room(begin, end)` is
-// about the text of items [begin, end). Only the parts in flight are held.
-constexpr std::size_t kPartsAhead = 6;
+// in parts of `per_part` by a few threads side by side, and joined in
+// order: a long chart's text is tens of megabytes of numbers, and its parts
+// do not depend on each other. `room(begin, end)` is about the text of
+// items [begin, end). A text held whole takes each part where it was
+// written, as soon as the parts before it are in; a text handed to a sink
+// takes them on the caller's thread, and only a few parts wait at a time.
+constexpr std::size_t kPartHelpers = 6;
 
 template <typename Room, typename WriteItem>
 void items_in_parts(Writer& w, std::size_t count, std::size_t per_part, const Room& room,
                     const WriteItem& write_item) {
+  namespace op = plv_base::ordered_parts;
   const std::size_t depth = w.depth();
   const std::size_t parts = (count + per_part - 1) / per_part;
-  auto part = [&room, &write_item, depth, count, per_part](std::size_t k) {
-    const std::size_t begin = k * per_part;
-    const std::size_t end = std::min(count, begin + per_part);
-    std::string text;
-    text.reserve(room(begin, end));
-    Writer pw(text, depth, begin);
-    for (std::size_t i = begin; i < end; ++i) write_item(pw, i);
-    pw.flush();
-    return text;
+  auto items_of = [count, per_part](std::size_t k) {
+    return std::min(count, (k + 1) * per_part) - k * per_part;
   };
-  std::deque<std::future<std::string>> ahead;
-  std::size_t next = 1;
-  auto start_parts = [&] {
-    while (next < parts && ahead.size() < kPartsAhead) {
-      ahead.push_back(std::async(std::launch::async | std::launch::deferred, part, next++));
-    }
-  };
-  // The first part is the caller's own, written in place while the next
-  // ones are under way.
-  start_parts();
-  for (std::size_t i = 0; i < std::min(count, per_part); ++i) {
-    write_item(w, i);
-    w.spill();
-  }
-  for (std::size_t k = 1; k < parts; ++k) {
-    start_parts();
-    const std::string text = ahead.front().get();
-    ahead.pop_front();
-    w.items(text, std::min(count, (k + 1) * per_part) - k * per_part);
-  }
+  // Each part's room, found by every thread at once: reading the items'
+  // sizes is most of a long scene's memory traffic before its text.
+  std::vector<std::size_t> rooms(parts);
+  const bool whole = w.whole();
+  op::run<std::string>(
+      {.parts = parts,
+       .helpers = kPartHelpers,
+       .join = whole ? op::Join::anywhere : op::Join::on_caller},
+      [&](std::size_t k) { rooms[k] = room(k * per_part, k * per_part + items_of(k)); },
+      [&] {
+        // The whole text takes room for every part at once (and a little
+        // for what follows them), so joining one never copies the ones
+        // before it.
+        if (whole) {
+          std::size_t all = 4096;
+          for (std::size_t r : rooms) all += r;
+          w.reserve(all);
+        }
+        for (std::size_t i = 0; i < items_of(0); ++i) {
+          write_item(w, i);
+          w.spill();
+        }
+        if (whole) w.flush();
+      },
+      [&](std::size_t k) {
+        const std::size_t begin = k * per_part;
+        std::string text;
+        text.reserve(rooms[k]);
+        Writer pw(text, depth, begin);
+        for (std::size_t i = begin; i < begin + items_of(k); ++i) write_item(pw, i);
+        pw.flush();
+        return text;
+      },
+      [&](std::size_t k, std::string text) {
+        if (whole) {
+          w.join(text, items_of(k));
+        } else {
+          w.items(text, items_of(k));
+        }
+      });
 }
 
 // A path of this many points or more (a line of tens of thousands of
@@ -628,9 +656,12 @@ std::string to_json(const Scene& scene) {
   // Room for the whole text at once, a little more than it takes: a large
   // chart's text is tens of megabytes, and growing it by doubling would
   // copy it and touch fresh memory several times. Room never written costs
-  // no memory.
+  // no memory. A scene written in parts takes its elements' room there,
+  // found by all the threads that write them.
   std::size_t room = 4096;
-  for (const Element& e : scene.elements) room += text_room(e);
+  if (scene.elements.size() < kPartedElements) {
+    for (const Element& e : scene.elements) room += text_room(e);
+  }
   out.reserve(room);
   Writer w(out);
   write_scene(w, scene);

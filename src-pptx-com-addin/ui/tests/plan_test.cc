@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace plan_test {
@@ -333,6 +335,151 @@ TEST(ShapePlanPasses, MergesSegmentsOfOneSeriesColour) {
   EXPECT_DOUBLE_EQ(specs[0].x, 0.5);
   EXPECT_EQ(specs[1].name.rfind("segments-7-1#", 0), 0u);
   EXPECT_EQ(specs[1].path->size(), 11u);
+}
+
+// The names that carry a fade, a gradient or a path's digest read as printf
+// writes them ("%03lld" thousandths, "%06x" colours, "%08x" digests), and
+// each shape's colours are its paints' own, however many colours a long
+// chart repeats and in whatever order.
+TEST(ShapePlan, NamesAndColoursOfManyShapesReadAsEachAlone) {
+  const char* fills[] = {"#336699", "#ffffff", "#000000", "#FF0000", "#00ff00",
+                         "#0000FF", "#123456", "#12345G", "#abcdef", "#ABCDEF"};
+  const double opacities[] = {0.0, 0.0004, 0.0005, 0.05, 0.5, 0.994, 0.995, 1.0};
+  std::vector<Element> elements;
+  for (int i = 0; i < 400; ++i) {
+    auto e =
+        element("segment-" + std::to_string(i) + "-1", ElementKind::Segment, {i * 1.0, 2, 3, 4});
+    e.fill = Paint::rgb(fills[(i * 7) % 10]);
+    if (i % 3 == 0) e.stroke = Paint::rgb(fills[(i * 3) % 10]);
+    e.fill_opacity = opacities[i % 8];
+    if (i % 5 == 0) e.gradient = plv_pptx_scene::Gradient{fills[i % 10], fills[(i + 4) % 10]};
+    if (i % 4 == 0) {
+      e.path = std::vector<PathSeg>{PathSeg::move(i * 0.37, 1), PathSeg::line(i * 1.5, 2 * i)};
+    }
+    elements.push_back(e);
+  }
+  const auto specs = plan::shapes(scene_of(elements), 10, 20);
+  ASSERT_EQ(specs.size(), elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const Element& e = elements[i];
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(specs[i].fill, plan::hex_to_bgr(*e.fill->rgb_text));
+    if (e.stroke) {
+      const auto line = plan::hex_to_bgr(*e.stroke->rgb_text);
+      EXPECT_EQ(specs[i].line.has_value(), line.has_value());
+      if (line && specs[i].line) {
+        EXPECT_EQ(specs[i].line->first, *line);
+      }
+    } else {
+      EXPECT_EQ(specs[i].line, std::nullopt);
+    }
+    std::string name = e.id;
+    char buf[64];
+    const auto top = plan::hex_to_bgr(e.gradient ? e.gradient->top : "");
+    const auto bottom = plan::hex_to_bgr(e.gradient ? e.gradient->bottom : "");
+    if (top && bottom) {
+      std::snprintf(buf, sizeof buf, "#g%06x%06x", *top, *bottom);
+      name += buf;
+    }
+    if (specs[i].fill && *e.fill_opacity < 0.995) {
+      std::snprintf(buf, sizeof buf, "#o%03lld",
+                    static_cast<long long>(std::llround(*e.fill_opacity * 1000)));
+      name += buf;
+    }
+    if (e.path) {
+      std::snprintf(buf, sizeof buf, "#%08x", plan::digest(*e.path, 1));
+      name += buf;
+    }
+    EXPECT_EQ(specs[i].name, name);
+  }
+}
+
+// Fields of two shape records, all of them.
+void expect_same_shape(const plan::ShapeSpec& a, const plan::ShapeSpec& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  EXPECT_EQ(a.w, b.w);
+  EXPECT_EQ(a.h, b.h);
+  EXPECT_EQ(a.fill, b.fill);
+  EXPECT_EQ(a.line, b.line);
+  EXPECT_EQ(a.dash, b.dash);
+  EXPECT_EQ(a.opacity, b.opacity);
+  EXPECT_EQ(a.path, b.path);
+  EXPECT_EQ(a.adjust, b.adjust);
+  EXPECT_EQ(a.gradient, b.gradient);
+  EXPECT_EQ(a.chart_x, b.chart_x);
+  EXPECT_EQ(a.chart_y, b.chart_y);
+  ASSERT_EQ(a.text.has_value(), b.text.has_value());
+  if (a.text) {
+    EXPECT_EQ(a.text->text, b.text->text);
+    EXPECT_EQ(a.text->font, b.text->font);
+    EXPECT_EQ(a.text->size, b.text->size);
+    EXPECT_EQ(a.text->colour, b.text->colour);
+    EXPECT_EQ(a.text->align, b.text->align);
+    EXPECT_EQ(a.text->rotation, b.text->rotation);
+    EXPECT_EQ(a.text->bold, b.text->bold);
+    EXPECT_EQ(a.text->wrap, b.text->wrap);
+  }
+}
+
+// A scene long enough to be planned in parts side by side plans as its
+// elements planned one by one, in order, with the hidden and undrawn
+// elements left out wherever a part starts or ends.
+TEST(ShapePlan, AScenePlannedInPartsIsItsElementsPlannedInTurn) {
+  for (const std::size_t count : {std::size_t{16383}, std::size_t{16384}, std::size_t{40001}}) {
+    std::vector<Element> elements;
+    elements.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const bool label = k % 3 == 0;
+      auto e = element((label ? "totalLabel-" : "segment-") + std::to_string(k) + "-1",
+                       label ? ElementKind::Total : ElementKind::Segment,
+                       {k * 0.25, 1e-3 * static_cast<double>(k), 3, 4});
+      e.fill = Paint::rgb(k % 2 ? "#336699" : "#ffffff");
+      if (label) {
+        e.text.emplace().content = std::to_string(k);
+        e.text->align = k % 4 ? "center" : "right";
+      }
+      if (k % 8191 == 0 || k % 8192 == 0 || k % 8192 == 8191) e.visible = false;
+      if (k % 1000 == 7) e.kind = ElementKind::Axis;
+      if (k % 997 == 3) e.path = std::vector<PathSeg>{PathSeg::move(k, 1), PathSeg::close()};
+      elements.push_back(std::move(e));
+    }
+    const auto whole = plan::shapes(scene_of(elements), 5, 6);
+    std::vector<plan::ShapeSpec> one_by_one;
+    for (const Element& e : elements) {
+      for (auto& s : plan::shapes(scene_of({e}), 5, 6)) one_by_one.push_back(std::move(s));
+    }
+    ASSERT_EQ(whole.size(), one_by_one.size()) << count;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << count << " shape " << i);
+      expect_same_shape(whole[i], one_by_one[i]);
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
+}
+
+// Up to the cap of data labels a plan keeps every shape; one more and the
+// cap leaves some out.
+TEST(ShapePlanPasses, LabelCapStartsPastTheCap) {
+  for (const int count : {200, 201}) {
+    std::vector<plan::ShapeSpec> specs;
+    for (int p = 0; p < count; ++p) {
+      specs.push_back(
+          text("dataLabel-" + std::to_string(p % 3) + "-" + std::to_string(p), 0, 0, 1, 1));
+      specs.push_back(text("totalLabel-" + std::to_string(p), 0, 0, 1, 1));
+    }
+    plan::cap_labels(specs);
+    std::size_t labels = 0;
+    for (const auto& s : specs) labels += s.name.rfind("dataLabel-", 0) == 0;
+    if (count == 200) {
+      EXPECT_EQ(labels, 200u);
+    } else {
+      EXPECT_LT(labels, 201u);
+    }
+    EXPECT_EQ(specs.size(), labels + static_cast<std::size_t>(count));
+  }
 }
 
 TEST(ZOrder, MovesAroundTheLongestOrderedStretch) {

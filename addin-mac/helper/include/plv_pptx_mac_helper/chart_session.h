@@ -53,15 +53,16 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out(
 // another thread never sees a change.
 class ShapeLines {
  public:
-  using Map = std::map<std::string, std::string>;
+  // Looked up by a plan's names as they stand in its text, without a copy.
+  using Map = std::map<std::string, std::string, std::less<>>;
   ShapeLines() = default;
   explicit ShapeLines(Map map) : map_(std::make_shared<Map>(std::move(map))) {}
 
   const Map& map() const;
   Map::const_iterator begin() const { return map().begin(); }
   Map::const_iterator end() const { return map().end(); }
-  Map::const_iterator find(const std::string& name) const { return map().find(name); }
-  std::size_t count(const std::string& name) const { return map().count(name); }
+  Map::const_iterator find(std::string_view name) const { return map().find(name); }
+  std::size_t count(std::string_view name) const { return map().count(name); }
   const std::string& at(const std::string& name) const { return map().at(name); }
   std::size_t size() const { return map_ ? map_->size() : 0; }
   bool empty() const { return size() == 0; }

@@ -63,6 +63,13 @@ bool is_left_out(const std::set<std::string>& ids, std::string_view name) {
 }
 
 void cap_labels(std::vector<ShapeSpec>& specs) {
+  // No more data labels than the cap leaves every shape in place: a long
+  // chart of totals and category labels alone needs no list of names.
+  std::size_t labels = 0;
+  for (const auto& s : specs) {
+    if (s.kind == ShapeKind::Text && starts_with(s.name, kLabel)) ++labels;
+  }
+  if (labels <= plv_pptx_engine::label_cap::kCap) return;
   std::vector<std::string_view> names;
   for (const auto& s : specs) {
     if (s.kind == ShapeKind::Text) names.push_back(s.name);
@@ -348,14 +355,14 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     char tail[16];
     // The name digests the path relative to the frame.
     std::snprintf(tail, sizeof tail, "#%08x", digest_from(relative, 1, ox, oy));
-    ShapeSpec merged = specs[g.members.front()];
+    // The group's first segment becomes the merged shape, in place.
+    ShapeSpec& merged = specs[g.members.front()];
     merged.name = "segments-" + g.key + "-" + std::to_string(n) + tail;
     merged.path = std::move(path);
     merged.x = x0, merged.y = y0, merged.w = x1 - x0, merged.h = y1 - y0;
     merged.chart_x = own_x0, merged.chart_y = own_y0;
     merged.kind = ShapeKind::Freeform;
     merged.line.reset();
-    specs[g.members.front()] = std::move(merged);
     for (std::size_t k = 1; k < g.members.size(); ++k) drop[g.members[k]] = true;
   }
   std::size_t i = 0;

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "plv_base/hash.h"
+#include "plv_base/ordered_parts.h"
 #include "plv_pptx_ui/plan.h"
 
 namespace plv_pptx_ui::plan {
@@ -34,11 +37,6 @@ constexpr std::array<std::int8_t, 256> kHexDigits = [] {
 
 int hex_digit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
-std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p) {
-  if (!p || !p->rgb_text) return std::nullopt;
-  return hex_to_bgr(*p->rgb_text);
-}
-
 // Rounds half away from zero into the 64-bit range. The layout refuses
 // scenes with non-finite geometry, but a scene may also come from outside,
 // and converting NaN or a value past the range to an integer is undefined.
@@ -57,11 +55,42 @@ std::int64_t round_away(double x) {
   return whole;
 }
 
-std::string hex(std::uint32_t v, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*x", digits, v);
-  return buf;
+// The low `digits` hexadecimal digits of `v` in lower case, appended: a
+// name part of every leader and merged shape of a long chart.
+void append_hex(std::string& out, std::uint32_t v, int digits) {
+  char buf[8];
+  for (int i = digits; i-- > 0; v >>= 4) buf[i] = "0123456789abcdef"[v & 15];
+  out.append(buf, static_cast<std::size_t>(digits));
 }
+
+// The colour of a paint's "#RRGGBB" text, remembered for the last few
+// texts read: a long chart's bars and labels share a handful of colours.
+// A text of seven bytes is read as the eight bytes up to and with its
+// terminating zero, which a std::string always has.
+class Colours {
+ public:
+  std::optional<Colour> of(const std::optional<plv_pptx_scene::Paint>& p) {
+    if (!p || !p->rgb_text) return std::nullopt;
+    const std::string& text = *p->rgb_text;
+    if (text.size() != 7) return hex_to_bgr(text);
+    std::uint64_t key = 0;
+    std::memcpy(&key, text.c_str(), 8);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> 62];
+    if (slot.key != key) {
+      const std::optional<Colour> colour = hex_to_bgr(text);
+      if (!colour) return std::nullopt;
+      slot = Slot{key, *colour};
+    }
+    return slot.colour;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;  // 0: none (a text of seven bytes is never all zero)
+    Colour colour = 0;
+  };
+  Slot slots_[4];
+};
 
 // Turns a box a quarter turn about its centre.
 void turn_box(ShapeSpec& s) {
@@ -195,15 +224,17 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
   return 5;
 }
 
-std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
-  std::vector<ShapeSpec> out;
-  out.reserve(scene.elements.size());
-  const std::vector<Element>& elements = scene.elements;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
+namespace {
+
+// The shapes of elements [begin, end), appended to `out`.
+void shapes_of(const std::vector<Element>& elements, std::size_t begin, std::size_t end,
+               double left, double top, std::vector<ShapeSpec>& out) {
+  Colours colours;
+  for (std::size_t i = begin; i < end; ++i) {
     // A long chart's scene is tens of megabytes, and each element's fields
     // are read over all its cache lines: the element a few ahead is asked
     // for while this one is planned.
-    if (i + kAhead < elements.size()) {
+    if (i + kAhead < end) {
       const char* ahead = reinterpret_cast<const char*>(&elements[i + kAhead]);
       for (std::size_t at = 0; at < sizeof(Element); at += 64) __builtin_prefetch(ahead + at);
     }
@@ -214,9 +245,9 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     }
     // Made in place: a long chart's list holds tens of thousands of shapes.
     ShapeSpec& s = out.emplace_back();
-    if (auto c = paint_colour(e.stroke))
+    if (auto c = colours.of(e.stroke))
       s.line = std::make_pair(*c, e.stroke_width_pt.value_or(0.75));
-    s.fill = paint_colour(e.fill);
+    s.fill = colours.of(e.fill);
     s.dash = dash_style(e.dash);
     if (e.gradient) {
       auto t = hex_to_bgr(e.gradient->top), b = hex_to_bgr(e.gradient->bottom);
@@ -229,18 +260,33 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     s.w = e.bounds.w;
     s.h = e.bounds.h;
     s.opacity = std::clamp(e.fill_opacity.value_or(1.0), 0.0, 1.0);
+    // The name with room for what follows the id, made once: most names of
+    // a long chart are longer than a string holds in place.
+    const bool faded = s.fill && !e.text && s.opacity < 0.995;
+    s.name.reserve(e.id.size() + (s.gradient ? 14 : 0) + (faded ? 24 : 0) + (e.path ? 9 : 0));
     s.name = e.id;
-    if (s.gradient) s.name += "#g" + hex(s.gradient->first, 6) + hex(s.gradient->second, 6);
-    if (s.fill && !e.text && s.opacity < 0.995) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "#o%03lld",
-                    static_cast<long long>(round_away(s.opacity * 1000)));
-      s.name += buf;
+    if (s.gradient) {
+      s.name += "#g";
+      append_hex(s.name, s.gradient->first, 6);
+      append_hex(s.name, s.gradient->second, 6);
+    }
+    if (faded) {
+      // printf's "%03lld": three characters at least, sign included, the
+      // zeros after the sign.
+      const long long thousandths = round_away(s.opacity * 1000);
+      char buf[24];
+      const auto end = std::to_chars(buf, buf + sizeof buf, thousandths).ptr;
+      const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+      const std::size_t sign = thousandths < 0 ? 1 : 0;
+      s.name += "#o";
+      s.name += text.substr(0, sign);
+      if (text.size() < 3) s.name.append(3 - text.size(), '0');
+      s.name += text.substr(sign);
     }
     if (e.path) {
       s.kind = ShapeKind::Freeform;
       s.name += '#';
-      s.name += hex(digest(*e.path, s.dash), 8);
+      append_hex(s.name, digest(*e.path, s.dash), 8);
       // Moved onto the slide in one pass over the path (a long line's
       // has hundreds of thousands of points).
       // Copied whole, then moved where it lies: no check for room per point.
@@ -294,7 +340,8 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       style.size = t.size_pt.value_or(12);
       style.colour = t.color ? hex_to_bgr(*t.color).value_or(0) : 0;
       style.rotation = rotation;
-      style.align = !t.align ? 1 : *t.align == "right" ? 3 : *t.align == "center" ? 2 : 1;
+      const std::string_view align = t.align ? std::string_view(*t.align) : std::string_view();
+      style.align = align == "right" ? 3 : align == "center" ? 2 : 1;
       style.bold = t.bold.value_or(false);
       style.italic = t.italic.value_or(false);
       style.underline = t.underline.value_or(false);
@@ -316,6 +363,42 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
       s.kind = ShapeKind::Rect;
     }
   }
+}
+
+// A scene of this many elements or more (a chart of thousands of
+// categories, tens of megabytes of elements) is planned in parts of
+// kPartElements side by side, by up to kPartHelpers helpers and the caller;
+// each part's shapes are moved after the ones before them.
+constexpr std::size_t kPartedElements = 16384;
+constexpr std::size_t kPartElements = 8192;
+constexpr std::size_t kPartHelpers = 3;
+
+}  // namespace
+
+std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
+  namespace op = plv_base::ordered_parts;
+  const std::vector<Element>& elements = scene.elements;
+  std::vector<ShapeSpec> out;
+  out.reserve(elements.size());
+  if (elements.size() < kPartedElements) {
+    shapes_of(elements, 0, elements.size(), left, top, out);
+    return out;
+  }
+  const std::size_t parts = (elements.size() + kPartElements - 1) / kPartElements;
+  auto end_of = [&](std::size_t k) { return std::min(elements.size(), (k + 1) * kPartElements); };
+  op::run<std::vector<ShapeSpec>>(
+      {.parts = parts, .helpers = kPartHelpers, .join = op::Join::anywhere}, [](std::size_t) {},
+      [&] { shapes_of(elements, 0, end_of(0), left, top, out); },
+      [&](std::size_t k) {
+        std::vector<ShapeSpec> part;
+        part.reserve(end_of(k) - k * kPartElements);
+        shapes_of(elements, k * kPartElements, end_of(k), left, top, part);
+        return part;
+      },
+      [&](std::size_t, std::vector<ShapeSpec> part) {
+        out.insert(out.end(), std::make_move_iterator(part.begin()),
+                   std::make_move_iterator(part.end()));
+      });
   return out;
 }
 
