@@ -437,11 +437,25 @@ std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
   return out;
 }
 
+// Where the second label of pair p goes: 500 px on from the pair before,
+// a distance below 120 px from the first, whose root the product with the
+// reciprocal of -120 rounds to another double than the quotient by -120
+// does. A density term worked out that way is off in its last bit.
+double awkward_partner(std::size_t p) {
+  const double base = 500.0 * static_cast<double>(p);
+  for (double r = 1.0 + 0.37 * static_cast<double>(p);; r += 0.01373) {
+    const double dx = base - (base + r);
+    const double root = std::sqrt(dx * dx);
+    if (root * (1.0 / -120.0) != root / -120.0) return base + r;
+  }
+}
+
 TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
   // Anchors in order along one axis, so the densities of totals (which read
   // no angles) are summed a few labels side by side; value labels among them
   // (which do) are summed with their pushes. Each must be the pair loop's
-  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, counts
+  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, pairs
+  // whose quotient the reciprocal rounds apart, counts
   // that do not fill the last group, both axes and directions, and anchors
   // whose other coordinate is not finite.
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -465,6 +479,13 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       {"right to left", 5, [](std::size_t i) { return 400 - 30.0 * static_cast<double>(i); },
        [](std::size_t i) { return 250 + static_cast<double>(i); }, false},
       {"lone label", 1, [](std::size_t) { return 10.0; }, [](std::size_t) { return 10.0; }, false},
+      // Pairs 500 px from each other, each pair's two labels an awkward
+      // distance apart: every density is that one pair's term.
+      {"quotients the reciprocal rounds apart", 128,
+       [](std::size_t i) {
+         return i % 2 == 0 ? 500.0 * static_cast<double>(i / 2) : awkward_partner(i / 2);
+       },
+       [](std::size_t) { return 100.0; }, false},
   };
   for (const Case& c : cases) {
     for (const bool odd_across : {false, true}) {

@@ -336,16 +336,31 @@ void density_lanes_plain(const Point* anchors, std::size_t count, const double* 
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same with the four lanes in one AVX register, for processors that
-// have it. A lane whose term does not count adds the all-zero bits, +0.
-__attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, std::size_t count,
-                                                        const double* xs, const double* ys,
-                                                        double* sums) {
+// have it and fused multiply-adds. A lane whose term does not count adds
+// the all-zero bits, +0.
+//
+// The quotient Q = root / -120 is worked out without the divider, which
+// took a third of the time here, and is still the divider's number. With
+// y = RN(1 / -120), -120 y = 1 + d with |d| < 2^-53, so q0 = RN(root y)
+// lies within 2^-51 |Q| of Q. For |Q| in [2^e, 2^(e+1)), root and 120 q0
+// are multiples of 2^(e-50) less than 2^(e-44) apart, so the residual r =
+// root - q0 (-120) is exact, and fma(r, y, q0) rounds Q - (q0 - Q) d once,
+// within 2^-103 |Q| of Q. A point halfway between two doubles of that
+// binade is an odd multiple of 2^(e-53); 120 times it is a multiple of
+// 2^(e-50) that root cannot equal (15 times an odd number above 2^53 has
+// more bits than a double), so Q lies at least 2^(e-50) / 120 > 2^(e-57)
+// from it, and Q and the fused result round to the same double. The roots
+// of counting pairs lie in [2^-537, 120), far from under- and overflow.
+__attribute__((target("avx2,fma"))) void density_lanes_avx2(const Point* anchors, std::size_t count,
+                                                            const double* xs, const double* ys,
+                                                            double* sums) {
   const __m256d x = _mm256_loadu_pd(xs);
   const __m256d y = _mm256_loadu_pd(ys);
   const __m256d zero = _mm256_setzero_pd();
   const __m256d limit = _mm256_set1_pd(14400.0);
   const __m256d reach = _mm256_set1_pd(120.0);
   const __m256d minus_reach = _mm256_set1_pd(-120.0);
+  const __m256d inverse = _mm256_set1_pd(1.0 / -120.0);
   const __m256d one = _mm256_set1_pd(1.0);
   __m256d acc = _mm256_loadu_pd(sums);
   for (std::size_t j = 0; j < count; ++j) {
@@ -353,7 +368,9 @@ __attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, st
     const __m256d dy = _mm256_sub_pd(y, _mm256_set1_pd(anchors[j].y));
     const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
     const __m256d root = _mm256_sqrt_pd(d2);
-    const __m256d term = _mm256_add_pd(_mm256_div_pd(root, minus_reach), one);
+    const __m256d q0 = _mm256_mul_pd(root, inverse);
+    const __m256d quotient = _mm256_fmadd_pd(_mm256_fnmadd_pd(q0, minus_reach, root), inverse, q0);
+    const __m256d term = _mm256_add_pd(quotient, one);
     const __m256d counts = _mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(d2, zero, _CMP_GT_OQ), _mm256_cmp_pd(d2, limit, _CMP_LT_OQ)),
         _mm256_cmp_pd(root, reach, _CMP_LT_OQ));
@@ -509,12 +526,16 @@ bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
+bool has_avx2_fma() {
+  static const bool both = has_avx2() && __builtin_cpu_supports("fma");
+  return both;
+}
 #endif
 
 void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
                    double* sums, bool vectors) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (vectors && has_avx2()) {
+  if (vectors && has_avx2_fma()) {
     density_lanes_avx2(anchors, count, xs, ys, sums);
     return;
   }
