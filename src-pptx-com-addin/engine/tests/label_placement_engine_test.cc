@@ -516,6 +516,68 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
   }
 }
 
+TEST(LabelPlacementEngine, PlacementOrderIsTheSortByPriorityDensityAndSize) {
+  // Labels with the higher role priority come first, then the denser by
+  // more than 0.01, else the larger box. That comparison is not transitive,
+  // so the sort's own sequence of comparisons decides; each attempt after
+  // the first reverses (odd) or rotates (even) every run of equal priority.
+  // A row of labels spaced a little wider along it has densities falling by
+  // less than 0.01 from one to the next (a chain the threshold breaks), and
+  // the rest of the crowd densities farther apart; the boxes have equal
+  // areas of other shapes (20 x 12 and 24 x 10), and the widest the least.
+  std::vector<lp::Label> labels;
+  const double widths[] = {20, 24, 30};
+  const double heights[] = {12, 10, 6};
+  for (std::size_t i = 0; i < 150; ++i) {
+    const double k = static_cast<double>(i);
+    const bool row = i < 120;
+    const double x = row ? 40 + 3 * k + 0.00025 * k * k : 60 + 3 * k;
+    const double y = row ? 200 : 300 - static_cast<double>((i * 7) % 40);
+    labels.push_back(text_label(x, y, widths[i % 3], heights[(i / 3) % 3], i % 9 == 4 ? 1 : 0));
+  }
+  const lp::Preset preset = lp::Preset::clustered_bar();
+  lp::detail::Routes routes;
+  routes.workers = 3;
+  const std::vector<double> density = lp::detail::densities(labels, {}, kBounds, preset, routes);
+  // Both sides of the threshold among neighbouring labels.
+  std::size_t near = 0, far = 0;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    (std::fabs(density[i] - density[i - 1]) > 0.01 ? far : near) += 1;
+  }
+  ASSERT_GT(near, 10u);
+  ASSERT_GT(far, 10u);
+  auto priority = [&](std::size_t i) {
+    return (labels[i].kind == 1 ? preset.role1 : preset.role0).priority;
+  };
+  std::vector<std::size_t> sorted(labels.size());
+  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+  lp::run_sort(sorted, [&](std::size_t a, std::size_t b) {
+    double cmp = priority(b) - priority(a);
+    if (cmp == 0) {
+      const double d = density[b] - density[a];
+      cmp = std::fabs(d) > 0.01 ? d : labels[b].w * labels[b].h - labels[a].w * labels[a].h;
+    }
+    return cmp < 0;
+  });
+  for (std::size_t attempt = 0; attempt < 6; ++attempt) {
+    std::vector<std::size_t> expected = sorted;
+    for (std::size_t start = 0; start < expected.size() && attempt > 0;) {
+      std::size_t end = start + 1;
+      while (end < expected.size() && priority(expected[end]) == priority(expected[start])) ++end;
+      const auto b = expected.begin() + static_cast<std::ptrdiff_t>(start);
+      const auto e = expected.begin() + static_cast<std::ptrdiff_t>(end);
+      if (attempt % 2 == 1) {
+        std::reverse(b, e);
+      } else {
+        std::rotate(b, b + static_cast<std::ptrdiff_t>(attempt % (end - start)), e);
+      }
+      start = end;
+    }
+    EXPECT_EQ(lp::detail::placement_order(labels, {}, kBounds, preset, routes, attempt), expected)
+        << "attempt " << attempt;
+  }
+}
+
 TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   // With helpers, a block's picks have their collisions with the labels
   // placed before the block worked out side by side, and each pick corrects

@@ -1919,6 +1919,15 @@ class Engine {
     return out;
   }
 
+  // The order in which attempt `a` first places the labels.
+  std::vector<std::size_t> order_of(std::size_t a) {
+    {
+      Crew crew(helpers(threads_for_steps()));
+      measure(crew);
+    }
+    return placement_order(a);
+  }
+
   // Every attempt's total cost and states (unplaced labels absent).
   std::vector<detail::Attempt> every_attempt() {
     std::vector<detail::Attempt> out;
@@ -2548,12 +2557,43 @@ class Engine {
                     }
                   }
                 });
-      return;
+    } else {
+      crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
+        thread_local MeasureScratch work;
+        for (std::size_t i = first; i < last; ++i) {
+          measure_one(i, axis, buckets, nearby, work, lanes);
+        }
+      });
     }
-    crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
-      thread_local MeasureScratch work;
-      for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work, lanes);
+    order_ = sorted_order();
+  }
+
+  // The placement order before an attempt turns its runs: the same for
+  // every attempt, so it is sorted once. The sort compares three numbers of
+  // two labels each time, which lie far apart in the labels and their
+  // measured records; side by side they are read at a fraction of the cost.
+  std::vector<std::size_t> sorted_order() const {
+    const std::size_t n = labels_.size();
+    struct Key {
+      double priority, density, area;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      keys[i] = {role_of(i).priority, measured_[i].density, labels_[i].w * labels_[i].h};
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    run_sort(order, [&keys](std::size_t x, std::size_t y) {
+      const Key& a = keys[x];
+      const Key& b = keys[y];
+      double cmp = b.priority - a.priority;
+      if (cmp == 0) {
+        const double d = b.density - a.density;
+        cmp = std::fabs(d) > 0.01 ? d : b.area - a.area;
+      }
+      return cmp < 0;
     });
+    return order;
   }
 
   std::vector<double> preferred_angles(const Label& l, Point p) const {
@@ -5027,22 +5067,7 @@ class Engine {
 
   std::vector<std::size_t> placement_order(std::size_t attempt) const {
     const std::size_t n = labels_.size();
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    run_sort(order, [&](std::size_t x, std::size_t y) {
-      const double pa = role_of(x).priority;
-      const double pb = role_of(y).priority;
-      double cmp = pb - pa;
-      if (cmp == 0) {
-        const double d = measured_[y].density - measured_[x].density;
-        if (std::fabs(d) > 0.01) {
-          cmp = d;
-        } else {
-          cmp = labels_[y].w * labels_[y].h - labels_[x].w * labels_[x].h;
-        }
-      }
-      return cmp < 0;
-    });
+    std::vector<std::size_t> order = order_;
     if (attempt == 0) return order;
     std::size_t start = 0;
     while (start < n) {
@@ -5247,6 +5272,8 @@ class Engine {
   plv_pptx_scene::Edges bounds_;
   const Preset& preset_;
   std::vector<Measured> measured_;
+  // The placement order of attempt 0, which the others turn.
+  std::vector<std::size_t> order_;
   // The labels' kinds alone, densely: the overlap sums read them for every
   // placed label near a candidate.
   std::vector<std::uint8_t> kinds_;
@@ -5389,6 +5416,16 @@ std::vector<double> detail::densities(std::span<const Label> labels,
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset, routes);
   return engine.densities();
+}
+
+std::vector<std::size_t> detail::placement_order(std::span<const Label> labels,
+                                                 std::span<const Obstacle> obstacles,
+                                                 const plv_pptx_scene::Edges& bounds,
+                                                 const Preset& preset, const Routes& routes,
+                                                 std::size_t attempt) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.order_of(attempt);
 }
 
 }  // namespace plv_pptx_engine::label_placement

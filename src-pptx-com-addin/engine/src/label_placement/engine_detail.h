@@ -107,6 +107,12 @@ std::vector<double> densities(std::span<const Label> labels, std::span<const Obs
                               const plv_pptx_scene::Edges& bounds, const Preset& preset,
                               const Routes& routes);
 
+// The order in which attempt `attempt` first places the labels.
+std::vector<std::size_t> placement_order(std::span<const Label> labels,
+                                         std::span<const Obstacle> obstacles,
+                                         const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                         const Routes& routes, std::size_t attempt);
+
 inline std::vector<State> layout_labels_with(std::span<const Label> labels,
                                              std::span<const Obstacle> obstacles,
                                              const plv_pptx_scene::Edges& bounds,
