@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "label_placement/engine_detail.h"
@@ -744,6 +745,63 @@ std::vector<lp::Label> pie_slices() {
     slices.push_back(l);
   }
   return slices;
+}
+
+TEST(LabelPlacementEngine, CallsInARowGiveWhatEachGivesAlone) {
+  // A thread keeps the measuring's lists and records from call to call.
+  // Charts of other sizes and kinds placed in turn on one thread must each
+  // give what the chart gives first on a thread of its own: every attempt's
+  // states and total, and every density. Narrow bars (unlisted segment ids,
+  // and more labels than a crew needs); the same with a marker on every
+  // tenth bar (segment ids listed as bits along the ordered run); a crowd
+  // with markers and line samples (near obstacles, ids listed as runs from
+  // the buckets), once in order and once with two labels swapped (no
+  // ordered axis: each label measured alone); and pie slices.
+  const NarrowBars bars = narrow_bars(300);
+  NarrowBars marked;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const lp::Label& l = bars.labels[i];
+    lp::Label copy = l;
+    copy.own_obstacle = marked.obstacles.size();
+    marked.obstacles.push_back(bars.obstacles[i]);
+    if (i % 10 == 0) {
+      const double x = l.anchor.x;
+      marked.obstacles.push_back({i, {x - 2, l.anchor.y + 3, x + 2, l.anchor.y + 7}, 2});
+    }
+    marked.labels.push_back(copy);
+  }
+  const Crowd crowd = crowded_bars();
+  Crowd swapped = crowd;
+  std::swap(swapped.labels[3], swapped.labels[17]);
+  const std::vector<lp::Label> slices = pie_slices();
+  struct Chart {
+    const std::vector<lp::Label>& labels;
+    const std::vector<lp::Obstacle>& obstacles;
+    lp::Preset preset;
+  };
+  const std::vector<lp::Obstacle> none;
+  const Chart charts[] = {{bars.labels, bars.obstacles, lp::Preset::clustered_bar()},
+                          {marked.labels, marked.obstacles, lp::Preset::clustered_bar()},
+                          {crowd.labels, crowd.obstacles, lp::Preset::stacked_bar(false)},
+                          {swapped.labels, swapped.obstacles, lp::Preset::stacked_bar(false)},
+                          {slices, none, lp::Preset::pie()}};
+  struct Outcome {
+    std::vector<lp::detail::Attempt> attempts;
+    std::vector<std::uint64_t> densities;
+  };
+  auto place = [&](const Chart& c) {
+    return Outcome{lp::detail::every_attempt(c.labels, c.obstacles, kBounds, c.preset, {}),
+                   bits_of(lp::detail::densities(c.labels, c.obstacles, kBounds, c.preset, {}))};
+  };
+  std::vector<Outcome> alone;
+  for (const Chart& c : charts) std::thread([&] { alone.push_back(place(c)); }).join();
+  std::thread([&] {
+    for (const std::size_t k : {0u, 2u, 1u, 4u, 3u, 0u, 4u, 2u, 3u, 1u, 0u, 1u}) {
+      const Outcome got = place(charts[k]);
+      EXPECT_EQ(got.attempts, alone[k].attempts) << "chart " << k;
+      EXPECT_EQ(got.densities, alone[k].densities) << "chart " << k;
+    }
+  }).join();
 }
 
 TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {

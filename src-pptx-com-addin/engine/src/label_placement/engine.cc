@@ -703,6 +703,20 @@ struct Measured {
   plv_pptx_scene::Edges segment_box;
   std::vector<Near> near;
   double density = 0;
+
+  // A fresh record that keeps the room its lists had.
+  void reset() {
+    Measured fresh;
+    fresh.preferred = std::move(preferred);
+    fresh.preferred.clear();
+    fresh.segments.runs = std::move(segments.runs);
+    fresh.segments.runs.clear();
+    fresh.segments.bits = std::move(segments.bits);
+    fresh.segments.bits.clear();
+    fresh.near = std::move(near);
+    fresh.near.clear();
+    *this = std::move(fresh);
+  }
 };
 
 struct Overlap {
@@ -1854,6 +1868,7 @@ class Engine {
   Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
          const plv_pptx_scene::Edges& bounds, const Preset& preset, const detail::Routes& routes)
       : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), routes_(routes) {
+    take_stock();
     kinds_.reserve(labels_.size());
     anchors_.reserve(labels_.size());
     for (const Label& l : labels_) {
@@ -1883,6 +1898,10 @@ class Engine {
       stack_locals_[k] = unique_non_negative(cc.local_radii);
     }
   }
+
+  ~Engine() { give_stock(); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   std::vector<State> run() {
     const std::size_t n = labels_.size();
@@ -1914,8 +1933,8 @@ class Engine {
       measure(crew);
     }
     std::vector<double> out;
-    out.reserve(measured_.size());
-    for (const Measured& m : measured_) out.push_back(m.density);
+    out.reserve(labels_.size());
+    for (std::size_t i = 0; i < labels_.size(); ++i) out.push_back(measured_[i].density);
     return out;
   }
 
@@ -2034,6 +2053,56 @@ class Engine {
   }
 
   // --- measuring -------------------------------------------------------------
+
+  // The measuring's lists, kept by the thread from call to call with the
+  // room they took: at tens of thousands of labels and obstacles, taking
+  // their memory afresh cost the calling thread a millisecond or two of
+  // page faults each call, and each label's record its lists' allocations.
+  // The records are reset as each is measured; the other lists are emptied
+  // here and filled as before.
+  struct Stock {
+    std::vector<Measured> measured;
+    std::vector<plv_pptx_scene::Edges> rects;
+    std::array<std::vector<double>, 4> edges;
+    ObstacleShapes shapes;
+    std::vector<std::size_t> others_before;
+    std::vector<SegmentBlock> blocks;
+  };
+  static Stock& stock() {
+    thread_local Stock kept;
+    return kept;
+  }
+  void take_stock() {
+    Stock& s = stock();
+    measured_ = std::move(s.measured);
+    rects_ = std::move(s.rects);
+    rects_.clear();
+    for (std::size_t k = 0; k < 4; ++k) {
+      edges_[k] = std::move(s.edges[k]);
+      edges_[k].clear();
+    }
+    shapes_ = std::move(s.shapes);
+    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h, &shapes_.cap_x,
+                    &shapes_.cap_y}) {
+      v->clear();
+    }
+    shapes_.kind.clear();
+    for (std::vector<std::uint8_t>& v : shapes_.kept) v.clear();
+    shapes_.segment.clear();
+    others_before_ = std::move(s.others_before);
+    others_before_.clear();
+    blocks_ = std::move(s.blocks);
+    blocks_.clear();
+  }
+  void give_stock() {
+    Stock& s = stock();
+    s.measured = std::move(measured_);
+    s.rects = std::move(rects_);
+    for (std::size_t k = 0; k < 4; ++k) s.edges[k] = std::move(edges_[k]);
+    s.shapes = std::move(shapes_);
+    s.others_before = std::move(others_before_);
+    s.blocks = std::move(blocks_);
+  }
 
   // The interaction of a label kind with every obstacle kind, looked up once
   // instead of for every obstacle near every label.
@@ -2531,7 +2600,8 @@ class Engine {
       const double max_dx = role(l).candidates.max_dx;
       nearby.prepare(l.anchor.x, l.anchor.y, max_dx + l.w * 0.5 + 12, max_dx + l.h * 0.5 + 12);
     }
-    measured_.resize(n);
+    // Records past the labels' count stay for a later call.
+    if (measured_.size() < n) measured_.resize(n);
     const Buckets* buckets = anchors ? &*anchors : nullptr;
     // Along an ordered axis the labels that sum their density alone sum it
     // beside their neighbours, a few consecutive labels at a time, each
@@ -2549,6 +2619,7 @@ class Engine {
                     const std::size_t to = std::min(n, from + kDensityLanes);
                     bool alone = false;
                     for (std::size_t i = from; i < to; ++i) {
+                      measured_[i].reset();
                       alone = alone || !reads_preferred(labels_[i]);
                     }
                     if (alone) lane_densities(from, to, *axis);
@@ -2561,6 +2632,7 @@ class Engine {
       crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
         thread_local MeasureScratch work;
         for (std::size_t i = first; i < last; ++i) {
+          measured_[i].reset();
           measure_one(i, axis, buckets, nearby, work, lanes);
         }
       });
