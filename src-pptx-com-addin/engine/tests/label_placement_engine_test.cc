@@ -501,15 +501,17 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       const lp::Preset preset = lp::Preset::clustered_bar();
       struct Route {
         const char* name;
-        bool sweeps, lanes, vectors;
+        bool sweeps, lanes, vectors, wide;
       };
-      for (const Route& r :
-           {Route{"lanes in vectors", true, true, true},
-            Route{"lanes in scalars", true, true, false}, Route{"one by one", true, false, false},
-            Route{"buckets", false, true, true}}) {
+      for (const Route& r : {Route{"lanes in vectors", true, true, true, true},
+                             Route{"four lanes in vectors", true, true, true, false},
+                             Route{"lanes in scalars", true, true, false, false},
+                             Route{"one by one", true, false, false, false},
+                             Route{"buckets", false, true, true, true}}) {
         lp::detail::Routes routes{true, r.sweeps, 3};
         routes.lanes = r.lanes;
         routes.vectors = r.vectors;
+        routes.wide = r.wide;
         EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
             << c.name << (odd_across ? ", not finite across, " : ", ") << r.name;
       }

@@ -299,8 +299,11 @@ class Buckets {
   bool ascending_ = true;
 };
 
-// How many labels' densities are summed side by side.
+// How many labels' densities are summed side by side: four in one AVX
+// register or four scalar ones, and eight in one register where the
+// processor has 512-bit vectors (whose roots cost less per lane).
 constexpr std::size_t kDensityLanes = 4;
+constexpr std::size_t kWideDensityLanes = 8;
 
 // One anchor's density term for a label at (x, y): 1 - distance / 120 for
 // anchors nearer than 120 px and not on the label's own anchor, else +0.
@@ -377,6 +380,39 @@ __attribute__((target("avx2,fma"))) void density_lanes_avx2(const Point* anchors
     acc = _mm256_add_pd(acc, _mm256_and_pd(counts, term));
   }
   _mm256_storeu_pd(sums, acc);
+}
+
+// The same with eight lanes in one 512-bit register. A lane whose term
+// does not count keeps its sum as it is, as adding +0 to it would.
+__attribute__((target("avx512f"))) void density_lanes_avx512(const Point* anchors,
+                                                             std::size_t count, const double* xs,
+                                                             const double* ys, double* sums) {
+  const __m512d x = _mm512_loadu_pd(xs);
+  const __m512d y = _mm512_loadu_pd(ys);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d limit = _mm512_set1_pd(14400.0);
+  const __m512d reach = _mm512_set1_pd(120.0);
+  const __m512d minus_reach = _mm512_set1_pd(-120.0);
+  const __m512d inverse = _mm512_set1_pd(1.0 / -120.0);
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d acc = _mm512_loadu_pd(sums);
+  for (std::size_t j = 0; j < count; ++j) {
+    const __m512d dx = _mm512_sub_pd(x, _mm512_set1_pd(anchors[j].x));
+    const __m512d dy = _mm512_sub_pd(y, _mm512_set1_pd(anchors[j].y));
+    const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+    // Every lane's root, without the unset source register the unmasked
+    // form names (which some compilers warn of).
+    const __m512d root = _mm512_maskz_sqrt_pd(0xff, d2);
+    // The quotient by -120 as density_lanes_avx2 works it out.
+    const __m512d q0 = _mm512_mul_pd(root, inverse);
+    const __m512d quotient = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, minus_reach, root), inverse, q0);
+    const __m512d term = _mm512_add_pd(quotient, one);
+    const __mmask8 counts = static_cast<__mmask8>(_mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ) &
+                                                  _mm512_cmp_pd_mask(d2, limit, _CMP_LT_OQ) &
+                                                  _mm512_cmp_pd_mask(root, reach, _CMP_LT_OQ));
+    acc = _mm512_mask_add_pd(acc, counts, acc, term);
+  }
+  _mm512_storeu_pd(sums, acc);
 }
 
 // The segment sums of eight states that share their columns: for each of
@@ -530,11 +566,30 @@ bool has_avx2_fma() {
   static const bool both = has_avx2() && __builtin_cpu_supports("fma");
   return both;
 }
+bool has_avx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  return avx512;
+}
 #endif
 
-void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
-                   double* sums, bool vectors) {
+// How many lanes the densities are summed in.
+std::size_t density_width(bool vectors, bool wide) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (vectors && wide && has_avx512()) return kWideDensityLanes;
+#endif
+  (void)vectors;
+  (void)wide;
+  return kDensityLanes;
+}
+
+// Sums of `width` lanes (density_width), as density_lanes_plain sums four.
+void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
+                   double* sums, std::size_t width, bool vectors) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (width == kWideDensityLanes) {
+    density_lanes_avx512(anchors, count, xs, ys, sums);
+    return;
+  }
   if (vectors && has_avx2_fma()) {
     density_lanes_avx2(anchors, count, xs, ys, sums);
     return;
@@ -2480,7 +2535,7 @@ class Engine {
     m.segments.trim();
   }
 
-  // The densities of labels [first, last), at most kDensityLanes of them
+  // The densities of labels [first, last), at most `width` of them
   // consecutive along the ordered axis, summed side by side: one walk over
   // the union of their runs of near anchors gives each label the terms of
   // every anchor in it, in ascending index, as neighbour_density adds them.
@@ -2489,22 +2544,22 @@ class Engine {
   // which leaves a sum that starts at +0 and only grows as it is. So every
   // label's sum is the same sequence of additions, bit for bit, while the
   // roots and quotients of several labels are worked out at once.
-  void lane_densities(std::size_t first, std::size_t last, const Axis& axis) {
+  void lane_densities(std::size_t first, std::size_t last, const Axis& axis, std::size_t width) {
     const std::size_t n = anchors_.size();
     const std::size_t from = first_within(first, axis, 120);
     const double top = along(anchors_[last - 1], axis);
     std::size_t to = last;
     while (to < n && std::fabs(along(anchors_[to], axis) - top) < 120) ++to;
-    std::array<double, kDensityLanes> xs{};
-    std::array<double, kDensityLanes> ys{};
-    for (std::size_t k = 0; k < kDensityLanes; ++k) {
+    std::array<double, kWideDensityLanes> xs{};
+    std::array<double, kWideDensityLanes> ys{};
+    for (std::size_t k = 0; k < width; ++k) {
       // Lanes past the last label repeat the first; their sums are dropped.
       const Point a = anchors_[first + k < last ? first + k : first];
       xs[k] = a.x;
       ys[k] = a.y;
     }
-    std::array<double, kDensityLanes> sums{};
-    density_lanes(anchors_.data() + from, to - from, xs.data(), ys.data(), sums.data(),
+    std::array<double, kWideDensityLanes> sums{};
+    density_lanes(anchors_.data() + from, to - from, xs.data(), ys.data(), sums.data(), width,
                   routes_.vectors);
     for (std::size_t i = first; i < last; ++i) measured_[i].density = sums[i - first];
   }
@@ -2610,19 +2665,20 @@ class Engine {
     // about what the step did).
     const bool lanes = axis && routes_.lanes && routes_.lean;
     if (lanes) {
-      const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
-      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / kDensityLanes),
+      const std::size_t width = density_width(routes_.vectors, routes_.wide);
+      const std::size_t groups = (n + width - 1) / width;
+      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / width),
                 [&](std::size_t first, std::size_t last) {
                   thread_local MeasureScratch work;
                   for (std::size_t g = first; g < last; ++g) {
-                    const std::size_t from = g * kDensityLanes;
-                    const std::size_t to = std::min(n, from + kDensityLanes);
+                    const std::size_t from = g * width;
+                    const std::size_t to = std::min(n, from + width);
                     bool alone = false;
                     for (std::size_t i = from; i < to; ++i) {
                       measured_[i].reset();
                       alone = alone || !reads_preferred(labels_[i]);
                     }
-                    if (alone) lane_densities(from, to, *axis);
+                    if (alone) lane_densities(from, to, *axis, width);
                     for (std::size_t i = from; i < to; ++i) {
                       measure_one(i, axis, buckets, nearby, work, lanes);
                     }

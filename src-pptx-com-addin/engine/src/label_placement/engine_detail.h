@@ -47,6 +47,9 @@ struct Routes {
   // Lanes (of densities and of segment sums) in vector registers where the
   // processor has them, instead of one scalar register each.
   bool vectors = true;
+  // With vectors: the densities' lanes eight in a 512-bit register where the
+  // processor has them, instead of four in a 256-bit one.
+  bool wide = true;
   // With helpers: the picks of a block count their collisions with the
   // labels placed before the block on the crew, and each is corrected in
   // turn for the labels the block placed before it, instead of asking the
