@@ -438,11 +438,25 @@ std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
   return out;
 }
 
+// Where the second label of pair p goes: 500 px on from the pair before,
+// a distance below 120 px from the first, whose root the product with the
+// reciprocal of -120 rounds to another double than the quotient by -120
+// does. A density term worked out that way is off in its last bit.
+double awkward_partner(std::size_t p) {
+  const double base = 500.0 * static_cast<double>(p);
+  for (double r = 1.0 + 0.37 * static_cast<double>(p);; r += 0.01373) {
+    const double dx = base - (base + r);
+    const double root = std::sqrt(dx * dx);
+    if (root * (1.0 / -120.0) != root / -120.0) return base + r;
+  }
+}
+
 TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
   // Anchors in order along one axis, so the densities of totals (which read
   // no angles) are summed a few labels side by side; value labels among them
   // (which do) are summed with their pushes. Each must be the pair loop's
-  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, counts
+  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, pairs
+  // whose quotient the reciprocal rounds apart, counts
   // that do not fill the last group, both axes and directions, and anchors
   // whose other coordinate is not finite.
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -466,6 +480,13 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       {"right to left", 5, [](std::size_t i) { return 400 - 30.0 * static_cast<double>(i); },
        [](std::size_t i) { return 250 + static_cast<double>(i); }, false},
       {"lone label", 1, [](std::size_t) { return 10.0; }, [](std::size_t) { return 10.0; }, false},
+      // Pairs 500 px from each other, each pair's two labels an awkward
+      // distance apart: every density is that one pair's term.
+      {"quotients the reciprocal rounds apart", 128,
+       [](std::size_t i) {
+         return i % 2 == 0 ? 500.0 * static_cast<double>(i / 2) : awkward_partner(i / 2);
+       },
+       [](std::size_t) { return 100.0; }, false},
   };
   for (const Case& c : cases) {
     for (const bool odd_across : {false, true}) {
@@ -480,19 +501,83 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       const lp::Preset preset = lp::Preset::clustered_bar();
       struct Route {
         const char* name;
-        bool sweeps, lanes, vectors;
+        bool sweeps, lanes, vectors, wide;
       };
-      for (const Route& r :
-           {Route{"lanes in vectors", true, true, true},
-            Route{"lanes in scalars", true, true, false}, Route{"one by one", true, false, false},
-            Route{"buckets", false, true, true}}) {
+      for (const Route& r : {Route{"lanes in vectors", true, true, true, true},
+                             Route{"four lanes in vectors", true, true, true, false},
+                             Route{"lanes in scalars", true, true, false, false},
+                             Route{"one by one", true, false, false, false},
+                             Route{"buckets", false, true, true, true}}) {
         lp::detail::Routes routes{true, r.sweeps, 3};
         routes.lanes = r.lanes;
         routes.vectors = r.vectors;
+        routes.wide = r.wide;
         EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
             << c.name << (odd_across ? ", not finite across, " : ", ") << r.name;
       }
     }
+  }
+}
+
+TEST(LabelPlacementEngine, PlacementOrderIsTheSortByPriorityDensityAndSize) {
+  // Labels with the higher role priority come first, then the denser by
+  // more than 0.01, else the larger box. That comparison is not transitive,
+  // so the sort's own sequence of comparisons decides; each attempt after
+  // the first reverses (odd) or rotates (even) every run of equal priority.
+  // A row of labels spaced a little wider along it has densities falling by
+  // less than 0.01 from one to the next (a chain the threshold breaks), and
+  // the rest of the crowd densities farther apart; the boxes have equal
+  // areas of other shapes (20 x 12 and 24 x 10), and the widest the least.
+  std::vector<lp::Label> labels;
+  const double widths[] = {20, 24, 30};
+  const double heights[] = {12, 10, 6};
+  for (std::size_t i = 0; i < 150; ++i) {
+    const double k = static_cast<double>(i);
+    const bool row = i < 120;
+    const double x = row ? 40 + 3 * k + 0.00025 * k * k : 60 + 3 * k;
+    const double y = row ? 200 : 300 - static_cast<double>((i * 7) % 40);
+    labels.push_back(text_label(x, y, widths[i % 3], heights[(i / 3) % 3], i % 9 == 4 ? 1 : 0));
+  }
+  const lp::Preset preset = lp::Preset::clustered_bar();
+  lp::detail::Routes routes;
+  routes.workers = 3;
+  const std::vector<double> density = lp::detail::densities(labels, {}, kBounds, preset, routes);
+  // Both sides of the threshold among neighbouring labels.
+  std::size_t near = 0, far = 0;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    (std::fabs(density[i] - density[i - 1]) > 0.01 ? far : near) += 1;
+  }
+  ASSERT_GT(near, 10u);
+  ASSERT_GT(far, 10u);
+  auto priority = [&](std::size_t i) {
+    return (labels[i].kind == 1 ? preset.role1 : preset.role0).priority;
+  };
+  std::vector<std::size_t> sorted(labels.size());
+  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+  lp::run_sort(sorted, [&](std::size_t a, std::size_t b) {
+    double cmp = priority(b) - priority(a);
+    if (cmp == 0) {
+      const double d = density[b] - density[a];
+      cmp = std::fabs(d) > 0.01 ? d : labels[b].w * labels[b].h - labels[a].w * labels[a].h;
+    }
+    return cmp < 0;
+  });
+  for (std::size_t attempt = 0; attempt < 6; ++attempt) {
+    std::vector<std::size_t> expected = sorted;
+    for (std::size_t start = 0; start < expected.size() && attempt > 0;) {
+      std::size_t end = start + 1;
+      while (end < expected.size() && priority(expected[end]) == priority(expected[start])) ++end;
+      const auto b = expected.begin() + static_cast<std::ptrdiff_t>(start);
+      const auto e = expected.begin() + static_cast<std::ptrdiff_t>(end);
+      if (attempt % 2 == 1) {
+        std::reverse(b, e);
+      } else {
+        std::rotate(b, b + static_cast<std::ptrdiff_t>(attempt % (end - start)), e);
+      }
+      start = end;
+    }
+    EXPECT_EQ(lp::detail::placement_order(labels, {}, kBounds, preset, routes, attempt), expected)
+        << "attempt " << attempt;
   }
 }
 
@@ -696,6 +781,63 @@ std::vector<lp::Label> pie_slices() {
     slices.push_back(l);
   }
   return slices;
+}
+
+TEST(LabelPlacementEngine, CallsInARowGiveWhatEachGivesAlone) {
+  // A thread keeps the measuring's lists and records from call to call.
+  // Charts of other sizes and kinds placed in turn on one thread must each
+  // give what the chart gives first on a thread of its own: every attempt's
+  // states and total, and every density. Narrow bars (unlisted segment ids,
+  // and more labels than a crew needs); the same with a marker on every
+  // tenth bar (segment ids listed as bits along the ordered run); a crowd
+  // with markers and line samples (near obstacles, ids listed as runs from
+  // the buckets), once in order and once with two labels swapped (no
+  // ordered axis: each label measured alone); and pie slices.
+  const NarrowBars bars = narrow_bars(300);
+  NarrowBars marked;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const lp::Label& l = bars.labels[i];
+    lp::Label copy = l;
+    copy.own_obstacle = marked.obstacles.size();
+    marked.obstacles.push_back(bars.obstacles[i]);
+    if (i % 10 == 0) {
+      const double x = l.anchor.x;
+      marked.obstacles.push_back({i, {x - 2, l.anchor.y + 3, x + 2, l.anchor.y + 7}, 2});
+    }
+    marked.labels.push_back(copy);
+  }
+  const Crowd crowd = crowded_bars();
+  Crowd swapped = crowd;
+  std::swap(swapped.labels[3], swapped.labels[17]);
+  const std::vector<lp::Label> slices = pie_slices();
+  struct Chart {
+    const std::vector<lp::Label>& labels;
+    const std::vector<lp::Obstacle>& obstacles;
+    lp::Preset preset;
+  };
+  const std::vector<lp::Obstacle> none;
+  const Chart charts[] = {{bars.labels, bars.obstacles, lp::Preset::clustered_bar()},
+                          {marked.labels, marked.obstacles, lp::Preset::clustered_bar()},
+                          {crowd.labels, crowd.obstacles, lp::Preset::stacked_bar(false)},
+                          {swapped.labels, swapped.obstacles, lp::Preset::stacked_bar(false)},
+                          {slices, none, lp::Preset::pie()}};
+  struct Outcome {
+    std::vector<lp::detail::Attempt> attempts;
+    std::vector<std::uint64_t> densities;
+  };
+  auto place = [&](const Chart& c) {
+    return Outcome{lp::detail::every_attempt(c.labels, c.obstacles, kBounds, c.preset, {}),
+                   bits_of(lp::detail::densities(c.labels, c.obstacles, kBounds, c.preset, {}))};
+  };
+  std::vector<Outcome> alone;
+  for (const Chart& c : charts) std::thread([&] { alone.push_back(place(c)); }).join();
+  std::thread([&] {
+    for (const std::size_t k : {0u, 2u, 1u, 4u, 3u, 0u, 4u, 2u, 3u, 1u, 0u, 1u}) {
+      const Outcome got = place(charts[k]);
+      EXPECT_EQ(got.attempts, alone[k].attempts) << "chart " << k;
+      EXPECT_EQ(got.densities, alone[k].densities) << "chart " << k;
+    }
+  }).join();
 }
 
 TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {

@@ -299,8 +299,11 @@ class Buckets {
   bool ascending_ = true;
 };
 
-// How many labels' densities are summed side by side.
+// How many labels' densities are summed side by side: four in one AVX
+// register or four scalar ones, and eight in one register where the
+// processor has 512-bit vectors (whose roots cost less per lane).
 constexpr std::size_t kDensityLanes = 4;
+constexpr std::size_t kWideDensityLanes = 8;
 
 // One anchor's density term for a label at (x, y): 1 - distance / 120 for
 // anchors nearer than 120 px and not on the label's own anchor, else +0.
@@ -336,16 +339,31 @@ void density_lanes_plain(const Point* anchors, std::size_t count, const double* 
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same with the four lanes in one AVX register, for processors that
-// have it. A lane whose term does not count adds the all-zero bits, +0.
-__attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, std::size_t count,
-                                                        const double* xs, const double* ys,
-                                                        double* sums) {
+// have it and fused multiply-adds. A lane whose term does not count adds
+// the all-zero bits, +0.
+//
+// The quotient Q = root / -120 is worked out without the divider, which
+// took a third of the time here, and is still the divider's number. With
+// y = RN(1 / -120), -120 y = 1 + d with |d| < 2^-53, so q0 = RN(root y)
+// lies within 2^-51 |Q| of Q. For |Q| in [2^e, 2^(e+1)), root and 120 q0
+// are multiples of 2^(e-50) less than 2^(e-44) apart, so the residual r =
+// root - q0 (-120) is exact, and fma(r, y, q0) rounds Q - (q0 - Q) d once,
+// within 2^-103 |Q| of Q. A point halfway between two doubles of that
+// binade is an odd multiple of 2^(e-53); 120 times it is a multiple of
+// 2^(e-50) that root cannot equal (15 times an odd number above 2^53 has
+// more bits than a double), so Q lies at least 2^(e-50) / 120 > 2^(e-57)
+// from it, and Q and the fused result round to the same double. The roots
+// of counting pairs lie in [2^-537, 120), far from under- and overflow.
+__attribute__((target("avx2,fma"))) void density_lanes_avx2(const Point* anchors, std::size_t count,
+                                                            const double* xs, const double* ys,
+                                                            double* sums) {
   const __m256d x = _mm256_loadu_pd(xs);
   const __m256d y = _mm256_loadu_pd(ys);
   const __m256d zero = _mm256_setzero_pd();
   const __m256d limit = _mm256_set1_pd(14400.0);
   const __m256d reach = _mm256_set1_pd(120.0);
   const __m256d minus_reach = _mm256_set1_pd(-120.0);
+  const __m256d inverse = _mm256_set1_pd(1.0 / -120.0);
   const __m256d one = _mm256_set1_pd(1.0);
   __m256d acc = _mm256_loadu_pd(sums);
   for (std::size_t j = 0; j < count; ++j) {
@@ -353,13 +371,48 @@ __attribute__((target("avx2"))) void density_lanes_avx2(const Point* anchors, st
     const __m256d dy = _mm256_sub_pd(y, _mm256_set1_pd(anchors[j].y));
     const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
     const __m256d root = _mm256_sqrt_pd(d2);
-    const __m256d term = _mm256_add_pd(_mm256_div_pd(root, minus_reach), one);
+    const __m256d q0 = _mm256_mul_pd(root, inverse);
+    const __m256d quotient = _mm256_fmadd_pd(_mm256_fnmadd_pd(q0, minus_reach, root), inverse, q0);
+    const __m256d term = _mm256_add_pd(quotient, one);
     const __m256d counts = _mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(d2, zero, _CMP_GT_OQ), _mm256_cmp_pd(d2, limit, _CMP_LT_OQ)),
         _mm256_cmp_pd(root, reach, _CMP_LT_OQ));
     acc = _mm256_add_pd(acc, _mm256_and_pd(counts, term));
   }
   _mm256_storeu_pd(sums, acc);
+}
+
+// The same with eight lanes in one 512-bit register. A lane whose term
+// does not count keeps its sum as it is, as adding +0 to it would.
+__attribute__((target("avx512f"))) void density_lanes_avx512(const Point* anchors,
+                                                             std::size_t count, const double* xs,
+                                                             const double* ys, double* sums) {
+  const __m512d x = _mm512_loadu_pd(xs);
+  const __m512d y = _mm512_loadu_pd(ys);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d limit = _mm512_set1_pd(14400.0);
+  const __m512d reach = _mm512_set1_pd(120.0);
+  const __m512d minus_reach = _mm512_set1_pd(-120.0);
+  const __m512d inverse = _mm512_set1_pd(1.0 / -120.0);
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d acc = _mm512_loadu_pd(sums);
+  for (std::size_t j = 0; j < count; ++j) {
+    const __m512d dx = _mm512_sub_pd(x, _mm512_set1_pd(anchors[j].x));
+    const __m512d dy = _mm512_sub_pd(y, _mm512_set1_pd(anchors[j].y));
+    const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+    // Every lane's root, without the unset source register the unmasked
+    // form names (which some compilers warn of).
+    const __m512d root = _mm512_maskz_sqrt_pd(0xff, d2);
+    // The quotient by -120 as density_lanes_avx2 works it out.
+    const __m512d q0 = _mm512_mul_pd(root, inverse);
+    const __m512d quotient = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, minus_reach, root), inverse, q0);
+    const __m512d term = _mm512_add_pd(quotient, one);
+    const __mmask8 counts = static_cast<__mmask8>(_mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ) &
+                                                  _mm512_cmp_pd_mask(d2, limit, _CMP_LT_OQ) &
+                                                  _mm512_cmp_pd_mask(root, reach, _CMP_LT_OQ));
+    acc = _mm512_mask_add_pd(acc, counts, acc, term);
+  }
+  _mm512_storeu_pd(sums, acc);
 }
 
 // The segment sums of eight states that share their columns: for each of
@@ -509,12 +562,35 @@ bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
+bool has_avx2_fma() {
+  static const bool both = has_avx2() && __builtin_cpu_supports("fma");
+  return both;
+}
+bool has_avx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  return avx512;
+}
 #endif
 
-void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
-                   double* sums, bool vectors) {
+// How many lanes the densities are summed in.
+std::size_t density_width(bool vectors, bool wide) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (vectors && has_avx2()) {
+  if (vectors && wide && has_avx512()) return kWideDensityLanes;
+#endif
+  (void)vectors;
+  (void)wide;
+  return kDensityLanes;
+}
+
+// Sums of `width` lanes (density_width), as density_lanes_plain sums four.
+void density_lanes(const Point* anchors, std::size_t count, const double* xs, const double* ys,
+                   double* sums, std::size_t width, bool vectors) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (width == kWideDensityLanes) {
+    density_lanes_avx512(anchors, count, xs, ys, sums);
+    return;
+  }
+  if (vectors && has_avx2_fma()) {
     density_lanes_avx2(anchors, count, xs, ys, sums);
     return;
   }
@@ -682,6 +758,20 @@ struct Measured {
   plv_pptx_scene::Edges segment_box;
   std::vector<Near> near;
   double density = 0;
+
+  // A fresh record that keeps the room its lists had.
+  void reset() {
+    Measured fresh;
+    fresh.preferred = std::move(preferred);
+    fresh.preferred.clear();
+    fresh.segments.runs = std::move(segments.runs);
+    fresh.segments.runs.clear();
+    fresh.segments.bits = std::move(segments.bits);
+    fresh.segments.bits.clear();
+    fresh.near = std::move(near);
+    fresh.near.clear();
+    *this = std::move(fresh);
+  }
 };
 
 struct Overlap {
@@ -1918,6 +2008,7 @@ class Engine {
   Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
          const plv_pptx_scene::Edges& bounds, const Preset& preset, const detail::Routes& routes)
       : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), routes_(routes) {
+    take_stock();
     kinds_.reserve(labels_.size());
     anchors_.reserve(labels_.size());
     for (const Label& l : labels_) {
@@ -1950,7 +2041,10 @@ class Engine {
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-  ~Engine() { give_back_parts(); }
+  ~Engine() {
+    give_back_parts();
+    give_stock();
+  }
 
   std::vector<State> run() {
     const std::size_t n = labels_.size();
@@ -1982,9 +2076,18 @@ class Engine {
       measure(crew);
     }
     std::vector<double> out;
-    out.reserve(measured_.size());
-    for (const Measured& m : measured_) out.push_back(m.density);
+    out.reserve(labels_.size());
+    for (std::size_t i = 0; i < labels_.size(); ++i) out.push_back(measured_[i].density);
     return out;
+  }
+
+  // The order in which attempt `a` first places the labels.
+  std::vector<std::size_t> order_of(std::size_t a) {
+    {
+      Crew crew(helpers(threads_for_steps()));
+      measure(crew);
+    }
+    return placement_order(a);
   }
 
   // Every attempt's total cost and states (unplaced labels absent).
@@ -2126,6 +2229,56 @@ class Engine {
   }
 
   // --- measuring -------------------------------------------------------------
+
+  // The measuring's lists, kept by the thread from call to call with the
+  // room they took: at tens of thousands of labels and obstacles, taking
+  // their memory afresh cost the calling thread a millisecond or two of
+  // page faults each call, and each label's record its lists' allocations.
+  // The records are reset as each is measured; the other lists are emptied
+  // here and filled as before.
+  struct Stock {
+    std::vector<Measured> measured;
+    std::vector<plv_pptx_scene::Edges> rects;
+    std::array<std::vector<double>, 4> edges;
+    ObstacleShapes shapes;
+    std::vector<std::size_t> others_before;
+    std::vector<SegmentBlock> blocks;
+  };
+  static Stock& stock() {
+    thread_local Stock kept;
+    return kept;
+  }
+  void take_stock() {
+    Stock& s = stock();
+    measured_ = std::move(s.measured);
+    rects_ = std::move(s.rects);
+    rects_.clear();
+    for (std::size_t k = 0; k < 4; ++k) {
+      edges_[k] = std::move(s.edges[k]);
+      edges_[k].clear();
+    }
+    shapes_ = std::move(s.shapes);
+    for (auto* v : {&shapes_.cx, &shapes_.cy, &shapes_.half_w, &shapes_.half_h, &shapes_.cap_x,
+                    &shapes_.cap_y}) {
+      v->clear();
+    }
+    shapes_.kind.clear();
+    for (std::vector<std::uint8_t>& v : shapes_.kept) v.clear();
+    shapes_.segment.clear();
+    others_before_ = std::move(s.others_before);
+    others_before_.clear();
+    blocks_ = std::move(s.blocks);
+    blocks_.clear();
+  }
+  void give_stock() {
+    Stock& s = stock();
+    s.measured = std::move(measured_);
+    s.rects = std::move(rects_);
+    for (std::size_t k = 0; k < 4; ++k) s.edges[k] = std::move(edges_[k]);
+    s.shapes = std::move(shapes_);
+    s.others_before = std::move(others_before_);
+    s.blocks = std::move(blocks_);
+  }
 
   // The interaction of a label kind with every obstacle kind, looked up once
   // instead of for every obstacle near every label.
@@ -2503,7 +2656,7 @@ class Engine {
     m.segments.trim();
   }
 
-  // The densities of labels [first, last), at most kDensityLanes of them
+  // The densities of labels [first, last), at most `width` of them
   // consecutive along the ordered axis, summed side by side: one walk over
   // the union of their runs of near anchors gives each label the terms of
   // every anchor in it, in ascending index, as neighbour_density adds them.
@@ -2512,22 +2665,22 @@ class Engine {
   // which leaves a sum that starts at +0 and only grows as it is. So every
   // label's sum is the same sequence of additions, bit for bit, while the
   // roots and quotients of several labels are worked out at once.
-  void lane_densities(std::size_t first, std::size_t last, const Axis& axis) {
+  void lane_densities(std::size_t first, std::size_t last, const Axis& axis, std::size_t width) {
     const std::size_t n = anchors_.size();
     const std::size_t from = first_within(first, axis, 120);
     const double top = along(anchors_[last - 1], axis);
     std::size_t to = last;
     while (to < n && std::fabs(along(anchors_[to], axis) - top) < 120) ++to;
-    std::array<double, kDensityLanes> xs{};
-    std::array<double, kDensityLanes> ys{};
-    for (std::size_t k = 0; k < kDensityLanes; ++k) {
+    std::array<double, kWideDensityLanes> xs{};
+    std::array<double, kWideDensityLanes> ys{};
+    for (std::size_t k = 0; k < width; ++k) {
       // Lanes past the last label repeat the first; their sums are dropped.
       const Point a = anchors_[first + k < last ? first + k : first];
       xs[k] = a.x;
       ys[k] = a.y;
     }
-    std::array<double, kDensityLanes> sums{};
-    density_lanes(anchors_.data() + from, to - from, xs.data(), ys.data(), sums.data(),
+    std::array<double, kWideDensityLanes> sums{};
+    density_lanes(anchors_.data() + from, to - from, xs.data(), ys.data(), sums.data(), width,
                   routes_.vectors);
     for (std::size_t i = first; i < last; ++i) measured_[i].density = sums[i - first];
   }
@@ -2623,7 +2776,8 @@ class Engine {
       const double max_dx = role(l).candidates.max_dx;
       nearby.prepare(l.anchor.x, l.anchor.y, max_dx + l.w * 0.5 + 12, max_dx + l.h * 0.5 + 12);
     }
-    measured_.resize(n);
+    // Records past the labels' count stay for a later call.
+    if (measured_.size() < n) measured_.resize(n);
     const Buckets* buckets = anchors ? &*anchors : nullptr;
     // Along an ordered axis the labels that sum their density alone sum it
     // beside their neighbours, a few consecutive labels at a time, each
@@ -2632,29 +2786,63 @@ class Engine {
     // about what the step did).
     const bool lanes = axis && routes_.lanes && routes_.lean;
     if (lanes) {
-      const std::size_t groups = (n + kDensityLanes - 1) / kDensityLanes;
-      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / kDensityLanes),
+      const std::size_t width = density_width(routes_.vectors, routes_.wide);
+      const std::size_t groups = (n + width - 1) / width;
+      crew.each(groups, std::max<std::size_t>(1, kMeasureItems / width),
                 [&](std::size_t first, std::size_t last) {
                   thread_local MeasureScratch work;
                   for (std::size_t g = first; g < last; ++g) {
-                    const std::size_t from = g * kDensityLanes;
-                    const std::size_t to = std::min(n, from + kDensityLanes);
+                    const std::size_t from = g * width;
+                    const std::size_t to = std::min(n, from + width);
                     bool alone = false;
                     for (std::size_t i = from; i < to; ++i) {
+                      measured_[i].reset();
                       alone = alone || !reads_preferred(labels_[i]);
                     }
-                    if (alone) lane_densities(from, to, *axis);
+                    if (alone) lane_densities(from, to, *axis, width);
                     for (std::size_t i = from; i < to; ++i) {
                       measure_one(i, axis, buckets, nearby, work, lanes);
                     }
                   }
                 });
-      return;
+    } else {
+      crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
+        thread_local MeasureScratch work;
+        for (std::size_t i = first; i < last; ++i) {
+          measured_[i].reset();
+          measure_one(i, axis, buckets, nearby, work, lanes);
+        }
+      });
     }
-    crew.each(n, kMeasureItems, [&](std::size_t first, std::size_t last) {
-      thread_local MeasureScratch work;
-      for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work, lanes);
+    order_ = sorted_order();
+  }
+
+  // The placement order before an attempt turns its runs: the same for
+  // every attempt, so it is sorted once. The sort compares three numbers of
+  // two labels each time, which lie far apart in the labels and their
+  // measured records; side by side they are read at a fraction of the cost.
+  std::vector<std::size_t> sorted_order() const {
+    const std::size_t n = labels_.size();
+    struct Key {
+      double priority, density, area;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      keys[i] = {role_of(i).priority, measured_[i].density, labels_[i].w * labels_[i].h};
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    run_sort(order, [&keys](std::size_t x, std::size_t y) {
+      const Key& a = keys[x];
+      const Key& b = keys[y];
+      double cmp = b.priority - a.priority;
+      if (cmp == 0) {
+        const double d = b.density - a.density;
+        cmp = std::fabs(d) > 0.01 ? d : b.area - a.area;
+      }
+      return cmp < 0;
     });
+    return order;
   }
 
   std::vector<double> preferred_angles(const Label& l, Point p) const {
@@ -5143,22 +5331,7 @@ class Engine {
 
   std::vector<std::size_t> placement_order(std::size_t attempt) const {
     const std::size_t n = labels_.size();
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    run_sort(order, [&](std::size_t x, std::size_t y) {
-      const double pa = role_of(x).priority;
-      const double pb = role_of(y).priority;
-      double cmp = pb - pa;
-      if (cmp == 0) {
-        const double d = measured_[y].density - measured_[x].density;
-        if (std::fabs(d) > 0.01) {
-          cmp = d;
-        } else {
-          cmp = labels_[y].w * labels_[y].h - labels_[x].w * labels_[x].h;
-        }
-      }
-      return cmp < 0;
-    });
+    std::vector<std::size_t> order = order_;
     if (attempt == 0) return order;
     std::size_t start = 0;
     while (start < n) {
@@ -5430,6 +5603,8 @@ class Engine {
   plv_pptx_scene::Edges bounds_;
   const Preset& preset_;
   std::vector<Measured> measured_;
+  // The placement order of attempt 0, which the others turn.
+  std::vector<std::size_t> order_;
   // The labels' kinds alone, densely: the overlap sums read them for every
   // placed label near a candidate.
   std::vector<std::uint8_t> kinds_;
@@ -5574,6 +5749,16 @@ std::vector<double> detail::densities(std::span<const Label> labels,
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset, routes);
   return engine.densities();
+}
+
+std::vector<std::size_t> detail::placement_order(std::span<const Label> labels,
+                                                 std::span<const Obstacle> obstacles,
+                                                 const plv_pptx_scene::Edges& bounds,
+                                                 const Preset& preset, const Routes& routes,
+                                                 std::size_t attempt) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.order_of(attempt);
 }
 
 }  // namespace plv_pptx_engine::label_placement

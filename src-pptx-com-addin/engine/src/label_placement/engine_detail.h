@@ -47,6 +47,9 @@ struct Routes {
   // Lanes (of densities and of segment sums) in vector registers where the
   // processor has them, instead of one scalar register each.
   bool vectors = true;
+  // With vectors: the densities' lanes eight in a 512-bit register where the
+  // processor has them, instead of four in a 256-bit one.
+  bool wide = true;
   // With helpers: the picks of a block count their collisions with the
   // labels placed before the block on the crew, and each is corrected in
   // turn for the labels the block placed before it, instead of asking the
@@ -110,6 +113,12 @@ std::vector<Attempt> every_attempt(std::span<const Label> labels,
 std::vector<double> densities(std::span<const Label> labels, std::span<const Obstacle> obstacles,
                               const plv_pptx_scene::Edges& bounds, const Preset& preset,
                               const Routes& routes);
+
+// The order in which attempt `attempt` first places the labels.
+std::vector<std::size_t> placement_order(std::span<const Label> labels,
+                                         std::span<const Obstacle> obstacles,
+                                         const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                         const Routes& routes, std::size_t attempt);
 
 inline std::vector<State> layout_labels_with(std::span<const Label> labels,
                                              std::span<const Obstacle> obstacles,
