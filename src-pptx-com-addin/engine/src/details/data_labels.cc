@@ -161,6 +161,14 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
   const bool area = stacked_area(chart);
   const plv_json::Value& legend_colours = doc::at(chart.document, {"legend", "colors"});
   const CellLabels cells(chart);
+  // The chart-wide switch of each series, read once a series: a long chart
+  // has one segment a category and series.
+  std::vector<std::int8_t> wide;
+  const auto wide_visible = [&](std::size_t series) {
+    if (series >= wide.size()) wide.resize(series + 1, -1);
+    if (wide[series] < 0) wide[series] = chart_wide_visible(*look.labels, series) ? 1 : 0;
+    return wide[series] == 1;
+  };
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
@@ -172,7 +180,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
     const plv_json::Value& visible = doc::at(cell, "visible");
     if (!has_size(seg) || doc::is_false(visible)) continue;
     if (!visible.is_boolean()) {
-      if (chart.pie || !chart_wide_visible(*look.labels, series)) continue;
+      if (chart.pie || !wide_visible(series)) continue;
     }
     std::string colour;
     if (!area) colour = laid.segment_colours.at(chart, category, series);
