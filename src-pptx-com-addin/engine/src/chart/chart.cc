@@ -253,7 +253,7 @@ LayoutResult layout_with(const plv_json::Value& document,
 
   std::vector<Element> paths = area_paths(chart, laid.values, plot_box);
   if (chart.pie) append(paths, pie::draw(inputs, laid.solved));
-  append(paths, combo_lines(chart, laid.values, plot_box));
+  combo_lines(chart, laid.values, plot_box, paths);
   if (!chart.horizontal) {
     append(paths, line_leaders(chart, laid.values, plot_box, out, inputs));
   }
