@@ -10,7 +10,9 @@
 
 #include "entry_fixture.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
+#include "plv_pptx_engine/chart/seed_scene.h"
 #include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::chart {
@@ -248,6 +250,48 @@ TEST(EntryRestyle, SeedSegmentsFindTheFirstBarOfACell) {
   ASSERT_NE(index.by_id("seg:4:total"), nullptr);
   EXPECT_EQ(index.by_id("seg:4:total")->x, 4);
   EXPECT_EQ(index.by_id("seg:5:total"), nullptr);
+}
+
+// An index built from the segment map answers as the one read from the seed
+// scene made from that map: every cell and total bar, and nothing for
+// cells, ids and kinds the scene has no segment of.
+TEST(EntryRestyle, SeedSegmentsFromTheirMapAnswerAsFromTheSeedScene) {
+  for (const char* type : {"clusteredBar", "stackedBar", "waterfall"}) {
+    SCOPED_TRACE(type);
+    const plv_json::Value doc = template_with(type);
+    auto laid = testing::laid_of(doc);
+    ASSERT_TRUE(laid.has_value());
+    const Rect& p = laid->solved.plot;
+    laid->segments = bar::segments(laid->chart, laid->values, Rect{p.x, p.y, p.w, p.h});
+    const plv_pptx_scene::Scene seed =
+        seed::scene_of("c", doc, *laid, &testing::entry_measurements().metrics, nullptr);
+    const SeedSegments from_scene(seed.elements);
+    const SeedSegments from_map(*laid->segments);
+    std::size_t totals = 0;
+    for (const auto& [at, box] : *laid->segments) {
+      const auto [category, series] = at;
+      if (series == bar::kTotalSeries) {
+        const std::string id = "seg:" + std::to_string(category) + ":total";
+        ASSERT_NE(from_scene.by_id(id), nullptr) << id;
+        ASSERT_NE(from_map.by_id(id), nullptr) << id;
+        EXPECT_EQ(*from_map.by_id(id), *from_scene.by_id(id)) << id;
+        EXPECT_EQ(from_map.by_id(id)->w, box.w * 0.75) << id;
+        ++totals;
+        continue;
+      }
+      const auto s = static_cast<std::uint32_t>(series);
+      const auto c = static_cast<std::uint32_t>(category);
+      ASSERT_NE(from_scene.cell(s, c), nullptr) << s << " " << c;
+      ASSERT_NE(from_map.cell(s, c), nullptr) << s << " " << c;
+      EXPECT_EQ(*from_map.cell(s, c), *from_scene.cell(s, c)) << s << " " << c;
+      EXPECT_EQ(from_map.cell(s, c)->h, box.h * 0.75) << s << " " << c;
+      // The cell of the next series after the last has no segment.
+      EXPECT_EQ(from_map.cell(s + 1000, c), nullptr);
+    }
+    EXPECT_EQ(totals > 0, std::string_view(type) == "waterfall");
+    EXPECT_EQ(from_map.by_id("seg:999:total"), nullptr);
+    EXPECT_EQ(from_map.by_id("segment-0-0"), nullptr);
+  }
 }
 
 TEST(EntryRestyle, DataLabelBackdropsAndLeaders) {

@@ -420,11 +420,13 @@ TEST(LabelsDataLabels, WaitingTotalsArePlacedFirstWithNarrowedBoxes) {
     if (out[k].kind == ElementKind::DataLabel) first_data = std::min(first_data, k);
   }
   EXPECT_LT(last_total, first_data);
-  for (const details::WaitingTotal& w : totals.waiting) {
-    const Element* e = find(out, w.element.id);
-    ASSERT_NE(e, nullptr) << w.element.id;
-    EXPECT_NEAR(e->bounds.w, (w.label.w - 4) * kPt, 1e-9);
-    EXPECT_NEAR(e->bounds.h, w.label.h * kPt, 1e-9);
+  for (std::size_t k = 0; k < totals.waiting.size(); ++k) {
+    const std::string& id = totals.waiting.made[k].id;
+    const label_placement::Label& label = totals.waiting.labels[k];
+    const Element* e = find(out, id);
+    ASSERT_NE(e, nullptr) << id;
+    EXPECT_NEAR(e->bounds.w, (label.w - 4) * kPt, 1e-9);
+    EXPECT_NEAR(e->bounds.h, label.h * kPt, 1e-9);
     // A total never covers a data label placed after it.
     for (const Element& d : out) {
       if (d.kind != ElementKind::DataLabel) continue;

@@ -98,6 +98,43 @@ TEST(SceneMarkersPointElement, SeriesShowsPointsAsTheWholeOrThroughOnePoint) {
   }
 }
 
+// A series' points made in turn are the elements `point_element` makes of
+// each, whether the series styles its points alike (worked out once) or some
+// point has an override of its own; for either switch given by the caller.
+TEST(SceneMarkersPointElement, SeriesPointsAreEachPointsElement) {
+  const char* docs[] = {
+      R"({"line": {"drawPoints": true}})",
+      R"({"line": {"drawPoints": false}})",
+      R"({"line": {}})",
+      R"({"line": {"drawPoints": true, "pointMarker": {"shape": "cross", "radius": 4,
+          "series": {"1": {"fill": "#333333", "shape": "diamond", "strokeWidth": 3}}}}})",
+      R"({"line": {"drawPoints": true, "overrides": {"1": {"drawPoints": false}},
+          "pointMarker": {"shape": "square", "overrides": {"0": {"2": {"visible": false,
+          "fill": "#ABCDEF"}, "3": {"shape": "triangle"}}, "1": {"1": {"visible": true}}}}}})",
+      R"({"line": {"pointMarker": {"overrides": {"0": "not an object"}}}})",
+  };
+  for (const char* text : docs) {
+    const Value doc = plv_json::must_parse(text);
+    for (std::size_t series = 0; series < 2; ++series) {
+      for (const bool shows : {false, true}) {
+        SCOPED_TRACE(std::string(text) + " series " + std::to_string(series) +
+                     (shows ? " shows" : ""));
+        std::vector<plv_pptx_scene::Element> want;
+        std::vector<plv_pptx_scene::Element> got;
+        paint::SeriesPoints points(doc, "line", series, "#1E90FF", shows);
+        for (std::size_t i = 0; i < 5; ++i) {
+          const double x = 10.0 * static_cast<double>(i), y = 40 - x;
+          if (auto e = paint::point_element(doc, "line", series, i, "#1E90FF", x, y, shows)) {
+            want.push_back(std::move(*e));
+          }
+          points.append(i, x, y, got);
+        }
+        EXPECT_EQ(got, want);
+      }
+    }
+  }
+}
+
 TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
   const Value doc =
       plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,

@@ -120,16 +120,16 @@ TEST(TotalsStacked, DraggedTotalWaitsAndIsNoObstacle) {
   EXPECT_EQ(t.direct[0].id, "totalLabel-2");
   EXPECT_EQ(t.obstacles.size(), 1u);
   ASSERT_EQ(t.waiting.size(), 1u);
-  const details::WaitingTotal& w = t.waiting[0];
-  EXPECT_TRUE(w.manual);
-  EXPECT_EQ(w.element.id, "totalLabel-0");
-  EXPECT_EQ(w.label.slot, 0u);
+  EXPECT_TRUE(t.waiting.manual[0]);
+  EXPECT_EQ(t.waiting.element(0).id, "totalLabel-0");
+  const label_placement::Label& label = t.waiting.labels[0];
+  EXPECT_EQ(label.slot, 0u);
   // The placement box is the home box widened to W + 4.
-  const Px b = px(w.element);
-  EXPECT_NEAR(w.label.w, b.w + 4, 1e-9);
-  EXPECT_NEAR(w.label.h, b.h, 1e-9);
-  EXPECT_NEAR(w.label.anchor.x, b.x + b.w / 2, 1e-9);
-  EXPECT_NEAR(w.label.anchor.y, b.y + b.h / 2, 1e-9);
+  const Px b = px(t.waiting.element(0));
+  EXPECT_NEAR(label.w, b.w + 4, 1e-9);
+  EXPECT_NEAR(label.h, b.h, 1e-9);
+  EXPECT_NEAR(label.anchor.x, b.x + b.w / 2, 1e-9);
+  EXPECT_NEAR(label.anchor.y, b.y + b.h / 2, 1e-9);
 }
 
 TEST(TotalsStacked, HiddenAndNoRange) {
@@ -201,27 +201,29 @@ TEST(TotalsStacked, StackedAreaWaitsInsideThePlot) {
   EXPECT_TRUE(t.direct.empty());
   EXPECT_TRUE(t.obstacles.empty());
   ASSERT_EQ(t.waiting.size(), 3u);
-  for (const details::WaitingTotal& w : t.waiting) {
-    EXPECT_FALSE(w.manual);
-    const Px b = px(w.element);
+  for (std::size_t k = 0; k < t.waiting.size(); ++k) {
+    EXPECT_FALSE(t.waiting.manual[k]);
+    const Px b = px(t.waiting.element(k));
     EXPECT_GE(b.x + b.w / 2, 100 + b.w / 2 + 5 - 1e-9);
     EXPECT_LE(b.x + b.w / 2, 500 - b.w / 2 - 5 + 1e-9);
   }
   // A's total: 3.5 px and the ascent above its stack top at 25.
-  EXPECT_EQ(t.waiting[0].element.text->content, "25");
-  EXPECT_NEAR(px(t.waiting[0].element).y, 350 - 187.5 - 3.5 - kAscent, 1e-9);
+  EXPECT_EQ(t.waiting.element(0).text->content, "25");
+  EXPECT_NEAR(px(t.waiting.element(0)).y, 350 - 187.5 - 3.5 - kAscent, 1e-9);
 
   // Too narrow a plot for the box: the midpoint of the two limits, the plot centre.
   Laid narrow(doc("stackedArea", rows), 0, 40, {100, 50, 10, 300});
-  for (const details::WaitingTotal& w : narrow.totals().waiting) {
-    const Px b = px(w.element);
+  const details::Totals narrow_totals = narrow.totals();
+  for (std::size_t k = 0; k < narrow_totals.waiting.size(); ++k) {
+    const Px b = px(narrow_totals.waiting.element(k));
     EXPECT_NEAR(b.x + b.w / 2, 105, 1e-9);
   }
 
   // 100% stacked area: 6 px and the ascent above the top.
   Laid percent(doc("stackedArea100", rows), 0, 100);
-  for (const details::WaitingTotal& w : percent.totals().waiting) {
-    EXPECT_NEAR(px(w.element).y, 50 - 6 - kAscent, 1e-9);
+  const details::Totals percent_totals = percent.totals();
+  for (std::size_t k = 0; k < percent_totals.waiting.size(); ++k) {
+    EXPECT_NEAR(px(percent_totals.waiting.element(k)).y, 50 - 6 - kAscent, 1e-9);
   }
 }
 
@@ -263,8 +265,8 @@ TEST(TotalsWaterfall, HorizontalAndDragged) {
   const details::Totals t = l.totals();
   ASSERT_EQ(t.direct.size(), 2u);
   ASSERT_EQ(t.waiting.size(), 1u);
-  EXPECT_TRUE(t.waiting[0].manual);
-  EXPECT_EQ(t.waiting[0].element.id, "totalLabel-2");
+  EXPECT_TRUE(t.waiting.manual[0]);
+  EXPECT_EQ(t.waiting.element(0).id, "totalLabel-2");
   const Px a = px(t.direct[0]);
   EXPECT_NEAR(a.x, 100 + 200 + 3.5, 1e-9);
   EXPECT_EQ(t.direct[0].text->align, "left");
@@ -299,23 +301,24 @@ TEST(TotalsClustered, VerticalBarsWaitWithTheirBars) {
   const plv_pptx_scene::Rect up = segs.at({0, 0});
   const plv_pptx_scene::Rect down = segs.at({0, 1});
 
-  const details::WaitingTotal& a = t.waiting[0];
-  EXPECT_EQ(a.element.id, "totalLabel-0-0");
-  EXPECT_EQ(a.element.series, 0u);
-  EXPECT_FALSE(a.manual);
-  ASSERT_TRUE(a.label.mark.has_value());
-  EXPECT_EQ(*a.label.mark, (plv_pptx_scene::Edges{up.x, up.y, up.x + up.w, up.y + up.h}));
-  EXPECT_NEAR(a.label.anchor.x, up.x + 0.5 * up.w, 1e-9);
-  EXPECT_NEAR(a.label.anchor.y, up.y - 3.5, 1e-9);
-  EXPECT_NEAR(a.label.box_offset.y, 14.0 / 2 - kAscent, 1e-9);
-  EXPECT_NEAR(a.label.w, px(a.element).w + 4, 1e-9);
-  EXPECT_EQ(a.element.text->align, "center");
+  const Element a = t.waiting.element(0);
+  const label_placement::Label& a_label = t.waiting.labels[0];
+  EXPECT_EQ(a.id, "totalLabel-0-0");
+  EXPECT_EQ(a.series, 0u);
+  EXPECT_FALSE(t.waiting.manual[0]);
+  ASSERT_TRUE(a_label.mark.has_value());
+  EXPECT_EQ(*a_label.mark, (plv_pptx_scene::Edges{up.x, up.y, up.x + up.w, up.y + up.h}));
+  EXPECT_NEAR(a_label.anchor.x, up.x + 0.5 * up.w, 1e-9);
+  EXPECT_NEAR(a_label.anchor.y, up.y - 3.5, 1e-9);
+  EXPECT_NEAR(a_label.box_offset.y, 14.0 / 2 - kAscent, 1e-9);
+  EXPECT_NEAR(a_label.w, px(a).w + 4, 1e-9);
+  EXPECT_EQ(a.text->align, "center");
 
   // A negative bar hangs its total below; the recorded offset wins over 0.
-  const details::WaitingTotal& b = t.waiting[1];
-  EXPECT_EQ(b.element.id, "totalLabel-0-1");
-  EXPECT_NEAR(b.label.anchor.y, down.y + down.h + 3.5, 1e-9);
-  EXPECT_NEAR(b.label.box_offset.y, 7 + 2, 1e-9);
+  const label_placement::Label& b_label = t.waiting.labels[1];
+  EXPECT_EQ(t.waiting.element(1).id, "totalLabel-0-1");
+  EXPECT_NEAR(b_label.anchor.y, down.y + down.h + 3.5, 1e-9);
+  EXPECT_NEAR(b_label.box_offset.y, 7 + 2, 1e-9);
 }
 
 // A long chart repeats its values: each total still shows its own value's
@@ -339,12 +342,12 @@ TEST(TotalsClustered, RepeatedValuesKeepTheirOwnTextAndWidth) {
       EXPECT_EQ(fake.measured_fonts.size(), want.size());
     }
     for (std::size_t k = 0; k < want.size(); ++k) {
-      const details::WaitingTotal& w = t.waiting[k];
-      EXPECT_EQ(w.element.text->content, want[k]) << k;
+      const Element e = t.waiting.element(k);
+      EXPECT_EQ(e.text->content, want[k]) << k;
       const double width =
           bar::text_width_by_source(nullptr, live ? &fake : nullptr, want[k], "Arial", kS);
-      EXPECT_NEAR(w.label.w, width + 4, 1e-9) << k;
-      EXPECT_NEAR(px(w.element).w, width, 1e-9) << k;
+      EXPECT_NEAR(t.waiting.labels[k].w, width + 4, 1e-9) << k;
+      EXPECT_NEAR(px(e).w, width, 1e-9) << k;
     }
   }
 }
@@ -353,7 +356,7 @@ TEST(TotalsClustered, PerBarSwitchAndHorizontal) {
   Laid off(clustered("", R"(, "overrides": {"0": {"1": {"visible": false}}})"), -10, 20);
   const details::Totals t = off.totals();
   ASSERT_EQ(t.waiting.size(), 1u);
-  EXPECT_EQ(t.waiting[0].element.id, "totalLabel-0-0");
+  EXPECT_EQ(t.waiting.element(0).id, "totalLabel-0-0");
 
   Laid h(clustered(R"("orientation": "horizontal", )", ""), -10, 20);
   const details::Totals th = h.totals();
@@ -363,13 +366,13 @@ TEST(TotalsClustered, PerBarSwitchAndHorizontal) {
       bar::segments(h.laid.chart, h.laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   const plv_pptx_scene::Rect up = segs.at({0, 0});
   const plv_pptx_scene::Rect down = segs.at({0, 1});
-  const Px a = px(th.waiting[0].element);
+  const Px a = px(th.waiting.element(0));
   EXPECT_NEAR(a.x, up.x + up.w + 3.5, 1e-9);
   EXPECT_NEAR(a.y + a.h / 2, up.y + up.h / 2, 1e-9);
-  EXPECT_EQ(th.waiting[0].element.text->align, "left");
-  const Px b = px(th.waiting[1].element);
+  EXPECT_EQ(th.waiting.element(0).text->align, "left");
+  const Px b = px(th.waiting.element(1));
   EXPECT_NEAR(b.x + b.w, down.x - 3.5, 1e-9);
-  EXPECT_EQ(th.waiting[1].element.text->align, "right");
+  EXPECT_EQ(th.waiting.element(1).text->align, "right");
 }
 
 // The totals' own text keys style every total; an override's keys restyle
@@ -396,7 +399,8 @@ TEST(TotalsClustered, TextStyleIsTheTotalsUnlessTheBarOverridesIt) {
     const std::string texts[] = {"10", "-5"};
     const bool italic[] = {c.italic_00, c.italic_01};
     for (std::size_t k = 0; k < 2; ++k) {
-      const auto& text = t.waiting[k].element.text;
+      const Element e = t.waiting.element(k);
+      const auto& text = e.text;
       ASSERT_TRUE(text.has_value());
       EXPECT_EQ(text->content, texts[k]) << c.extra;
       EXPECT_EQ(text->align, "center");

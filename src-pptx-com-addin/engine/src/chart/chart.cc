@@ -150,8 +150,9 @@ LayoutResult layout_with(const plv_json::Value& document,
   }
   const std::vector<bar::TextBoxLayout> boxes = text_box_layouts(laid);
 
-  // The index keeps the bars' rectangles, so each seed element moves on.
-  const SeedSegments segments(out);
+  // The index keeps the bars' rectangles, so each seed element moves on; it
+  // reads them from the map the seed scene made its segments from.
+  const SeedSegments segments(*laid.segments);
 
   // `sequence` lists the elements by index in the order they are made (the
   // order the drawing order keeps within a layer). A data label's backdrop
@@ -252,7 +253,7 @@ LayoutResult layout_with(const plv_json::Value& document,
 
   std::vector<Element> paths = area_paths(chart, laid.values, plot_box);
   if (chart.pie) append(paths, pie::draw(inputs, laid.solved));
-  append(paths, combo_lines(chart, laid.values, plot_box));
+  combo_lines(chart, laid.values, plot_box, paths);
   if (!chart.horizontal) {
     append(paths, line_leaders(chart, laid.values, plot_box, out, inputs));
   }

@@ -27,6 +27,12 @@ std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
                                                  const bar::Values& values,
                                                  const plv_pptx_scene::Rect& plot) {
   std::vector<Element> out;
+  combo_lines(chart, values, plot, out);
+  return out;
+}
+
+void combo_lines(const model::Chart& chart, const bar::Values& values,
+                 const plv_pptx_scene::Rect& plot, std::vector<Element>& out) {
   const Value& document = chart.document;
   const Value* line_object = document::member(document, "line");
   const Value* overrides = document::member(line_object, "overrides");
@@ -76,15 +82,10 @@ std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
       e.visible = true;
       out.push_back(std::move(e));
     }
-    const bool shows_points = paint::series_shows_points(document, "line", s);
-    for (const bar::LinePoint& p : line_points) {
-      if (auto marker = paint::point_element(document, "line", s, p.category, colour, p.x, p.y,
-                                             shows_points)) {
-        out.push_back(std::move(*marker));
-      }
-    }
+    paint::SeriesPoints points(document, "line", s, colour,
+                               paint::series_shows_points(document, "line", s));
+    for (const bar::LinePoint& p : line_points) points.append(p.category, p.x, p.y, out);
   }
-  return out;
 }
 
 plv_pptx_scene::Element line(std::string id, std::string_view colour, double x1, double y1,

@@ -343,19 +343,50 @@ void title(Element& e, const seed::Laid& laid) {
 
 SeedSegments::SeedSegments(const std::vector<Element>& seed) {
   for (const Element& e : seed) {
-    if (e.kind != ElementKind::Segment) continue;
-    if (e.series && e.category) {
-      cells_.emplace_back(cell_key(*e.series, *e.category), e.bounds);
-    } else {
-      totals_.try_emplace(e.id, e.bounds);
-    }
+    if (e.kind == ElementKind::Segment) add(e);
   }
+  sort_cells();
+}
+
+SeedSegments::SeedSegments(const bar::SegmentMap& made) : made_(&made) {}
+
+void SeedSegments::add(const Element& e) {
+  if (e.series && e.category) {
+    cells_.emplace_back(cell_key(*e.series, *e.category), e.bounds);
+  } else {
+    totals_.try_emplace(e.id, e.bounds);
+  }
+}
+
+void SeedSegments::sort_cells() const {
   // Stable: of two segments of one cell, the first stays first.
   std::stable_sort(cells_.begin(), cells_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+void SeedSegments::build() const {
+  if (made_ == nullptr) return;
+  const bar::SegmentMap& made = *made_;
+  made_ = nullptr;
+  // The seed scene's segments, as it makes them: a total bar by its id
+  // alone, every other one by its series and category.
+  cells_.reserve(made.size());
+  for (const auto& [at, box] : made) {
+    const auto [category, series] = at;
+    const plv_pptx_scene::Rect bounds{box.x * kPt, box.y * kPt, box.w * kPt, box.h * kPt};
+    if (series == bar::kTotalSeries) {
+      totals_.try_emplace("seg:" + std::to_string(category) + ":total", bounds);
+    } else {
+      cells_.emplace_back(
+          cell_key(static_cast<std::uint32_t>(series), static_cast<std::uint32_t>(category)),
+          bounds);
+    }
+  }
+  sort_cells();
+}
+
 const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
+  build();
   const std::uint64_t key = cell_key(series, category);
   const auto it =
       std::lower_bound(cells_.begin(), cells_.end(), key,
@@ -364,6 +395,7 @@ const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32
 }
 
 const plv_pptx_scene::Rect* SeedSegments::by_id(const std::string& id) const {
+  build();
   const auto it = totals_.find(id);
   return it == totals_.end() ? nullptr : &it->second;
 }

@@ -9,6 +9,18 @@ namespace plv_pptx_engine::chart {
 
 using plv_pptx_scene::ElementKind;
 
+namespace {
+
+// `id` starts with `prefix` (of two characters or more). The first two
+// characters are compared before the rest: every element is asked about
+// several prefixes, and a long chart's elements start with none of them.
+bool prefixed(std::string_view id, std::string_view prefix) {
+  return id.size() >= prefix.size() && id[0] == prefix[0] && id[1] == prefix[1] &&
+         id.starts_with(prefix);
+}
+
+}  // namespace
+
 std::uint8_t layer(const plv_pptx_scene::Element& element) {
   const std::string_view id = element.id;
   if (id == "frame") return 0;
@@ -27,7 +39,7 @@ std::uint8_t layer(const plv_pptx_scene::Element& element) {
     default:
       break;
   }
-  if (id.starts_with("shaded-region-")) return 1;
+  if (prefixed(id, "shaded-region-")) return 1;
   switch (element.kind) {
     case ElementKind::Title:
     case ElementKind::Subtitle:
@@ -38,15 +50,15 @@ std::uint8_t layer(const plv_pptx_scene::Element& element) {
     case ElementKind::LegendItem:
       return 8;
     case ElementKind::Annotation:
-      return id.starts_with("waterfallConnector-") ? 2 : 7;
+      return prefixed(id, "waterfallConnector-") ? 2 : 7;
     default:
       break;
   }
   if (id.size() < 8) return 2;
-  if (id.starts_with("axisLine") || id.starts_with("tickMark")) return 3;
-  if (id.starts_with("axisBreak-") && id.ends_with("-axis")) return 3;
-  if (id.starts_with("dataLabelBackground-")) return 5;
-  if (id.starts_with("leadline-")) return 5;
+  if (prefixed(id, "axisLine") || prefixed(id, "tickMark")) return 3;
+  if (prefixed(id, "axisBreak-") && id.ends_with("-axis")) return 3;
+  if (prefixed(id, "dataLabelBackground-")) return 5;
+  if (prefixed(id, "leadline-")) return 5;
   return 2;
 }
 

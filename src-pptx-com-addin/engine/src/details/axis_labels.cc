@@ -34,9 +34,14 @@ struct AxisStyle {
   double size = 15.996;  // px
   std::string family = "Arial";
   double gap = 0;
+  // Whether the labels have an "overrides" member, without which no label
+  // is hidden by one.
+  bool overridden = false;
 
   AxisStyle(const Value& document, std::string_view side)
-      : axis(doc::member(doc::member(document, "axes"), side)), labels(doc::at(axis, "labels")) {
+      : axis(doc::member(doc::member(document, "axes"), side)),
+        labels(doc::at(axis, "labels")),
+        overridden(doc::member(labels, "overrides") != nullptr) {
     if (const auto pt = doc::number(doc::member(labels, "fontSize"))) {
       size = 1.333 * std::max(*pt, 1.0);
     }
@@ -53,6 +58,7 @@ struct AxisStyle {
   }
 
   bool hidden_by_override(bool by_value, std::size_t index, std::string_view key) const {
+    if (!overridden) return false;
     const Value& o = axes::label_override(labels, by_value, index, key);
     const Value* visible = doc::member(o, "visible");
     return visible != nullptr && visible->is_boolean() && !visible->get<bool>();
@@ -220,6 +226,19 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
       }
       continue;
     }
+    const double level = i < levels.levels.size() ? static_cast<double>(levels.levels[i]) : 0;
+    if (fit.mode != axes::CategoryFit::Wrap) {
+      // One line, the category's own text, whose width the fit above has
+      // already worked out: no list of lines or joined texts for it.
+      const double w = not_nan(inputs.category_w(i, a.family, s));
+      const double h = bar::text_bbox_h(a.family, s);
+      const double y = above ? above_top(a.labels, 1, a.family, anchor_above, step * level, s).top
+                             : top_line + step * level;
+      plv_pptx_scene::Text text = texts(name, false, index, key.text, "center");
+      tick_label(out, "axisLabel-bottom-" + std::to_string(index), Side::Bottom, name,
+                 centre - 0.5 * w, y, w, h, std::move(text));
+      continue;
+    }
     std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.w);
     if (lines.empty()) lines.push_back(name);
     // An unwrapped label is the category's own text, whose width the fit
@@ -234,7 +253,6 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     } else {
       h = bar::text_bbox_h(a.family, s);
     }
-    const double level = i < levels.levels.size() ? static_cast<double>(levels.levels[i]) : 0;
     const double y =
         above ? above_top(a.labels, lines.size(), a.family, anchor_above, step * level, s).top
               : top_line + step * level;

@@ -161,6 +161,14 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
   const bool area = stacked_area(chart);
   const plv_json::Value& legend_colours = doc::at(chart.document, {"legend", "colors"});
   const CellLabels cells(chart);
+  // The chart-wide switch of each series, read once a series: a long chart
+  // has one segment a category and series.
+  std::vector<std::int8_t> wide;
+  const auto wide_visible = [&](std::size_t series) {
+    if (series >= wide.size()) wide.resize(series + 1, -1);
+    if (wide[series] < 0) wide[series] = chart_wide_visible(*look.labels, series) ? 1 : 0;
+    return wide[series] == 1;
+  };
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
@@ -172,7 +180,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
     const plv_json::Value& visible = doc::at(cell, "visible");
     if (!has_size(seg) || doc::is_false(visible)) continue;
     if (!visible.is_boolean()) {
-      if (chart.pie || !chart_wide_visible(*look.labels, series)) continue;
+      if (chart.pie || !wide_visible(series)) continue;
     }
     std::string colour;
     if (!area) colour = laid.segment_colours.at(chart, category, series);
@@ -260,13 +268,10 @@ ManualOffset offset_in(const plv_json::Value& holder, const plv_pptx_scene::Rect
 }
 
 // `overrides` is the totals' "overrides" member.
-ManualOffset total_offset(const plv_json::Value& overrides, const Element& e,
+ManualOffset total_offset(const plv_json::Value& overrides, const WaitingTotals::Made& total,
                           const plv_pptx_scene::Rect& plot) {
-  if (!e.category) return std::nullopt;
-  // Most charts override no total: no key is made for the label then.
-  if (!overrides.is_object() || overrides.empty()) return offset_in(doc::null_value(), plot);
-  const plv_json::Value* holder = &doc::at(overrides, doc::index_key(*e.category));
-  if (e.series) holder = &doc::at(*holder, doc::index_key(*e.series));
+  const plv_json::Value* holder = &doc::at(overrides, doc::index_key(total.category));
+  if (total.series) holder = &doc::at(*holder, doc::index_key(*total.series));
   return offset_in(*holder, plot);
 }
 
@@ -386,16 +391,20 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   // 1. Totals that wait for the engine. They see the segments and the
   // combination line obstacles only; every total joins the obstacles after.
   std::vector<Obstacle> total_obstacles = std::move(totals.obstacles);
-  // Each total's element stays where the totals pass made it until it moves
-  // into the scene: on a long chart every move of an element costs.
-  std::vector<WaitingTotal>& waiting = totals.waiting;
+  // Each total's element is made once its place is known, where it stays in
+  // the scene: on a long chart every move of an element costs.
+  WaitingTotals& waiting = totals.waiting;
   if (!waiting.empty()) {
-    std::vector<Label> labels;
-    labels.reserve(waiting.size());
-    for (WaitingTotal& w : waiting) labels.push_back(std::move(w.label));
+    const std::vector<Label>& labels = waiting.labels;
     const plv_json::Value& overrides = doc::at(chart.totals(), "overrides");
-    const std::vector<ManualOffset> offsets = offsets_of(
-        waiting, [&](const WaitingTotal& w) { return total_offset(overrides, w.element, plot); });
+    // Most charts override no total: every total then reads the same
+    // offset, and no key is made for a label.
+    const std::vector<ManualOffset> offsets =
+        overrides.is_object() && !overrides.empty()
+            ? offsets_of(
+                  waiting.made,
+                  [&](const WaitingTotals::Made& m) { return total_offset(overrides, m, plot); })
+            : std::vector<ManualOffset>(waiting.size(), offset_in(doc::null_value(), plot));
     const plv_pptx_scene::Edges bounds =
         chart.horizontal && chart.stacking != model::Stacking::Clustered
             ? plv_pptx_scene::Edges{0, plot.y, cw, plot.y + plot.h}
@@ -403,16 +412,16 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         labels, offsets, obstacles, bounds, prepared.preset, cw, ch);
     bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed,
-                std::span<const WaitingTotal>(waiting), out);
+                std::span<const WaitingTotals::Made>(waiting.made), out);
     total_obstacles.reserve(total_obstacles.size() + placed.size());
     for (std::size_t k = 0; k < placed.size() && k < waiting.size(); ++k) {
       const plv_pptx_scene::Edges& r = placed[k].box;
       total_obstacles.push_back({labels[k].slot, r, kRoleTotal});
-      Element& e = waiting[k].element;
+      Element& e = out.emplace_back();
+      waiting.take(k, e);
       // The placed box is 4 px wider than the label it carries.
       e.bounds = {(r.left + 2) * kPt, r.top * kPt, (r.right - r.left - 4) * kPt,
                   (r.bottom - r.top) * kPt};
-      out.push_back(std::move(e));
     }
   }
   obstacles.insert(obstacles.end(), total_obstacles.begin(), total_obstacles.end());

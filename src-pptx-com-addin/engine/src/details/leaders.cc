@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "plv_pptx_engine/bar/laid.h"
@@ -41,8 +43,20 @@ bool has_combo_lines(const model::Chart& chart) {
 
 namespace {
 
-const Element& element_of(const Element& e) { return e; }
-const Element& element_of(const WaitingTotal& t) { return t.element; }
+// What a leader takes from the label it leads from.
+struct Of {
+  const std::string& id;
+  std::optional<std::uint32_t> series;
+  std::optional<std::uint32_t> category;
+};
+
+Of element_of(const Element& e) { return {e.id, e.series, e.category}; }
+Of element_of(const WaitingTotals::Made& t) {
+  return {
+      t.id,
+      t.series ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*t.series)) : std::nullopt,
+      static_cast<std::uint32_t>(t.category)};
+}
 
 template <class Item>
 void leaders_of(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
@@ -63,7 +77,7 @@ void leaders_of(const seed::Laid& laid, bool totals, const LeaderDefaults& defau
 
   const std::size_t n = std::min({labels.size(), placed.size(), items.size()});
   for (std::size_t k = 0; k < n; ++k) {
-    const Element& element = element_of(items[k]);
+    const Of element = element_of(items[k]);
     const label_placement::Label& label = labels[k];
     const label_placement::Point p = placed[k].pos;
     const double ax = p.x - label.anchor.x;
@@ -95,7 +109,7 @@ void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defa
 void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
                  std::span<const label_placement::Label> labels,
                  std::span<const label_placement::State> placed,
-                 std::span<const WaitingTotal> elements, std::vector<Element>& out) {
+                 std::span<const WaitingTotals::Made> elements, std::vector<Element>& out) {
   leaders_of(laid, totals, defaults, labels, placed, elements, out);
 }
 

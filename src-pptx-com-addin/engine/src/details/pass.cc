@@ -238,10 +238,7 @@ void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Elem
   // 8. Category labels left of horizontal charts.
   if (horizontal) left_category_labels(laid, inputs, out);
   // 9. Total labels placed at their home box; the others wait for step 11.
-  Totals totals = details::totals(laid, inputs);
-  out.insert(out.end(), std::make_move_iterator(totals.direct.begin()),
-             std::make_move_iterator(totals.direct.end()));
-  totals.direct.clear();
+  Totals totals = details::totals(laid, inputs, out);
   // 10 and 11. Data labels prepared, then every waiting label placed and
   // appended with its leader lines.
   data_labels(laid, inputs, std::move(totals), out);

@@ -130,53 +130,86 @@ struct Common {
       e.text->content = text;
       e.text->align = std::string(align);
     } else {
-      plv_json::Value scratch;
-      e.text = paint::text(text, total_style(chart, category, series, scratch), align);
+      e.text = own_text(category, series, text, align);
     }
     e.visible = true;
   }
 
+  // Records a total that waits for the placement engine, with `label` its
+  // label; its element is made once it is placed.
+  void wait(WaitingTotals& out, const label_placement::Label& label, bool manual, std::string id,
+            std::size_t category, std::optional<std::size_t> series, double x, double y, double w,
+            double h, const std::string& text, std::string_view align) const {
+    out.labels.push_back(label);
+    out.manual.push_back(manual);
+    if (!plain) out.styled.push_back(own_text(category, series, text, align));
+    WaitingTotals::Made& m = out.made.emplace_back();
+    m.id = std::move(id);
+    m.category = category;
+    m.series = series;
+    m.home = {x * kPt, y * kPt, w * kPt, h * kPt};
+    m.text = text;
+    m.align = align;
+  }
+
  private:
+  // The text of a total that some total's override may style.
+  plv_pptx_scene::Text own_text(std::size_t category, std::optional<std::size_t> series,
+                                const std::string& text, std::string_view align) const {
+    plv_json::Value scratch;
+    return paint::text(text, total_style(chart, category, series, scratch), align);
+  }
+
   mutable std::unordered_map<std::uint64_t, Sized> sized_;
 };
 
 std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
 
-// A waiting total whose label box is its home box widened by 2 px a side,
-// made at the end of the waiting list; its element is left for the caller to
-// fill in place.
-WaitingTotal& waiting(Totals& out, std::size_t category, double x, double y, double w, double h,
-                      bool manual) {
-  WaitingTotal& t = out.waiting.emplace_back();
-  t.label.slot = category;
-  t.label.anchor = {x + 0.5 * w, y + 0.5 * h};
-  t.label.w = w + 4;
-  t.label.h = h;
-  t.label.kind = 1;
-  t.manual = manual;
-  return t;
+// The label of a waiting total whose label box is its home box widened by
+// 2 px a side.
+label_placement::Label waiting_label(std::size_t category, double x, double y, double w, double h) {
+  label_placement::Label l;
+  l.slot = category;
+  l.anchor = {x + 0.5 * w, y + 0.5 * h};
+  l.w = w + 4;
+  l.h = h;
+  l.kind = 1;
+  return l;
+}
+
+// Room for `n` more waiting totals.
+void reserve(WaitingTotals& w, std::size_t n) {
+  w.labels.reserve(w.labels.size() + n);
+  w.made.reserve(w.made.size() + n);
+  w.manual.reserve(w.manual.size() + n);
+  if (!w.plain) w.styled.reserve(w.styled.size() + n);
 }
 
 // A total at its home box, made at the end of the direct list with its
 // obstacle; its element is left for the caller to fill in place.
-Element& direct(Totals& out, double x, double y, double w, double h) {
+Element& direct(Totals& out, std::vector<Element>& list, double x, double y, double w, double h) {
   label_placement::Obstacle o;
   o.rect = {x - 2, y, x + w + 2, y + h};
   o.kind = 1;
   out.obstacles.push_back(o);
-  return out.direct.emplace_back();
+  return list.emplace_back();
 }
 
 // A total of a stacked column or a waterfall column: it waits for the
 // placement engine when the user dragged it, else it stays at home.
-void home_or_dragged(const Common& c, Totals& out, std::size_t column, double x, double y, double w,
-                     double h, const std::string& text, std::string_view align) {
-  Element& e = has_total_drag(c.laid, column) ? waiting(out, column, x, y, w, h, true).element
-                                              : direct(out, x, y, w, h);
-  c.fill(e, total_id(column), column, std::nullopt, x, y, w, h, text, align);
+void home_or_dragged(const Common& c, Totals& out, std::vector<Element>& list, std::size_t column,
+                     double x, double y, double w, double h, const std::string& text,
+                     std::string_view align) {
+  if (has_total_drag(c.laid, column)) {
+    c.wait(out.waiting, waiting_label(column, x, y, w, h), true, total_id(column), column,
+           std::nullopt, x, y, w, h, text, align);
+    return;
+  }
+  c.fill(direct(out, list, x, y, w, h), total_id(column), column, std::nullopt, x, y, w, h, text,
+         align);
 }
 
-void stacked(const Common& c, Totals& out) {
+void stacked(const Common& c, Totals& out, std::vector<Element>& list) {
   const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
   const plv_pptx_scene::Rect& p = c.plot;
@@ -187,9 +220,9 @@ void stacked(const Common& c, Totals& out) {
       std::min({slots.size(), values.positive_sums.size(), values.negative_sums.size()});
   // At most one total a column: the lists never grow (and move) on a long chart.
   if (chart.area) {
-    out.waiting.reserve(n);
+    reserve(out.waiting, n);
   } else {
-    out.direct.reserve(n);
+    list.reserve(list.size() + n);
     out.obstacles.reserve(n);
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -250,15 +283,15 @@ void stacked(const Common& c, Totals& out) {
         const double hi = p.y + p.h - h - 3;
         y = lo > hi ? (lo + hi) / 2 : std::clamp(y, lo, hi);
       }
-      c.fill(waiting(out, i, x, y, w, h, false).element, total_id(i), i, std::nullopt, x, y, w, h,
-             text, align);
+      c.wait(out.waiting, waiting_label(i, x, y, w, h), false, total_id(i), i, std::nullopt, x, y,
+             w, h, text, align);
       continue;
     }
-    home_or_dragged(c, out, i, x, y, w, h, text, align);
+    home_or_dragged(c, out, list, i, x, y, w, h, text, align);
   }
 }
 
-void waterfall(const Common& c, Totals& out) {
+void waterfall(const Common& c, Totals& out, std::vector<Element>& list) {
   const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
   const plv_pptx_scene::Rect& p = c.plot;
@@ -269,7 +302,7 @@ void waterfall(const Common& c, Totals& out) {
   const double q = chart.bar_padding;
   const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
   const double descent = is_inter(c.family) ? 0.1938 : 0.181;
-  out.direct.reserve(columns.size());
+  list.reserve(list.size() + columns.size());
   out.obstacles.reserve(columns.size());
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (!c.shown.column(k)) continue;
@@ -309,7 +342,7 @@ void waterfall(const Common& c, Totals& out) {
         align = "right";
       }
     }
-    home_or_dragged(c, out, k, x, y, w, h, text, align);
+    home_or_dragged(c, out, list, k, x, y, w, h, text, align);
   }
 }
 
@@ -320,7 +353,7 @@ void clustered(const Common& c, Totals& out) {
   if (!c.laid.segments) made = bar::segments(chart, c.laid.values, {p.x, p.y, p.w, p.h});
   const bar::SegmentMap& segments = c.laid.segments ? *c.laid.segments : made;
   // At most one total a bar: the list never grows (and moves) on a long chart.
-  out.waiting.reserve(segments.size());
+  reserve(out.waiting, segments.size());
   for (const auto& entry : segments) {
     const std::size_t i = entry.first.first;
     const std::size_t s = entry.first.second;
@@ -345,21 +378,21 @@ void clustered(const Common& c, Totals& out) {
       if (*sized.box_y) b = **sized.box_y;
       const double x = ax - 0.5 * w;
       const double y = ay + b;
-      WaitingTotal& t = out.waiting.emplace_back();
-      t.label.mark = plv_pptx_scene::Edges{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
-      t.label.slot = i;
-      t.label.anchor = {ax, ay};
-      t.label.w = w + 4;
-      t.label.h = h;
-      t.label.box_offset = {0, h / 2 + b};
-      t.label.kind = 1;
-      c.fill(t.element, std::move(id), i, s, x, y, w, h, text, "center");
+      label_placement::Label label;
+      label.mark = plv_pptx_scene::Edges{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
+      label.slot = i;
+      label.anchor = {ax, ay};
+      label.w = w + 4;
+      label.h = h;
+      label.box_offset = {0, h / 2 + b};
+      label.kind = 1;
+      c.wait(out.waiting, label, false, std::move(id), i, s, x, y, w, h, text, "center");
     } else {
       const double y = bar.y + 0.5 * bar.h - 0.5 * h;
       const bool up = v >= 0;
       const double x = up ? bar.x + bar.w + 3.5 : bar.x - 3.5 - w;
-      c.fill(waiting(out, i, x, y, w, h, false).element, std::move(id), i, s, x, y, w, h, text,
-             up ? "left" : "right");
+      c.wait(out.waiting, waiting_label(i, x, y, w, h), false, std::move(id), i, s, x, y, w, h,
+             text, up ? "left" : "right");
     }
   }
 }
@@ -367,22 +400,71 @@ void clustered(const Common& c, Totals& out) {
 }  // namespace
 
 Totals totals(const seed::Laid& laid, const bar::Inputs& inputs) {
+  std::vector<Element> direct;
+  Totals out = totals(laid, inputs, direct);
+  out.direct = std::move(direct);
+  return out;
+}
+
+Totals totals(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& direct) {
   Totals out;
   if (!(laid.values.max > laid.values.min)) return out;
   const Common c(laid, inputs);
+  out.waiting.plain = c.plain;
   switch (laid.chart.stacking) {
     case model::Stacking::Stacked:
     case model::Stacking::Percent:
-      stacked(c, out);
+      stacked(c, out, direct);
       break;
     case model::Stacking::Waterfall:
-      waterfall(c, out);
+      waterfall(c, out, direct);
       break;
     case model::Stacking::Clustered:
       clustered(c, out);
       break;
   }
   return out;
+}
+
+namespace {
+
+// The parts of a total's element that are no text.
+void make_frame(const WaitingTotals::Made& made, Element& e) {
+  e.kind = ElementKind::Total;
+  e.category = static_cast<std::uint32_t>(made.category);
+  if (made.series) e.series = static_cast<std::uint32_t>(*made.series);
+  e.bounds = made.home;
+  e.visible = true;
+}
+
+}  // namespace
+
+Element WaitingTotals::element(std::size_t k) const {
+  Element e;
+  const Made& m = made[k];
+  e.id = m.id;
+  make_frame(m, e);
+  if (plain) {
+    e.text = *plain;
+    e.text->content = m.text;
+    e.text->align = std::string(m.align);
+  } else {
+    e.text = styled[k];
+  }
+  return e;
+}
+
+void WaitingTotals::take(std::size_t k, Element& e) {
+  Made& m = made[k];
+  e.id = std::move(m.id);
+  make_frame(m, e);
+  if (plain) {
+    e.text = *plain;
+    e.text->content = std::move(m.text);
+    e.text->align = std::string(m.align);
+  } else {
+    e.text = std::move(styled[k]);
+  }
 }
 
 }  // namespace plv_pptx_engine::details

@@ -170,9 +170,14 @@ std::vector<std::size_t> Chart::render_order() const {
   std::vector<double> centres = centre_fractions();
   std::vector<std::size_t> order(centres.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  const auto before = [&](std::size_t a, std::size_t b) {
     return js_math::total_less(centres[a], centres[b]);
-  });
+  };
+  // Categories stand in their own order except in a Mekko chart, and the
+  // category axis asks for this order several times a layout: a stable sort
+  // of a list already in order would only give the list back.
+  if (std::is_sorted(order.begin(), order.end(), before)) return order;
+  std::stable_sort(order.begin(), order.end(), before);
   return order;
 }
 

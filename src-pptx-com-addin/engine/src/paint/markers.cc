@@ -158,10 +158,12 @@ bool marker_outline(plv_pptx_scene::Element& e, std::string_view shape, double c
   return true;
 }
 
-plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
-                                       std::size_t category, double x, double y) {
+namespace {
+
+// The visible point element of `marker_element`, made in `e` (a fresh one).
+void make_marker(const Marker& marker, std::size_t series, std::size_t category, double x, double y,
+                 plv_pptx_scene::Element& e) {
   const double r = marker.radius * shape_size_factor(marker.shape);
-  plv_pptx_scene::Element e;
   e.id = "point-" + std::to_string(category) + "-" + std::to_string(series);
   e.kind = plv_pptx_scene::ElementKind::Point;
   e.series = static_cast<std::uint32_t>(series);
@@ -171,12 +173,20 @@ plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
   e.fill = paint(marker.fill);
   e.stroke = paint(marker.stroke);
   e.stroke_width_pt = marker.stroke_width * 0.75;
-  if (!marker_outline(e, marker.shape, x, y, marker.radius)) return e;
+  if (!marker_outline(e, marker.shape, x, y, marker.radius)) return;
   if (marker.shape == "cross") {
     // A cross has no inside: it is drawn by its stroke alone.
     e.fill.reset();
     e.stroke_width_pt = marker.radius * 0.3 * 0.75;
   }
+}
+
+}  // namespace
+
+plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
+                                       std::size_t category, double x, double y) {
+  plv_pptx_scene::Element e;
+  make_marker(marker, series, category, x, y, e);
   return e;
 }
 
@@ -215,6 +225,40 @@ std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& docu
   plv_pptx_scene::Element e = marker_element(*m, series, category, x, y);
   e.visible = false;
   return e;
+}
+
+SeriesPoints::SeriesPoints(const plv_json::Value& document, std::string_view kind,
+                           std::size_t series, std::string_view series_colour, bool series_shows)
+    : document_(document),
+      kind_(kind),
+      series_(series),
+      colour_(series_colour),
+      shows_(series_shows) {
+  // Without an object of overrides for the series, no point has a style or
+  // visibility of its own, whatever its index.
+  const Value* overrides = member(
+      member(member(member(&document, kind), "pointMarker"), "overrides"), std::to_string(series));
+  uniform_ = overrides == nullptr || !overrides->is_object();
+  if (!uniform_) return;
+  drawn_ = marker_style(document, kind, series, 0, series_colour, false);
+  if (!drawn_ && shows_) hidden_ = marker_style(document, kind, series, 0, series_colour, true);
+}
+
+void SeriesPoints::append(std::size_t category, double x, double y,
+                          std::vector<plv_pptx_scene::Element>& out) {
+  if (!uniform_) {
+    if (auto e = point_element(document_, kind_, series_, category, colour_, x, y, shows_)) {
+      out.push_back(std::move(*e));
+    }
+    return;
+  }
+  if (drawn_) {
+    make_marker(*drawn_, series_, category, x, y, out.emplace_back());
+  } else if (hidden_) {
+    plv_pptx_scene::Element& e = out.emplace_back();
+    make_marker(*hidden_, series_, category, x, y, e);
+    e.visible = false;
+  }
 }
 
 std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::string_view text) {

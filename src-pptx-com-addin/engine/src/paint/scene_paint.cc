@@ -185,11 +185,16 @@ plv_pptx_scene::Text tick_label_text(std::string content, const plv_json::Value&
                      &axes::label_override(labels, by_value, index, value_text), align);
 }
 
+TickLabelTexts::TickLabelTexts(const plv_json::Value& labels)
+    : labels_(labels), overridden_(document::member(labels, "overrides") != nullptr) {}
+
 plv_pptx_scene::Text TickLabelTexts::operator()(std::string content, bool by_value,
                                                 std::size_t index, std::string_view value_text,
                                                 std::string_view align) {
-  const plv_json::Value& over = axes::label_override(labels_, by_value, index, value_text);
-  if (!over.is_null()) return styled_text(std::move(content), labels_, &over, align);
+  if (overridden_) {
+    const plv_json::Value& over = axes::label_override(labels_, by_value, index, value_text);
+    if (!over.is_null()) return styled_text(std::move(content), labels_, &over, align);
+  }
   // No override lays anything over the axis's style.
   if (!plain_) plain_ = styled_text(std::string(), labels_, nullptr, "");
   plv_pptx_scene::Text t = *plain_;

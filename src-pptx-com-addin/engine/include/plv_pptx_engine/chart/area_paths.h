@@ -65,6 +65,9 @@ std::optional<std::pair<std::string, std::string>> area_gradient(const plv_json:
 std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
                                                  const bar::Values& values,
                                                  const plv_pptx_scene::Rect& plot);
+// The same appended to `out`, where a long series' markers stay.
+void combo_lines(const model::Chart& chart, const bar::Values& values,
+                 const plv_pptx_scene::Rect& plot, std::vector<plv_pptx_scene::Element>& out);
 
 // A straight stroked element of kind other from (x1, y1) to (x2, y2), pixels;
 // `width` in pixels.

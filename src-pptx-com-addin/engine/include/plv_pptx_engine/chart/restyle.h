@@ -65,6 +65,12 @@ struct RestyleInputs {
 class SeedSegments {
  public:
   explicit SeedSegments(const std::vector<plv_pptx_scene::Element>& seed);
+  // The same index of a seed scene whose segments were made from `made`
+  // (their bounds its boxes in points), built from the map the first time a
+  // label asks: most charts show no data labels, and a long one's scene is
+  // tens of megabytes to read through for its segments. `made` outlives
+  // the index.
+  explicit SeedSegments(const bar::SegmentMap& made);
   // The bounds of the first segment with that series and category index.
   const plv_pptx_scene::Rect* cell(std::uint32_t series, std::uint32_t category) const;
   // The bounds of the first segment without a series and category index (a
@@ -75,8 +81,14 @@ class SeedSegments {
   static std::uint64_t cell_key(std::uint32_t series, std::uint32_t category) {
     return (std::uint64_t{series} << 32) | category;
   }
-  std::vector<std::pair<std::uint64_t, plv_pptx_scene::Rect>> cells_;  // by key
-  std::unordered_map<std::string, plv_pptx_scene::Rect> totals_;
+  void add(const plv_pptx_scene::Element& e);
+  void sort_cells() const;
+  // Builds the index from `made_` if it is not built yet.
+  void build() const;
+
+  mutable const bar::SegmentMap* made_ = nullptr;  // what the index is yet to be built from
+  mutable std::vector<std::pair<std::uint64_t, plv_pptx_scene::Rect>> cells_;  // by key
+  mutable std::unordered_map<std::string, plv_pptx_scene::Rect> totals_;
 };
 
 // Restyles one seed element (not an annotation, not a text box) where it

@@ -48,11 +48,11 @@ void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defa
                  std::span<const label_placement::State> placed,
                  std::span<const plv_pptx_scene::Element> elements,
                  std::vector<plv_pptx_scene::Element>& out);
-// The same for waiting totals, whose elements stay where the totals pass
-// made them.
+// The same for waiting totals, whose elements are made after their leaders.
 void bar_leaders(const seed::Laid& laid, bool totals, const LeaderDefaults& defaults,
                  std::span<const label_placement::Label> labels,
                  std::span<const label_placement::State> placed,
-                 std::span<const WaitingTotal> elements, std::vector<plv_pptx_scene::Element>& out);
+                 std::span<const WaitingTotals::Made> elements,
+                 std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details

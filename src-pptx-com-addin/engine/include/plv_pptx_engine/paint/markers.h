@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
@@ -73,6 +74,30 @@ std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& docu
                                                      std::size_t category,
                                                      std::string_view series_colour, double x,
                                                      double y, bool series_shows);
+
+// The point elements of one series, each the one `point_element` makes,
+// made where they stay at the end of a list. A series without point
+// overrides styles every point alike: its markers are worked out once.
+class SeriesPoints {
+ public:
+  SeriesPoints(const plv_json::Value& document, std::string_view kind, std::size_t series,
+               std::string_view series_colour, bool series_shows);
+  // Appends point `category`'s element at (x, y) pixels to `out`, where it
+  // has one.
+  void append(std::size_t category, double x, double y, std::vector<plv_pptx_scene::Element>& out);
+
+ private:
+  const plv_json::Value& document_;
+  std::string_view kind_;
+  std::size_t series_;
+  std::string_view colour_;
+  bool shows_;
+  // Without point overrides: the marker where the series draws its points,
+  // and the one its invisible points take where some point shows.
+  bool uniform_ = false;
+  std::optional<Marker> drawn_;
+  std::optional<Marker> hidden_;
+};
 
 // A label background: its paint and an opacity above 0 up to 1; none for an
 // empty, "transparent", "none", fully transparent or unparseable colour.

@@ -56,12 +56,16 @@ plv_pptx_scene::Text tick_label_text(std::string content, const plv_json::Value&
 // `labels` must outlive it.
 class TickLabelTexts {
  public:
-  explicit TickLabelTexts(const plv_json::Value& labels) : labels_(labels) {}
+  explicit TickLabelTexts(const plv_json::Value& labels);
   plv_pptx_scene::Text operator()(std::string content, bool by_value, std::size_t index,
                                   std::string_view value_text, std::string_view align);
 
  private:
   const plv_json::Value& labels_;
+  // Whether the labels have an "overrides" member: without one no label has
+  // an override, and none is looked up (a long axis has one label a
+  // category).
+  bool overridden_ = false;
   std::optional<plv_pptx_scene::Text> plain_;
 };
 
