@@ -2152,16 +2152,8 @@ class Engine {
   // but with their room: a request lays out a chart's labels in a few calls,
   // and taking the parts' lists afresh in each cost a tenth of a small
   // chart's placement, taking them and giving them back again.
-  struct SpareParts {
-    std::vector<std::array<FixedPart, 6>> fixed;
-    std::vector<std::array<BoundPart, 6>> bound;
-  };
-  static SpareParts& spare_parts() {
-    thread_local SpareParts spare;
-    return spare;
-  }
   void take_spare_parts() {
-    SpareParts& spare = spare_parts();
+    Stock& spare = stock();
     fixed_parts_.swap(spare.fixed);
     // Without the bounded route no pick may find bound parts.
     if (routes_.bounded) bound_parts_.swap(spare.bound);
@@ -2175,7 +2167,7 @@ class Engine {
     for (auto& variants : bound_parts_) {
       for (BoundPart& part : variants) part.recycle();
     }
-    SpareParts& spare = spare_parts();
+    Stock& spare = stock();
     spare.fixed.swap(fixed_parts_);
     if (routes_.bounded) spare.bound.swap(bound_parts_);
   }
@@ -2230,10 +2222,11 @@ class Engine {
 
   // --- measuring -------------------------------------------------------------
 
-  // The measuring's lists, kept by the thread from call to call with the
-  // room they took: at tens of thousands of labels and obstacles, taking
-  // their memory afresh cost the calling thread a millisecond or two of
-  // page faults each call, and each label's record its lists' allocations.
+  // What a placement call leaves to the next on its thread. The measuring's
+  // lists are kept with the room they took: at tens of thousands of labels
+  // and obstacles, taking their memory afresh cost the calling thread a
+  // millisecond or two of page faults each call, and each label's record its
+  // lists' allocations.
   // The records are reset as each is measured; the other lists are emptied
   // here and filled as before.
   struct Stock {
@@ -2243,6 +2236,9 @@ class Engine {
     ObstacleShapes shapes;
     std::vector<std::size_t> others_before;
     std::vector<SegmentBlock> blocks;
+    // A small chart's shared parts (take_spare_parts).
+    std::vector<std::array<FixedPart, 6>> fixed;
+    std::vector<std::array<BoundPart, 6>> bound;
   };
   static Stock& stock() {
     thread_local Stock kept;
