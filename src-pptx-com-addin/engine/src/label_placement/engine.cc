@@ -24,6 +24,7 @@
 
 #include "label_placement/crew.h"
 #include "label_placement/engine_detail.h"
+#include "label_placement/grid.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/placement.h"
@@ -86,19 +87,6 @@ double normalise(double a) {
   return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
 }
 
-// fmax and fmin as the C library defines them (a NaN argument gives the other
-// one), written out because the compiler calls the library for them, and this
-// is the innermost loop of the search.
-inline double max_of(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return a < b ? b : a;
-}
-inline double min_of(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return b < a ? b : a;
-}
 
 // std::min and std::max of finite numbers by value, which the compiler
 // turns into single instructions instead of branches on the data.
@@ -122,15 +110,6 @@ inline double leg_length(double x, double y) {
   return std::hypot(x, y);
 }
 
-// Every caller only asks whether the area is positive, so the early zero for
-// rectangles apart on an axis (where the full formula gives 0, or NaN next to
-// an infinite extent) changes no outcome; it saves the libm calls. Zeros of
-// either sign are never summed, so max_of's choice between them is free.
-inline double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
-  if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top) return 0;
-  return max_of(min_of(a.right, b.right) - max_of(a.left, b.left), 0.0) *
-         max_of(min_of(a.bottom, b.bottom) - max_of(a.top, b.top), 0.0);
-}
 
 bool finite_edges(const plv_pptx_scene::Edges& e) {
   return std::isfinite(e.left) && std::isfinite(e.top) && std::isfinite(e.right) &&
@@ -166,44 +145,6 @@ class AngleList {
   std::vector<double> angles_;
 };
 
-// Merges the ascending runs of `items` that `bounds` marks (0, the end of
-// each run, ..., items.size()) into one ascending list, pairwise in rounds:
-// each round reads every item once, and there are log2(runs) rounds. The
-// rounds merge back and forth between the items and a list kept per thread,
-// so that a query that merges allocates nothing once the lists have grown.
-template <class T, class Less>
-void merge_runs(std::vector<T>& items, std::vector<std::size_t>& bounds, Less less) {
-  if (bounds.size() <= 2) return;
-  thread_local std::vector<T> other;
-  thread_local std::vector<std::size_t> merged;
-  other.resize(items.size());
-  std::vector<T>* from = &items;
-  std::vector<T>* to = &other;
-  while (bounds.size() > 2) {
-    merged.clear();
-    merged.push_back(0);
-    auto src = from->begin();
-    auto dst = to->begin();
-    for (std::size_t k = 2; k < bounds.size(); k += 2) {
-      std::merge(src + static_cast<std::ptrdiff_t>(bounds[k - 2]),
-                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
-                 src + static_cast<std::ptrdiff_t>(bounds[k - 1]),
-                 src + static_cast<std::ptrdiff_t>(bounds[k]),
-                 dst + static_cast<std::ptrdiff_t>(bounds[k - 2]), less);
-      merged.push_back(bounds[k]);
-    }
-    if (bounds.size() % 2 == 0) {
-      // The last run has no partner this round: it moves across as it is.
-      std::copy(src + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]),
-                src + static_cast<std::ptrdiff_t>(bounds.back()),
-                dst + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
-      merged.push_back(bounds.back());
-    }
-    bounds.swap(merged);
-    std::swap(from, to);
-  }
-  if (from != &items) items.swap(other);
-}
 
 // Spatial hash of rectangles; query results are ascending and unique, so the
 // hashing has no effect on them.
@@ -782,31 +723,12 @@ struct Overlap {
   double weighted = 0;
 };
 
-struct CellRange {
-  std::size_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-  bool entered = false;
-};
-
-// How many 32 px cells of the layout's grid span an extent of the bounds.
-std::size_t extent_cells(double extent) {
-  const double e = std::fmax(extent, 0.0);
-  if (!std::isfinite(e)) return 1;
-  return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
-}
 
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
-  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds)
-      : states(n), obstacle_overlaps(n), scores(n), padded_(n), ranges_(n) {
-    ox_ = bounds.left;
-    oy_ = bounds.top;
-    columns_ = extent_cells(bounds.right - bounds.left);
-    rows_ = extent_cells(bounds.bottom - bounds.top);
-    const std::size_t cells = columns_ * rows_;
-    flat_ = cells <= (1u << 16);
-    if (flat_) grid_.resize(cells);
-  }
+  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds, GridLanes lanes)
+      : states(n), obstacle_overlaps(n), scores(n), padded_(n), grid_(n, bounds, lanes) {}
 
   std::vector<std::optional<State>> states;
   // Of each placed label's state: its overlaps with the label's obstacles and
@@ -816,193 +738,42 @@ class Layout {
 
   // The same, with the cells brought up to date only at the next settle():
   // the label's state, box and range are kept at once, and what only a
-  // search of the cells reads waits. A block of choices places hundreds of
-  // labels whose boxes crowd the same few cells, and shifting a crowded
-  // cell once for each label cost more than the choices; settling puts each
-  // cell's new entries in with one pass over the cell. The cells must be
-  // settled before they are searched, and a label is staged at most once
-  // between settles. `before` is the label's padded box as the layout holds
-  // it (none when it is unplaced): the caller has it at hand, and the
-  // label's own records, written long ago, are not read.
+  // search of the cells reads waits (LabelGrid::stage). `before` is the
+  // label's padded box as the layout holds it (none when it is unplaced).
   void stage(std::size_t row, const State& s, const plv_pptx_scene::Edges& p,
              const std::optional<plv_pptx_scene::Edges>& before) {
-    if (!flat_) {
-      place(row, s, p);
-      return;
-    }
-    if (pending_.empty()) pending_.resize(grid_.size());
-    const CellRange g = range_of(p);
-    const bool had = before.has_value();
-    const CellRange old = had ? range_of(*before) : CellRange{};
-    const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
-                      static_cast<std::uint16_t>(g.r0), p};
-    auto note = [&](std::size_t cell, Change change) {
-      std::vector<Pending>& list = pending_[cell];
-      if (list.empty()) dirty_.push_back(static_cast<std::uint32_t>(cell));
-      list.push_back({change, entry});
-    };
-    if (had && old.entered) {
-      for (std::size_t r = old.r0; r <= old.r1; ++r) {
-        for (std::size_t c = old.c0; c <= old.c1; ++c) {
-          note(r * columns_ + c, within(g, r, c) ? Change::replace : Change::erase);
-        }
-      }
-    }
-    if (g.entered) {
-      for (std::size_t r = g.r0; r <= g.r1; ++r) {
-        for (std::size_t c = g.c0; c <= g.c1; ++c) {
-          if (had && within(old, r, c)) continue;
-          note(r * columns_ + c, Change::insert);
-        }
-      }
-    }
-    if (had && !finite_edges(*before)) --unbounded_;
+    grid_.stage(row, p, before);
+    if (before && !finite_edges(*before)) --unbounded_;
     if (!finite_edges(p)) ++unbounded_;
     states[row] = s;
     padded_[row] = p;
-    ranges_[row] = g;
   }
 
-  // Puts every staged change into its cells, each cell's in one pass in
-  // label order, so the cells read as if each label had been placed alone:
-  // the entries past the first one taken out move down once, and those past
-  // the first one put in move up once, in place.
-  void settle() {
-    for (const std::uint32_t cell_index : dirty_) {
-      std::vector<Pending>& list = pending_[cell_index];
-      std::vector<Entry>& cell = grid_[cell_index];
-      std::sort(list.begin(), list.end(),
-                [](const Pending& a, const Pending& b) { return a.entry.id < b.entry.id; });
-      std::size_t inserts = 0;
-      std::size_t erases = 0;
-      for (const Pending& x : list) {
-        inserts += x.change == Change::insert;
-        erases += x.change == Change::erase;
-      }
-      if (erases == 0) {
-        // Labels that moved within the cell keep their places in it.
-        auto it = cell.begin();
-        for (const Pending& x : list) {
-          if (x.change != Change::replace) continue;
-          it = std::lower_bound(it, cell.end(), x.entry.id, by_id);
-          if (it != cell.end() && it->id == x.entry.id) *it = x.entry;
-        }
-      } else {
-        // Replaced and taken out where the cell holds them, walking down
-        // from the first of them.
-        std::size_t j = 0;
-        while (list[j].change == Change::insert) ++j;
-        std::size_t w = static_cast<std::size_t>(
-            std::lower_bound(cell.begin(), cell.end(), list[j].entry.id, by_id) - cell.begin());
-        for (std::size_t r = w; r < cell.size(); ++r) {
-          const std::uint32_t id = cell[r].id;
-          while (j < list.size() && (list[j].change == Change::insert || list[j].entry.id < id)) {
-            ++j;
-          }
-          if (j < list.size() && list[j].entry.id == id) {
-            const Change change = list[j].change;
-            ++j;
-            if (change == Change::erase) continue;
-            cell[w++] = list[j - 1].entry;
-            continue;
-          }
-          cell[w++] = cell[r];
-        }
-        cell.resize(w);
-      }
-      if (inserts > 0) {
-        // Put in from the top down, each before any entry of its own, as
-        // place() puts it in.
-        std::size_t i = cell.size();
-        std::size_t j = list.size();
-        cell.resize(cell.size() + inserts);
-        std::size_t w = cell.size();
-        while (j > 0) {
-          const Pending& x = list[j - 1];
-          if (x.change != Change::insert) {
-            --j;
-            continue;
-          }
-          if (i > 0 && cell[i - 1].id >= x.entry.id) {
-            cell[--w] = cell[--i];
-          } else {
-            cell[--w] = x.entry;
-            --j;
-          }
-        }
-      }
-      list.clear();
-    }
-    dirty_.clear();
-  }
+  void settle() { grid_.settle(); }
 
-  // Cells keep their labels in ascending order, so a query reads each cell
-  // as an ascending run and merges the runs into the order the overlap sums
-  // need, instead of sorting what it gathered. Each entry carries the
-  // label's padded box and first cell, so that a crowded cell is read
-  // straight through instead of looking every label up.
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
-    const CellRange g = range_of(p);
     const bool had = states[row].has_value();
-    const CellRange old = had ? ranges_[row] : CellRange{};
-    const Entry entry{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(g.c0),
-                      static_cast<std::uint16_t>(g.r0), p};
-    // A label that moves within its cells keeps its places in them, and only
-    // its box and first cell change: crowded cells then move nothing.
-    if (had && old.entered) {
-      for (std::size_t r = old.r0; r <= old.r1; ++r) {
-        for (std::size_t c = old.c0; c <= old.c1; ++c) {
-          auto& cell = cell_at(r * columns_ + c);
-          auto it = std::lower_bound(cell.begin(), cell.end(), row, by_id);
-          if (it == cell.end() || it->id != row) continue;
-          if (within(g, r, c)) {
-            *it = entry;
-          } else {
-            cell.erase(it);
-          }
-        }
-      }
-    }
-    if (g.entered) {
-      for (std::size_t r = g.r0; r <= g.r1; ++r) {
-        for (std::size_t c = g.c0; c <= g.c1; ++c) {
-          if (had && within(old, r, c)) continue;
-          auto& cell = cell_at(r * columns_ + c);
-          cell.insert(std::lower_bound(cell.begin(), cell.end(), row, by_id), entry);
-        }
-      }
-    }
+    grid_.place(row, p, had);
     if (had && !finite_edges(padded_[row])) --unbounded_;
     if (!finite_edges(p)) ++unbounded_;
     states[row] = s;
     padded_[row] = p;
-    ranges_[row] = g;
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
-  // positive area, with that area, by ascending label index. `runs` is the
-  // caller's working list (of the bounds of the cells' runs), so that
-  // searches from several threads share nothing they write.
+  // positive area, with that area, by ascending label index.
   void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
                         std::vector<std::pair<std::size_t, double>>& out,
                         std::vector<std::size_t>& runs) const {
-    collect(
-        q, exclude, out, runs,
-        [](const Entry& e, double a) { return std::pair<std::size_t, double>(e.id, a); },
-        [](const auto& x, const auto& y) { return x.first < y.first; });
+    grid_.overlapping_into(q, exclude, out, runs);
   }
 
-  // The same labels with where their padded boxes are kept, by ascending
-  // index; the places hold until the layout next changes.
+  // The same labels with their padded boxes as the cells hold them, by
+  // ascending index.
   void overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t exclude,
-                         std::vector<std::pair<std::size_t, const plv_pptx_scene::Edges*>>& out,
+                         std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out,
                          std::vector<std::size_t>& runs) const {
-    collect(
-        q, exclude, out, runs,
-        [](const Entry& e, double) {
-          return std::pair<std::size_t, const plv_pptx_scene::Edges*>(e.id, &e.box);
-        },
-        [](const auto& x, const auto& y) { return x.first < y.first; });
+    grid_.overlapping_boxes(q, exclude, out, runs);
   }
 
   const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
@@ -1014,109 +785,18 @@ class Layout {
     __builtin_prefetch(&obstacle_overlaps[row], 1);
     __builtin_prefetch(&scores[row], 1);
     __builtin_prefetch(&padded_[row], 1);
-    __builtin_prefetch(&ranges_[row], 1);
+    grid_.prefetch(row);
   }
   // Whether every placed label's padded box is finite.
   bool all_finite() const { return unbounded_ == 0; }
-  // Whether stage() leaves the cells as they are until settle(); a grid of
-  // too many cells for a flat list takes each label in at once.
-  bool defers() const { return flat_; }
+  // Whether stage() leaves the cells as they are until settle().
+  bool defers() const { return grid_.defers(); }
 
  private:
-  // A label in a cell: its index, the first column and row of its range
-  // (it is seen only in the first cell a query's range shares with it), and
-  // its padded box.
-  struct Entry {
-    std::uint32_t id;
-    std::uint16_t c0, r0;
-    plv_pptx_scene::Edges box;
-  };
-
-  // A staged change of one cell.
-  enum class Change : std::uint8_t { insert, replace, erase };
-  struct Pending {
-    Change change;
-    Entry entry;
-  };
-
-  static bool by_id(const Entry& e, std::size_t id) { return e.id < id; }
-  static bool within(const CellRange& range, std::size_t r, std::size_t c) {
-    return range.entered && r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
-  }
-
-  template <class T, class Make, class Less>
-  void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
-               std::vector<std::size_t>& runs, Make make, Less less) const {
-    out.clear();
-    const CellRange g = range_of(q);
-    if (!g.entered) return;
-    runs.clear();
-    runs.push_back(0);
-    for (std::size_t r = g.r0; r <= g.r1; ++r) {
-      for (std::size_t c = g.c0; c <= g.c1; ++c) {
-        const std::vector<Entry>* cell = find_cell(r * columns_ + c);
-        if (!cell) continue;
-        // Every label in a cell has a state: only place() fills cells.
-        for (const Entry& e : *cell) {
-          if (e.id == exclude) continue;
-          // Seen only in the first cell both ranges share.
-          if (c != std::max<std::size_t>(e.c0, g.c0) || r != std::max<std::size_t>(e.r0, g.r0)) {
-            continue;
-          }
-          const double a = overlap_area(q, e.box);
-          if (a > 0) out.push_back(make(e, a));
-        }
-        if (out.size() != runs.back()) runs.push_back(out.size());
-      }
-    }
-    merge_runs(out, runs, less);
-  }
-
-  static std::size_t to_unsigned(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 1.8e19) return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(v);
-  }
-
-  CellRange range_of(const plv_pptx_scene::Edges& p) const {
-    CellRange g;
-    const std::size_t c0 = to_unsigned(std::floor((p.left - ox_) * 0.03125));
-    const std::size_t c1 = to_unsigned(std::floor((p.right - ox_) * 0.03125));
-    const std::size_t r0 = to_unsigned(std::floor((p.top - oy_) * 0.03125));
-    const std::size_t r1 = to_unsigned(std::floor((p.bottom - oy_) * 0.03125));
-    g.c0 = std::min(columns_ - 1, c0);
-    g.c1 = std::min(columns_ - 1, c1);
-    g.r0 = std::min(rows_ - 1, r0);
-    g.r1 = std::min(rows_ - 1, r1);
-    g.entered = !(c1 < g.c0 || r1 < g.r0);
-    return g;
-  }
-
-  std::vector<Entry>& cell_at(std::size_t idx) {
-    if (flat_) return grid_[idx];
-    return sparse_[idx];
-  }
-
-  const std::vector<Entry>* find_cell(std::size_t idx) const {
-    if (flat_) return &grid_[idx];
-    auto it = sparse_.find(idx);
-    return it == sparse_.end() ? nullptr : &it->second;
-  }
-
   std::vector<plv_pptx_scene::Edges> padded_;
-  std::vector<CellRange> ranges_;
   // How many placed labels have a padded box that is not finite.
   std::size_t unbounded_ = 0;
-  double ox_ = 0;
-  double oy_ = 0;
-  std::size_t columns_ = 1;
-  std::size_t rows_ = 1;
-  bool flat_ = true;
-  std::vector<std::vector<Entry>> grid_;
-  std::unordered_map<std::size_t, std::vector<Entry>> sparse_;
-  // Staged changes by cell, and the cells that have some.
-  std::vector<std::vector<Pending>> pending_;
-  std::vector<std::uint32_t> dirty_;
+  LabelGrid grid_;
 };
 
 struct CandidateKey {
@@ -1522,7 +1202,7 @@ struct BoundPart : KeyIndex {
 // The placed labels near one pick's candidates, column by column, with the
 // interaction of each with the label being placed.
 struct NearLabels {
-  std::vector<std::pair<std::size_t, const plv_pptx_scene::Edges*>> found;
+  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>> found;
   std::vector<std::size_t> ids;
   std::vector<double> left, top, right, bottom;
   std::vector<double> weight;  // interaction weight x overlap weight
@@ -4763,7 +4443,7 @@ class Engine {
     near.costs.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t j = near.found[k].first;
-      const plv_pptx_scene::Edges& p = *near.found[k].second;
+      const plv_pptx_scene::Edges& p = near.found[k].second;
       if (!finite && !finite_edges(p)) return false;
       near.ids[k] = j;
       const Interaction& in = label_interaction(kind, kinds_[j]);
@@ -5538,7 +5218,7 @@ class Engine {
     // overlaps are hundreds of small blocks of memory, which freeing and
     // taking afresh for every attempt cost a tenth of a crowded placement.
     thread_local Scratch scratch;
-    Layout layout(labels_.size(), bounds_);
+    Layout layout(labels_.size(), bounds_, grid_lanes(routes_.vectors, routes_.wide));
     const std::vector<std::size_t> order = placement_order(a);
     place_rows(layout, order, a, nullptr, crew, scratch);
     refine(layout, a, crew, scratch);

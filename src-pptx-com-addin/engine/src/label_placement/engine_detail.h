@@ -44,11 +44,13 @@ struct Routes {
   // Along ordered anchors, the densities summed alone are summed for a few
   // neighbouring labels side by side instead of one label at a time.
   bool lanes = true;
-  // Lanes (of densities and of segment sums) in vector registers where the
-  // processor has them, instead of one scalar register each.
+  // Lanes (of densities, of segment sums and of the grid's box tests) in
+  // vector registers where the processor has them, instead of one scalar
+  // register each.
   bool vectors = true;
-  // With vectors: the densities' lanes eight in a 512-bit register where the
-  // processor has them, instead of four in a 256-bit one.
+  // With vectors: the densities' lanes and the grid's box tests eight in a
+  // 512-bit register where the processor has them, instead of four in a
+  // 256-bit one.
   bool wide = true;
   // With helpers: the picks of a block count their collisions with the
   // labels placed before the block on the crew, and each is corrected in

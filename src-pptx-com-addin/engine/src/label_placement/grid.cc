@@ -1,0 +1,531 @@
+#include "label_placement/grid.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PLV_GRID_LANES 1
+#endif
+
+namespace plv_pptx_engine::label_placement {
+
+namespace grid_search {
+
+// One cell's arrays as a search reads them (LabelGrid::Cell).
+struct Columns {
+  const double* left;
+  const double* top;
+  const double* right;
+  const double* bottom;
+  const std::uint32_t* ids;
+  const std::uint32_t* firsts;
+};
+
+// What a search asks of each entry of one cell: that it is not the
+// excluded label, that this cell is the first both ranges share (the
+// entry's first column and row, raised to the query's, are this cell's;
+// both packed as column | row << 16), and that its box overlaps q with a
+// positive area.
+struct Probe {
+  plv_pptx_scene::Edges q;
+  std::uint32_t here = 0;
+  std::uint32_t floor = 0;
+  std::uint32_t exclude = 0;
+  bool excludes = false;
+};
+
+// A cell's number along an axis (before the grid clamps it), from the
+// floor of its place in cells.
+inline std::size_t cell_of(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1.8e19) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(v);
+}
+
+// The entries of [from, to) that pass, one at a time: their places in
+// `at` and their areas in `areas`, in order; gives how many. The lists have
+// room for 16 more than the stretch, which the lanes below may write past
+// what they count.
+std::size_t hits_one(const Columns& cell, const Probe& p, std::size_t from, std::size_t to,
+                     std::uint32_t* at, double* areas) {
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    if (p.excludes && cell.ids[k] == p.exclude) continue;
+    const std::uint32_t first = cell.firsts[k];
+    const std::uint32_t c = std::max(first & 0xffffu, p.floor & 0xffffu);
+    const std::uint32_t r = std::max(first >> 16, p.floor >> 16);
+    if ((c | r << 16) != p.here) continue;
+    const double a = overlap_area(p.q, {cell.left[k], cell.top[k], cell.right[k], cell.bottom[k]});
+    if (!(a > 0)) continue;
+    at[count] = static_cast<std::uint32_t>(k);
+    areas[count] = a;
+    ++count;
+  }
+  return count;
+}
+
+#ifdef PLV_GRID_LANES
+// The lanes below work overlap_area out lane by lane with the same
+// operations in the same order: the early zero's four comparisons negated
+// (so that a NaN edge passes them, as it does there), then max_of and
+// min_of as blends (a NaN argument gives the other one, and between equal
+// numbers the first), the two differences, the two clamps at zero and the
+// product. Only lanes with a positive area count. The first column and row
+// are raised to the query's as 16-bit halves.
+
+__attribute__((target("avx2"))) inline __m256d max_of4(__m256d a, __m256d b) {
+  const __m256d r = _mm256_blendv_pd(a, b, _mm256_cmp_pd(a, b, _CMP_LT_OQ));
+  return _mm256_blendv_pd(r, b, _mm256_cmp_pd(a, a, _CMP_UNORD_Q));
+}
+__attribute__((target("avx2"))) inline __m256d min_of4(__m256d a, __m256d b) {
+  const __m256d r = _mm256_blendv_pd(a, b, _mm256_cmp_pd(b, a, _CMP_LT_OQ));
+  return _mm256_blendv_pd(r, b, _mm256_cmp_pd(a, a, _CMP_UNORD_Q));
+}
+
+__attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const Probe& p,
+                                                      std::size_t from, std::size_t to,
+                                                      std::uint32_t* at, double* areas) {
+  const __m256d ql = _mm256_set1_pd(p.q.left);
+  const __m256d qt = _mm256_set1_pd(p.q.top);
+  const __m256d qr = _mm256_set1_pd(p.q.right);
+  const __m256d qb = _mm256_set1_pd(p.q.bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128i here = _mm_set1_epi32(static_cast<int>(p.here));
+  const __m128i floor = _mm_set1_epi32(static_cast<int>(p.floor));
+  const __m128i exclude = _mm_set1_epi32(static_cast<int>(p.exclude));
+  const __m128i excludes = _mm_set1_epi32(p.excludes ? -1 : 0);
+  const double* left = cell.left;
+  const double* top = cell.top;
+  const double* right = cell.right;
+  const double* bottom = cell.bottom;
+  const std::uint32_t* ids_of = cell.ids;
+  const std::uint32_t* firsts_of = cell.firsts;
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; k += 4) {
+    const __m256d el = _mm256_loadu_pd(left + k);
+    const __m256d et = _mm256_loadu_pd(top + k);
+    const __m256d er = _mm256_loadu_pd(right + k);
+    const __m256d eb = _mm256_loadu_pd(bottom + k);
+    __m256d in = _mm256_cmp_pd(qr, el, _CMP_NLE_UQ);
+    in = _mm256_and_pd(in, _mm256_cmp_pd(er, ql, _CMP_NLE_UQ));
+    in = _mm256_and_pd(in, _mm256_cmp_pd(qb, et, _CMP_NLE_UQ));
+    in = _mm256_and_pd(in, _mm256_cmp_pd(eb, qt, _CMP_NLE_UQ));
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_pd(in));
+    if (to - k < 4) mask &= (1u << (to - k)) - 1;
+    if (mask == 0) continue;
+    const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firsts_of + k));
+    const __m128i first = _mm_cmpeq_epi32(_mm_max_epu16(firsts, floor), here);
+    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids_of + k));
+    const __m128i mine = _mm_and_si128(_mm_cmpeq_epi32(ids, exclude), excludes);
+    mask &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(mine, first))));
+    if (mask == 0) continue;
+    const __m256d w = _mm256_sub_pd(min_of4(qr, er), max_of4(ql, el));
+    const __m256d h = _mm256_sub_pd(min_of4(qb, eb), max_of4(qt, et));
+    const __m256d a = _mm256_mul_pd(max_of4(w, zero), max_of4(h, zero));
+    mask &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)));
+    alignas(32) double lane[4];
+    _mm256_store_pd(lane, a);
+    for (; mask != 0; mask &= mask - 1) {
+      const int bit = std::countr_zero(mask);
+      at[count] = static_cast<std::uint32_t>(k + static_cast<std::size_t>(bit));
+      areas[count] = lane[bit];
+      ++count;
+    }
+  }
+  return count;
+}
+
+__attribute__((target("avx512f"))) inline __m512d max_of8(__m512d a, __m512d b) {
+  const __m512d r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
+}
+__attribute__((target("avx512f"))) inline __m512d min_of8(__m512d a, __m512d b) {
+  const __m512d r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(b, a, _CMP_LT_OQ), a, b);
+  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
+}
+
+__attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, const Probe& p,
+                                                          std::size_t from, std::size_t to,
+                                                          std::uint32_t* at, double* areas) {
+  const __m512d ql = _mm512_set1_pd(p.q.left);
+  const __m512d qt = _mm512_set1_pd(p.q.top);
+  const __m512d qr = _mm512_set1_pd(p.q.right);
+  const __m512d qb = _mm512_set1_pd(p.q.bottom);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m256i here = _mm256_set1_epi32(static_cast<int>(p.here));
+  const __m256i floor = _mm256_set1_epi32(static_cast<int>(p.floor));
+  const __m256i exclude = _mm256_set1_epi32(static_cast<int>(p.exclude));
+  const __m256i excludes = _mm256_set1_epi32(p.excludes ? -1 : 0);
+  const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const double* left = cell.left;
+  const double* top = cell.top;
+  const double* right = cell.right;
+  const double* bottom = cell.bottom;
+  const std::uint32_t* ids_of = cell.ids;
+  const std::uint32_t* firsts_of = cell.firsts;
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; k += 8) {
+    const __m512d el = _mm512_loadu_pd(left + k);
+    const __m512d et = _mm512_loadu_pd(top + k);
+    const __m512d er = _mm512_loadu_pd(right + k);
+    const __m512d eb = _mm512_loadu_pd(bottom + k);
+    __mmask8 in = to - k < 8 ? static_cast<__mmask8>((1u << (to - k)) - 1) : __mmask8{0xff};
+    in = _mm512_mask_cmp_pd_mask(in, qr, el, _CMP_NLE_UQ);
+    in = _mm512_mask_cmp_pd_mask(in, er, ql, _CMP_NLE_UQ);
+    in = _mm512_mask_cmp_pd_mask(in, qb, et, _CMP_NLE_UQ);
+    in = _mm512_mask_cmp_pd_mask(in, eb, qt, _CMP_NLE_UQ);
+    if (in == 0) continue;
+    const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts_of + k));
+    const __m256i first = _mm256_cmpeq_epi32(_mm256_max_epu16(firsts, floor), here);
+    const __m256i ids = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ids_of + k));
+    const __m256i mine = _mm256_and_si256(_mm256_cmpeq_epi32(ids, exclude), excludes);
+    in &= static_cast<__mmask8>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(mine, first))));
+    if (in == 0) continue;
+    const __m512d w = _mm512_sub_pd(min_of8(qr, er), max_of8(ql, el));
+    const __m512d h = _mm512_sub_pd(min_of8(qb, eb), max_of8(qt, et));
+    const __m512d a = _mm512_mul_pd(max_of8(w, zero), max_of8(h, zero));
+    in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
+    // Compressed in registers and stored whole: a compressing store to
+    // memory is slow on some processors. The lists have room for it.
+    _mm512_storeu_pd(areas + count, _mm512_maskz_compress_pd(in, a));
+    _mm512_storeu_si512(at + count,
+                        _mm512_maskz_compress_epi32(
+                            static_cast<__mmask16>(in),
+                            _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), lanes)));
+    count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
+  }
+  return count;
+}
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+bool has_avx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  return avx512;
+}
+#endif
+
+}  // namespace grid_search
+
+GridLanes grid_lanes(bool vectors, bool wide) {
+#ifdef PLV_GRID_LANES
+  if (vectors && wide && grid_search::has_avx512()) return GridLanes::eight;
+  if (vectors && grid_search::has_avx2()) return GridLanes::four;
+#endif
+  (void)vectors;
+  (void)wide;
+  return GridLanes::one;
+}
+
+// ---- One cell's arrays ----
+
+std::size_t LabelGrid::Cell::lower_bound(std::size_t id) const {
+  const std::uint32_t* ids = keys_.get();
+  return static_cast<std::size_t>(
+      std::lower_bound(ids, ids + size_, id, [](std::uint32_t e, std::size_t x) { return e < x; }) -
+      ids);
+}
+
+void LabelGrid::Cell::reserve(std::size_t n) {
+  if (n <= room_) return;
+  std::size_t room = std::max<std::size_t>({8, n, std::size_t{room_} * 2});
+  room = (room + 7) & ~std::size_t{7};
+  // Value-initialised, so that a search's last block reads numbers.
+  std::unique_ptr<double[]> edges(new double[4 * room]());
+  std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[2 * room]());
+  for (std::size_t f = 0; f < 4 && size_ > 0; ++f) {
+    std::memcpy(edges.get() + f * room, edges_.get() + f * room_, size_ * sizeof(double));
+  }
+  for (std::size_t f = 0; f < 2 && size_ > 0; ++f) {
+    std::memcpy(keys.get() + f * room, keys_.get() + f * room_, size_ * sizeof(std::uint32_t));
+  }
+  edges_ = std::move(edges);
+  keys_ = std::move(keys);
+  room_ = static_cast<std::uint32_t>(room);
+}
+
+void LabelGrid::Cell::insert(std::size_t at, const Entry& e) {
+  reserve(std::size_t{size_} + 1);
+  const std::size_t tail = size_ - at;
+  for (std::size_t f = 0; f < 4; ++f) {
+    double* column = edges_.get() + f * room_;
+    std::memmove(column + at + 1, column + at, tail * sizeof(double));
+  }
+  for (std::size_t f = 0; f < 2; ++f) {
+    std::uint32_t* column = keys_.get() + f * room_;
+    std::memmove(column + at + 1, column + at, tail * sizeof(std::uint32_t));
+  }
+  ++size_;
+  set(at, e);
+}
+
+void LabelGrid::Cell::erase(std::size_t at) {
+  const std::size_t tail = size_ - at - 1;
+  for (std::size_t f = 0; f < 4; ++f) {
+    double* column = edges_.get() + f * room_;
+    std::memmove(column + at, column + at + 1, tail * sizeof(double));
+  }
+  for (std::size_t f = 0; f < 2; ++f) {
+    std::uint32_t* column = keys_.get() + f * room_;
+    std::memmove(column + at, column + at + 1, tail * sizeof(std::uint32_t));
+  }
+  --size_;
+}
+
+void LabelGrid::Cell::resize(std::size_t n) {
+  reserve(n);
+  size_ = static_cast<std::uint32_t>(n);
+}
+
+// ---- The grid ----
+
+LabelGrid::LabelGrid(std::size_t n, const plv_pptx_scene::Edges& bounds, GridLanes lanes)
+    : ranges_(n) {
+  ox_ = bounds.left;
+  oy_ = bounds.top;
+  columns_ = extent_cells(bounds.right - bounds.left);
+  rows_ = extent_cells(bounds.bottom - bounds.top);
+  const std::size_t cells = columns_ * rows_;
+  flat_ = cells <= (1u << 16);
+  if (flat_) grid_.resize(cells);
+  // The routes nest (a processor with 512-bit registers has AVX2), so the
+  // narrower of the two is one the processor runs.
+  lanes_ = std::min(lanes, grid_lanes(true, true));
+}
+
+void LabelGrid::stage(std::size_t row, const plv_pptx_scene::Edges& p,
+                      const std::optional<plv_pptx_scene::Edges>& before) {
+  if (!flat_) {
+    place(row, p, before.has_value());
+    return;
+  }
+  if (pending_.empty()) pending_.resize(grid_.size());
+  const CellRange g = range_of(p);
+  const bool had = before.has_value();
+  const CellRange old = had ? range_of(*before) : CellRange{};
+  const Entry entry = entry_of(row, g, p);
+  auto note = [&](std::size_t cell, Change change) {
+    std::vector<Pending>& list = pending_[cell];
+    if (list.empty()) dirty_.push_back(static_cast<std::uint32_t>(cell));
+    list.push_back({change, entry});
+  };
+  if (had && old.entered) {
+    for (std::size_t r = old.r0; r <= old.r1; ++r) {
+      for (std::size_t c = old.c0; c <= old.c1; ++c) {
+        note(r * columns_ + c, within(g, r, c) ? Change::replace : Change::erase);
+      }
+    }
+  }
+  if (g.entered) {
+    for (std::size_t r = g.r0; r <= g.r1; ++r) {
+      for (std::size_t c = g.c0; c <= g.c1; ++c) {
+        if (had && within(old, r, c)) continue;
+        note(r * columns_ + c, Change::insert);
+      }
+    }
+  }
+  ranges_[row] = g;
+}
+
+// The entries past the first one taken out move down once, and those past
+// the first one put in move up once, in place.
+void LabelGrid::settle() {
+  for (const std::uint32_t cell_index : dirty_) {
+    std::vector<Pending>& list = pending_[cell_index];
+    Cell& cell = grid_[cell_index];
+    std::sort(list.begin(), list.end(),
+              [](const Pending& a, const Pending& b) { return a.entry.id < b.entry.id; });
+    std::size_t inserts = 0;
+    std::size_t erases = 0;
+    for (const Pending& x : list) {
+      inserts += x.change == Change::insert;
+      erases += x.change == Change::erase;
+    }
+    if (erases == 0) {
+      // Labels that moved within the cell keep their places in it.
+      std::size_t at = 0;
+      for (const Pending& x : list) {
+        if (x.change != Change::replace) continue;
+        at += cell.lower_bound(x.entry.id) - at;
+        if (at < cell.size() && cell.ids()[at] == x.entry.id) cell.set(at, x.entry);
+      }
+    } else {
+      // Replaced and taken out where the cell holds them, walking down
+      // from the first of them.
+      std::size_t j = 0;
+      while (list[j].change == Change::insert) ++j;
+      std::size_t w = cell.lower_bound(list[j].entry.id);
+      for (std::size_t r = w; r < cell.size(); ++r) {
+        const std::uint32_t id = cell.ids()[r];
+        while (j < list.size() && (list[j].change == Change::insert || list[j].entry.id < id)) {
+          ++j;
+        }
+        if (j < list.size() && list[j].entry.id == id) {
+          const Change change = list[j].change;
+          ++j;
+          if (change == Change::erase) continue;
+          cell.set(w++, list[j - 1].entry);
+          continue;
+        }
+        if (w != r) cell.set(w, cell.get(r));
+        ++w;
+      }
+      cell.resize(w);
+    }
+    if (inserts > 0) {
+      // Put in from the top down, each before any entry of its own, as
+      // place() puts it in.
+      std::size_t i = cell.size();
+      std::size_t j = list.size();
+      cell.resize(cell.size() + inserts);
+      std::size_t w = cell.size();
+      while (j > 0) {
+        const Pending& x = list[j - 1];
+        if (x.change != Change::insert) {
+          --j;
+          continue;
+        }
+        if (i > 0 && cell.ids()[i - 1] >= x.entry.id) {
+          cell.set(--w, cell.get(--i));
+        } else {
+          cell.set(--w, x.entry);
+          --j;
+        }
+      }
+    }
+    list.clear();
+  }
+  dirty_.clear();
+}
+
+// Cells keep their labels in ascending order, so a query reads each cell
+// as an ascending run and merges the runs into the order the overlap sums
+// need, instead of sorting what it gathered. A label that moves within its
+// cells keeps its places in them, and only its box and first cell change:
+// crowded cells then move nothing.
+void LabelGrid::place(std::size_t row, const plv_pptx_scene::Edges& p, bool had) {
+  const CellRange g = range_of(p);
+  const CellRange old = had ? ranges_[row] : CellRange{};
+  const Entry entry = entry_of(row, g, p);
+  if (had && old.entered) {
+    for (std::size_t r = old.r0; r <= old.r1; ++r) {
+      for (std::size_t c = old.c0; c <= old.c1; ++c) {
+        Cell& cell = cell_at(r * columns_ + c);
+        const std::size_t at = cell.lower_bound(row);
+        if (at == cell.size() || cell.ids()[at] != row) continue;
+        if (within(g, r, c)) {
+          cell.set(at, entry);
+        } else {
+          cell.erase(at);
+        }
+      }
+    }
+  }
+  if (g.entered) {
+    for (std::size_t r = g.r0; r <= g.r1; ++r) {
+      for (std::size_t c = g.c0; c <= g.c1; ++c) {
+        if (had && within(old, r, c)) continue;
+        Cell& cell = cell_at(r * columns_ + c);
+        cell.insert(cell.lower_bound(row), entry);
+      }
+    }
+  }
+  ranges_[row] = g;
+}
+
+template <class T, class Make>
+void LabelGrid::collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
+                        std::vector<std::size_t>& runs, Make make) const {
+  out.clear();
+  const CellRange g = range_of(q);
+  if (!g.entered) return;
+  runs.clear();
+  runs.push_back(0);
+  grid_search::Probe probe;
+  probe.q = q;
+  probe.floor = static_cast<std::uint32_t>(g.c0) | static_cast<std::uint32_t>(g.r0) << 16;
+  probe.excludes = exclude <= std::numeric_limits<std::uint32_t>::max();
+  probe.exclude = probe.excludes ? static_cast<std::uint32_t>(exclude) : 0;
+  auto* hits = &grid_search::hits_one;
+#ifdef PLV_GRID_LANES
+  if (lanes_ == GridLanes::eight) hits = &grid_search::hits_eight;
+  if (lanes_ == GridLanes::four) hits = &grid_search::hits_four;
+#endif
+  // The hits of a cell are taken a stretch at a time, into lists on the
+  // stack; a stretch is a whole number of blocks of eight.
+  constexpr std::size_t kStretch = 256;
+  std::uint32_t at[kStretch + 16];
+  double areas[kStretch + 16];
+  for (std::size_t r = g.r0; r <= g.r1; ++r) {
+    for (std::size_t c = g.c0; c <= g.c1; ++c) {
+      const Cell* cell = find_cell(r * columns_ + c);
+      if (!cell || cell->size() == 0) continue;
+      probe.here = static_cast<std::uint32_t>(c) | static_cast<std::uint32_t>(r) << 16;
+      const grid_search::Columns columns{cell->left(),   cell->top(), cell->right(),
+                                         cell->bottom(), cell->ids(), cell->firsts()};
+      const std::size_t n = cell->size();
+      for (std::size_t from = 0; from < n; from += kStretch) {
+        const std::size_t count =
+            hits(columns, probe, from, std::min(n, from + kStretch), at, areas);
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t k = at[i];
+          out.push_back(make(columns.ids[k], areas[i], columns, k));
+        }
+      }
+      if (out.size() != runs.back()) runs.push_back(out.size());
+    }
+  }
+  merge_runs(out, runs, [](const T& x, const T& y) { return x.first < y.first; });
+}
+
+void LabelGrid::overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                                 std::vector<std::pair<std::size_t, double>>& out,
+                                 std::vector<std::size_t>& runs) const {
+  collect(q, exclude, out, runs,
+          [](std::uint32_t id, double a, const grid_search::Columns&, std::size_t) {
+            return std::pair<std::size_t, double>(id, a);
+          });
+}
+
+void LabelGrid::overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                                  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out,
+                                  std::vector<std::size_t>& runs) const {
+  collect(q, exclude, out, runs,
+          [](std::uint32_t id, double, const grid_search::Columns& cell, std::size_t k) {
+            return std::pair<std::size_t, plv_pptx_scene::Edges>(
+                id,
+                plv_pptx_scene::Edges{cell.left[k], cell.top[k], cell.right[k], cell.bottom[k]});
+          });
+}
+
+CellRange LabelGrid::range_of(const plv_pptx_scene::Edges& p) const {
+  CellRange g;
+  const std::size_t c0 = grid_search::cell_of(std::floor((p.left - ox_) * 0.03125));
+  const std::size_t c1 = grid_search::cell_of(std::floor((p.right - ox_) * 0.03125));
+  const std::size_t r0 = grid_search::cell_of(std::floor((p.top - oy_) * 0.03125));
+  const std::size_t r1 = grid_search::cell_of(std::floor((p.bottom - oy_) * 0.03125));
+  g.c0 = std::min(columns_ - 1, c0);
+  g.c1 = std::min(columns_ - 1, c1);
+  g.r0 = std::min(rows_ - 1, r0);
+  g.r1 = std::min(rows_ - 1, r1);
+  g.entered = !(c1 < g.c0 || r1 < g.r0);
+  return g;
+}
+
+LabelGrid::Cell& LabelGrid::cell_at(std::size_t idx) {
+  if (flat_) return grid_[idx];
+  return sparse_[idx];
+}
+
+const LabelGrid::Cell* LabelGrid::find_cell(std::size_t idx) const {
+  if (flat_) return &grid_[idx];
+  auto it = sparse_.find(idx);
+  return it == sparse_.end() ? nullptr : &it->second;
+}
+
+}  // namespace plv_pptx_engine::label_placement
