@@ -1,0 +1,392 @@
+// The placement's grid of padded label boxes: whatever lanes a search runs
+// in, it gives what a plain walk over every placed label gives (the labels
+// other than the excluded one whose cell range meets the query's and whose
+// box overlaps it with a positive area, by ascending index, with that area
+// bit for bit), on flat and sparse grids, through places, moves, staged
+// changes and settles, for crowded cells, boxes on cell edges, touching
+// boxes and boxes that are not finite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "label_placement/grid.h"
+
+namespace lp = plv_pptx_engine::label_placement;
+using plv_pptx_scene::Edges;
+
+namespace label_placement_grid_test {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// The cells a box covers, worked out afresh from the cell size: 32 px cells
+// from the bounds' top left, at most 4,097 a side, clamped to the grid.
+struct Span {
+  std::size_t c0, c1, r0, r1;
+  bool entered;
+};
+
+std::size_t cells_along(double extent) {
+  const double e = std::fmax(extent, 0.0);
+  if (!std::isfinite(e)) return 1;
+  return static_cast<std::size_t>(std::fmin(std::trunc(e / 32.0), 4096.0)) + 1;
+}
+
+std::size_t cell_number(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1.8e19) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(v);
+}
+
+Span span_of(const Edges& bounds, const Edges& p) {
+  const std::size_t columns = cells_along(bounds.right - bounds.left);
+  const std::size_t rows = cells_along(bounds.bottom - bounds.top);
+  const std::size_t c0 = cell_number(std::floor((p.left - bounds.left) / 32.0));
+  const std::size_t c1 = cell_number(std::floor((p.right - bounds.left) / 32.0));
+  const std::size_t r0 = cell_number(std::floor((p.top - bounds.top) / 32.0));
+  const std::size_t r1 = cell_number(std::floor((p.bottom - bounds.top) / 32.0));
+  Span s{std::min(columns - 1, c0), std::min(columns - 1, c1), std::min(rows - 1, r0),
+         std::min(rows - 1, r1), false};
+  s.entered = !(c1 < s.c0 || r1 < s.r0);
+  return s;
+}
+
+// What the grid must answer: every placed label, one by one.
+struct Plain {
+  Edges bounds;
+  std::vector<std::optional<Edges>> boxes;
+  std::vector<Span> spans;
+
+  void set(std::size_t row, const Edges& p) {
+    boxes[row] = p;
+    spans[row] = span_of(bounds, p);
+  }
+  void set_all(const std::vector<std::optional<Edges>>& all) {
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      if (all[j]) set(j, *all[j]);
+    }
+  }
+
+  std::vector<std::pair<std::size_t, double>> overlapping(const Edges& q,
+                                                          std::size_t exclude) const {
+    std::vector<std::pair<std::size_t, double>> out;
+    const Span g = span_of(bounds, q);
+    if (!g.entered) return out;
+    for (std::size_t j = 0; j < boxes.size(); ++j) {
+      if (!boxes[j] || j == exclude) continue;
+      const Span& e = spans[j];
+      if (!e.entered || e.c1 < g.c0 || g.c1 < e.c0 || e.r1 < g.r0 || g.r1 < e.r0) continue;
+      const double a = lp::overlap_area(q, *boxes[j]);
+      if (a > 0) out.emplace_back(j, a);
+    }
+    return out;
+  }
+};
+
+std::string show(const Edges& e) {
+  return "{" + std::to_string(e.left) + ", " + std::to_string(e.top) + ", " +
+         std::to_string(e.right) + ", " + std::to_string(e.bottom) + "}";
+}
+
+bool same_bits(const Edges& a, const Edges& b) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  return bits(a.left) == bits(b.left) && bits(a.top) == bits(b.top) &&
+         bits(a.right) == bits(b.right) && bits(a.bottom) == bits(b.bottom);
+}
+
+// Each route the processor runs, the plain one first.
+std::vector<lp::GridLanes> routes() {
+  std::vector<lp::GridLanes> out{lp::GridLanes::one};
+  for (const lp::GridLanes l : {lp::grid_lanes(true, false), lp::grid_lanes(true, true)}) {
+    if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+  }
+  return out;
+}
+
+// One grid per route and the plain walk, driven alike; `cells` is what the
+// cells hold (staged changes wait for settle), `now` what was last given.
+class Driven {
+ public:
+  Driven(std::size_t n, const Edges& bounds) : now_(n) {
+    plain_.bounds = bounds;
+    plain_.boxes.resize(n);
+    plain_.spans.resize(n);
+    for (const lp::GridLanes l : routes()) grids_.emplace_back(n, bounds, l);
+  }
+
+  bool defers() const { return grids_.front().defers(); }
+  std::size_t size() const { return now_.size(); }
+  const std::optional<Edges>& box(std::size_t row) const { return now_[row]; }
+
+  void place(std::size_t row, const Edges& p) {
+    for (lp::LabelGrid& g : grids_) g.place(row, p, now_[row].has_value());
+    now_[row] = p;
+    plain_.set(row, p);
+  }
+  void stage(std::size_t row, const Edges& p) {
+    for (lp::LabelGrid& g : grids_) g.stage(row, p, now_[row]);
+    now_[row] = p;
+    if (!defers()) plain_.set(row, p);
+  }
+  void settle() {
+    for (lp::LabelGrid& g : grids_) g.settle();
+    plain_.set_all(now_);
+  }
+
+  // Every route against the plain walk for one query, both searches.
+  // `where` and `index` name the check, spelt out only when it fails.
+  void check(const Edges& q, std::size_t exclude, const std::string& where,
+             std::size_t index) const {
+    const auto want = plain_.overlapping(q, exclude);
+    std::vector<std::pair<std::size_t, double>> got;
+    std::vector<std::pair<std::size_t, Edges>> boxes;
+    std::vector<std::size_t> runs;
+    for (const lp::LabelGrid& g : grids_) {
+      auto at = [&] {
+        return where + " " + std::to_string(index) + " lanes " +
+               std::to_string(static_cast<int>(g.lanes())) + " query " + show(q) + " excluding " +
+               std::to_string(exclude);
+      };
+      g.overlapping_into(q, exclude, got, runs);
+      ASSERT_EQ(got.size(), want.size()) << at();
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(got[k].first, want[k].first) << at() << " item " << k;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k].second),
+                  std::bit_cast<std::uint64_t>(want[k].second))
+            << at() << " item " << k;
+      }
+      g.overlapping_boxes(q, exclude, boxes, runs);
+      ASSERT_EQ(boxes.size(), want.size()) << at();
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(boxes[k].first, want[k].first) << at() << " item " << k;
+        const Edges& held = *plain_.boxes[want[k].first];
+        const Edges& b = boxes[k].second;
+        ASSERT_TRUE(same_bits(b, held))
+            << at() << " item " << k << " box " << show(b) << " held " << show(held);
+      }
+    }
+  }
+
+  // Queries at every placed label's own box (excluding it, as a pick asks),
+  // `extra` random ones, and those `also` gives.
+  void check_all(std::mt19937_64& rng, std::size_t extra, const std::string& where,
+                 const std::vector<Edges>& also = {}) const {
+    for (std::size_t j = 0; j < now_.size(); ++j) {
+      if (now_[j]) check(*now_[j], j, where + ", own box of", j);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    const Edges& b = plain_.bounds;
+    std::uniform_real_distribution<double> x(b.left - 40, b.right + 40);
+    std::uniform_real_distribution<double> y(b.top - 40, b.bottom + 40);
+    std::uniform_real_distribution<double> size(0, 120);
+    std::uniform_int_distribution<std::size_t> who(0, now_.size() + 2);
+    for (std::size_t k = 0; k < extra; ++k) {
+      const double l = x(rng);
+      const double t = y(rng);
+      check({l, t, l + size(rng), t + size(rng) * 0.5}, who(rng), where + ", random", k);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (std::size_t k = 0; k < also.size(); ++k) {
+      check(also[k], std::numeric_limits<std::size_t>::max(), where + ", given", k);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+
+ private:
+  std::vector<std::optional<Edges>> now_;
+  Plain plain_;
+  std::vector<lp::LabelGrid> grids_;
+};
+
+// A padded label box near (cx, cy): label-sized, sometimes on whole cells.
+Edges label_box(std::mt19937_64& rng, double cx, double cy, double spread) {
+  std::uniform_real_distribution<double> jitter(-spread, spread);
+  std::uniform_real_distribution<double> w(4, 90);
+  std::uniform_real_distribution<double> h(4, 30);
+  std::uniform_int_distribution<int> kind(0, 9);
+  double l = cx + jitter(rng);
+  double t = cy + jitter(rng);
+  double width = w(rng);
+  double height = h(rng);
+  switch (kind(rng)) {
+    case 0:  // edges on cell edges
+      l = std::round(l / 32) * 32;
+      t = std::round(t / 32) * 32;
+      width = 32 * std::ceil(width / 32);
+      break;
+    case 1:  // no width or no height
+      if (width > 40)
+        width = 0;
+      else
+        height = 0;
+      break;
+    default:
+      break;
+  }
+  return {l, t, l + width, t + height};
+}
+
+// The queries that touch, meet on an edge or a corner, or sit exactly on
+// the cells' edges of a given box.
+std::vector<Edges> touching(const Edges& e) {
+  const double w = e.right - e.left;
+  const double h = e.bottom - e.top;
+  return {{e.right, e.top, e.right + 10, e.bottom},
+          {e.left - 10, e.top, e.left, e.bottom},
+          {e.left, e.bottom, e.right, e.bottom + 5},
+          {e.left, e.top - 5, e.right, e.top},
+          {e.right, e.bottom, e.right + 3, e.bottom + 3},
+          {e.left + w * 0.5, e.top + h * 0.5, e.left + w * 0.5, e.bottom},
+          {std::floor(e.left / 32) * 32, std::floor(e.top / 32) * 32,
+           std::floor(e.left / 32) * 32 + 32, std::floor(e.top / 32) * 32 + 32}};
+}
+
+struct Scene {
+  const char* name;
+  Edges bounds;
+  std::size_t labels;
+  // Where the labels crowd: their centres within `spread` of a few points.
+  double spread;
+};
+
+void run_scene(const Scene& s, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  Driven d(s.labels, s.bounds);
+  const double w = s.bounds.right - s.bounds.left;
+  const double h = s.bounds.bottom - s.bounds.top;
+  std::uniform_real_distribution<double> fx(0, 1);
+  std::vector<std::pair<double, double>> centres;
+  for (int k = 0; k < 3; ++k) {
+    centres.emplace_back(s.bounds.left + fx(rng) * w, s.bounds.top + fx(rng) * h);
+  }
+  auto somewhere = [&](std::size_t j) {
+    const auto& [cx, cy] = centres[j % centres.size()];
+    return label_box(rng, cx, cy, s.spread);
+  };
+  const std::string name = std::string(s.name) + " seed " + std::to_string(seed);
+
+  // Placed one at a time, most of them; every box's edges as queries too.
+  std::vector<Edges> given;
+  for (std::size_t j = 0; j < s.labels; j += 1 + (j % 7 == 3)) {
+    const Edges p = somewhere(j);
+    d.place(j, p);
+    if (j % 5 == 0) {
+      for (const Edges& q : touching(p)) given.push_back(q);
+    }
+  }
+  d.check_all(rng, 300, name + " placed", given);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  // Moved at once: a little (mostly within their cells), far, and back.
+  std::uniform_real_distribution<double> nudge(-3, 3);
+  for (std::size_t j = 0; j < s.labels; j += 3) {
+    const std::optional<Edges>& was = d.box(j);
+    if (was && j % 2 == 0) {
+      const double dx = nudge(rng);
+      const double dy = nudge(rng);
+      d.place(j, {was->left + dx, was->top + dy, was->right + dx, was->bottom + dy});
+    } else {
+      d.place(j, somewhere(j));
+    }
+  }
+  d.check_all(rng, 200, name + " moved");
+  if (::testing::Test::HasFatalFailure()) return;
+
+  // Staged in blocks, as the choices stage them: new labels, labels moved
+  // within their cells and out of them; the cells answer as before the
+  // block until it is settled.
+  for (int block = 0; block < 4; ++block) {
+    std::vector<bool> staged(s.labels, false);
+    std::uniform_int_distribution<std::size_t> who(0, s.labels - 1);
+    for (std::size_t k = 0; k < s.labels / 3; ++k) {
+      const std::size_t j = who(rng);
+      if (staged[j]) continue;
+      staged[j] = true;
+      d.stage(j, somewhere(j + static_cast<std::size_t>(block)));
+    }
+    d.check_all(rng, 100, name + " staged block " + std::to_string(block));
+    if (::testing::Test::HasFatalFailure()) return;
+    d.settle();
+    d.check_all(rng, 100, name + " settled block " + std::to_string(block));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(LabelPlacementGrid, EveryRouteGivesWhatThePlainWalkGives) {
+  const std::vector<Scene> scenes = {
+      {"spread over a chart", {0, 0, 960, 540}, 400, 300},
+      // Three points crowd hundreds of labels into a few cells, more than
+      // a search takes in one stretch.
+      {"crowded", {0, 0, 960, 540}, 1500, 20},
+      {"crowded at cell corners", {-16, -16, 400, 300}, 900, 6},
+      // Too many cells for a flat list: the sparse cells, taken in at once.
+      {"sparse", {0, 0, 32.0 * 400, 32.0 * 300}, 800, 25},
+      {"sparse and spread", {-5000, -5000, 32.0 * 300, 32.0 * 300}, 300, 3000},
+      {"one cell", {0, 0, 20, 20}, 300, 15},
+  };
+  for (const Scene& s : scenes) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      run_scene(s, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(LabelPlacementGrid, BoxesThatAreNotFiniteAnswerAsThePlainWalk) {
+  std::mt19937_64 rng(7);
+  const Edges bounds{0, 0, 640, 480};
+  const std::vector<Edges> odd = {
+      {kNan, 10, 50, 30},    {10, kNan, 50, 30},       {10, 10, kNan, 30},
+      {10, 10, 50, kNan},    {kNan, kNan, kNan, kNan}, {-kInf, 10, 50, 30},
+      {10, -kInf, 50, kInf}, {10, 10, kInf, 30},       {-kInf, -kInf, kInf, kInf},
+      {100, 100, 90, 120},   {-0.0, -0.0, 0.0, 0.0},   {-50, -50, -10, -10},
+      {700, 500, 800, 600},  {kInf, 10, kInf, 30},     {1e300, 1e300, 1e301, 1e301},
+  };
+  for (bool staged : {false, true}) {
+    Driven d(160, bounds);
+    for (std::size_t j = 0; j < d.size(); ++j) {
+      const Edges p = j % 3 == 0 ? odd[(j / 3) % odd.size()] : label_box(rng, 40, 40, 30);
+      if (staged) {
+        d.stage(j, p);
+      } else {
+        d.place(j, p);
+      }
+    }
+    if (staged) d.settle();
+    std::vector<Edges> queries = odd;
+    for (const Edges& e : odd) {
+      for (const Edges& q : touching(e)) queries.push_back(q);
+    }
+    d.check_all(rng, 200, staged ? "staged" : "placed", queries);
+    if (HasFatalFailure()) return;
+    // And moved from not finite to finite and back.
+    for (std::size_t j = 0; j < d.size(); j += 2) {
+      d.place(j, j % 4 == 0 ? label_box(rng, 40, 40, 30) : odd[j % odd.size()]);
+    }
+    d.check_all(rng, 200, staged ? "staged, moved" : "placed, moved", queries);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(LabelPlacementGrid, RoutesAreThoseAskedForWithinWhatTheProcessorRuns) {
+  const Edges bounds{0, 0, 100, 100};
+  EXPECT_EQ(lp::LabelGrid(1, bounds, lp::GridLanes::one).lanes(), lp::GridLanes::one);
+  EXPECT_EQ(lp::grid_lanes(false, true), lp::GridLanes::one);
+  const lp::GridLanes widest = lp::grid_lanes(true, true);
+  EXPECT_EQ(lp::LabelGrid(1, bounds, lp::GridLanes::eight).lanes(), widest);
+  EXPECT_NE(lp::grid_lanes(true, false), lp::GridLanes::eight);
+#if defined(__x86_64__)
+  EXPECT_EQ(widest == lp::GridLanes::eight, __builtin_cpu_supports("avx512f") != 0);
+#endif
+}
+
+}  // namespace label_placement_grid_test
