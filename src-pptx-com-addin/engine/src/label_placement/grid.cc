@@ -477,7 +477,15 @@ void LabelGrid::collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std
           out.push_back(make(columns.ids[k], areas[i], columns, k));
         }
       }
-      if (out.size() != runs.back()) runs.push_back(out.size());
+      // A run that starts past where the one before it ends goes on with
+      // it: labels of neighbouring indices lie side by side, so the cells
+      // along a row often hold runs that follow each other.
+      if (out.size() == runs.back()) continue;
+      if (runs.size() > 1 && out[runs.back() - 1].first < out[runs.back()].first) {
+        runs.back() = out.size();
+      } else {
+        runs.push_back(out.size());
+      }
     }
   }
   merge_runs(out, runs, [](const T& x, const T& y) { return x.first < y.first; });
