@@ -224,10 +224,11 @@ GridLanes grid_lanes(bool vectors, bool wide) {
 
 // ---- One cell's arrays ----
 
-std::size_t LabelGrid::Cell::lower_bound(std::size_t id) const {
+std::size_t LabelGrid::Cell::lower_bound(std::size_t id, std::size_t from, std::size_t to) const {
   const std::uint32_t* ids = keys_.get();
   return static_cast<std::size_t>(
-      std::lower_bound(ids, ids + size_, id, [](std::uint32_t e, std::size_t x) { return e < x; }) -
+      std::lower_bound(ids + from, ids + to, id,
+                       [](std::uint32_t e, std::size_t x) { return e < x; }) -
       ids);
 }
 
@@ -275,6 +276,18 @@ void LabelGrid::Cell::erase(std::size_t at) {
     std::memmove(column + at, column + at + 1, tail * sizeof(std::uint32_t));
   }
   --size_;
+}
+
+void LabelGrid::Cell::move(std::size_t from, std::size_t to, std::size_t count) {
+  if (count == 0 || from == to) return;
+  for (std::size_t f = 0; f < 4; ++f) {
+    double* column = edges_.get() + f * room_;
+    std::memmove(column + to, column + from, count * sizeof(double));
+  }
+  for (std::size_t f = 0; f < 2; ++f) {
+    std::uint32_t* column = keys_.get() + f * room_;
+    std::memmove(column + to, column + from, count * sizeof(std::uint32_t));
+  }
 }
 
 void LabelGrid::Cell::resize(std::size_t n) {
@@ -355,47 +368,38 @@ void LabelGrid::settle() {
         if (at < cell.size() && cell.ids()[at] == x.entry.id) cell.set(at, x.entry);
       }
     } else {
-      // Replaced and taken out where the cell holds them, walking down
-      // from the first of them.
-      std::size_t j = 0;
-      while (list[j].change == Change::insert) ++j;
-      std::size_t w = cell.lower_bound(list[j].entry.id);
-      for (std::size_t r = w; r < cell.size(); ++r) {
-        const std::uint32_t id = cell.ids()[r];
-        while (j < list.size() && (list[j].change == Change::insert || list[j].entry.id < id)) {
-          ++j;
-        }
-        if (j < list.size() && list[j].entry.id == id) {
-          const Change change = list[j].change;
-          ++j;
-          if (change == Change::erase) continue;
-          cell.set(w++, list[j - 1].entry);
-          continue;
-        }
-        if (w != r) cell.set(w, cell.get(r));
-        ++w;
+      // Replaced and taken out where the cell holds them; the entries
+      // between two changes move down as one stretch.
+      std::size_t r = 0;
+      std::size_t w = 0;
+      for (const Pending& x : list) {
+        if (x.change == Change::insert) continue;
+        const std::size_t at = cell.lower_bound(x.entry.id, r, cell.size());
+        if (at == cell.size() || cell.ids()[at] != x.entry.id) continue;
+        cell.move(r, w, at - r);
+        w += at - r;
+        if (x.change == Change::replace) cell.set(w++, x.entry);
+        r = at + 1;
       }
+      cell.move(r, w, cell.size() - r);
+      w += cell.size() - r;
       cell.resize(w);
     }
     if (inserts > 0) {
       // Put in from the top down, each before any entry of its own, as
-      // place() puts it in.
+      // place() puts it in; the entries at or above each one move up as
+      // one stretch.
       std::size_t i = cell.size();
-      std::size_t j = list.size();
       cell.resize(cell.size() + inserts);
       std::size_t w = cell.size();
-      while (j > 0) {
+      for (std::size_t j = list.size(); j > 0; --j) {
         const Pending& x = list[j - 1];
-        if (x.change != Change::insert) {
-          --j;
-          continue;
-        }
-        if (i > 0 && cell.ids()[i - 1] >= x.entry.id) {
-          cell.set(--w, cell.get(--i));
-        } else {
-          cell.set(--w, x.entry);
-          --j;
-        }
+        if (x.change != Change::insert) continue;
+        const std::size_t at = cell.lower_bound(x.entry.id, 0, i);
+        w -= i - at;
+        cell.move(at, w, i - at);
+        i = at;
+        cell.set(--w, x.entry);
       }
     }
     list.clear();

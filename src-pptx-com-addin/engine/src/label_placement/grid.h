@@ -193,11 +193,15 @@ class LabelGrid {
       keys_[room_ + i] = static_cast<std::uint32_t>(e.c0) | static_cast<std::uint32_t>(e.r0) << 16;
     }
     // The place of the first entry whose index is not below `id`.
-    std::size_t lower_bound(std::size_t id) const;
+    std::size_t lower_bound(std::size_t id) const { return lower_bound(id, 0, size_); }
+    // The same among the entries [from, to).
+    std::size_t lower_bound(std::size_t id, std::size_t from, std::size_t to) const;
     void insert(std::size_t at, const Entry& e);
     void erase(std::size_t at);
     // Entries past the old size are left for the caller to set.
     void resize(std::size_t n);
+    // Entries [from, from + count) moved to [to, to + count), as memmove.
+    void move(std::size_t from, std::size_t to, std::size_t count);
 
    private:
     void reserve(std::size_t n);
