@@ -1608,14 +1608,23 @@ struct BlockChanges {
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
   std::vector<double> left, top, right, bottom;
+  // A change in a cell: its enclosing box, its index, its kind, and the
+  // first column and row of its cells, all a pick's walk through the cells
+  // reads of it, side by side. A pick meets hundreds of them in a crowded
+  // chart; read through the index they cost a load that waited on another.
+  struct InCell {
+    double left, top, right, bottom;
+    std::uint32_t e;
+    std::uint32_t first_column, first_row;
+    std::uint8_t kind;
+  };
   // The changes by 32 px cell of their enclosing box (clamped into the
-  // bounds' cells, as the layout's grid clamps), with the first column and
-  // row of each, so that a pick reads only those in its own cells, each
-  // once. Bounds of too many cells are cut into columns alone.
+  // bounds' cells, as the layout's grid clamps), so that a pick reads only
+  // those in its own cells, each once. Bounds of too many cells are cut into
+  // columns alone.
   double origin_x = 0, origin_y = 0;
   std::size_t column_count = 1, row_count = 1;
-  std::vector<std::vector<std::uint32_t>> cells;
-  std::vector<std::uint32_t> first_column, first_row;
+  std::vector<std::vector<InCell>> cells;
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     in_cells = 0;
@@ -1625,8 +1634,6 @@ struct BlockChanges {
     new_box.clear();
     had.clear();
     for (auto* v : {&left, &top, &right, &bottom}) v->clear();
-    first_column.clear();
-    first_row.clear();
     origin_x = bounds.left;
     origin_y = bounds.top;
     column_count = extent_cells(bounds.right - bounds.left);
@@ -1662,10 +1669,16 @@ struct BlockChanges {
     const std::size_t c1 = column(right.back());
     const std::size_t r0 = row(top.back());
     const std::size_t r1 = row(bottom.back());
-    first_column.push_back(static_cast<std::uint32_t>(c0));
-    first_row.push_back(static_cast<std::uint32_t>(r0));
+    const InCell in{left.back(),
+                    top.back(),
+                    right.back(),
+                    bottom.back(),
+                    e,
+                    static_cast<std::uint32_t>(c0),
+                    static_cast<std::uint32_t>(r0),
+                    kind};
     for (std::size_t r = r0; r <= r1; ++r) {
-      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(e);
+      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(in);
     }
   }
   // Keeps the changes from `first` on, which the cells hold, and forgets
@@ -5174,25 +5187,22 @@ class Engine {
     NearChanges& nc = work.near_changes;
     nc.start(ch.rows.size());
     {
-      const double* l = ch.left.data();
-      const double* t = ch.top.data();
-      const double* r = ch.right.data();
-      const double* b = ch.bottom.data();
       const std::size_t c0 = ch.column(reach.left);
       const std::size_t c1 = ch.column(reach.right);
       const std::size_t r0 = ch.row(reach.top);
       const std::size_t r1 = ch.row(reach.bottom);
       for (std::size_t y = r0; y <= r1; ++y) {
         for (std::size_t c = c0; c <= c1; ++c) {
-          for (const std::uint32_t e : ch.cells[y * ch.column_count + c]) {
-            // Seen only in the first cell both share.
-            if (std::max<std::size_t>(ch.first_column[e], c0) != c ||
-                std::max<std::size_t>(ch.first_row[e], r0) != y) {
-              continue;
+          for (const BlockChanges::InCell& in : ch.cells[y * ch.column_count + c]) {
+            // Seen only in the first cell both share, and near the pick;
+            // tested without a branch each, for about half fail.
+            const double w = lesser(reach.right, in.right) - greater(reach.left, in.left);
+            const double h = lesser(reach.bottom, in.bottom) - greater(reach.top, in.top);
+            const bool first = (std::max<std::size_t>(in.first_column, c0) == c) &
+                               (std::max<std::size_t>(in.first_row, r0) == y);
+            if (first & (w > 0) & (h > 0)) {
+              nc.add(ch, in.e, label_interaction(kind, in.kind).hard);
             }
-            const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
-            const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-            if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
           }
         }
       }
