@@ -5484,6 +5484,8 @@ class Engine {
           layout.prefetch(rows[start + k + 1]);
           const std::vector<FrozenPick::Candidate>& following = frozen[set + k + 1].candidates;
           prefetch_lines(following.data(), following.size() * sizeof(FrozenPick::Candidate));
+          const std::vector<Scored>& scores = mine[set + k + 1];
+          prefetch_lines(scores.data(), scores.size() * sizeof(Scored));
         }
         const std::vector<Scored>& list = mine[set + k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
@@ -5535,8 +5537,9 @@ class Engine {
 
   // Asks for what the next picks read of what the crew prepared, while this
   // one is chosen: the crew wrote it on other cores. Where a pick's
-  // candidates are is asked for two picks ahead, so that the candidates
-  // themselves can be asked for one pick ahead without waiting for it.
+  // candidates and prepared list are is asked for two picks ahead, so that
+  // both can be asked for one pick ahead without waiting for it: the choice
+  // reads scores from the list, and copies out the one it takes.
   static void prefetch_lines(const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
