@@ -1607,7 +1607,6 @@ struct BlockChanges {
   std::size_t in_cells = 0;
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
-  std::vector<double> left, top, right, bottom;
   // A change in a cell: its enclosing box, its index, its kind, and the
   // first column and row of its cells, all a pick's walk through the cells
   // reads of it, side by side. A pick meets hundreds of them in a crowded
@@ -1633,7 +1632,6 @@ struct BlockChanges {
     old_box.clear();
     new_box.clear();
     had.clear();
-    for (auto* v : {&left, &top, &right, &bottom}) v->clear();
     origin_x = bounds.left;
     origin_y = bounds.top;
     column_count = extent_cells(bounds.right - bounds.left);
@@ -1661,22 +1659,20 @@ struct BlockChanges {
     // overlaps nothing stands for it.
     old_box.push_back(before ? *before : plv_pptx_scene::Edges{0, 0, 0, 0});
     new_box.push_back(now);
-    left.push_back(std::min(was.left, now.left));
-    top.push_back(std::min(was.top, now.top));
-    right.push_back(std::max(was.right, now.right));
-    bottom.push_back(std::max(was.bottom, now.bottom));
-    const std::size_t c0 = column(left.back());
-    const std::size_t c1 = column(right.back());
-    const std::size_t r0 = row(top.back());
-    const std::size_t r1 = row(bottom.back());
-    const InCell in{left.back(),
-                    top.back(),
-                    right.back(),
-                    bottom.back(),
-                    e,
-                    static_cast<std::uint32_t>(c0),
-                    static_cast<std::uint32_t>(r0),
-                    kind};
+    InCell in{std::min(was.left, now.left),
+              std::min(was.top, now.top),
+              std::max(was.right, now.right),
+              std::max(was.bottom, now.bottom),
+              e,
+              0,
+              0,
+              kind};
+    const std::size_t c0 = column(in.left);
+    const std::size_t c1 = column(in.right);
+    const std::size_t r0 = row(in.top);
+    const std::size_t r1 = row(in.bottom);
+    in.first_column = static_cast<std::uint32_t>(c0);
+    in.first_row = static_cast<std::uint32_t>(r0);
     for (std::size_t r = r0; r <= r1; ++r) {
       for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(in);
     }
