@@ -1583,6 +1583,9 @@ struct FrozenPick {
   // area, and both sums up to and with it.
   std::vector<std::size_t> ids;
   std::vector<double> weighted_terms, hard_terms, weighted_sums, hard_sums;
+  // How many of the room's overlaps the listed candidates hold: theirs are
+  // [0, this) of it, one after another.
+  std::size_t used = 0;
 
   // Makes room for n overlaps, keeping those written; it only grows, so a
   // list reused from pick to pick is filled without being cleared.
@@ -5094,6 +5097,7 @@ class Engine {
       c.cost = at(i).score + weighted;
       c.area = hard_area + at(i).ro.hard_area;
     }
+    out.used = used;
     out.ready = true;
   }
 
@@ -5482,6 +5486,15 @@ class Engine {
           prefetch_lines(following.data(), following.size() * sizeof(FrozenPick::Candidate));
           const std::vector<Scored>& scores = mine[set + k + 1];
           prefetch_lines(scores.data(), scores.size() * sizeof(Scored));
+          // And the overlaps of its listed candidates, which it reads again
+          // for those a change touches.
+          const FrozenPick& following_pick = frozen[set + k + 1];
+          if (following_pick.ready) {
+            const std::size_t n = following_pick.used;
+            prefetch_lines(following_pick.ids.data(), n * sizeof(std::size_t));
+            prefetch_lines(following_pick.weighted_terms.data(), n * sizeof(double));
+            prefetch_lines(following_pick.hard_terms.data(), n * sizeof(double));
+          }
         }
         const std::vector<Scored>& list = mine[set + k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
