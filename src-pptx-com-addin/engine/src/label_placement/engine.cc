@@ -1263,6 +1263,9 @@ struct FrozenPick {
   // area, and both sums up to and with it.
   std::vector<std::size_t> ids;
   std::vector<double> weighted_terms, hard_terms, weighted_sums, hard_sums;
+  // How many of the room's overlaps the listed candidates hold: theirs are
+  // [0, this) of it, one after another.
+  std::size_t used = 0;
 
   // Makes room for n overlaps, keeping those written; it only grows, so a
   // list reused from pick to pick is filled without being cleared.
@@ -1287,15 +1290,23 @@ struct BlockChanges {
   std::size_t in_cells = 0;
   std::vector<std::uint8_t> kinds;
   std::vector<plv_pptx_scene::Edges> old_box, new_box;
-  std::vector<double> left, top, right, bottom;
+  // A change in a cell: its enclosing box, its index, its kind, and the
+  // first column and row of its cells, all a pick's walk through the cells
+  // reads of it, side by side. A pick meets hundreds of them in a crowded
+  // chart; read through the index they cost a load that waited on another.
+  struct InCell {
+    double left, top, right, bottom;
+    std::uint32_t e;
+    std::uint32_t first_column, first_row;
+    std::uint8_t kind;
+  };
   // The changes by 32 px cell of their enclosing box (clamped into the
-  // bounds' cells, as the layout's grid clamps), with the first column and
-  // row of each, so that a pick reads only those in its own cells, each
-  // once. Bounds of too many cells are cut into columns alone.
+  // bounds' cells, as the layout's grid clamps), so that a pick reads only
+  // those in its own cells, each once. Bounds of too many cells are cut into
+  // columns alone.
   double origin_x = 0, origin_y = 0;
   std::size_t column_count = 1, row_count = 1;
-  std::vector<std::vector<std::uint32_t>> cells;
-  std::vector<std::uint32_t> first_column, first_row;
+  std::vector<std::vector<InCell>> cells;
 
   void clear(const plv_pptx_scene::Edges& bounds) {
     in_cells = 0;
@@ -1304,9 +1315,6 @@ struct BlockChanges {
     old_box.clear();
     new_box.clear();
     had.clear();
-    for (auto* v : {&left, &top, &right, &bottom}) v->clear();
-    first_column.clear();
-    first_row.clear();
     origin_x = bounds.left;
     origin_y = bounds.top;
     column_count = extent_cells(bounds.right - bounds.left);
@@ -1334,18 +1342,22 @@ struct BlockChanges {
     // overlaps nothing stands for it.
     old_box.push_back(before ? *before : plv_pptx_scene::Edges{0, 0, 0, 0});
     new_box.push_back(now);
-    left.push_back(std::min(was.left, now.left));
-    top.push_back(std::min(was.top, now.top));
-    right.push_back(std::max(was.right, now.right));
-    bottom.push_back(std::max(was.bottom, now.bottom));
-    const std::size_t c0 = column(left.back());
-    const std::size_t c1 = column(right.back());
-    const std::size_t r0 = row(top.back());
-    const std::size_t r1 = row(bottom.back());
-    first_column.push_back(static_cast<std::uint32_t>(c0));
-    first_row.push_back(static_cast<std::uint32_t>(r0));
+    InCell in{std::min(was.left, now.left),
+              std::min(was.top, now.top),
+              std::max(was.right, now.right),
+              std::max(was.bottom, now.bottom),
+              e,
+              0,
+              0,
+              kind};
+    const std::size_t c0 = column(in.left);
+    const std::size_t c1 = column(in.right);
+    const std::size_t r0 = row(in.top);
+    const std::size_t r1 = row(in.bottom);
+    in.first_column = static_cast<std::uint32_t>(c0);
+    in.first_row = static_cast<std::uint32_t>(r0);
     for (std::size_t r = r0; r <= r1; ++r) {
-      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(e);
+      for (std::size_t c = c0; c <= c1; ++c) cells[r * column_count + c].push_back(in);
     }
   }
   // Keeps the changes from `first` on, which the cells hold, and forgets
@@ -4765,6 +4777,7 @@ class Engine {
       c.cost = at(i).score + weighted;
       c.area = hard_area + at(i).ro.hard_area;
     }
+    out.used = used;
     out.ready = true;
   }
 
@@ -4854,25 +4867,22 @@ class Engine {
     NearChanges& nc = work.near_changes;
     nc.start(ch.rows.size());
     {
-      const double* l = ch.left.data();
-      const double* t = ch.top.data();
-      const double* r = ch.right.data();
-      const double* b = ch.bottom.data();
       const std::size_t c0 = ch.column(reach.left);
       const std::size_t c1 = ch.column(reach.right);
       const std::size_t r0 = ch.row(reach.top);
       const std::size_t r1 = ch.row(reach.bottom);
       for (std::size_t y = r0; y <= r1; ++y) {
         for (std::size_t c = c0; c <= c1; ++c) {
-          for (const std::uint32_t e : ch.cells[y * ch.column_count + c]) {
-            // Seen only in the first cell both share.
-            if (std::max<std::size_t>(ch.first_column[e], c0) != c ||
-                std::max<std::size_t>(ch.first_row[e], r0) != y) {
-              continue;
+          for (const BlockChanges::InCell& in : ch.cells[y * ch.column_count + c]) {
+            // Seen only in the first cell both share, and near the pick;
+            // tested without a branch each, for about half fail.
+            const double w = lesser(reach.right, in.right) - greater(reach.left, in.left);
+            const double h = lesser(reach.bottom, in.bottom) - greater(reach.top, in.top);
+            const bool first = (std::max<std::size_t>(in.first_column, c0) == c) &
+                               (std::max<std::size_t>(in.first_row, r0) == y);
+            if (first & (w > 0) & (h > 0)) {
+              nc.add(ch, in.e, label_interaction(kind, in.kind).hard);
             }
-            const double w = lesser(reach.right, r[e]) - greater(reach.left, l[e]);
-            const double h = lesser(reach.bottom, b[e]) - greater(reach.top, t[e]);
-            if ((w > 0) & (h > 0)) nc.add(ch, e, label_interaction(kind, ch.kinds[e]).hard);
           }
         }
       }
@@ -5154,6 +5164,17 @@ class Engine {
           layout.prefetch(rows[start + k + 1]);
           const std::vector<FrozenPick::Candidate>& following = frozen[set + k + 1].candidates;
           prefetch_lines(following.data(), following.size() * sizeof(FrozenPick::Candidate));
+          const std::vector<Scored>& scores = mine[set + k + 1];
+          prefetch_lines(scores.data(), scores.size() * sizeof(Scored));
+          // And the overlaps of its listed candidates, which it reads again
+          // for those a change touches.
+          const FrozenPick& following_pick = frozen[set + k + 1];
+          if (following_pick.ready) {
+            const std::size_t n = following_pick.used;
+            prefetch_lines(following_pick.ids.data(), n * sizeof(std::size_t));
+            prefetch_lines(following_pick.weighted_terms.data(), n * sizeof(double));
+            prefetch_lines(following_pick.hard_terms.data(), n * sizeof(double));
+          }
         }
         const std::vector<Scored>& list = mine[set + k];
         auto at = [&](std::size_t i) -> const Scored& { return list[i]; };
@@ -5205,8 +5226,9 @@ class Engine {
 
   // Asks for what the next picks read of what the crew prepared, while this
   // one is chosen: the crew wrote it on other cores. Where a pick's
-  // candidates are is asked for two picks ahead, so that the candidates
-  // themselves can be asked for one pick ahead without waiting for it.
+  // candidates and prepared list are is asked for two picks ahead, so that
+  // both can be asked for one pick ahead without waiting for it: the choice
+  // reads scores from the list, and copies out the one it takes.
   static void prefetch_lines(const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
