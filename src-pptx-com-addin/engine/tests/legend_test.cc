@@ -1,6 +1,9 @@
 #include "plv_pptx_engine/bar/legend.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -246,6 +249,98 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
   const LegendGrid other =
       legend_grid(chart_with({name}, Value{{"orientation", "sideways"}}, 800, 500), five_per_char);
   EXPECT_EQ(other.items[0].lines, std::vector<std::string>{name});
+}
+
+// Widths that differ from character to character and with the size, so
+// that columns and rows of a grid differ in size.
+double uneven(std::string_view text, double px) {
+  double w = 0;
+  for (const char c : text) w += 0.3 * px + static_cast<double>(static_cast<unsigned char>(c) % 7);
+  return w;
+}
+
+// `count` names of lengths and words that vary, some long enough to wrap.
+std::vector<std::string> varied_names(std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = "S" + std::to_string(i);
+    for (std::size_t w = 0; w < i % 4; ++w) name += " word" + std::string(i % 9, 'x');
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+TEST(LegendGrid, AskingEachWidthOnceGivesTheGridOfAskingOnEveryTry) {
+  const Value horizontal = {{"orientation", "horizontal"}};
+  const std::string long_name = "aaaa bbbb cccc dddd eeee ffff gggg";
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    Value legend;
+    double width, height;
+  } cases[] = {
+      {"vertical, dozens of columns", varied_names(400), Value::object(), 800, 300},
+      {"vertical, names of up to three lines", varied_names(60), Value::object(), 300, 120},
+      {"vertical, fits in one column", varied_names(5), Value::object(), 800, 500},
+      {"vertical, one row does not fit either", varied_names(30), Value::object(), 800, 10},
+      {"vertical, reversed with a row gap", varied_names(90),
+       Value{{"reverseOrder", true}, {"entryGap", 1}}, 600, 200},
+      {"horizontal, rows until the width fits", varied_names(300), horizontal, 700, 500},
+      {"horizontal, one row", varied_names(4), horizontal, 800, 500},
+      {"horizontal, long names shrunk onto two lines", {long_name}, horizontal, 160, 500},
+      {"horizontal, too wide at seven characters",
+       {"Alpha Beta Gamma Delta"},
+       horizontal,
+       100,
+       500},
+      {"horizontal, rows at the narrowest width", std::vector<std::string>(7, long_name),
+       horizontal, 158, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const model::Chart chart = chart_with(c.names, c.legend, c.width, c.height);
+    const LegendGrid every = legend_grid(chart, uneven, WidthAsks::each_try);
+    const LegendGrid once = legend_grid(chart, uneven, WidthAsks::once);
+    ASSERT_FALSE(every.items.empty());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(once.width), std::bit_cast<std::uint64_t>(every.width));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(once.height),
+              std::bit_cast<std::uint64_t>(every.height));
+    ASSERT_EQ(once.items.size(), every.items.size());
+    for (std::size_t i = 0; i < every.items.size(); ++i) {
+      SCOPED_TRACE("item " + std::to_string(i));
+      EXPECT_EQ(once.items[i].series, every.items[i].series);
+      EXPECT_EQ(once.items[i].lines, every.items[i].lines);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(once.items[i].x),
+                std::bit_cast<std::uint64_t>(every.items[i].x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(once.items[i].y),
+                std::bit_cast<std::uint64_t>(every.items[i].y));
+    }
+  }
+}
+
+TEST(LegendGrid, EveryTryAsksEachLineAgainAndOnceAsksItOnce) {
+  // Five one-word names with room for two rows: the wrapping width reads
+  // each word, each name is asked whether it fits, and then one, two and
+  // three columns are tried.
+  const std::vector<std::string> five = {"S1", "S2", "S3", "S4", "S5"};
+  const model::Chart chart = chart_with(five, Value::object(), 800, 48);
+  for (const WidthAsks asks : {WidthAsks::each_try, WidthAsks::once}) {
+    std::vector<std::string> heard;
+    const LegendGrid grid = legend_grid(
+        chart,
+        [&](std::string_view text, double px) {
+          heard.emplace_back(text);
+          return five_per_char(text, px);
+        },
+        asks);
+    ASSERT_EQ(grid.items.size(), 5u);
+    EXPECT_EQ(grid.items[4].y, 0);  // three columns
+    std::vector<std::string> want;
+    const int grid_asks = asks == WidthAsks::each_try ? 3 : 1;
+    for (int pass = 0; pass < 2 + grid_asks; ++pass)
+      want.insert(want.end(), five.begin(), five.end());
+    EXPECT_EQ(heard, want) << (asks == WidthAsks::each_try ? "each try" : "once");
+  }
 }
 
 }  // namespace legend_test

@@ -136,7 +136,8 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
   const double ox = legend_origin_x(inputs, laid, box->second.x, pad);
 
   const bar::LegendGrid grid = bar::legend_grid(
-      chart, [&](std::string_view t, double px) { return text_width(inputs, t, family, px); });
+      chart, [&](std::string_view t, double px) { return text_width(inputs, t, family, px); },
+      inputs.measurer != nullptr ? bar::WidthAsks::each_try : bar::WidthAsks::once);
 
   const Value* area = doc::member(document, "area");
   std::size_t counter = 0;

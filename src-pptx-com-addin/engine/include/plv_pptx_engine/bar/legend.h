@@ -55,7 +55,15 @@ struct SizeKeyGaps {
   double padding = 0;   // toward the plot
 };
 
-LegendGrid legend_grid(const model::Chart& chart, const LegendWidthFn& width_of);
+// How often the grid asks the width of one line: on each column or row count
+// it tries, or once for as long as the line stays. A live measurer hears
+// every ask (a recording one logs each), so its asks stay one a try; a width
+// table gives the same answer every time, and a legend of a thousand
+// entries tries dozens of counts.
+enum class WidthAsks { each_try, once };
+
+LegendGrid legend_grid(const model::Chart& chart, const LegendWidthFn& width_of,
+                       WidthAsks asks = WidthAsks::each_try);
 
 // `legend` is the document's "legend" object (any JSON value).
 LegendGaps legend_gaps(const plv_json::Value& legend);
