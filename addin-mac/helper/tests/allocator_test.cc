@@ -65,6 +65,23 @@ TEST(KeepFreedMemory, SetTwiceLeavesAllocationWorking) {
   EXPECT_EQ(next[kScene - 1], 'b');
   std::free(next);
 
+  // As large as a 20,000-category line's scene text: above the 64 MiB of a
+  // helper thread's own heap, still from the main heap.
+  // The heap's free top is taken up first, so the block has to grow the heap:
+  // a block the top can hold is never mapped, whatever its size.
+  {
+    constexpr std::size_t kText = std::size_t{65} << 20;
+    const std::size_t top = mallinfo2().keepcost;
+    char* filler = top > 4096 ? filled(top - 4096, 'f') : nullptr;
+    EXPECT_LT(mallinfo2().keepcost, kText);
+    const std::size_t mapped = mallinfo2().hblks;
+    char* text = filled(kText, 't');
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(mallinfo2().hblks, mapped) << "the block was mapped on its own";
+    std::free(text);
+    std::free(filler);
+  }
+
   // A plan of tens of thousands of shapes frees more than one such block at
   // the end of a request. A free top below what is kept stays whole; one
   // beyond it is trimmed down to what is kept, not to nothing, so the next

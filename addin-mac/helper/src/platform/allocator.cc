@@ -7,13 +7,14 @@
 // threshold leaves the next one to fault and zero all of it afresh. A
 // 10,000-category chart's plan peaks at 110-160 MB and freed some 85 MB of
 // top each time, which the next plan faulted back in, 21,000 pages a plan.
-// So blocks below 64 MiB (the size of a thread's own heap, where larger
-// blocks are mapped in any case) come from the heap, and up to 128 MiB of
-// free top is kept for the next request, in the main thread's heap and in
-// each helper thread's: the threshold says when to trim, the pad how much a
-// trim keeps. What the process holds then stays near the largest request's
-// peak, which the document bounds keep small, and does not grow with the
-// count of requests.
+// So blocks below 128 MiB come from the heap (a 20,000-category line's scene
+// text is a 65 MB block; a helper thread's own heap is 64 MiB, and larger
+// blocks there are mapped in any case), and up to 128 MiB of free top is
+// kept for the next request, in the main thread's heap and in each helper
+// thread's: the threshold says when to trim, the pad how much a trim keeps.
+// What the process holds then stays near the largest request's peak, which
+// the document bounds keep small, and does not grow with the count of
+// requests.
 #include "plv_pptx_mac_helper/platform/allocator.h"
 
 #include <cstdlib>
@@ -35,7 +36,7 @@ namespace plv_pptx_mac_helper::platform {
 
 bool keep_freed_memory() {
 #if defined(__GLIBC__) && !defined(PLV_OWN_ALLOCATOR)
-  constexpr int kMapAbove = 64 << 20;
+  constexpr int kMapAbove = 128 << 20;
   constexpr int kKeepTop = 128 << 20;
   const bool mapped = mallopt(M_MMAP_THRESHOLD, kMapAbove) == 1;
   const bool trimmed = mallopt(M_TRIM_THRESHOLD, kKeepTop) == 1;
