@@ -230,46 +230,52 @@ void PlanLines::append(const PlanLines& more) {
 
 namespace {
 
-// A plan of this many shapes or more per part (thousands of labels and
-// leaders on a chart of a thousand categories and more) is written in parts
-// side by side, by up to kPartHelpers helpers and the caller. A smaller one
-// is written in less time than helpers take to wake.
+// A plan of this many shapes or bytes or more per part (thousands of labels
+// and leaders, or merged series of thousands of points, on a chart of a
+// thousand categories and more) is written in parts side by side, by up to
+// kPartHelpers helpers and the caller. A smaller one is written in less time
+// than helpers take to wake.
 constexpr std::size_t kPartShapes = 8192;
+constexpr std::size_t kPartBytes = 512 << 10;
 constexpr std::size_t kPartHelpers = 3;
 
 }  // namespace
 
 PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
   namespace op = plv_base::ordered_parts;
-  const std::size_t parts =
-      std::clamp<std::size_t>(specs.size() / kPartShapes, 1, kPartHelpers + 1);
-  const std::size_t per_part = (specs.size() + parts - 1) / parts;
-  auto begin_of = [&](std::size_t k) { return std::min(specs.size(), k * per_part); };
   // Each part's text takes room for all its lines at once: the text of a
   // long chart's plan is megabytes, which doubling would copy again and
-  // again. The room is found by every thread at once.
-  std::vector<std::size_t> rooms(parts);
+  // again. The parts split the room, not the count of shapes: a long
+  // chart's few merged series come first and hold most of its text, and
+  // parts of equal counts left them all to the first part, the caller's.
+  std::vector<std::size_t> before(specs.size() + 1, 0);
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    before[i + 1] = before[i] + line_room(specs[i]) + 1;
+  const std::size_t bytes = before.back();
+  const std::size_t parts = std::clamp<std::size_t>(
+      std::max(specs.size() / kPartShapes, bytes / kPartBytes), 1, kPartHelpers + 1);
+  // Part k starts at the first shape whose room starts at k / parts of the
+  // whole or later; a part may be empty when one line holds more than a part.
+  std::vector<std::size_t> starts(parts + 1, specs.size());
+  starts[0] = 0;
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t at = bytes / parts * k;
+    starts[k] = static_cast<std::size_t>(std::lower_bound(before.begin(), before.end() - 1, at) -
+                                         before.begin());
+  }
   auto lines_of = [&](PlanLines& out, std::size_t k) {
-    for (std::size_t i = begin_of(k); i < begin_of(k + 1); ++i) out.add(specs[i]);
+    for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) out.add(specs[i]);
   };
   PlanLines out;
   op::run<PlanLines>(
-      {.parts = parts, .helpers = kPartHelpers, .join = op::Join::anywhere},
-      [&](std::size_t k) {
-        std::size_t bytes = 0;
-        for (std::size_t i = begin_of(k); i < begin_of(k + 1); ++i)
-          bytes += line_room(specs[i]) + 1;
-        rooms[k] = bytes;
-      },
+      {.parts = parts, .helpers = kPartHelpers, .join = op::Join::anywhere}, [](std::size_t) {},
       [&] {
-        std::size_t bytes = 0;
-        for (std::size_t r : rooms) bytes += r;
         out.reserve(specs.size(), bytes);
         lines_of(out, 0);
       },
       [&](std::size_t k) {
         PlanLines part;
-        part.reserve(begin_of(k + 1) - begin_of(k), rooms[k]);
+        part.reserve(starts[k + 1] - starts[k], before[starts[k + 1]] - before[starts[k]]);
         lines_of(part, k);
         return part;
       },

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,6 +64,44 @@ TEST(KeepFreedMemory, SetTwiceLeavesAllocationWorking) {
   EXPECT_EQ(next[0], 'b');
   EXPECT_EQ(next[kScene - 1], 'b');
   std::free(next);
+
+  // As large as a 20,000-category line's scene text: above the 64 MiB of a
+  // helper thread's own heap, still from the main heap.
+  // The heap's free top is taken up first, so the block has to grow the heap:
+  // a block the top can hold is never mapped, whatever its size.
+  {
+    constexpr std::size_t kText = std::size_t{65} << 20;
+    const std::size_t top = mallinfo2().keepcost;
+    char* filler = top > 4096 ? filled(top - 4096, 'f') : nullptr;
+    EXPECT_LT(mallinfo2().keepcost, kText);
+    const std::size_t mapped = mallinfo2().hblks;
+    char* text = filled(kText, 't');
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(mallinfo2().hblks, mapped) << "the block was mapped on its own";
+    std::free(text);
+    std::free(filler);
+  }
+
+  // A plan of tens of thousands of shapes frees more than one such block at
+  // the end of a request. A free top below what is kept stays whole; one
+  // beyond it is trimmed down to what is kept, not to nothing, so the next
+  // request does not fault every page of it in again.
+  constexpr std::size_t kPart = std::size_t{50} << 20;
+  constexpr std::size_t kKept = std::size_t{128} << 20;
+  for (const std::size_t parts : {std::size_t{2}, std::size_t{4}}) {
+    std::vector<char*> blocks;
+    for (std::size_t k = 0; k < parts; ++k) blocks.push_back(filled(kPart, 'p'));
+    for (char* block : blocks) ASSERT_NE(block, nullptr);
+    const std::size_t peak = mallinfo2().arena;
+    EXPECT_GE(peak, parts * kPart);
+    for (std::size_t k = parts; k-- > 0;) std::free(blocks[k]);
+    const std::size_t after = mallinfo2().arena;
+    EXPECT_GE(after, std::min(parts * kPart, kKept))
+        << parts << " blocks freed: the heap was trimmed below what is kept";
+    // What is kept is bounded: a trim leaves the pad and less than a page.
+    EXPECT_LE(after + parts * kPart, peak + kKept + (std::size_t{1} << 20))
+        << parts << " blocks freed: more than what is kept stayed";
+  }
 #endif
 
   // Small and very large blocks alike still allocate, hold what was written

@@ -128,6 +128,56 @@ TEST(PlanLines, APlanWrittenInPartsIsThePlanWrittenInTurn) {
   }
 }
 
+// The parts split the plan's text, not its count of shapes: a long chart's
+// few merged series (a point for each of thousands of bars) come first or
+// last, or one of them holds more than a part's share, and the parts around
+// them are then short or empty. Joined, they are still the lines in turn.
+TEST(PlanLines, APlanOfAFewLongOutlinesInPartsIsThePlanWrittenInTurn) {
+  auto long_outline = [](std::size_t k, std::size_t points) {
+    std::vector<double> values;
+    for (std::size_t p = 0; p < points; ++p) {
+      values.push_back(static_cast<double>((p * 31 + k) % 1009) * 0.25);
+      values.push_back(static_cast<double>((p * 17 + k) % 613) * 0.5);
+    }
+    return outline("segments-" + std::to_string(k) + "-0#0000000" + std::to_string(k), values);
+  };
+  const struct {
+    const char* name;
+    std::size_t labels;
+    std::vector<std::size_t> outlines;  // points of each long outline
+    bool last;                          // the outlines after the labels
+  } cases[] = {
+      {"three series first", 20000, {40000, 40000, 40000}, false},
+      {"two long lines first", 2000, {90000, 80000}, false},
+      {"one outline beyond a part", 100, {200000}, false},
+      {"series last", 9000, {30000, 10, 30000}, true},
+      {"no outline", 30000, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<ShapeSpec> specs{box("frame", ShapeKind::Rect, 0, 0, 600, 337.5)};
+    if (!c.last) {
+      for (std::size_t k = 0; k < c.outlines.size(); ++k)
+        specs.push_back(long_outline(k, c.outlines[k]));
+    }
+    for (std::size_t i = 0; i < c.labels; ++i)
+      specs.push_back(label("totalLabel-" + std::to_string(i), std::to_string(i * 7)));
+    if (c.last) {
+      for (std::size_t k = 0; k < c.outlines.size(); ++k)
+        specs.push_back(long_outline(k, c.outlines[k]));
+    }
+    const PlanLines lines = plan_lines(specs);
+    ASSERT_EQ(lines.size(), specs.size()) << c.name;
+    std::string joined;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const std::string line = shape_line(specs[i]);
+      ASSERT_EQ(lines.name(i), specs[i].name) << c.name << " at " << i;
+      ASSERT_EQ(lines.line(i), line) << c.name << " at " << i;
+      joined += line + "\n";
+    }
+    EXPECT_EQ(lines.text(), joined) << c.name;
+  }
+}
+
 // A chart's numbers come back again and again, at three places in paths
 // and four in boxes: every one must still read as printf writes it at its
 // own places, whatever was written before it. The values include zeros of

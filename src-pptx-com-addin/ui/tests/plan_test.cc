@@ -460,6 +460,48 @@ TEST(ShapePlan, AScenePlannedInPartsIsItsElementsPlannedInTurn) {
   }
 }
 
+// A long chart's groups merged side by side give the shapes, names and
+// order that merging them one by one gives: several fills a series (so a
+// series' later groups are numbered after its earlier ones), white-lined
+// bars, lone segments, other shapes between them and a frame away from the
+// origin.
+TEST(ShapePlanPasses, GroupsMergedSideBySideAreThoseMergedInTurn) {
+  for (const int categories : {3, 700, 6000}) {
+    std::vector<plan::ShapeSpec> specs;
+    auto frame = rect("frame", 7, 9, 900, 500, std::nullopt);
+    frame.chart_x = 3.25, frame.chart_y = -1.5;
+    specs.push_back(frame);
+    for (int c = 0; c < categories; ++c) {
+      for (int series = 0; series < 5; ++series) {
+        const plan::Colour fill = series == 4 && c % 3 == 0 ? 255u : 10053171u + series;
+        auto seg = rect("segment-" + std::to_string(c) + "-" + std::to_string(series),
+                        c * 0.75 + series * 0.125, 100.0 - (c * 7 + series) % 40, 0.5,
+                        (c * 13 + series) % 40 + 0.25, fill);
+        seg.chart_x = seg.x - 5 + series, seg.chart_y = seg.y + 2;
+        if (series == 1) seg.line = std::make_pair(16777215u, 0.5 + c % 3);
+        // A lone segment of its fill, and one that is dashed, merge with none.
+        if (series == 2 && c == categories / 2) seg.fill = 65280u;
+        if (series == 3 && c % 11 == 5) seg.dash = 4;
+        specs.push_back(std::move(seg));
+      }
+      if (c % 9 == 0) specs.push_back(text("totalLabel-" + std::to_string(c), c * 0.75, 1, 2, 3));
+    }
+    std::vector<plan::ShapeSpec> in_turn = specs, side_by_side = specs, by_default = specs;
+    plan::series_freeforms(in_turn, std::numeric_limits<std::size_t>::max());
+    plan::series_freeforms(side_by_side, 0);
+    plan::series_freeforms(by_default);
+    ASSERT_GT(in_turn.size(), 5u);
+    for (const auto* other : {&side_by_side, &by_default}) {
+      ASSERT_EQ(other->size(), in_turn.size()) << categories;
+      for (std::size_t i = 0; i < in_turn.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << categories << " categories, shape " << i);
+        expect_same_shape((*other)[i], in_turn[i]);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 // Up to the cap of data labels a plan keeps every shape; one more and the
 // cap leaves some out.
 TEST(ShapePlanPasses, LabelCapStartsPastTheCap) {

@@ -84,7 +84,11 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs);
 void band_labels(std::vector<ShapeSpec>& specs);
 // Merges the segments of one series and fill into one freeform, named by the
 // digest of its path relative to the frame in the chart's own coordinates.
-void series_freeforms(std::vector<ShapeSpec>& specs);
+// From `parted_from` merged segments on, two groups or more are worked out
+// side by side on helper threads; the result is the same either way.
+inline constexpr std::size_t kFreeformsPartedFrom = 16384;
+void series_freeforms(std::vector<ShapeSpec>& specs,
+                      std::size_t parted_from = kFreeformsPartedFrom);
 
 // Stacking moves that turn one back-to-front order of shape names into
 // another: send to back or bring to front, in the order to carry them out.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "plv_base/ordered_parts.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_ui/plan.h"
 #include "text_prefix.h"
@@ -19,6 +20,9 @@ constexpr std::string_view kLabel = "dataLabel-";
 constexpr std::string_view kBackground = "dataLabelBackground-";
 constexpr std::string_view kSegment = "segment-";
 constexpr Colour kWhite = 16777215;
+// Helpers beside the caller for a long chart's merged groups: a chart has a
+// few series, and each is one group of a fill.
+constexpr std::size_t kFreeformHelpers = 3;
 
 struct Box {
   double x, y, w, h;
@@ -262,7 +266,7 @@ void band_labels(std::vector<ShapeSpec>& specs) {
   }
 }
 
-void series_freeforms(std::vector<ShapeSpec>& specs) {
+void series_freeforms(std::vector<ShapeSpec>& specs, std::size_t parted_from) {
   struct Group {
     std::string key;
     std::optional<Colour> fill;
@@ -320,16 +324,26 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     }
     for (std::size_t k = boxes.size() - 1; k-- > 0;) *at++ = PathSeg::line(boxes[k].x, boxes[k].y);
   };
-  std::map<std::string, int> numbers;
-  std::vector<bool> drop(specs.size(), false);
-  std::vector<Box> boxes, own;
-  std::vector<PathSeg> relative;
-  for (const auto& g : groups) {
-    if (g.members.size() < 2) continue;
+  // Each group's outline, box and digest depend on its own segments alone,
+  // so a long chart's groups (a series of ten thousand bars each) are worked
+  // out side by side; their names and their places in the list are then
+  // given in the groups' order, as one by one.
+  struct Merged {
+    std::vector<PathSeg> path;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, own_x0 = 0, own_y0 = 0;
+    std::uint32_t digest = 0;
+  };
+  struct Scratch {
+    std::vector<Box> boxes, own;
+    std::vector<PathSeg> relative;
+  };
+  auto merge = [&](const Group& g, Merged& m, Scratch& scratch) {
+    std::vector<Box>& boxes = scratch.boxes;
+    std::vector<Box>& own = scratch.own;
     boxes.clear();
     own.clear();
-    for (std::size_t m : g.members) {
-      const auto& s = specs[m];
+    for (std::size_t k : g.members) {
+      const auto& s = specs[k];
       if (s.line) {
         const double lw = s.line->second;
         const double w = std::max(s.w - lw, 0.0), h = std::max(s.h - lw, 0.0);
@@ -340,30 +354,64 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
         own.push_back(Box{s.chart_x, s.chart_y, s.w, s.h});
       }
     }
-    std::vector<PathSeg> path;
-    outline(boxes, path);
+    outline(boxes, m.path);
     double x0 = boxes[0].x, y0 = boxes[0].y, x1 = boxes[0].x + boxes[0].w,
            y1 = boxes[0].y + boxes[0].h;
     for (const auto& b : boxes) {
       x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
       x1 = std::max(x1, b.x + b.w), y1 = std::max(y1, b.y + b.h);
     }
+    m.x0 = x0, m.y0 = y0, m.x1 = x1, m.y1 = y1;
     double own_x0 = own[0].x, own_y0 = own[0].y;
     for (const auto& b : own) own_x0 = std::min(own_x0, b.x), own_y0 = std::min(own_y0, b.y);
-    outline(own, relative);
+    m.own_x0 = own_x0, m.own_y0 = own_y0;
+    outline(own, scratch.relative);
+    // The name digests the path relative to the frame.
+    m.digest = digest_from(scratch.relative, 1, ox, oy);
+  };
+  std::vector<std::size_t> merging;
+  std::size_t segments = 0;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    if (groups[k].members.size() < 2) continue;
+    merging.push_back(k);
+    segments += groups[k].members.size();
+  }
+  std::vector<Merged> merged(merging.size());
+  if (merging.size() >= 2 && segments >= parted_from) {
+    namespace op = plv_base::ordered_parts;
+    Scratch first;
+    op::run<bool>(
+        {.parts = merging.size(),
+         .helpers = std::min(merging.size() - 1, kFreeformHelpers),
+         .join = op::Join::anywhere},
+        [](std::size_t) {}, [&] { merge(groups[merging[0]], merged[0], first); },
+        [&](std::size_t k) {
+          Scratch scratch;
+          merge(groups[merging[k]], merged[k], scratch);
+          return true;
+        },
+        [](std::size_t, bool) {});
+  } else {
+    Scratch scratch;
+    for (std::size_t k = 0; k < merging.size(); ++k) merge(groups[merging[k]], merged[k], scratch);
+  }
+  std::map<std::string, int> numbers;
+  std::vector<bool> drop(specs.size(), false);
+  for (std::size_t k = 0; k < merging.size(); ++k) {
+    const Group& g = groups[merging[k]];
+    Merged& m = merged[k];
     const int n = numbers[g.key]++;
     char tail[16];
-    // The name digests the path relative to the frame.
-    std::snprintf(tail, sizeof tail, "#%08x", digest_from(relative, 1, ox, oy));
+    std::snprintf(tail, sizeof tail, "#%08x", m.digest);
     // The group's first segment becomes the merged shape, in place.
-    ShapeSpec& merged = specs[g.members.front()];
-    merged.name = "segments-" + g.key + "-" + std::to_string(n) + tail;
-    merged.path = std::move(path);
-    merged.x = x0, merged.y = y0, merged.w = x1 - x0, merged.h = y1 - y0;
-    merged.chart_x = own_x0, merged.chart_y = own_y0;
-    merged.kind = ShapeKind::Freeform;
-    merged.line.reset();
-    for (std::size_t k = 1; k < g.members.size(); ++k) drop[g.members[k]] = true;
+    ShapeSpec& shape = specs[g.members.front()];
+    shape.name = "segments-" + g.key + "-" + std::to_string(n) + tail;
+    shape.path = std::move(m.path);
+    shape.x = m.x0, shape.y = m.y0, shape.w = m.x1 - m.x0, shape.h = m.y1 - m.y0;
+    shape.chart_x = m.own_x0, shape.chart_y = m.own_y0;
+    shape.kind = ShapeKind::Freeform;
+    shape.line.reset();
+    for (std::size_t j = 1; j < g.members.size(); ++j) drop[g.members[j]] = true;
   }
   std::size_t i = 0;
   std::erase_if(specs, [&](const ShapeSpec&) { return drop[i++]; });
