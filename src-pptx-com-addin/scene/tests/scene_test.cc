@@ -540,12 +540,22 @@ TEST(Scene, ElementCopiesOwnTheirOutOfLineMembers) {
   EXPECT_EQ(copy, original);
   copy.gradient.reset();
   EXPECT_NE(copy, original);
+  copy = original;
+  copy.placement = "early";
+  EXPECT_TRUE(copy.placement == "early");
+  EXPECT_FALSE(copy.placement == "late");
+  EXPECT_FALSE(original.placement == "early");
+  EXPECT_NE(copy, original);
+  copy = original;
+  copy.hover_path.emplace().push_back(PathSeg::move(1, 2));
+  EXPECT_FALSE(original.hover_path.has_value());
+  EXPECT_NE(copy, original);
 
   // A moved element takes the held values with it, and element JSON is the
   // same as that of its copy.
   const std::string text_of_original = element_json(original);
+  copy = original;
   Element moved = std::move(copy);
-  moved.gradient = original.gradient;
   EXPECT_EQ(element_json(moved), text_of_original);
 }
 

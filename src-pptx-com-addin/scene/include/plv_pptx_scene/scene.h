@@ -110,7 +110,15 @@ class OutOfLine {
   friend bool operator==(const OutOfLine& a, const std::optional<T>& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
   }
-  friend bool operator==(const OutOfLine& a, const T& b) { return a && *a == b; }
+  // A value compares equal when one is held and equals it, as with an
+  // optional: `placement == "early"`.
+  template <class U>
+  requires(!std::is_same_v<U, OutOfLine> && !std::is_same_v<U, std::optional<T>> &&
+           !std::is_same_v<U, std::nullopt_t> &&
+           requires(const T& t, const U& u) { bool(t == u); }) friend bool
+  operator==(const OutOfLine& a, const U& b) {
+    return a && *a == b;
+  }
 
  private:
   void assign_from(const T* value) {
@@ -242,11 +250,11 @@ struct Element {
   std::optional<Paint> fill;
   std::optional<Paint> stroke;
   std::optional<double> stroke_width_pt;
-  std::optional<std::string> placement;
+  OutOfLine<std::string> placement;
   std::optional<std::pair<Side, double>> rounded;  // side with rounded corners, radius
   std::optional<std::vector<PathSeg>> path;
   std::optional<std::vector<double>> dash;  // dash, gap, dash, ...
-  std::optional<std::vector<PathSeg>> hover_path;
+  OutOfLine<std::vector<PathSeg>> hover_path;
   std::optional<double> corner_pt;
   std::optional<double> fill_opacity;  // 0 to 1
   OutOfLine<Gradient> gradient;
