@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "element_ids.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
@@ -212,7 +213,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       out.labels.push_back(label);
 
       Element e;
-      e.id = "dataLabel-" + std::to_string(i) + "-" + std::to_string(s);
+      e.id = id_of("dataLabel-", i, "-", s);
       e.kind = ElementKind::DataLabel;
       e.series = static_cast<std::uint32_t>(s);
       e.category = static_cast<std::uint32_t>(i);

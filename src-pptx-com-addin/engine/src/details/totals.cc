@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
@@ -163,7 +164,7 @@ struct Common {
   mutable std::unordered_map<std::uint64_t, Sized> sized_;
 };
 
-std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
+std::string total_id(std::size_t category) { return id_of("totalLabel-", category); }
 
 // The label of a waiting total whose label box is its home box widened by
 // 2 px a side.
@@ -367,7 +368,7 @@ void clustered(const Common& c, Totals& out) {
     const std::string& text = sized.text;
     const double w = sized.w;
     const double h = sized.h;
-    std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
+    std::string id = id_of("totalLabel-", i, "-", s);
     if (!chart.horizontal) {
       const double ax = bar.x + 0.5 * bar.w;
       const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.h + 3.5;
