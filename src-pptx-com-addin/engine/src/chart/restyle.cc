@@ -131,9 +131,12 @@ void bar_segment(Element& e, const seed::Laid& laid, RestyleInputs& styling) {
   const plv_json::Value& doc = chart.document;
   const std::size_t c = e.category.value_or(0);
   const std::size_t s = e.series.value_or(0);
-  const std::string cs = std::to_string(c);
-  const std::string ss = std::to_string(s);
+  const Decimal category_text(c);
+  const Decimal series_text(s);
+  const std::string_view cs = category_text.view();
+  const std::string_view ss = series_text.view();
   e.id.clear();
+  e.id.reserve(8 + cs.size() + 1 + ss.size());
   e.id.append("segment-").append(cs).append(1, '-').append(ss);
 
   const bool bar_mekko = chart.mekko_widths.has_value();

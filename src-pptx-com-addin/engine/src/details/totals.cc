@@ -69,6 +69,9 @@ struct Common {
   // Without per-category overrides every total takes the chart-wide style,
   // so its text is styled once (content and alignment set per label).
   std::optional<plv_pptx_scene::Text> plain;
+  // Whether the totals have overrides at all: without them no total was
+  // dragged, and no category's key is made to look for a drag.
+  bool overridden = false;
 
   Common(const seed::Laid& l, const bar::Inputs& in)
       : laid(l),
@@ -79,7 +82,8 @@ struct Common {
         shown(chart) {
     const plv_json::Value& t = chart.totals();
     const plv_json::Value& overrides = document::at(t, "overrides");
-    if (!overrides.is_object() || overrides.empty()) plain = paint::text(std::string(), t, "");
+    overridden = overrides.is_object() && !overrides.empty();
+    if (!overridden) plain = paint::text(std::string(), t, "");
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
     size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
     const plv_json::Value* font = t.is_object() ? document::member(t, "fontFamily") : nullptr;
@@ -201,7 +205,7 @@ Element& direct(Totals& out, std::vector<Element>& list, double x, double y, dou
 void home_or_dragged(const Common& c, Totals& out, std::vector<Element>& list, std::size_t column,
                      double x, double y, double w, double h, const std::string& text,
                      std::string_view align) {
-  if (has_total_drag(c.laid, column)) {
+  if (c.overridden && has_total_drag(c.laid, column)) {
     c.wait(out.waiting, waiting_label(column, x, y, w, h), true, total_id(column), column,
            std::nullopt, x, y, w, h, text, align);
     return;
