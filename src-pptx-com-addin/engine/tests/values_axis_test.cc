@@ -172,6 +172,32 @@ TEST(ValuesCustom, DataRangeByKind) {
   EXPECT_EQ(empty.min, -1);
 }
 
+// Bounds worked out from a raw range the caller holds are those worked out
+// from the chart alone, for every kind and for bounds the data range keeps or
+// drops.
+TEST(ValuesCustom, GivenRawRangeGivesTheChartsOwnBounds) {
+  const char* kinds[] = {"clusteredBar", "stackedBar", "stackedBar100", "line", "waterfall"};
+  const char* axes[] = {
+      "",
+      R"(, "axes": {"left": {"id": "primaryRange", "labels": {"customMin": 1, "customMax": 9}}})",
+      R"(, "axes": {"left": {"id": "primaryRange", "labels": {"customMin": -20}}})",
+      R"(, "axes": {"left": {"id": "primaryRange", "labels": {"customMax": 3}}})",
+  };
+  const char* rows[] = {R"(["s", 2, 8])", R"(["s", -4, 12])", R"(["s", 30, -50])"};
+  for (const char* kind : kinds) {
+    for (const char* axis : axes) {
+      for (const char* row : rows) {
+        SCOPED_TRACE(std::string(kind) + axis + row);
+        const auto chart = load(chart_text(kind, 2, row, axis));
+        const CustomBounds alone = custom_bounds(chart);
+        const CustomBounds given = custom_bounds(chart, raw(chart));
+        EXPECT_EQ(given.min, alone.min);
+        EXPECT_EQ(given.max, alone.max);
+      }
+    }
+  }
+}
+
 TEST(ValuesIntervals, AllowedLists) {
   struct Case {
     std::size_t n;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,154 @@ TEST(Scene, KindAndSideNames) {
   EXPECT_FALSE(side_from_name("middle").has_value());
   EXPECT_EQ(Paint::rgb("#abc").rgb_text, "#abc");
   EXPECT_FALSE(Paint::rgb("#abc").palette_slot.has_value());
+}
+
+// Text with its content alone.
+Text content_only(std::string content) {
+  Text t;
+  t.content = std::move(content);
+  return t;
+}
+
+// Text in every state an element's member can take: none, plain, and
+// styled with a long font name that does not fit in a string's own room.
+Text styled_text(std::string content) {
+  Text t;
+  t.content = std::move(content);
+  t.font_family = "A font family name longer than any short string";
+  t.size_pt = 9.5;
+  t.bold = true;
+  t.color = "#112233";
+  t.unturned = std::pair{4.0, 5.0};
+  return t;
+}
+
+// An out-of-line member is read and written as an optional is: each step of
+// a sequence of writes leaves both in the same state.
+TEST(Scene, OutOfLineMembersActAsOptionals) {
+  using Step = void (*)(std::optional<Text>&, OutOfLine<Text>&);
+  const std::pair<const char*, Step> steps[] = {
+      {"a value",
+       [](auto& o, auto& h) {
+         o = styled_text("a");
+         h = styled_text("a");
+       }},
+      {"a value over a value",
+       [](auto& o, auto& h) {
+         o = content_only("b");
+         h = content_only("b");
+       }},
+      {"a field through the arrow",
+       [](auto& o, auto& h) {
+         o->align = "right";
+         h->align = "right";
+       }},
+      {"nothing",
+       [](auto& o, auto& h) {
+         o = std::nullopt;
+         h = std::nullopt;
+       }},
+      {"an empty optional",
+       [](auto& o, auto& h) {
+         const std::optional<Text> none;
+         o = none;
+         h = none;
+       }},
+      {"a full optional",
+       [](auto& o, auto& h) {
+         const std::optional<Text> full = styled_text("c");
+         o = full;
+         h = full;
+       }},
+      {"a moved optional",
+       [](auto& o, auto& h) {
+         o = std::optional<Text>(styled_text("d"));
+         h = std::optional<Text>(styled_text("d"));
+       }},
+      {"an emplaced value",
+       [](auto& o, auto& h) {
+         o.emplace().content = "e";
+         h.emplace().content = "e";
+       }},
+      {"a reset",
+       [](auto& o, auto& h) {
+         o.reset();
+         h.reset();
+       }},
+      {"a copy of a holder",
+       [](auto& o, auto& h) {
+         const OutOfLine<Text> other = styled_text("f");
+         o = *other;
+         h = other;
+       }},
+      {"a copy of an empty holder",
+       [](auto& o, auto& h) {
+         const OutOfLine<Text> other;
+         o = std::nullopt;
+         h = other;
+       }},
+  };
+  std::optional<Text> plain;
+  OutOfLine<Text> held;
+  for (const auto& [name, step] : steps) {
+    step(plain, held);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(held.has_value(), plain.has_value());
+    EXPECT_EQ(static_cast<bool>(held), static_cast<bool>(plain));
+    EXPECT_TRUE(held == plain);
+    EXPECT_EQ(held == std::nullopt, !plain);
+    EXPECT_EQ(held.as_optional(), plain);
+    EXPECT_EQ(held.value_or(content_only("none")), plain.value_or(content_only("none")));
+    if (plain) {
+      EXPECT_EQ(*held, *plain);
+      EXPECT_EQ(held->content, plain->content);
+      EXPECT_EQ(held.value(), *plain);
+    } else {
+      EXPECT_THROW((void)held.value(), std::bad_optional_access);
+    }
+    // Assigning the holder to itself keeps what it holds.
+    OutOfLine<Text>& same = held;
+    held = same;
+    EXPECT_TRUE(held == plain);
+  }
+}
+
+// Elements copy their out-of-line members deeply: a copy written to leaves
+// the original as it was, and equality compares the values held.
+TEST(Scene, ElementCopiesOwnTheirOutOfLineMembers) {
+  Element original;
+  original.id = "label";
+  original.text = styled_text("12.5");
+  original.gradient = Gradient{"#000000", "#ffffff"};
+  Element copy = original;
+  EXPECT_EQ(copy, original);
+  EXPECT_NE(&*copy.text, &*original.text);
+  copy.text->content = "13";
+  copy.gradient->top = "#ff0000";
+  EXPECT_EQ(original.text->content, "12.5");
+  EXPECT_EQ(original.gradient->top, "#000000");
+  EXPECT_NE(copy, original);
+  copy = original;
+  EXPECT_EQ(copy, original);
+  copy.gradient.reset();
+  EXPECT_NE(copy, original);
+  copy = original;
+  copy.placement = "early";
+  EXPECT_TRUE(copy.placement == "early");
+  EXPECT_FALSE(copy.placement == "late");
+  EXPECT_FALSE(original.placement == "early");
+  EXPECT_NE(copy, original);
+  copy = original;
+  copy.hover_path.emplace().push_back(PathSeg::move(1, 2));
+  EXPECT_FALSE(original.hover_path.has_value());
+  EXPECT_NE(copy, original);
+
+  // A moved element takes the held values with it, and element JSON is the
+  // same as that of its copy.
+  const std::string text_of_original = element_json(original);
+  copy = original;
+  Element moved = std::move(copy);
+  EXPECT_EQ(element_json(moved), text_of_original);
 }
 
 }  // namespace scene_test

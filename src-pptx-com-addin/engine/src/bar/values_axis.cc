@@ -173,7 +173,11 @@ CustomBounds validated_custom(const plv_json::Value& labels, double data_min, do
   return out;
 }
 
-CustomBounds custom_bounds(const model::Chart& chart) {
+namespace {
+
+// The custom bounds, with `raw_range` the chart's raw range when the caller
+// has it at hand, else null (it is then worked out when needed).
+CustomBounds custom_bounds_with(const model::Chart& chart, const RawRange* raw_range) {
   if (chart.stacking == model::Stacking::Percent) return {};
   std::optional<std::pair<double, double>> range;
   if (chart.scatter) {
@@ -182,8 +186,19 @@ CustomBounds custom_bounds(const model::Chart& chart) {
     auto [lo, hi] = extremes(chart.combo ? combo_values(chart, false) : all_series_values(chart));
     if (std::isfinite(lo) && std::isfinite(hi)) range = std::make_pair(lo, hi);
   }
-  if (!range) range = raw_bounds(chart);
+  if (!range) {
+    range =
+        raw_range != nullptr ? std::make_pair(raw_range->min, raw_range->max) : raw_bounds(chart);
+  }
   return validated_custom(doc::at(chart.primary_axis(), "labels"), range->first, range->second);
+}
+
+}  // namespace
+
+CustomBounds custom_bounds(const model::Chart& chart) { return custom_bounds_with(chart, nullptr); }
+
+CustomBounds custom_bounds(const model::Chart& chart, const RawRange& raw_range) {
+  return custom_bounds_with(chart, &raw_range);
 }
 
 std::optional<std::vector<double>> break_transitions(const model::Chart& chart) {
@@ -342,7 +357,7 @@ Values values_at(const model::Chart& chart, bool given, double interval) {
     out.min = 0;
     out.max = 100;
   } else {
-    CustomBounds custom = custom_bounds(chart);
+    CustomBounds custom = custom_bounds(chart, r);
     out.min = custom.min ? snap_down(*custom.min, i) : -(std::ceil(-std::fmin(r.min, 0.0) / i) * i);
     const double top = (chart.line_like || chart.scatter) ? r.max : std::fmax(r.max, 0.0);
     out.max = custom.max ? snap_up(*custom.max, i) : i * std::ceil(top / i);
@@ -363,7 +378,7 @@ Values values(const model::Chart& chart) {
   RawRange r = raw(chart);
   double min = r.min;
   double max = r.max;
-  CustomBounds custom = custom_bounds(chart);
+  CustomBounds custom = custom_bounds(chart, r);
   if (custom.min) min = *custom.min;
   if (custom.max) max = *custom.max;
 

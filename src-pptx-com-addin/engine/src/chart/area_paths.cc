@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "element_ids.h"
 #include "path_points.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -135,7 +136,7 @@ std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
     all.insert(all.end(), bottom.begin(), bottom.end());
 
     Element fill;
-    fill.id = "area-" + std::to_string(s);
+    fill.id = id_of("area-", s);
     fill.kind = ElementKind::Other;
     fill.series = static_cast<std::uint32_t>(s);
     std::vector<PathSeg> path;
@@ -162,7 +163,7 @@ std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
       const auto close_run = [&]() {
         if (run.size() >= 2) {
           Element e;
-          e.id = "areaLine-" + std::to_string(s) + "-" + std::to_string(run_number++);
+          e.id = id_of("areaLine-", s, "-", run_number++);
           e.kind = ElementKind::Line;
           e.series = static_cast<std::uint32_t>(s);
           std::vector<PathSeg> line_path;

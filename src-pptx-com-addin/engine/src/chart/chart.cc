@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,10 @@ bool finite(const plv_pptx_scene::Rect& r) {
   return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
 }
 
-bool finite(const std::optional<std::vector<plv_pptx_scene::PathSeg>>& path) {
+// A path member, inline or out of line: none counts as finite.
+template <class Path>
+requires std::is_same_v<typename Path::value_type, std::vector<plv_pptx_scene::PathSeg>>
+bool finite(const Path& path) {
   if (!path) return true;
   return std::all_of(path->begin(), path->end(), [](const plv_pptx_scene::PathSeg& s) {
     return std::isfinite(s.cx) && std::isfinite(s.cy) && std::isfinite(s.x) && std::isfinite(s.y);

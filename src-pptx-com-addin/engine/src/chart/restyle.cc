@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "element_ids.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
@@ -130,9 +131,12 @@ void bar_segment(Element& e, const seed::Laid& laid, RestyleInputs& styling) {
   const plv_json::Value& doc = chart.document;
   const std::size_t c = e.category.value_or(0);
   const std::size_t s = e.series.value_or(0);
-  const std::string cs = std::to_string(c);
-  const std::string ss = std::to_string(s);
+  const Decimal category_text(c);
+  const Decimal series_text(s);
+  const std::string_view cs = category_text.view();
+  const std::string_view ss = series_text.view();
   e.id.clear();
+  e.id.reserve(8 + cs.size() + 1 + ss.size());
   e.id.append("segment-").append(cs).append(1, '-').append(ss);
 
   const bool bar_mekko = chart.mekko_widths.has_value();
@@ -282,7 +286,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
       const auto n =
           entry::decimal_u32(id.substr(kPrefix.size(), id.size() - kPrefix.size() - kTotal.size()));
       if (n) {
-        segment = seed.by_id("seg:" + std::to_string(*n) + ":total");
+        segment = seed.by_id(id_of("seg:", *n, ":total"));
         category_number = std::to_string(*n);
         suffix = "total";
       }
@@ -375,7 +379,7 @@ void SeedSegments::build() const {
     const auto [category, series] = at;
     const plv_pptx_scene::Rect bounds{box.x * kPt, box.y * kPt, box.w * kPt, box.h * kPt};
     if (series == bar::kTotalSeries) {
-      totals_.try_emplace("seg:" + std::to_string(category) + ":total", bounds);
+      totals_.try_emplace(id_of("seg:", category, ":total"), bounds);
     } else {
       cells_.emplace_back(
           cell_key(static_cast<std::uint32_t>(series), static_cast<std::uint32_t>(category)),

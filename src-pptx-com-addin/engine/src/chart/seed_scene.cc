@@ -16,6 +16,7 @@
 #include "plv_pptx_engine/text/richtext.h"
 
 // Producers that live in other modules.
+#include "element_ids.h"
 #include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/scatter/size_key.h"
@@ -179,12 +180,12 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     e.kind = ElementKind::Segment;
     e.bounds = points(box);
     if (series == bar::kTotalSeries) {
-      e.id = "seg:" + std::to_string(category) + ":total";
+      e.id = id_of("seg:", category, ":total");
       e.key = e.id;
       e.fill = plv_pptx_scene::Paint::rgb(bar::waterfall_total_colour(chart, category));
       continue;
     }
-    e.id = "seg:" + std::to_string(category) + ":" + std::to_string(series);
+    e.id = id_of("seg:", category, ":", series);
     e.key = e.id;
     e.series = static_cast<std::uint32_t>(series);
     e.category = static_cast<std::uint32_t>(category);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
@@ -235,8 +236,8 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
       const double y = above ? above_top(a.labels, 1, a.family, anchor_above, step * level, s).top
                              : top_line + step * level;
       plv_pptx_scene::Text text = texts(name, false, index, key.text, "center");
-      tick_label(out, "axisLabel-bottom-" + std::to_string(index), Side::Bottom, name,
-                 centre - 0.5 * w, y, w, h, std::move(text));
+      tick_label(out, id_of("axisLabel-bottom-", index), Side::Bottom, name, centre - 0.5 * w, y, w,
+                 h, std::move(text));
       continue;
     }
     std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.w);
@@ -258,8 +259,8 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
               : top_line + step * level;
     const double x = centre - 0.5 * w;
     plv_pptx_scene::Text text = texts(joined(lines, "\n"), false, index, key.text, "center");
-    tick_label(out, "axisLabel-bottom-" + std::to_string(index), Side::Bottom, joined(lines, ""), x,
-               y, w, h, std::move(text));
+    tick_label(out, id_of("axisLabel-bottom-", index), Side::Bottom, joined(lines, ""), x, y, w, h,
+               std::move(text));
   }
 }
 
@@ -315,8 +316,8 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double x = p.x - a.gap - w;
     const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
     plv_pptx_scene::Text text = texts(joined(lines, "\n"), true, index, key.text, "right");
-    tick_label(out, "axisLabel-left-" + std::to_string(index), Side::Left, joined(lines, ""), x, y,
-               w, extra + first_h, std::move(text));
+    tick_label(out, id_of("axisLabel-left-", index), Side::Left, joined(lines, ""), x, y, w,
+               extra + first_h, std::move(text));
   }
 }
 

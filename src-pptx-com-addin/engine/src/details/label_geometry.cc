@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
@@ -73,7 +74,7 @@ Element rotated_category_label(const bar::Inputs& ctx, const Value& labels, std:
   const double y1 = *std::max_element(ys, ys + 4);
 
   Element e;
-  e.id = "axisLabel-bottom-" + std::to_string(index);
+  e.id = id_of("axisLabel-bottom-", index);
   e.kind = plv_pptx_scene::ElementKind::TickLabel;
   e.side = plv_pptx_scene::Side::Bottom;
   e.key = std::string(text);
@@ -98,7 +99,7 @@ std::optional<Element> legend_marker(const Value& document, std::string_view kin
   const double w = x * paint::shape_size_factor(m->shape);
 
   Element e;
-  e.id = "legendMarker-" + std::to_string(series);
+  e.id = id_of("legendMarker-", series);
   e.kind = plv_pptx_scene::ElementKind::LegendItem;
   e.series = static_cast<std::uint32_t>(series);
   // Shown only once the scene entry restyles the seed scene.

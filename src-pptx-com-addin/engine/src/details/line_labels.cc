@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "element_ids.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
@@ -114,17 +115,46 @@ const plv_json::Value* pick(const plv_json::Value& point, const plv_json::Value*
   return member(series, key);
 }
 
-bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::size_t s) {
-  const plv_json::Value* own = point.is_object() ? document::member(point, "visible") : nullptr;
-  if (own && own->is_boolean()) return own->get<bool>();
-  if (chart.pie) return false;
-  const plv_json::Value* all =
-      document::path(&chart.document.get(), {"annotations", "dataLabels", "visible"});
-  if (!all) return false;
-  if (all->is_boolean()) return all->get<bool>();
-  if (all->is_array() && s < all->size() && (*all)[s].is_boolean()) return (*all)[s].get<bool>();
-  return false;
-}
+// The point label settings of a line chart and its chart-wide label switch,
+// read from the document once: a long line asks about every point, and most
+// charts override no point's label.
+class PointLabels {
+ public:
+  explicit PointLabels(const model::Chart& chart)
+      : pie_(chart.pie),
+        overrides_(document::path(&chart.document.get(), {"line", "dataLabels", "overrides"})),
+        all_(document::path(&chart.document.get(), {"annotations", "dataLabels", "visible"})) {}
+
+  // The settings of series `s` (null when it overrides no point).
+  const plv_json::Value* series(std::size_t s) const {
+    return overrides_ != nullptr ? document::member(overrides_, document::index_key(s)) : nullptr;
+  }
+
+  // The label settings of point `i` of a series whose settings are `series`:
+  // `point_label(chart, s, i)`.
+  const plv_json::Value& point(const plv_json::Value* series, std::size_t i) const {
+    if (series == nullptr) return document::null_value();
+    return document::at(series, document::index_key(i));
+  }
+
+  // The label of the point with settings `point` in series `s` is shown: its
+  // own switch, else the chart's.
+  bool shown(const plv_json::Value& point, std::size_t s) const {
+    const plv_json::Value* own = point.is_object() ? document::member(point, "visible") : nullptr;
+    if (own && own->is_boolean()) return own->get<bool>();
+    if (pie_) return false;
+    if (!all_) return false;
+    if (all_->is_boolean()) return all_->get<bool>();
+    if (all_->is_array() && s < all_->size() && (*all_)[s].is_boolean())
+      return (*all_)[s].get<bool>();
+    return false;
+  }
+
+ private:
+  bool pie_ = false;
+  const plv_json::Value* overrides_ = nullptr;  // "line"."dataLabels"."overrides"
+  const plv_json::Value* all_ = nullptr;        // "annotations"."dataLabels"."visible"
+};
 
 }  // namespace
 
@@ -136,10 +166,12 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
   const bar::SeriesPoints lines =
       bar::line_points(chart, laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   if (lines.empty()) return out;
+  const PointLabels labels(chart);
   if (obstacles == LineObstacles::for_labels) {
     const bool any = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+      const plv_json::Value* series = labels.series(line.first);
       return std::any_of(line.second.begin(), line.second.end(), [&](const bar::LinePoint& pt) {
-        return label_shown(chart, point_label(chart, line.first, pt.category), line.first);
+        return labels.shown(labels.point(series, pt.category), line.first);
       });
     });
     if (!any) return out;
@@ -149,6 +181,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
   for (const auto& line : lines) {
     const std::size_t s = line.first;
     const plv_json::Value* series = series_settings(chart.document, s);
+    const plv_json::Value* series_labels = labels.series(s);
     const bar::LinePoint* previous = nullptr;
     for (const bar::LinePoint& pt : line.second) {
       const std::size_t i = pt.category;
@@ -174,8 +207,8 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       const std::size_t marker_index = out.obstacles.size();
       out.obstacles.push_back({i, {pt.x - r, pt.y - r, pt.x + r, pt.y + r}, 2});
 
-      const plv_json::Value& point = point_label(chart, s, i);
-      if (!label_shown(chart, point, s)) continue;
+      const plv_json::Value& point = labels.point(series_labels, i);
+      if (!labels.shown(point, s)) continue;
 
       const std::string text = bar::format_number(format, pt.value);
       plv_json::Value style = plv_json::Value::object();
@@ -212,7 +245,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       out.labels.push_back(label);
 
       Element e;
-      e.id = "dataLabel-" + std::to_string(i) + "-" + std::to_string(s);
+      e.id = id_of("dataLabel-", i, "-", s);
       e.kind = ElementKind::DataLabel;
       e.series = static_cast<std::uint32_t>(s);
       e.category = static_cast<std::uint32_t>(i);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
@@ -68,6 +69,9 @@ struct Common {
   // Without per-category overrides every total takes the chart-wide style,
   // so its text is styled once (content and alignment set per label).
   std::optional<plv_pptx_scene::Text> plain;
+  // Whether the totals have overrides at all: without them no total was
+  // dragged, and no category's key is made to look for a drag.
+  bool overridden = false;
 
   Common(const seed::Laid& l, const bar::Inputs& in)
       : laid(l),
@@ -78,7 +82,8 @@ struct Common {
         shown(chart) {
     const plv_json::Value& t = chart.totals();
     const plv_json::Value& overrides = document::at(t, "overrides");
-    if (!overrides.is_object() || overrides.empty()) plain = paint::text(std::string(), t, "");
+    overridden = overrides.is_object() && !overrides.empty();
+    if (!overridden) plain = paint::text(std::string(), t, "");
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
     size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
     const plv_json::Value* font = t.is_object() ? document::member(t, "fontFamily") : nullptr;
@@ -163,7 +168,7 @@ struct Common {
   mutable std::unordered_map<std::uint64_t, Sized> sized_;
 };
 
-std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
+std::string total_id(std::size_t category) { return id_of("totalLabel-", category); }
 
 // The label of a waiting total whose label box is its home box widened by
 // 2 px a side.
@@ -200,7 +205,7 @@ Element& direct(Totals& out, std::vector<Element>& list, double x, double y, dou
 void home_or_dragged(const Common& c, Totals& out, std::vector<Element>& list, std::size_t column,
                      double x, double y, double w, double h, const std::string& text,
                      std::string_view align) {
-  if (has_total_drag(c.laid, column)) {
+  if (c.overridden && has_total_drag(c.laid, column)) {
     c.wait(out.waiting, waiting_label(column, x, y, w, h), true, total_id(column), column,
            std::nullopt, x, y, w, h, text, align);
     return;
@@ -367,7 +372,7 @@ void clustered(const Common& c, Totals& out) {
     const std::string& text = sized.text;
     const double w = sized.w;
     const double h = sized.h;
-    std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
+    std::string id = id_of("totalLabel-", i, "-", s);
     if (!chart.horizontal) {
       const double ax = bar.x + 0.5 * bar.w;
       const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.h + 3.5;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "element_ids.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/document/read.h"
@@ -164,7 +165,7 @@ namespace {
 void make_marker(const Marker& marker, std::size_t series, std::size_t category, double x, double y,
                  plv_pptx_scene::Element& e) {
   const double r = marker.radius * shape_size_factor(marker.shape);
-  e.id = "point-" + std::to_string(category) + "-" + std::to_string(series);
+  e.id = id_of("point-", category, "-", series);
   e.kind = plv_pptx_scene::ElementKind::Point;
   e.series = static_cast<std::uint32_t>(series);
   e.category = static_cast<std::uint32_t>(category);

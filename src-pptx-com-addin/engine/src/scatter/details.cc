@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
@@ -88,7 +89,7 @@ void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     std::string text = bar::format_number(format, v);
     const double w = inputs.text_w(text, family, px);
     Element e;
-    e.id = "axisLabel-bottom-" + std::to_string(k);
+    e.id = id_of("axisLabel-bottom-", k);
     e.kind = ElementKind::TickLabel;
     e.side = Side::Bottom;
     e.key = text;
@@ -148,7 +149,7 @@ Element marker(const model::Chart& chart, const model::ScatterPoint& p, double r
   }
 
   Element e;
-  e.id = "point-" + std::to_string(p.index) + "-" + std::to_string(p.series_index);
+  e.id = id_of("point-", p.index, "-", p.series_index);
   e.kind = ElementKind::Point;
   e.side = std::nullopt;
   e.key = doc::index_key(p.index);

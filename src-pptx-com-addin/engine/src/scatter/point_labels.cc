@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "element_ids.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
@@ -157,7 +158,7 @@ void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, d
   item.offset = label_placement::manual_offset(doc::at(ov, "manualPlacement"), plot.w, plot.h);
 
   Element& e = item.element;
-  e.id = "dataLabel-" + std::to_string(p.index) + "-" + std::to_string(p.series_index);
+  e.id = id_of("dataLabel-", p.index, "-", p.series_index);
   e.kind = ElementKind::DataLabel;
   e.side = std::nullopt;
   e.series = static_cast<std::uint32_t>(p.series_index);

@@ -122,7 +122,7 @@ std::optional<double> next_tick_interval(const bar::Inputs& inputs, model::Chart
     preferred = *p;
   }
   const bar::TickRules rules = bar::TickRules::of(chart.document);
-  const bar::CustomBounds custom = bar::custom_bounds(chart);
+  const bar::CustomBounds custom = bar::custom_bounds(chart, data);
   if (!custom.min && !custom.max) {
     return bar::retick(preferred, previous.tick_interval, rules.continuous_x, rules.fixed_percent,
                        min, max, length, extent * 1.2);

@@ -7,13 +7,132 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace plv_pptx_scene {
+
+// A value that may be absent, kept on the heap: read and written as a
+// `std::optional<T>` is, but an element without it carries one pointer
+// instead of room for the whole value. A long chart's scene holds tens of
+// thousands of elements, most without the large and rare members, and every
+// pass over the list (making, restyling, ordering, writing, freeing) walks
+// all of its bytes. Copies are deep; a moved-from holder is empty.
+template <class T>
+class OutOfLine {
+ public:
+  using value_type = T;
+
+  OutOfLine() noexcept = default;
+  OutOfLine(std::nullopt_t) noexcept {}
+  OutOfLine(const T& value) : held_(std::make_unique<T>(value)) {}
+  OutOfLine(T&& value) : held_(std::make_unique<T>(std::move(value))) {}
+  OutOfLine(const std::optional<T>& value) : held_(value ? std::make_unique<T>(*value) : nullptr) {}
+  OutOfLine(std::optional<T>&& value)
+      : held_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+  OutOfLine(const OutOfLine& other) : held_(other ? std::make_unique<T>(*other) : nullptr) {}
+  OutOfLine(OutOfLine&&) noexcept = default;
+  ~OutOfLine() = default;
+
+  OutOfLine& operator=(const OutOfLine& other) {
+    if (this != &other) assign_from(other.held_.get());
+    return *this;
+  }
+  OutOfLine& operator=(OutOfLine&&) noexcept = default;
+  OutOfLine& operator=(std::nullopt_t) noexcept {
+    held_.reset();
+    return *this;
+  }
+  OutOfLine& operator=(const std::optional<T>& value) {
+    assign_from(value ? &*value : nullptr);
+    return *this;
+  }
+  OutOfLine& operator=(std::optional<T>&& value) {
+    if (!value) {
+      held_.reset();
+    } else if (held_) {
+      *held_ = std::move(*value);
+    } else {
+      held_ = std::make_unique<T>(std::move(*value));
+    }
+    return *this;
+  }
+  // A value (or what builds one) takes the place of any held before, as an
+  // optional's assignment does: in the held room when there is one.
+  template <class U = T>
+  requires(!std::is_same_v<std::remove_cvref_t<U>, OutOfLine> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+           std::is_constructible_v<T, U> && std::is_assignable_v<T&, U>) OutOfLine&
+  operator=(U&& value) {
+    if (held_) {
+      *held_ = std::forward<U>(value);
+    } else {
+      held_ = std::make_unique<T>(std::forward<U>(value));
+    }
+    return *this;
+  }
+
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    held_ = std::make_unique<T>(std::forward<Args>(args)...);
+    return *held_;
+  }
+  void reset() noexcept { held_.reset(); }
+
+  bool has_value() const noexcept { return held_ != nullptr; }
+  explicit operator bool() const noexcept { return held_ != nullptr; }
+
+  T& operator*() & { return *held_; }
+  const T& operator*() const& { return *held_; }
+  T&& operator*() && { return std::move(*held_); }
+  T* operator->() { return held_.get(); }
+  const T* operator->() const { return held_.get(); }
+
+  T& value() & { return held_ ? *held_ : throw std::bad_optional_access(); }
+  const T& value() const& { return held_ ? *held_ : throw std::bad_optional_access(); }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return held_ ? *held_ : static_cast<T>(std::forward<U>(fallback));
+  }
+  // The same value as a plain optional, for code that keeps one.
+  std::optional<T> as_optional() const& { return held_ ? std::optional<T>(*held_) : std::nullopt; }
+
+  friend bool operator==(const OutOfLine& a, const OutOfLine& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+  }
+  friend bool operator==(const OutOfLine& a, std::nullopt_t) noexcept { return !a; }
+  friend bool operator==(const OutOfLine& a, const std::optional<T>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+  }
+  // A value compares equal when one is held and equals it, as with an
+  // optional: `placement == "early"`.
+  template <class U>
+  requires(!std::is_same_v<U, OutOfLine> && !std::is_same_v<U, std::optional<T>> &&
+           !std::is_same_v<U, std::nullopt_t> &&
+           requires(const T& t, const U& u) { bool(t == u); }) friend bool
+  operator==(const OutOfLine& a, const U& b) {
+    return a && *a == b;
+  }
+
+ private:
+  void assign_from(const T* value) {
+    if (value == nullptr) {
+      held_.reset();
+    } else if (held_) {
+      *held_ = *value;
+    } else {
+      held_ = std::make_unique<T>(*value);
+    }
+  }
+
+  std::unique_ptr<T> held_;
+};
 
 // What an element is; the JSON form is the name in the comment.
 enum class ElementKind {
@@ -127,18 +246,18 @@ struct Element {
   std::optional<Side> side;
   std::optional<std::string> key;
   Rect bounds;
-  std::optional<Text> text;
+  OutOfLine<Text> text;
   std::optional<Paint> fill;
   std::optional<Paint> stroke;
   std::optional<double> stroke_width_pt;
-  std::optional<std::string> placement;
+  OutOfLine<std::string> placement;
   std::optional<std::pair<Side, double>> rounded;  // side with rounded corners, radius
   std::optional<std::vector<PathSeg>> path;
   std::optional<std::vector<double>> dash;  // dash, gap, dash, ...
-  std::optional<std::vector<PathSeg>> hover_path;
+  OutOfLine<std::vector<PathSeg>> hover_path;
   std::optional<double> corner_pt;
   std::optional<double> fill_opacity;  // 0 to 1
-  std::optional<Gradient> gradient;
+  OutOfLine<Gradient> gradient;
   bool visible = true;
   friend bool operator==(const Element&, const Element&) = default;
 };

@@ -63,6 +63,10 @@ std::pair<double, double> raw_bounds(const model::Chart& chart);
 // The values the primary (secondary false) or secondary axis must cover.
 std::vector<double> combo_values(const model::Chart& chart, bool secondary);
 CustomBounds custom_bounds(const model::Chart& chart);
+// The same, given the chart's `raw(chart)`, which a caller that holds it
+// need not have worked out again: a long chart's raw range adds up every
+// value, and each layout pass asks for the bounds.
+CustomBounds custom_bounds(const model::Chart& chart, const RawRange& raw_range);
 CustomBounds validated_custom(const plv_json::Value& labels, double data_min, double data_max);
 
 std::vector<double> allowed_intervals(std::size_t max_ticks, double lo, double hi);
