@@ -57,7 +57,14 @@ constexpr std::size_t kSharedPartLabels = 64;
 // gathers the labels near the remaining ones.
 constexpr std::size_t kGridAsks = 2;
 // Rows whose picks are prepared together before they are placed in turn.
+// Each choice corrects its prepared sums for the labels placed since they
+// were frozen, which in a crowd of thousands of labels is nearly every one
+// of its block and the block before; such a pass takes smaller blocks, so a
+// choice corrects for a quarter as many, at the cost of four times the crew's
+// steps, which only a pass that long repays.
 constexpr std::size_t kBlockRows = 512;
+constexpr std::size_t kCrowdedBlockRows = 128;
+constexpr std::size_t kCrowdedPassRows = 3000;
 // A frozen pick lists the overlaps of the candidates with at most this many
 // collisions more than the fewest before the block; the labels the block
 // places before the pick seldom change the counts by more. Any other
@@ -5079,7 +5086,9 @@ class Engine {
       }
       return;
     }
-    const std::size_t block = routes_.block_rows > 0 ? routes_.block_rows : kBlockRows;
+    const std::size_t block = routes_.block_rows > 0            ? routes_.block_rows
+                              : rows.size() >= kCrowdedPassRows ? kCrowdedBlockRows
+                                                                : kBlockRows;
     const std::size_t blocks = (rows.size() + block - 1) / block;
     // The crew prepares and freezes the next block while this one is
     // chosen, where the cells stand still meanwhile (stage() defers them to
