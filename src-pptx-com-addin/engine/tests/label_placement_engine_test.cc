@@ -670,6 +670,29 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
   }
 }
 
+TEST(LabelPlacementEngine, ALongPassInItsOwnBlocksGivesThePlainResult) {
+  // A pass of thousands of labels prepares its picks in shorter blocks than
+  // a short pass does, on the default route alone: the case above never
+  // reaches that length. Its attempts must still be the plain search's.
+  const lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+  NarrowBars bars = narrow_bars(3200);
+  for (std::size_t i = 0; i < bars.labels.size(); i += 2) bars.labels[i].kind = 1;
+  const plv_pptx_scene::Edges bounds{0, 0, 3000, 600};
+  const auto expected = lp::detail::every_attempt(bars.labels, bars.obstacles, bounds,
+                                                  lp::Preset::clustered_bar(), plain);
+  lp::detail::Routes routes;
+  routes.workers = 4;
+  const auto got = lp::detail::every_attempt(bars.labels, bars.obstacles, bounds,
+                                             lp::Preset::clustered_bar(), routes);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t a = 0; a < got.size(); ++a) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+              std::bit_cast<std::uint64_t>(expected[a].total))
+        << "attempt " << a;
+    EXPECT_EQ(got[a].states, expected[a].states) << "attempt " << a;
+  }
+}
+
 TEST(LabelPlacementEngine, RefinementTakesTheWorstPlacedFirstFieldByField) {
   // Each field decides only where all before it are equal, whatever the
   // later ones say; equal records keep their order (neither comes first),
