@@ -407,6 +407,42 @@ TEST(LabelPlacementCrew, ManyStepsInARowWithHelpersLookingParkedAndLate) {
   EXPECT_TRUE(every_seat_joins(crew));
 }
 
+TEST(LabelPlacementCrew, AStepOnTheHelpersAwakeWakesNoneAndLosesNoSeat) {
+  // each_awake() offers its step to helpers still looking for one alone.
+  // With every helper parked, the caller does every item and the helpers
+  // stay asleep; right after other steps, with helpers looking, every item
+  // is still done once; and the seats it claimed and did not offer are idle
+  // again, so the next step finds all of them.
+  lp::Helpers pool;
+  ASSERT_EQ(pool.reserve(6), 6u);
+  lp::Crew crew(6, pool);
+  ASSERT_TRUE(eventually([&] { return pool.asleep() == 6 && pool.idle() == 6; }));
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const std::size_t n : {7u, 64u, 1000u}) {
+    std::vector<std::atomic<int>> seen(n);
+    std::atomic<bool> elsewhere{false};
+    crew.each_awake(n, 1, [&](std::size_t first, std::size_t last) {
+      if (std::this_thread::get_id() != caller) elsewhere = true;
+      for (std::size_t k = first; k < last; ++k) seen[k].fetch_add(1);
+    });
+    for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(seen[k].load(), 1) << "item " << k;
+    EXPECT_FALSE(elsewhere.load()) << "a parked helper took part in a step of " << n;
+    EXPECT_EQ(pool.asleep(), 6u) << "a step of " << n << " woke a helper";
+    EXPECT_EQ(pool.idle(), 6u) << "a step of " << n << " kept a seat";
+  }
+  for (int step = 0; step < 200; ++step) {
+    const std::size_t n = 1 + static_cast<std::size_t>(step * 37 % 900);
+    expect_each_once(crew, n, 1);
+    std::vector<std::atomic<int>> seen(n);
+    crew.each_awake(n, step % 2 == 0 ? 1 : 16, [&](std::size_t first, std::size_t last) {
+      for (std::size_t k = first; k < last; ++k) seen[k].fetch_add(1);
+    });
+    for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(seen[k].load(), 1) << "step " << step;
+  }
+  EXPECT_TRUE(eventually([&] { return pool.idle() == 6; })) << pool.idle() << " idle";
+  EXPECT_TRUE(every_seat_joins(crew, pool));
+}
+
 TEST(LabelPlacementCrew, HelpersStopWhetherLookingOrParked) {
   // Helpers of a pool of their own end when it does: those still looking
   // right after a step, and those parked. (A pool that failed to stop one

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,23 @@ class Driven {
   }
   void settle() {
     for (lp::LabelGrid& g : grids_) g.settle();
+    plain_.set_all(now_);
+  }
+  // The same in `parts` uneven parts of the cells with staged changes, each
+  // on a thread of its own, as a crew settles them.
+  void settle_in_parts(std::size_t parts) {
+    for (lp::LabelGrid& g : grids_) {
+      const std::size_t n = g.dirty_cells();
+      std::vector<std::thread> threads;
+      std::size_t first = 0;
+      for (std::size_t k = 1; k <= parts; ++k) {
+        const std::size_t last = k == parts ? n : n * k * k / (parts * parts);
+        threads.emplace_back([&g, first, last] { g.settle_cells(first, last); });
+        first = last;
+      }
+      for (std::thread& t : threads) t.join();
+      g.settled();
+    }
     plain_.set_all(now_);
   }
 
@@ -315,7 +333,11 @@ void run_scene(const Scene& s, std::uint64_t seed) {
     }
     d.check_all(rng, 100, name + " staged block " + std::to_string(block));
     if (::testing::Test::HasFatalFailure()) return;
-    d.settle();
+    if (block % 2 == 0) {
+      d.settle();
+    } else {
+      d.settle_in_parts(3);
+    }
     d.check_all(rng, 100, name + " settled block " + std::to_string(block));
     if (::testing::Test::HasFatalFailure()) return;
   }

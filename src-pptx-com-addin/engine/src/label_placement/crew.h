@@ -178,6 +178,34 @@ class Helpers {
     job->unwoken.store(parked, std::memory_order_relaxed);
     wake_one(*job);
   }
+
+  // Offers `job` to up to `seats` idle helpers that are still looking for a
+  // job, none of them parked, works through it on the calling thread and
+  // returns once every slice is done. It wakes no one: for a short step
+  // that follows another at once, whose helpers are still looking unless
+  // they finished long before, when a wake would cost the caller more than
+  // a helper's share saves.
+  void run_awake(const std::shared_ptr<Job>& job, std::size_t seats) {
+    std::size_t taken = 0;
+    for (std::uint64_t left = claim(kMost); left != 0; left &= left - 1) {
+      const int h = std::countr_zero(left);
+      const std::uint64_t bit = std::uint64_t{1} << h;
+      Seat& seat = seats_[h];
+      if (taken < seats) {
+        seat.job = job;
+        std::uint32_t was = kLooking;
+        if (seat.word.compare_exchange_strong(was, kOffered)) {
+          ++taken;
+          continue;
+        }
+        seat.job.reset();
+        // The helpers are stopping: the seat is no longer idle.
+        if (was == kStop) continue;
+      }
+      idle_.fetch_or(bit);
+    }
+    finish(*job, false);
+  }
   void finish(Job& job, bool wake) {
     work(job, wake);
     unoffer(job);
@@ -393,6 +421,23 @@ class Crew {
     job->count = n;
     job->slice = split.slice;
     pool_.run(job, split.threads - 1);
+  }
+
+  // The same on the helpers that are still looking for a job alone, waking
+  // none (Helpers::run_awake).
+  void each_awake(std::size_t n, std::size_t least,
+                  const std::function<void(std::size_t, std::size_t)>& body) {
+    if (n == 0) return;
+    const Split split = split_of(n, least);
+    if (split.threads <= 1) {
+      body(0, n);
+      return;
+    }
+    auto job = std::make_shared<Helpers::Job>();
+    job->body = &body;
+    job->count = n;
+    job->slice = split.slice;
+    pool_.run_awake(job, split.threads - 1);
   }
 
   // The same for items that each cost enough for a thread of their own.

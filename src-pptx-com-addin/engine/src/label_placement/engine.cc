@@ -49,6 +49,7 @@ constexpr std::size_t kCrewLabels = 256;
 // costs: waking a helper costs about what fifty label overlaps do.
 constexpr std::size_t kCheapItems = 64;    // one label overlap or so each
 constexpr std::size_t kMeasureItems = 16;  // one label's measuring
+constexpr std::size_t kSettleCells = 4;    // one cell's staged changes settled
 // Up to this many labels, when the attempts run one after another, each
 // label's candidates that do not depend on its current state are scored
 // once per attempt variant (there are six) instead of once per pick.
@@ -757,6 +758,18 @@ class Layout {
   }
 
   void settle() { grid_.settle(); }
+  // The same shared, a cell each, with those of the crew's helpers that
+  // are still looking for work. At ten thousand crowded categories a block's
+  // changes fall in some fifty cells of a couple of hundred entries, whose
+  // moves the caller made alone after the helpers had just finished the
+  // next block's step; those that join go on, still looking, to the step
+  // after. Parked ones are not woken: a wake costs the caller about what
+  // settling takes.
+  void settle(Crew& crew) {
+    crew.each_awake(grid_.dirty_cells(), kSettleCells,
+              [this](std::size_t first, std::size_t last) { grid_.settle_cells(first, last); });
+    grid_.settled();
+  }
 
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
     const bool had = states[row].has_value();
@@ -5215,7 +5228,7 @@ class Engine {
       // they take it in now, and the next block's picks, frozen against
       // them without it, are corrected for it.
       if (next) next->wait();
-      layout.settle();
+      layout.settle(crew);
       if (ahead) {
         changes.keep_from(own, bounds_);
       } else {

@@ -348,7 +348,13 @@ void LabelGrid::stage(std::size_t row, const plv_pptx_scene::Edges& p,
 // The entries past the first one taken out move down once, and those past
 // the first one put in move up once, in place.
 void LabelGrid::settle() {
-  for (const std::uint32_t cell_index : dirty_) {
+  settle_cells(0, dirty_.size());
+  settled();
+}
+
+void LabelGrid::settle_cells(std::size_t first, std::size_t last) {
+  for (std::size_t d = first; d < last; ++d) {
+    const std::uint32_t cell_index = dirty_[d];
     std::vector<Pending>& list = pending_[cell_index];
     Cell& cell = grid_[cell_index];
     std::sort(list.begin(), list.end(),
@@ -404,7 +410,6 @@ void LabelGrid::settle() {
     }
     list.clear();
   }
-  dirty_.clear();
 }
 
 // Cells keep their labels in ascending order, so a query reads each cell

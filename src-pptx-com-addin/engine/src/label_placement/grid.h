@@ -130,6 +130,13 @@ class LabelGrid {
   // label order, so the cells read as if each label had been placed alone.
   void settle();
 
+  // settle() in parts, for threads side by side: each cell with staged
+  // changes is settled on its own, so settle_cells() of any split of
+  // [0, dirty_cells()) may run at once, and settled() follows them all.
+  std::size_t dirty_cells() const { return dirty_.size(); }
+  void settle_cells(std::size_t first, std::size_t last);
+  void settled() { dirty_.clear(); }
+
   // Placed labels other than `exclude` whose padded box overlaps q with a
   // positive area, with that area, by ascending label index. `runs` is the
   // caller's working list (of the bounds of the cells' runs), so that
