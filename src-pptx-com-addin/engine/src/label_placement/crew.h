@@ -410,34 +410,14 @@ class Crew {
   // alone, where waking helpers would cost more than they save.
   void each(std::size_t n, std::size_t least,
             const std::function<void(std::size_t, std::size_t)>& body) {
-    if (n == 0) return;
-    const Split split = split_of(n, least);
-    if (split.threads <= 1) {
-      body(0, n);
-      return;
-    }
-    auto job = std::make_shared<Helpers::Job>();
-    job->body = &body;
-    job->count = n;
-    job->slice = split.slice;
-    pool_.run(job, split.threads - 1);
+    share(n, least, body, false);
   }
 
   // The same on the helpers that are still looking for a job alone, waking
   // none (Helpers::run_awake).
   void each_awake(std::size_t n, std::size_t least,
                   const std::function<void(std::size_t, std::size_t)>& body) {
-    if (n == 0) return;
-    const Split split = split_of(n, least);
-    if (split.threads <= 1) {
-      body(0, n);
-      return;
-    }
-    auto job = std::make_shared<Helpers::Job>();
-    job->body = &body;
-    job->count = n;
-    job->slice = split.slice;
-    pool_.run_awake(job, split.threads - 1);
+    share(n, least, body, true);
   }
 
   // The same for items that each cost enough for a thread of their own.
@@ -520,6 +500,25 @@ class Crew {
     const std::size_t slice = std::max<std::size_t>(1, n / (threads * 8));
     if (n <= slice) return {};
     return {threads, slice};
+  }
+
+  void share(std::size_t n, std::size_t least,
+             const std::function<void(std::size_t, std::size_t)>& body, bool awake) {
+    if (n == 0) return;
+    const Split split = split_of(n, least);
+    if (split.threads <= 1) {
+      body(0, n);
+      return;
+    }
+    auto job = std::make_shared<Helpers::Job>();
+    job->body = &body;
+    job->count = n;
+    job->slice = split.slice;
+    if (awake) {
+      pool_.run_awake(job, split.threads - 1);
+    } else {
+      pool_.run(job, split.threads - 1);
+    }
   }
 
   Helpers& pool_;
