@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -331,6 +333,29 @@ TEST(JsonValue, CopiesAreIndependentAndMovesLeaveNull) {
   doc = Value(Type::object);
   doc["k"] = Value(Type::array);
   EXPECT_EQ(plv_json::dump(doc), R"({"k":[]})");
+}
+
+// An object's members come out in std::string's own order (unsigned bytes,
+// a prefix first), and each is found by its name and by no other.
+TEST(JsonValue, MembersGoInByteOrderAndAreFoundByName) {
+  const std::vector<std::string> keys = {
+      "",    "a",  "ab", "abc",  "abd",        "b",      "B",           "ba",
+      "Z",   "z",  "zz", "\x7f", "\xc3\xa9",   "\xc3",   "\xff",        "a\xff",
+      "a b", "10", "9",  "-1",   "seriesData", "series", "seriesColors"};
+  Value doc = Value::object();
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) doc[*it] = Value(it->size());
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end(), std::less<std::string>());
+  std::vector<std::string> walked;
+  for (auto it = doc.begin(); it != doc.end(); ++it) walked.emplace_back(it.key());
+  EXPECT_EQ(walked, sorted);
+  for (const auto& k : keys) {
+    const Value* found = plv_json::find(doc, k);
+    ASSERT_NE(found, nullptr) << k;
+    EXPECT_EQ(found->get<std::size_t>(), k.size()) << k;
+  }
+  for (std::string_view absent : {"abcd", "aa", "A", "\xc3\xa8", "seriesD", "s"})
+    EXPECT_EQ(plv_json::find(doc, absent), nullptr) << absent;
 }
 
 }  // namespace value_test

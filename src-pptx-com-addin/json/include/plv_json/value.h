@@ -40,7 +40,21 @@ enum class Type : std::uint8_t {
 class Value;
 class ValueInit;
 using Array = std::vector<Value>;
-using Object = std::map<std::string, Value, std::less<>>;
+// The order of an object's keys: ascending bytes (unsigned), as std::less
+// orders strings. The engine reads a document's members by name thousands of
+// times a layout, and a key mostly differs from the node it meets in its first
+// byte or two: compared here in line, without a call to memcmp per node.
+struct KeyOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+  }
+};
+using Object = std::map<std::string, Value, KeyOrder>;
 
 namespace detail {
 // Misuse of a value (a member of a number, an index past the end) is a
