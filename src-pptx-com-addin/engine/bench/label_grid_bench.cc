@@ -37,11 +37,17 @@ lp::GridLanes lanes_of(const benchmark::State& state) {
   return static_cast<lp::GridLanes>(state.range(1));
 }
 
+// A grid on the benchmark's route holding every box of `c`.
+lp::LabelGrid placed(const Crowd& c, const benchmark::State& state) {
+  lp::LabelGrid grid(c.boxes.size(), c.bounds, lanes_of(state));
+  for (std::size_t j = 0; j < c.boxes.size(); ++j) grid.place(j, c.boxes[j], false);
+  return grid;
+}
+
 // Every label's own box asked of the grid, as a pick asks for a candidate.
 void GridOverlapping(benchmark::State& state) {
   const Crowd c = crowd(static_cast<std::size_t>(state.range(0)));
-  lp::LabelGrid grid(c.boxes.size(), c.bounds, lanes_of(state));
-  for (std::size_t j = 0; j < c.boxes.size(); ++j) grid.place(j, c.boxes[j], false);
+  lp::LabelGrid grid = placed(c, state);
   std::vector<std::pair<std::size_t, double>> out;
   std::vector<std::size_t> runs;
   std::size_t found = 0;
@@ -58,8 +64,7 @@ void GridOverlapping(benchmark::State& state) {
 // The union of a pick's candidates around each label, with the boxes.
 void GridNearBoxes(benchmark::State& state) {
   const Crowd c = crowd(static_cast<std::size_t>(state.range(0)));
-  lp::LabelGrid grid(c.boxes.size(), c.bounds, lanes_of(state));
-  for (std::size_t j = 0; j < c.boxes.size(); ++j) grid.place(j, c.boxes[j], false);
+  lp::LabelGrid grid = placed(c, state);
   std::vector<std::pair<std::size_t, Edges>> out;
   std::vector<std::size_t> runs;
   std::size_t found = 0;
@@ -78,8 +83,7 @@ void GridNearBoxes(benchmark::State& state) {
 void GridStageSettle(benchmark::State& state) {
   const Crowd c = crowd(static_cast<std::size_t>(state.range(0)));
   const Crowd moved = crowd(static_cast<std::size_t>(state.range(0)) + 1);
-  lp::LabelGrid grid(c.boxes.size(), c.bounds, lanes_of(state));
-  for (std::size_t j = 0; j < c.boxes.size(); ++j) grid.place(j, c.boxes[j], false);
+  lp::LabelGrid grid = placed(c, state);
   bool there = false;
   for (auto _ : state) {
     const Crowd& from = there ? moved : c;

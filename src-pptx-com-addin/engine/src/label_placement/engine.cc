@@ -766,8 +766,9 @@ class Layout {
   // after. Parked ones are not woken: a wake costs the caller about what
   // settling takes.
   void settle(Crew& crew) {
-    crew.each_awake(grid_.dirty_cells(), kSettleCells,
-              [this](std::size_t first, std::size_t last) { grid_.settle_cells(first, last); });
+    crew.each_awake(grid_.dirty_cells(), kSettleCells, [this](std::size_t first, std::size_t last) {
+      grid_.settle_cells(first, last);
+    });
     grid_.settled();
   }
 
