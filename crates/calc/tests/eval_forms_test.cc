@@ -29,7 +29,10 @@ TEST(Conditionals, IfAndIfs) {
               {"IFS(FALSE,1)", "#N/A"},
               {"IFS(1,2,3)", "#VALUE!"},
               {"IFS(FALSE,1,TRUE,2)", "2"},
-              {"IFS({FALSE,TRUE},1,TRUE,2)", "2"},
+              // An array condition lifts, element by element, as in Excel.
+              {"IFS({FALSE,TRUE},1,TRUE,2)", "{2,1}"},
+              {"IFS({FALSE,\"x\"},1,TRUE,2)", "{2,#VALUE!}"},
+              {"IFS(FALSE,9,{FALSE;TRUE},{1;2})", "{#N/A;2}"},
               {"IFS(\"x\",1)", "#VALUE!"},
               {"IFS(TRUE,C1:C2)", "ref(0!C1:C2)"},
           });

@@ -228,6 +228,9 @@ class Evaluator {
   Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area,
                bool two_args);
   Ev offset(Args args);
+  // The cell of a one-area range in the formula's row or column (Excel's
+  // implicit intersection); none when the range misses them.
+  std::optional<cellwright_core::addr::CellRef> implicit_cell(const SheetArea& area) const;
   Ev cell_info(Args args);
   Ev subtotal(bool aggregate, Args args);
 
