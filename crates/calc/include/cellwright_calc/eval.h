@@ -204,6 +204,14 @@ class Evaluator {
 
   Ev eval(const Expr& expr);
   Value value(const Expr& expr);
+  // The value of a whole formula: as `value`, but a last addition or
+  // subtraction whose operands cancel to within their last few bits gives 0,
+  // as Excel shows it (=0.5-0.4-0.1 is 0, =1*(0.5-0.4-0.1) is not).
+  Value result(const Expr& expr) {
+    root_ = &expr;
+    return value(expr);
+  }
+  const Expr* root() const { return root_; }
   Value deref(const Ev& ev);
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);
@@ -257,6 +265,7 @@ class Evaluator {
   std::size_t sheet_;
   std::uint32_t row_;
   std::uint32_t col_;
+  const Expr* root_ = nullptr;
   std::size_t depth_ = 0;
   cellwright_formula::shared_tree::Origin origin_;
   bool depth_refused_ = false;  // an eval was refused at the depth limit
