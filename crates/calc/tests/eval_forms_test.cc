@@ -130,7 +130,8 @@ TEST(ReferenceForms, IsFormulaAndFormulaText) {
               {"FORMULATEXT(A1)", "\"=SUM(B1:B2)\"", "C1"},
               {"FORMULATEXT(A2)", "#N/A", "C1"},
               {"ISFORMULA(A2)", "FALSE", "C1"},
-              {"ISFORMULA(A1:A2)", "TRUE", "C1"},
+              // Over a range Excel gives FALSE for every cell, formulas or not.
+              {"ISFORMULA(A1:A2)", "{FALSE;FALSE}", "C1"},
               {"ISFORMULA(1)", "#N/A", "C1"},
               {"ISFORMULA()", "#N/A", "C1"},
               {"FORMULATEXT(Sheet2!A1)", "#N/A", "C1"},

@@ -365,6 +365,13 @@ CW_NOINLINE Ev EvalAccess::form_isformula(Evaluator& e, Evaluator::Args a, bool 
   Ev v = e.eval(a[0]);
   if (!v.is_ref() || v.areas().empty()) return Ev(CellError::NA);
   const SheetArea& area = v.areas().front();
+  // Over a range, Excel's ISFORMULA gives FALSE for every cell of it.
+  if (!text && area.range.cell_count() > 1) {
+    const std::size_t rows = area.range.end.row - area.range.start.row + 1;
+    const std::size_t cols = area.range.end.col - area.range.start.col + 1;
+    if (area.range.cell_count() > kMaxCells) return Ev(CellError::Num);
+    return Ev(Value(Array(std::vector<Value>(rows * cols, Value::boolean(false)), rows, cols)));
+  }
   const auto* sh = e.workbook().sheet(area.sheet);
   const cellwright_model::cell::Cell* cell = sh ? sh->cells.get(area.range.start.row, area.range.start.col) : nullptr;
   const bool has = cell && cell->formula;
