@@ -1,7 +1,8 @@
 // Formula conformance runner: reads case files of
 //   id<TAB>cell setup<TAB>formula<TAB>expected
 // builds a workbook per case, recalculates and compares the result.
-// Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A.
+// Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A,
+// and C1:C3={=A1:A3*2} for a legacy array formula over a block.
 // Expected is a number (15 significant digits), "text", TRUE, FALSE or an
 // error literal. Prints one line per failing case and "N passed, N failed".
 // With --threads N, also recalculates all cases together with one thread and
@@ -133,6 +134,16 @@ std::string fill_case(cellwright_model::sheet::Sheet& sheet, const std::string& 
     for (const auto& entry : split(setup, ';')) {
       auto eq = entry.find('=');
       if (eq == std::string::npos) return "bad setup entry `" + entry + "`";
+      // C1:C3={=A1:A3*2}: a legacy array formula entered over the block.
+      if (const std::string rhs = entry.substr(eq + 1);
+          rhs.size() > 3 && rhs.compare(0, 2, "{=") == 0 && rhs.back() == '}') {
+        auto block = cellwright_core::addr::RangeRef::parse(entry.substr(0, eq));
+        if (!block) return "bad block in setup `" + entry + "`";
+        sheet.set_cell(
+            block->start.row, block->start.col,
+            Cell::with_formula(Formula::create(rhs.substr(1, rhs.size() - 2)).with_array(*block)));
+        continue;
+      }
       auto ref = CellRef::parse(entry.substr(0, eq));
       if (!ref) return "bad cell in setup `" + entry + "`";
       std::string rhs = entry.substr(eq + 1);
