@@ -1,0 +1,348 @@
+// An AI agent's whole job through the whole chain: the SDK client, this
+// server, the real helper started by the real bridge library inside the
+// simulated PowerPoint (whose VBA answers every relayed operation against
+// its own object model), signed in at a stand-in account service. The
+// simulator writes its deck to deck.txt after every operation (tracing is
+// on), so each change is checked in PowerPoint's own account as well as in
+// the tools' answers and pictures. Runs when PLV_SIM names the simulator and
+// PLV_HELPER the helper.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { SERVER, addinFolder, scratchHome, serverEnv, textOf } from "./helpers.mjs";
+import { countNear, decodePng, fakeAccount, runSim, sameShare } from "./chain.mjs";
+
+const SIM = process.env.PLV_SIM;
+const HELPER = process.env.PLV_HELPER;
+const skip = !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set";
+
+let s, account, sim, client, folder, done;
+// Milliseconds of every call, by tool.
+const times = {};
+
+before(async () => {
+  if (skip) return;
+  s = scratchHome();
+  account = await fakeAccount();
+  folder = addinFolder(s.home);
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "trace"), "");
+  fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(HELPER) + "\n");
+  fs.writeFileSync(path.join(folder, "pptx-mac-addin.json"), JSON.stringify({ backend: `http://localhost:${account.port}` }));
+  const browser = path.join(s.home, "browser.sh");
+  fs.writeFileSync(browser, `#!/bin/sh\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
+  done = path.join(s.home, "done");
+  sim = runSim(
+    SIM,
+    s.home,
+    ["cb on", "attach 960", 'wait-log 20000 "ev":"push_open"', "sign-in", "wait-signed-in 30000 1", "signed-in", `wait-file 600000 ${done}`, "detach", ""].join("\n"),
+    { PLV_TEST_BROWSER: browser },
+  );
+  await sim.until("wait-signed-in ");
+  assert.match(sim.output(), /wait-signed-in seen\n/);
+  client = new Client({ name: "plv-agent", version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+});
+
+after(async () => {
+  if (skip) return;
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const line = Object.entries(times).map(([k, v]) => `${k} ${median(v).toFixed(1)} ms (${v.length})`);
+  console.log("median milliseconds through the whole chain: " + line.join(", "));
+  await client?.close();
+  fs.writeFileSync(done, "");
+  let late;
+  const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
+  clearTimeout(late);
+  if (code === "late") sim.kill();
+  await account.close();
+  s.done();
+});
+
+async function call(name, args = {}) {
+  const t0 = performance.now();
+  const result = await client.callTool({ name, arguments: args });
+  (times[name] ??= []).push(performance.now() - t0);
+  return result;
+}
+
+// A call that must succeed: its JSON answer.
+async function ok(name, args = {}) {
+  const result = await call(name, args);
+  assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${textOf(result)}\n${sim.output().slice(-2000)}`);
+  const text = textOf(result);
+  return text.startsWith("{") || text.startsWith("[") ? JSON.parse(text) : text;
+}
+
+// A call that must fail with the code (the text begins "code: message").
+async function refused(name, args, code, message) {
+  const result = await call(name, args);
+  assert.equal(result.isError, true, `${name} ${JSON.stringify(args)} should fail: ${textOf(result)}`);
+  const text = textOf(result);
+  assert.ok(text.startsWith(code + ": "), `${name} ${JSON.stringify(args)}: ${text}`);
+  if (message) assert.match(text, message);
+  assert.doesNotMatch(text, /^not_supported: the simulated PowerPoint does not run/);
+  return text;
+}
+
+// The simulated PowerPoint's own account of the presentation in its window.
+function deck() {
+  return JSON.parse(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"));
+}
+
+// The deck once it holds what `seen` looks for: a chart write the helper
+// pushes reaches the VBA after the tool has answered.
+async function deckWhen(seen, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const d = deck();
+    if (seen(d) || Date.now() > end) return d;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+async function slidePicture(index) {
+  const result = await call("render_slide", { index, width: 1280 });
+  assert.equal(result.isError, false, textOf(result));
+  const bytes = Buffer.from(result.content[0].data, "base64");
+  if (process.env.PLV_KEEP_PNG) fs.writeFileSync(path.join(process.env.PLV_KEEP_PNG, `agent-slide-${index}.png`), bytes);
+  return decodePng(bytes);
+}
+
+// Part of a picture, as its own picture.
+function crop(img, x, y, w, h) {
+  const out = Buffer.alloc(w * h * 4);
+  for (let r = 0; r < h; r++) img.rgba.copy(out, r * w * 4, ((y + r) * img.width + x) * 4, ((y + r) * img.width + x + w) * 4);
+  return { width: w, height: h, rgba: out };
+}
+
+const waterfall = {
+  type: "waterfall", title: "Revenue bridge", categories: ["2024", "Price", "Volume", "Churn", "2025"],
+  series: [{ name: "Revenue", values: [100, 12, 18, -9, 121] }],
+  setup: { waterfall: { totals: [{ columnIndex: 0, isTotal: true }, { columnIndex: 4, isTotal: true }] } },
+};
+const bars = { type: "clusteredBar", title: "Revenue by region", categories: ["North", "South", "West"], series: [{ name: "2025", values: [10, 14, 8] }] };
+
+let job = {};
+
+test("an agent makes a deck with two charts, edits, annotates, links, pictures and saves it", { skip }, async () => {
+  // A new presentation beside the one the user had open.
+  const made = await ok("new_presentation");
+  assert.equal(made.name, "Presentation2");
+  const open = await ok("list_presentations");
+  assert.deepEqual(open.presentations.map((p) => [p.name, p.active]), [["Presentation1", false], ["Presentation2", true]]);
+  const doc0 = await ok("inspect_document");
+  assert.equal(doc0.slides.length, 1);
+  assert.equal(doc0.slides[0].layout, "Title Slide");
+  assert.ok(doc0.masters[0].layouts.includes("Title Only"));
+
+  const second = await ok("add_slide", { layout: "Title Only", title: "Revenue" });
+  assert.equal(second.index, 2);
+  assert.deepEqual(deck().slides.map((sl) => sl.layout), ["Title Slide", "Title Only"]);
+  const first = await ok("inspect_slide", { index: 1 });
+  const title = first.shapes.find((sh) => sh.placeholder === "title");
+  await ok("set_text", { index: 1, shape_id: title.shape_id, text: "Plotvane review", bold: true });
+  assert.equal(deck().slides[0].items.find((i) => i.placeholder === "title").runs[0].text, "Plotvane review");
+
+  // Two charts side by side on the second slide.
+  const w = await ok("create_chart", { ...waterfall, slide_id: second.slide_id, x: 40, y: 150, w: 420, h: 320 });
+  const b = await ok("create_chart", { ...bars, index: 2, x: 500, y: 150, w: 420, h: 320 });
+  for (const c of [w, b]) {
+    assert.match(c.chart_ref, /^pptcom:./);
+    assert.equal(c.slide_id, second.slide_id);
+    assert.equal(c.slide_index, 2);
+    assert.equal(typeof c.shape_id, "number");
+  }
+  assert.deepEqual([w.box.x, w.box.y, w.box.w, w.box.h].map(Math.round), [40, 150, 420, 320]);
+  assert.deepEqual(deck().slides[1].charts.map((c) => "pptcom:" + c.id), [w.chart_ref, b.chart_ref]);
+  assert.deepEqual(deck().slides[0].charts, []);
+  job = { w: w.chart_ref, b: b.chart_ref, slide: second.slide_id };
+
+  // list_charts names them with refs every chart tool takes back.
+  const listed = await ok("list_charts");
+  assert.deepEqual(listed.charts.map((c) => c.chart_ref), [w.chart_ref, b.chart_ref]);
+  assert.deepEqual(listed.charts.map((c) => c.chart_type), ["waterfall", "clusteredBar"]);
+  assert.equal(listed.charts[1].slide_id, second.slide_id);
+
+  // Edit: a title and new values, read back from the chart's stored document.
+  await ok("edit_chart", { chart_ref: b.chart_ref, title: "Revenue by region, 2025", series: [{ name: "2025", values: [11, 15, 9] }] });
+  const state = await ok("get_chart_state", { chart_ref: b.chart_ref });
+  assert.equal(state.title, "Revenue by region, 2025");
+  assert.deepEqual(state.categories, ["North", "South", "West"]);
+  assert.deepEqual(state.series, [{ name: "2025", values: [11, 15, 9] }]);
+  const stored = JSON.parse(deck().slides[1].charts[1].document);
+  assert.match(JSON.stringify(stored.title), /Revenue by region, 2025/);
+
+  // Annotations: a CAGR arrow and a level line.
+  await ok("manage_annotations", { chart_ref: b.chart_ref, action: "add", kind: "cagr", seriesIndex: 0, startCategory: 0, endCategory: 2 });
+  await ok("manage_annotations", { chart_ref: b.chart_ref, action: "add", kind: "horizontalLine", value: 12, label: "Target" });
+  const listedNotes = await ok("manage_annotations", { chart_ref: b.chart_ref, action: "list" });
+  const data = await ok("get_chart_data", { chart_ref: b.chart_ref });
+  assert.equal(data.chart_ref, b.chart_ref);
+  const kinds = JSON.stringify(data.chart_data.annotations ?? data.chart_data);
+  assert.match(kinds, /cagr/i, JSON.stringify(listedNotes));
+  assert.match(kinds, /horizontalLine|level/i);
+  assert.match(deck().slides[1].charts[1].document, /cagr/i);
+
+  // Place the waterfall anew and link the two charts' scales.
+  const placed = await ok("place_chart", { chart_ref: w.chart_ref, x: 30, y: 140, w: 440, h: 340 });
+  assert.deepEqual([placed.box.x, placed.box.y, placed.box.w, placed.box.h].map(Math.round), [30, 140, 440, 340]);
+  const moved = (await deckWhen((d) => Math.round(d.slides[1].charts[0].frame[0]) === 30)).slides[1].charts[0].frame;
+  assert.deepEqual(moved.map(Math.round), [30, 140, 440, 340]);
+  const link = await call("link_scale", { chart_refs: [w.chart_ref, b.chart_ref] });
+  const linkText = textOf(link);
+  if (link.isError) {
+    // A waterfall's columns and a bar chart's bars run different ways.
+    assert.match(linkText, /^not_linkable: /);
+  } else {
+    const linked = JSON.parse(linkText);
+    assert.equal(linked.charts.length, 2);
+    for (const c of deck().slides[1].charts) assert.match(c.document, new RegExp(linked.link_id));
+  }
+  job.linked = !link.isError;
+
+  // The chart's picture as PowerPoint draws it, against the slide's.
+  const png = path.join(s.home, "bars.png");
+  const exported = await ok("export_chart_png", { chart_ref: b.chart_ref, file_path: png, scale_factor: 1 });
+  assert.equal(exported.png_path, png);
+  const chartPic = decodePng(fs.readFileSync(png));
+  assert.equal(chartPic.width, exported.width);
+  assert.equal(exported.width, Math.round(420 * 96 / 72));
+  const slidePic = await slidePicture(2);
+  const frame = deck().slides[1].charts[1].frame.map((v) => Math.round(v * 1280 / 960));
+  const same = sameShare(chartPic, crop(slidePic, frame[0], frame[1], chartPic.width, chartPic.height));
+  assert.ok(same > 0.97, `the exported chart looks as it does on the slide (${(same * 100).toFixed(1)}% alike)`);
+  assert.ok(countNear(chartPic, { x: 0, y: 0, w: chartPic.width, h: chartPic.height }, [255, 255, 255]) < chartPic.width * chartPic.height * 0.95);
+
+  // A text box beside the charts; the slide lists all three.
+  const box = await ok("add_text_box", { index: 2, x: 40, y: 490, w: 600, text: "Revenue grew in every region", size: 14 });
+  const inspected = await ok("inspect_slide", { slide_id: second.slide_id });
+  assert.deepEqual(inspected.shapes.filter((sh) => sh.chart_ref).map((sh) => sh.chart_ref), [w.chart_ref, b.chart_ref]);
+  const tb = inspected.shapes.find((sh) => sh.shape_id === box.shape_id);
+  assert.equal(tb.text, "Revenue grew in every region");
+  assert.equal(tb.type, 17);
+
+  // Replace text everywhere but in the charts.
+  const replaced = await ok("replace_text", { find: "Revenue", replace: "Sales" });
+  assert.equal(replaced.replaced, 2);
+  const after = await ok("inspect_slide", { index: 2 });
+  assert.equal(after.shapes.find((sh) => sh.shape_id === box.shape_id).text, "Sales grew in every region");
+  assert.equal(after.shapes.find((sh) => sh.placeholder === "title").text, "Sales");
+  assert.match(deck().slides[1].charts[1].document, /Revenue by region/);
+
+  // The charts' slide first, with speaker notes.
+  await ok("move_slide", { slide_id: second.slide_id, to_index: 1 });
+  await ok("set_notes", { slide_id: second.slide_id, text: "Say why churn fell" });
+  assert.deepEqual(deck().slides.map((sl) => [sl.id, sl.notes]), [[second.slide_id, "Say why churn fell"], [256, ""]]);
+  const order = await ok("inspect_document");
+  assert.deepEqual(order.slides.map((sl) => sl.slide_id), [second.slide_id, 256]);
+  const charted = await slidePicture(1);
+  assert.ok(sameShare(charted, slidePic) > 0.99, "the moved slide draws as before");
+
+  // Saved to a file, closed and opened again: the same deck.
+  const file = path.join(s.home, "review.pptx");
+  const before = deck();
+  await refused("close_presentation", {}, "unsaved_changes");
+  const saved = await ok("save_presentation", { path: file });
+  assert.equal(saved.path, file);
+  assert.equal((await ok("list_presentations")).presentations[1].saved, true);
+  await ok("close_presentation", {});
+  assert.deepEqual((await ok("list_presentations")).presentations.map((p) => p.name), ["Presentation1"]);
+  const reopened = await ok("open_presentation", { path: file });
+  assert.equal(reopened.name, "review.pptx");
+  assert.deepEqual(deck(), before);
+  const again = await ok("list_charts");
+  assert.deepEqual(again.charts.map((c) => c.chart_ref), [w.chart_ref, b.chart_ref]);
+  const reread = await ok("get_chart_state", { chart_ref: b.chart_ref });
+  assert.deepEqual(reread.series, [{ name: "2025", values: [11, 15, 9] }]);
+  assert.ok(sameShare(await slidePicture(1), charted) > 0.99, "the reopened slide draws as saved");
+});
+
+// Bad calls answer the operations' errors, and the presentation in the
+// simulated PowerPoint's window is the same after each, to the byte.
+test("bad calls get their errors and leave the deck as it was", { skip }, async () => {
+  assert.ok(job.b, "runs after the agent's job");
+  const slides = (await ok("inspect_document")).slides;
+  const chartShape = (await ok("inspect_slide", { index: 1 })).shapes.find((sh) => sh.chart_ref === job.b).shape_id;
+  // A slide that was there and is gone.
+  const gone = (await ok("add_slide", { layout: "Blank" })).slide_id;
+  await ok("delete_slide", { slide_id: gone });
+  const many = Array.from({ length: 1001 }, (_, i) => "c" + i);
+  const huge = { chartType: "clusteredBar", seriesData: [["", ...Array.from({ length: 10001 }, (_, i) => "c" + i)], ["s", ...Array.from({ length: 10001 }, () => 1)]] };
+  const cases = [
+    ["create_chart", { ...bars, index: 99 }, "not_found", /no slide 99: review\.pptx has 2 slides/],
+    ["create_chart", { ...bars, slide_id: gone }, "not_found", /no slide with slide_id/],
+    ["create_chart", { ...bars, x: 2000, y: 100, w: 300, h: 200 }, "invalid_args", /wholly off the slide/],
+    ["create_chart", { ...bars, x: -400, y: -300, w: 300, h: 200 }, "invalid_args", /wholly off the slide/],
+    ["create_chart", { ...bars, layout: { canvas: { width: -1, height: 300 } } }, "chart_op_refused", /canvas.width must be at least 100/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_layout", args: { canvas: { width: -1, height: 300 } } }] }, "invalid_args"],
+    ["create_chart", { ...bars, w: 0, x: 10, y: 10, h: 100 }, "invalid_args"],
+    ["create_chart", { ...bars, categories: many }, "invalid_args"],
+    ["create_chart", { ...bars, categories: "North" }, "invalid_args"],
+    ["create_chart", { type: "clusteredBar" }, "invalid_args", /needs type, categories and series/],
+    ["get_chart_data", { chart_ref: "pptcom:nochart" }, "not_found"],
+    ["get_chart_state", {}, "invalid_args"],
+    ["get_chart_state", { chart_ref: job.b.slice(7) + "-bare" }, "not_found"],
+    ["edit_chart", { chart_ref: "pptcom:nochart", title: "x" }, "not_found"],
+    ["edit_chart", { chart_ref: job.b, series: "x" }, "invalid_args"],
+    ["set_chart_data", { chart_ref: job.b, chart_data: huge }, "invalid_args"],
+    ["manage_annotations", { chart_ref: job.b, action: "explode" }, "invalid_args"],
+    ["place_chart", { chart_ref: job.b, slide_id: 256, x: 10, y: 10, w: 100, h: 100 }, "invalid_args", /charts stay on their slide/],
+    ["place_chart", { chart_ref: job.b, x: 5000, y: 5000, w: 100, h: 100 }, "invalid_args", /wholly off the slide/],
+    ["place_chart", { chart_ref: job.b, x: 7000, y: 0, w: 100, h: 100 }, "invalid_args"],
+    ["place_chart", { chart_ref: "pptcom:nochart" }, "not_found"],
+    ["link_scale", { chart_refs: [job.b, "pptcom:nochart"] }, "not_found"],
+    ["export_chart_png", { chart_ref: "pptcom:nochart" }, "not_found"],
+    ["delete_slide", { slide_id: gone }, "not_found"],
+    ["go_to_slide", { index: 3 }, "not_found"],
+    ["move_slide", { index: 1, to_index: 5 }, "invalid_args"],
+    ["move_slide", { index: 1, to_index: "2" }, "invalid_args"],
+    ["set_notes", { slide_id: gone, text: "x" }, "not_found"],
+    ["inspect_slide", {}, "invalid_args", /give slide_id/],
+    ["set_text", { index: 1, shape_id: 9999, text: "x" }, "not_found"],
+    ["set_text", { index: 1, shape_id: chartShape, text: "x" }, "invalid_args", /Plotvane chart/],
+    ["delete_shapes", { index: 1, shape_ids: [9999] }, "not_found"],
+    ["add_slide", { layout: "Nope" }, "not_found"],
+    ["add_slide", { index: 50 }, "invalid_args"],
+    ["add_text_box", { index: 1, x: 1, y: 1 }, "invalid_args"],
+    ["replace_text", { find: "x", slide_id: gone }, "not_found"],
+    ["select", { index: 1, shape_ids: [9999] }, "not_found"],
+    ["ppt_object_model", { path: "ActivePresentation.Slides.Item(9).SlideID" }, "object_model", /out of range/],
+    ["ppt_object_model", { path: "ActivePresentation.SaveAs" }, "refused"],
+    ["ppt_object_model", { path: "ActivePresentation.Slides.Item(1).Shapes.Item(2).Left", action: "set", value: 5 }, "object_model", /chart tools/],
+    ["batch", { index: 1, commands: [{ command: "format.bold", args: { ids: [9999], on: true } }] }, "not_found"],
+    ["open_presentation", { path: path.join(s.home, "nothing.pptx") }, "not_found"],
+  ];
+  for (const [name, args, code, message] of cases) {
+    const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+    await refused(name, args, code, message);
+    await new Promise((r) => setTimeout(r, 30));
+    assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was, `${name} ${JSON.stringify(args).slice(0, 200)} changed the deck`);
+  }
+  assert.deepEqual((await ok("inspect_document")).slides, slides);
+  assert.deepEqual((await ok("list_charts")).charts.map((c) => c.chart_ref), [job.w, job.b]);
+
+  // A read-only deck refuses every change.
+  const copy = path.join(s.home, "copy.pptx");
+  await ok("export", { format: "pptx", path: copy });
+  const ro = await ok("open_presentation", { path: copy, read_only: true });
+  assert.equal(ro.read_only, true);
+  const roDeck = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+  const roRefs = (await ok("list_charts")).charts.map((c) => c.chart_ref);
+  for (const [name, args] of [
+    ["add_slide", {}],
+    ["delete_slide", { index: 2 }],
+    ["edit_chart", { chart_ref: roRefs[1], title: "x" }],
+    ["create_chart", { ...bars, index: 1 }],
+    ["place_chart", { chart_ref: roRefs[0], x: 1, y: 1, w: 100, h: 100 }],
+    ["set_notes", { index: 1, text: "x" }],
+    ["save_presentation", {}],
+  ]) {
+    await refused(name, args, "read_only", /copy\.pptx is open read-only/);
+    assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), roDeck, name);
+  }
+  await ok("close_presentation", {});
+});
