@@ -346,3 +346,124 @@ test("bad calls get their errors and leave the deck as it was", { skip }, async 
   }
   await ok("close_presentation", {});
 });
+
+// Every tool on its main path and with one bad argument; none answers that
+// the simulated PowerPoint does not run its operation.
+test("all 56 tools answer on their main path and refuse one bad argument", { skip }, async () => {
+  assert.ok(job.b, "runs after the agent's job");
+  const listed = (await client.listTools()).tools.map((t) => t.name);
+  assert.equal(listed.length, 56);
+  const home = s.home;
+  const picture = path.join(home, "fixture.png");
+  fs.copyFileSync(new URL("./fixture.png", import.meta.url), picture);
+  const ctx = {};
+  const rows = [
+    ["ping", {}, (a) => assert.equal(a.platform, "mac"), { extra: 1 }, "invalid_args"],
+    ["list_presentations", {}, (a) => assert.ok(a.presentations.some((p) => p.active && p.name === "review.pptx")), { x: 1 }, "invalid_args"],
+    ["inspect_document", {}, (a) => assert.equal(a.slides.length, 2), { presentation: "nope.pptx" }, "not_found"],
+    ["inspect_slide", { index: 1, runs: false }, (a) => assert.equal(a.shapes.length, 4), { index: 3 }, "not_found"],
+    ["render_slide", { index: 2, width: 320 }, null, { index: 1, width: 15 }, "invalid_args"],
+    ["new_presentation", {}, (a) => (ctx.fresh = a.name), { name: "x" }, "invalid_args"],
+    ["close_presentation", {}, (a) => assert.equal(a.closed, ctx.fresh), { save: "yes" }, "invalid_args"],
+    ["add_slide", { layout: "Title Only", title: "Extra", index: 3 }, (a) => (ctx.slide = a.slide_id), { layout: "Nope" }, "not_found"],
+    ["duplicate_slide", () => ({ slide_id: ctx.slide }), (a) => (ctx.copy = a.slide_id), { slide_id: 999 }, "not_found"],
+    ["move_slide", () => ({ slide_id: ctx.copy, to_index: 2 }), (a) => assert.equal(a.index, 2), { index: 1 }, "invalid_args"],
+    ["go_to_slide", () => ({ slide_id: ctx.slide }), null, { index: 0 }, "invalid_args"],
+    ["set_notes", () => ({ slide_id: ctx.slide, text: "notes" }), null, { index: 1 }, "invalid_args"],
+    ["set_slide_hidden", () => ({ slide_id: ctx.copy, hidden: true }), (a) => assert.equal(a.hidden, true), { index: 1, hidden: "yes" }, "invalid_args"],
+    ["delete_slide", () => ({ slide_id: ctx.copy }), null, { index: 99 }, "not_found"],
+    ["create_chart", () => ({ ...bars, slide_id: ctx.slide }), (a) => {
+      // No box on a titled slide: the content area under its title.
+      assert.deepEqual([a.box.x, a.box.y, a.box.w].map(Math.round), [66, 144, 828]);
+      ctx.chart = a.chart_ref;
+    }, { ...bars, index: 99 }, "not_found"],
+    ["add_shape", () => ({ slide_id: ctx.slide, preset: "roundRect", x: 40, y: 40, w: 120, h: 60, text: "Go", fill: "#C00000" }), (a) => (ctx.shape = a.shape_id), { slide_id: 1, preset: "blob", x: 0, y: 0, w: 1, h: 1 }, "invalid_args"],
+    ["add_text_box", () => ({ slide_id: ctx.slide, x: 40, y: 500, w: 400, text: "Note" }), (a) => (ctx.text = a.shape_id), { slide_id: 1, x: 0, y: 0, w: 0 }, "invalid_args"],
+    ["add_line", () => ({ slide_id: ctx.slide, x1: 10, y1: 10, x2: 200, y2: 10, arrow: "end" }), null, { index: 1, x1: 0, y1: 0, x2: 1 }, "invalid_args"],
+    ["insert_picture", () => ({ slide_id: ctx.slide, path: picture, x: 700, y: 20, w: 100 }), (a) => assert.equal(Math.round(a.box.width), 100), () => ({ slide_id: ctx.slide, path: path.join(home, "missing.png") }), "not_found"],
+    ["insert_table", () => ({ slide_id: ctx.slide, rows: 2, cols: 2, data: [["a", "b"], ["c", "d"]], x: 500, y: 380, w: 200, h: 60 }), (a) => (ctx.table = a.shape_id), { index: 1, rows: 76, cols: 2 }, "invalid_args"],
+    ["duplicate_shapes", () => ({ slide_id: ctx.slide, shape_ids: [ctx.shape] }), (a) => (ctx.dup = a.shape_ids[0]), () => ({ slide_id: ctx.slide, shape_ids: [] }), "invalid_args"],
+    ["delete_shapes", () => ({ slide_id: ctx.slide, shape_ids: [ctx.dup] }), null, () => ({ slide_id: ctx.slide, shape_ids: [ctx.dup] }), "not_found"],
+    ["set_text", () => ({ slide_id: ctx.slide, shape_id: ctx.text, runs: [{ text: "Bold ", bold: true }, { text: "plain" }] }), (a) => assert.equal(a.text, "Bold plain"), () => ({ slide_id: ctx.slide, shape_id: ctx.table, text: "x" }), "invalid_args"],
+    ["replace_text", () => ({ slide_id: ctx.slide, find: "Extra", replace: "More" }), (a) => assert.equal(a.replaced, 1), { find: "" }, "invalid_args"],
+    ["export", { format: "png", path: path.join(home, "pngs") }, (a) => assert.equal(a.files.length, 3), { format: "gif", path: path.join(home, "x") }, "invalid_args"],
+    ["get_selection", {}, null, { all: true }, "invalid_args"],
+    ["select", () => ({ slide_id: ctx.slide, shape_ids: [ctx.shape] }), (a) => assert.deepEqual(a.shape_ids, [ctx.shape]), () => ({ slide_id: ctx.slide, shape_ids: [424242] }), "not_found"],
+    ["list_charts", {}, (a) => assert.equal(a.charts.length, 3), { presentation: 5 }, "invalid_args"],
+    ["describe_chart_types", {}, (a) => assert.equal(a.chart_types.length, 14), { type: "pie" }, "invalid_args"],
+    ["get_chart_state", () => ({ chart_ref: ctx.chart }), (a) => assert.equal(a.chartType, "clusteredBar"), { chart_ref: "pptcom:nochart" }, "not_found"],
+    ["get_chart_data", () => ({ chart_ref: ctx.chart }), (a) => (ctx.doc = a.chart_data), { chart_ref: "pptcom" }, "invalid_args"],
+    ["set_chart_data", () => ({ chart_ref: ctx.chart, chart_data: { ...ctx.doc, title: { ...ctx.doc.title, text: "Set", visible: true } } }), null, () => ({ chart_ref: ctx.chart }), "invalid_args"],
+    ["export_chart_png", () => ({ chart_ref: ctx.chart }), (a) => assert.ok(a.width > 100), () => ({ chart_ref: ctx.chart, scale_factor: 9 }), "invalid_args"],
+    ["render_chart_preview", () => ({ chart_ref: ctx.chart, max_edge: 256, inline: false }), (a) => assert.ok(Math.max(a.width, a.height) >= 256), () => ({ chart_ref: ctx.chart, max_edge: 127 }), "invalid_args"],
+    ["place_chart", () => ({ chart_ref: ctx.chart }), (a) => assert.equal(Math.round(a.box.y), 144), () => ({ chart_ref: ctx.chart, x: 1, y: 1, w: 0, h: 1 }), "invalid_args"],
+    ["link_scale", { chart_ref: job.b }, null, {}, "invalid_args"],
+    ["unlink_scale", { chart_ref: job.b }, null, { chart_ref: "pptcom:nochart" }, "not_found"],
+    ["apply_chart_ops", () => ({ chart_ref: ctx.chart, ops: [{ tool: "set_property", args: { path: "title.text", value: "Batch" } }] }), (a) => assert.equal(a.status, "ok"), () => ({ chart_ref: ctx.chart, ops: [] }), "invalid_args"],
+    ["edit_chart", () => ({ chart_ref: ctx.chart, subtitle: "Sub" }), (a) => assert.equal(a.status, "applied"), () => ({ chart_ref: ctx.chart, type: "radar" }), "invalid_args"],
+    ["format_numbers", () => ({ chart_ref: ctx.chart, target: "dataLabels", decimals: 1 }), null, () => ({ chart_ref: ctx.chart, decimals: 11 }), "invalid_args"],
+    ["set_chart_furniture", () => ({ chart_ref: ctx.chart, legend: false }), null, () => ({ chart_ref: ctx.chart, legend: "no" }), "invalid_args"],
+    ["configure_axes", () => ({ chart_ref: ctx.chart, axis: "value", gridlines: true }), null, () => ({ chart_ref: ctx.chart, axis: "z" }), "invalid_args"],
+    ["apply_house_style", () => ({ chart_ref: ctx.chart, palette: ["#112233"] }), null, () => ({ chart_ref: ctx.chart, palette: ["red"] }), "chart_op_refused"],
+    ["style_series", () => ({ chart_ref: ctx.chart, series: [{ index: 0, color: "#00A040" }] }), null, () => ({ chart_ref: ctx.chart }), "invalid_args"],
+    ["setup_chart_type", { chart_ref: job.w, waterfall: { connectors: false } }, null, { chart_ref: job.w, pie: { holeSize: 2 } }, "invalid_args"],
+    ["manage_annotations", () => ({ chart_ref: ctx.chart, action: "list" }), null, () => ({ chart_ref: ctx.chart }), "invalid_args"],
+    ["manage_axis_breaks", () => ({ chart_ref: ctx.chart, action: "clear" }), null, () => ({ chart_ref: ctx.chart, action: "add", style: "zigzag" }), "invalid_args"],
+    ["manage_text_boxes", () => ({ chart_ref: ctx.chart, action: "add", text: "Look", leftXPercentage: 0.1, topYPercentage: 0.1 }), null, () => ({ chart_ref: ctx.chart, action: "add", topYPercentage: 2 }), "invalid_args"],
+    ["set_layout", () => ({ chart_ref: ctx.chart, backgroundColor: "#F0F0F0" }), null, () => ({ chart_ref: ctx.chart, canvas: { width: -1, height: 300 } }), "invalid_args"],
+    ["list_commands", { group: "arrange" }, null, { group: "nope" }, "invalid_args"],
+    ["run_command", () => ({ slide_id: ctx.slide, command: "arrange.bringToFront", args: { ids: [ctx.text] } }), null, { command: "nope" }, "invalid_args"],
+    ["batch", () => ({ slide_id: ctx.slide, commands: [{ command: "format.bold", args: { ids: [ctx.text], on: true } }, { command: "shape.fill", args: { ids: [ctx.shape], color: "#00A040" } }] }), (a) => assert.equal(a.ran, 2), () => ({ slide_id: ctx.slide, commands: [{ command: "shape.fill", args: { ids: [ctx.shape], color: "green" } }] }), "invalid_args"],
+    ["ppt_object_model", { path: "ActivePresentation.Slides.Count" }, (a) => assert.equal(a.value, 3), { path: "ActivePresentation.Slides.Bogus" }, "object_model"],
+    ["get_recipe", { id: "revenue-bridge" }, null, { id: "no-such-recipe" }, "invalid_args"],
+    ["open_presentation", { path: path.join(home, "review.pptx") }, (a) => assert.equal(a.already_open, true), { path: "relative.pptx" }, "path_refused"],
+    ["save_presentation", {}, (a) => assert.equal(a.saved, true), { path: "/etc/x.pptx" }, "path_refused"],
+  ];
+  const seen = new Set();
+  for (const [name, main, check, bad, code] of rows) {
+    seen.add(name);
+    const answer = await ok(name, typeof main === "function" ? main() : main);
+    if (check) check(answer);
+    const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+    await refused(name, typeof bad === "function" ? bad() : bad, code);
+    assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was, `${name}'s bad call changed the deck`);
+  }
+  assert.deepEqual(listed.filter((n) => !seen.has(n)), []);
+  // What the table did shows in the simulator's deck.
+  const extra = deck().slides.find((sl) => sl.id === ctx.slide);
+  assert.equal(extra.notes, "notes");
+  assert.ok(extra.items.some((i) => i.runs.some((r) => r.text === "More")));
+  assert.ok(extra.items.find((i) => i.id === ctx.text).runs.every((r) => r.bold));
+  assert.equal(extra.items.find((i) => i.id === ctx.shape).style[3], "#00A040");
+  assert.match(extra.charts[0].document, /Batch|Sub/);
+  // The fill shows on the slide.
+  const pic = await slidePicture(deck().slides.findIndex((sl) => sl.id === ctx.slide) + 1);
+  assert.ok(countNear(pic, { x: 53, y: 53, w: 160, h: 80 }, [0, 0xa0, 0x40]) > 2000);
+});
+
+// The time of calls through the whole chain, printed for the record (tests
+// do not judge times): chart tools that write and the reads.
+test("medians of chart tool calls and reads through the whole chain", { skip }, async () => {
+  await ok("new_presentation");
+  await ok("add_slide", { layout: "Blank" });
+  const spent = {};
+  const timed = async (name, args) => {
+    const t0 = performance.now();
+    const answer = await ok(name, args);
+    (spent[name] ??= []).push(performance.now() - t0);
+    return answer;
+  };
+  const made = [];
+  for (let i = 0; i < 15; i++) made.push((await timed("create_chart", { ...bars, index: 2, x: 20 + i * 10, y: 20, w: 400, h: 300 })).chart_ref);
+  for (let i = 0; i < 15; i++) {
+    await timed("edit_chart", { chart_ref: made[0], title: "Take " + i });
+    await timed("get_chart_data", { chart_ref: made[0] });
+    await timed("get_chart_state", { chart_ref: made[0] });
+    await timed("list_charts", {});
+  }
+  assert.equal((await ok("get_chart_state", { chart_ref: made[0] })).title, "Take 14");
+  assert.equal(deck().slides[1].charts.length, 15);
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  console.log("main-path medians: " + Object.entries(spent).map(([k, v]) => `${k} ${median(v).toFixed(1)} ms`).join(", "));
+  await ok("close_presentation", { discard: true });
+});
