@@ -31,12 +31,15 @@ Value arrays_of(Value v) {
     indexed = indexed && all_digits(k);
   }
   if (!indexed) return v;
-  std::vector<Value> slots(v.size());
-  for (auto& [k, m] : v.items()) {
+  // Every index below the count, none twice: only then an array.
+  std::vector<bool> taken(v.size(), false);
+  for (const auto& [k, m] : v.items()) {
     const std::size_t i = std::strtoul(k.c_str(), nullptr, 10);
-    if (i >= slots.size() || !slots[i].is_null()) return v;
-    slots[i] = std::move(m);
+    if (i >= taken.size() || taken[i]) return v;
+    taken[i] = true;
   }
+  std::vector<Value> slots(v.size());
+  for (auto& [k, m] : v.items()) slots[std::strtoul(k.c_str(), nullptr, 10)] = std::move(m);
   Value out = Value::array();
   for (auto& s : slots) out.push_back(std::move(s));
   return out;
