@@ -23,25 +23,23 @@ bool all_digits(const std::string& s) {
 }
 
 // Objects whose members are exactly 0 to n-1 become arrays, deepest first.
-Value arrays_of(Value v) {
+Value arrays_of(const Value& v) {
   if (!v.is_object()) return v;
-  bool indexed = v.size() > 0;
-  for (auto& [k, m] : v.items()) {
-    m = arrays_of(std::move(m));
-    indexed = indexed && all_digits(k);
-  }
-  if (!indexed) return v;
-  // Every index below the count, none twice: only then an array.
+  Value obj = Value::object();
   std::vector<bool> taken(v.size(), false);
+  bool indexed = v.size() > 0;
   for (const auto& [k, m] : v.items()) {
-    const std::size_t i = std::strtoul(k.c_str(), nullptr, 10);
-    if (i >= taken.size() || taken[i]) return v;
-    taken[i] = true;
+    obj[k] = arrays_of(m);
+    const std::size_t i = all_digits(k) ? std::strtoul(k.c_str(), nullptr, 10) : taken.size();
+    if (i >= taken.size() || taken[i]) {
+      indexed = false;
+    } else {
+      taken[i] = true;
+    }
   }
-  std::vector<Value> slots(v.size());
-  for (auto& [k, m] : v.items()) slots[std::strtoul(k.c_str(), nullptr, 10)] = std::move(m);
+  if (!indexed) return obj;
   Value out = Value::array();
-  for (auto& s : slots) out.push_back(std::move(s));
+  for (std::size_t i = 0; i < taken.size(); ++i) out.push_back(obj[std::to_string(i)]);
   return out;
 }
 
@@ -197,7 +195,7 @@ Value frame_tree(const std::string& op_text) {
       start = dot + 1;
     }
   }
-  return arrays_of(std::move(root));
+  return arrays_of(root);
 }
 
 const std::vector<std::string>& layout_names() {
