@@ -263,6 +263,7 @@ void Office::activate(std::size_t which) {
   deck_.selection.clear();
   selected_shapes.clear();
   active = which;
+  ++activations_;
   view_changed = true;
 }
 

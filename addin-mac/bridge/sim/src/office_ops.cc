@@ -294,7 +294,9 @@ std::optional<std::string> Office::run(const std::string& name, const std::strin
 }
 
 void Office::trace() const {
-  if (fs::exists(folder_ + "/trace")) (void)put(folder_ + "/deck.txt", saved_text());
+  const std::pair<long, long> now{deck_.revision(), activations_};
+  if (now == traced_ || !fs::exists(folder_ + "/trace")) return;
+  if (put(folder_ + "/deck.txt", saved_text())) traced_ = now;
 }
 
 std::optional<std::string> Office::refuse_read_only() {

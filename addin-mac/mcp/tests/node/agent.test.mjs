@@ -442,28 +442,35 @@ test("all 56 tools answer on their main path and refuse one bad argument", { ski
 });
 
 // The time of calls through the whole chain, printed for the record (tests
-// do not judge times): chart tools that write and the reads.
+// do not judge times): chart tools that write and the reads, on a slide of
+// two charts as in the agent's job, and the listing of a deck of 17 charts.
 test("medians of chart tool calls and reads through the whole chain", { skip }, async () => {
   await ok("new_presentation");
-  await ok("add_slide", { layout: "Blank" });
   const spent = {};
-  const timed = async (name, args) => {
+  const timed = async (name, args, label = name) => {
     const t0 = performance.now();
     const answer = await ok(name, args);
-    (spent[name] ??= []).push(performance.now() - t0);
+    (spent[label] ??= []).push(performance.now() - t0);
     return answer;
   };
-  const made = [];
-  for (let i = 0; i < 15; i++) made.push((await timed("create_chart", { ...bars, index: 2, x: 20 + i * 10, y: 20, w: 400, h: 300 })).chart_ref);
+  const pair = [];
+  for (const x of [20, 480]) pair.push((await timed("create_chart", { ...bars, index: 1, x, y: 120, w: 440, h: 300 })).chart_ref);
   for (let i = 0; i < 15; i++) {
-    await timed("edit_chart", { chart_ref: made[0], title: "Take " + i });
-    await timed("get_chart_data", { chart_ref: made[0] });
-    await timed("get_chart_state", { chart_ref: made[0] });
+    await timed("edit_chart", { chart_ref: pair[0], title: "Take " + i });
+    await timed("manage_annotations", { chart_ref: pair[1], action: i % 2 ? "clear" : "add", kind: "horizontalLine", value: 9 });
+    await timed("get_chart_data", { chart_ref: pair[0] });
+    await timed("get_chart_state", { chart_ref: pair[0] });
     await timed("list_charts", {});
   }
-  assert.equal((await ok("get_chart_state", { chart_ref: made[0] })).title, "Take 14");
-  assert.equal(deck().slides[1].charts.length, 15);
+  assert.equal((await ok("get_chart_state", { chart_ref: pair[0] })).title, "Take 14");
+  // Fifteen more charts, each on a slide of its own.
+  for (let i = 0; i < 15; i++) {
+    const slide = await ok("add_slide", { layout: "Title Only", title: "Chart " + i });
+    await timed("create_chart", { ...bars, slide_id: slide.slide_id });
+  }
+  for (let i = 0; i < 15; i++) await timed("list_charts", {}, "list_charts of 17");
+  assert.equal(deck().slides.reduce((n, sl) => n + sl.charts.length, 0), 17);
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  console.log("main-path medians: " + Object.entries(spent).map(([k, v]) => `${k} ${median(v).toFixed(1)} ms`).join(", "));
+  console.log("main-path medians: " + Object.entries(spent).map(([k, v]) => `${k} ${median(v).toFixed(1)} ms (${v.length})`).join(", "));
   await ok("close_presentation", { discard: true });
 });

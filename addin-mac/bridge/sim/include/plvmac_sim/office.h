@@ -133,6 +133,10 @@ class Office {
   Deck& deck_;
   std::string folder_;
   int pictures_ = 0;
+  // What deck.txt was last written from: the deck's revision and the
+  // presentations that took the window so far (reads leave both alone).
+  long activations_ = 0;
+  mutable std::pair<long, long> traced_{-1, -1};
 };
 
 }  // namespace plvmac_sim
