@@ -279,6 +279,8 @@ test("bad calls get their errors and leave the deck as it was", { skip }, async 
     ["create_chart", { ...bars, x: -400, y: -300, w: 300, h: 200 }, "invalid_args", /wholly off the slide/],
     ["create_chart", { ...bars, layout: { canvas: { width: -1, height: 300 } } }, "chart_op_refused", /canvas.width must be at least 100/],
     ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_layout", args: { canvas: { width: -1, height: 300 } } }] }, "invalid_args"],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas.width", value: -1 } }] }, "invalid_args", /the canvas width is -1; it is at least 0/],
+    ["set_chart_data", { chart_ref: job.b, chart_data: { ...bars, chartType: "clusteredBar", canvas: { width: 600, height: -2 } } }, "invalid_args"],
     ["create_chart", { ...bars, w: 0, x: 10, y: 10, h: 100 }, "invalid_args"],
     ["create_chart", { ...bars, categories: many }, "invalid_args"],
     ["create_chart", { ...bars, categories: "North" }, "invalid_args"],
