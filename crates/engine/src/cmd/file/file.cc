@@ -276,7 +276,11 @@ Result save(Session& s, const Json& params) {
         kind == FileKind::Json ||
         !cellwright_xlsx::write::left_out(to_encode, cellwright_xlsx::XlsxKind::from_path(target))
              .any();
-    if (whole) doc->saved = snapshot;
+    if (whole) {
+      doc->saved = snapshot;
+    } else {
+      doc->saved.reset();
+    }
     doc->path = std::filesystem::path(target);
   }
   return answer_with(s, Json{{"path", target}, {"bytes", bytes.size()}}, std::move(warnings));
