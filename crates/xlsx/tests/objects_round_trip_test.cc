@@ -17,6 +17,7 @@
 #include "cellwright_xlsx/write.h"
 #include "dump_tool.h"
 #include "peer_tools.h"
+#include "test_package.h"
 #include "write_check.h"
 
 namespace objects_round_trip_test {
@@ -356,6 +357,87 @@ TEST(KeptMedia, OneFilePerDistinctPicture) {
   EXPECT_NE(out["xl/drawings/_rels/drawing2.xml.rels"].find("../media/image1.png"),
             std::string::npos);
   EXPECT_EQ(count_of(out["xl/drawings/drawing1.xml"], "<xdr:pic>"), 4u);
+}
+
+}  // namespace objects_round_trip_test
+
+namespace objects_round_trip_test {
+
+// A package with a link to another workbook and the given cells on its one sheet.
+cellwright_xlsx::package::Bytes linked_book(const std::string& cells, bool with_types = true) {
+  const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  test_package::Parts parts = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + r +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+           r +
+           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><externalReferences>"
+           "<externalReference r:id=\"rId2\"/></externalReferences></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + r +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + r +
+           "/externalLink\" Target=\"externalLinks/externalLink1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet "
+       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           cells + "</sheetData></worksheet>"},
+      {"xl/externalLinks/externalLink1.xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"" +
+           r + "\"><externalBook r:id=\"rId1\"/></externalLink>"},
+      {"xl/externalLinks/_rels/externalLink1.xml.rels",
+       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + r +
+           "/externalLinkPath\" Target=\"file:///srv/prices.xlsx\" TargetMode=\"External\"/>"
+           "</Relationships>"}};
+  if (with_types)
+    parts.push_back(
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/externalLinks/externalLink1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+"
+         "xml\"/></Types>"});
+  return test_package::zip(parts);
+}
+
+// Followers of a shared formula that names another workbook get their own references, as the
+// master moved to their cells; their saved values stay what they show. A link whose target is
+// a URL is kept as it is written.
+TEST(KeptLinks, SharedFormulasNamingAnotherWorkbookKeepTheirOwnReferences) {
+  const auto bytes = linked_book(
+      "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:B3\" si=\"0\">[1]P!B2+$C$1+'[1]Q 1'!A$1"
+      "</f><v>1</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row><row r=\"3\">"
+      "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>");
+  auto r = cellwright_xlsx::read::read_xlsx(bytes);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->warnings.empty()) << r->warnings.front();
+  const auto& sh = *r->workbook.sheets[0];
+  const auto text = [&](std::uint32_t row, std::uint32_t col) {
+    const auto* c = sh.cells.get(row, col);
+    return c && c->formula ? c->formula->text() : std::string("<none>");
+  };
+  EXPECT_EQ(text(1, 0), "[1]P!B2+$C$1+'[1]Q 1'!A$1");
+  EXPECT_EQ(text(1, 1), "[1]P!C2+$C$1+'[1]Q 1'!B$1");
+  EXPECT_EQ(text(2, 0), "[1]P!B3+$C$1+'[1]Q 1'!A$1");
+  EXPECT_EQ(sh.value(2, 0), cellwright_core::value::Value::number(3));
+  const auto out =
+      write_check::unzip(*cellwright_xlsx::write::write_xlsx(r->workbook, XlsxKind::Xlsx));
+  EXPECT_NE(out["xl/externalLinks/_rels/externalLink1.xml.rels"].find(
+                "Target=\"file:///srv/prices.xlsx\" TargetMode=\"External\""),
+            std::string::npos);
+  EXPECT_NE(out["xl/worksheets/sheet1.xml"].find("<f>[1]P!C2+$C$1+'[1]Q 1'!B$1</f><v>2</v>"),
+            std::string::npos);
+
+  // Without the package's content types nothing can be kept: the link goes, said at open and
+  // counted, and its formulas keep their values.
+  auto bare = cellwright_xlsx::read::read_xlsx(
+      linked_book("<row r=\"2\"><c r=\"A2\"><f>[1]P!B2</f><v>7</v></c></row>", false));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->dropped.external_links, 1u);
+  EXPECT_FALSE(bare->workbook.kept);
+  EXPECT_FALSE(bare->workbook.sheets[0]->cells.get(1, 0)->formula);
 }
 
 }  // namespace objects_round_trip_test

@@ -434,7 +434,9 @@ bool KeptReader::links(read::Ctx& ctx, const std::vector<PreservedRel>& rels, co
   }
   element += "</externalReferences>";
   if (count == 0) return true;
-  if (!enabled_) why = "the package's content types could not be read";
+  if (!enabled_)
+    why = strict_ ? "links of a Strict Open XML workbook are not kept"
+                  : "the package's content types could not be read";
   Preserved held;
   std::unordered_set<std::string> seen;
   // The other workbooks are named, never opened: their paths are kept as text.
