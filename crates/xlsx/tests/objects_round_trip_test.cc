@@ -441,3 +441,41 @@ TEST(KeptLinks, SharedFormulasNamingAnotherWorkbookKeepTheirOwnReferences) {
 }
 
 }  // namespace objects_round_trip_test
+
+namespace objects_round_trip_test {
+
+// A macro project the model holds without its kept parts (read from a JSON workbook) goes into
+// a macro-enabled package as the usual part; kept parts that no longer hold the model's
+// project are not written.
+TEST(KeptMacros, AProjectOnlyTheModelHoldsIsWrittenAsTheUsualPart) {
+  cellwright_model::workbook::Workbook wb;
+  wb.vba_project = std::vector<std::uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0, 1, 2};
+  auto stale = std::make_shared<Preserved>();
+  stale->macro_rels = {{"rId9", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+                        "xl/vbaProject.bin", false}};
+  cellwright_model::preserved::PreservedPart old;
+  old.name = "xl/vbaProject.bin";
+  old.content_type = "application/vnd.ms-office.vbaProject";
+  old.data = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{9, 9});
+  stale->macro_parts = {old};
+  for (const auto& kept : {std::shared_ptr<Preserved>(), stale}) {
+    wb.kept = kept;
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsm);
+    ASSERT_TRUE(bytes);
+    const auto out = write_check::unzip(*bytes);
+    EXPECT_EQ(out["xl/vbaProject.bin"], std::string("\xD0\xCF\x11\xE0\0\1\2", 7));
+    EXPECT_NE(
+        out["[Content_Types].xml"].find("<Override PartName=\"/xl/vbaProject.bin\" "
+                                        "ContentType=\"application/vnd.ms-office.vbaProject\"/>"),
+        std::string::npos);
+    EXPECT_NE(out["xl/_rels/workbook.xml.rels"].find(
+                  "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+                  "Target=\"/xl/vbaProject.bin\""),
+              std::string::npos);
+    EXPECT_EQ(count_of(out["xl/_rels/workbook.xml.rels"], "vbaProject"), 2u);  // type and target
+  }
+  EXPECT_FALSE(write_check::unzip(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx))
+                   .has("xl/vbaProject.bin"));
+}
+
+}  // namespace objects_round_trip_test
