@@ -33,14 +33,11 @@ Workbook numbers_and_words(std::uint32_t rows) {
   return wb;
 }
 
-Session session_of(Workbook wb) {
-  Session s;
-  s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
-  return s;
-}
+void open(Session& s, Workbook wb) { s.add_document(DocState(std::move(wb), std::nullopt, "Bench")); }
 
 void BM_BuildPdf2000x10(benchmark::State& state) {
-  Session s = session_of(numbers_and_words(2000));
+  Session s;
+  open(s, numbers_and_words(2000));
   std::size_t pages = 0;
   for (auto _ : state) {
     auto r = print::build_pdf(s, cellwright_engine::cmd::Json::object(), "file.exportPdf");
@@ -53,7 +50,8 @@ BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPreview100Pages(benchmark::State& state) {
   // 45 rows to a Letter page and ten columns to its width: 4,500 rows are 100 pages.
-  Session s = session_of(numbers_and_words(4500));
+  Session s;
+  open(s, numbers_and_words(4500));
   for (auto _ : state) {
     auto r = s.execute("file.printPreview", "{}");
     benchmark::DoNotOptimize(r);
