@@ -1,10 +1,11 @@
 // Printing: the PDF of a 2,000 × 10 sheet of numbers and words, the print preview of a
-// 100-page sheet (the page break preview reruns it after each change), and the band split
-// over every row of a sheet.
+// 100-page sheet (the page break preview reruns it after each change), the band split over
+// every row of a sheet and the page grid's hit tests (five of them an iteration).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "cellwright_engine/paper.h"
 #include "cellwright_engine/session.h"
 #include "cmd/print/print.h"
 
@@ -33,7 +34,9 @@ Workbook numbers_and_words(std::uint32_t rows) {
   return wb;
 }
 
-void open(Session& s, Workbook wb) { s.add_document(DocState(std::move(wb), std::nullopt, "Bench")); }
+void open(Session& s, Workbook wb) {
+  s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
+}
 
 void BM_BuildPdf2000x10(benchmark::State& state) {
   Session s;
@@ -74,5 +77,22 @@ void BM_SplitBandsAllRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitBandsAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_PageGridHitTests(benchmark::State& state) {
+  Workbook wb = numbers_and_words(2000);
+  for (std::uint32_t r = 0; r < 2000; r += 13) wb.sheet_mut(0)->rows[r].size = 33;
+  const auto grid = *cellwright_engine::paper::PageGrid::build(wb, 0, 5000, 200);
+  double x = 0, y = 0;
+  for (auto _ : state) {
+    x = x > 20000 ? 0 : x + 97.3;
+    y = y > 90000 ? 0 : y + 411.7;
+    benchmark::DoNotOptimize(grid.row_at(y));
+    benchmark::DoNotOptimize(grid.col_at(x));
+    benchmark::DoNotOptimize(grid.page_at(x, y));
+    benchmark::DoNotOptimize(grid.on_cells(x, y));
+    benchmark::DoNotOptimize(grid.hf_zone_at(x, y));
+  }
+}
+BENCHMARK(BM_PageGridHitTests);
 
 }  // namespace
