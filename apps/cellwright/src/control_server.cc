@@ -4,8 +4,10 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -94,13 +96,17 @@ class LineReader {
   std::size_t pos_ = 0, len_ = 0;
 };
 
-std::optional<uid_t> proc_peer_uid(std::uint32_t peer_addr, std::uint16_t peer_port, std::uint32_t,
-                                   std::uint16_t our_port) {
-  std::ifstream in("/proc/net/tcp");
+std::string read_table(const char* path) {
+  std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
-  // The peer's own socket: its local end is the peer, its remote end is us.
-  return socket_uid(ss.str(), peer_addr, peer_port, 0x7F000001u, our_port);
+  return ss.str();
+}
+
+std::optional<uid_t> proc_peer_uid(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return peer_owner(read_table("/proc/net/tcp"), read_table("/proc/net/tcp6"), st.st_ino);
 }
 
 struct Server {
@@ -184,11 +190,8 @@ void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    const auto peer_addr = ntohl(peer.sin_addr.s_addr);
     const auto peer_port = ntohs(peer.sin_port);
-    const auto uid = server->options.peer_uid
-                         ? server->options.peer_uid(peer_addr, peer_port, 0x7F000001u, server->port)
-                         : proc_peer_uid(peer_addr, peer_port, 0x7F000001u, server->port);
+    const auto uid = server->options.peer_uid ? server->options.peer_uid(fd) : proc_peer_uid(fd);
     if (!uid || *uid != ::getuid()) {
       cellwright_engine::log::warn(
           kTarget, "refused a control connection from 127.0.0.1:" + std::to_string(peer_port) +
@@ -265,57 +268,123 @@ Verdict check_line(std::string_view bytes) {
   return r;
 }
 
-std::optional<uid_t> socket_uid(std::string_view table, std::uint32_t local_addr,
-                                std::uint16_t local_port, std::uint32_t remote_addr,
-                                std::uint16_t remote_port) {
-  // Rows: "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...",
-  // addresses as the kernel's 32-bit value in hexadecimal (little-endian on this machine's
-  // byte order) and ports in hexadecimal.
-  auto hex = [](std::string_view s, std::uint64_t max) -> std::optional<std::uint64_t> {
-    if (s.empty() || s.size() > 16) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-      int d = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                     : -1;
-      if (d < 0) return std::nullopt;
-      v = v * 16 + static_cast<std::uint64_t>(d);
-    }
-    if (v > max) return std::nullopt;
-    return v;
-  };
-  auto endpoint = [&](std::string_view s, std::uint32_t addr, std::uint16_t port) {
-    const auto colon = s.find(':');
-    if (colon == std::string_view::npos) return false;
-    const auto a = hex(s.substr(0, colon), 0xFFFFFFFFu);
-    const auto p = hex(s.substr(colon + 1), 0xFFFF);
-    // The table prints the address as the in-memory (network order) word read natively.
-    return a && p && ntohl(static_cast<std::uint32_t>(*a)) == addr && *p == port;
-  };
+namespace {
+
+// One row of a kernel socket table, its addresses as sixteen bytes (an IPv4 address as
+// ::ffff:a.b.c.d, as the IPv6 table shows one an IPv6 socket reached it through).
+struct SocketRow {
+  std::array<unsigned char, 16> local{}, remote{};
+  std::uint16_t local_port = 0, remote_port = 0;
+  unsigned state = 0;
+  std::uint64_t uid = 0, inode = 0;
+};
+
+std::optional<std::uint64_t> hex_number(std::string_view s, std::uint64_t max) {
+  if (s.empty() || s.size() > 16) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                         : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<std::uint64_t>(d);
+  }
+  if (v > max) return std::nullopt;
+  return v;
+}
+
+// "ADDR:PORT", the address printed as the in-memory (network order) 32-bit words read in this
+// machine's byte order: one word in the IPv4 table, four in the IPv6 one.
+bool read_endpoint(std::string_view s, std::array<unsigned char, 16>& addr, std::uint16_t& port) {
+  const auto colon = s.find(':');
+  if (colon == std::string_view::npos || (colon != 8 && colon != 32)) return false;
+  const auto p = hex_number(s.substr(colon + 1), 0xFFFF);
+  if (!p) return false;
+  port = static_cast<std::uint16_t>(*p);
+  addr.fill(0);
+  const std::size_t words = colon / 8;
+  unsigned char* out = words == 1 ? addr.data() + 12 : addr.data();
+  if (words == 1) addr[10] = addr[11] = 0xFF;
+  for (std::size_t w = 0; w < words; ++w) {
+    const auto v = hex_number(s.substr(w * 8, 8), 0xFFFFFFFFu);
+    if (!v) return false;
+    const auto word = static_cast<std::uint32_t>(*v);
+    std::memcpy(out + 4 * w, &word, 4);
+  }
+  return true;
+}
+
+template <class Visit>
+void each_row(std::string_view table, Visit&& visit) {
+  // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout
+  // inode ...", blank-separated.
   std::size_t start = 0;
   while (start < table.size()) {
     auto end = table.find('\n', start);
     if (end == std::string_view::npos) end = table.size();
     std::string_view row = table.substr(start, end - start);
     start = end + 1;
-    std::string_view fields[8];
+    std::string_view fields[10];
     std::size_t n = 0;
-    while (n < 8) {
+    while (n < 10) {
       while (!row.empty() && (row.front() == ' ' || row.front() == '\t')) row.remove_prefix(1);
       if (row.empty()) break;
-      auto sp = row.find_first_of(" \t");
+      const auto sp = row.find_first_of(" \t");
       fields[n++] = row.substr(0, sp);
       row.remove_prefix(sp == std::string_view::npos ? row.size() : sp);
     }
-    if (n < 8) continue;
-    if (!endpoint(fields[1], local_addr, local_port) ||
-        !endpoint(fields[2], remote_addr, remote_port))
+    if (n < 10) continue;
+    SocketRow r;
+    const auto state = hex_number(fields[3], 0xFF);
+    const auto uid = cellwright_core::text::read_i64(fields[7]);
+    const auto inode = cellwright_core::text::read_i64(fields[9]);
+    if (!state || !uid || *uid < 0 || *uid > 0xFFFFFFFFll || !inode || *inode < 0) continue;
+    if (!read_endpoint(fields[1], r.local, r.local_port) ||
+        !read_endpoint(fields[2], r.remote, r.remote_port))
       continue;
-    auto uid = cellwright_core::text::read_i64(fields[7]);
-    if (uid && *uid >= 0 && *uid <= 0xFFFFFFFFll) return static_cast<uid_t>(*uid);
+    r.state = static_cast<unsigned>(*state);
+    r.uid = static_cast<std::uint64_t>(*uid);
+    r.inode = static_cast<std::uint64_t>(*inode);
+    visit(r);
   }
-  return std::nullopt;
+}
+
+// States in which the peer's program may still hold its socket: connected, or having shut
+// down its sending side (a client that writes its last line, ends its stream and waits for
+// the answer).
+constexpr unsigned kEstablished = 0x01, kFinWait1 = 0x04, kFinWait2 = 0x05;
+
+}  // namespace
+
+std::optional<uid_t> peer_owner(std::string_view tcp, std::string_view tcp6, std::uint64_t inode) {
+  if (inode == 0) return std::nullopt;
+  std::optional<SocketRow> ours;
+  bool twice = false;
+  const auto find_ours = [&](const SocketRow& r) {
+    if (r.inode != inode) return;
+    if (ours) twice = true;
+    ours = r;
+  };
+  each_row(tcp, find_ours);
+  each_row(tcp6, find_ours);
+  if (!ours || twice) return std::nullopt;
+  std::optional<std::uint64_t> owner;
+  bool unsure = false;
+  const auto find_peer = [&](const SocketRow& r) {
+    if (r.local != ours->remote || r.local_port != ours->remote_port || r.remote != ours->local ||
+        r.remote_port != ours->local_port)
+      return;
+    // An orphan's row names no owner of its own; it proves nothing.
+    if (r.inode == 0 || (r.state != kEstablished && r.state != kFinWait1 && r.state != kFinWait2))
+      return;
+    if (owner && *owner != r.uid) unsure = true;
+    owner = r.uid;
+  };
+  each_row(tcp, find_peer);
+  each_row(tcp6, find_peer);
+  if (!owner || unsure) return std::nullopt;
+  return static_cast<uid_t>(*owner);
 }
 
 std::variant<Started, std::string> start(std::uint16_t port, Options options) {

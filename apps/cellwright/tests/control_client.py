@@ -78,3 +78,27 @@ elif case == "cap":
     show(read_lines(extra, 1))
     for h in held:
         h.close()
+elif case == "burst":
+    # argv[3] connections, each sending a request that would change the window: the even ones
+    # close at once (their socket becomes an orphan the server may see only afterwards), the
+    # odd ones end their stream and wait for whatever comes. Prints how many answers came.
+    answers = 0
+    for i in range(int(sys.argv[3])):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(b'{"method":"echo","id":%d}\n' % i)
+        if i % 2 == 0:
+            s.close()
+            continue
+        s.settimeout(30)
+        s.shutdown(socket.SHUT_WR)
+        answers += sum(1 for l in read_lines(s) if l != "CLOSED")
+        s.close()
+    print("answers", answers)
+elif case == "burst-close":
+    # argv[3] connections that each send a request and close at once, for a server that is
+    # held stopped meanwhile, so that it meets every one only once it is an orphan.
+    for i in range(int(sys.argv[3])):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(b'{"method":"echo","id":%d}\n' % i)
+        s.close()
+    print("sent")

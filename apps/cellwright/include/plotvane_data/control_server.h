@@ -47,20 +47,21 @@ std::string error_line(std::string_view error);
 // The answer text for the client: an object answer gets `id`; others go out unchanged.
 std::string with_id(const std::string& answer_json, const std::string& id_json);
 
-// The uid that owns the TCP socket with this local and remote address in a /proc/net/tcp
-// table (addresses and ports in host order); none when no row matches.
-std::optional<uid_t> socket_uid(std::string_view proc_net_tcp, std::uint32_t local_addr,
-                                std::uint16_t local_port, std::uint32_t remote_addr,
-                                std::uint16_t remote_port);
+// Who owns the other end of the accepted socket whose inode is `inode`, read from the
+// kernel's socket tables (the text of /proc/net/tcp and /proc/net/tcp6). Our own row is found
+// by its inode, which ties the answer to this very connection; the peer's row is the one with
+// the addresses reversed. Only a peer socket that a process still holds proves its owner: a
+// socket its program closed already (an orphan, left in FIN_WAIT2 or TIME_WAIT) shows inode 0
+// and uid 0 whoever made it, so it gives none, as does a table without both rows.
+std::optional<uid_t> peer_owner(std::string_view tcp, std::string_view tcp6, std::uint64_t inode);
 
 struct Options {
   // Asks the window for a frame; callable from any thread.
   std::function<void()> wake;
-  // Who owns the peer's end of a connection, given the peer's and our address and port;
-  // reads /proc/net/tcp when empty.
-  std::function<std::optional<uid_t>(std::uint32_t peer_addr, std::uint16_t peer_port,
-                                     std::uint32_t our_addr, std::uint16_t our_port)>
-      peer_uid;
+  // Who owns the peer's end of an accepted connection (its socket given); reads the
+  // kernel's socket tables when empty. A connection whose owner is not this user, or cannot
+  // be proved, is refused.
+  std::function<std::optional<uid_t>(int fd)> peer_uid;
 };
 
 struct Started {
