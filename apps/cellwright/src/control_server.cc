@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,9 +14,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "cellwright_core/json.h"
 #include "cellwright_core/text_util.h"
@@ -58,11 +61,85 @@ void write_all(int fd, std::string_view s, bool& ok) {
   }
 }
 
-// Reads lines through a buffer, each at most kMaxLine + 1 bytes.
+// The bytes that unfinished requests hold together.
+struct Pending {
+  std::mutex mutex;
+  std::size_t bytes = 0;
+};
+
+// One connection's place among the served ones.
+struct Slot {
+  int fd = -1;
+  bool idle = false;  // waiting for the first byte of its next line
+  std::chrono::steady_clock::time_point idle_since;
+  bool evicted = false;  // closed to make room; the thread only leaves
+};
+
+struct Server {
+  int listen_fd = -1;
+  std::uint16_t port = 0;
+  Options options;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Slot>> slots;
+  Pending pending;
+
+  // Leaves the place; false when it was taken away already.
+  bool leave(const std::shared_ptr<Slot>& slot) {
+    std::lock_guard lock(mutex);
+    if (slot->evicted) return false;
+    std::erase(slots, slot);
+    return true;
+  }
+  // Marks the connection busy for the bytes that arrived; false when it was closed for a
+  // newcomer meanwhile.
+  bool busy(Slot& slot) {
+    std::lock_guard lock(mutex);
+    slot.idle = false;
+    return !slot.evicted;
+  }
+  void rest(Slot& slot) {
+    std::lock_guard lock(mutex);
+    slot.idle = true;
+    slot.idle_since = std::chrono::steady_clock::now();
+  }
+};
+
+// The bytes a connection's unfinished request holds of the shared budget.
+class Held {
+ public:
+  explicit Held(Pending& pool) : pool_(pool) {}
+  ~Held() { release(); }
+  // Takes `more`; when the budget has no room, gives back all this request held, in the same
+  // step, so that of several requests that meet the bound together only as many fail as must.
+  bool take(std::size_t more) {
+    std::lock_guard lock(pool_.mutex);
+    if (pool_.bytes + more > kPendingBytes) {
+      pool_.bytes -= held_;
+      held_ = 0;
+      return false;
+    }
+    pool_.bytes += more;
+    held_ += more;
+    return true;
+  }
+  void release() {
+    std::lock_guard lock(pool_.mutex);
+    pool_.bytes -= held_;
+    held_ = 0;
+  }
+
+ private:
+  Pending& pool_;
+  std::size_t held_ = 0;
+};
+
+// Reads lines through a buffer, each at most kMaxLine + 1 bytes, waiting at most the idle
+// limit for each piece.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
-  enum class Got { Line, End, Error };
+  LineReader(int fd, Server& server, Slot& slot, Held& held)
+      : fd_(fd), server_(server), slot_(slot), held_(held) {}
+  enum class Got { Line, End, Error, Idle, Evicted, Full };
   // The bytes of the next line (with its line feed when there was one); on Error, `error`
   // holds the system's text and `line` what had arrived.
   Got next(std::string& line, std::string& error) {
@@ -74,10 +151,17 @@ class LineReader {
         const void* nl = std::memchr(buf_ + pos_, '\n', avail);
         const std::size_t take =
             nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (buf_ + pos_)) + 1 : avail;
+        if (!held_.take(take)) return Got::Full;
         line.append(buf_ + pos_, take);
         pos_ += take;
         if (nl || line.size() > kMaxLine) return Got::Line;
       }
+      if (line.empty()) server_.rest(slot_);
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(server_.options.idle_limit.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (!server_.busy(slot_)) return Got::Evicted;
+      if (ready == 0) return Got::Idle;
       const ssize_t n = ::recv(fd_, buf_, sizeof buf_, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -92,9 +176,29 @@ class LineReader {
 
  private:
   int fd_;
+  Server& server_;
+  Slot& slot_;
+  Held& held_;
   char buf_[kReadBuffer];
   std::size_t pos_ = 0, len_ = 0;
 };
+
+// Writes a closing error line and gives the client a moment to read it: closing at once on
+// bytes it is still sending would reset the connection and lose the line.
+void close_with(int fd, std::string_view error) {
+  bool ok = true;
+  write_all(fd, error_line(error), ok);
+  ::shutdown(fd, SHUT_WR);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  char sink[kReadBuffer];
+  while (ok) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
+  }
+}
 
 std::string read_table(const char* path) {
   std::ifstream in(path);
@@ -109,38 +213,53 @@ std::optional<uid_t> proc_peer_uid(int fd) {
   return peer_owner(read_table("/proc/net/tcp"), read_table("/proc/net/tcp6"), st.st_ino);
 }
 
-struct Server {
-  int listen_fd = -1;
-  std::uint16_t port = 0;
-  Options options;
-  std::atomic<std::size_t> connections{0};
-};
-
-void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requests) {
+void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot,
+                      RequestSender requests) {
   pthread_setname_np(pthread_self(), "control-conn");
+  const int fd = slot->fd;
   struct Closer {
     Server& s;
-    int fd;
+    const std::shared_ptr<Slot>& slot;
     ~Closer() {
-      ::close(fd);
-      s.connections.fetch_sub(1);
+      // A connection closed for a newcomer was shut down already; its place is the newcomer's.
+      s.leave(slot);
+      ::close(slot->fd);
     }
-  } closer{*server, fd};
+  } closer{*server, slot};
   const int read_fd = ::dup(fd);
   if (read_fd < 0) return;
   struct ReadCloser {
     int fd;
     ~ReadCloser() { ::close(fd); }
   } read_closer{read_fd};
-  LineReader reader(read_fd);
+  Held held(server->pending);
+  LineReader reader(read_fd, *server, *slot, held);
   std::string line, error;
   bool ok = true;
   while (ok) {
+    held.release();
     const auto got = reader.next(line, error);
-    if (got == LineReader::Got::End) return;
-    if (got == LineReader::Got::Error) {
-      if (!line.empty()) write_all(fd, error_line(error), ok);
-      return;
+    switch (got) {
+      case LineReader::Got::Line:
+        break;
+      case LineReader::Got::End:
+      case LineReader::Got::Evicted:
+        return;
+      case LineReader::Got::Error:
+        if (!line.empty()) write_all(fd, error_line(error), ok);
+        return;
+      case LineReader::Got::Idle:
+        close_with(fd, "idle for " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                              server->options.idle_limit)
+                                              .count()) +
+                           " s; closing the connection");
+        return;
+      case LineReader::Got::Full:
+        std::string().swap(line);
+        close_with(fd, "the requests being read hold over " + std::to_string(kPendingBytes) +
+                           " bytes together; closing the connection");
+        return;
     }
     if (line.ends_with('\n')) {
       line.pop_back();
@@ -178,6 +297,33 @@ void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requ
   }
 }
 
+// A place for a new connection: a free one, or the one of the connection idle longest, which
+// is told and shut down. None when every connection is busy with a request.
+std::shared_ptr<Slot> admit(Server& server, int fd) {
+  std::lock_guard lock(server.mutex);
+  if (server.slots.size() >= kMaxConnections) {
+    auto oldest = server.slots.end();
+    for (auto it = server.slots.begin(); it != server.slots.end(); ++it)
+      if ((*it)->idle &&
+          (oldest == server.slots.end() || (*it)->idle_since < (*oldest)->idle_since))
+        oldest = it;
+    if (oldest == server.slots.end()) return nullptr;
+    Slot& gone = **oldest;
+    gone.evicted = true;
+    // The idle connection's thread is waiting to read, so this is the only writer; a client
+    // that reads nothing does not hold the accept thread up.
+    const std::string line = error_line(
+        "closing this idle connection to make room for another client; closing the connection");
+    (void)::send(gone.fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(gone.fd, SHUT_RDWR);
+    server.slots.erase(oldest);
+  }
+  auto slot = std::make_shared<Slot>();
+  slot->fd = fd;
+  server.slots.push_back(slot);
+  return slot;
+}
+
 void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
   pthread_setname_np(pthread_self(), "control");
   while (true) {
@@ -201,23 +347,23 @@ void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
       ::close(fd);
       continue;
     }
-    if (server->connections.fetch_add(1) >= kMaxConnections) {
-      server->connections.fetch_sub(1);
+    auto slot = admit(*server, fd);
+    if (!slot) {
       bool ok = true;
       write_all(fd,
                 error_line("too many control connections (at most " +
                            std::to_string(kMaxConnections) + "); closing the connection"),
                 ok);
       cellwright_engine::log::warn(
-          kTarget,
-          "refused a control connection: " + std::to_string(kMaxConnections) + " are open already");
+          kTarget, "refused a control connection: " + std::to_string(kMaxConnections) +
+                       " are busy with requests already");
       ::close(fd);
       continue;
     }
     try {
-      std::thread(serve_connection, server, fd, requests).detach();
+      std::thread(serve_connection, server, slot, requests).detach();
     } catch (const std::system_error&) {
-      server->connections.fetch_sub(1);
+      server->leave(slot);
       ::close(fd);
     }
   }

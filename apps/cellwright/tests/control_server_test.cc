@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "plotvane_data/control_server.h"
@@ -140,8 +142,10 @@ std::string run_client(std::uint16_t port, const std::string& args, const std::s
 // A stand-in for the window: answers every request on its own thread, the way the frame loop
 // does, echoing the method and parameters.
 struct FakeWindow {
-  explicit FakeWindow(std::optional<uid_t> peer = std::nullopt) {
+  explicit FakeWindow(std::optional<uid_t> peer = std::nullopt,
+                      std::chrono::milliseconds idle = kIdleLimit) {
     Options o;
+    o.idle_limit = idle;
     o.wake = [this] { wakes.fetch_add(1); };
     if (peer) o.peer_uid = [peer](int) { return peer; };
     auto started = start(0, std::move(o));
@@ -315,6 +319,27 @@ struct ChildWindow {
   std::string client(const std::string& args, const std::string& prefix) {
     return run_client(port, args, prefix);
   }
+  // Waits until the listening socket's queue of connections not yet accepted is empty (its
+  // row's receive queue counts them).
+  void drain() const {
+    char port_hex[8];
+    std::snprintf(port_hex, sizeof port_hex, ":%04X", port);
+    for (int tries = 0; tries < 2000; ++tries) {
+      std::ifstream in("/proc/net/tcp");
+      std::string row;
+      bool waiting = false;
+      while (std::getline(in, row)) {
+        std::istringstream fields(row);
+        std::string sl, local, remote, state, queues;
+        fields >> sl >> local >> remote >> state >> queues;
+        if (state == "0A" && local.ends_with(port_hex) && !queues.ends_with(":00000000"))
+          waiting = true;
+      }
+      if (!waiting) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the program did not take its waiting connections";
+  }
   pid_t pid = -1;
   int to_child = -1, from_child = -1;
   std::uint16_t port = 0;
@@ -348,8 +373,8 @@ TEST(ControlServer, AnotherUsersRequestsNeverRun) {
         ::kill(w.pid, SIGSTOP);
         EXPECT_EQ(w.client("burst-close 50", prefix), "sent\n");
         ::kill(w.pid, SIGCONT);
-        // Room in the listen queue again before the next round stops the program.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The program takes every waiting connection before the next round stops it again.
+        w.drain();
       }
       EXPECT_EQ(w.client("burst 200", prefix), "answers 0\n");
     }
@@ -361,13 +386,42 @@ TEST(ControlServer, AnotherUsersRequestsNeverRun) {
   }
 }
 
-TEST(ControlServer, ConnectionsAreCapped) {
+TEST(ControlServer, ANewClientAlwaysFindsAPlace) {
   FakeWindow w;
-  // Fifteen held connections leave room for one more; sixteen do not. (In this order, so that
-  // connections still closing from the first run only make the second stricter.)
-  EXPECT_EQ(w.client("cap 15"),
-            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+  const std::string served =
+      "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n";
+  // Fifteen idle connections leave a place free; sixteen, the most, give up the one idle
+  // longest to the newcomer.
+  EXPECT_EQ(w.client("cap 15"), served + "OPEN\n");
   EXPECT_EQ(w.client("cap 16"),
+            served +
+                "{\"error\":\"closing this idle connection to make room for another client; "
+                "closing the connection\",\"ok\":false}\nCLOSED\n");
+  // Sixteen in the middle of their requests are not idle: the newcomer is refused.
+  EXPECT_EQ(w.client("cap-busy 16"),
             "{\"error\":\"too many control connections (at most 16); closing the "
-            "connection\",\"ok\":false}\n");
+            "connection\",\"ok\":false}\nCLOSED\n");
+}
+
+TEST(ControlServer, IdleConnectionsTimeOut) {
+  FakeWindow w(std::nullopt, std::chrono::milliseconds(1500));
+  const std::string idle = "{\"error\":\"idle for 1 s; closing the connection\",\"ok\":false}\n";
+  EXPECT_EQ(w.client("idle 0"), idle + "CLOSED\n");
+  EXPECT_EQ(w.client("idle 2"),
+            "{\"id\":0,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n"
+            "{\"id\":1,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n" +
+                idle + "CLOSED\n");
+  // A request line that stops halfway times out too.
+  EXPECT_EQ(w.client(raw("{\"method\":", "close")), idle + "CLOSED\n");
+}
+
+TEST(ControlServer, UnfinishedRequestsShareOneBudget) {
+  FakeWindow w;
+  // Two lines of 60 MiB fit the budget of two longest lines; the third does not.
+  const std::string size = std::to_string(60u << 20);
+  EXPECT_EQ(w.client("budget"),
+            "{\"error\":\"the requests being read hold over 134217728 bytes together; closing the "
+            "connection\",\"ok\":false} / CLOSED\n"
+            "{\"id\":null,\"ok\":true,\"result\":" +
+                size + "}\n{\"id\":null,\"ok\":true,\"result\":" + size + "}\n");
 }

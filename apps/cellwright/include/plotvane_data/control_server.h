@@ -6,7 +6,8 @@
 // Anyone on the machine can reach a loopback port, and a request can open, save and write
 // any path the user can, so a connection is served only when the peer's socket belongs to
 // the same user; a bounded number of connections is served at once, since each may hold a
-// request line of up to 64 MiB.
+// request line of up to 64 MiB. A new client always finds a place: when all are taken, the
+// connection idle longest is closed for it, and idle connections time out anyway.
 
 #include <sys/types.h>
 
@@ -26,6 +27,12 @@ inline constexpr std::size_t kMaxLine = 67108864;
 inline constexpr std::size_t kReadBuffer = 8192;
 inline constexpr std::size_t kMaxConnections = 16;
 inline constexpr auto kAnswerTimeout = std::chrono::seconds(60);
+// A connection that sends nothing for this long is closed, so idle clients cannot hold the
+// places of others for ever.
+inline constexpr auto kIdleLimit = std::chrono::seconds(300);
+// What the request lines being read, and the requests they made until answered, may hold
+// together: two of the longest lines.
+inline constexpr std::size_t kPendingBytes = 2 * kMaxLine;
 
 // What one request line comes to.
 struct Skip {};
@@ -62,6 +69,7 @@ struct Options {
   // kernel's socket tables when empty. A connection whose owner is not this user, or cannot
   // be proved, is refused.
   std::function<std::optional<uid_t>(int fd)> peer_uid;
+  std::chrono::milliseconds idle_limit = kIdleLimit;
 };
 
 struct Started {
