@@ -288,6 +288,17 @@ class SheetApp {
   void draw_regions(tk::Context& ctx);
   void autosave_step(double t1);
   void update_title(tk::Context& ctx);
+  // What a frame may change that the parts drawn before the change already showed.
+  struct FrameStamp {
+    std::uint64_t doc = 0, revision = 0;
+    std::size_t sheet = 0, undo = 0, documents = 0;
+    cellwright_engine::selection::Selection selection;
+    std::pair<float, float> view;
+    bool modified = false, editing = false, backstage = false, message = false, name_box = false;
+    std::string dialog;
+    friend bool operator==(const FrameStamp&, const FrameStamp&) = default;
+  };
+  FrameStamp frame_stamp() const;
 };
 
 }  // namespace cellwright_ui

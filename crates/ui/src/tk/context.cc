@@ -223,7 +223,11 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   }
   waiting.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(i)),
                  std::make_move_iterator(all.end()));
-  if (!waiting.empty()) repaint = true;
+  // Input may change what the frame shows after the part that shows it was painted (a
+  // click's release selects a cell the grid has already drawn), so a frame that took input
+  // asks for the next one; waiting events need it anyway. Without this the change would
+  // only appear at the host's next idle wake.
+  if (i > 0 || !waiting.empty()) repaint = true;
   io.MousePos = pointer ? ImVec2(pointer->x, pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
   for (int b = 0; b < 3; ++b) io.MouseDown[b] = buttons[b];
   io.MouseWheel = scroll.y;
