@@ -19,6 +19,9 @@ extern "C" void* glfwGetX11Display(void);
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <map>
 
 #include "tk/x11_move.h"
@@ -168,6 +171,8 @@ struct Window::Impl {
   bool gl_ready = false;
   std::string clip_keep;
   std::vector<std::string> dropped;
+  // The pointer's place in window pixels as the last move event gave it.
+  std::optional<std::pair<double, double>> last_cursor;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -224,12 +229,20 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
   glfwSetCursorPosCallback(w->impl_->win, [](GLFWwindow* gw, double x, double y) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     const float z = m->ctx.zoom_factor();
+    m->last_cursor = {x, y};
     m->events.push_back(Event::moved({static_cast<float>(x) / z, static_cast<float>(y) / z}));
   });
   glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int mods) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    // Where the pointer was when the button changed: the last move the window system
+    // reported before it. Asking the server instead gives where the pointer is now, so a
+    // quick drag whose moves are already queued would press at its end.
     double x = 0, y = 0;
-    glfwGetCursorPos(gw, &x, &y);
+    if (m->last_cursor) {
+      std::tie(x, y) = *m->last_cursor;
+    } else {
+      glfwGetCursorPos(gw, &x, &y);
+    }
     const float z = m->ctx.zoom_factor();
     const Vec2 p{static_cast<float>(x) / z, static_cast<float>(y) / z};
     const Button btn = b == GLFW_MOUSE_BUTTON_RIGHT ? Button::Secondary
