@@ -140,8 +140,14 @@ Context::~Context() {
     ImGui::SetCurrentContext(impl_->gui);
     ImGui::EndFrame();
   }
+  // The atlases of their own go first; the default one's font data stays lent until the
+  // library's atlas, which holds it, is gone with the library's context.
+  impl_->retired.clear();
+  std::unique_ptr<Impl::KeyAtlas> in_library;
+  for (auto& [key, a] : impl_->atlases)
+    if (!a->atlas) in_library = std::move(a);
+  impl_->atlases.clear();
   ImGui::DestroyContext(impl_->gui);
-  take_back(impl_->atlas_fonts);
 }
 
 void Context::set_clock(std::function<double()> clock) { impl_->clock = std::move(clock); }
@@ -274,7 +280,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.last_frame_ms = now;
   io.DisplaySize = ImVec2(screen_size.x, screen_size.y);
   io.DisplayFramebufferScale = ImVec2(m.zoom, m.zoom);
-  if (m.fonts_dirty) m.rebuild_atlas();
+  m.maintain_atlases();
   if (m.style_dirty || m.theme() != m.applied_theme) m.apply_style();
   m.apply_input(std::move(events));
   ImGui::NewFrame();
