@@ -395,6 +395,41 @@ TEST_F(DialogWindow, EscapeInATextBoxClosesAndTheParentComesBack) {
   EXPECT_FALSE(h.app.dialog);
 }
 
+// Ctrl+A in a text field selects all of its text, so the next key replaces the whole of it,
+// in every kind of field a dialog has: the one-line boxes, a box that takes line breaks, and
+// a field that opens with the focus.
+TEST_F(DialogWindow, CtrlASelectsTheWholeTextOfAField) {
+  script_missing_handlers(h);
+  struct Case {
+    const char* dialog;
+    json params;
+    const char* value;  // the field's member of the dialog's values
+    const char* seed;   // its text before, which a click finds
+  } cases[] = {
+      {"find", json::object(), "what", "findme"},
+      {"find", {{"replace", true}}, "with", "other"},
+      {"renameSheet", json::object(), "name", "Sheet1"},
+      {"comment", {{"threaded", false}}, "text", "a note"},
+  };
+  const tk::Modifiers ctrl{true, false, false, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.value);
+    open_dialog(c.dialog, c.params);
+    h.app.dialog->set_value(c.value, json(c.seed).dump());
+    h.settle();
+    auto box = h.text_rect(c.seed, "dialog");
+    ASSERT_TRUE(box);
+    h.click({box->right - 2, box->center().y});
+    press(tk::Key::A, ctrl);
+    press(tk::Key::Backspace);
+    type("new");
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(values(*h.app.dialog)[c.value], "new");
+    h.app.dialog.reset();
+    h.settle();
+  }
+}
+
 // The note box takes line breaks: Enter types one there and Ctrl+Enter confirms the note.
 TEST_F(DialogWindow, EnterInTheNoteBoxTypesALineBreak) {
   script_missing_handlers(h);

@@ -327,6 +327,15 @@ bool Context::consume_key(Key k, Modifiers mods) {
   if (e != ev.end()) ev.erase(e);
   return true;
 }
+void Context::swallow_key(Key k) {
+  auto& p = impl_->pressed;
+  p.erase(std::remove_if(p.begin(), p.end(), [&](const auto& e) { return e.first == k; }),
+          p.end());
+  auto& ev = impl_->frame_events;
+  ev.erase(std::remove_if(ev.begin(), ev.end(),
+                          [&](const Event& e) { return e.kind == Event::Kind::Key && e.key == k; }),
+           ev.end());
+}
 std::optional<Vec2> Context::pointer() const { return impl_->pointer; }
 bool Context::pointer_down(Button b) const { return impl_->buttons[static_cast<int>(b)]; }
 void Context::set_cursor(Cursor c) { impl_->cursor = c; }
