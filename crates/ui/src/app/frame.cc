@@ -81,6 +81,46 @@ void SheetApp::logic(tk::Context& ctx) {
   control::poll(*this, ctx);
   open_handed_over_files();
   if (session().documents.empty()) session().new_workbook();
+  quit_step(ctx);
+}
+
+void SheetApp::request_quit() {
+  if (quitting) return;
+  quitting = true;
+  quit_asking.reset();
+}
+
+bool SheetApp::may_close() const {
+  if (quit_without_asking || quit_answered) return true;
+  const auto& docs = session().documents;
+  return std::none_of(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
+}
+
+void SheetApp::quit_step(tk::Context& ctx) {
+  if (!quitting || dialog || message) return;
+  auto& docs = session().documents;
+  if (quit_asking) {
+    // The page about that workbook has closed: when it is still open with its changes, the
+    // person chose Cancel (or the save did not happen), and the quit ends there.
+    const auto asked = std::find_if(docs.begin(), docs.end(),
+                                    [&](const auto& d) { return d.uid == *quit_asking; });
+    quit_asking.reset();
+    if (asked != docs.end() && asked->modified()) {
+      quitting = false;
+      return;
+    }
+  }
+  const auto next = std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
+  if (next != docs.end()) {
+    session().active = static_cast<std::size_t>(next - docs.begin());
+    quit_asking = next->uid;
+    open_dialog("saveChanges", Json{{"title", next->display_title()}}.dump());
+    ctx.request_repaint();
+    return;
+  }
+  quitting = false;
+  quit_answered = true;
+  ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
 }
 
 void SheetApp::open_handed_over_files() {
