@@ -186,6 +186,45 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
             long(axis.w * 0.9));
 }
 
+// A hand on a mouse moves onto a bar before it right-clicks it, and often
+// clicked that bar just before: the menu opens for the bar each way, as it
+// does for a right press that came without a move.
+TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const std::string place = "place c1 100 80 " + example.string() + "\n" +
+                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+                            "click c1 center\n";
+  // Where the bar is: the pointer's report of it.
+  const std::string where = run(place + "point c1 segment-0-1\n");
+  const auto said = sim_run::lines_of(where, "point segment-0-1 ");
+  ASSERT_EQ(said.size(), 1u) << where;
+  std::istringstream f(said[0].substr(std::string("point segment-0-1 ").size()));
+  std::string x, y;
+  f >> x >> y;
+  const std::string press = "right-down " + x + " " + y + "\nright-up " + x + " " + y + "\n";
+  struct Case {
+    const char* name;
+    std::string steps;
+  } cases[] = {
+      {"pressed without a move", press},
+      {"after a move onto it", "right-click c1 segment-0-1\n"},
+      {"after its own menu was closed",
+       "right-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\nkey 53\nwait 100\n"
+       "right-click c1 segment-0-1\n"},
+      {"after a left click on it", "click c1 segment-0-1\nright-click c1 segment-0-1\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = run(place + c.steps + "wait-log 10000 \"ev\":\"popup\"\n");
+    const std::string log = slurp(folder / "events.jsonl");
+    ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << c.name << "\n" << out << log;
+    std::string last;
+    for (const auto& l : sim_run::lines_of(log, ""))
+      if (l.find("\"ev\":\"shared_right\"") != std::string::npos) last = l;
+    EXPECT_NE(last.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos)
+        << c.name << ": " << last;
+  }
+}
+
 // A user selects a part of a chart and presses Delete: a tick label, an
 // arrow, a shaded region and a text box each leave the slide, and the rest
 // stays.
