@@ -1521,6 +1521,14 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "parts") {
+      // Where the helper last said a chart's parts are: id and box in slide
+      // points.
+      if (const auto* c = deck.chart(rest))
+        for (const auto& [id, b] : c->geometry)
+          std::cout << "part " << rest << " " << id << " " << b.x << " " << b.y << " " << b.w << " "
+                    << b.h << "\n";
+      std::cout << "parts " << rest << " end\n";
     } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file" || cmd == "xl-select" ||
                cmd == "xl-log") {
       // The Excel link as the VBA drives it. "xl OP JSON": the request through
