@@ -994,11 +994,17 @@ int run_main(const std::vector<std::string>& args) {
     describe();
     if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
   };
+  // PowerPoint selects the chart an insert just put on the slide, once the
+  // insert is over (the selection change reaches the library afterwards).
+  auto select_inserted = [&] {
+    if (!vba.inserted.empty()) select(std::exchange(vba.inserted, std::string()));
+  };
   auto drain_for = [&](double ms) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     do {
       lib.run_queue();
+      select_inserted();
       plvmac_sim::kit_windows::pump();
       plvmac_sim::web::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1397,6 +1403,7 @@ int run_main(const std::vector<std::string>& args) {
       if (lib.insert_type) lib.insert_type(rest.c_str());
       const long long r = vba.call(3, 0);
       std::cout << "insert " << r << "\n";
+      select_inserted();
       if (r != 1) status = 1;
     } else if (cmd == "clock") {
       // Time passes for the library's timers without waiting for it:
