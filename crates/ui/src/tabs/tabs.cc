@@ -223,6 +223,10 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
                                                  Json{{"name", text}, {"sheet", tab.index}}.dump());
                               }
                               app.grid.rename.reset();
+                              // The Enter or Escape that ended the rename is the field's: the
+                              // grid, drawn after the tabs, must not move the active cell too.
+                              ctx.swallow_key(tk::Key::Enter);
+                              ctx.swallow_key(tk::Key::Escape);
                             }
                           });
                     }
