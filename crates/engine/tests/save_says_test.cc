@@ -181,8 +181,10 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "chart.xlsx", "", "The saved file lacks 1 chart: this version cannot write them to xlsx.",
        true},
       {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
-       "The saved file lacks the macros (VBA project): an .xlsx file cannot hold them; save it as "
-       ".xlsm to keep them.",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
+       true},
+      {"macros saved as a template without macros", with_macros(), nullptr, "macros.xltx", "",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
        true},
       {"an embedded document whose rows moved", with_embedded(), insert_rows, "moved.xlsx", "",
        "The saved file lacks 1 embedded document: rows or columns under them were inserted or "

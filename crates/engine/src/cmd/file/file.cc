@@ -47,8 +47,8 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
         cellwright_xlsx::write::left_out(encoded, cellwright_xlsx::XlsxKind::from_path(target));
     if (left.macros != 0) {
       out.push_back(
-          "The saved file lacks the macros (VBA project): an .xlsx file cannot hold them; save "
-          "it as .xlsm to keep them.");
+          "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold "
+          "them.");
       left.macros = 0;
     }
     if (left.embedded_objects != 0 || left.form_controls != 0) {
