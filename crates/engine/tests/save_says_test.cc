@@ -352,7 +352,8 @@ TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
   p.sheet_data =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"C2\"><f>[1]P!B2+A1+SUM('[1]Q "
       "r'!$A$1:$B$2)</f><v>5</v></c></row><row r=\"3\"><c "
-      "r=\"C3\"><f>[1]P!B3*2</f><v>6</v></c></row>";
+      "r=\"C3\"><f>[1]P!B3*2</f><v>6</v></c></row><row r=\"5\"><c r=\"E5\"><f>[1]P!A1+Data!B9"
+      "</f><v>7</v></c></row>";
   write("in.xlsx", p.bytes());
   EXPECT_TRUE(ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump())["warnings"].empty());
   ok(s, "home.insertRows", R"({"rows":"1:1"})");
@@ -365,6 +366,11 @@ TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
   ok(s, "home.deleteRows", R"({"rows":"2:2"})");
   EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
   EXPECT_EQ(sheet().value(1, 2), cellwright_core::value::Value::number(5));
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+Data!B9");
+  // A sheet of this workbook renamed is renamed in them too; the other workbook's are not.
+  ok(s, "sheet.rename", R"({"sheet":"Data","name":"Q r"})");
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+'Q r'!B9");
+  EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
   ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
   const std::string text = saved_part("out.xlsx", "xl/worksheets/sheet1.xml");
   EXPECT_NE(text.find("<f>[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)</f><v>5</v>"), std::string::npos)

@@ -12,16 +12,14 @@
 
 namespace cellwright_engine::cmd::edit {
 
-namespace {
-
 // A formula that names another workbook ("[1]Prices!B2", "'[1]My prices'!B2:B4",
-// "[1]!Rate") does not parse; its own references must follow the change all the same. Each
+// "[1]!Rate") does not parse; its own references must follow edits all the same. Each
 // reference into the other workbook is set aside behind a name of its own, the rest parsed
-// and moved, and the references put back unchanged: the other workbook's cells do not move.
-// None when nothing changes or the rest does not parse either.
-std::optional<std::string> adjust_around_books(std::string_view text, std::string_view own,
-                                               std::string_view sheet_name,
-                                               const cellwright_formula::adjust::Change& change) {
+// and rewritten, and the references put back unchanged: the other workbook's cells do not
+// move and its sheets are not renamed.
+std::optional<std::string> rewrite_around_books(
+    std::string_view text,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn) {
   const auto ref_char = [](char c) {
     return plv_base::ascii::is_alnum(c) || c == '$' || c == '_' || c == '.' || c == ':';
   };
@@ -85,8 +83,7 @@ std::optional<std::string> adjust_around_books(std::string_view text, std::strin
   auto* expr = std::get_if<cellwright_formula::ast::Expr>(&parsed);
   if (expr == nullptr) return std::nullopt;
   const std::string before = cellwright_formula::printer::print(*expr);
-  std::string moved = cellwright_formula::printer::print(
-      cellwright_formula::adjust::adjust(std::move(*expr), own, sheet_name, change));
+  std::string moved = cellwright_formula::printer::print(fn(std::move(*expr)));
   if (moved == before) return std::nullopt;
   for (std::size_t k = books.size(); k-- > 0;) {
     const std::string mark = "_cw_book_ref_" + std::to_string(k) + "_";
@@ -96,8 +93,6 @@ std::optional<std::string> adjust_around_books(std::string_view text, std::strin
   }
   return moved;
 }
-
-}  // namespace
 
 void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
                           const cellwright_formula::adjust::Change& change) {
@@ -117,7 +112,10 @@ void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
     for (const auto& [pos, formula] : found) {
       auto expr = formula->expr_arc();
       if (!expr) {
-        if (auto text = adjust_around_books(formula->text(), own, sheet_name, change))
+        auto moved = [&](cellwright_formula::ast::Expr e) {
+          return cellwright_formula::adjust::adjust(std::move(e), own, sheet_name, change);
+        };
+        if (auto text = rewrite_around_books(formula->text(), moved))
           if (auto* cell = target->cells.get_mut(pos.row, pos.col))
             cell->formula = cellwright_model::cell::FormulaRef::make(
                 cellwright_model::cell::Formula::stored(*text, formula->array())
