@@ -109,6 +109,17 @@ Package with_embedded() {
   return p;
 }
 
+Package with_embedded_and_link() {
+  Package p = with_embedded();
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts.push_back(
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"});
+  return p;
+}
+
 Package with_activex() {
   Package p;
   p.sheet_tail = "<controls><control shapeId=\"1025\" r:id=\"rIdC\" name=\"Button\"/></controls>";
@@ -211,6 +222,11 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 link to another workbook of the file that was opened: they were "
        "removed when it was read.",
        false},
+      {"an embedded document and a link saved as JSON", with_embedded_and_link(), nullptr,
+       "embedded.json", "",
+       "The saved file lacks 1 embedded document and 1 link to another workbook: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
       {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
        "was read.",
