@@ -978,6 +978,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_excel", lib.exports.excel);
   find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
   find(lib.handle, "plvmac_open_sheet", lib.exports.open_sheet);
+  find(lib.handle, "plvmac_selected", lib.exports.selected);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
