@@ -212,7 +212,11 @@ void draw_block(Page& page, SheetPass& s, const Block& b) {
   }
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
-    if (sheet.cell_pictures.count(CellRef(c.row, c.col))) continue;  // pictures: not printed yet
+    if (const auto pic = sheet.cell_pictures.find(CellRef(c.row, c.col));
+        pic != sheet.cell_pictures.end()) {
+      if (pic->second) draw_cell_picture(page, *pic->second, r, k);
+      continue;
+    }
     print_cell_text(page, c.look, b, c.row, c.col, r, merged, c.merge.has_value());
   }
   page.restore();
@@ -436,6 +440,7 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
           const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
           draw_block(page, s, b);
           if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
+          if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
           x = b.xs.back();
           next_y = b.ys.back();
         }
@@ -462,7 +467,8 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
       for (const auto& image : page.images())
         used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
       if (used > input.budget)
-        return plv_base::fail("the print job needs more than " + std::to_string(input.budget >> 20) +
+        return plv_base::fail("the print job needs more than " +
+                              std::to_string(input.budget >> 20) +
                               " MiB; print fewer pages, a smaller range or fit it to fewer pages");
     }
   }
