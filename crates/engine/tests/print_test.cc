@@ -605,6 +605,18 @@ TEST_F(PrintCommands, ExportReturnsBase64OrWritesTheFile) {
             std::string::npos);
 }
 
+TEST_F(PrintCommands, AMillionRowsFittedToOnePageStopAtTheLimitAndSaySo) {
+  set("A1", "first");
+  set("A1000000", "last");
+  ok(s, "pageLayout.pageSetup", R"({"fitToPage": true, "printArea": "A:A"})");
+  const Json r = ok(s, "file.exportPdf");
+  EXPECT_EQ(r["pages"], 2000);
+  EXPECT_EQ(r["truncated"], true);
+  const Json preview = ok(s, "file.printPreview", R"({"page": 1})");
+  EXPECT_EQ(preview["page"]["scale"], 10.0);
+  EXPECT_EQ(preview["truncated"], true);
+}
+
 TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {
   for (int r = 1; r <= 60; ++r) set("A" + std::to_string(r), std::to_string(r));
   ok(s, "pageLayout.pageSetup", R"({"scale": 85, "paper": "a4"})");
