@@ -309,23 +309,8 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     l.data_bar = c->data_bar;
     l.hide_value = c->hide_text;
     if (c->style) {
-      const auto& rs = *c->style;
-      if (rs.fill.pattern != PatternType::None) st.fill = rs.fill;
-      if (!rs.font.color.is_auto()) {
-        st.font.color = rs.font.color;
-        l.cf_font_color = true;
-      }
-      st.font.bold = st.font.bold || rs.font.bold;
-      st.font.italic = st.font.italic || rs.font.italic;
-      st.font.strike = st.font.strike || rs.font.strike;
-      if (rs.font.underline != cellwright_model::style::Underline::None)
-        st.font.underline = rs.font.underline;
-      if (!rs.num_fmt.is_general()) st.num_fmt = rs.num_fmt;
-      for (auto [mine, theirs] : {std::pair{&st.borders.left, &rs.borders.left},
-                                  {&st.borders.right, &rs.borders.right},
-                                  {&st.borders.top, &rs.borders.top},
-                                  {&st.borders.bottom, &rs.borders.bottom}})
-        if (theirs->style != BorderStyle::None) *mine = *theirs;
+      cf::lay_over(st, *c->style);
+      l.cf_font_color = !c->style->font.color.is_auto();
     }
   }
   const auto& fill = st.fill;
