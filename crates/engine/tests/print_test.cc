@@ -543,6 +543,28 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
 }
 
+TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 3; ++r)
+    sh->set_value(r, 0, Value::number(r == 0 ? 10 : r == 1 ? 50 : 100));
+  cellwright_model::features::CondFormat f;
+  f.ranges = {*RangeRef::parse("A1:A3")};
+  cellwright_model::features::CfRule::DataBar bar;
+  bar.show_value = false;
+  f.rule.kind = bar;
+  sh->cond_formats.push_back(f);
+  const std::string pdf = render(wb).bytes;
+  // A1's bar: 19 % of the cell's width less 3 px, inset 1.5 px (1.125 points), in the bar's
+  // colour.
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) +
+                     "\n51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
+                     cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re f"),
+            std::string::npos);
+  EXPECT_EQ(pdf.find("(10) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
+}
+
 TEST(PrintRender, WrapLinesBreaksWordsAndCharacters) {
   const cellwright_pdf::Font f{0};
   EXPECT_EQ(wrap_lines("aa bb", f, 10, 1000), (std::vector<std::string>{"aa bb"}));
