@@ -70,6 +70,8 @@ TextRun run_of(const Value& v) {
   return r;
 }
 
+constexpr double kMaxTableSide = 75;
+
 Value number_list(const std::vector<double>& v) {
   Value a = Value::array();
   for (double d : v) a.push_back(Value(d));
@@ -189,9 +191,15 @@ void read_more(const Value& more, Item& i) {
   t.fills = grid_of(at(*table, "fills"));
   if (const Value* merges = at(*table, "merges"); merges && merges->is_array())
     for (const auto& m : *merges)
-      if (m.is_array() && m.size() == 4)
-        t.merges.push_back({static_cast<int>(num_of(m[0], 0)), static_cast<int>(num_of(m[1], 0)),
-                            static_cast<int>(num_of(m[2], 1)), static_cast<int>(num_of(m[3], 1))});
+      if (m.is_array() && m.size() == 4) {
+        // Only a block of two cells or more inside the table is a merge.
+        double v[4];
+        for (std::size_t k = 0; k < 4; ++k) v[k] = num_of(m[k], -1);
+        if (v[0] >= 0 && v[1] >= 0 && v[2] >= 1 && v[3] >= 1 && v[0] + v[2] <= kMaxTableSide &&
+            v[1] + v[3] <= kMaxTableSide && v[2] * v[3] >= 2)
+          t.merges.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]),
+                              static_cast<int>(v[2]), static_cast<int>(v[3])});
+      }
   if (const Value* o = at(*table, "options"); o && o->is_array() && o->size() == 6) {
     bool* fields[] = {&t.header_row,   &t.total_row,   &t.banded_rows,
                       &t.first_column, &t.last_column, &t.banded_columns};
@@ -243,8 +251,13 @@ std::optional<Item> item_of(const Value& o, int depth = 0) {
   i.y2 = n(*numbers, 5);
   i.pixels_w = static_cast<int>(n(*numbers, 6));
   i.pixels_h = static_cast<int>(n(*numbers, 7));
-  i.rows = static_cast<int>(n(*numbers, 8));
-  i.cols = static_cast<int>(n(*numbers, 9));
+  // A table has at most 75 rows and columns, as insert_table gives them: a
+  // file that says more is not one PowerPoint saved.
+  const double rows = n(*numbers, 8), cols = n(*numbers, 9);
+  if (!(rows >= 0 && rows <= kMaxTableSide && cols >= 0 && cols <= kMaxTableSide))
+    return std::nullopt;
+  i.rows = static_cast<int>(rows);
+  i.cols = static_cast<int>(cols);
   i.cells = grid_of(at(o, "cells"));
   if (const Value* ms = at(o, "members"); ms && ms->is_array())
     for (const auto& m : *ms) {
