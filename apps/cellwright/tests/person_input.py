@@ -227,6 +227,54 @@ for kind, ts in times.items():
         check(min(got) < 0.4, "%s: the fastest try showed within 400 ms: %.0f ms" % (kind, min(got) * 1000))
         check(max(got) < 3.0, "%s: every try showed within 3 s: %.0f ms" % (kind, max(got) * 1000))
 
+# The keys and focus of text fields, with real keys; each case reads its outcome back.
+def xdo(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), capture_output=True)
+    time.sleep(0.4)
+
+
+c.call("engine.execute", {"command": "view.zoom", "params": {"percent": 100}})
+c.call("ui.dialog", {"name": "find"})
+settle()
+# "Find what": the field right of its label in the centred dialog.
+x.move(ox + W / 2 + 3, oy + H / 2 - 174)
+click(0, 0)
+xdo("a", "b", "c")
+what = lambda: inspect()["dialog"]["values"].get("what")
+check(what() == "abc", "typed into Find what: %r" % what())
+xdo("ctrl+a", "BackSpace")
+check(what() == "", "Ctrl+A then BackSpace empties Find what: %r" % what())
+c.call("ui.dialog.cancel")
+settle()
+# A click into the name box selects the address: typing replaces it.
+c.call("engine.execute", {"command": "selection.set", "params": {"cell": "G6"}})
+settle()
+x.move(ox + 60, oy + 164)
+click(0, 0)
+xdo("B", "5", "Return")
+check(doc()["selection"] == "B5" and doc()["names"] == [],
+      "name box: B5 goes to B5 and names nothing: %r %r" % (doc()["selection"], doc()["names"]))
+# Renaming a sheet tab: the Enter that ends it does not move the active cell.
+x.move(ox + 123, tabs_y)
+click(0, 0)
+settle()
+before_rename = doc()["activeCell"]
+x.button(True)
+x.button(False)
+x.button(True)
+x.button(False)
+time.sleep(0.4)
+xdo("R", "e", "n", "Return")
+check(doc()["sheets"][0]["name"] == "Ren", "the tab was renamed: %r" % doc()["sheets"][0]["name"])
+check(doc()["activeCell"] == before_rename,
+      "the rename's Enter left the active cell at %s: %r" % (before_rename, doc()["activeCell"]))
+# The File view is left by Escape.
+x.move(ox + 40, oy + 42)
+click(0, 0)
+check(until(lambda: inspect()["backstage"], 3), "the File button opens the File view")
+xdo("Escape")
+check(until(lambda: inspect()["backstage"] is None, 3), "Escape leaves the File view")
+
 # A zoom glides over a few frames; a glyph atlas built whole for each new size froze it for
 # about a second.
 z = [t for t in done.get("ctrl+wheel zoom", []) if t is not None]
