@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -132,7 +133,10 @@ struct FakeWindow {
     thread.join();
   }
   std::string client(const std::string& args, const char* prefix = "") {
-    const std::string cmd = std::string(prefix) + "/usr/bin/python3 tests/control_client.py " +
+    // The client script beside this test's sources, so the test runs from any working folder.
+    const std::string script =
+        (std::filesystem::path(plv_test_data_dir).parent_path() / "control_client.py").string();
+    const std::string cmd = std::string(prefix) + "/usr/bin/python3 '" + script + "' " +
                             std::to_string(port) + " " + args;
     std::string out;
     FILE* p = ::popen(cmd.c_str(), "r");
