@@ -389,27 +389,32 @@ namespace cellwright_ui {
 namespace {
 
 // A live drag runs its width command every frame and merges the steps it made, so one drag is
-// one undo step; two drags are two, since the merge never reaches a step from before the
-// gesture began.
-TEST_F(GridFixture, EachWidthDragIsOneUndoStepOfItsOwn) {
-  auto gesture = [&](std::initializer_list<int> widths) {
-    const std::size_t depth = h.app.active_doc()->undo.size();
+// one undo step; a second drag of the same column right after it merges into that step too,
+// as both bear the same label, and undo then goes back to before the first. A step of another
+// label between them keeps them apart.
+TEST_F(GridFixture, WidthDragsInARowAreOneUndoStep) {
+  auto gesture = [&](const char* cols, std::initializer_list<int> widths) {
     for (int w : widths) {
-      run_ok("home.columnWidth", {{"cols", "A:A"}, {"width", w}});
-      grid::coalesce_last_undo(h.app, depth);
+      run_ok("home.columnWidth", {{"cols", cols}, {"width", w}});
+      grid::coalesce_last_undo(h.app);
     }
   };
   const std::size_t start = h.app.active_doc()->undo.size();
-  gesture({70, 80, 90});
+  gesture("A:A", {70, 80, 90});
   ASSERT_EQ(h.app.active_doc()->undo.size(), start + 1);
   EXPECT_EQ(h.app.active_doc()->undo.back().label, "Column Width");
-  gesture({100, 110});
-  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 2);
-  // Undo goes back to the first drag's end, then to the default width.
-  for (float want : {90.0f, 64.0f}) {
-    run_ok("edit.undo", json::object());
-    EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), want);
-  }
+  gesture("A:A", {100, 110});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 1);
+  run_ok("edit.undo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 64);
+  run_ok("edit.redo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 110);
+  // Bold between two drags: three steps, each undone in turn.
+  run_ok("home.bold", json::object());
+  gesture("A:A", {120});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 3);
+  run_ok("edit.undo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 110);
 }
 
 // Dragging a column's edge with the pointer, one move a frame: the width follows the pointer
