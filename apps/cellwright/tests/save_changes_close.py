@@ -138,7 +138,8 @@ def cell_b2_by_libreoffice():
 r = Run("save")
 r.click_cell(1, 1)
 r.type("123")
-check(r.c.call("cell.get", {"cell": "B2"})["result"].get("value") == 123, "B2 was typed into")
+check(until(lambda: r.c.call("cell.get", {"cell": "B2"})["result"].get("value") == 123),
+      "B2 was typed into: %r" % r.c.call("cell.get", {"cell": "B2"})["result"])
 r.close_box()
 check(r.page(), "the close box shows the Save Changes page")
 time.sleep(0.3)
@@ -161,6 +162,7 @@ check(cell_b2_by_libreoffice() == "123", "LibreOffice reads the saved edit: %r" 
 r = Run("dont-save")
 r.click_cell(1, 1)
 r.type("456")
+until(lambda: r.c.call("cell.get", {"cell": "B2"})["result"].get("value") == 456)
 x.tap("q", "Control_L")
 check(r.page(), "Ctrl+Q shows the Save Changes page")
 time.sleep(0.3)
