@@ -90,7 +90,7 @@ BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 std::shared_ptr<cellwright_model::workbook::Workbook> perf_book(int which) {
   namespace books = cellwright_calc::perf_books;
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(
-      which == 0 ? books::chain_book() : books::mixed_book(25000));
+      which == 0 ? books::chain_book() : books::mixed_book());
   cellwright_calc::recalc::Calc calc;
   calc.recalc_all(*wb);
   return wb;

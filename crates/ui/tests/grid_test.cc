@@ -273,6 +273,29 @@ TEST_F(GridFixture, APointerGestureAsksForTheFrameThatShowsIt) {
   EXPECT_FALSE(h.ctx.repaint_requested());
 }
 
+// The scrollbar's extent follows the used range, which the grid keeps between frames: an
+// entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
+TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {
+  const tk::Color faint = theme::Tokens::get(h.ctx).text_faint;
+  auto thumb = [&] {
+    h.settle();
+    float best = -1;
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::FillRect && s.fill == faint && s.radius == 4 &&
+          s.points.size() == 2)
+        best = std::max(best, s.points[1].y - s.points[0].y);
+    return best;
+  };
+  const float empty = thumb();
+  ASSERT_GT(empty, 0);
+  run_ok("cell.set", {{"cell", "A5000"}, {"input", "1"}});
+  run_ok("selection.set", {{"cell", "A5000"}});
+  const float far = thumb();
+  EXPECT_LT(far, empty / 4);
+  run_ok("edit.clearContents", json::object());
+  EXPECT_FLOAT_EQ(thumb(), empty);
+}
+
 TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
   h.click(center("B2"));
   EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{1, 1}));

@@ -278,6 +278,12 @@ struct GridState {
   std::shared_ptr<const Lines> lines;
   const void* lines_sheet = nullptr;
   std::uint64_t lines_doc = 0, lines_revision = 0;
+  // The used range of the sheet shown (the scrollbars' extent), kept the same way: finding it
+  // reads every row of the sheet, too much for every frame of a large one.
+  std::optional<RangeRef> used;
+  bool used_known = false;
+  const void* used_sheet = nullptr;
+  std::uint64_t used_doc = 0, used_revision = 0;
 };
 
 // ---- context menus and drop-downs
