@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <imgui_freetype.h>
+
 #include "tk/impl.h"
 
 namespace cellwright_ui::tk {
@@ -148,6 +150,7 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = true;
+    cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     cfg.GlyphRanges = ranges.Data;  // read only while the atlas builds, below
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
     ImFont* f = nullptr;
