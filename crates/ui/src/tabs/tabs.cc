@@ -304,8 +304,9 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
             const auto& wb = *doc->workbook;
             if (wb.vba_project) {
               row.space(12);
-              // Only the JSON workbook format writes a kept macro project back; xlsx files lose it.
-              row.label("Macros preserved in JSON workbooks only (not executed)", t.error, font);
+              // A kept macro project goes back into .xlsm and JSON workbooks; .xlsx files cannot
+              // hold it.
+              row.label("Macros kept in .xlsm and JSON workbooks (never run)", t.error, font);
             }
             if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
               row.space(12);
