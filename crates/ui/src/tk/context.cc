@@ -164,6 +164,10 @@ void Context::Impl::apply_input(std::vector<Event> events) {
              std::make_move_iterator(events.end()));
   bool key_changed[static_cast<int>(Key::Count)] = {};
   bool button_changed[3] = {};
+  // A key pressed this frame is seen with the modifiers held with it: a modifier released
+  // before the key itself (as some senders order a chord: Ctrl down, A down, Ctrl up, A up)
+  // waits for the next frame, or Ctrl+A would be read as a plain A.
+  bool key_pressed_here = false;
   bool moved_after_button = false;
   bool moved = false;
   std::size_t i = 0;
@@ -206,10 +210,11 @@ void Context::Impl::apply_input(std::vector<Event> events) {
       case Event::Kind::Key: {
         const int k = static_cast<int>(e.key);
         if (k <= 0 || k >= static_cast<int>(Key::Count)) break;
-        if (key_changed[k]) {
+        if (key_changed[k] || (key_pressed_here && e.mods != mods)) {
           stop = true;
           break;
         }
+        if (e.down) key_pressed_here = true;
         key_changed[k] = true;
         mods = e.mods;
         if (e.down) pressed.emplace_back(e.key, e.mods);
