@@ -296,6 +296,19 @@ TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {
   EXPECT_FLOAT_EQ(thumb(), empty);
 }
 
+// A wheel turned with Ctrl held zooms even when Ctrl goes up in the same frame's input, after
+// the wheel: the turn is seen with the modifiers held with it.
+TEST_F(GridFixture, CtrlWheelZoomsWhenCtrlIsReleasedInTheSameFrame) {
+  const tk::Modifiers ctrl{true, false, false, false};
+  h.app.ui_state.animations = false;
+  h.settle({tk::Event::moved(center("F10"))});
+  const auto zoom = h.app.active_sheet()->zoom;
+  h.frame({tk::Event::key_down(tk::Key::LeftCtrl, ctrl)});
+  h.settle({tk::Event::scroll({0, 1}), tk::Event::key_up(tk::Key::LeftCtrl)});
+  EXPECT_GT(h.app.active_sheet()->zoom, zoom);
+  EXPECT_EQ(h.app.view().second, 0);
+}
+
 TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
   h.click(center("B2"));
   EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{1, 1}));
