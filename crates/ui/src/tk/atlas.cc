@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "plv_base/utf8.h"
 #include "tk/impl.h"
 
 namespace cellwright_ui::tk {
@@ -67,7 +68,7 @@ void Context::Impl::note_glyphs(std::string_view text) {
       ++i;
       continue;
     }
-    const std::uint32_t cp = next_code_point(text, i);
+    const std::uint32_t cp = plv_base::utf8::decode(text, i);
     // The library's characters are 16 bits wide: characters past U+FFFF draw as the
     // fallback glyph.
     if (cp > 0xFF && cp <= 0xFFFF && glyphs.insert(static_cast<ImWchar>(cp)).second) {
@@ -115,7 +116,7 @@ void Context::Impl::rebuild_atlas() {
   lend(atlas_fonts);
   if (glyphs.empty()) {
     for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
-      const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
+      const std::uint32_t cp = plv_base::utf8::decode(kAlwaysGlyphs, i);
       if (cp <= 0xFFFF) glyphs.insert(static_cast<ImWchar>(cp));
     }
   }
