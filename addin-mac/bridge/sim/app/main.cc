@@ -333,6 +333,8 @@ struct WebView {
   long next_task = 1;
 };
 WebView g_web;
+// The page messages the script's "wp-wait-message" lines have looked at.
+std::size_t g_wp_message = 0;
 std::vector<std::string> g_web_page_scripts;
 
 // The library's text prompt panel as the window shows it, until the user
@@ -1467,6 +1469,57 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "wp-png " << (ok ? "written" : "failed " + why) << "\n";
         if (!ok) status = 1;
       }
+    } else if (cmd == "wp-wait-message") {
+      // "wp-wait-message <ms> <text>": runs the host until the page hands
+      // the library a message whose JSON form holds the text, after the one
+      // the previous such line found (so a script can wait for the messages
+      // it posted in order, each handled by then).
+      std::istringstream a(rest);
+      double ms = 0;
+      a >> ms;
+      std::string want;
+      std::getline(a >> std::ws, want);
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      bool seen = false;
+      for (;;) {
+        for (; !seen && g_wp_message < plvmac_sim::web::message_count(); ++g_wp_message)
+          seen = plvmac_sim::web::message_at(g_wp_message).find(want) != std::string::npos;
+        if (seen || std::chrono::steady_clock::now() >= until) break;
+        drain_for(5);
+      }
+      std::cout << "wp-wait-message " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
+    } else if (cmd == "wp-page-wait") {
+      // "wp-page-wait <ms> shown|hidden": runs the host until the picker's
+      // panel shows or is hidden.
+      std::istringstream a(rest);
+      double ms = 0;
+      std::string want;
+      a >> ms >> want;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      const auto state = [] { return g_web.visible ? "shown" : "hidden"; };
+      while (state() != want && std::chrono::steady_clock::now() < until) drain_for(5);
+      std::cout << "wp-page-wait " << (state() == want ? "seen" : "missing") << "\n";
+      if (state() != want) status = 1;
+    } else if (cmd == "wait-call") {
+      // "wait-call <ms> <op>": runs the host until the library has called the
+      // VBA with that operation (a queued call runs on a later turn).
+      std::istringstream a(rest);
+      double ms = 0;
+      long op = -1;
+      a >> ms >> op;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      const auto called = [&] {
+        for (auto [o, arg] : vba.calls)
+          if (o == op) return true;
+        return false;
+      };
+      while (!called() && std::chrono::steady_clock::now() < until) drain_for(5);
+      std::cout << "wait-call " << (called() ? "seen" : "missing") << "\n";
+      if (!called()) status = 1;
     } else if (cmd == "wp-page") {
       // What the page's view got: its files, the scripts run in it, the
       // links opened, and whether the panel shows and where.
