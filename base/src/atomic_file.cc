@@ -62,6 +62,23 @@ Result<std::string, std::string> final_target(const std::string& path) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    // The links are read here, not by the kernel, so its guard for shared sticky folders
+    // (the system's temporary folder) is ours to keep: there a link another user planted
+    // would point the save at any file of the saver's. As the kernel does, a link is
+    // followed only when the saver owns it, when its folder's owner does, or when the
+    // folder is not both sticky and writable by everyone.
+    if (st.st_uid != ::geteuid()) {
+      struct stat folder {};
+      const std::string where = split(at).first;
+      if (::stat(where.c_str(), &folder) != 0) return plv_base::fail(error_text(path, errno));
+      if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 &&
+          folder.st_uid != st.st_uid) {
+        return plv_base::fail(std::string(path) +
+                              ": not saved through a link that another user placed in the "
+                              "shared folder " +
+                              where + "; save under the file's own path instead");
+      }
+    }
     std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
     if (n < 0) return plv_base::fail(error_text(path, errno));

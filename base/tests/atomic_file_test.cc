@@ -1,6 +1,7 @@
 #include "plv_base/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -202,3 +203,69 @@ TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A uid no account of this machine has, for a user the test makes up.
+uid_t made_up_user() {
+  uid_t uid = 61000;
+  while (::getpwuid(uid) != nullptr) ++uid;
+  return uid;
+}
+
+}  // namespace
+
+// In a shared sticky folder (the system's temporary folder is one) another user's link is not
+// followed, as the kernel would not follow it: the saver's own file it points at stays as it
+// was. The kernel's other cases are followed as before.
+TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  const uid_t other = made_up_user();
+  Folder mine;
+  const std::string own_file = mine.at("notes.txt");
+  put(own_file, "the saver's own text");
+  Folder shared;
+  ::chmod(shared.dir.c_str(), 01777);
+  fs::create_symlink(own_file, shared.dir / "planted.xlsx");
+  ASSERT_EQ(::lchown(shared.at("planted.xlsx").c_str(), other, other), 0);
+  // A chain that passes through the planted link is refused too.
+  fs::create_symlink(shared.at("planted.xlsx"), mine.dir / "via.xlsx");
+  for (const std::string& path : {shared.at("planted.xlsx"), mine.at("via.xlsx")}) {
+    const plv_base::Status s = af::write(path, std::string(1 << 20, 'x'));
+    ASSERT_FALSE(s.ok()) << path;
+    EXPECT_EQ(s.error(), path +
+                             ": not saved through a link that another user placed in the "
+                             "shared folder " +
+                             shared.dir.string() + "; save under the file's own path instead");
+    EXPECT_FALSE(af::final_target(path).ok());
+  }
+  EXPECT_EQ(read(own_file), "the saver's own text");
+  EXPECT_TRUE(fs::is_symlink(shared.dir / "planted.xlsx"));
+  EXPECT_EQ(entries(shared.dir), 1u);
+
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+  };
+  const Case followed[] = {
+      {"the saver's own link in the shared folder", 01777, 0, 0},
+      {"another user's link in a folder that is not sticky", 0777, 0, other},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, other},
+      {"a link in a sticky folder of the link's own owner", 01777, other, other},
+      {"the user's own link in their own folder", 0700, 0, 0},
+  };
+  for (const auto& c : followed) {
+    Folder at;
+    put(own_file, "old");
+    fs::create_symlink(own_file, at.dir / "link.xlsx");
+    ASSERT_EQ(::lchown(at.at("link.xlsx").c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(::chown(at.dir.c_str(), c.folder_owner, c.folder_owner), 0);
+    ::chmod(at.dir.c_str(), c.folder_mode);
+    const plv_base::Status s = af::write(at.at("link.xlsx"), "new");
+    EXPECT_TRUE(s.ok()) << c.what << ": " << (s.ok() ? "" : s.error());
+    EXPECT_EQ(read(own_file), "new") << c.what;
+    EXPECT_TRUE(fs::is_symlink(at.dir / "link.xlsx")) << c.what;
+    ::chown(at.dir.c_str(), 0, 0);
+  }
+}

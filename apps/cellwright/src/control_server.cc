@@ -2,18 +2,23 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "cellwright_core/json.h"
 #include "cellwright_core/text_util.h"
@@ -56,11 +61,85 @@ void write_all(int fd, std::string_view s, bool& ok) {
   }
 }
 
-// Reads lines through a buffer, each at most kMaxLine + 1 bytes.
+// The bytes that unfinished requests hold together.
+struct Pending {
+  std::mutex mutex;
+  std::size_t bytes = 0;
+};
+
+// One connection's place among the served ones.
+struct Slot {
+  int fd = -1;
+  bool idle = false;  // waiting for the first byte of its next line
+  std::chrono::steady_clock::time_point idle_since;
+  bool evicted = false;  // closed to make room; the thread only leaves
+};
+
+struct Server {
+  int listen_fd = -1;
+  std::uint16_t port = 0;
+  Options options;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Slot>> slots;
+  Pending pending;
+
+  // Leaves the place; false when it was taken away already.
+  bool leave(const std::shared_ptr<Slot>& slot) {
+    std::lock_guard lock(mutex);
+    if (slot->evicted) return false;
+    std::erase(slots, slot);
+    return true;
+  }
+  // Marks the connection busy for the bytes that arrived; false when it was closed for a
+  // newcomer meanwhile.
+  bool busy(Slot& slot) {
+    std::lock_guard lock(mutex);
+    slot.idle = false;
+    return !slot.evicted;
+  }
+  void rest(Slot& slot) {
+    std::lock_guard lock(mutex);
+    slot.idle = true;
+    slot.idle_since = std::chrono::steady_clock::now();
+  }
+};
+
+// The bytes a connection's unfinished request holds of the shared budget.
+class Held {
+ public:
+  explicit Held(Pending& pool) : pool_(pool) {}
+  ~Held() { release(); }
+  // Takes `more`; when the budget has no room, gives back all this request held, in the same
+  // step, so that of several requests that meet the bound together only as many fail as must.
+  bool take(std::size_t more) {
+    std::lock_guard lock(pool_.mutex);
+    if (pool_.bytes + more > kPendingBytes) {
+      pool_.bytes -= held_;
+      held_ = 0;
+      return false;
+    }
+    pool_.bytes += more;
+    held_ += more;
+    return true;
+  }
+  void release() {
+    std::lock_guard lock(pool_.mutex);
+    pool_.bytes -= held_;
+    held_ = 0;
+  }
+
+ private:
+  Pending& pool_;
+  std::size_t held_ = 0;
+};
+
+// Reads lines through a buffer, each at most kMaxLine + 1 bytes, waiting at most the idle
+// limit for each piece.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
-  enum class Got { Line, End, Error };
+  LineReader(int fd, Server& server, Slot& slot, Held& held)
+      : fd_(fd), server_(server), slot_(slot), held_(held) {}
+  enum class Got { Line, End, Error, Idle, Evicted, Full };
   // The bytes of the next line (with its line feed when there was one); on Error, `error`
   // holds the system's text and `line` what had arrived.
   Got next(std::string& line, std::string& error) {
@@ -72,10 +151,17 @@ class LineReader {
         const void* nl = std::memchr(buf_ + pos_, '\n', avail);
         const std::size_t take =
             nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (buf_ + pos_)) + 1 : avail;
+        if (!held_.take(take)) return Got::Full;
         line.append(buf_ + pos_, take);
         pos_ += take;
         if (nl || line.size() > kMaxLine) return Got::Line;
       }
+      if (line.empty()) server_.rest(slot_);
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(server_.options.idle_limit.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (!server_.busy(slot_)) return Got::Evicted;
+      if (ready == 0) return Got::Idle;
       const ssize_t n = ::recv(fd_, buf_, sizeof buf_, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -90,51 +176,90 @@ class LineReader {
 
  private:
   int fd_;
+  Server& server_;
+  Slot& slot_;
+  Held& held_;
   char buf_[kReadBuffer];
   std::size_t pos_ = 0, len_ = 0;
 };
 
-std::optional<uid_t> proc_peer_uid(std::uint32_t peer_addr, std::uint16_t peer_port, std::uint32_t,
-                                   std::uint16_t our_port) {
-  std::ifstream in("/proc/net/tcp");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  // The peer's own socket: its local end is the peer, its remote end is us.
-  return socket_uid(ss.str(), peer_addr, peer_port, 0x7F000001u, our_port);
+// Writes a closing error line and gives the client a moment to read it: closing at once on
+// bytes it is still sending would reset the connection and lose the line.
+void close_with(int fd, std::string_view error) {
+  bool ok = true;
+  write_all(fd, error_line(error), ok);
+  ::shutdown(fd, SHUT_WR);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  char sink[kReadBuffer];
+  while (ok) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
+  }
 }
 
-struct Server {
-  int listen_fd = -1;
-  std::uint16_t port = 0;
-  Options options;
-  std::atomic<std::size_t> connections{0};
-};
+std::string read_table(const char* path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
-void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requests) {
+std::optional<uid_t> proc_peer_uid(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return peer_owner(read_table("/proc/net/tcp"), read_table("/proc/net/tcp6"), st.st_ino);
+}
+
+void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot,
+                      RequestSender requests) {
   pthread_setname_np(pthread_self(), "control-conn");
+  const int fd = slot->fd;
   struct Closer {
     Server& s;
-    int fd;
+    const std::shared_ptr<Slot>& slot;
     ~Closer() {
-      ::close(fd);
-      s.connections.fetch_sub(1);
+      // A connection closed for a newcomer was shut down already; its place is the newcomer's.
+      s.leave(slot);
+      ::close(slot->fd);
     }
-  } closer{*server, fd};
+  } closer{*server, slot};
   const int read_fd = ::dup(fd);
   if (read_fd < 0) return;
   struct ReadCloser {
     int fd;
     ~ReadCloser() { ::close(fd); }
   } read_closer{read_fd};
-  LineReader reader(read_fd);
+  Held held(server->pending);
+  LineReader reader(read_fd, *server, *slot, held);
   std::string line, error;
   bool ok = true;
   while (ok) {
+    held.release();
     const auto got = reader.next(line, error);
-    if (got == LineReader::Got::End) return;
-    if (got == LineReader::Got::Error) {
-      if (!line.empty()) write_all(fd, error_line(error), ok);
-      return;
+    switch (got) {
+      case LineReader::Got::Line:
+        break;
+      case LineReader::Got::End:
+      case LineReader::Got::Evicted:
+        return;
+      case LineReader::Got::Error:
+        if (!line.empty()) write_all(fd, error_line(error), ok);
+        return;
+      case LineReader::Got::Idle:
+        close_with(fd, "idle for " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                              server->options.idle_limit)
+                                              .count()) +
+                           " s; closing the connection");
+        return;
+      case LineReader::Got::Full:
+        std::string().swap(line);
+        close_with(fd, "the requests being read hold over " + std::to_string(kPendingBytes) +
+                           " bytes together; closing the connection");
+        return;
     }
     if (line.ends_with('\n')) {
       line.pop_back();
@@ -172,6 +297,33 @@ void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requ
   }
 }
 
+// A place for a new connection: a free one, or the one of the connection idle longest, which
+// is told and shut down. None when every connection is busy with a request.
+std::shared_ptr<Slot> admit(Server& server, int fd) {
+  std::lock_guard lock(server.mutex);
+  if (server.slots.size() >= kMaxConnections) {
+    auto oldest = server.slots.end();
+    for (auto it = server.slots.begin(); it != server.slots.end(); ++it)
+      if ((*it)->idle &&
+          (oldest == server.slots.end() || (*it)->idle_since < (*oldest)->idle_since))
+        oldest = it;
+    if (oldest == server.slots.end()) return nullptr;
+    Slot& gone = **oldest;
+    gone.evicted = true;
+    // The idle connection's thread is waiting to read, so this is the only writer; a client
+    // that reads nothing does not hold the accept thread up.
+    const std::string line = error_line(
+        "closing this idle connection to make room for another client; closing the connection");
+    (void)::send(gone.fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(gone.fd, SHUT_RDWR);
+    server.slots.erase(oldest);
+  }
+  auto slot = std::make_shared<Slot>();
+  slot->fd = fd;
+  server.slots.push_back(slot);
+  return slot;
+}
+
 void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
   pthread_setname_np(pthread_self(), "control");
   while (true) {
@@ -184,11 +336,8 @@ void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    const auto peer_addr = ntohl(peer.sin_addr.s_addr);
     const auto peer_port = ntohs(peer.sin_port);
-    const auto uid = server->options.peer_uid
-                         ? server->options.peer_uid(peer_addr, peer_port, 0x7F000001u, server->port)
-                         : proc_peer_uid(peer_addr, peer_port, 0x7F000001u, server->port);
+    const auto uid = server->options.peer_uid ? server->options.peer_uid(fd) : proc_peer_uid(fd);
     if (!uid || *uid != ::getuid()) {
       cellwright_engine::log::warn(
           kTarget, "refused a control connection from 127.0.0.1:" + std::to_string(peer_port) +
@@ -198,23 +347,23 @@ void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
       ::close(fd);
       continue;
     }
-    if (server->connections.fetch_add(1) >= kMaxConnections) {
-      server->connections.fetch_sub(1);
+    auto slot = admit(*server, fd);
+    if (!slot) {
       bool ok = true;
       write_all(fd,
                 error_line("too many control connections (at most " +
                            std::to_string(kMaxConnections) + "); closing the connection"),
                 ok);
       cellwright_engine::log::warn(
-          kTarget,
-          "refused a control connection: " + std::to_string(kMaxConnections) + " are open already");
+          kTarget, "refused a control connection: " + std::to_string(kMaxConnections) +
+                       " are busy with requests already");
       ::close(fd);
       continue;
     }
     try {
-      std::thread(serve_connection, server, fd, requests).detach();
+      std::thread(serve_connection, server, slot, requests).detach();
     } catch (const std::system_error&) {
-      server->connections.fetch_sub(1);
+      server->leave(slot);
       ::close(fd);
     }
   }
@@ -265,57 +414,123 @@ Verdict check_line(std::string_view bytes) {
   return r;
 }
 
-std::optional<uid_t> socket_uid(std::string_view table, std::uint32_t local_addr,
-                                std::uint16_t local_port, std::uint32_t remote_addr,
-                                std::uint16_t remote_port) {
-  // Rows: "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...",
-  // addresses as the kernel's 32-bit value in hexadecimal (little-endian on this machine's
-  // byte order) and ports in hexadecimal.
-  auto hex = [](std::string_view s, std::uint64_t max) -> std::optional<std::uint64_t> {
-    if (s.empty() || s.size() > 16) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-      int d = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                     : -1;
-      if (d < 0) return std::nullopt;
-      v = v * 16 + static_cast<std::uint64_t>(d);
-    }
-    if (v > max) return std::nullopt;
-    return v;
-  };
-  auto endpoint = [&](std::string_view s, std::uint32_t addr, std::uint16_t port) {
-    const auto colon = s.find(':');
-    if (colon == std::string_view::npos) return false;
-    const auto a = hex(s.substr(0, colon), 0xFFFFFFFFu);
-    const auto p = hex(s.substr(colon + 1), 0xFFFF);
-    // The table prints the address as the in-memory (network order) word read natively.
-    return a && p && ntohl(static_cast<std::uint32_t>(*a)) == addr && *p == port;
-  };
+namespace {
+
+// One row of a kernel socket table, its addresses as sixteen bytes (an IPv4 address as
+// ::ffff:a.b.c.d, as the IPv6 table shows one an IPv6 socket reached it through).
+struct SocketRow {
+  std::array<unsigned char, 16> local{}, remote{};
+  std::uint16_t local_port = 0, remote_port = 0;
+  unsigned state = 0;
+  std::uint64_t uid = 0, inode = 0;
+};
+
+std::optional<std::uint64_t> hex_number(std::string_view s, std::uint64_t max) {
+  if (s.empty() || s.size() > 16) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                         : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<std::uint64_t>(d);
+  }
+  if (v > max) return std::nullopt;
+  return v;
+}
+
+// "ADDR:PORT", the address printed as the in-memory (network order) 32-bit words read in this
+// machine's byte order: one word in the IPv4 table, four in the IPv6 one.
+bool read_endpoint(std::string_view s, std::array<unsigned char, 16>& addr, std::uint16_t& port) {
+  const auto colon = s.find(':');
+  if (colon == std::string_view::npos || (colon != 8 && colon != 32)) return false;
+  const auto p = hex_number(s.substr(colon + 1), 0xFFFF);
+  if (!p) return false;
+  port = static_cast<std::uint16_t>(*p);
+  addr.fill(0);
+  const std::size_t words = colon / 8;
+  unsigned char* out = words == 1 ? addr.data() + 12 : addr.data();
+  if (words == 1) addr[10] = addr[11] = 0xFF;
+  for (std::size_t w = 0; w < words; ++w) {
+    const auto v = hex_number(s.substr(w * 8, 8), 0xFFFFFFFFu);
+    if (!v) return false;
+    const auto word = static_cast<std::uint32_t>(*v);
+    std::memcpy(out + 4 * w, &word, 4);
+  }
+  return true;
+}
+
+template <class Visit>
+void each_row(std::string_view table, Visit&& visit) {
+  // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout
+  // inode ...", blank-separated.
   std::size_t start = 0;
   while (start < table.size()) {
     auto end = table.find('\n', start);
     if (end == std::string_view::npos) end = table.size();
     std::string_view row = table.substr(start, end - start);
     start = end + 1;
-    std::string_view fields[8];
+    std::string_view fields[10];
     std::size_t n = 0;
-    while (n < 8) {
+    while (n < 10) {
       while (!row.empty() && (row.front() == ' ' || row.front() == '\t')) row.remove_prefix(1);
       if (row.empty()) break;
-      auto sp = row.find_first_of(" \t");
+      const auto sp = row.find_first_of(" \t");
       fields[n++] = row.substr(0, sp);
       row.remove_prefix(sp == std::string_view::npos ? row.size() : sp);
     }
-    if (n < 8) continue;
-    if (!endpoint(fields[1], local_addr, local_port) ||
-        !endpoint(fields[2], remote_addr, remote_port))
+    if (n < 10) continue;
+    SocketRow r;
+    const auto state = hex_number(fields[3], 0xFF);
+    const auto uid = cellwright_core::text::read_i64(fields[7]);
+    const auto inode = cellwright_core::text::read_i64(fields[9]);
+    if (!state || !uid || *uid < 0 || *uid > 0xFFFFFFFFll || !inode || *inode < 0) continue;
+    if (!read_endpoint(fields[1], r.local, r.local_port) ||
+        !read_endpoint(fields[2], r.remote, r.remote_port))
       continue;
-    auto uid = cellwright_core::text::read_i64(fields[7]);
-    if (uid && *uid >= 0 && *uid <= 0xFFFFFFFFll) return static_cast<uid_t>(*uid);
+    r.state = static_cast<unsigned>(*state);
+    r.uid = static_cast<std::uint64_t>(*uid);
+    r.inode = static_cast<std::uint64_t>(*inode);
+    visit(r);
   }
-  return std::nullopt;
+}
+
+// States in which the peer's program may still hold its socket: connected, or having shut
+// down its sending side (a client that writes its last line, ends its stream and waits for
+// the answer).
+constexpr unsigned kEstablished = 0x01, kFinWait1 = 0x04, kFinWait2 = 0x05;
+
+}  // namespace
+
+std::optional<uid_t> peer_owner(std::string_view tcp, std::string_view tcp6, std::uint64_t inode) {
+  if (inode == 0) return std::nullopt;
+  std::optional<SocketRow> ours;
+  bool twice = false;
+  const auto find_ours = [&](const SocketRow& r) {
+    if (r.inode != inode) return;
+    if (ours) twice = true;
+    ours = r;
+  };
+  each_row(tcp, find_ours);
+  each_row(tcp6, find_ours);
+  if (!ours || twice) return std::nullopt;
+  std::optional<std::uint64_t> owner;
+  bool unsure = false;
+  const auto find_peer = [&](const SocketRow& r) {
+    if (r.local != ours->remote || r.local_port != ours->remote_port || r.remote != ours->local ||
+        r.remote_port != ours->local_port)
+      return;
+    // An orphan's row names no owner of its own; it proves nothing.
+    if (r.inode == 0 || (r.state != kEstablished && r.state != kFinWait1 && r.state != kFinWait2))
+      return;
+    if (owner && *owner != r.uid) unsure = true;
+    owner = r.uid;
+  };
+  each_row(tcp, find_peer);
+  each_row(tcp6, find_peer);
+  if (!owner || unsure) return std::nullopt;
+  return static_cast<uid_t>(*owner);
 }
 
 std::variant<Started, std::string> start(std::uint16_t port, Options options) {

@@ -69,6 +69,8 @@ elif case == "huge":
     s.sendall(b"a" * (n + 1))
     show(read_lines(s))
 elif case == "cap":
+    # argv[3] connections, each answered once and then idle, and one more client; prints the
+    # newcomer's answer, then what the connection idle longest got.
     held = [conn() for _ in range(int(sys.argv[3]))]
     for h in held:
         h.sendall(b'{"method":"echo","id":1}\n')
@@ -76,5 +78,81 @@ elif case == "cap":
     extra = conn()
     extra.sendall(b'{"method":"echo","id":2}\n')
     show(read_lines(extra, 1))
+    held[0].settimeout(3)
+    try:
+        show(read_lines(held[0]))
+    except TimeoutError:
+        print("OPEN")
     for h in held:
         h.close()
+elif case == "cap-busy":
+    # argv[3] connections each in the middle of a request line, and one more client.
+    held = [conn() for _ in range(int(sys.argv[3]))]
+    for h in held:
+        h.sendall(b'{"method":')
+    extra = conn()
+    extra.sendall(b'{"method":"echo","id":2}\n')
+    show(read_lines(extra))
+    for h in held:
+        h.close()
+elif case == "idle":
+    # Connects and sends argv[3] requests, then nothing; prints what comes until the close.
+    s = conn()
+    for i in range(int(sys.argv[3])):
+        s.sendall(b'{"method":"echo","id":%d}\n' % i)
+    show(read_lines(s))
+elif case == "budget":
+    # Three clients each send 60 MiB of one request, all at once; only then do they end their
+    # lines. Prints each one's outcome, sorted.
+    import threading
+    part = b'{"method":"size","params":"' + b"a" * (60 << 20)
+    barrier = threading.Barrier(3)
+    outcomes = []
+
+    def one():
+        s = conn()
+        try:
+            s.sendall(part)
+        except OSError:
+            pass
+        barrier.wait()
+        try:
+            s.sendall(b'"}\n')
+        except OSError:
+            pass
+        lines = read_lines(s, 1)
+        if lines[0].startswith('{"error"'):
+            lines += read_lines(s)
+        outcomes.append(" / ".join(lines))
+        s.close()
+
+    threads = [threading.Thread(target=one) for _ in range(3)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    show(sorted(outcomes))
+elif case == "burst":
+    # argv[3] connections, each sending a request that would change the window: the even ones
+    # close at once (their socket becomes an orphan the server may see only afterwards), the
+    # odd ones end their stream and wait for whatever comes. Prints how many answers came.
+    answers = 0
+    for i in range(int(sys.argv[3])):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(b'{"method":"echo","id":%d}\n' % i)
+        if i % 2 == 0:
+            s.close()
+            continue
+        s.settimeout(30)
+        s.shutdown(socket.SHUT_WR)
+        answers += sum(1 for l in read_lines(s) if l != "CLOSED")
+        s.close()
+    print("answers", answers)
+elif case == "burst-close":
+    # argv[3] connections that each send a request and close at once, for a server that is
+    # held stopped meanwhile, so that it meets every one only once it is an orphan.
+    for i in range(int(sys.argv[3])):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(b'{"method":"echo","id":%d}\n' % i)
+        s.close()
+    print("sent")

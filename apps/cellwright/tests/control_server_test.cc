@@ -1,9 +1,15 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "plotvane_data/control_server.h"
@@ -77,31 +83,71 @@ TEST(ControlLine, AnswersCarryTheId) {
   EXPECT_EQ(error_line("e"), "{\"error\":\"e\",\"ok\":false}\n");
 }
 
-TEST(ControlLine, PeerUidFromTheSocketTable) {
-  const std::string table =
+TEST(ControlLine, PeerOwnerFromTheSocketTables) {
+  const std::string head =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
       "inode\n"
       "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 "
-      "1 1 0\n"
-      "   1: 0100007F:D431 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  1000        0 "
-      "2 1 0\n"
+      "1 1 0\n";
+  // Our accepted socket (inode 3): 127.0.0.1:8080 talking to 127.0.0.1:54321.
+  const std::string ours =
       "   2: 0100007F:1F90 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0        0 "
       "3 1 0\n";
-  EXPECT_EQ(socket_uid(table, 0x7F000001, 0xD431, 0x7F000001, 0x1F90), 1000u);
-  EXPECT_EQ(socket_uid(table, 0x7F000001, 0x1F90, 0x7F000001, 0xD431), 0u);
-  EXPECT_EQ(socket_uid(table, 0x7F000001, 0xD432, 0x7F000001, 0x1F90), std::nullopt);
-  EXPECT_EQ(socket_uid("garbage\n1: x y\n", 1, 2, 3, 4), std::nullopt);
+  const auto peer = [](const char* state, const char* uid, const char* inode) {
+    return std::string("   1: 0100007F:D431 0100007F:1F90 ") + state +
+           " 00000000:00000000 00:00000000 00000000 " + uid + " 0 " + inode + " 1 0\n";
+  };
+  const std::string v6head = "  sl  local_address                         remote_address\n";
+  struct Case {
+    const char* what;
+    std::string tcp, tcp6;
+    std::optional<uid_t> owner;
+  };
+  const Case cases[] = {
+      {"connected peer", head + peer("01", "1000", "2") + ours, v6head, 1000u},
+      {"peer that ended its stream and waits", head + peer("05", "1000", "2") + ours, "", 1000u},
+      {"peer closed already: an orphan shows uid 0", head + peer("05", "0", "0") + ours, "",
+       std::nullopt},
+      {"orphan in FIN_WAIT1", head + peer("04", "0", "0") + ours, "", std::nullopt},
+      {"closed and waiting out its time", head + peer("06", "0", "0") + ours, "", std::nullopt},
+      {"another socket's row", head + peer("01", "1000", "2"),
+       "   0: 0100007F:1F90 0100007F:D432 01 0 0 0 0 0 3 1\n", std::nullopt},
+      {"no row of ours", head + peer("01", "1000", "2"), "", std::nullopt},
+      {"peer reached us from an IPv6 socket", head + ours,
+       v6head + "   0: 0000000000000000FFFF00000100007F:D431 0000000000000000FFFF00000100007F:1F90 "
+                "01 00000000:00000000 00:00000000 00000000  1001        0 9 1 0\n",
+       1001u},
+      {"two rows that disagree", head + peer("01", "1000", "2") + peer("01", "1001", "4") + ours,
+       "", std::nullopt},
+      {"garbage", "garbage\n1: x y\n", "\n\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(peer_owner(c.tcp, c.tcp6, 3), c.owner) << c.what;
+  EXPECT_EQ(peer_owner(cases[0].tcp, "", 0), std::nullopt);
 }
 
 namespace {
 
+// The python client's output for one case, run as the user the prefix makes it.
+std::string run_client(std::uint16_t port, const std::string& args, const std::string& prefix) {
+  const std::string cmd =
+      prefix + "/usr/bin/python3 tests/control_client.py " + std::to_string(port) + " " + args;
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << cmd;
+  return out;
+}
+
 // A stand-in for the window: answers every request on its own thread, the way the frame loop
 // does, echoing the method and parameters.
 struct FakeWindow {
-  explicit FakeWindow(std::optional<uid_t> peer = std::nullopt) {
+  explicit FakeWindow(std::optional<uid_t> peer = std::nullopt,
+                      std::chrono::milliseconds idle = kIdleLimit) {
     Options o;
+    o.idle_limit = idle;
     o.wake = [this] { wakes.fetch_add(1); };
-    if (peer) o.peer_uid = [peer](auto...) { return peer; };
+    if (peer) o.peer_uid = [peer](int) { return peer; };
     auto started = start(0, std::move(o));
     auto& s = std::get<Started>(started);
     port = s.port;
@@ -109,6 +155,7 @@ struct FakeWindow {
       while (!stop) {
         auto got = rx.try_recv();
         if (auto* r = std::get_if<cellwright_ui::control::ControlRequest>(&got)) {
+          handled.fetch_add(1);
           json answer;
           if (r->method == "echo")
             answer = {{"ok", true},
@@ -132,17 +179,11 @@ struct FakeWindow {
     thread.join();
   }
   std::string client(const std::string& args, const char* prefix = "") {
-    const std::string cmd = std::string(prefix) + "/usr/bin/python3 tests/control_client.py " +
-                            std::to_string(port) + " " + args;
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << cmd;
-    return out;
+    return run_client(port, args, prefix);
   }
   std::uint16_t port = 0;
   std::atomic<int> wakes{0};
+  std::atomic<int> handled{0};
   std::atomic<bool> stop{false};
   std::thread thread;
 };
@@ -207,26 +248,180 @@ TEST(ControlServer, OnlyThisUsersProgramsAreServed) {
   {
     FakeWindow w(::getuid() + 1);
     EXPECT_EQ(w.client(raw("{\"method\":\"echo\"}\n", "close")), "CLOSED\n");
-  }
-  if (::getuid() == 0) {
-    // A real client of another user, as that user sees the machine.
-    FakeWindow w;
-    EXPECT_EQ(w.client(raw("{\"method\":\"echo\"}\n", "close"),
-                       "setpriv --reuid=65534 --regid=65534 --clear-groups "),
-              "CLOSED\n");
+    EXPECT_EQ(w.handled.load(), 0);
   }
   FakeWindow w;
   EXPECT_EQ(w.client(raw("{\"method\":\"echo\"}\n", "1")),
             "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+  // The same user's client that ends its stream before the answer is still proved.
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(w.client("eof-after " + hex("{\"method\":\"echo\",\"id\":2}")),
+              "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\nCLOSED\n");
 }
 
-TEST(ControlServer, ConnectionsAreCapped) {
+namespace {
+
+// A uid no account of this machine has, for a user the test makes up.
+uid_t unused_uid(uid_t from) {
+  while (::getpwuid(from) != nullptr) ++from;
+  return from;
+}
+
+std::string as_user(uid_t uid) {
+  return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
+         " --clear-groups ";
+}
+
+// The stand-in window in a child process, run as `uid` when given, so that the test can stop
+// it while clients connect and can make it another user.
+struct ChildWindow {
+  explicit ChildWindow(std::optional<uid_t> uid) {
+    int to[2], from[2];
+    if (::pipe(to) != 0 || ::pipe(from) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(to[1]);
+      ::close(from[0]);
+      if (uid && (::setgroups(0, nullptr) != 0 || ::setresgid(*uid, *uid, *uid) != 0 ||
+                  ::setresuid(*uid, *uid, *uid) != 0))
+        ::_exit(3);
+      int handled = -1;
+      {
+        FakeWindow w;
+        const std::uint16_t p = w.port;
+        if (::write(from[1], &p, sizeof p) != sizeof p) ::_exit(4);
+        char c;
+        while (::read(to[0], &c, 1) > 0) {
+        }
+        handled = w.handled.load();
+      }
+      if (::write(from[1], &handled, sizeof handled) != sizeof handled) ::_exit(4);
+      ::_exit(0);
+    }
+    ::close(to[0]);
+    ::close(from[1]);
+    to_child = to[1];
+    from_child = from[0];
+    if (::read(from_child, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) port = 0;
+  }
+  // The requests the window carried out; ends the child.
+  int finish() {
+    ::close(to_child);
+    int handled = -1;
+    if (::read(from_child, &handled, sizeof handled) != static_cast<ssize_t>(sizeof handled))
+      handled = -1;
+    ::close(from_child);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return handled;
+  }
+  std::string client(const std::string& args, const std::string& prefix) {
+    return run_client(port, args, prefix);
+  }
+  // Waits until the listening socket's queue of connections not yet accepted is empty (its
+  // row's receive queue counts them).
+  void drain() const {
+    char port_hex[8];
+    std::snprintf(port_hex, sizeof port_hex, ":%04X", port);
+    for (int tries = 0; tries < 2000; ++tries) {
+      std::ifstream in("/proc/net/tcp");
+      std::string row;
+      bool waiting = false;
+      while (std::getline(in, row)) {
+        std::istringstream fields(row);
+        std::string sl, local, remote, state, queues;
+        fields >> sl >> local >> remote >> state >> queues;
+        if (state == "0A" && local.ends_with(port_hex) && !queues.ends_with(":00000000"))
+          waiting = true;
+      }
+      if (!waiting) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the program did not take its waiting connections";
+  }
+  pid_t pid = -1;
+  int to_child = -1, from_child = -1;
+  std::uint16_t port = 0;
+};
+
+}  // namespace
+
+// Another user's client never gets a request run, also one that sends and closes at once
+// (its socket is then an orphan whose row the kernel shows as root's), with the program run
+// as root and as a plain user.
+TEST(ControlServer, AnotherUsersRequestsNeverRun) {
+  if (::getuid() != 0) GTEST_SKIP() << "making other users needs root";
+  const uid_t stranger = unused_uid(61000);
+  const uid_t owner = unused_uid(stranger + 1);
+  const uid_t third = unused_uid(owner + 1);
+  struct Run {
+    std::optional<uid_t> program;
+    std::optional<uid_t> self;  // the program's user as a client; none: root
+    std::vector<std::optional<uid_t>> others;
+  };
+  const Run runs[] = {{std::nullopt, std::nullopt, {stranger}},
+                      {owner, owner, {std::nullopt, third}}};
+  for (const auto& run : runs) {
+    ChildWindow w(run.program);
+    ASSERT_NE(w.port, 0);
+    for (const auto& other : run.others) {
+      const std::string prefix = other ? as_user(*other) : "";
+      // 200 that reach the program only once they are orphans, then 200 of both kinds with
+      // the program running.
+      for (int round = 0; round < 4; ++round) {
+        ::kill(w.pid, SIGSTOP);
+        EXPECT_EQ(w.client("burst-close 50", prefix), "sent\n");
+        ::kill(w.pid, SIGCONT);
+        // The program takes every waiting connection before the next round stops it again.
+        w.drain();
+      }
+      EXPECT_EQ(w.client("burst 200", prefix), "answers 0\n");
+    }
+    EXPECT_EQ(w.client(raw("{\"method\":\"echo\"}\n", "1"),
+                       run.self ? as_user(*run.self) : std::string()),
+              "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(w.finish(), 1) << (run.program ? "as a plain user" : "as root");
+  }
+}
+
+TEST(ControlServer, ANewClientAlwaysFindsAPlace) {
   FakeWindow w;
-  // Fifteen held connections leave room for one more; sixteen do not. (In this order, so that
-  // connections still closing from the first run only make the second stricter.)
-  EXPECT_EQ(w.client("cap 15"),
-            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+  const std::string served =
+      "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n";
+  // Fifteen idle connections leave a place free; sixteen, the most, give up the one idle
+  // longest to the newcomer.
+  EXPECT_EQ(w.client("cap 15"), served + "OPEN\n");
   EXPECT_EQ(w.client("cap 16"),
+            served +
+                "{\"error\":\"closing this idle connection to make room for another client; "
+                "closing the connection\",\"ok\":false}\nCLOSED\n");
+  // Sixteen in the middle of their requests are not idle: the newcomer is refused.
+  EXPECT_EQ(w.client("cap-busy 16"),
             "{\"error\":\"too many control connections (at most 16); closing the "
-            "connection\",\"ok\":false}\n");
+            "connection\",\"ok\":false}\nCLOSED\n");
+}
+
+TEST(ControlServer, IdleConnectionsTimeOut) {
+  FakeWindow w(std::nullopt, std::chrono::milliseconds(1500));
+  const std::string idle = "{\"error\":\"idle for 1 s; closing the connection\",\"ok\":false}\n";
+  EXPECT_EQ(w.client("idle 0"), idle + "CLOSED\n");
+  EXPECT_EQ(w.client("idle 2"),
+            "{\"id\":0,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n"
+            "{\"id\":1,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n" +
+                idle + "CLOSED\n");
+  // A request line that stops halfway times out too.
+  EXPECT_EQ(w.client(raw("{\"method\":", "close")), idle + "CLOSED\n");
+}
+
+TEST(ControlServer, UnfinishedRequestsShareOneBudget) {
+  FakeWindow w;
+  // Two lines of 60 MiB fit the budget of two longest lines; the third does not.
+  const std::string size = std::to_string(60u << 20);
+  EXPECT_EQ(w.client("budget"),
+            "{\"error\":\"the requests being read hold over 134217728 bytes together; closing the "
+            "connection\",\"ok\":false} / CLOSED\n"
+            "{\"id\":null,\"ok\":true,\"result\":" +
+                size + "}\n{\"id\":null,\"ok\":true,\"result\":" + size + "}\n");
 }

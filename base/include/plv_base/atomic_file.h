@@ -27,7 +27,9 @@ struct Options {
 // Writes `bytes` to `path`: to a unique temporary beside the file, flushed
 // to the disk, renamed over the file, and the folder flushed after the
 // rename. A symbolic link is followed and its final target written (the
-// link stays a link). A file that exists without write permission is
+// link stays a link), except a link of another user's in a folder that is
+// sticky and writable by everyone, which the kernel would not follow
+// either: that write is refused with the reason. A file that exists without write permission is
 // refused, as the permission the user gave it says. Errors are
 // "{path}: {reason}".
 Status write(const std::string& path, std::string_view bytes, const Options& options = {});
@@ -64,7 +66,8 @@ class Stream {
 
 // The file a write to `path` replaces: `path` itself, or the final target
 // of the chain of symbolic links it names (which need not exist yet).
-// An error when the chain is too long.
+// An error when the chain is too long or holds a link the kernel's guard
+// of shared sticky folders would not follow.
 Result<std::string, std::string> final_target(const std::string& path);
 
 }  // namespace plv_base::atomic_file

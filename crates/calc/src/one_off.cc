@@ -29,7 +29,7 @@ Value OneOff::evaluate(const cellwright_model::workbook::Workbook& wb, std::size
   Value out;
   runner_->run([&] {
     eval::Evaluator ev(host, sheet, row, col);
-    out = ev.value(expr);
+    out = ev.result(expr);
   });
   return out;
 }

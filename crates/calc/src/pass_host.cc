@@ -429,7 +429,7 @@ Value PassHost::formula_value(std::uint32_t k) {
   const auto& expr = *formulas_[k].expr;
   eval::Evaluator ev(*this, cell.sheet, cell.cell.row, cell.cell.col);
   ev.set_origin(formulas_[k].origin);
-  Value v = ev.value(expr);
+  Value v = ev.result(expr);
 
   // A legacy array formula shapes its result to the block it covers.
   if (formulas_[k].array) {

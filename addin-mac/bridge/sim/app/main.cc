@@ -972,6 +972,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_excel", lib.exports.excel);
   find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
   find(lib.handle, "plvmac_open_sheet", lib.exports.open_sheet);
+  find(lib.handle, "plvmac_selected", lib.exports.selected);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
@@ -1314,14 +1315,16 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "grab " << name << " over " << over << " during " << during << " released "
                   << g_win.cursor << "\n";
       }
-    } else if (cmd == "click") {
+    } else if (cmd == "click" || cmd == "right-click" || cmd == "point") {
       // "click <id> <where>": the user clicks a chart of the slide where it
       // is drawn: "center" of its shapes, 10 points "outside-left",
       // "outside-top", "outside-right" or "outside-bottom" of them, the
       // centre of its first shape whose name begins with <where>, or else
       // of the part of that name in the chart's last written geometry.
       // "click @<target>" clicks the middle of a target of targets.txt, such
-      // as the Excel link's marker ("click @xl-marker").
+      // as the Excel link's marker ("click @xl-marker"). "point" only moves
+      // the pointer there; "right-click" moves there first, as a hand on a
+      // mouse does, and presses the right button.
       std::istringstream a(rest);
       std::string id, where;
       a >> id >> where;
@@ -1330,12 +1333,17 @@ int run_main(const std::vector<std::string>& args) {
                           ? target_point(slurp(folder + "/targets.txt").value_or(""), id.substr(1))
                           : click_point(deck, id, where);
       if (!at) {
-        std::cout << "click " << where << " none\n";
+        std::cout << cmd << " " << where << " none\n";
         status = 1;
       } else {
         bool pass = true;
-        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
-        std::cout << "click " << where << " " << at->first << " " << at->second << " "
+        const std::vector<int> types =
+            cmd == "point" ? std::vector<int>{PLVMAC_MOUSE_MOVED}
+            : cmd == "right-click"
+                ? std::vector<int>{PLVMAC_MOUSE_MOVED, PLVMAC_RIGHT_DOWN, PLVMAC_RIGHT_UP}
+                : std::vector<int>{PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP};
+        for (int type : types) pass = deliver_at(type, *at) && pass;
+        std::cout << cmd << " " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
     } else if (cmd == "undo" || cmd == "redo") {

@@ -6,7 +6,8 @@
 // Anyone on the machine can reach a loopback port, and a request can open, save and write
 // any path the user can, so a connection is served only when the peer's socket belongs to
 // the same user; a bounded number of connections is served at once, since each may hold a
-// request line of up to 64 MiB.
+// request line of up to 64 MiB. A new client always finds a place: when all are taken, the
+// connection idle longest is closed for it, and idle connections time out anyway.
 
 #include <sys/types.h>
 
@@ -26,6 +27,12 @@ inline constexpr std::size_t kMaxLine = 67108864;
 inline constexpr std::size_t kReadBuffer = 8192;
 inline constexpr std::size_t kMaxConnections = 16;
 inline constexpr auto kAnswerTimeout = std::chrono::seconds(60);
+// A connection that sends nothing for this long is closed, so idle clients cannot hold the
+// places of others for ever.
+inline constexpr auto kIdleLimit = std::chrono::seconds(300);
+// What the request lines being read, and the requests they made until answered, may hold
+// together: two of the longest lines.
+inline constexpr std::size_t kPendingBytes = 2 * kMaxLine;
 
 // What one request line comes to.
 struct Skip {};
@@ -47,20 +54,22 @@ std::string error_line(std::string_view error);
 // The answer text for the client: an object answer gets `id`; others go out unchanged.
 std::string with_id(const std::string& answer_json, const std::string& id_json);
 
-// The uid that owns the TCP socket with this local and remote address in a /proc/net/tcp
-// table (addresses and ports in host order); none when no row matches.
-std::optional<uid_t> socket_uid(std::string_view proc_net_tcp, std::uint32_t local_addr,
-                                std::uint16_t local_port, std::uint32_t remote_addr,
-                                std::uint16_t remote_port);
+// Who owns the other end of the accepted socket whose inode is `inode`, read from the
+// kernel's socket tables (the text of /proc/net/tcp and /proc/net/tcp6). Our own row is found
+// by its inode, which ties the answer to this very connection; the peer's row is the one with
+// the addresses reversed. Only a peer socket that a process still holds proves its owner: a
+// socket its program closed already (an orphan, left in FIN_WAIT2 or TIME_WAIT) shows inode 0
+// and uid 0 whoever made it, so it gives none, as does a table without both rows.
+std::optional<uid_t> peer_owner(std::string_view tcp, std::string_view tcp6, std::uint64_t inode);
 
 struct Options {
   // Asks the window for a frame; callable from any thread.
   std::function<void()> wake;
-  // Who owns the peer's end of a connection, given the peer's and our address and port;
-  // reads /proc/net/tcp when empty.
-  std::function<std::optional<uid_t>(std::uint32_t peer_addr, std::uint16_t peer_port,
-                                     std::uint32_t our_addr, std::uint16_t our_port)>
-      peer_uid;
+  // Who owns the peer's end of an accepted connection (its socket given); reads the
+  // kernel's socket tables when empty. A connection whose owner is not this user, or cannot
+  // be proved, is refused.
+  std::function<std::optional<uid_t>(int fd)> peer_uid;
+  std::chrono::milliseconds idle_limit = kIdleLimit;
 };
 
 struct Started {
