@@ -42,6 +42,9 @@ std::string rels_xml(const std::vector<Rel>& rels) {
 // A one-sheet package: the sheet's cells and elements after them, its relationships, the
 // workbook's own extra relationships and elements after "sheets", and extra parts.
 struct Package {
+  std::string sheet_data =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row><row r=\"2\"><c "
+      "r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>";
   std::string sheet_tail;
   std::vector<Rel> sheet_rels;
   std::vector<Rel> workbook_rels;
@@ -76,11 +79,8 @@ struct Package {
     (void)z.add("xl/worksheets/sheet1.xml",
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel +
-                    "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
-                    "</row><row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>"
-                    "</sheetData>" +
-                    sheet_tail + "</worksheet>");
+                    kRel + "\"><sheetData>" + sheet_data + "</sheetData>" + sheet_tail +
+                    "</worksheet>");
     if (!sheet_rels.empty())
       (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels_xml(sheet_rels));
     for (const Part& p : parts) (void)z.add(p.name, p.bytes);
@@ -106,6 +106,17 @@ Package with_embedded() {
   p.sheet_rels = {{"rIdO", kRel + "/oleObject", "../embeddings/oleObject1.bin"}};
   p.parts = {{"xl/embeddings/oleObject1.bin",
               "application/vnd.openxmlformats-officedocument.oleObject", "embedded bytes"}};
+  return p;
+}
+
+Package with_embedded_and_link() {
+  Package p = with_embedded();
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts.push_back(
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"});
   return p;
 }
 
@@ -149,6 +160,17 @@ struct Says : Book {
       if (it->kind == UiRequest::Kind::Alert) return it->text;
     return {};
   }
+  // A part of a file saved in the folder; "<missing>" when it is not there.
+  std::string saved_part(const std::string& file, const std::string& part) const {
+    std::ifstream in(at(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!pkg) return "<not a package>";
+    auto b = pkg->read_limited(part, 1 << 20);
+    if (!b || !b->has_value()) return "<missing>";
+    return std::string((*b)->begin(), (*b)->end());
+  }
   static std::string joined(const Json& list) {
     std::string out;
     if (list.is_array())
@@ -181,8 +203,10 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "chart.xlsx", "", "The saved file lacks 1 chart: this version cannot write them to xlsx.",
        true},
       {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
-       "The saved file lacks the macros (VBA project): an .xlsx file cannot hold them; save it as "
-       ".xlsm to keep them.",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
+       true},
+      {"macros saved as a template without macros", with_macros(), nullptr, "macros.xltx", "",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
        true},
       {"an embedded document whose rows moved", with_embedded(), insert_rows, "moved.xlsx", "",
        "The saved file lacks 1 embedded document: rows or columns under them were inserted or "
@@ -198,6 +222,11 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 link to another workbook of the file that was opened: they were "
        "removed when it was read.",
        false},
+      {"an embedded document and a link saved as JSON", with_embedded_and_link(), nullptr,
+       "embedded.json", "",
+       "The saved file lacks 1 embedded document and 1 link to another workbook: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
       {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
        "was read.",
@@ -264,14 +293,7 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_FALSE(s.active_doc()->modified());
   }
   // The macro project went into the .xlsm as it came.
-  std::ifstream in(at("macros.xlsm"), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(pkg);
-  auto vba = pkg->read_limited("xl/vbaProject.bin", 1 << 20);
-  ASSERT_TRUE(vba && vba->has_value());
-  EXPECT_EQ(std::string((*vba)->begin(), (*vba)->end()), with_macros().parts[0].bytes);
+  EXPECT_EQ(saved_part("macros.xlsm", "xl/vbaProject.bin"), with_macros().parts[0].bytes);
 }
 
 // The links of a workbook name other files; the folder's other files may not even be readable.
@@ -304,14 +326,8 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
     const Json saved = ok(s, "file.save", Json{{"path", at(target)}}.dump());
     EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
   }
-  std::ifstream in(at("backup/copy.xlsx"), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(pkg);
-  auto rels = pkg->read_limited("xl/externalLinks/_rels/externalLink1.xml.rels", 1 << 20);
-  ASSERT_TRUE(rels && rels->has_value());
-  const std::string text((*rels)->begin(), (*rels)->end());
+  const std::string text =
+      saved_part("backup/copy.xlsx", "xl/externalLinks/_rels/externalLink1.xml.rels");
   EXPECT_NE(text.find("Target=\"../books/data/prices.xlsx\" TargetMode=\"External\""),
             std::string::npos)
       << text;
@@ -332,6 +348,49 @@ TEST_F(Says, RowsBelowTheObjectsMoveNothing) {
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("below.xlsx")}}.dump()).contains("warnings"));
   ok(s, "home.insertColumns", R"({"cols":"D:D"})");
   EXPECT_TRUE(ok(s, "file.save", Json{{"path", at("beside.xlsx")}}.dump()).contains("warnings"));
+}
+
+}  // namespace save_says_test
+
+namespace save_says_test {
+
+// A formula that names another workbook is not computed, but its own references follow rows
+// inserted and deleted like any other formula's; the other workbook's cells stay where they
+// are, and the saved file holds the moved formula.
+TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
+  Package p;
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts = {
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  p.sheet_data =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"C2\"><f>[1]P!B2+A1+SUM('[1]Q "
+      "r'!$A$1:$B$2)</f><v>5</v></c></row><row r=\"3\"><c "
+      "r=\"C3\"><f>[1]P!B3*2</f><v>6</v></c></row><row r=\"5\"><c r=\"E5\"><f>[1]P!A1+Data!B9"
+      "</f><v>7</v></c></row>";
+  write("in.xlsx", p.bytes());
+  EXPECT_TRUE(ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump())["warnings"].empty());
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  const auto formula = [&](std::uint32_t row, std::uint32_t col) {
+    const auto* c = sheet().cells.get(row, col);
+    return c && c->formula ? c->formula->text() : std::string("<none>");
+  };
+  EXPECT_EQ(formula(2, 2), "[1]P!B2+A2+SUM('[1]Q r'!$A$1:$B$2)");
+  EXPECT_EQ(formula(3, 2), "[1]P!B3*2");
+  ok(s, "home.deleteRows", R"({"rows":"2:2"})");
+  EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
+  EXPECT_EQ(sheet().value(1, 2), cellwright_core::value::Value::number(5));
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+Data!B9");
+  // A sheet of this workbook renamed is renamed in them too; the other workbook's are not.
+  ok(s, "sheet.rename", R"({"sheet":"Data","name":"Q r"})");
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+'Q r'!B9");
+  EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string text = saved_part("out.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_NE(text.find("<f>[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)</f><v>5</v>"), std::string::npos)
+      << text;
 }
 
 }  // namespace save_says_test

@@ -249,22 +249,43 @@ TEST_F(KeptObjects, LibreOfficeFindsTheSameValuesMacrosObjectsAndControls) {
     GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
   auto r = read();
   const fs::path saved = spit(dir.path / "saved.xlsm", write(r.workbook, XlsxKind::Xlsm));
+  const fs::path plain = spit(dir.path / "saved.xlsx", write(r.workbook, XlsxKind::Xlsx));
+  cellwright_model::features::Comment note;
+  note.author = "Ann";
+  note.text = "check the link";
+  r.workbook.sheet_mut(0)->comments[{3, 0}] = note;
+  const fs::path noted = spit(dir.path / "noted.xlsm", write(r.workbook, XlsxKind::Xlsm));
   const std::string out =
       run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() + " " +
-          (dir.path / "profile").string() + " " + original.string() + " " + saved.string());
+          (dir.path / "profile").string() + " " + original.string() + " " + saved.string() + " " +
+          plain.string() + " " + noted.string());
   std::istringstream lines(out);
-  std::string before, after;
-  std::getline(lines, before);
-  std::getline(lines, after);
-  ASSERT_FALSE(after.empty()) << out;
-  EXPECT_EQ(after, before);
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line);) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 4u) << out;
+  const std::string& before = listed[0];
+  EXPECT_EQ(listed[1], before);
   // Not equal by both being empty: the macro module, the check box, the previews and the three
   // pictures are there.
-  EXPECT_NE(before.find("\"Module1\": \"Rem Attribute VBA_ModuleType=VBAModule"), std::string::npos)
-      << before;
+  const std::string module =
+      "\"macros\": {\"VBAProject\": {\"Module1\": \"Rem Attribute VBA_ModuleType=VBAModule";
+  EXPECT_NE(before.find(module), std::string::npos) << before;
   EXPECT_NE(before.find("[\"ControlShape\", \"Check Box 1\", 1]"), std::string::npos) << before;
   EXPECT_EQ(count_of(before, "GraphicObjectShape"), 5u) << before;
   EXPECT_NE(before.find("[1, 2, \"42\", \"='file://"), std::string::npos) << before;
+  // As .xlsx: everything but the macros.
+  const auto after_macros = [](const std::string& line) {
+    return line.substr(line.find("\"sheets\""));
+  };
+  EXPECT_NE(listed[2].find("\"macros\": {}"), std::string::npos) << listed[2];
+  EXPECT_EQ(after_macros(listed[2]), after_macros(before));
+  // With a note beside them: the same macros, control and pictures, and the note.
+  EXPECT_NE(listed[3].find(module), std::string::npos) << listed[3];
+  EXPECT_NE(listed[3].find("[\"ControlShape\", \"Check Box 1\", 1]"), std::string::npos)
+      << listed[3];
+  EXPECT_EQ(count_of(listed[3], "GraphicObjectShape"), 5u) << listed[3];
+  EXPECT_NE(listed[3].find("\"notes\": [[3, 0, \"check the link\"]]"), std::string::npos)
+      << listed[3];
 }
 
 }  // namespace objects_round_trip_test

@@ -2,9 +2,9 @@
 """Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
 python3 lo_objects.py PROFILE_DIR FILE...
 
-One JSON line per file: each sheet's cell values and formulas in its used area, the macro
-libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
-controls with their labels, pictures). LibreOffice runs headless with a profile of its own;
+One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
+macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
+controls with their labels and states, pictures). LibreOffice runs headless with a profile of its own;
 no macro is run (macro security stays at its default, and nothing calls them).
 """
 import json
@@ -60,7 +60,12 @@ def describe(doc):
                 entry.append(model.Label if hasattr(model, "Label") else "")
                 entry.append(int(model.State) if hasattr(model, "State") else -1)
             objects.append(entry)
-        out["sheets"].append({"name": sh.Name, "cells": cells, "objects": sorted(objects)})
+        notes = []
+        for k in range(sh.Annotations.Count):
+            a = sh.Annotations.getByIndex(k)
+            notes.append([a.Position.Row, a.Position.Column, a.String])
+        out["sheets"].append({"name": sh.Name, "cells": cells, "objects": sorted(objects),
+                              "notes": sorted(notes)})
     return out
 
 

@@ -200,8 +200,8 @@ std::string TextEditing::report() const {
       << " " << number(shape.w) << " " << number(shape.h) << " bold=" << (shape.bold ? 1 : 0)
       << " italic=" << (shape.italic ? 1 : 0) << " size=" << shape.size
       << " colour=" << shape.colour << " align=" << shape.align << " wrap=" << (shape.wrap ? 1 : 0)
-      << " fits=" << fits.size() << " styles=" << styles.size() << " checkpoints=" << checkpoints
-      << " text=" << escaped(shape.text);
+      << " fits=" << fits.size() << " styles=" << styles.size()
+      << " checkpoints=" << checkpoints << " text=" << escaped(shape.text);
   return out.str();
 }
 

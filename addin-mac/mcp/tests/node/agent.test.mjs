@@ -211,6 +211,7 @@ test("an agent makes a deck with two charts, edits, annotates, links, pictures a
   const png = path.join(s.home, "bars.png");
   const exported = await ok("export_chart_png", { chart_ref: b.chart_ref, file_path: png, scale_factor: 1 });
   assert.equal(exported.png_path, png);
+  if (process.env.PLV_KEEP_PNG) fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, "agent-bars.png"));
   const chartPic = decodePng(fs.readFileSync(png));
   assert.equal(chartPic.width, exported.width);
   assert.equal(exported.width, Math.round(420 * 96 / 72));

@@ -225,18 +225,21 @@ Res<Value> pivotby_fn(Args a) {
   std::size_t out_cols = A + vc * slots.size();
   if (out_cols != 0 && out_rows > util::kMaxElements / out_cols) return CellError::Num;
 
+  // Excel fills the corner above the row keys and the header cells that name
+  // nothing with empty texts, not blanks.
+  const Value unnamed = Value::text("");
   std::vector<std::vector<Value>> out;
   for (std::size_t level = 0; level < B; ++level) {
-    std::vector<Value> line(A);
+    std::vector<Value> line(A, unnamed);
     for (const auto& s : slots) {
-      Value v = s ? col_keys[*s][level] : (level == 0 ? total_label() : Value());
+      Value v = s ? col_keys[*s][level] : (level == 0 ? total_label() : unnamed);
       for (std::size_t c = 0; c < vc; ++c) line.push_back(v);
     }
     out.push_back(std::move(line));
   }
   if (value_header) {
     std::vector<Value> line;
-    for (std::size_t i = 0; i < A; ++i) line.push_back(p.show_headers ? p.key_headers[i] : Value());
+    for (std::size_t i = 0; i < A; ++i) line.push_back(p.show_headers ? p.key_headers[i] : unnamed);
     for (std::size_t s = 0; s < slots.size(); ++s) {
       line.insert(line.end(), p.value_headers.begin(), p.value_headers.end());
     }

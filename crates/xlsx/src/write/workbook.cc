@@ -455,6 +455,25 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
   return out;
 }
 
+DroppedObjects kept_objects(const workbook::Workbook& wb) {
+  DroppedObjects out;
+  if (wb.kept) {
+    out.chart_sheets += wb.kept->sheets.size();
+    for (const auto& x : wb.kept->xml) {
+      if (x.name != "externalReferences") continue;
+      for (auto at = x.xml.find("<externalReference "); at != std::string::npos;
+           at = x.xml.find("<externalReference ", at + 1))
+        out.external_links += 1;
+    }
+  }
+  for (const auto& sh : wb.sheets)
+    if (sh->kept && !sh->kept->anchors_moved) {
+      out.embedded_objects += sh->kept->embedded_count;
+      out.form_controls += sh->kept->control_count;
+    }
+  return out;
+}
+
 DroppedObjects left_out(const workbook::Workbook& wb, XlsxKind kind) {
   objects::Writers writers;
   return left_out(wb, writers, kind);

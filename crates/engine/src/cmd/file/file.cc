@@ -42,13 +42,18 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
     out.push_back("The saved file lacks " + doc.lost_on_read +
                   " of the file that was opened: they were removed when it was read.");
   }
+  if (kind == FileKind::Json) {
+    if (const auto kept = cellwright_xlsx::write::kept_objects(encoded); kept.any())
+      out.push_back("The saved file lacks " + kept.describe() +
+                    ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
+  }
   if (kind == FileKind::Xlsx) {
     auto left =
         cellwright_xlsx::write::left_out(encoded, cellwright_xlsx::XlsxKind::from_path(target));
     if (left.macros != 0) {
       out.push_back(
-          "The saved file lacks the macros (VBA project): an .xlsx file cannot hold them; save "
-          "it as .xlsm to keep them.");
+          "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold "
+          "them.");
       left.macros = 0;
     }
     if (left.embedded_objects != 0 || left.form_controls != 0) {
@@ -272,10 +277,11 @@ Result save(Session& s, const Json& params) {
   if (doc != nullptr && (kind == FileKind::Xlsx || kind == FileKind::Json)) {
     // A file that lacks some of what the document holds has not saved it: the document stays
     // changed, so that closing it asks first.
-    const bool whole =
-        kind == FileKind::Json ||
-        !cellwright_xlsx::write::left_out(to_encode, cellwright_xlsx::XlsxKind::from_path(target))
-             .any();
+    const bool whole = kind == FileKind::Json
+                           ? !cellwright_xlsx::write::kept_objects(to_encode).any()
+                           : !cellwright_xlsx::write::left_out(
+                                  to_encode, cellwright_xlsx::XlsxKind::from_path(target))
+                                  .any();
     if (whole) {
       doc->saved = snapshot;
     } else {
