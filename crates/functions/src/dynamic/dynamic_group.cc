@@ -373,13 +373,10 @@ util::Res<Prepared> prepare(std::span<const ArrayPtr> keys, const Array& values,
   if (field_headers) {
     if (*field_headers < 0 || *field_headers > 3) return CellError::Value;
     h = *field_headers;
-  } else if (values.rows >= 2) {
-    bool first_text = true, second_text = true;
-    for (std::size_t c = 0; c < values.cols; ++c) {
-      first_text = first_text && at(values, 0, c).is_text();
-      second_text = second_text && at(values, 1, c).is_text();
-    }
-    if (first_text && !second_text) h = 3;
+  } else if (values.rows >= 2 && values.cols >= 1) {
+    // Excel's automatic detection reads the first column of the values
+    // alone: a text above a number is a header row.
+    if (at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 3;
   }
   const bool has_headers = h == 1 || h == 3;
   Prepared p;
