@@ -17,7 +17,10 @@ import { countNear, decodePng, fakeAccount, runSim, sameShare } from "./chain.mj
 
 const SIM = process.env.PLV_SIM;
 const HELPER = process.env.PLV_HELPER;
-const skip = !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set";
+// The stand-in account service is on the loopback interface, which only test
+// builds accept (the build says which in PLV_LOOPBACK_ACCOUNT_SERVICE).
+const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
+  (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
 
 let s, account, sim, client, folder, done;
 // Milliseconds of every call, by tool.

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "dynamic_internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_functions::dynamic {
 namespace {
@@ -54,8 +55,6 @@ std::optional<Agg> agg_of_number(std::int64_t n) {
     default: return std::nullopt;
   }
 }
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 Value clean(double x) {
   if (!std::isfinite(x)) return Value(CellError::Num);
@@ -291,10 +290,7 @@ util::Res<Agg> parse_agg(const Value& v) {
       return CellError::Value;
     }
     case Kind::Text: {
-      std::string_view s = v.as_text();
-      while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-      while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-      std::string name(s);
+      std::string name(plv_base::ascii::trim_c_space(v.as_text()));
       for (auto& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       }

@@ -9,6 +9,7 @@
 
 #include <imgui_freetype.h>
 
+#include "plv_base/utf8.h"
 #include "tk/impl.h"
 
 namespace cellwright_ui::tk {
@@ -75,7 +76,7 @@ void Context::Impl::note_glyphs(std::string_view text, const Font& font) {
       ++i;
       continue;
     }
-    const std::uint32_t cp = next_code_point(text, i);
+    const std::uint32_t cp = plv_base::utf8::decode(text, i);
     // The library's characters are 16 bits wide: characters past U+FFFF draw as the
     // fallback glyph.
     if (cp <= 0xFF || cp > 0xFFFF) continue;
@@ -201,7 +202,7 @@ void Context::Impl::maintain_atlases() {
   retired.clear();
   if (glyphs.empty()) {
     for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
-      const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
+      const std::uint32_t cp = plv_base::utf8::decode(kAlwaysGlyphs, i);
       const auto ch = static_cast<ImWchar>(cp);
       if (cp <= 0xFFFF && glyph_index.try_emplace(ch, glyphs.size()).second) glyphs.push_back(ch);
     }

@@ -221,9 +221,6 @@ inline void pop_font(Context& ctx, const Font& f) {
   if (font) ImGui::PopFont();
 }
 
-// Decodes one UTF-8 code point; advances `i`; U+FFFD for a bad sequence.
-std::uint32_t next_code_point(std::string_view s, std::size_t& i);
-
 // The GLU tessellator's triangles of a simple polygon.
 std::vector<Vec2> triangulate(const std::vector<Vec2>& pts);
 
