@@ -71,7 +71,7 @@ namespace {
 // How long each side of a hand-over keeps looking before it sleeps: bulk callers (the
 // conditional formats of a painted frame) hand over thousands of small jobs one after the
 // other, and a sleeping thread takes some tens of microseconds to wake each time.
-constexpr auto kSpin = std::chrono::microseconds(100);
+constexpr auto kSpin = std::chrono::microseconds(20);
 
 template <class Ready>
 bool spin_until(Ready&& ready) {

@@ -99,10 +99,15 @@ class CfCache {
     // Per rule position: its formulas' entries in `forms` (a, b; the expression's is a).
     std::vector<std::pair<std::int32_t, std::int32_t>> slots;
     std::vector<Form> forms;
+    std::unordered_map<std::string, std::int32_t> form_ids;  // by anchor and text
     // Threshold formulas, evaluated as they stand: parsed once per text.
     std::unordered_map<std::string, std::optional<cellwright_formula::ast::Expr>> thresholds;
   };
-  const Rules& rules(const Workbook& workbook, std::size_t sheet);
+  Rules& rules(const Workbook& workbook, std::size_t sheet);
+  static constexpr std::int32_t kUnparsed = -2;
+  // Parses the formulas of the rule at `pos` into the pass's forms.
+  void parse_slots(Rules& rules, std::size_t pos,
+                   const cellwright_model::features::CondFormat& rec);
   std::int32_t form(Rules& rules, const std::string& text, cellwright_core::addr::CellRef anchor);
   // The value of a rule formula at the cell, kept for the cell's other rules of the same form.
   std::optional<cellwright_core::value::Value> form_value(const Workbook& workbook,
@@ -126,6 +131,7 @@ class CfCache {
   cellwright_core::addr::CellRef memo_at_;
   std::vector<std::optional<std::optional<cellwright_core::value::Value>>> memo_;
   std::unordered_map<std::int32_t, cellwright_core::value::Value> fixed_;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> rows_;
   std::uint64_t parses_ = 0;
   // Made on the first rule formula of the pass.
   std::unique_ptr<cellwright_calc::recalc::OneOff> evaluator_;

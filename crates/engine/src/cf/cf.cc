@@ -252,10 +252,10 @@ double CfCache::threshold_at(const Workbook& workbook, std::size_t sheet, std::u
 }
 
 std::int32_t CfCache::form(Rules& r, const std::string& text, CellRef anchor) {
-  for (std::size_t i = 0; i < r.forms.size(); ++i) {
-    // Few distinct forms per sheet: a hostile file repeats one; a plain search serves.
-    if (r.forms[i].anchor == anchor && r.forms[i].text == text) return static_cast<std::int32_t>(i);
-  }
+  const std::string key =
+      std::to_string(anchor.row) + ":" + std::to_string(anchor.col) + ":" + text;
+  const auto [found, fresh] = r.form_ids.emplace(key, static_cast<std::int32_t>(r.forms.size()));
+  if (!fresh) return found->second;
   Form f;
   f.text = text;
   f.anchor = anchor;
@@ -277,7 +277,7 @@ std::int32_t CfCache::form(Rules& r, const std::string& text, CellRef anchor) {
   return static_cast<std::int32_t>(r.forms.size() - 1);
 }
 
-const CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index) {
+CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index) {
   const auto& list = workbook.sheet(sheet_index)->cond_formats;
   // Made again should the list have grown (a caller that adds rules between looks).
   if (rules_ && rules_->sheet == sheet_index && rules_->count == list.size() &&
@@ -290,6 +290,7 @@ const CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet
   r.first = list.data();
   memo_.clear();
   fixed_.clear();
+  rows_.clear();
   r.order.resize(list.size());
   std::iota(r.order.begin(), r.order.end(), std::size_t{0});
   std::stable_sort(r.order.begin(), r.order.end(), [&](std::size_t a, std::size_t b) {
@@ -323,27 +324,31 @@ const CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet
     kept.push_back(pos);
   }
   r.order = std::move(kept);
-  r.slots.assign(list.size(), {-1, -1});
-  for (std::size_t pos : r.order) {
-    const CondFormat& rec = list[pos];
-    if (rec.ranges.empty()) continue;
-    const CellRef anchor = rec.ranges.front().start;
-    if (const auto* c = std::get_if<rule::CellIs>(&rec.rule.kind)) {
-      r.slots[pos].first = form(r, c->a, anchor);
-      if (c->b) r.slots[pos].second = form(r, *c->b, anchor);
-    } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
-      r.slots[pos].first = form(r, e->formula, anchor);
-    }
-  }
+  // Formulas are parsed when a cell their rule covers is first looked at: a sheet of
+  // thousands of rules on cells out of view costs no parse for them.
+  r.slots.assign(list.size(), {kUnparsed, kUnparsed});
   return r;
+}
+
+void CfCache::parse_slots(Rules& r, std::size_t pos, const CondFormat& rec) {
+  r.slots[pos] = {-1, -1};
+  const CellRef anchor = rec.ranges.front().start;
+  if (const auto* c = std::get_if<rule::CellIs>(&rec.rule.kind)) {
+    r.slots[pos].first = form(r, c->a, anchor);
+    if (c->b) r.slots[pos].second = form(r, *c->b, anchor);
+  } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
+    r.slots[pos].first = form(r, e->formula, anchor);
+  }
 }
 
 std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t sheet,
                                          std::uint32_t row, std::uint32_t col, std::int32_t id) {
   const CellRef here(row, col);
-  if (memo_at_ != here || memo_.size() != rules_->forms.size()) {
+  if (memo_at_ != here) {
     memo_at_ = here;
     memo_.assign(rules_->forms.size(), std::nullopt);
+  } else if (memo_.size() < rules_->forms.size()) {
+    memo_.resize(rules_->forms.size());
   }
   auto& kept = memo_[static_cast<std::size_t>(id)];
   if (kept) return *kept;
@@ -433,14 +438,28 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
   const CellRef here(row, col);
-  const Rules& all = rules(workbook, sheet_index);
+  Rules& all = rules(workbook, sheet_index);
+  // The rules that reach the cell's row, found once a row: a sheet of many small rules is
+  // searched once per painted row, not once per painted cell.
+  auto band = rows_.find(row);
+  if (band == rows_.end()) {
+    std::vector<std::size_t> reach;
+    for (std::size_t i : all.order) {
+      const auto& ranges = sheet->cond_formats[i].ranges;
+      if (std::any_of(ranges.begin(), ranges.end(),
+                      [&](const RangeRef& r) { return r.start.row <= row && row <= r.end.row; }))
+        reach.push_back(i);
+    }
+    band = rows_.emplace(row, std::move(reach)).first;
+  }
   std::vector<std::size_t> kept;
   bool formulas = false;
-  for (std::size_t i : all.order) {
+  for (std::size_t i : band->second) {
     const auto& rec = sheet->cond_formats[i];
     if (std::any_of(rec.ranges.begin(), rec.ranges.end(),
                     [&](const RangeRef& r) { return r.contains(here); })) {
       kept.push_back(i);
+      if (all.slots[i].first == kUnparsed) parse_slots(all, i, rec);
       formulas = formulas || all.slots[i].first >= 0 ||
                  std::holds_alternative<rule::ColorScale>(rec.rule.kind) ||
                  std::holds_alternative<rule::DataBar>(rec.rule.kind) ||
