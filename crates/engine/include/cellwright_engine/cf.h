@@ -96,6 +96,7 @@ class CfCache {
     std::size_t count = 0;
     const cellwright_model::features::CondFormat* first = nullptr;
     std::vector<std::size_t> order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // each one's first and last row
     // Per rule position: its formulas' entries in `forms` (a, b; the expression's is a).
     std::vector<std::pair<std::int32_t, std::int32_t>> slots;
     std::vector<Form> forms;

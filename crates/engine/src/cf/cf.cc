@@ -299,7 +299,8 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
   // A later copy of a rule (the same cells, test, look and stop) changes nothing: it matches
   // where the first did, whose look it would only lay again over itself, and a copy that
   // stops matches where the first, which stops too, has ended the evaluation already.
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+  std::unordered_map<std::uint64_t, std::size_t> seen;
+  seen.reserve(r.order.size());
   std::vector<std::size_t> kept;
   kept.reserve(r.order.size());
   for (std::size_t pos : r.order) {
@@ -314,16 +315,25 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
     } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
       h ^= std::hash<std::string>{}(e->formula);
     }
-    auto& same = seen[h];
-    const bool copy = std::any_of(same.begin(), same.end(), [&](std::size_t other) {
-      const CondFormat& o = list[other];
-      return o.ranges == rec.ranges && o.rule == rec.rule && o.stop_if_true == rec.stop_if_true;
-    });
-    if (copy) continue;
-    same.push_back(pos);
+    // A rule whose hash another has but which differs from it is simply kept.
+    const auto [first, fresh] = seen.emplace(h, pos);
+    if (!fresh) {
+      const CondFormat& o = list[first->second];
+      if (o.ranges == rec.ranges && o.rule == rec.rule && o.stop_if_true == rec.stop_if_true)
+        continue;
+    }
     kept.push_back(pos);
   }
   r.order = std::move(kept);
+  r.rows.reserve(r.order.size());
+  for (std::size_t pos : r.order) {
+    std::uint32_t top = UINT32_MAX, bottom = 0;
+    for (const RangeRef& g : list[pos].ranges) {
+      top = std::min(top, g.start.row);
+      bottom = std::max(bottom, g.end.row);
+    }
+    r.rows.emplace_back(top, bottom);
+  }
   // Formulas are parsed when a cell their rule covers is first looked at: a sheet of
   // thousands of rules on cells out of view costs no parse for them.
   r.slots.assign(list.size(), {kUnparsed, kUnparsed});
@@ -444,11 +454,8 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
   auto band = rows_.find(row);
   if (band == rows_.end()) {
     std::vector<std::size_t> reach;
-    for (std::size_t i : all.order) {
-      const auto& ranges = sheet->cond_formats[i].ranges;
-      if (std::any_of(ranges.begin(), ranges.end(),
-                      [&](const RangeRef& r) { return r.start.row <= row && row <= r.end.row; }))
-        reach.push_back(i);
+    for (std::size_t k = 0; k < all.order.size(); ++k) {
+      if (all.rows[k].first <= row && row <= all.rows[k].second) reach.push_back(all.order[k]);
     }
     band = rows_.emplace(row, std::move(reach)).first;
   }
