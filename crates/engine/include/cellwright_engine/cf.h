@@ -61,6 +61,35 @@ struct CfLook {
   bool hide_text = false;
 };
 
+// A rule formula as the pass keeps it: parsed once, evaluated at each cell from its parsed
+// form moved by the cell's offset from the rule's anchor.
+struct RuleForm {
+  std::string text;
+  cellwright_core::addr::CellRef anchor;
+  // The text as it stands (one leading "=" dropped), evaluated at the anchor itself; and
+  // without any leading "=", the form moved to other cells. None when it does not parse.
+  std::optional<cellwright_formula::ast::Expr> here, moved;
+  // No relative reference and no function: the same value at every cell, kept for the pass.
+  bool fixed = false;
+};
+
+// The pass's view of the sheet's rules (outside the cache's class, so that it is a complete
+// type wherever the cache's members need it), made on its first look: the rules in the order
+// they are tried, copies that would change nothing dropped, and their formulas parsed.
+struct PassRules {
+  std::size_t sheet = 0;
+  std::size_t count = 0;
+  const cellwright_model::features::CondFormat* first = nullptr;
+  std::vector<std::size_t> order;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // each one's first and last row
+  // Per rule position: its formulas' entries in `forms` (a, b; the expression's is a).
+  std::vector<std::pair<std::int32_t, std::int32_t>> slots;
+  std::vector<RuleForm> forms;
+  std::unordered_map<std::string, std::int32_t> form_ids;  // by anchor and text
+  // Threshold formulas, evaluated as they stand: parsed once per text.
+  std::unordered_map<std::string, std::optional<cellwright_formula::ast::Expr>> thresholds;
+};
+
 class CfCache {
  public:
   // `today` is the local date-time serial of now (the session's clock); none reads the clock.
@@ -76,34 +105,9 @@ class CfCache {
   // Rule formula texts parsed this pass: each distinct one once.
   std::uint64_t parses() const { return parses_; }
 
-  // A rule formula as the pass keeps it: parsed once, evaluated at each cell from its parsed
-  // form moved by the cell's offset from the rule's anchor.
-  struct Form {
-    std::string text;
-    cellwright_core::addr::CellRef anchor;
-    // The text as it stands (one leading "=" dropped), evaluated at the anchor itself; and
-    // without any leading "=", the form moved to other cells. None when it does not parse.
-    std::optional<cellwright_formula::ast::Expr> here, moved;
-    // No relative reference and no function: the same value at every cell, kept for the pass.
-    bool fixed = false;
-  };
-
  private:
-  // The pass's view of the sheet's rules, made on its first look: the rules in the order
-  // they are tried, copies that would change nothing dropped, and their formulas parsed.
-  struct Rules {
-    std::size_t sheet = 0;
-    std::size_t count = 0;
-    const cellwright_model::features::CondFormat* first = nullptr;
-    std::vector<std::size_t> order;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // each one's first and last row
-    // Per rule position: its formulas' entries in `forms` (a, b; the expression's is a).
-    std::vector<std::pair<std::int32_t, std::int32_t>> slots;
-    std::vector<Form> forms;
-    std::unordered_map<std::string, std::int32_t> form_ids;  // by anchor and text
-    // Threshold formulas, evaluated as they stand: parsed once per text.
-    std::unordered_map<std::string, std::optional<cellwright_formula::ast::Expr>> thresholds;
-  };
+  using Form = RuleForm;
+  using Rules = PassRules;
   Rules& rules(const Workbook& workbook, std::size_t sheet);
   static constexpr std::int32_t kUnparsed = -2;
   // Parses the formulas of the rule at `pos` into the pass's forms.
