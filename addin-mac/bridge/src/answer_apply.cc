@@ -173,6 +173,12 @@ void ov_answer(const std::optional<std::string>& answer, const std::string& reas
       if (c.focused == "1") focused_now = c.id;
     if (!focused_now.empty() && focused_now != focused_before)
       log_event("\"ev\":\"card_focus\",\"id\":\"" + json_safe(focused_now) + "\"");
+    // What the card offers, for a reader of the log: its live controls.
+    std::string live;
+    for (const auto& c : o.card)
+      if (c.enabled != "0") live += (live.empty() ? "" : " ") + c.id;
+    log_event("\"ev\":\"card\",\"buttons\":" + std::to_string(o.card.size()) + ",\"live\":\"" +
+              json_safe(live) + "\"");
   }
   for (const auto& l : lines) {
     if (!starts(l, "s\t")) continue;

@@ -8,6 +8,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/sheet.h"
 #include "plvmac/text_edit.h"
 
 namespace plvmac {
@@ -140,6 +141,42 @@ void native_menu(const std::string& key, double wx, double wy) {
   commit(picked, "menu", t0);
 }
 
+// The chart-type menu of the keyboard shortcut: the helper's chart types by
+// group, each group under its heading; the chosen type is inserted as the
+// ribbon inserts one (the VBA calls plvmac_insert).
+void chart_type_menu() {
+  const auto answer = req_within("types", 250);
+  if (!answer) {
+    log_event("\"ev\":\"menu_open\",\"key\":\"chart-type\",\"shown\":0");
+    (void)call_vba(3, 0);
+    return;
+  }
+  std::string items, group;
+  std::vector<std::string> types;
+  for (const auto& line : split_at(*answer, '\n')) {
+    if (line.rfind("Y\t", 0) != 0) continue;
+    const auto f = split_at(line, '\t');
+    if (f.size() < 4 || types.size() >= 512) continue;
+    if (types.empty() || f[1] != group) {
+      if (!types.empty()) items += "separator\t0\t0\t-1\t\n";
+      items += "header\t0\t0\t-1\t" + blanked(f[1]) + "\n";
+      group = f[1];
+    }
+    items += "item\t1\t0\t" + std::to_string(types.size()) + "\t" + blanked(f[3]) + "\n";
+    types.push_back(f[2]);
+  }
+  log_event("\"ev\":\"menu_open\",\"key\":\"chart-type\",\"items\":" +
+            std::to_string(types.size()) + ",\"shown\":" + (types.empty() ? "0" : "1"));
+  if (types.empty()) return;
+  const auto [x, y] = platform::pointer();
+  const auto chosen = platform::popup_menu(items, x, y);
+  if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= types.size()) return;
+  set_insert_type(types[static_cast<std::size_t>(*chosen)]);
+  log_event("\"ev\":\"chart_type\",\"type\":\"" +
+            json_safe(types[static_cast<std::size_t>(*chosen)]) + "\"");
+  (void)call_vba(3, 0);
+}
+
 }  // namespace
 
 void press_button(const std::string& id, long option, const std::optional<std::string>& value) {
@@ -174,8 +211,11 @@ bool run_card_button(const std::string& id, const std::string& why) {
     log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
               "\",\"shown\":1");
     if (id == "generalChart.data") {
-      // The data sheet window is a later feature.
-      log_event("\"ev\":\"sheet_open\",\"shown\":0");
+      // The chart's data sheet, opened over the selected chart as the
+      // ribbon's button opens it.
+      const long long opened = open_sheet();
+      log_event("\"ev\":\"sheet_open\",\"shown\":" + std::string(opened == 1 ? "1" : "0") +
+                ",\"r\":" + std::to_string(opened));
     } else {
       press_button(id, -1, std::nullopt);
     }
@@ -200,8 +240,7 @@ bool run_card_button(const std::string& id, const std::string& why) {
 
 void open_menu(const std::string& key, double wx, double wy) {
   if (key == "chart-type") {
-    // The chart-type menu inserts charts, a later feature.
-    log_event("\"ev\":\"menu_open\",\"key\":\"chart-type\",\"shown\":0");
+    chart_type_menu();
     return;
   }
   // The helper draws the menu into the overlay; a helper that cannot still

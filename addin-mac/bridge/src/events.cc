@@ -400,8 +400,9 @@ bool ov_right_press(const plvmac_event& e, double wx, double wy) {
   if (taken) {
     slide_pane_step();
     o.eat_up = 2;
-    if (menu && *menu != "-") {
-      const std::string key = *menu;
+    // "-" names no element: the chart's own menu.
+    if (menu) {
+      const std::string key = *menu == "-" ? std::string() : *menu;
       platform::queue_main([key, wx, wy] { open_menu(key, wx, wy); });
     }
   }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <set>
 #include <unordered_map>
 
@@ -573,14 +574,27 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
         append_look(out, spec);
         out += '\n';
       }
-      std::vector<std::string> current;
+      // The moves start from the stacking the lines before them leave, as
+      // the add-in applies a write's lines one after another: the kept
+      // shapes in their order, each new shape added in front ("A"), then
+      // each new shape put directly behind the shape after it ("H").
+      std::list<std::string_view> stack;
+      std::unordered_map<std::string_view, std::list<std::string_view>::iterator> at;
       for (const auto& name : shape_order)
-        if (planned_names.count(name)) current.push_back(name);
+        if (planned_names.count(name)) at[name] = stack.insert(stack.end(), name);
       std::vector<std::string> target;
       for (const auto& [name, line] : planned) {
         target.emplace_back(name);
-        if (!shape_lines.count(target.back())) current.push_back(target.back());
+        if (!shape_lines.count(name)) at[name] = stack.insert(stack.end(), name);
       }
+      for (std::size_t i = 0; i + 1 < planned.size(); ++i) {
+        if (shape_lines.count(planned.name(i))) continue;
+        const auto moved = at.find(planned.name(i));
+        const auto next = at.find(planned.name(i + 1));
+        if (moved == at.end() || next == at.end()) continue;
+        stack.splice(next->second, stack, moved->second);
+      }
+      std::vector<std::string> current(stack.begin(), stack.end());
       for (const auto& [name, z] : plan::z_moves_for_order(std::move(current), target)) {
         out += "ZO\t" + name + "\t" + (z == plan::Z::Back ? "1" : "0") + "\n";
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -80,6 +81,36 @@ TEST(ChartTextForms, FormatRecordsAfterTheText) {
   EXPECT_EQ(odd.colour, std::nullopt);
   EXPECT_EQ(split.records[3].colour, std::nullopt);
   EXPECT_EQ(tf::split("plain").records.size(), 0u);
+}
+
+// The add-in's stacking, back to front, after it applies a difference
+// write's lines one after another: "R" removes a shape, "A" adds one in
+// front, "H" puts a shape directly behind another, "ZO" sends one to the
+// back (1) or brings it to the front (0).
+std::vector<std::string> stacked(std::vector<std::string> order,
+                                 const std::vector<std::string>& lines) {
+  auto drop = [&](const std::string& name) { std::erase(order, name); };
+  for (const auto& line : lines) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string one; std::getline(in, one, '\t');) f.push_back(one);
+    if (f.size() < 2) continue;
+    if (f[0] == "R") {
+      drop(f[1]);
+    } else if (f[0] == "A") {
+      order.push_back(f[1]);
+    } else if (f[0] == "H" && f.size() >= 3) {
+      drop(f[1]);
+      order.insert(std::find(order.begin(), order.end(), f[2]), f[1]);
+    } else if (f[0] == "ZO" && f.size() >= 3) {
+      drop(f[1]);
+      if (f[2] == "1")
+        order.insert(order.begin(), f[1]);
+      else
+        order.push_back(f[1]);
+    }
+  }
+  return order;
 }
 
 TEST(ChartSession, HashIsFnv1a64) {
@@ -198,6 +229,7 @@ TEST(ChartSession, DifferenceWritesReportChangesAdditionsRemovalsAndOrder) {
   c.shape_order.push_back("zz-stale");
   c.rewrite(second, {3, 7, 999});
   const std::size_t previous = c.shape_lines.size();
+  const std::vector<std::string> before = c.shape_order;
   std::string diff;
   c.write_shapes(diff, false, std::nullopt, cx());
   const auto lines = lines_of(diff);
@@ -212,7 +244,33 @@ TEST(ChartSession, DifferenceWritesReportChangesAdditionsRemovalsAndOrder) {
   // Only the new shape that does not end the plan is told where it goes.
   EXPECT_EQ(with_prefix(lines, "H\t"), (std::vector<std::string>{"H\t" + first + "\t" + second}));
   EXPECT_EQ(with_prefix(lines, "O\t").size(), c.shape_order.size() - 2);
-  EXPECT_FALSE(with_prefix(lines, "ZO\t").empty());  // the added shapes were appended at the front
+  // Applied one after another, the lines stack the shapes as planned; the
+  // "H" lines put both new shapes where they go, so no move is needed.
+  EXPECT_EQ(stacked(before, lines), c.shape_order);
+  EXPECT_TRUE(with_prefix(lines, "ZO\t").empty());
+}
+
+// Kept shapes that the add-in stacks in another order, with new shapes among
+// them: the "ZO" moves start from where the "A" and "H" lines left the new
+// ones, and the whole stack ends as planned.
+TEST(ChartSession, ZOrderMovesStartFromWhereTheNewShapesWent) {
+  auto c = default_chart();
+  std::string out;
+  c.write_shapes(out, true, std::nullopt, cx());
+  ASSERT_GE(c.shape_order.size(), 6u);
+  const std::vector<std::string> planned = c.shape_order;
+  // The add-in lacks the second and third planned shapes and holds the
+  // others back to front in reverse.
+  for (const std::size_t gone : {1u, 2u}) c.shape_lines.erase(planned[gone]);
+  std::vector<std::string> held;
+  for (std::size_t i = planned.size(); i-- > 0;)
+    if (i != 1 && i != 2) held.push_back(planned[i]);
+  c.shape_order = held;
+  std::string diff;
+  c.write_shapes(diff, false, std::nullopt, cx());
+  const auto lines = lines_of(diff);
+  EXPECT_FALSE(with_prefix(lines, "ZO\t").empty());
+  EXPECT_EQ(stacked(held, lines), planned);
 }
 
 // A copy of a chart (a command's trial takes one) shares its shape lines:

@@ -83,6 +83,8 @@ void poll(Inbox& inbox, cellwright_ui::SheetApp& app, cellwright_ui::tk::Context
   }
   for (auto& e : inbox.take()) {
     if (e.kind == Event::Kind::Quit) {
+      // A quit signal ends the program now: nobody is there to answer a question.
+      app.quit_without_asking = true;
       ctx.send_window_command({cellwright_ui::tk::WindowCommand::Kind::Close, {}});
       continue;
     }

@@ -1,11 +1,17 @@
 // Formula conformance runner: reads case files of
 //   id<TAB>cell setup<TAB>formula<TAB>expected
 // builds a workbook per case, recalculates and compares the result.
-// Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A.
+// Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A,
+// and C1:C3={=A1:A3*2} for a legacy array formula over a block.
 // Expected is a number (15 significant digits), "text", TRUE, FALSE or an
 // error literal. Prints one line per failing case and "N passed, N failed".
 // With --threads N, also recalculates all cases together with one thread and
 // with N, which must agree bit for bit.
+//
+// A workbook (.xlsx, .xlsm) saved by another spreadsheet is recalculated from
+// scratch instead, and every formula cell's new value is compared with the
+// value the file cached: each cell that differs is printed with its family
+// (the category of its outermost function), then a count per family.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,8 +29,10 @@
 #include "cellwright_calc/recalc.h"
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/model_syntax.h"
+#include "cellwright_functions/function.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/read.h"
 
 namespace {
 
@@ -124,6 +134,16 @@ std::string fill_case(cellwright_model::sheet::Sheet& sheet, const std::string& 
     for (const auto& entry : split(setup, ';')) {
       auto eq = entry.find('=');
       if (eq == std::string::npos) return "bad setup entry `" + entry + "`";
+      // C1:C3={=A1:A3*2}: a legacy array formula entered over the block.
+      if (const std::string rhs = entry.substr(eq + 1);
+          rhs.size() > 3 && rhs.compare(0, 2, "{=") == 0 && rhs.back() == '}') {
+        auto block = cellwright_core::addr::RangeRef::parse(entry.substr(0, eq));
+        if (!block) return "bad block in setup `" + entry + "`";
+        sheet.set_cell(
+            block->start.row, block->start.col,
+            Cell::with_formula(Formula::create(rhs.substr(1, rhs.size() - 2)).with_array(*block)));
+        continue;
+      }
       auto ref = CellRef::parse(entry.substr(0, eq));
       if (!ref) return "bad cell in setup `" + entry + "`";
       std::string rhs = entry.substr(eq + 1);
@@ -211,6 +231,141 @@ std::size_t compare_threads(const std::vector<Case>& cases, std::size_t threads,
   return differ;
 }
 
+// The family a formula is counted in: a legacy array formula's own, the
+// criteria functions', or the category of its outermost function call.
+std::string family_of(const cellwright_model::cell::Formula& f) {
+  if (f.array()) return "legacy array";
+  auto expr = f.expr_arc();
+  if (!expr) return "unparsed";
+  std::string first;
+  expr->walk([&](const cellwright_formula::ast::Expr& x) {
+    if (first.empty() && x.kind == cellwright_formula::ast::Kind::Call) first = x.text_view();
+  });
+  bool changing = false;
+  expr->walk([&](const cellwright_formula::ast::Expr& x) {
+    if (x.kind != cellwright_formula::ast::Kind::Call) return;
+    for (const char* name : {"RAND", "RANDARRAY", "RANDBETWEEN", "NOW", "TODAY"}) {
+      changing = changing || x.text_view() == name;
+    }
+  });
+  // A value that changes at every recalculation cannot match the file's.
+  if (changing) return "";
+  if (first.empty()) return "operators";
+  static const char* const kCriteria[] = {"COUNTIF",   "COUNTIFS",   "SUMIF",  "SUMIFS",
+                                          "AVERAGEIF", "AVERAGEIFS", "MAXIFS", "MINIFS"};
+  for (const char* c : kCriteria) {
+    if (first == c) return "criteria";
+  }
+  const auto* spec = cellwright_functions::lookup(first);
+  if (!spec) return "reference forms";
+  using C = cellwright_functions::Category;
+  switch (spec->category) {
+    case C::Financial:
+      return "financial";
+    case C::Logical:
+      return "logical";
+    case C::Text:
+      return "text";
+    case C::DateTime:
+      return "date and time";
+    case C::Lookup:
+      return "lookup and dynamic arrays";
+    case C::MathTrig:
+      return "math";
+    case C::Statistical:
+      return "statistics";
+    case C::Engineering:
+      return "engineering";
+    case C::Information:
+      return "information";
+    case C::Database:
+      return "database";
+    case C::Compatibility:
+      return "compatibility";
+    case C::Web:
+      return "web";
+    case C::Cube:
+      return "cube";
+    case C::AddIn:
+      return "add-in";
+  }
+  return "other";
+}
+
+// Numbers that differ by less than one unit of their 15th significant digit:
+// a file's cached value may be written rounded to 15 digits.
+bool same_shown(const Value& got, const Value& want) {
+  if (!got.is_number() || !want.is_number()) return false;
+  const double a = got.as_number(), b = want.as_number();
+  return std::fabs(a - b) <= 1e-14 * std::max(std::fabs(a), std::fabs(b));
+}
+
+struct FamilyCount {
+  std::size_t cells = 0, differ = 0;
+};
+
+// Recalculates a workbook file from scratch and compares every formula cell
+// (the first cell of a legacy array block) with the value the file cached. Prints
+// the cells that differ and the counts per family; the count that differ, or
+// none when the file cannot be read.
+std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return std::nullopt;
+  }
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  auto read = cellwright_xlsx::read::read_xlsx(bytes);
+  if (!read) {
+    std::cerr << path << ": " << read.error().display() << "\n";
+    return std::nullopt;
+  }
+  const cellwright_model::workbook::Workbook cached = read->workbook;
+  cellwright_model::workbook::Workbook wb = read->workbook;
+  cellwright_calc::recalc::Calc calc;
+  calc.threads = threads;
+  calc.recalc_all(wb);
+  std::map<std::string, FamilyCount> families;
+  std::size_t differ = 0;
+  for (std::size_t s = 0; s < cached.sheets.size(); ++s) {
+    const auto* before = cached.sheet(s);
+    const auto* after = wb.sheet(s);
+    before->cells.for_each([&](CellRef pos, const Cell& cell) {
+      if (!cell.formula) return;
+      const std::string family = family_of(*cell.formula);
+      if (family.empty()) return;
+      // The reader keeps the cached value of a block's or a spill's first cell
+      // only: the other cells count through the formulas that read them.
+      Value want = before->value(pos.row, pos.col);
+      // A formula cell cached empty shows 0.
+      if (want.is_empty()) want = Value::number(0);
+      Value got = after->value(pos.row, pos.col);
+      if (got.is_empty()) got = Value::number(0);
+      auto& count = families[family];
+      ++count.cells;
+      if (matches(got, want) || same_shown(got, want)) return;
+      ++count.differ;
+      ++differ;
+      std::cout << path << ": " << before->name << "!" << pos.a1() << ": " << family
+                << ": =" << cell.formula->text() << ": got " << show(got) << ", cached "
+                << show(want) << "\n";
+    });
+  }
+  for (const auto& [family, count] : families) {
+    std::cout << path << ": " << family << ": " << count.cells << " cells, " << count.differ
+              << " differ\n";
+  }
+  return differ;
+}
+
+bool is_workbook(std::string_view path) {
+  auto ends = [&](std::string_view tail) {
+    return path.size() >= tail.size() && path.substr(path.size() - tail.size()) == tail;
+  };
+  return ends(".xlsx") || ends(".xlsm") || ends(".XLSX") || ends(".XLSM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,13 +376,20 @@ int main(int argc, char** argv) {
     first = 3;
   }
   if (argc <= first || (first == 3 && threads < 2)) {
-    std::cerr << "usage: formula-conformance [--threads N>1] CASES.tsv...\n";
+    std::cerr << "usage: formula-conformance [--threads N>1] CASES.tsv|BOOK.xlsx...\n";
     return 2;
   }
   cellwright_formula::install_model_syntax();
   std::size_t passed = 0, failed = 0;
   std::vector<Case> all;
+  std::size_t cells_differ = 0;
   for (int i = first; i < argc; ++i) {
+    if (is_workbook(argv[i])) {
+      auto d = compare_file(argv[i], std::max<std::size_t>(threads, 1));
+      if (!d) return 2;
+      cells_differ += *d;
+      continue;
+    }
     std::ifstream in(argv[i]);
     if (!in) {
       std::cerr << "cannot read " << argv[i] << "\n";
@@ -258,7 +420,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::cout << passed << " passed, " << failed << " failed\n";
+  if (passed + failed > 0) std::cout << passed << " passed, " << failed << " failed\n";
+  failed += cells_differ;
   // In groups of cases, so that a case that keeps its pass in order (a
   // random number, a spill) keeps only its own group's; each group copied
   // into steps wide enough to share out.

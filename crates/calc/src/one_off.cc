@@ -31,7 +31,8 @@ Value OneOff::run_expr(const cellwright_model::workbook::Workbook& wb, std::size
   const double now = in_batch == this ? batch_now : read_now();
   PassHost host(wb, {}, rnd, now);
   eval::Evaluator ev(host, sheet, row, col);
-  return ev.value(expr);
+  // The value a cell holding the formula would show (a reference is read, not returned).
+  return ev.result(expr);
 }
 
 Value OneOff::evaluate_expr(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,

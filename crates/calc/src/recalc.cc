@@ -1718,7 +1718,7 @@ Value evaluate_expr(const Workbook& wb, std::size_t sheet, std::uint32_t row, st
   Value out;
   detail::with_large_stack([&] {
     eval::Evaluator ev(host, sheet, row, col);
-    out = ev.value(expr);
+    out = ev.result(expr);
   });
   return out;
 }

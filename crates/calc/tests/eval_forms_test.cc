@@ -29,7 +29,10 @@ TEST(Conditionals, IfAndIfs) {
               {"IFS(FALSE,1)", "#N/A"},
               {"IFS(1,2,3)", "#VALUE!"},
               {"IFS(FALSE,1,TRUE,2)", "2"},
-              {"IFS({FALSE,TRUE},1,TRUE,2)", "2"},
+              // An array condition lifts, element by element, as in Excel.
+              {"IFS({FALSE,TRUE},1,TRUE,2)", "{2,1}"},
+              {"IFS({FALSE,\"x\"},1,TRUE,2)", "{2,#VALUE!}"},
+              {"IFS(FALSE,9,{FALSE;TRUE},{1;2})", "{#N/A;2}"},
               {"IFS(\"x\",1)", "#VALUE!"},
               {"IFS(TRUE,C1:C2)", "ref(0!C1:C2)"},
           });
@@ -127,7 +130,8 @@ TEST(ReferenceForms, IsFormulaAndFormulaText) {
               {"FORMULATEXT(A1)", "\"=SUM(B1:B2)\"", "C1"},
               {"FORMULATEXT(A2)", "#N/A", "C1"},
               {"ISFORMULA(A2)", "FALSE", "C1"},
-              {"ISFORMULA(A1:A2)", "TRUE", "C1"},
+              // Over a range Excel gives FALSE for every cell, formulas or not.
+              {"ISFORMULA(A1:A2)", "{FALSE;FALSE}", "C1"},
               {"ISFORMULA(1)", "#N/A", "C1"},
               {"ISFORMULA()", "#N/A", "C1"},
               {"FORMULATEXT(Sheet2!A1)", "#N/A", "C1"},

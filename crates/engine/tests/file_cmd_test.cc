@@ -232,8 +232,12 @@ TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
   EXPECT_EQ(fails(s, "file.save", Json{{"path", at("report.ods")}}.dump()),
             "ODS is supported for data import only. Save as .xlsx or another supported export "
             "format.");
-  EXPECT_EQ(fails(s, "file.save", Json{{"path", at("x.pdf")}}.dump()),
-            "`file.exportPdf` is not available in this build");
+  // A .pdf name exports the PDF; the workbook itself stays unsaved.
+  const Json pdf = ok(s, "file.save", Json{{"path", at("x.pdf")}}.dump());
+  EXPECT_EQ(pdf["path"], at("x.pdf"));
+  EXPECT_EQ(pdf["pages"], 1);
+  EXPECT_EQ(std::filesystem::file_size(at("x.pdf")), pdf["bytes"].get<std::size_t>());
+  EXPECT_TRUE(doc().modified());
 }
 
 // A package as Excel writes one with a chart, a picture and a shape on its sheet and a picture

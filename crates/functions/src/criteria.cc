@@ -332,7 +332,9 @@ bool Criterion::matches(const Value& v) const {
       if (x.is_number())
         return cmp_op(op, to_ordering(compare_numbers(x.as_number(), operand.number)));
       if (x.is_text()) {
-        if (!equality) return false;
+        // A text that reads as the number is equal to it, but "<>23" still
+        // counts the text "23": Excel's COUNTIF is asymmetric here.
+        if (!equality || ne) return ne;
         auto n = cellwright_core::parse::parse_number_text_in(x.as_text(), DateSystem::D1900);
         if (!n) return ne;
         return cmp_op(op, to_ordering(compare_numbers(*n, operand.number)));

@@ -243,6 +243,8 @@ Res<std::vector<bool>> logicals(Args args) {
       PLV_TRY(element(v));
       continue;
     }
+    // Excel passes over a typed empty text, as over a text in a range.
+    if (v.is_text() && v.as_text().empty()) continue;
     auto b = v.to_bool();  // typed text and Empty
     if (!b) return b.error();
     out.push_back(*b);

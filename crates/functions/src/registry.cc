@@ -1,5 +1,6 @@
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "cellwright_functions/function.h"
@@ -32,6 +33,24 @@ bool registry_spelling(std::string_view name) {
   return true;
 }
 
+// The functions of Excel's Analysis ToolPak that take single values.
+constexpr std::string_view kToolPak[] = {
+    "EDATE",       "EOMONTH",   "NETWORKDAYS", "WORKDAY",    "WEEKNUM",   "YEARFRAC",
+    "ISEVEN",      "ISODD",     "MROUND",      "QUOTIENT",   "SQRTPI",    "FACTDOUBLE",
+    "DELTA",       "GESTEP",    "ERF",         "ERFC",       "BESSELI",   "BESSELJ",
+    "BESSELK",     "BESSELY",   "BIN2DEC",     "BIN2HEX",    "BIN2OCT",   "DEC2BIN",
+    "DEC2HEX",     "DEC2OCT",   "HEX2BIN",     "HEX2DEC",    "HEX2OCT",   "OCT2BIN",
+    "OCT2DEC",     "OCT2HEX",   "COMPLEX",     "IMABS",      "IMAGINARY", "IMARGUMENT",
+    "IMCONJUGATE", "IMCOS",     "IMDIV",       "IMEXP",      "IMLN",      "IMLOG10",
+    "IMLOG2",      "IMPOWER",   "IMREAL",      "IMSIN",      "IMSQRT",    "IMSUB",
+    "CONVERT",     "DOLLARDE",  "DOLLARFR",    "EFFECT",     "NOMINAL",   "ACCRINT",
+    "ACCRINTM",    "COUPDAYBS", "COUPDAYS",    "COUPDAYSNC", "COUPNCD",   "COUPNUM",
+    "COUPPCD",     "DISC",      "DURATION",    "INTRATE",    "MDURATION", "ODDFPRICE",
+    "ODDFYIELD",   "ODDLPRICE", "ODDLYIELD",   "PRICE",      "PRICEDISC", "PRICEMAT",
+    "RECEIVED",    "TBILLEQ",   "TBILLPRICE",  "TBILLYIELD", "YIELD",     "YIELDDISC",
+    "YIELDMAT",    "AMORDEGRC", "AMORLINC",    "CUMIPMT",    "CUMPRINC",
+};
+
 const Registry& reg() {
   static const Registry r = [] {
     Registry out;
@@ -43,6 +62,10 @@ const Registry& reg() {
     }
     out.index.reserve(out.rows.size());
     for (std::size_t i = 0; i < out.rows.size(); ++i) out.index.emplace(out.rows[i].name, i);
+    for (std::string_view name : kToolPak) {
+      auto it = out.index.find(name);
+      if (it != out.index.end()) out.rows[it->second].refuses_ranges = true;
+    }
     return out;
   }();
   return r;
@@ -89,6 +112,9 @@ Value call_lifted(const FunctionSpec& spec, Args args, Ctx& ctx) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (!spec.lifts(k) || !args[k].value.is_array()) continue;
     const Array& a = args[k].value.as_array();
+    if (spec.refuses_ranges && args[k].from_ref && a.rows * a.cols > 1) {
+      return Value(CellError::Value);
+    }
     rows = std::max(rows, a.rows);
     cols = std::max(cols, a.cols);
     any = true;

@@ -107,7 +107,11 @@ TEST(EngineeringBase, FromDecimalAndPlaces) {
       {"DEC2BIN", {N(5), N(0)}, err(CE::Num)},
       {"DEC2BIN", {N(5), N(11)}, err(CE::Num)},
       {"DEC2BIN", {N(5), N(10.9)}, txt("0000000101")},
-      {"DEC2BIN", {N(-1), N(0)}, txt("1111111111"), "places ignored for negatives"},
+      {"DEC2BIN", {N(-1), N(0)}, err(CE::Num), "places out of range refused for negatives"},
+      {"DEC2BIN", {N(-1), N(11)}, err(CE::Num), "places out of range refused for negatives"},
+      {"DEC2BIN", {N(-1), N(10)}, txt("1111111111"), "a valid places keeps ten digits"},
+      {"BIN2HEX", {T("1111111111"), N(0)}, err(CE::Num), "places checked for negatives"},
+      {"DEC2HEX", {N(-1), N(12)}, err(CE::Num), "places checked for negatives"},
       {"DEC2BIN", {N(5), RefEmpty()}, err(CE::Num), "a blank cell is places 0"},
       {"DEC2BIN", {N(5), Omitted()}, txt("101")},
       {"DEC2BIN", {N(5), T("x")}, err(CE::Value)},
@@ -125,7 +129,10 @@ TEST(EngineeringBase, FromDecimalAndPlaces) {
       {"DEC2OCT", {T("abc")}, err(CE::Value)},
       {"DEC2OCT", {B(true)}, err(CE::Value)},
       {"DEC2OCT", {RefEmpty()}, txt("0")},
-      {"DEC2BIN", {A(1, 2, {num(1), num(2)})}, arr(1, 2, {txt("1"), txt("10")}), "lifted over arrays"},
+      {"DEC2BIN",
+       {A(1, 2, {num(1), num(2)})},
+       arr(1, 2, {txt("1"), txt("10")}),
+       "lifted over arrays"},
   });
 }
 
@@ -134,10 +141,11 @@ TEST(EngineeringBase, RoutinesDirectly) {
   EXPECT_EQ(eng::to_radix(255, 16), "FF");
   EXPECT_EQ(eng::to_radix(8, 8), "10");
   EXPECT_EQ(eng::to_radix(1099511627775, 16), "FFFFFFFFFF");
-  auto r = eng::format_base(-1, 8, true, 99);
+  auto r = eng::format_base(-1, 8, true, 10);
   ASSERT_FALSE(util::failed(r));
   EXPECT_EQ(std::get<0>(r), txt("7777777777"));
   EXPECT_TRUE(util::failed(eng::format_base(1, 2, true, std::nan(""))));
+  EXPECT_TRUE(util::failed(eng::format_base(-1, 8, true, 99)));
 }
 
 // Every value of each radix's range survives decimal -> radix -> decimal, and

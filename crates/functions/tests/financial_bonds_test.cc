@@ -93,16 +93,39 @@ TEST(FinancialBonds, AccruedInterest) {
   // Settlement after the first interest date: from issue with TRUE, only
   // since the last coupon date (28 February 2009) with FALSE. The periods end
   // on month ends, as the first interest date does: 1 March to 31 August 2008
-  // is 180 days in 30/360, 31 August to 28 February 178, and 28 February to
-  // 1 April 2009 31.
+  // is 180 days in 30/360, the whole period from 31 August to 28 February its
+  // nominal 180 (not the 178 its month ends give), and 28 February to 1 April
+  // 2009 31.
   const Arg settle = D(2009, 4, 1);
   expect_near({
-      {"ACCRINT", {issue, first, settle, N(0.1), N(1000), N(2), N(0), B(true)}, 50.0 * (180.0 + 178 + 31) / 180,
+      {"ACCRINT",
+       {issue, first, settle, N(0.1), N(1000), N(2), N(0), B(true)},
+       50.0 * (180.0 + 180 + 31) / 180,
        1e-9},
-      {"ACCRINT", {issue, first, settle, N(0.1), N(1000), N(2), N(0), B(false)}, 50.0 * 31 / 180, 1e-9},
+      // Excel's own example of a whole period across a leap February.
+      {"ACCRINT",
+       {D(2007, 3, 1), first, D(2008, 5, 1), N(0.1), N(1000), N(2), N(0)},
+       116.94444444444446,
+       1e-9},
+      // Under 30E/360 likewise (the parts count 179 and 33 there); under
+      // actual/360 a whole period keeps its days.
+      {"ACCRINT",
+       {issue, first, settle, N(0.1), N(1000), N(2), N(4), B(true)},
+       50.0 * (179.0 + 180 + 33) / 180,
+       1e-9},
+      {"ACCRINT",
+       {issue, first, settle, N(0.1), N(1000), N(2), N(2), B(true)},
+       50.0 * (183.0 + 181 + 32) / 180,
+       1e-9},
+      {"ACCRINT",
+       {issue, first, settle, N(0.1), N(1000), N(2), N(0), B(false)},
+       50.0 * 31 / 180,
+       1e-9},
       // Actual/actual divides each part by the length of its own period:
       // 183 of the 184 days to 31 August, then 61 of 181.
-      {"ACCRINT", {issue, first, D(2008, 10, 31), N(0.1), N(1000), N(2), N(1)}, 50.0 * (183.0 / 184 + 61.0 / 181),
+      {"ACCRINT",
+       {issue, first, D(2008, 10, 31), N(0.1), N(1000), N(2), N(1)},
+       50.0 * (183.0 / 184 + 61.0 / 181),
        1e-9},
   });
 }

@@ -300,7 +300,14 @@ void analyze_number(Section& sec) {
           comma_run_end = i + 1;
           while (comma_run_end < n && in[comma_run_end].kind == Tok::Kind::Comma) ++comma_run_end;
         }
-        const std::size_t next = comma_run_end;
+        // Literals between the comma and more digit placeholders leave it a
+        // thousands separator ("0,## ##, ##"), as in Excel: only a comma after
+        // the last placeholder scales.
+        std::size_t next = comma_run_end;
+        if (!point_seen && !in_exp) {
+          while (next < n && in[next].kind == Tok::Kind::Lit) ++next;
+          if (next >= n || in[next].kind != Tok::Kind::Digit) next = comma_run_end;
+        }
         if (next < n && in[next].kind == Tok::Kind::Digit) {
           if (!point_seen && !in_exp) {
             sec.grouping = true;

@@ -49,6 +49,12 @@ TEST(RenderNumber, FixedPointPlaceholders) {
       {"0.0%%", 0.01, "100.0%%"},
       {"#,##0,\\K", 1234567, "1,235K"},
       {"0,,", 123456789, "123"},
+      // A comma with literals and then more placeholders after it groups;
+      // only one after the last placeholder scales.
+      {"0,## ##, ##", 1234567890, "1,234,56 7,8 90"},
+      {"0,\" K\"", 1234567, "1235 K"},
+      {"0, ", 1234567, "1235 "},
+      {"#,##0, \"k\" 0", 1234567, "1,234,56 k 7"},
       {"0.0#", 2.5, "2.5"},
       {"0.0#", 2, "2.0"},
       {"?.??", 1.5, "1.5 "},

@@ -1,10 +1,16 @@
 // The cost of the grid: the geometry of a view over a million rows of their own heights, a
-// frame scrolled by the wheel over such a sheet, and a keystroke in a formula whose references
-// are coloured.
+// frame scrolled by the wheel over such a sheet and over the performance work's sheets of
+// 100,000 formulas, the first frame at a zoom the window has not shown before, and a keystroke
+// in a formula whose references are coloured.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <numeric>
+
+#include "cellwright_calc/recalc.h"
+#include "perf_books.h"
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -34,6 +40,14 @@ struct Window {
     auto* doc = app.active_doc();
     auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
     if (sheet) wb->sheets[0] = std::move(sheet);
+    install(wb);
+  }
+  explicit Window(std::shared_ptr<cellwright_model::workbook::Workbook> wb) {
+    app.session().new_workbook();
+    install(std::move(wb));
+  }
+  void install(std::shared_ptr<cellwright_model::workbook::Workbook> wb) {
+    auto* doc = app.active_doc();
     doc->workbook = wb;
     doc->saved = wb;
     app.clock = [this] { return clock; };
@@ -70,8 +84,78 @@ void BM_GridScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The performance work's workbooks with every value computed, as a saved file opens: the
+// chain of 100,000 formulas, and the mixed sheet of IF, VLOOKUP, SUMIFS and TEXT over 25,000
+// rows (100,000 formulas, with texts and dates on screen).
+std::shared_ptr<cellwright_model::workbook::Workbook> perf_book(int which) {
+  namespace books = cellwright_calc::perf_books;
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(
+      which == 0 ? books::chain_book() : books::mixed_book(25000));
+  cellwright_calc::recalc::Calc calc;
+  calc.recalc_all(*wb);
+  return wb;
+}
+
+// One frame of wheel scrolling, three lines at a time, down the sheet: the whole interface
+// (logic and drawing, the time the window counts as its frame) and the grid's part of it.
+void BM_ScrollFrameOfAHundredThousandFormulas(benchmark::State& state) {
+  Window w(perf_book(static_cast<int>(state.range(0))));
+  const tk::Vec2 over{600, 400};
+  w.frame({tk::Event::moved(over)});
+  // The window's own timings of the frame and the grid read this clock.
+  w.app.clock = [] {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  std::vector<double> frame_ms, grid_ms;
+  int steps = 0;
+  for (auto _ : state) {
+    // Back to the top before the view would reach the end of the rows.
+    if (++steps == 2000) {
+      steps = 0;
+      if (auto* v = w.app.view_mut()) *v = {0, 0};
+    }
+    w.frame({tk::Event::scroll({0, -3})});
+    frame_ms.push_back(w.app.frame_ms);
+    grid_ms.push_back(w.app.grid_ms);
+  }
+  auto mean = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+  };
+  state.counters["interface_ms"] = mean(frame_ms);
+  state.counters["grid_ms"] = mean(grid_ms);
+}
+BENCHMARK(BM_ScrollFrameOfAHundredThousandFormulas)
+    ->ArgName("mixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// The first frame at a zoom the window has not drawn before: its cell and header fonts come
+// in new sizes, whose glyphs are rasterised in that frame. Each round starts a new window (not
+// timed) that has drawn the sheet at 100 %.
+void BM_FirstFrameAtANewZoom(benchmark::State& state) {
+  const auto wb = perf_book(1);
+  const int levels[] = {110, 125, 150, 175, 90, 75, 200, 130};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<Window>(wb);
+    const int percent = levels[i++ % std::size(levels)];
+    (void)w->app.session_run("view.zoom", "{\"percent\":" + std::to_string(percent) + "}");
+    state.ResumeTiming();
+    w->frame();
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstFrameAtANewZoom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_GridKeystrokeInAColouredFormula(benchmark::State& state) {
-  Window w(nullptr);
+  Window w{std::shared_ptr<cellwright_model::sheet::Sheet>()};
   w.frame({tk::Event::typed("=SUM(A1:B2)+C3*Sheet1!D4+AVERAGE(E5:F6)+G7")});
   for (auto _ : state) {
     w.frame({tk::Event::typed("+")});

@@ -83,6 +83,17 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
   ASSERT_EQ(ren.size(), 1u);
   EXPECT_EQ(ren[0].params, json({{"name", "Sales"}, {"sheet", 1}}));
   EXPECT_FALSE(h.app.grid.rename);
+  // The Enter that ended the rename was the field's: the active cell stays where it was.
+  EXPECT_TRUE(h.sent_named("selection.move").empty());
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
+  // Escape ends a rename without renaming, and leaves the cell as well.
+  h.app.grid.rename = std::make_pair(std::size_t{1}, std::string("Sales"));
+  h.settle();
+  h.settle({tk::Event::typed("Other")});
+  h.settle(tk::key_tap(tk::Key::Escape));
+  EXPECT_EQ(h.sent_named("sheet.rename").size(), 1u);
+  EXPECT_FALSE(h.app.grid.rename);
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
 }
 
 TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {

@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_ui/control.h"
@@ -393,6 +396,167 @@ TEST_F(DialogWindow, EscapeInATextBoxClosesAndTheParentComesBack) {
   type("x");
   press(tk::Key::Escape);
   EXPECT_FALSE(h.app.dialog);
+}
+
+// Ctrl+A in a text field selects all of its text, so the next key replaces the whole of it,
+// in every kind of field a dialog has: the one-line boxes, a box that takes line breaks, and
+// a field that opens with the focus.
+TEST_F(DialogWindow, CtrlASelectsTheWholeTextOfAField) {
+  script_missing_handlers(h);
+  struct Case {
+    const char* dialog;
+    json params;
+    const char* value;  // the field's member of the dialog's values
+    const char* seed;   // its text before, which a click finds
+  } cases[] = {
+      {"find", json::object(), "what", "findme"},
+      {"find", {{"replace", true}}, "with", "other"},
+      {"renameSheet", json::object(), "name", "Sheet1"},
+      {"comment", {{"threaded", false}}, "text", "a note"},
+  };
+  const tk::Modifiers ctrl{true, false, false, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.value);
+    open_dialog(c.dialog, c.params);
+    h.app.dialog->set_value(c.value, json(c.seed).dump());
+    h.settle();
+    auto box = h.text_rect(c.seed, "dialog");
+    ASSERT_TRUE(box);
+    h.click({box->right - 2, box->center().y});
+    press(tk::Key::A, ctrl);
+    press(tk::Key::Backspace);
+    type("new");
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(values(*h.app.dialog)[c.value], "new");
+    h.app.dialog.reset();
+    h.settle();
+  }
+}
+
+// ---- closing and quitting with unsaved changes
+
+struct Closing : DialogWindow {
+  // An edit the workbook has not saved.
+  void modify(const char* value = "5") {
+    h.settle({tk::Event::typed(value)});
+    press(tk::Key::Enter);
+    ASSERT_TRUE(h.app.active_doc()->modified());
+  }
+  bool window_closed() {
+    for (const auto& c : h.ctx.take_window_commands())
+      if (c.kind == tk::WindowCommand::Kind::Close) return true;
+    return false;
+  }
+  std::filesystem::path file(const char* name) {
+    const auto p = std::filesystem::temp_directory_path() /
+                   (std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove(p);
+    return p;
+  }
+};
+
+// A quit with unsaved changes asks on the Save Changes page; Cancel keeps the window and the
+// edit, Don't Save closes the workbook unsaved and the quit goes on, and a window with nothing
+// unsaved may close at once.
+TEST_F(Closing, AQuitAsksAndCancelOrDontSaveDecide) {
+  EXPECT_TRUE(h.app.may_close());
+  modify();
+  EXPECT_FALSE(h.app.may_close());
+  h.app.request_quit();
+  h.settle();
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "saveChanges");
+  EXPECT_TRUE(h.text_rect("Do you want to save the changes you made to Book1?", "dialog"));
+  h.click_text("Cancel", "dialog");
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_FALSE(h.app.quitting);
+  EXPECT_FALSE(window_closed());
+  EXPECT_TRUE(h.app.active_doc()->modified());
+  // Escape is a Cancel too.
+  h.app.request_quit();
+  h.settle();
+  ASSERT_TRUE(h.app.dialog);
+  press(tk::Key::Escape);
+  h.settle();
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_FALSE(window_closed());
+  // Don't Save: the workbook closes without its edit, and the window closes after it.
+  h.app.request_quit();
+  h.settle();
+  h.click_text("Don't Save", "dialog");
+  h.settle();
+  EXPECT_EQ(h.sent_named("file.close").back().params, json({{"force", true}}));
+  EXPECT_TRUE(window_closed());
+  EXPECT_TRUE(h.app.may_close());
+}
+
+// Save writes the workbook to its file before it closes; a second modified workbook is asked
+// about in turn.
+TEST_F(Closing, SaveWritesTheFileAndTheNextWorkbookIsAskedAbout) {
+  const auto path = file("saved.xlsx");
+  modify("41");
+  auto r = h.app.session_run("file.saveAs", json{{"path", path.string()}}.dump());
+  ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << std::get<std::string>(r);
+  modify("42");
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run("file.new", "{}")));
+  modify("7");
+  ASSERT_EQ(h.app.session().documents.size(), 2u);
+  h.app.request_quit();
+  h.settle();
+  ASSERT_TRUE(h.app.dialog);
+  h.click_text("Save", "dialog");
+  h.settle();
+  // The first modified workbook was the saved one: its file holds the new value.
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "saveChanges");
+  EXPECT_FALSE(window_closed());
+  cellwright_engine::Session reader;
+  auto opened = reader.run("file.open", json{{"path", path.string()}}.dump());
+  ASSERT_TRUE(std::holds_alternative<cellwright_engine::JsonText>(opened));
+  EXPECT_EQ(reader.active_doc()->workbook->sheets[0]->input_text(0, 0), "41");
+  EXPECT_EQ(reader.active_doc()->workbook->sheets[0]->input_text(1, 0), "42");
+  h.click_text("Don't Save", "dialog");
+  h.settle();
+  EXPECT_TRUE(window_closed());
+  std::filesystem::remove(path);
+}
+
+// Close (Ctrl+W, the File view's Close) asks only about a modified workbook, and closes the
+// workbook without closing the window; the window always keeps a workbook.
+TEST_F(Closing, CloseAsksOnlyWhenThereAreChanges) {
+  h.app.run_or_alert("file.close", "{}");
+  h.settle();
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_EQ(h.app.session().documents.size(), 1u);
+  modify();
+  h.app.run_or_alert("file.close", "{}");
+  h.settle();
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "saveChanges");
+  h.click_text("Don't Save", "dialog");
+  h.settle();
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_FALSE(h.app.active_doc()->modified());
+  EXPECT_FALSE(window_closed());
+}
+
+// The File view is left by Escape and by its Back button.
+TEST_F(DialogWindow, EscapeAndBackLeaveTheFileView) {
+  h.app.open_backstage("info");
+  h.settle();
+  ASSERT_TRUE(h.app.backstage);
+  press(tk::Key::Escape);
+  EXPECT_FALSE(h.app.backstage);
+  h.app.open_backstage("home");
+  h.settle();
+  h.click_text("← Back");
+  EXPECT_FALSE(h.app.backstage);
+  // A dialog over the File view takes the Escape itself.
+  h.app.open_backstage("home");
+  open_dialog("zoom");
+  press(tk::Key::Escape);
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_TRUE(h.app.backstage);
 }
 
 // The note box takes line breaks: Enter types one there and Ctrl+Enter confirms the note.

@@ -104,6 +104,45 @@ TEST(NameBox, DragSizeThenActiveCellOrDefinedName) {
   EXPECT_EQ(h.app.name_box_text(), "B2");
 }
 
+// A click into the name box selects the address it shows, so what is typed replaces it: a
+// reference goes there, a new name names the selection, wherever in the box the click landed.
+TEST(NameBox, AClickSelectsTheAddressSoTypingReplacesIt) {
+  struct Case {
+    const char* typed;
+    const char* selection;  // after Enter
+    const char* name;       // the name defined, if any
+  } cases[] = {{"B5", "B5", nullptr}, {"Total", "G6", "Total"}, {"C2:D3", "C2:D3", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Headless h;
+    run_ok(h, "selection.set", {{"cell", "G6"}});
+    h.settle();
+    auto box = h.text_rect("G6");
+    ASSERT_TRUE(box);
+    for (float at : {box->right - 1, box->left + 1}) {
+      h.click({at, box->center().y});
+      ASSERT_TRUE(h.app.name_box_edit);
+      h.settle({tk::Event::typed(c.typed)});
+      EXPECT_EQ(*h.app.name_box_edit, c.typed);
+      h.settle(tk::key_tap(tk::Key::Escape));
+      h.settle();
+    }
+    box = h.text_rect("G6");
+    ASSERT_TRUE(box);
+    h.click(box->center());
+    h.settle({tk::Event::typed(c.typed)});
+    h.settle(tk::key_tap(tk::Key::Enter));
+    EXPECT_EQ(h.app.active_doc()->selection.a1(), c.selection);
+    const auto& names = h.app.active_doc()->workbook->names;
+    if (c.name) {
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_EQ(names[0].name, c.name);
+    } else {
+      EXPECT_TRUE(names.empty()) << names[0].name;
+    }
+  }
+}
+
 TEST(OpenFiles, RecentListMovesToTheFrontAndDropsTheOldest) {
   Headless h;
   for (int i = 0; i < 20; ++i) h.app.after_open("/f" + std::to_string(i) + ".xlsx", JsonText{"{}"});

@@ -9,6 +9,7 @@
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/keymap.h"
 #include "cellwright_ui/selection_glide.h"
+#include "cellwright_ui/theme.h"
 #include "headless.h"
 
 namespace cellwright_ui {
@@ -234,6 +235,43 @@ struct GridFixture : ::testing::Test {
   std::string selection() { return h.app.active_doc()->selection.a1(); }
   void key(tk::Key k, tk::Modifiers m = {}) { h.settle(tk::key_tap(k, m)); }
 };
+
+// The grid paints before it handles the pointer, so the frame a click ends in still shows the
+// old selection: it must ask for the next frame, which shows the new one, and a host that
+// sleeps until asked (or until its idle wake) would otherwise show the click half a second
+// late. A quick drag, whose moves and release all arrive before one frame, selects its range.
+TEST_F(GridFixture, APointerGestureAsksForTheFrameThatShowsIt) {
+  h.app.ui_state.animations = false;
+  const tk::Color border = theme::Tokens::get(h.ctx).selection_border;
+  // The fill handle painted at the cell's bottom-right corner.
+  auto outlined = [&](std::string_view a1) {
+    const auto c = CellRef::parse(a1);
+    const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), c->row, c->col);
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::FillRect && s.fill == border && s.points.size() == 2 &&
+          std::abs(s.points[0].x + 3 - r.right) < 1.5f &&
+          std::abs(s.points[0].y + 3 - r.bottom) < 1.5f)
+        return true;
+    return false;
+  };
+  const tk::Vec2 b2 = center("B2");
+  h.settle({tk::Event::moved(b2)});
+  ASSERT_FALSE(h.ctx.repaint_requested());
+  h.frame({tk::Event::press(b2)});
+  h.frame({tk::Event::release(b2)});
+  EXPECT_TRUE(outlined("A1"));
+  ASSERT_EQ(selection(), "B2");
+  EXPECT_TRUE(h.ctx.repaint_requested());
+  h.frame();
+  EXPECT_TRUE(outlined("B2"));
+  EXPECT_FALSE(outlined("A1"));
+  // A quick drag handed over in one batch.
+  h.settle({tk::Event::moved(center("C3")), tk::Event::press(center("C3")),
+            tk::Event::moved(center("D4")), tk::Event::moved(center("E6")),
+            tk::Event::release(center("E6"))});
+  EXPECT_EQ(selection(), "C3:E6");
+  EXPECT_FALSE(h.ctx.repaint_requested());
+}
 
 TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
   h.click(center("B2"));

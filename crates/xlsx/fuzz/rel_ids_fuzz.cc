@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)cellwright_xlsx::passthrough::rel_id_attr(text);
   if (auto scan = cellwright_xlsx::passthrough::scan_sheet(text))
-    if (scan->fragments.size() > 1) std::abort();
+    if (scan->fragments.size() > 3) std::abort();
   return 0;
 }

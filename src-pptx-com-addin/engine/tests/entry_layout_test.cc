@@ -110,6 +110,18 @@ TEST(EntryLayout, HostileDocumentsAreRefusedWithWhatIsWrong) {
   EXPECT_TRUE(drawable(with_grid("stackedBar", grid(1000, 100))));
 }
 
+// A negative canvas side lays out in the model, but its shapes could stand
+// on no slide: the layout entry refuses the chart, naming the side.
+TEST(EntryLayout, ANegativeCanvasSideIsRefused) {
+  EXPECT_EQ(
+      failure_of(template_with("clusteredBar", R"({"canvas": {"width": -1, "height": 300}})")),
+      "the canvas width is -1; it is at least 0");
+  EXPECT_EQ(failure_of(template_with("waterfall", R"({"canvas": {"width": 500, "height": -0.5}})")),
+            "the canvas height is -0.5; it is at least 0");
+  EXPECT_EQ(failure_of(template_with("pie", R"({"canvas": {"width": 0, "height": 0}})")),
+            "(laid out)");
+}
+
 // Values near the largest double overflow the running totals and the
 // scale; the layout refuses rather than hand NaN or infinite geometry on.
 TEST(EntryLayout, ValuesNearTheLargestDoubleAreRefused) {

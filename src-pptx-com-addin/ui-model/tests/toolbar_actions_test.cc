@@ -65,23 +65,30 @@ TEST(ToolbarRows, LineLimitTarget) {
     const char* document;
     std::optional<std::string> target;
   };
+  // The module names its text by the text's document path.
   const Case cases[] = {
-      // The title wins over a multiline with the same id; only the first
-      // line-limit module counts.
-      {R"({"modules":[{"config":{"identity":"other"}},{"config":{"identity":"lineLimit-t1"}},
-                      {"config":{"identity":"lineLimit-m"}}]})",
-       R"({"title":{"id":"t1"},"multilines":[{"id":"t1"}]})", "title"},
-      {R"({"modules":[{"config":{"identity":"lineLimit-m"}}]})",
+      // Only the first line-limit module counts.
+      {R"({"modules":[{"config":{"identity":"other"}},{"config":{"identity":"lineLimit-title"}},
+                      {"config":{"identity":"lineLimit-multilines.0"}}]})",
+       R"({"title":{"id":"multiline-title"},"multilines":[{"id":"m"}]})", "title"},
+      {R"({"modules":[{"config":{"identity":"lineLimit-multilines.1"}}]})",
        R"({"title":{"id":"t1"},"multilines":[{"id":"x"},{"id":"m"}]})", "multilines.1"},
-      {R"({"modules":[{"config":{"identity":"lineLimit-a"}}]})",
+      {R"({"modules":[{"config":{"identity":"lineLimit-axes.bottom.axisTitle"}}]})",
        R"({"axes":{"top":{"axisTitle":{"id":"a"}},"bottom":{"axisTitle":{"id":"a"}}}})",
-       "axes.top.axisTitle"},
-      // An empty id finds the first candidate whose id is empty.
-      {R"({"modules":[{"config":{"identity":"lineLimit-"}}]})",
-       R"({"title":{"id":"x"},"footnote":{"id":""}})", "footnote"},
-      {R"({"modules":[{"config":{"identity":"lineLimit-zz"}},{"config":{"identity":"lineLimit-t1"}}]})",
-       R"({"title":{"id":"t1"}})", std::nullopt},
-      {R"({"modules":[{"config":{"identity":"lineLimit-5"}}]})", R"({"title":{"id":5}})",
+       "axes.bottom.axisTitle"},
+      // A path to nothing, past the list, not a position, or the text's id
+      // instead of its path: no target.
+      {R"({"modules":[{"config":{"identity":"lineLimit-footnote"}}]})", R"({"title":{"id":"x"}})",
+       std::nullopt},
+      {R"({"modules":[{"config":{"identity":"lineLimit-multilines.2"}}]})",
+       R"({"multilines":[{"id":"x"},{"id":"m"}]})", std::nullopt},
+      {R"({"modules":[{"config":{"identity":"lineLimit-multilines.01"}}]})",
+       R"({"multilines":[{"id":"x"},{"id":"m"}]})", std::nullopt},
+      {R"({"modules":[{"config":{"identity":"lineLimit-multilines.x"}}]})",
+       R"({"multilines":[{"id":"x"}]})", std::nullopt},
+      {R"({"modules":[{"config":{"identity":"lineLimit-multiline-title"}},{"config":{"identity":"lineLimit-title"}}]})",
+       R"({"title":{"id":"multiline-title"}})", std::nullopt},
+      {R"({"modules":[{"config":{"identity":"lineLimit-"}}]})", R"({"title":{"id":""}})",
        std::nullopt},
   };
   for (const Case& c : cases)

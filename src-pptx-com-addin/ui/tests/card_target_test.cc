@@ -70,6 +70,11 @@ TEST(CardTarget, ReasonsAndTargetsForEachSelection) {
   EXPECT_EQ(c.state.card_target(), om::CardTarget(om::kNoModule));
   c.select(el("legendText-1"));
   EXPECT_EQ(std::get<Target>(c.state.card_target()), (Target{"legendText-1", {"legendText-1"}}));
+  // The chart's own texts have the text card.
+  for (const char* text : {"title", "subtitle", "footnote", "textBox-note"}) {
+    c.select(el(text));
+    EXPECT_EQ(std::get<Target>(c.state.card_target()).first, text);
+  }
   // Several parts: the clicked one, else the first.
   const std::string a = c.first("axisLabel-bottom-"), t = c.first("legendText-");
   c.select(Selection{Selection::Parts{{el(a), el(t)}}}, t);

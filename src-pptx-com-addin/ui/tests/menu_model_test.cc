@@ -405,7 +405,9 @@ TEST(Facts, TextStylesComboAndToday) {
     "axes":{"left":{"id":"secondaryRange","boundSeries":[0]},"right":{"id":"secondaryRange","boundSeries":[1,2]}},
     "title":{"id":"multiline-title","text":"<font face=\"Georgia\" color=\"red\">T</font>"},
     "subtitle":{"id":"multiline-subtitle","text":"<p style=\"color:#0a0\">S</p>","fontSize":9},
-    "footnote":{"id":"multiline-footnote","text":"<p style=\"color: teal\">F</p>","fontFamily":"Verdana"}})");
+    "footnote":{"id":"multiline-footnote","text":"<p style=\"color: teal\">F</p>","fontFamily":"Verdana"},
+    "multilines":[{"id":"note","text":"N","fontSize":10,"maxLines":2},{"id":"multiline-title","text":"X"},
+                  {"id":7},"junk"]})");
   const auto f =
       mm::facts_for(d, scene({}), std::chrono::sys_days{std::chrono::year{2026} / 3 / 4});
   EXPECT_EQ(f.today, "2026-03-04");
@@ -416,6 +418,13 @@ TEST(Facts, TextStylesComboAndToday) {
   EXPECT_EQ(plv_json::dump(*f.text_styles.at("multiline-subtitle").font_size), "9");
   EXPECT_EQ(plv_json::dump(*f.text_styles.at("multiline-footnote").font_color), R"("teal")");
   EXPECT_EQ(plv_json::dump(*f.text_styles.at("multiline-footnote").font_family), R"("Verdana")");
+  // A text box has its style too; the title keeps its own against a box of
+  // the same id, and boxes without a text id are left out.
+  EXPECT_EQ(plv_json::dump(*f.text_styles.at("note").font_size), "10");
+  EXPECT_EQ(plv_json::dump(*f.text_styles.at("note").max_lines), "2");
+  EXPECT_EQ(plv_json::dump(*f.text_styles.at("note").font_family), R"("Arial")");
+  EXPECT_EQ(plv_json::dump(*f.text_styles.at("multiline-title").font_family), R"("Georgia")");
+  EXPECT_EQ(f.text_styles.size(), 4u);
   EXPECT_EQ(f.combo_series_types->at("1"), "line");
   EXPECT_EQ(plv_json::dump(Value(*f.bar_series_indexes)), "[0,2]");
   EXPECT_EQ(plv_json::dump(Value(f.secondary_bound_series)), "[1,2]");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "overlay_stand_ins.h"
 #include "plv_pptx_ui/menu_model/selection.h"
 #include "plv_pptx_ui/platform.h"
@@ -100,6 +103,51 @@ TEST(ToolbarRequest, InputsOfThePress) {
   EXPECT_EQ(view.tick_labels.size(), in.tick_labels.size());
   EXPECT_EQ(view.series_count, in.series_count);
   EXPECT_EQ(view.source, nullptr);
+}
+
+// A label that shows its value and its share previews each part's format
+// with its own number (South's 31 of Q1's 91, 34%), and the two parts'
+// buttons are told apart.
+TEST(ToolbarRequest, TwoPartLabelsPreviewTheirOwnNumber) {
+  Value document = plv_json::must_parse(example_text("stacked-bar-revenue.json"));
+  Value& labels = document["annotations"]["dataLabels"];
+  labels["visible"] = plv_json::must_parse("[true,true,true]");
+  labels["labelParts"] = plv_json::must_parse(R"(["absolute","percentage"])");
+  const Scene scene = laid_out(document);
+  std::string id;
+  for (const auto& e : scene.elements)
+    if (e.kind == plv_pptx_scene::ElementKind::DataLabel && e.series == 1u && e.category == 0u)
+      id = e.id;
+  ASSERT_FALSE(id.empty());
+  // Drawn as two lines, which read as one text would be "3134%".
+  const auto* label =
+      std::find_if(scene.elements.data(), scene.elements.data() + scene.elements.size(),
+                   [&](const auto& e) { return e.id == id; });
+  ASSERT_TRUE(label->text);
+  EXPECT_EQ(label->text->content, "31\n34%");
+  const auto answer = mm::toolbar_for_all(document, scene, id, {id});
+  std::map<std::string, const ta::Button*> buttons;
+  for (const auto& r : answer.rows)
+    for (const auto& b : r.buttons)
+      EXPECT_TRUE(buttons.emplace(b.id, &b).second) << "two buttons " << b.id;
+  // The value follows the data labels' format: its choices preview 31.
+  ASSERT_TRUE(buttons.count("numberFormat.format"));
+  const auto* value = buttons["numberFormat.format"]->act.get<ta::Act::Choose>();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->path, "annotations.dataLabels.numberFormatAbsolute");
+  bool shows_31 = false;
+  for (const auto& o : value->options) {
+    shows_31 = shows_31 || o.label == "31" || o.label.ends_with("(31)");
+    EXPECT_EQ(o.label.find("3,134"), std::string::npos) << o.label;
+  }
+  EXPECT_TRUE(shows_31);
+  ASSERT_TRUE(buttons.count("numberFormat.percentage.format"));
+  EXPECT_EQ(buttons["numberFormat.percentage.format"]->label.rfind("34%", 0), 0u)
+      << buttons["numberFormat.percentage.format"]->label;
+  const auto* share = buttons["numberFormat.percentage.format"]->act.get<ta::Act::Choose>();
+  ASSERT_TRUE(share);
+  EXPECT_EQ(share->path, "annotations.dataLabels.numberFormatPercentage");
+  EXPECT_TRUE(buttons.count("numberFormat.percentage.scaleDown"));
 }
 
 TEST(ToolbarRequest, SecondaryScalesOfACombinationChart) {

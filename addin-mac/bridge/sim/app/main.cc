@@ -679,9 +679,16 @@ bool deliver_at(int type, const std::pair<double, double>& at) {
 
 // A slide point to click for a chart (see the "click" command); none when
 // the chart or the named shape is not on the slide.
+// A chart of the slide by id; "-" is the one added last (a chart just
+// inserted, whose id the script cannot know).
+plvmac_sim::DeckChart* chart_named(plvmac_sim::Deck& deck, const std::string& id) {
+  if (id == "-") return deck.slide().charts.empty() ? nullptr : &deck.slide().charts.back();
+  return deck.chart(id);
+}
+
 std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, const std::string& id,
                                                      const std::string& where) {
-  const plvmac_sim::DeckChart* chart = deck.chart(id);
+  const plvmac_sim::DeckChart* chart = chart_named(deck, id);
   if (!chart) return std::nullopt;
   const auto box = plvmac_sim::extent(chart->shapes());
   if (!box) return std::nullopt;
@@ -692,6 +699,7 @@ std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, con
   if (where == "outside-right") return std::pair{x1 + margin, my};
   if (where == "outside-top") return std::pair{mx, y0 - margin};
   if (where == "outside-bottom") return std::pair{mx, y1 + margin};
+  if (where == "inside-top-right") return std::pair{x1 - margin, y0 + margin};
   for (const auto& sh : chart->shapes())
     if (sh.name.rfind(where, 0) == 0) return std::pair{sh.x + sh.w / 2, sh.y + sh.h / 2};
   // A part of a shape (one bar of a series drawn as one freeform): where
@@ -970,6 +978,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_excel", lib.exports.excel);
   find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
   find(lib.handle, "plvmac_open_sheet", lib.exports.open_sheet);
+  find(lib.handle, "plvmac_selected", lib.exports.selected);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
@@ -994,11 +1003,17 @@ int run_main(const std::vector<std::string>& args) {
     describe();
     if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
   };
+  // PowerPoint selects the chart an insert just put on the slide, once the
+  // insert is over (the selection change reaches the library afterwards).
+  auto select_inserted = [&] {
+    if (!vba.inserted.empty()) select(std::exchange(vba.inserted, std::string()));
+  };
   auto drain_for = [&](double ms) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     do {
       lib.run_queue();
+      select_inserted();
       plvmac_sim::kit_windows::pump();
       plvmac_sim::web::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1297,14 +1312,17 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "grab " << name << " over " << over << " during " << during << " released "
                   << g_win.cursor << "\n";
       }
-    } else if (cmd == "click") {
+    } else if (cmd == "click" || cmd == "right-click" || cmd == "point") {
       // "click <id> <where>": the user clicks a chart of the slide where it
       // is drawn: "center" of its shapes, 10 points "outside-left",
-      // "outside-top", "outside-right" or "outside-bottom" of them, the
+      // "outside-top", "outside-right" or "outside-bottom" of them or
+      // "inside-top-right" of their corner (the chart's background), the
       // centre of its first shape whose name begins with <where>, or else
       // of the part of that name in the chart's last written geometry.
       // "click @<target>" clicks the middle of a target of targets.txt, such
-      // as the Excel link's marker ("click @xl-marker").
+      // as the Excel link's marker ("click @xl-marker"). "point" only moves
+      // the pointer there; "right-click" moves there first, as a hand on a
+      // mouse does, and presses the right button.
       std::istringstream a(rest);
       std::string id, where;
       a >> id >> where;
@@ -1313,12 +1331,17 @@ int run_main(const std::vector<std::string>& args) {
                           ? target_point(slurp(folder + "/targets.txt").value_or(""), id.substr(1))
                           : click_point(deck, id, where);
       if (!at) {
-        std::cout << "click " << where << " none\n";
+        std::cout << cmd << " " << where << " none\n";
         status = 1;
       } else {
         bool pass = true;
-        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
-        std::cout << "click " << where << " " << at->first << " " << at->second << " "
+        const std::vector<int> types =
+            cmd == "point" ? std::vector<int>{PLVMAC_MOUSE_MOVED}
+            : cmd == "right-click"
+                ? std::vector<int>{PLVMAC_MOUSE_MOVED, PLVMAC_RIGHT_DOWN, PLVMAC_RIGHT_UP}
+                : std::vector<int>{PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP};
+        for (int type : types) pass = deliver_at(type, *at) && pass;
+        std::cout << cmd << " " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
     } else if (cmd == "undo" || cmd == "redo") {
@@ -1390,6 +1413,7 @@ int run_main(const std::vector<std::string>& args) {
       if (lib.insert_type) lib.insert_type(rest.c_str());
       const long long r = vba.call(3, 0);
       std::cout << "insert " << r << "\n";
+      select_inserted();
       if (r != 1) status = 1;
     } else if (cmd == "clock") {
       // Time passes for the library's timers without waiting for it:
@@ -1509,11 +1533,19 @@ int run_main(const std::vector<std::string>& args) {
       if (!ok) status = 1;
     } else if (cmd == "shapes") {
       // A chart's shapes as PowerPoint holds them: name and box in slide points.
-      if (const auto* c = deck.chart(rest))
+      if (const auto* c = chart_named(deck, rest))
         for (const auto& sh : c->shapes())
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "parts") {
+      // Where the helper last said a chart's parts are: id and box in slide
+      // points.
+      if (const auto* c = chart_named(deck, rest))
+        for (const auto& [id, b] : c->geometry)
+          std::cout << "part " << rest << " " << id << " " << b.x << " " << b.y << " " << b.w << " "
+                    << b.h << "\n";
+      std::cout << "parts " << rest << " end\n";
     } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file" || cmd == "xl-select" ||
                cmd == "xl-log") {
       // The Excel link as the VBA drives it. "xl OP JSON": the request through

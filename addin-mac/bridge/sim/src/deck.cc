@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace plvmac_sim {
 namespace {
@@ -73,13 +74,27 @@ std::pair<double, double> DeckChart::top_left() const {
   return {left, top};
 }
 
+void Slide::number_charts() {
+  for (auto& c : charts) {
+    if (c.shape_id == 0) c.shape_id = next_shape++;
+    if (c.z == 0) c.z = next_z++;
+  }
+}
+
+Slide* Deck::slide_of(std::string_view chart_id) {
+  for (auto& s : slides)
+    for (const auto& c : s.charts)
+      if (c.id == chart_id) return &s;
+  return nullptr;
+}
+
 DeckChart* Deck::chart(std::string_view id) {
   for (auto& c : slide().charts)
     if (c.id == id) return &c;
   return nullptr;
 }
 
-plv_base::Status Deck::apply(std::string_view write) {
+plv_base::Status Deck::apply(std::string_view write, std::optional<long long> slide_id) {
   if (write.size() > kMaxWrite) return std::string("write too large");
   // The tail after "\n&\n" holds state lines for the bridge only.
   if (auto tail = write.find("\n&\n"); tail != std::string_view::npos)
@@ -90,8 +105,17 @@ plv_base::Status Deck::apply(std::string_view write) {
   for (auto l : ls)
     if (l.rfind("I\t", 0) == 0) id = std::string(l.substr(2));
   if (!id) return std::string("a write names its chart in an I line");
+  Slide* target = slide_of(*id);
+  for (auto& s : slides)
+    if (!target && slide_id && s.id == *slide_id) target = &s;
+  if (!target) target = &slide();
+  auto held = [&]() -> DeckChart* {
+    for (auto& c : target->charts)
+      if (c.id == *id) return &c;
+    return nullptr;
+  };
   DeckChart work;
-  if (DeckChart* old = chart(*id)) work = *old;
+  if (DeckChart* old = held()) work = *old;
   work.id = *id;
   work.document = std::string(ls[0].substr(2));
   std::string mode;
@@ -167,22 +191,26 @@ plv_base::Status Deck::apply(std::string_view write) {
     work.height = p.height;
   }
   will_change();
-  if (DeckChart* old = chart(*id))
+  if (DeckChart* old = held()) {
     *old = std::move(work);
-  else
-    slide().charts.push_back(std::move(work));
+  } else {
+    target->charts.push_back(std::move(work));
+    target->number_charts();
+  }
   return {};
 }
 
 Deck::Snapshot Deck::snapshot() const { return Snapshot{slides, current}; }
 
 void Deck::restore(Snapshot s) {
+  ++revision_;
   slides = std::move(s.slides);
   if (slides.empty()) slides.emplace_back();
   current = std::min(s.current, slides.size() - 1);
 }
 
 void Deck::will_change() {
+  ++revision_;
   if (!step_open_) {
     undo_.push_back(snapshot());
     step_open_ = true;
@@ -202,6 +230,12 @@ bool Deck::step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
   restore(std::move(from.back()));
   from.pop_back();
   return true;
+}
+
+void Deck::forget_steps() {
+  undo_.clear();
+  redo_.clear();
+  step_open_ = false;
 }
 
 bool Deck::undo() { return step_back(undo_, redo_); }
@@ -238,10 +272,25 @@ std::string Deck::description() const {
   return out;
 }
 
-std::vector<Shape> Deck::shapes() const {
+std::vector<Shape> Deck::shapes() const { return shapes_of(slide()); }
+
+std::vector<Shape> Deck::shapes_of(const Slide& slide) {
+  // Charts and other shapes by their z-order; charts the slide has not
+  // numbered yet stay in front, in the slide's order.
+  struct Placed {
+    long long z;
+    const DeckChart* chart;
+    const Item* item;
+  };
+  std::vector<Placed> placed;
+  for (const auto& c : slide.charts)
+    placed.push_back({c.z == 0 ? std::numeric_limits<long long>::max() : c.z, &c, nullptr});
+  for (const auto& i : slide.items) placed.push_back({i.z, nullptr, &i});
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.z < b.z; });
   std::vector<Shape> out;
-  for (const auto& c : slide().charts) {
-    auto own = c.shapes();
+  for (const auto& p : placed) {
+    auto own = p.chart ? p.chart->shapes() : drawn(*p.item);
     out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
   }
   return out;

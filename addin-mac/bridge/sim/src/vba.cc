@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "office_frame.h"
 #include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plv_pptx_excel_link/link.h"
@@ -16,37 +17,8 @@
 namespace plvmac_sim {
 namespace {
 
+using frame::failed;
 using plv_json::Value;
-
-std::string failed(const std::string& code, const std::string& message) {
-  Value err = Value::object();
-  err["code"] = Value(code);
-  err["message"] = Value(message);
-  Value out = Value::object();
-  out["error"] = std::move(err);
-  out["ok"] = Value(false);
-  return plv_json::dump(out);
-}
-
-// The writes of `copies.txt`, separated by lines "&".
-std::vector<std::string> copies_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    start = nl == std::string::npos ? text.size() : nl + 1;
-    if (line == "&") {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += line + "\n";
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
 
 // The value of a key's line in a frame ("key TAB value", the value in the
 // VBA's text encoding); empty when the frame has no such line.
@@ -66,7 +38,11 @@ std::string text_of(const Value& object, const char* key) {
 }  // namespace
 
 Vba::Vba(Deck& deck, std::string folder, Exports exports)
-    : text(deck, folder), deck_(deck), folder_(std::move(folder)), exports_(exports) {}
+    : text(deck, folder),
+      office(deck, folder),
+      deck_(deck),
+      folder_(std::move(folder)),
+      exports_(exports) {}
 
 std::string Vba::read(const std::string& name) const {
   std::ifstream in(folder_ + "/" + name, std::ios::binary);
@@ -90,59 +66,7 @@ std::string Vba::run_operation(const std::string& op_text) {
   const std::string first = op_text.substr(0, nl);
   if (first.rfind("Q\t", 0) != 0) return failed("bad_operation", "an operation begins with Q");
   const std::string name = first.substr(2);
-  if (name == "CheckEditable") {
-    Value out = Value::object();
-    out["editable"] = Value(true);
-    out["ok"] = Value(true);
-    return plv_json::dump(out);
-  }
-  if (name == "GetSelection") {
-    Value ids = Value::array();
-    for (const auto& id : deck_.selection) ids.push_back(Value(id));
-    Value out = Value::object();
-    out["chart_refs"] = std::move(ids);
-    out["ok"] = Value(true);
-    out["slide_id"] = Value(static_cast<std::int64_t>(deck_.slide().id));
-    out["slide_index"] = Value(static_cast<std::int64_t>(deck_.current + 1));
-    return plv_json::dump(out);
-  }
-  if (name == "ListCharts") {
-    Value charts = Value::array();
-    for (const auto& c : deck_.slide().charts) {
-      Value one = Value::object();
-      one["chart_ref"] = Value(c.id);
-      one["h"] = Value(c.height);
-      one["w"] = Value(c.width);
-      one["x"] = Value(c.left);
-      one["y"] = Value(c.top);
-      charts.push_back(std::move(one));
-    }
-    Value out = Value::object();
-    out["charts"] = std::move(charts);
-    out["ok"] = Value(true);
-    return plv_json::dump(out);
-  }
-  if (name == "ApplyCopies") {
-    std::int64_t applied = 0;
-    for (const auto& w : copies_of(read("copies.txt"))) {
-      if (auto applied = deck_.apply(w); !applied.ok())
-        return failed("write_failed", applied.error());
-      ++applied;
-    }
-    Value out = Value::object();
-    out["applied"] = Value(applied);
-    out["ok"] = Value(true);
-    return plv_json::dump(out);
-  }
-  if (name == "RenderSlide") {
-    // The arguments come as "key TAB value" lines; only the width is read.
-    Value args = Value::object();
-    std::istringstream in(op_text);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("width\t", 0) == 0) args["width"] = Value(std::atof(line.c_str() + 6));
-    }
-    return render_slide(args);
-  }
+  if (auto answer = office.run(name, op_text)) return *answer;
   if (name == "OpenDataSheet" || name == "OpenGridSheet") return open_data_sheet(name, op_text);
   return failed("not_supported", "the simulated PowerPoint does not run " + name);
 }
@@ -156,24 +80,8 @@ std::string Vba::selected_chart() const {
 
 Value Vba::slide_entry(const std::string& id) const {
   const Slide& slide = deck_.slide();
-  for (const auto& c : slide.charts) {
-    if (c.id != id) continue;
-    const auto [left, top] = c.top_left();
-    Value box = Value::object();
-    box["h"] = Value(c.height);
-    box["w"] = Value(c.width);
-    box["x"] = Value(c.left);
-    box["y"] = Value(c.top);
-    Value entry = Value::object();
-    entry["box"] = std::move(box);
-    entry["chart_ref"] = Value("pptcom:" + c.id);
-    entry["doc"] = Value(c.document);
-    entry["left"] = Value(left);
-    entry["slide_id"] = Value(static_cast<std::int64_t>(slide.id));
-    entry["slide_index"] = Value(static_cast<std::int64_t>(deck_.current + 1));
-    entry["top"] = Value(top);
-    return entry;
-  }
+  for (const auto& c : slide.charts)
+    if (c.id == id) return office.entry(slide, deck_.current + 1, c);
   return Value();
 }
 
@@ -203,25 +111,6 @@ std::string Vba::open_data_sheet(const std::string& name, const std::string& op_
   return plv_json::dump(out);
 }
 
-std::string Vba::render_slide(const Value& args) {
-  double width = 1280;
-  if (const Value* w = args.is_object() ? plv_json::find(args, "width") : nullptr;
-      w && w->is_number()) {
-    width = std::clamp(plv_json::as_double(*w), 16.0, 4096.0);
-  }
-  const double scale = deck_.width > 0 ? width / deck_.width : 1;
-  auto image = render(deck_.shapes(), deck_.page(scale));
-  const std::string path = folder_ + "/render-" + std::to_string(++renders_) + ".png";
-  if (!image || !write_png(*image, path))
-    return failed("render_failed", "the slide could not be drawn");
-  Value out = Value::object();
-  out["ok"] = Value(true);
-  out["path"] = Value(path);
-  out["width"] = Value(static_cast<std::int64_t>(image->width));
-  out["height"] = Value(static_cast<std::int64_t>(image->height));
-  return plv_json::dump(out);
-}
-
 long Vba::run_macro(const std::string& name) {
   macros.push_back(name);
   if (name != "UndoStep") return -1708;  // errAEEventNotHandled
@@ -234,8 +123,16 @@ long long Vba::insert_chart() {
   const long long r = exports_.insert(deck_.width, deck_.height);
   inserts.push_back(r);
   if (r != 1) return r;
-  const plv_base::Status applied = deck_.apply(read("write.txt"));
+  const std::string written = read("write.txt");
+  const plv_base::Status applied = deck_.apply(written);
   last_refusal = applied.ok() ? "" : applied.error();
+  if (applied.ok()) {
+    const auto at = written.find("\nI\t");
+    if (at != std::string::npos) {
+      const auto end = written.find('\n', at + 3);
+      inserted = written.substr(at + 3, end == std::string::npos ? end : end - at - 3);
+    }
+  }
   if (applied.ok()) (void)write("shapes.txt", deck_.description());
   if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
   return applied.ok() ? 1 : 0;
@@ -371,6 +268,7 @@ long long Vba::call(long long op, long long arg) {
       // The description stays current: the library's refresh after the
       // write reads it, and a later undo is told apart from the write by it.
       if (applied.ok()) (void)write("shapes.txt", deck_.description());
+      if (applied.ok()) office.trace();
       if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
       return applied.ok() ? 1 : 0;
     }
@@ -382,6 +280,13 @@ long long Vba::call(long long op, long long arg) {
     case 7: {
       const bool written = write("opreply.txt", run_operation(read("op.txt")));
       if (written && exports_.op_done) exports_.op_done();
+      // A slide shown or selected by the operation: the VBA describes the
+      // slide and tells the library, as PowerPoint's selection event does.
+      if (office.view_changed) {
+        office.view_changed = false;
+        (void)write("shapes.txt", deck_.description());
+        if (exports_.selected) exports_.selected(1);
+      }
       return written ? 1 : 0;
     }
     case 5:

@@ -188,25 +188,29 @@ TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_EQ(Reports::done, 1);
   EXPECT_EQ(get("opreply.txt"),
-            "{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}");
+            "{\"chart_refs\":[\"pptcom:c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}");
 
   put("copies.txt", "D\t{}\nI\tc7\nV\t1\nM\tfull\n" + shape("k", 3) +
                         "&\nD\t{}\nI\tc8\nV\t1\nM\tfull\n" + shape("m", 4));
   put("op.txt", "Q\tApplyCopies\nslides.0\t256\n");
   EXPECT_EQ(vba.call(7, 0), 1);
-  EXPECT_EQ(get("opreply.txt"), "{\"applied\":2,\"ok\":true}");
+  // The new charts' shape groups get the slide's next shape ids.
+  EXPECT_EQ(get("opreply.txt"), "{\"applied\":2,\"ok\":true,\"shape_ids\":[3,4]}");
   EXPECT_EQ(d.slide().charts.size(), 3u);
 
-  put("op.txt", "Q\tAddSlide\n");
+  put("op.txt", "Q\tAddSlide\nlayout\tBlank\n");
+  EXPECT_EQ(vba.call(7, 0), 1);
+  EXPECT_EQ(get("opreply.txt"), "{\"index\":2,\"ok\":true,\"slide_id\":257}");
+  put("op.txt", "Q\tShowTheTruth\n");
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_EQ(
       get("opreply.txt"),
       "{\"error\":{\"code\":\"not_supported\",\"message\":\"the simulated PowerPoint does not run "
-      "AddSlide\"},\"ok\":false}");
+      "ShowTheTruth\"},\"ok\":false}");
   put("op.txt", "nonsense");
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_NE(get("opreply.txt").find("\"bad_operation\""), std::string::npos);
-  EXPECT_EQ(Reports::done, 4);
+  EXPECT_EQ(Reports::done, 5);
 }
 
 }  // namespace deck_test

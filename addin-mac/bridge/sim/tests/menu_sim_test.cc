@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui/menu_model/menu.h"
@@ -42,6 +43,13 @@ bool bluish(std::uint32_t c) {
 bool black(std::uint32_t c) {
   for (int shift = 0; shift < 24; shift += 8)
     if (int((c >> shift) & 0xFF) > 110) return false;
+  return true;
+}
+
+// Ink of small smoothed text: grey or darker in every channel.
+bool grey_or_darker(std::uint32_t c) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (int((c >> shift) & 0xFF) > 170) return false;
   return true;
 }
 
@@ -184,6 +192,89 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
             long(axis.w * 0.2));
   EXPECT_GT(longest_black_row(*l, long(axis.x), long(axis.x + axis.w), above_axis),
             long(axis.w * 0.9));
+}
+
+// A hand on a mouse moves onto a bar before it right-clicks it, and often
+// clicked that bar just before: the menu opens for the bar each way, as it
+// does for a right press that came without a move.
+TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const std::string place = "place c1 100 80 " + example.string() + "\n" +
+                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+                            "click c1 center\n";
+  // Where the bar is: the pointer's report of it.
+  const std::string where = run(place + "point c1 segment-0-1\n");
+  const auto said = sim_run::lines_of(where, "point segment-0-1 ");
+  ASSERT_EQ(said.size(), 1u) << where;
+  std::istringstream f(said[0].substr(std::string("point segment-0-1 ").size()));
+  std::string x, y;
+  f >> x >> y;
+  const std::string press = "right-down " + x + " " + y + "\nright-up " + x + " " + y + "\n";
+  struct Case {
+    const char* name;
+    std::string steps;
+  } cases[] = {
+      {"pressed without a move", press},
+      {"after a move onto it", "right-click c1 segment-0-1\n"},
+      {"after its own menu was closed",
+       "right-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\nkey 53\nwait 100\n"
+       "right-click c1 segment-0-1\n"},
+      {"after a left click on it", "click c1 segment-0-1\nright-click c1 segment-0-1\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = run(place + c.steps + "wait-log 10000 \"ev\":\"popup\"\n");
+    const std::string log = slurp(folder / "events.jsonl");
+    ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << c.name << "\n" << out << log;
+    std::string last;
+    for (const auto& l : sim_run::lines_of(log, ""))
+      if (l.find("\"ev\":\"shared_right\"") != std::string::npos) last = l;
+    EXPECT_NE(last.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos)
+        << c.name << ": " << last;
+  }
+}
+
+// "Add CAGR" from a bar's menu: the new arrow's value is drawn in front of
+// its pill, on the slide as in the slide's stacking order.
+TEST_F(MenuSim, ANewArrowsValueStandsInFrontOfItsPill) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path after = root / "cagr.png";
+  const std::string out =
+      run("place c1 100 80 " + example.string() + "\n" +
+          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+          "click c1 center\nright-click c1 segment-0-1\n"
+          "wait-log 10000 \"ev\":\"popup\"\ntap pop-menu-Add_CAGR\n"
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\nshapes c1\npng " +
+          after.string() + "\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  // The slide's shapes, back to front.
+  std::vector<std::string> order;
+  std::map<std::string, Box> boxes;
+  for (const auto& line : sim_run::lines_of(out, "shape c1 ")) {
+    const auto one = sim_run::shapes_of(line, "c1");
+    if (one.empty()) continue;
+    order.push_back(one.begin()->first);
+    boxes.insert(*one.begin());
+  }
+  auto where = [&](const std::string& part) {
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (order[i].rfind("annotation-", 0) == 0 && order[i].find(part) != std::string::npos)
+        return long(i);
+    return -1L;
+  };
+  const long pill = where("-pill"), text = where("-text-");
+  ASSERT_GE(pill, 0) << out;
+  ASSERT_GE(text, 0) << out;
+  EXPECT_LT(pill, text) << "the pill covers its value";
+  // Its digits are dark on the pill's white.
+  const auto pic = plvmac_sim::read_png(after.string());
+  ASSERT_TRUE(pic);
+  const Box value = boxes.at(order[std::size_t(text)]);
+  long ink = 0;
+  for (long y = long(value.y); y < long(value.y + value.h); ++y)
+    for (long x = long(value.x); x < long(value.x + value.w); ++x)
+      ink += grey_or_darker(pic->at(int(x), int(y)));
+  EXPECT_GT(ink, 10) << "the value is not seen";
 }
 
 // A user selects a part of a chart and presses Delete: a tick label, an

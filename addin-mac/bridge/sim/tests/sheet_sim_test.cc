@@ -117,6 +117,45 @@ TEST_F(SheetSim, EditsInTheSheetRewriteTheChartAsOneUndoStep) {
   EXPECT_EQ(steps[1][2], steps[0][2] + 1) << out;
 }
 
+// The chart's own card has a Data button: pressed, it opens the data sheet
+// over the chart as the ribbon's button does, and the edit made there
+// rewrites the chart.
+TEST_F(SheetSim, TheCardsDataButtonOpensTheSheet) {
+  const std::string edits =
+      R"([[["","Q1","Q2","Q3","Q4"],["North",142,45,51,58],["South",31,29,34,37],["West",18,22,25,27]]])";
+  const fs::path chart = chart_with("card", "\"peerEdits\":" + edits);
+  // Escape leaves the chart selected without its part: the chart's card.
+  const std::string out =
+      run(place(chart) + "key 53\nwait 200\nshapes c1\n" + "tap card-generalChart.data\n" +
+          "wait-log 15000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" + "shapes c1\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  EXPECT_NE(log.find("\"ev\":\"gridsheet_open\",\"helper\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"sheet_open\",\"shown\":1,\"r\":1"), std::string::npos) << log;
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  auto bar = [](const auto& shapes) {
+    for (const auto& [name, box] : shapes)
+      if (name.rfind("segments-0-0", 0) == 0) return box.h;
+    return -1.0;
+  };
+  ASSERT_GT(bar(lists[0]), 0) << out;
+  EXPECT_GT(bar(lists[1]), bar(lists[0]) + 50) << out;
+}
+
+// The chart-type shortcut (Control-Option-Command-C) lists the chart types by
+// group and inserts the one chosen.
+TEST_F(SheetSim, TheChartTypeShortcutInsertsTheChosenType) {
+  const std::string out =
+      run("menu-choice 7\nkey 8 ctrl,opt,cmd\nwait 300\nmenus\ncalls\ncat write.txt\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("menu header\t0\t0\t-1\tLine Charts\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("menu item\t1\t0\t7\tLine\n"), std::string::npos) << out;
+  EXPECT_NE(log.find("\"ev\":\"chart_type\",\"type\":\"line\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"insert\""), std::string::npos) << log;
+  EXPECT_NE(out.find("\"chartType\":\"line\""), std::string::npos) << out;
+}
+
 }  // namespace sheet_sim_test
 
 namespace sheet_sim_test {
@@ -284,8 +323,7 @@ TEST_F(SheetSim, AnAgentOpensAsksAndClosesTheDataSheetByOpLines) {
   const std::string out =
       run(place(chart) + "shapes c1\nundo-steps\n" + "mcp op\\tGetDataSheetState\\t{}\n" +
           "mcp op\\tOpenDataSheet\\t{}\n" +
-          "wait-log-any 60000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" +
-          "shapes c1\n" +
+          "wait-log-any 60000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" + "shapes c1\n" +
           "mcp op\\tGetDataSheetState\\t{}\n" + "mcp op\\tCloseDataSheet\\t{}\n" +
           "wait-log-any 60000 \"ev\":\"sheet_session_end\"\n" + "undo-steps\n" +
           "mcp op\\tGetDataSheetState\\t{}\n" +

@@ -308,15 +308,17 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
 }
 
 // The element under the pointer, else the first selected part of the open
-// chart: the one an accessibility client should hear about.
-std::optional<std::string> Shown::take_element_report() {
+// chart: the one an accessibility client should hear about, and the one a
+// right press opens the menu of. The pointer always moves onto a part before
+// it is right-clicked, so that press must name it again.
+std::optional<std::string> Shown::take_element_report(bool always) {
   std::string now;
   if (state_.hover_key) {
     now = *state_.hover_key;
   } else if (const auto keys = state_.selected_keys(); !keys.empty()) {
     now = keys.front();
   }
-  if (now == reported_) return std::nullopt;
+  if (now == reported_ && !always) return std::nullopt;
   reported_ = now;
   return now;
 }

@@ -52,10 +52,10 @@ overlay::Shown* existing(Ctx& c) {
 }
 
 // The settle, the element report and the status line after an event.
-Handled tail(Ctx& c, overlay::Shown& s, std::string out, bool taken) {
+Handled tail(Ctx& c, overlay::Shown& s, std::string out, bool taken, bool right = false) {
   PLV_TRY(c.helper.settle_overlay(s, out));
   if (taken) out += "e\t1\n";
-  if (auto element = s.take_element_report()) {
+  if (auto element = s.take_element_report(right)) {
     std::string id =
         element->empty() || *element == "plotArea" ? std::string("-") : std::move(*element);
     std::replace(id.begin(), id.end(), '\t', ' ');
@@ -149,7 +149,7 @@ Handled pointer(Ctx& c, const Request& r) {
   }
   const bool taken = s->pointer(kind, px, py, packed(bits));
   s->known().documents.clear();
-  return tail(c, *s, {}, taken);
+  return tail(c, *s, {}, taken, kind == 4);
 }
 
 Handled timer(Ctx& c, const Request& r) {

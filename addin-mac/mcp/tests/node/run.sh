@@ -12,4 +12,4 @@ fi
 export PLV_MCP_SERVER="$1"
 if [[ $# -gt 1 ]]; then export PLV_HELPER="$2"; fi
 if [[ $# -gt 2 ]]; then export PLV_SIM="$3"; fi
-exec node --test --test-concurrency=1 sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs
+exec node --test --test-concurrency=1 sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs agent.test.mjs

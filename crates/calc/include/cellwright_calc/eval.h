@@ -204,6 +204,14 @@ class Evaluator {
 
   Ev eval(const Expr& expr);
   Value value(const Expr& expr);
+  // The value of a whole formula: as `value`, but a last addition or
+  // subtraction whose operands cancel to within their last few bits gives 0,
+  // as Excel shows it (=0.5-0.4-0.1 is 0, =1*(0.5-0.4-0.1) is not).
+  Value result(const Expr& expr) {
+    root_ = &expr;
+    return value(expr);
+  }
+  const Expr* root() const { return root_; }
   Value deref(const Ev& ev);
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);
@@ -228,6 +236,9 @@ class Evaluator {
   Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area,
                bool two_args);
   Ev offset(Args args);
+  // The cell of a one-area range in the formula's row or column (Excel's
+  // implicit intersection); none when the range misses them.
+  std::optional<cellwright_core::addr::CellRef> implicit_cell(const SheetArea& area) const;
   Ev cell_info(Args args);
   Ev subtotal(bool aggregate, Args args);
 
@@ -254,6 +265,7 @@ class Evaluator {
   std::size_t sheet_;
   std::uint32_t row_;
   std::uint32_t col_;
+  const Expr* root_ = nullptr;
   std::size_t depth_ = 0;
   cellwright_formula::shared_tree::Origin origin_;
   bool depth_refused_ = false;  // an eval was refused at the depth limit

@@ -8,6 +8,7 @@
 
 #include "cellwright_calc/precedents.h"
 #include "cellwright_formula/adjust.h"
+#include "cellwright_functions/criteria.h"
 #include "eval/internal.h"
 #include "plv_base/result.h"
 
@@ -38,6 +39,39 @@ Arg to_arg(Evaluator& e, const Ev& v) {
     }
   }
   return {Value(Array::row(std::move(flat))), true};
+}
+
+// The counting functions whose ranges' blank cells count.
+enum class BlankCount { CountIf, CountIfs, CountBlank };
+
+std::optional<BlankCount> blank_count_of(std::string_view name) {
+  if (name == "COUNTIF") return BlankCount::CountIf;
+  if (name == "COUNTIFS") return BlankCount::CountIfs;
+  if (name == "COUNTBLANK") return BlankCount::CountBlank;
+  return std::nullopt;
+}
+
+// Whether argument `i` is one of the ranges counted.
+bool counted_range(BlankCount kind, std::size_t i) {
+  return kind == BlankCount::CountIfs ? i % 2 == 0 : i == 0;
+}
+
+// Whether a blank cell meets every criterion of the call, each read as the
+// function reads it: one criterion whole, several cut to their length limit.
+bool blanks_match(BlankCount kind, const Arg* list, std::size_t n) {
+  using cellwright_functions::criteria::Criterion;
+  if (kind == BlankCount::CountBlank) return true;
+  if (n < 2) return false;
+  for (std::size_t k = 1; k < n; k += 2) {
+    const Value& v = list[k].value.scalar();
+    if (n == 2) {
+      auto c = Criterion::parse_arg(v);
+      if (!c || !c->matches(Value())) return false;
+    } else if (!Criterion::parse_arg_truncated(v).matches(Value())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -79,6 +113,10 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   };
   const bool database = spec->category == cellwright_functions::Category::Database;
   const bool resize = resizes_sum_range(spec->name, n);
+  // A large range is read only up to the used range; the blank cells past it
+  // still count when the criteria match a blank, as they do in Excel.
+  const std::optional<BlankCount> blanks = blank_count_of(spec->name);
+  std::optional<std::size_t> beyond;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> shape;
   std::optional<SheetArea> criteria;
   // Most calls take a few arguments: those are kept on the stack, so that a
@@ -114,10 +152,19 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
                          CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
       v = Ev::ref(a);
     }
+    if (blanks && v.is_ref() && v.areas().size() == 1 && counted_range(*blanks, i)) {
+      const SheetArea& a = v.areas().front();
+      const std::size_t full = a.range.cell_count();
+      const std::size_t read = full > kTrimAbove ? e.trim(a).cell_count() : full;
+      beyond = !beyond || *beyond == full - read ? std::optional<std::size_t>(full - read) : 0;
+    }
     list[i] = to_arg(e, v);
   }
   FnCtx ctx(e, criteria);
-  return Ev(cellwright_functions::call(*spec, std::span<const Arg>(list, n), ctx));
+  Value out = cellwright_functions::call(*spec, std::span<const Arg>(list, n), ctx);
+  if (blanks && beyond && *beyond > 0 && out.is_number() && blanks_match(*blanks, list, n))
+    out = Value::number(out.as_number() + static_cast<double>(*beyond));
+  return Ev(std::move(out));
 }
 
 namespace {

@@ -337,6 +337,13 @@ namespace {
 
 bool is_value_op(ast::BinOp op) { return op <= ast::BinOp::Ge; }
 
+// Whether x - y loses all but the last few bits of x: two numbers of one sign
+// within 2^-48 of each other, relative to x.
+bool cancelled(double x, double y) {
+  if (x == y || !((x > 0 && y > 0) || (x < 0 && y < 0))) return false;
+  return std::fabs(x - y) < std::fabs(x) * 0x1p-48;
+}
+
 }  // namespace
 
 CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
@@ -371,10 +378,12 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
       const double x = acc.as_number(), y = right.as_number();
       switch (op) {
         case ast::BinOp::Add:
-          acc = number_result(x + y);
+          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, -y) ? 0 : x + y)
+                                               : number_result(x + y);
           continue;
         case ast::BinOp::Sub:
-          acc = number_result(x - y);
+          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, y) ? 0 : x - y)
+                                               : number_result(x - y);
           continue;
         case ast::BinOp::Mul:
           acc = number_result(x * y);

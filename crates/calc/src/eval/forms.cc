@@ -195,12 +195,56 @@ CW_NOINLINE Ev EvalAccess::form_if(Evaluator& e, Evaluator::Args a) {
 }
 
 CW_NOINLINE Ev EvalAccess::form_ifs(Evaluator& e, Evaluator::Args a) {
+  std::vector<Value> conds;
   for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
-    auto b = e.value(a[i]).scalar().to_bool();
+    conds.push_back(e.value(a[i]));
+    if (conds.back().is_array()) return ifs_lifted(e, a, std::move(conds));
+    auto b = conds.back().to_bool();
     if (!b) return Ev(b.error());
     if (*b) return e.eval(a[i + 1]);
   }
   return Ev(CellError::NA);
+}
+
+// IFS with an array condition, element by element as Excel lifts it: each
+// element takes the value of its first true condition, the error of a
+// condition met first, or #N/A. `conds` holds the conditions read so far
+// (all false scalars but the last, an array).
+CW_NOINLINE Ev EvalAccess::ifs_lifted(Evaluator& e, Evaluator::Args a, std::vector<Value> conds) {
+  const std::size_t pairs = a.size() / 2;
+  while (conds.size() < pairs) conds.push_back(e.value(a[2 * conds.size()]));
+  std::vector<Value> values;
+  std::size_t rows = 1, cols = 1;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    values.push_back(is_missing(a[2 * k + 1]) ? Value() : e.value(a[2 * k + 1]));
+    for (const Value* v : {&conds[k], &values[k]}) {
+      auto [r, c] = dims(*v);
+      rows = combine_size(rows, r);
+      cols = combine_size(cols, c);
+    }
+  }
+  if (rows == 0 || cols == 0) return Ev(CellError::Value);
+  if (rows > kMaxCells / cols) return Ev(CellError::Num);
+  std::vector<Value> out;
+  out.reserve(rows * cols);
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      Value got(CellError::NA);
+      for (std::size_t k = 0; k < pairs; ++k) {
+        auto b = pick(conds[k], i, j).to_bool();
+        if (!b) {
+          got = Value(b.error());
+          break;
+        }
+        if (*b) {
+          got = pick(values[k], i, j);
+          break;
+        }
+      }
+      out.push_back(std::move(got));
+    }
+  }
+  return Ev(Value(Array(std::move(out), rows, cols)));
 }
 
 CW_NOINLINE Ev EvalAccess::form_iferror(Evaluator& e, Evaluator::Args a, bool only_na) {
@@ -321,6 +365,13 @@ CW_NOINLINE Ev EvalAccess::form_isformula(Evaluator& e, Evaluator::Args a, bool 
   Ev v = e.eval(a[0]);
   if (!v.is_ref() || v.areas().empty()) return Ev(CellError::NA);
   const SheetArea& area = v.areas().front();
+  // Over a range, Excel's ISFORMULA gives FALSE for every cell of it.
+  if (!text && area.range.cell_count() > 1) {
+    const std::size_t rows = area.range.end.row - area.range.start.row + 1;
+    const std::size_t cols = area.range.end.col - area.range.start.col + 1;
+    if (area.range.cell_count() > kMaxCells) return Ev(CellError::Num);
+    return Ev(Value(Array(std::vector<Value>(rows * cols, Value::boolean(false)), rows, cols)));
+  }
   const auto* sh = e.workbook().sheet(area.sheet);
   const cellwright_model::cell::Cell* cell = sh ? sh->cells.get(area.range.start.row, area.range.start.col) : nullptr;
   const bool has = cell && cell->formula;

@@ -48,6 +48,7 @@ class EvalAccess {
   // Special forms (forms.cc).
   static Ev form_if(Evaluator& e, Evaluator::Args a);
   static Ev form_ifs(Evaluator& e, Evaluator::Args a);
+  static Ev ifs_lifted(Evaluator& e, Evaluator::Args a, std::vector<Value> conds);
   static Ev form_iferror(Evaluator& e, Evaluator::Args a, bool only_na);
   static Ev form_choose(Evaluator& e, Evaluator::Args a);
   static Ev form_switch(Evaluator& e, Evaluator::Args a);

@@ -125,6 +125,23 @@ Ev Evaluator::index_one(const Ev& target, std::int64_t row, std::int64_t col, st
   return Ev(arr.get_broadcast(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(col - 1)));
 }
 
+std::optional<CellRef> Evaluator::implicit_cell(const SheetArea& area) const {
+  const RangeRef& r = area.range;
+  const bool in_rows = row_ >= r.start.row && row_ <= r.end.row;
+  const bool in_cols = col_ >= r.start.col && col_ <= r.end.col;
+  if (r.start.row == r.end.row) {
+    if (r.start.col == r.end.col) return r.start;
+    if (in_cols) return CellRef(r.start.row, col_);
+    return std::nullopt;
+  }
+  if (r.start.col == r.end.col) {
+    if (in_rows) return CellRef(row_, r.start.col);
+    return std::nullopt;
+  }
+  if (in_rows && in_cols) return CellRef(row_, col_);
+  return std::nullopt;
+}
+
 Ev Evaluator::offset(Args args) {
   host_.note_volatile();
   const std::size_t n = args.size();
@@ -138,9 +155,27 @@ Ev Evaluator::offset(Args args) {
   double nums[4] = {0, 0, height0, width0};
   const double fallback[4] = {0, 0, height0, width0};
   for (std::size_t i = 0; i < 4; ++i) {
-    auto x = arg_num(args, i + 1, fallback[i]);
-    if (x.index() == 1) return Ev(std::get<1>(x));
-    nums[i] = std::get<0>(x);
+    // A range given for an offset or a size stands for the one cell of it in
+    // the formula's row or column (Excel's implicit intersection).
+    if (i + 1 < n && !is_missing(args[i + 1])) {
+      const Ev given = eval(args[i + 1]);
+      if (given.is_ref() && given.areas().size() == 1 && given.areas().front().range.cell_count() > 1) {
+        auto cell = implicit_cell(given.areas().front());
+        if (!cell) return Ev(CellError::Value);
+        auto x = host_.cell_value(given.areas().front().sheet, cell->row, cell->col)
+                     .to_number_in(cellwright_core::date::DateSystem::D1900);
+        if (!x) return Ev(x.error());
+        nums[i] = *x;
+        continue;
+      }
+      const Value v = deref(given);
+      if (v.is_array() && v.as_array().data.empty()) return Ev(CellError::Value);
+      auto x = v.scalar().to_number_in(cellwright_core::date::DateSystem::D1900);
+      if (!x) return Ev(x.error());
+      nums[i] = *x;
+      continue;
+    }
+    nums[i] = fallback[i];
   }
   const std::int64_t rows = to_i64(nums[0]), cols = to_i64(nums[1]);
   const std::int64_t height = to_i64(nums[2]), width = to_i64(nums[3]);

@@ -45,7 +45,23 @@ std::vector<std::size_t> sort(const std::vector<std::vector<Value>>& keys, std::
 util::Res<std::pair<std::size_t, std::size_t>> dims(Args args);
 
 // Aggregations of GROUPBY and PIVOTBY.
-enum class Agg : std::uint8_t { Sum, Average, Count, CountA, Max, Min, Product, Median, StdevS, StdevP, VarS, VarP };
+// PercentOf is a group's sum over the sum of every row of its value column;
+// `aggregate` alone, which sees only the group, gives its sum.
+enum class Agg : std::uint8_t {
+  Sum,
+  Average,
+  Count,
+  CountA,
+  Max,
+  Min,
+  Product,
+  Median,
+  StdevS,
+  StdevP,
+  VarS,
+  VarP,
+  PercentOf
+};
 util::Res<Agg> parse_agg(const Value& v);
 Value aggregate(Agg agg, std::span<const Value* const> values);
 

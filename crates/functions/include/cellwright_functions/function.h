@@ -64,6 +64,10 @@ struct FunctionSpec {
   Func func = nullptr;
   Category category = Category::MathTrig;
   bool is_volatile = false;
+  // A function that came from Excel's Analysis ToolPak: a range of several
+  // cells where it takes one value gives #VALUE! instead of being applied
+  // cell by cell (an array there still is), as in Excel.
+  bool refuses_ranges = false;
 
   // Whether argument position k is applied element by element.
   bool lifts(std::size_t k) const {

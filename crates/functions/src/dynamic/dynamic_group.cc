@@ -18,10 +18,23 @@ struct AggName {
   Agg agg;
 };
 constexpr AggName kNames[] = {
-    {"SUM", Agg::Sum},        {"AVERAGE", Agg::Average}, {"COUNT", Agg::Count},     {"COUNTA", Agg::CountA},
-    {"MAX", Agg::Max},        {"MIN", Agg::Min},         {"PRODUCT", Agg::Product}, {"MEDIAN", Agg::Median},
-    {"STDEV.S", Agg::StdevS}, {"STDEV", Agg::StdevS},    {"STDEV.P", Agg::StdevP},  {"STDEVP", Agg::StdevP},
-    {"VAR.S", Agg::VarS},     {"VAR", Agg::VarS},        {"VAR.P", Agg::VarP},      {"VARP", Agg::VarP},
+    {"SUM", Agg::Sum},
+    {"AVERAGE", Agg::Average},
+    {"COUNT", Agg::Count},
+    {"COUNTA", Agg::CountA},
+    {"MAX", Agg::Max},
+    {"MIN", Agg::Min},
+    {"PRODUCT", Agg::Product},
+    {"MEDIAN", Agg::Median},
+    {"STDEV.S", Agg::StdevS},
+    {"STDEV", Agg::StdevS},
+    {"STDEV.P", Agg::StdevP},
+    {"STDEVP", Agg::StdevP},
+    {"VAR.S", Agg::VarS},
+    {"VAR", Agg::VarS},
+    {"VAR.P", Agg::VarP},
+    {"VARP", Agg::VarP},
+    {"PERCENTOF", Agg::PercentOf},
 };
 
 std::optional<Agg> agg_of_number(std::int64_t n) {
@@ -62,11 +75,21 @@ std::vector<Value> row_values(const Array& a, std::size_t r) {
   return out;
 }
 
-Value aggregate_column(Agg agg, const Array& values, std::size_t col, std::span<const std::size_t> rows) {
+// The aggregate of column `col` over `rows`; PERCENTOF divides their sum by
+// the sum over `all`, the rows the table is built of.
+Value aggregate_column(Agg agg, const Array& values, std::size_t col,
+                       std::span<const std::size_t> rows, std::span<const std::size_t> all) {
   std::vector<const Value*> cells;
   cells.reserve(rows.size());
   for (auto r : rows) cells.push_back(&at(values, r, col));
-  return aggregate(agg, cells);
+  Value part = aggregate(agg, cells);
+  if (agg != Agg::PercentOf || !part.is_number()) return part;
+  cells.clear();
+  for (auto r : all) cells.push_back(&at(values, r, col));
+  const Value whole = aggregate(Agg::Sum, cells);
+  if (!whole.is_number()) return whole;
+  if (whole.as_number() == 0) return Value(CellError::Div0);
+  return clean(part.as_number() / whole.as_number());
 }
 
 Value total_label() { return Value::text("Total"); }
@@ -113,7 +136,8 @@ Res<Value> groupby_fn(Args a) {
   for (auto& key : distinct) {
     const auto& rows = groups[row_key(key)];
     std::vector<Value> line = key;
-    for (std::size_t c = 0; c < vc; ++c) line.push_back(aggregate_column(ok(agg), V, c, rows));
+    for (std::size_t c = 0; c < vc; ++c)
+      line.push_back(aggregate_column(ok(agg), V, c, rows, p.rows));
     group_rows.push_back(std::move(line));
   }
   if (by_value) {
@@ -130,7 +154,8 @@ Res<Value> groupby_fn(Args a) {
   }
   std::vector<Value> total{total_label()};
   for (std::size_t i = 1; i < kc; ++i) total.push_back(Value());
-  for (std::size_t c = 0; c < vc; ++c) total.push_back(aggregate_column(ok(agg), V, c, p.rows));
+  for (std::size_t c = 0; c < vc; ++c)
+    total.push_back(aggregate_column(ok(agg), V, c, p.rows, p.rows));
 
   std::vector<std::vector<Value>> out;
   if (p.show_headers) {
@@ -201,18 +226,21 @@ Res<Value> pivotby_fn(Args a) {
   std::size_t out_cols = A + vc * slots.size();
   if (out_cols != 0 && out_rows > util::kMaxElements / out_cols) return CellError::Num;
 
+  // Excel fills the corner above the row keys and the header cells that name
+  // nothing with empty texts, not blanks.
+  const Value unnamed = Value::text("");
   std::vector<std::vector<Value>> out;
   for (std::size_t level = 0; level < B; ++level) {
-    std::vector<Value> line(A);
+    std::vector<Value> line(A, unnamed);
     for (const auto& s : slots) {
-      Value v = s ? col_keys[*s][level] : (level == 0 ? total_label() : Value());
+      Value v = s ? col_keys[*s][level] : (level == 0 ? total_label() : unnamed);
       for (std::size_t c = 0; c < vc; ++c) line.push_back(v);
     }
     out.push_back(std::move(line));
   }
   if (value_header) {
     std::vector<Value> line;
-    for (std::size_t i = 0; i < A; ++i) line.push_back(p.show_headers ? p.key_headers[i] : Value());
+    for (std::size_t i = 0; i < A; ++i) line.push_back(p.show_headers ? p.key_headers[i] : unnamed);
     for (std::size_t s = 0; s < slots.size(); ++s) {
       line.insert(line.end(), p.value_headers.begin(), p.value_headers.end());
     }
@@ -241,7 +269,7 @@ Res<Value> pivotby_fn(Args a) {
         }
       }
       for (std::size_t c = 0; c < vc; ++c) {
-        line.push_back(rows.empty() ? Value() : aggregate_column(ok(agg), V, c, rows));
+        line.push_back(rows.empty() ? Value() : aggregate_column(ok(agg), V, c, rows, p.rows));
       }
     }
     return line;
@@ -304,6 +332,7 @@ Value aggregate(Agg agg, std::span<const Value* const> values) {
   const auto n = static_cast<double>(xs.size());
   switch (agg) {
     case Agg::Sum:
+    case Agg::PercentOf:
       return clean(s);
     case Agg::Average:
       if (xs.empty()) return Value(CellError::Div0);

@@ -174,10 +174,20 @@ Res<std::pair<std::size_t, std::size_t>> span_of(std::int64_t k, std::size_t n, 
   return out;
 }
 
+// TAKE, DROP and EXPAND refuse a count given as several values (a range or
+// an array where one number belongs), as Excel does, instead of reading the
+// first.
+bool several(Args a, std::size_t i) {
+  if (i >= a.size() || !a[i].value.is_array()) return false;
+  const Array& x = a[i].value.as_array();
+  return x.rows * x.cols > 1;
+}
+
 Res<Value> take_drop(Args a, bool take) {
   auto arr = arr_arg(a, 0);
   if (util::failed(arr)) return err(arr);
   const Array& x = *ok(arr);
+  if (several(a, 1) || several(a, 2)) return CellError::Value;
   auto r = opt_count(a, 1);
   if (util::failed(r)) return err(r);
   std::pair<std::size_t, std::size_t> rows{0, x.rows}, cols{0, x.cols};
@@ -233,6 +243,7 @@ Res<Value> expand_fn(Args a) {
   auto arr = arr_arg(a, 0);
   if (util::failed(arr)) return err(arr);
   const Array& x = *ok(arr);
+  if (several(a, 1) || several(a, 2)) return CellError::Value;
   auto r = opt_count(a, 1);
   if (util::failed(r)) return err(r);
   auto c = opt_count(a, 2);

@@ -66,12 +66,15 @@ Res<std::optional<double>> places_arg(Args args) {
 Res<Value> format_base(std::int64_t value, int radix, bool places_given, double places) {
   const std::int64_t span = span_of(radix);
   if (value < -span / 2 || value >= span / 2) return CellError::Num;
+  // Places out of range are refused for a negative value too, as Excel does;
+  // a valid places leaves its ten digits as they are.
+  const bool places_bad = places_given && (std::isnan(places) || std::trunc(places) < 1 ||
+                                           std::trunc(places) > static_cast<double>(kDigits));
+  if (places_bad) return CellError::Num;
   if (value < 0) return util::text_val(to_radix(static_cast<std::uint64_t>(value + span), radix));
   std::string digits = to_radix(static_cast<std::uint64_t>(value), radix);
   if (places_given) {
-    if (std::isnan(places)) return CellError::Num;
     double p = std::trunc(places);
-    if (p < 1 || p > static_cast<double>(kDigits)) return CellError::Num;
     const auto want = static_cast<std::size_t>(p);
     if (want < digits.size()) return CellError::Num;
     digits.insert(0, want - digits.size(), '0');

@@ -290,7 +290,11 @@ Value w_accrint(Args args, Ctx&) {
     if (p >= settlement) break;
     PLV_TRY(q, boundary(k + 1));
     const double from = std::max(p, start), to = std::min(q, settlement);
-    if (to > from) {
+    // Under the 30/360 bases a whole coupon period is its nominal 360 /
+    // frequency days, as Excel counts it, whatever its month ends give.
+    if (from == p && to == q && (basis == 0 || basis == 4)) {
+      sum += 1;
+    } else if (to > from) {
       PLV_TRY(d, day_count(basis, from, to));
       sum += d / period_length(basis, frequency, p, q);
     }

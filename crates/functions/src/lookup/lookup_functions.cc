@@ -73,6 +73,19 @@ Res<std::int64_t> mode_arg(Args args, std::size_t i, std::int64_t fallback) {
   return util::integer(args, i);
 }
 
+// XMATCH and XLOOKUP's search: an empty lookup value finds the first (or,
+// searching from the end, the last) blank, as Excel's do; without a blank it
+// is the number 0.
+util::Res<Found> xsearch_of(Args a, const Value& nd, std::span<const Value> values,
+                            std::int64_t match_mode, std::int64_t search_mode) {
+  if (a[0].value.scalar().is_empty() && (search_mode == 1 || search_mode == -1) &&
+      match_mode >= -1 && match_mode <= 2) {
+    Found blank = find_exact(Value(), values, false, search_mode == -1);
+    if (blank.found) return blank;
+  }
+  return xsearch(nd, values, match_mode, search_mode);
+}
+
 Value vlookup(Args a, Ctx& ctx) { return finish(vh_lookup(a, true, ctx.shared_work())); }
 Value hlookup(Args a, Ctx& ctx) { return finish(vh_lookup(a, false, ctx.shared_work())); }
 
@@ -140,7 +153,7 @@ Res<Value> xmatch_fn(Args a) {
   auto sm = mode_arg(a, 3, 1);
   if (util::failed(sm)) return err(sm);
   VectorView view = vector_values(*arr);
-  auto f = xsearch(ok(nd), view.values, ok(mm), ok(sm));
+  auto f = xsearch_of(a, ok(nd), view.values, ok(mm), ok(sm));
   if (util::failed(f)) return err(f);
   if (!ok(f).found) return CellError::NA;
   return Value::number(static_cast<double>(ok(f).pos + 1));
@@ -173,7 +186,7 @@ Res<Value> xlookup_fn(Args a) {
   auto sm = mode_arg(a, 5, 1);
   if (util::failed(sm)) return err(sm);
   VectorView view = vector_values(*look);
-  auto f = xsearch(ok(nd), view.values, ok(mm), ok(sm));
+  auto f = xsearch_of(a, ok(nd), view.values, ok(mm), ok(sm));
   if (util::failed(f)) return err(f);
   if (!ok(f).found) {
     if (given(a, 3)) return a[3].value;

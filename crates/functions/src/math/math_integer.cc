@@ -177,7 +177,21 @@ Value w_permutationa(Args args, Ctx&) {
   return fin(Res<double>(std::pow(n, k)));
 }
 
+namespace {
+// A typed text or boolean is no integer for GCD and LCM: Excel refuses it
+// (an error typed before it stays the result).
+bool typed_non_number(Args args) {
+  for (const Arg& a : args) {
+    if (a.from_ref || a.value.is_array()) continue;
+    if (a.value.is_error()) return false;
+    if (a.value.is_text() || a.value.is_bool()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 Value w_gcd(Args args, Ctx&) {
+  if (typed_non_number(args)) return Value(CellError::Value);
   auto ints = integer_args(args);
   if (util::failed(ints)) return Value(std::get<1>(ints));
   std::uint64_t g = 0;
@@ -188,6 +202,7 @@ Value w_gcd(Args args, Ctx&) {
 }
 
 Value w_lcm(Args args, Ctx&) {
+  if (typed_non_number(args)) return Value(CellError::Value);
   auto ints = integer_args(args);
   if (util::failed(ints)) return Value(std::get<1>(ints));
   double l = 1;

@@ -1,10 +1,11 @@
+#include "cellwright_core/parse.h"
 #include "math_internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_functions::math {
 
 using detail::Res;
 using detail::Two;
-using detail::two_nums;
 
 namespace {
 
@@ -19,14 +20,43 @@ double pow10i(int n) {
   return result;
 }
 
+// Excel's multiple-rounding functions refuse a date or time typed as text
+// with blanks around it (" 2024-01-10 "), which other functions read.
+Res<double> rounding_num(Args args, std::size_t i) {
+  if (i < args.size()) {
+    const Value& v = args[i].value;
+    const Value& s = v.is_array() ? v.as_array().data.empty() ? v : v.as_array().data.front() : v;
+    if (s.is_text()) {
+      const std::string_view text = s.as_text();
+      const std::string_view bare = plv_base::ascii::trim_blanks(text);
+      if (bare.size() != text.size()) {
+        auto n =
+            cellwright_core::parse::parse_numeric(bare, cellwright_core::date::DateSystem::D1900);
+        if (n && n->format && n->format->find_first_of("dyhs") != std::string_view::npos)
+          return CellError::Value;
+      }
+    }
+  }
+  return util::num(args, i);
+}
+
+// Arguments 0 and 1 read with `rounding_num`, the first failure winning.
+Res<Two> rounding_nums(Args args) {
+  auto a = rounding_num(args, 0);
+  if (util::failed(a)) return std::get<1>(a);
+  auto b = rounding_num(args, 1);
+  if (util::failed(b)) return std::get<1>(b);
+  return Two{std::get<0>(a), std::get<0>(b)};
+}
+
 // The significance by the "given" rule (default 1).
 Res<double> significance_arg(Args args) {
   if (!detail::given(args, 1)) return 1.0;
-  return util::num(args, 1);
+  return rounding_num(args, 1);
 }
 
 Res<double> math_variant(Args args, bool ceiling) {
-  auto n = util::num(args, 0);
+  auto n = rounding_num(args, 0);
   if (util::failed(n)) return std::get<1>(n);
   auto s = significance_arg(args);
   if (util::failed(s)) return std::get<1>(s);
@@ -83,7 +113,7 @@ Res<double> ceil_floor_math(bool positive_up, bool negative_away, double number,
 }
 
 Res<double> ceiling_precise(Args args) {
-  auto n = util::num(args, 0);
+  auto n = rounding_num(args, 0);
   if (util::failed(n)) return std::get<1>(n);
   auto s = significance_arg(args);
   if (util::failed(s)) return std::get<1>(s);
@@ -104,7 +134,7 @@ Value w_roundup(Args args, Ctx&) { return fin(round_wrapper(args, true)); }
 Value w_rounddown(Args args, Ctx&) { return fin(round_wrapper(args, false)); }
 
 Value w_mround(Args args, Ctx&) {
-  auto r = two_nums(args);
+  auto r = rounding_nums(args);
   if (util::failed(r)) return Value(std::get<1>(r));
   auto [number, multiple] = std::get<0>(r);
   if (number == 0 || multiple == 0) return Value::number(0);
@@ -114,7 +144,7 @@ Value w_mround(Args args, Ctx&) {
 }
 
 Value w_ceiling(Args args, Ctx&) {
-  auto r = two_nums(args);
+  auto r = rounding_nums(args);
   if (util::failed(r)) return Value(std::get<1>(r));
   auto [number, sig] = std::get<0>(r);
   if (number == 0 || sig == 0) return Value::number(0);
@@ -123,7 +153,7 @@ Value w_ceiling(Args args, Ctx&) {
 }
 
 Value w_floor(Args args, Ctx&) {
-  auto r = two_nums(args);
+  auto r = rounding_nums(args);
   if (util::failed(r)) return Value(std::get<1>(r));
   auto [number, sig] = std::get<0>(r);
   if (sig == 0) return number == 0 ? Value::number(0) : Value(CellError::Div0);
@@ -137,7 +167,7 @@ Value w_floor_math(Args args, Ctx&) { return fin(math_variant(args, false)); }
 Value w_ceiling_precise(Args args, Ctx&) { return fin(ceiling_precise(args)); }
 
 Value w_floor_precise(Args args, Ctx&) {
-  auto n = util::num(args, 0);
+  auto n = rounding_num(args, 0);
   if (util::failed(n)) return Value(std::get<1>(n));
   auto s = significance_arg(args);
   if (util::failed(s)) return Value(std::get<1>(s));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,38 @@ struct PreservedSheet {
   friend bool operator==(const PreservedSheet&, const PreservedSheet&) = default;
 };
 
+// The shapes of a sheet's legacy (VML) drawing that the model does not draw itself: those of
+// its embedded documents and form controls. The notes' shapes are not among them: the model
+// writes the notes.
+struct PreservedVml {
+  std::vector<PreservedXml> types;    // shape types, named by their id
+  std::string shapes;                 // the shapes, in the prefixes "v", "o" and "x"
+  std::vector<std::uint32_t> blocks;  // the shape-id blocks (1,024 ids each) they use
+  std::vector<PreservedRel> rels;     // the drawing's relationships, ids as read
+};
+
 struct Preserved {
   std::vector<PreservedRel> package_rels;  // relationships of the package root
   std::vector<PreservedRel> rels;          // relationships of the workbook or sheet part
   std::vector<PreservedPart> parts;
   std::vector<PreservedXml> xml;
   std::vector<PreservedSheet> sheets;
+  // The macro project of a macro-enabled workbook: its workbook relationship and parts
+  // (vbaProject.bin and what it reaches, such as its signature), exactly as they came. They
+  // are written back only into a macro-enabled package, never read or run.
+  std::vector<PreservedRel> macro_rels;
+  std::vector<PreservedPart> macro_parts;
+  // A sheet's embedded documents and form controls ("oleObjects" and "controls" elements in
+  // `xml`, their parts in `parts`): how many, their drawing's shapes, and the last row and
+  // column their anchors reach. Inserting or deleting rows or columns up to there moves the
+  // cells under them, which they cannot follow: `anchors_moved` is then set, and a save
+  // leaves them out and says so.
+  std::optional<PreservedVml> vml;
+  std::uint32_t embedded_count = 0;
+  std::uint32_t control_count = 0;
+  std::uint32_t anchor_last_row = 0;
+  std::uint32_t anchor_last_col = 0;
+  bool anchors_moved = false;
 };
 
 }  // namespace cellwright_model::preserved

@@ -276,6 +276,19 @@ class SheetApp {
   void setup_context_for_language(tk::Context& ctx, bool dark, i18n::Language language);
   std::vector<std::string> used_fonts() const;
 
+  // ---- closing and quitting
+  // A person's quit (the window's close box, Quit): each workbook with unsaved changes is
+  // asked about on the Save Changes page first, and Cancel there ends the quit.
+  void request_quit();
+  // Whether the window may close now: nothing is left unsaved, the person answered for every
+  // workbook, or the quit was one that does not ask (a signal, the control channel).
+  bool may_close() const;
+  bool quitting = false;
+  bool quit_without_asking = false;
+  // The document the Save Changes page of a quit is asking about.
+  std::optional<std::uint64_t> quit_asking;
+  bool quit_answered = false;
+
   // ---- the active document and sheet
   cellwright_engine::DocState* active_doc();
   const cellwright_engine::DocState* active_doc() const;
@@ -287,7 +300,19 @@ class SheetApp {
   void open_handed_over_files();
   void draw_regions(tk::Context& ctx);
   void autosave_step(double t1);
+  void quit_step(tk::Context& ctx);
   void update_title(tk::Context& ctx);
+  // What a frame may change that the parts drawn before the change already showed.
+  struct FrameStamp {
+    std::uint64_t doc = 0, revision = 0;
+    std::size_t sheet = 0, undo = 0, documents = 0;
+    cellwright_engine::selection::Selection selection;
+    std::pair<float, float> view;
+    bool modified = false, editing = false, backstage = false, message = false, name_box = false;
+    std::string dialog;
+    friend bool operator==(const FrameStamp&, const FrameStamp&) = default;
+  };
+  FrameStamp frame_stamp() const;
 };
 
 }  // namespace cellwright_ui

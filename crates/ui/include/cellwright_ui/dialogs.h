@@ -145,6 +145,8 @@ void find_replace(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void go_to(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void format_cells(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void insert_picture(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+// Save Changes: Don't Save, Cancel and Save, each clearing `open`.
+void save_changes(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
 
 // Search Commands' list for a query: (command id, label, " › " path), at most 40 entries.
 struct CommandEntry {

@@ -417,6 +417,9 @@ class Context {
   Modifiers modifiers() const;
   // Removes a press from this frame's input, so later code does not see it.
   bool consume_key(Key k, Modifiers mods = {});
+  // Removes every press of the key, with any modifiers, and its key events from this frame's
+  // input: the key that ended a field's editing is then not seen again by what is drawn later.
+  void swallow_key(Key k);
   std::optional<Vec2> pointer() const;
   bool pointer_down(Button b = Button::Primary) const;
   // The pointer's shape for this frame: the arrow unless something under the pointer asks
@@ -573,10 +576,11 @@ class Ui {
   // A disabled checkbox ignores clicks and is drawn faded, so it does not look clickable.
   Response checkbox(bool* value, std::string_view text, std::optional<Font> font = {},
                     bool enabled = true);
-  // A single-line text field; `hint` shows while it is empty.
+  // A single-line text field; `hint` shows while it is empty. With `select_on_click` a click
+  // that gives it the keyboard selects its whole text, so what is typed next replaces it.
   Response text_field(const std::string& id, std::string* text, float width,
                       std::string_view hint = {}, std::optional<Font> font = {},
-                      bool request_focus = false);
+                      bool request_focus = false, bool select_on_click = false);
   Response drag_value(const std::string& id, float* value, float min, float max,
                       std::string_view prefix);
   // A radio button: a round mark and its caption.

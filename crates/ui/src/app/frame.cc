@@ -81,6 +81,46 @@ void SheetApp::logic(tk::Context& ctx) {
   control::poll(*this, ctx);
   open_handed_over_files();
   if (session().documents.empty()) session().new_workbook();
+  quit_step(ctx);
+}
+
+void SheetApp::request_quit() {
+  if (quitting) return;
+  quitting = true;
+  quit_asking.reset();
+}
+
+bool SheetApp::may_close() const {
+  if (quit_without_asking || quit_answered) return true;
+  const auto& docs = session().documents;
+  return std::none_of(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
+}
+
+void SheetApp::quit_step(tk::Context& ctx) {
+  if (!quitting || dialog || message) return;
+  auto& docs = session().documents;
+  if (quit_asking) {
+    // The page about that workbook has closed: when it is still open with its changes, the
+    // person chose Cancel (or the save did not happen), and the quit ends there.
+    const auto asked = std::find_if(docs.begin(), docs.end(),
+                                    [&](const auto& d) { return d.uid == *quit_asking; });
+    quit_asking.reset();
+    if (asked != docs.end() && asked->modified()) {
+      quitting = false;
+      return;
+    }
+  }
+  const auto next = std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
+  if (next != docs.end()) {
+    session().active = static_cast<std::size_t>(next - docs.begin());
+    quit_asking = next->uid;
+    open_dialog("saveChanges", Json{{"title", next->display_title()}}.dump());
+    ctx.request_repaint();
+    return;
+  }
+  quitting = false;
+  quit_answered = true;
+  ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
 }
 
 void SheetApp::open_handed_over_files() {
@@ -138,6 +178,7 @@ void SheetApp::ui(tk::Context& ctx) {
     return;
   }
   const double t0 = now();
+  const FrameStamp at_start = frame_stamp();
   text_box::before_ui(*this, ctx);
   ctx.set_memory("cellwright.language", static_cast<std::uint8_t>(ui_state.language.index()));
   const theme::Tokens tokens = theme::Tokens::get(ctx);
@@ -191,10 +232,34 @@ void SheetApp::ui(tk::Context& ctx) {
   last_frame_at = t1;
   autosave_step(t1);
   update_title(ctx);
+  // Parts drawn before a change in this frame (the grid painted before its pointer selects,
+  // the ribbon before a command) show it only in the next frame, so the next one is asked for
+  // now instead of at the host's idle wake.
+  if (frame_stamp() != at_start) ctx.request_repaint();
   // Links the window's own panels show (credits, help) go to the desktop as they are.
   for (auto& url : ctx.take_opened_urls()) {
     if (services.open_link) services.open_link(url);
   }
+}
+
+SheetApp::FrameStamp SheetApp::frame_stamp() const {
+  FrameStamp st;
+  if (const auto* doc = active_doc()) {
+    st.doc = doc->uid;
+    st.revision = doc->revision;
+    st.sheet = doc->workbook ? doc->workbook->active_sheet : 0;
+    st.selection = doc->selection;
+    st.undo = doc->undo.size();
+    st.modified = doc->modified();
+  }
+  st.view = view();
+  st.documents = session_ptr ? session_ptr->documents.size() : 0;
+  st.editing = edit.has_value();
+  st.dialog = dialog ? dialog->id : std::string();
+  st.backstage = backstage.has_value();
+  st.message = message.has_value();
+  st.name_box = name_box_edit.has_value();
+  return st;
 }
 
 void SheetApp::draw_regions(tk::Context& ctx) {

@@ -389,6 +389,8 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
                                                 -1, ' ', false, kLenient))));
   }
   if (method == "app.quit") {
+    // A client that quits the program decides for itself what to save first.
+    app.quit_without_asking = true;
     ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
     return answer(answer_nothing());
   }

@@ -61,6 +61,7 @@ void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   if (id == "formatCells") return format_cells(app, ui, d, ok);
   if (id == "commandSearch") return command_search(app, ui, d, ok);
   if (id == "insertPicture") return insert_picture(app, ui, d, ok, open);
+  if (id == "saveChanges") return save_changes(app, ui, d, open);
   const auto type_and_operator = [&d] {
     const Json& v = json(d.values);
     return std::make_pair(text_of(v, "type").value_or("any"),
@@ -232,7 +233,7 @@ void show(SheetApp& app, tk::Context& ctx) {
   w.id = "dialog/" + d.id;
   w.title = std::string(app.ui_state.language.tr(d.title));
   w.width = width;
-  w.min_height = d.id == "insertPicture" ? 240 : 420;
+  w.min_height = d.id == "saveChanges" ? 0 : d.id == "insertPicture" ? 240 : 420;
   const bool window_open = ctx.window(w, [&](tk::Ui& ui) {
     ui.set_min_width(width - 20);
     draw_page(app, ui, d, ok, open);

@@ -137,7 +137,8 @@ void show(SheetApp& app, tk::Ui& ui) {
   bool enter = ctx.key_pressed(tk::Key::Enter);
   tk::Response field;
   ui.child_at({nb.left + 6, nb.top + 3, nb.left + 102, nb.top + 21}, [&](tk::Ui& c) {
-    field = c.text_field(std::string(kNameBoxId), &shown, 96, {}, tk::Font{"ui", 13});
+    // A click into the name box selects the address, so a typed name or reference replaces it.
+    field = c.text_field(std::string(kNameBoxId), &shown, 96, {}, tk::Font{"ui", 13}, false, true);
   });
   if (field.has_focus) {
     if (!app.name_box_edit) app.name_box_edit = before;
@@ -149,13 +150,7 @@ void show(SheetApp& app, tk::Ui& ui) {
     const std::string typed = app.name_box_edit.value_or(shown);
     app.name_box_edit.reset();
     if (enter) {
-      auto& ev = ctx.frame_events();
-      ev.erase(std::remove_if(ev.begin(), ev.end(),
-                              [](const tk::Event& e) {
-                                return e.kind == tk::Event::Kind::Key && e.key == tk::Key::Enter;
-                              }),
-               ev.end());
-      (void)ctx.consume_key(tk::Key::Enter, ctx.modifiers());
+      ctx.swallow_key(tk::Key::Enter);
       if (auto cmd = name_box_command(app, typed)) {
         const std::string text(plv_base::utf8::trim_white_space(typed));
         RunResult r = *cmd == "edit.goTo" ? app.run(*cmd, Json{{"reference", text}}.dump())

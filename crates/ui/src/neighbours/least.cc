@@ -48,13 +48,24 @@ std::string_view page_name(Page p) {
 }
 
 void show(SheetApp& app, tk::Ui& ui) {
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  tk::Context& ctx = ui.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  bool close = false;
   ui.space(16);
   ui.horizontal([&](tk::Ui& row) {
+    row.space(16);
+    // The way back to the sheet.
+    if (row.button(std::string("← ") + std::string(app.ui_state.language.tr("Back"))).clicked)
+      close = true;
     row.space(16);
     row.label(std::string("File: ") + std::string(page_name(app.backstage->page)), t.text,
               tk::Font{"ui-bold", 18});
   });
+  // Escape leaves the File view, unless a field, a dialog, a message or a pop-up takes it.
+  if (!ctx.text_field_focused() && !app.dialog && !app.message && !ctx.any_popup_open() &&
+      ctx.consume_key(tk::Key::Escape))
+    close = true;
+  if (close) app.backstage.reset();
 }
 
 }  // namespace backstage

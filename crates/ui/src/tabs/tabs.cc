@@ -223,6 +223,10 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
                                                  Json{{"name", text}, {"sheet", tab.index}}.dump());
                               }
                               app.grid.rename.reset();
+                              // The Enter or Escape that ended the rename is the field's: the
+                              // grid, drawn after the tabs, must not move the active cell too.
+                              ctx.swallow_key(tk::Key::Enter);
+                              ctx.swallow_key(tk::Key::Escape);
                             }
                           });
                     }
@@ -300,8 +304,9 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
             const auto& wb = *doc->workbook;
             if (wb.vba_project) {
               row.space(12);
-              // Only the JSON workbook format writes a kept macro project back; xlsx files lose it.
-              row.label("Macros preserved in JSON workbooks only (not executed)", t.error, font);
+              // A kept macro project goes back into .xlsm and JSON workbooks; .xlsx files cannot
+              // hold it.
+              row.label("Macros kept in .xlsm and JSON workbooks (never run)", t.error, font);
             }
             if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
               row.space(12);

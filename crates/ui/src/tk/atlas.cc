@@ -1,6 +1,6 @@
-// The glyph atlas: one font per family and size, holding only the glyphs the window has shown,
+// The glyph atlases: one per family and size, holding only the glyphs the window has shown,
 // rasterised at the zoomed size. A glyph seen for the first time is drawn as the fallback
-// glyph until the atlas is built again at the start of the next frame.
+// glyph until the atlases the window shows are built again at the start of the next frame.
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +16,9 @@ namespace {
 // Characters every atlas holds: printable ASCII, Latin-1 and the marks the window's own texts
 // use, so the first frames need no rebuild.
 constexpr std::string_view kAlwaysGlyphs = "ΣΩΔ↳…▾▲▼✕−—–·⇧’“”•×÷≤≥←→↑↓€£¥";
+
+// The toolkit's default font: the "ui" family at 13 points.
+const FontKey kDefaultKey{"ui", 26};
 
 int half_points(float size) { return std::max(2, static_cast<int>(std::lround(size * 2))); }
 
@@ -71,53 +74,42 @@ void Context::Impl::note_glyphs(std::string_view text) {
     // The library's characters are 16 bits wide: characters past U+FFFF draw as the
     // fallback glyph.
     if (cp > 0xFF && cp <= 0xFFFF && glyphs.insert(static_cast<ImWchar>(cp)).second) {
-      fonts_dirty = true;
+      ++glyph_gen;
+      // The atlases built so far lack it: the next frame builds those it shows again.
+      repaint = true;
     }
   }
 }
 
-void Context::Impl::note_size(const Font& f) {
-  FontKey k{f.family, half_points(f.size)};
-  if (sizes.insert(k).second) fonts_dirty = true;
+Context::Impl::KeyAtlas::~KeyAtlas() {
+  // The atlas frees the font data it was told it owns; the lent buffers stay ours.
+  atlas.reset();
+  take_back(defs);
 }
 
-ImFont* Context::Impl::font_for(const Font& f) {
-  note_size(f);
-  const FontKey k{f.family, half_points(f.size)};
-  auto it = built.find(k);
-  if (it != built.end()) return it->second;
-  // Not built yet: the nearest size of the family, else any font.
-  ImFont* best = nullptr;
-  int best_d = 1 << 30;
-  for (auto& [key, font] : built) {
-    if (key.family != f.family) continue;
-    const int d = std::abs(key.half_points - k.half_points);
-    if (d < best_d) {
-      best_d = d;
-      best = font;
-    }
-  }
-  if (best) return best;
-  ImGuiIO& io = ImGui::GetIO();
-  return io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0] : nullptr;
-}
+namespace {
 
-void Context::Impl::rebuild_atlas() {
-  fonts_dirty = false;
+ImTextureID texture_name(std::uintptr_t n) { return reinterpret_cast<ImTextureID>(n); }
+
+}  // namespace
+
+Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   ++builds;
-  atlas_changed = true;
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontAtlas* atlas = io.Fonts;
-  atlas->Clear();
-  built.clear();
-  take_back(atlas_fonts);
-  atlas_fonts = fonts;
-  lend(atlas_fonts);
-  if (glyphs.empty()) {
-    for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
-      const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
-      if (cp <= 0xFFFF) glyphs.insert(static_cast<ImWchar>(cp));
-    }
+  auto made = std::make_unique<KeyAtlas>();
+  made->defs = fonts;
+  lend(made->defs);
+  made->fonts_gen = fonts_gen;
+  made->glyph_gen = glyph_gen;
+  made->used_frame = frame;
+  // The default family and size lives in the library's own atlas, which also gives every
+  // shape its white pixel: the lists the library starts each frame draw from that atlas.
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (key < kDefaultKey || kDefaultKey < key) {
+    made->atlas = std::make_unique<ImFontAtlas>();
+    made->atlas->FontBuilderIO = atlas->FontBuilderIO;
+    atlas = made->atlas.get();
+  } else {
+    atlas->Clear();
   }
   // The ranges: ASCII and Latin-1, then every seen character as a range of one.
   static_assert(sizeof(ImWchar) == 2);
@@ -129,75 +121,118 @@ void Context::Impl::rebuild_atlas() {
     ranges.push_back(c);
   }
   ranges.push_back(0);
-  static thread_local std::vector<ImVector<ImWchar>> keep;  // the atlas reads them at build
-  keep.clear();
-  keep.push_back(ranges);
-  const ImWchar* range_ptr = keep.back().Data;
-
-  if (sizes.empty()) sizes.insert({"ui", 26});
-  for (const FontKey& key : sizes) {
-    const float px = key.half_points / 2.0f * zoom;
-    auto fam = fonts.families.find(key.family);
-    std::vector<std::string> names;
-    if (fam != fonts.families.end()) names = fam->second;
-    if (names.empty()) {
-      auto prop = fonts.families.find("proportional");
-      if (prop != fonts.families.end()) names = prop->second;
+  const float px = key.half_points / 2.0f * zoom;
+  auto fam = fonts.families.find(key.family);
+  std::vector<std::string> names;
+  if (fam != fonts.families.end()) names = fam->second;
+  if (names.empty()) {
+    auto prop = fonts.families.find("proportional");
+    if (prop != fonts.families.end()) names = prop->second;
+  }
+  ImFont* font = nullptr;
+  bool first = true;
+  for (const std::string& name : names) {
+    auto d = fonts.data.find(name);
+    if (d == fonts.data.end()) continue;
+    ImFontConfig cfg;
+    cfg.SizePixels = px;
+    cfg.MergeMode = !first;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    cfg.GlyphRanges = ranges.Data;  // read only while the atlas builds, below
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
+    ImFont* f = nullptr;
+    if (!d->second.bytes) {
+      f = atlas->AddFontDefault(&cfg);
+    } else if (!d->second.bytes->empty()) {
+      cfg.FontData = const_cast<std::uint8_t*>(d->second.bytes->data());
+      cfg.FontDataSize = static_cast<int>(d->second.bytes->size());
+      cfg.FontDataOwnedByAtlas = true;  // lent: see `lend`
+      cfg.FontNo = static_cast<int>(d->second.index);
+      f = atlas->AddFont(&cfg);
     }
-    ImFont* font = nullptr;
-    bool first = true;
-    for (const std::string& name : names) {
-      auto d = fonts.data.find(name);
-      if (d == fonts.data.end()) continue;
-      ImFontConfig cfg;
-      cfg.SizePixels = px;
-      cfg.MergeMode = !first;
-      cfg.OversampleH = 1;
-      cfg.OversampleV = 1;
-      cfg.PixelSnapH = true;
-      cfg.GlyphRanges = range_ptr;
-      std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
-      ImFont* f = nullptr;
-      if (!d->second.bytes) {
-        f = atlas->AddFontDefault(&cfg);
-      } else if (!d->second.bytes->empty()) {
-        cfg.FontData = const_cast<std::uint8_t*>(d->second.bytes->data());
-        cfg.FontDataSize = static_cast<int>(d->second.bytes->size());
-        cfg.FontDataOwnedByAtlas = true;  // lent: see `lend`
-        cfg.FontNo = static_cast<int>(d->second.index);
-        f = atlas->AddFont(&cfg);
-      }
-      if (f && first) {
-        font = f;
-        first = false;
-      }
+    if (f && first) {
+      font = f;
+      first = false;
     }
-    if (!font) {
-      ImFontConfig cfg;
-      cfg.SizePixels = px;
-      font = atlas->AddFontDefault(&cfg);
-    }
-    built[key] = font;
+  }
+  if (!font) {
+    ImFontConfig cfg;
+    cfg.SizePixels = px;
+    font = atlas->AddFontDefault(&cfg);
   }
   if (!atlas->Build()) {
-    // A face the rasteriser refuses: start again with the built-in face alone.
+    // A face the rasteriser refuses: the built-in face alone.
     atlas->Clear();
-    built.clear();
-    for (const FontKey& key : sizes) {
-      ImFontConfig cfg;
-      cfg.SizePixels = key.half_points / 2.0f * zoom;
-      built[key] = atlas->AddFontDefault(&cfg);
-    }
+    ImFontConfig cfg;
+    cfg.SizePixels = px;
+    font = atlas->AddFontDefault(&cfg);
     atlas->Build();
   }
+  // The ranges were read by the build; the glyphs keep no pointer to them.
+  for (ImFontConfig& cfg : atlas->ConfigData) cfg.GlyphRanges = nullptr;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas->SetTexID(texture_name(++next_texture));
   // Glyphs are rasterised at the zoomed size and drawn at their logical size.
-  for (auto& [key, font] : built) font->Scale = 1.0f / zoom;
-  auto ui = built.find(FontKey{"ui", 26});
-  io.FontDefault =
-      ui != built.end() ? ui->second : (built.empty() ? nullptr : built.begin()->second);
+  font->Scale = 1.0f / zoom;
+  made->font = font;
+  auto& slot = atlases[key];
+  if (slot) retired.push_back(std::move(slot));
+  slot = std::move(made);
+  return *slot;
+}
+
+void Context::Impl::maintain_atlases() {
+  ImGuiIO& io = ImGui::GetIO();
+  retired.clear();
+  if (glyphs.empty()) {
+    for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
+      const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
+      if (cp <= 0xFFFF) glyphs.insert(static_cast<ImWchar>(cp));
+    }
+  }
+  if (fonts_dirty) {
+    fonts_dirty = false;
+    ++fonts_gen;
+  }
+  // What the last frame showed, stale, is built again now, before anything is drawn with it;
+  // what it did not show waits until it is asked for. Sizes unused for a long while (the
+  // steps of a zoom gone by) are dropped once there are many.
+  std::vector<FontKey> drop;
+  for (auto& [key, a] : atlases) {
+    const bool recent = a->used_frame + 1 >= frame;
+    if ((a->fonts_gen != fonts_gen || a->glyph_gen != glyph_gen) && recent) {
+      build_key(key);
+    } else if (!recent && atlases.size() > 48 && a->used_frame + 600 < frame && a->atlas) {
+      drop.push_back(key);
+    }
+  }
+  for (const FontKey& k : drop) atlases.erase(k);
+  retired.clear();
+  io.FontDefault = font_for(Font{"ui", 13});
+}
+
+ImFont* Context::Impl::font_for(const Font& f) {
+  const FontKey k{f.family, half_points(f.size)};
+  auto it = atlases.find(k);
+  KeyAtlas* a = it == atlases.end() ? nullptr : it->second.get();
+  // A size never built, or one drawn from other faces or at another zoom, is built now: one
+  // size costs a few milliseconds. A glyph missing from an atlas built for this frame shows as
+  // the fallback until the next frame builds it again.
+  if (!a || a->fonts_gen != fonts_gen) a = &build_key(k);
+  a->used_frame = frame;
+  return a->font;
+}
+
+void Context::Impl::each_atlas(const std::function<void(ImFontAtlas&)>& fn) {
+  fn(*ImGui::GetIO().Fonts);
+  for (auto& [key, a] : atlases)
+    if (a->atlas) fn(*a->atlas);
+  for (auto& a : retired)
+    if (a->atlas) fn(*a->atlas);
 }
 
 Vec2 Context::text_size(std::string_view text, const Font& font) {

@@ -140,8 +140,14 @@ Context::~Context() {
     ImGui::SetCurrentContext(impl_->gui);
     ImGui::EndFrame();
   }
+  // The atlases of their own go first; the default one's font data stays lent until the
+  // library's atlas, which holds it, is gone with the library's context.
+  impl_->retired.clear();
+  std::unique_ptr<Impl::KeyAtlas> in_library;
+  for (auto& [key, a] : impl_->atlases)
+    if (!a->atlas) in_library = std::move(a);
+  impl_->atlases.clear();
   ImGui::DestroyContext(impl_->gui);
-  take_back(impl_->atlas_fonts);
 }
 
 void Context::set_clock(std::function<double()> clock) { impl_->clock = std::move(clock); }
@@ -223,7 +229,11 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   }
   waiting.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(i)),
                  std::make_move_iterator(all.end()));
-  if (!waiting.empty()) repaint = true;
+  // Input may change what the frame shows after the part that shows it was painted (a
+  // click's release selects a cell the grid has already drawn), so a frame that took input
+  // asks for the next one; waiting events need it anyway. Without this the change would
+  // only appear at the host's next idle wake.
+  if (i > 0 || !waiting.empty()) repaint = true;
   io.MousePos = pointer ? ImVec2(pointer->x, pointer->y) : ImVec2(-FLT_MAX, -FLT_MAX);
   for (int b = 0; b < 3; ++b) io.MouseDown[b] = buttons[b];
   io.MouseWheel = scroll.y;
@@ -270,7 +280,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.last_frame_ms = now;
   io.DisplaySize = ImVec2(screen_size.x, screen_size.y);
   io.DisplayFramebufferScale = ImVec2(m.zoom, m.zoom);
-  if (m.fonts_dirty) m.rebuild_atlas();
+  m.maintain_atlases();
   if (m.style_dirty || m.theme() != m.applied_theme) m.apply_style();
   m.apply_input(std::move(events));
   ImGui::NewFrame();
@@ -316,6 +326,15 @@ bool Context::consume_key(Key k, Modifiers mods) {
   });
   if (e != ev.end()) ev.erase(e);
   return true;
+}
+void Context::swallow_key(Key k) {
+  auto& p = impl_->pressed;
+  p.erase(std::remove_if(p.begin(), p.end(), [&](const auto& e) { return e.first == k; }),
+          p.end());
+  auto& ev = impl_->frame_events;
+  ev.erase(std::remove_if(ev.begin(), ev.end(),
+                          [&](const Event& e) { return e.kind == Event::Kind::Key && e.key == k; }),
+           ev.end());
 }
 std::optional<Vec2> Context::pointer() const { return impl_->pointer; }
 bool Context::pointer_down(Button b) const { return impl_->buttons[static_cast<int>(b)]; }

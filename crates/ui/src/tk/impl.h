@@ -81,16 +81,36 @@ struct Context::Impl {
   bool keyboard_zoom = true;
 
   FontDefinitions fonts = FontDefinitions::builtin();
+  // Set when the font definitions or the zoom changed: every family and size is then drawn
+  // from new faces or at a new pixel size, and is built again when next used.
   bool fonts_dirty = true;
   std::set<ImWchar> glyphs;
-  std::set<FontKey> sizes;
-  std::map<FontKey, ImFont*> built;
-  // The definitions the atlas was last built from: it points into their font data, which it
-  // borrows instead of copying once per family and size.
-  FontDefinitions atlas_fonts;
+  // Each family and size has an atlas of its own, built the first time it is asked for, so a
+  // new size (a new zoom of the sheet) costs the rasterising of that one size, in the frame
+  // that needs it, and never the whole set again. `fonts_gen` and `glyph_gen` count the
+  // changes of the definitions and zoom, and of the glyph set; an atlas built before a change
+  // is stale.
+  struct KeyAtlas {
+    std::unique_ptr<ImFontAtlas> atlas;
+    ImFont* font = nullptr;
+    // The definitions it was built from: it points into their font data, which it borrows
+    // instead of copying once per family and size.
+    FontDefinitions defs;
+    std::uint64_t fonts_gen = 0, glyph_gen = 0;
+    std::uint64_t used_frame = 0;
+    KeyAtlas() = default;
+    KeyAtlas(const KeyAtlas&) = delete;
+    KeyAtlas& operator=(const KeyAtlas&) = delete;
+    ~KeyAtlas();
+  };
+  std::map<FontKey, std::unique_ptr<KeyAtlas>> atlases;
+  // Atlases replaced during a frame: its draw lists may still point at their glyphs and
+  // textures until the frame is shown, so they live until the next frame starts.
+  std::vector<std::unique_ptr<KeyAtlas>> retired;
+  std::uint64_t fonts_gen = 1, glyph_gen = 1;
+  // The texture names the atlases are given: a renderer maps each to a texture of its own.
+  std::uintptr_t next_texture = 0;
   std::size_t builds = 0;
-  // Set when the atlas changed, so a renderer uploads it again.
-  bool atlas_changed = false;
 
   std::vector<Shape> shapes;
   std::vector<AccessNode> access;
@@ -124,9 +144,13 @@ struct Context::Impl {
   }
 
   void note_glyphs(std::string_view text);
-  void note_size(const Font& f);
   ImFont* font_for(const Font& f);
-  void rebuild_atlas();
+  // Before a frame: the library's own atlas, the stale atlases the last frame used built
+  // again, and the long unused ones dropped.
+  void maintain_atlases();
+  KeyAtlas& build_key(const FontKey& key);
+  // Every atlas whose glyphs the last frame's draw lists may show, with its texture name.
+  void each_atlas(const std::function<void(ImFontAtlas&)>& fn);
   void apply_style();
   void apply_input(std::vector<Event> events);
   // Paints the frame's backdrops under every window, all but those of the clear colour.

@@ -115,6 +115,21 @@ std::vector<Vec2> triangulate(const std::vector<Vec2>& pts) {
   return state.out;
 }
 
+namespace {
+
+// Each family and size has an atlas and a texture of its own: the text's glyphs are drawn
+// from its font's, and the list goes back to the texture it drew from before.
+void add_text(ImDrawList* dl, ImFont* f, float size, Vec2 min, Color c, std::string_view text) {
+  if (!f) return;
+  const ImTextureID tex = f->ContainerAtlas->TexID;
+  const bool other = dl->_CmdHeader.TextureId != tex;
+  if (other) dl->PushTextureID(tex);
+  dl->AddText(f, size, im(min), im_color(c), text.data(), text.data() + text.size());
+  if (other) dl->PopTextureID();
+}
+
+}  // namespace
+
 Painter::Painter(Context& ctx, void* draw_list, Rect clip, std::string layer)
     : ctx_(&ctx), list_(draw_list), clip_(clip), layer_(std::move(layer)) {}
 
@@ -281,8 +296,7 @@ Rect Painter::text(Vec2 anchor, Align align, std::string_view text, const Font& 
   auto* dl = static_cast<ImDrawList*>(list_);
   if (dl && c.a != 0) {
     ClipScope clip(dl, clip_);
-    ImFont* f = ctx_->impl().font_for(font);
-    dl->AddText(f, font.size, im(min), im_color(c), text.data(), text.data() + text.size());
+    add_text(dl, ctx_->impl().font_for(font), font.size, min, c, text);
   }
   return Rect::from_size(min, size);
 }
@@ -322,9 +336,8 @@ void Painter::text_rotated(Vec2 min, float angle, std::string_view text, const F
   auto* dl = static_cast<ImDrawList*>(list_);
   if (!dl || c.a == 0) return;
   ClipScope clip(dl, clip_);
-  ImFont* f = ctx_->impl().font_for(font);
   const int first = dl->VtxBuffer.Size;
-  dl->AddText(f, font.size, im(min), im_color(c), text.data(), text.data() + text.size());
+  add_text(dl, ctx_->impl().font_for(font), font.size, min, c, text);
   // The glyph quads are turned about the text's corner after the library laid them out.
   const float co = std::cos(angle), si = std::sin(angle);
   for (int i = first; i < dl->VtxBuffer.Size; ++i) {

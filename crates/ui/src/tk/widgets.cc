@@ -190,7 +190,8 @@ Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> fo
 }
 
 Response Ui::text_field(const std::string& id, std::string* text, float width,
-                        std::string_view hint, std::optional<Font> font, bool request_focus) {
+                        std::string_view hint, std::optional<Font> font, bool request_focus,
+                        bool select_on_click) {
   const Style& st = ctx_->style();
   const Font f = font.value_or(body_font(*ctx_));
   const float h = std::max(st.interact_height, f.size + 6);
@@ -211,10 +212,11 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
     ctx_->request_repaint();
   }
   std::string before = *text;
+  const ImGuiInputTextFlags flags = select_on_click ? ImGuiInputTextFlags_AutoSelectAll : 0;
   if (hint.empty()) {
-    ImGui::InputText("##f", text);
+    ImGui::InputText("##f", text, flags);
   } else {
-    ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text);
+    ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text, flags);
   }
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();

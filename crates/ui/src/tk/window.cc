@@ -19,6 +19,10 @@ extern "C" void* glfwGetX11Display(void);
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <map>
 
 #include "tk/x11_move.h"
@@ -168,6 +172,10 @@ struct Window::Impl {
   bool gl_ready = false;
   std::string clip_keep;
   std::vector<std::string> dropped;
+  // The pointer's place in window pixels as the last move event gave it.
+  std::optional<std::pair<double, double>> last_cursor;
+  // The atlases' textures by the names the context gave the atlases.
+  std::map<std::uintptr_t, unsigned> textures;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -224,12 +232,20 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
   glfwSetCursorPosCallback(w->impl_->win, [](GLFWwindow* gw, double x, double y) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     const float z = m->ctx.zoom_factor();
+    m->last_cursor = {x, y};
     m->events.push_back(Event::moved({static_cast<float>(x) / z, static_cast<float>(y) / z}));
   });
   glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int mods) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    // Where the pointer was when the button changed: the last move the window system
+    // reported before it. Asking the server instead gives where the pointer is now, so a
+    // quick drag whose moves are already queued would press at its end.
     double x = 0, y = 0;
-    glfwGetCursorPos(gw, &x, &y);
+    if (m->last_cursor) {
+      std::tie(x, y) = *m->last_cursor;
+    } else {
+      glfwGetCursorPos(gw, &x, &y);
+    }
     const float z = m->ctx.zoom_factor();
     const Vec2 p{static_cast<float>(x) / z, static_cast<float>(y) / z};
     const Button btn = b == GLFW_MOUSE_BUTTON_RIGHT ? Button::Secondary
@@ -312,6 +328,10 @@ Window::~Window() {
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(impl_->ctx.impl().gui);
     if (impl_->gl_ready) ImGui_ImplOpenGL3_Shutdown();
+    for (auto& [name, t] : impl_->textures) {
+      const GLuint id = t;
+      glDeleteTextures(1, &id);
+    }
     ImGui::SetCurrentContext(prev);
     for (auto& [kind, made] : impl_->cursors)
       if (made) glfwDestroyCursor(made);
@@ -419,23 +439,72 @@ std::vector<std::string> Window::take_dropped_files() { return std::exchange(imp
 
 namespace {
 
-void render(Context& ctx, GLFWwindow* win) {
+// The textures of the context's atlases, by the name each atlas was given when it was built:
+// a texture is made once per built atlas and dropped with it, and the frame's draw commands are
+// pointed at them while it renders. A texture is never replaced under a frame that draws
+// from it, so a frame never shows glyphs or shapes from a texture that is gone (black).
+void sync_textures(Context& ctx, std::map<std::uintptr_t, unsigned>& textures) {
+  std::set<std::uintptr_t> live;
+  ctx.impl().each_atlas([&](ImFontAtlas& atlas) {
+    const auto name = reinterpret_cast<std::uintptr_t>(atlas.TexID);
+    live.insert(name);
+    if (textures.count(name)) return;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    textures[name] = t;
+  });
+  for (auto it = textures.begin(); it != textures.end();) {
+    if (live.count(it->first)) {
+      ++it;
+      continue;
+    }
+    const GLuint t = it->second;
+    glDeleteTextures(1, &t);
+    it = textures.erase(it);
+  }
+}
+
+void render(Context& ctx, GLFWwindow* win, std::map<std::uintptr_t, unsigned>& textures) {
   glfwMakeContextCurrent(win);
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.impl().gui);
-  if (ctx.impl().atlas_changed) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-    ctx.impl().atlas_changed = false;
-  }
+  ImGuiIO& io = ImGui::GetIO();
+  // The renderer makes a font texture of its own on its first frame and names the library's
+  // atlas after it; the atlas keeps the name the context gave it.
+  const ImTextureID named = io.Fonts->TexID;
   ImGui_ImplOpenGL3_NewFrame();
+  io.Fonts->SetTexID(named);
+  sync_textures(ctx, textures);
   int w = 0, h = 0;
   glfwGetFramebufferSize(win, &w, &h);
   glViewport(0, 0, w, h);
   const Color clear = ctx.clear_color();
   glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (ImDrawData* dd = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(dd);
+  if (ImDrawData* dd = ImGui::GetDrawData()) {
+    // The commands carry the atlases' names; for this render they carry the textures.
+    std::vector<ImTextureID> names;
+    for (int l = 0; l < dd->CmdListsCount; ++l)
+      for (ImDrawCmd& cmd : dd->CmdLists[l]->CmdBuffer) {
+        names.push_back(cmd.TextureId);
+        auto t = textures.find(reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+        cmd.TextureId = reinterpret_cast<ImTextureID>(
+            static_cast<std::uintptr_t>(t == textures.end() ? 0 : t->second));
+      }
+    ImGui_ImplOpenGL3_RenderDrawData(dd);
+    std::size_t i = 0;
+    for (int l = 0; l < dd->CmdListsCount; ++l)
+      for (ImDrawCmd& cmd : dd->CmdLists[l]->CmdBuffer) cmd.TextureId = names[i++];
+  }
   glFinish();
   ImGui::SetCurrentContext(prev);
 }
@@ -475,13 +544,13 @@ void Window::present() {
     glfwSetCursor(impl_->win, made);
     impl_->shown = want;
   }
-  render(impl_->ctx, impl_->win);
+  render(impl_->ctx, impl_->win, impl_->textures);
   glfwSwapBuffers(impl_->win);
 }
 
 Image Window::capture() {
   // The last frame drawn again into the back buffer, read before anything is shown.
-  render(impl_->ctx, impl_->win);
+  render(impl_->ctx, impl_->win, impl_->textures);
   int w = 0, h = 0;
   glfwGetFramebufferSize(impl_->win, &w, &h);
   Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};

@@ -17,6 +17,10 @@ struct DroppedObjects {
   std::uint64_t pivot_tables = 0;
   std::uint64_t slicers = 0;
   std::uint64_t chart_sheets = 0;
+  std::uint64_t macros = 0;            // VBA projects
+  std::uint64_t embedded_objects = 0;  // embedded documents with their previews
+  std::uint64_t form_controls = 0;
+  std::uint64_t external_links = 0;  // links to other workbooks
 
   bool any() const;
   DroppedObjects& operator+=(const DroppedObjects& other);

@@ -29,6 +29,7 @@
 namespace cellwright_xlsx::passthrough {
 
 using Kept = std::shared_ptr<const cellwright_model::preserved::Preserved>;
+struct SheetScan;
 
 // Gathers, over one read, the package content the model does not hold, within a byte and a
 // part allowance that the sheets use first and the workbook level last.
@@ -46,11 +47,20 @@ class KeptReader {
 
   // Keeps every part the roots reach, all or nothing: done, or the reason.
   // `seen` holds the normalised names kept earlier in this scope; `allowed` lists modelled
-  // kinds the walk may follow.
+  // kinds the walk may follow; `code` admits parts whose content type says they can hold code
+  // (a macro project or an embedded document, kept as bytes and never read or run);
+  // `outside` admits relationships of the parts reached that point outside the package (the
+  // paths of linked workbooks, kept as text).
   plv_base::Status keep_through(read::Ctx& ctx, cellwright_model::preserved::Preserved& holder,
                                 const std::vector<cellwright_model::preserved::PreservedRel>& roots,
                                 std::unordered_set<std::string>& seen,
-                                const std::vector<std::string_view>& allowed = {});
+                                const std::vector<std::string_view>& allowed = {},
+                                bool code = false, bool outside = false);
+  // The links to other workbooks (the "externalLink" parts and the workbook's
+  // "externalReferences"), kept before the sheets are read so that formulas naming them can
+  // be kept too: whether they were. Their targets are kept as data and never followed.
+  bool links(read::Ctx& ctx, const std::vector<cellwright_model::preserved::PreservedRel>& rels,
+             const xml::El& root);
 
   bool enabled() const { return enabled_; }
   bool strict() const { return strict_; }
@@ -58,8 +68,30 @@ class KeptReader {
   std::uint64_t parts_left() const { return parts_left_; }
 
  private:
+  struct AnchoredCount {
+    std::uint32_t objects = 0;
+    std::uint32_t controls = 0;
+    std::uint32_t last_row = 0;
+    std::uint32_t last_col = 0;
+  };
+  static void count_anchored(const xml::El& tree, AnchoredCount& count);
+  // A sheet's embedded documents and form controls with their parts and drawing shapes, kept
+  // whole into `result` or dropped with a warning and counted.
+  void keep_anchored(read::Ctx& ctx,
+                     const std::vector<cellwright_model::preserved::PreservedRel>& rels,
+                     const SheetScan& scan, cellwright_model::preserved::Preserved& result,
+                     std::unordered_set<std::string>& seen, const std::string& sheet_name);
+  // Their shapes in the sheet's legacy drawing and the parts those use; the reason on failure.
+  std::optional<std::string> keep_drawing(
+      read::Ctx& ctx, const std::vector<cellwright_model::preserved::PreservedRel>& rels,
+      const SheetScan& scan, cellwright_model::preserved::Preserved& trial,
+      std::unordered_set<std::string>& trial_seen, cellwright_model::preserved::PreservedVml& vml,
+      AnchoredCount& count);
+
   std::unordered_map<std::string, std::string> defaults_;   // lower-case extension -> type
   std::unordered_map<std::string, std::string> overrides_;  // normalised name -> type
+  cellwright_model::preserved::Preserved links_;            // kept links, joined to the workbook's
+  std::unordered_set<std::string> links_seen_;
   std::uint64_t bytes_left_ = kBytes;
   std::uint64_t parts_left_ = kParts;
   bool enabled_ = true;
@@ -78,7 +110,6 @@ Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(
 
 }  // namespace cellwright_xlsx::pivot
 
-
 namespace cellwright_xlsx::objects {
 
 // The object writers a save uses by default: kept content goes back into the package.
@@ -91,11 +122,15 @@ class Writers : public write::ObjectWriters {
   std::unique_ptr<write::SheetKept> sheet_kept(const cellwright_model::sheet::Sheet& sheet,
                                                write::Rels& rels, write::Out& out) const override;
 
+  bool writes_macros() const override { return true; }
+  void write_macros(const cellwright_model::workbook::Workbook& wb, write::Rels& rels,
+                    write::Out& out) const override;
   bool draws() const override { return true; }
   std::string write_drawing(const cellwright_model::sheet::Sheet& sheet,
                             const cellwright_model::style::Theme& theme,
                             const std::vector<write::DrawingObject>& objects) const override;
-  std::string image_ext(std::string_view mime, const std::vector<std::uint8_t>& data) const override;
+  std::string image_ext(std::string_view mime,
+                        const std::vector<std::uint8_t>& data) const override;
   std::string image_content_type(std::string_view ext) const override;
 
   bool pictures() const override { return true; }

@@ -36,6 +36,7 @@ class XlsxKind {
   // From the extension of a path: xlsm, xltx and xltm in any ASCII case; xlsx otherwise.
   static XlsxKind from_path(std::string_view path);
   std::string_view content_type() const;
+  bool macro_enabled() const { return v_ == Xlsm || v_ == Xltm; }
 
  private:
   Value v_;
@@ -152,11 +153,19 @@ struct Out {
     std::uint32_t table_ids = 0;
   } counters;
 
+  // The media parts written so far, by the hash of their bytes: a picture that many anchors
+  // show, on any sheet, is one file. Entries point at the workbook's own bytes.
+  std::unordered_map<std::size_t,
+                     std::vector<std::pair<const std::vector<std::uint8_t>*, std::string>>>
+      media;
+
   // Table names given so far in this save, ASCII letters lowered: table names are unique
   // across the workbook.
   std::unordered_set<std::string> table_names;
-  // The first block of 1,024 note-shape ids no notes drawing has used yet.
+  // The first block of 1,024 note-shape ids no notes drawing has used yet, and the blocks the
+  // kept drawing shapes of the workbook use, which notes never take.
   std::uint64_t vml_next_block = 0;
+  std::unordered_set<std::uint64_t> vml_kept_blocks;
 
   void part(std::string name, std::optional<std::string_view> content_type, std::string bytes);
   void default_type(std::string_view extension, std::string_view content_type);
@@ -188,8 +197,10 @@ class SheetKept {
   virtual ~SheetKept() = default;
   virtual std::string elements() const { return {}; }
   virtual std::optional<std::string> page_setup_id() const { return std::nullopt; }
+  // The sheet's kept legacy drawing when the sheet has no notes: the id of its relationship.
   virtual std::optional<std::string> lone_vml(Rels&, Out&) { return std::nullopt; }
-  virtual std::string notes_vml(std::string generated, std::string_view) { return generated; }
+  // The notes drawing the model wrote, with the kept drawing's shapes added.
+  virtual std::string notes_vml(std::string generated, std::string_view, Out&) { return generated; }
 };
 
 enum class ObjectKind : std::uint8_t { Picture, Chart, Shape };
@@ -219,6 +230,9 @@ class ObjectWriters {
                                         std::string_view) const {
     return {};
   }
+  // The macro project, which only a macro-enabled package holds: false leaves it out.
+  virtual bool writes_macros() const { return false; }
+  virtual void write_macros(const cellwright_model::workbook::Workbook&, Rels&, Out&) const {}
   virtual std::unique_ptr<SheetKept> sheet_kept(const cellwright_model::sheet::Sheet&, Rels&,
                                                 Out&) const {
     return std::make_unique<SheetKept>();
@@ -283,12 +297,19 @@ Result<package::Bytes> write_xlsx(const cellwright_model::workbook::Workbook& wo
                                   XlsxKind kind, const ObjectWriters& objects,
                                   const Options& options = {});
 
-// The workbook's objects that a write with these writers leaves out (slicers always: no
-// writer exists for them), so that a save can say what the file lacks.
+// The workbook's objects that a write of this flavour with these writers leaves out (slicers
+// always: no writer exists for them; the macro project in a package that is not
+// macro-enabled), so that a save can say what the file lacks.
 DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook,
-                        const ObjectWriters& objects);
+                        const ObjectWriters& objects, XlsxKind kind = XlsxKind::Xlsx);
 // The same for the writers `write_xlsx(workbook, kind)` uses.
-DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook);
+DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook,
+                        XlsxKind kind = XlsxKind::Xlsx);
+
+// The package content a workbook keeps from the file it was read from, by kind (chart sheets,
+// embedded documents, form controls, links to other workbooks): what a save in a format that
+// holds no kept content, such as the JSON workbook, leaves out.
+DroppedObjects kept_objects(const cellwright_model::workbook::Workbook& workbook);
 
 // An absolute A1 reference for defined names: $A:$B, $1:$2, $C$3 or $A$1:$B$2.
 std::string abs_range(const cellwright_core::addr::RangeRef& range);

@@ -7,7 +7,7 @@ namespace cellwright_xlsx {
 
 bool DroppedObjects::any() const {
   return charts || pictures || shapes || other_drawing || cell_pictures || pivot_tables ||
-         slicers || chart_sheets;
+         slicers || chart_sheets || macros || embedded_objects || form_controls || external_links;
 }
 
 DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
@@ -19,6 +19,10 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   pivot_tables += o.pivot_tables;
   slicers += o.slicers;
   chart_sheets += o.chart_sheets;
+  macros += o.macros;
+  embedded_objects += o.embedded_objects;
+  form_controls += o.form_controls;
+  external_links += o.external_links;
   return *this;
 }
 
@@ -38,6 +42,10 @@ std::string DroppedObjects::describe() const {
       {pivot_tables, "PivotTable", "PivotTables"},
       {slicers, "slicer", "slicers"},
       {chart_sheets, "chart sheet", "chart sheets"},
+      {macros, "VBA project (macros)", "VBA projects (macros)"},
+      {embedded_objects, "embedded document", "embedded documents"},
+      {form_controls, "form control", "form controls"},
+      {external_links, "link to another workbook", "links to other workbooks"},
   };
   std::vector<std::string> parts;
   for (const Kind& k : kinds) {

@@ -20,6 +20,7 @@ using cellwright_model::preserved::Preserved;
 using cellwright_model::preserved::PreservedPart;
 using cellwright_model::preserved::PreservedRel;
 using cellwright_model::preserved::PreservedSheet;
+using cellwright_model::preserved::PreservedVml;
 using cellwright_model::preserved::PreservedXml;
 
 constexpr std::uint64_t kRelsLimit = 16777216;
@@ -30,6 +31,7 @@ constexpr std::size_t kMaxRels = 10000;
 constexpr std::size_t kMaxWalkDepth = 16;
 constexpr std::string_view kStrictScheme = "http://purl.oclc.org/";
 constexpr std::string_view kCalcFeaturesUri = "{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}";
+constexpr std::string_view kMacrosDropped = "macros (VBA project) were removed";
 
 // The kinds whose targets the model reads and writes itself.
 constexpr std::string_view kModelled[] = {"officedocument",
@@ -137,7 +139,49 @@ std::vector<std::pair<std::size_t, const xml::El*>> chart_sheet_entries(
   return out;
 }
 
+// Counts the embedded documents and form controls of a kept element (their fallbacks repeat
+// them) and the last row and column their anchors reach; an object without an anchor of its
+// own counts as reaching the end of the grid.
+void count_anchored(const xml::El& el, std::uint32_t& objects, std::uint32_t& controls,
+                    std::uint32_t& anchors, std::uint32_t& last_row, std::uint32_t& last_col) {
+  if (el.name == "Fallback") return;
+  if (el.name == "oleObject") ++objects;
+  if (el.name == "control") ++controls;
+  if (el.name == "anchor")
+    if (const xml::El* to = el.child("to")) {
+      ++anchors;
+      const xml::El* c = to->child("col");
+      const xml::El* r = to->child("row");
+      const auto number = [](const xml::El* e, std::uint32_t max) {
+        if (!e) return max;
+        std::string_view t = plv_base::utf8::trim_white_space(e->text);
+        std::uint64_t v = 0;
+        if (t.empty() || t.size() > 9) return max;
+        for (char ch : t) {
+          if (ch < '0' || ch > '9') return max;
+          v = v * 10 + static_cast<std::uint64_t>(ch - '0');
+        }
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, max));
+      };
+      last_row = std::max(last_row, number(r, cellwright_core::addr::kMaxRow));
+      last_col = std::max(last_col, number(c, cellwright_core::addr::kMaxCol));
+    }
+  for (const xml::El& c : el.children)
+    count_anchored(c, objects, controls, anchors, last_row, last_col);
+}
+
 }  // namespace
+
+void KeptReader::count_anchored(const xml::El& tree, AnchoredCount& count) {
+  std::uint32_t objects = 0, controls = 0, anchors = 0;
+  passthrough::count_anchored(tree, objects, controls, anchors, count.last_row, count.last_col);
+  count.objects += objects;
+  count.controls += controls;
+  if (anchors < objects + controls) {
+    count.last_row = cellwright_core::addr::kMaxRow;
+    count.last_col = cellwright_core::addr::kMaxCol;
+  }
+}
 
 std::string_view kind(std::string_view type) {
   const auto slash = type.rfind('/');
@@ -219,7 +263,8 @@ KeptReader KeptReader::create(read::Ctx& ctx) {
 plv_base::Status KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
                                           const std::vector<PreservedRel>& roots,
                                           std::unordered_set<std::string>& seen,
-                                          const std::vector<std::string_view>& allowed) {
+                                          const std::vector<std::string_view>& allowed, bool code,
+                                          bool outside) {
   std::unordered_set<std::string> seen_copy = seen;
   std::vector<PreservedPart> collected;
   for (const PreservedRel& root : roots) {
@@ -246,7 +291,7 @@ plv_base::Status KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
       if (type.empty()) return name + " has no content type";
       const std::string ltype = lower(type);
       for (std::string_view m : kCodeMarkers)
-        if (ltype.find(m) != std::string::npos) return name + " can hold code";
+        if (!code && ltype.find(m) != std::string::npos) return name + " can hold code";
       auto bytes = ctx.package.read_limited(name, kPartLimit);
       if (!bytes) return bytes.error().display();
       if (!bytes->has_value()) return name + " is missing";
@@ -255,8 +300,9 @@ plv_base::Status KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
       auto rels = raw_rels(ctx, name);
       if (!rels) return rels.error();
       for (const PreservedRel& r : *rels)
-        if (r.external) return std::string("it points outside the file");
+        if (r.external && !outside) return std::string("it points outside the file");
       for (const PreservedRel& r : *rels) {
+        if (r.external) continue;
         if (refused(r, allowed)) return "it refers to " + std::string(kind(r.rel_type));
         queue.emplace_back(r.target, depth + 1);
       }
@@ -294,7 +340,9 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
     return nullptr;
   }
   const bool worth = std::any_of(rels->begin(), rels->end(), [](const PreservedRel& r) {
-    return is_kind(r.rel_type, "image") || is_kind(r.rel_type, "printerSettings");
+    return is_kind(r.rel_type, "image") || is_kind(r.rel_type, "printerSettings") ||
+           is_kind(r.rel_type, "oleObject") || is_kind(r.rel_type, "package") ||
+           is_kind(r.rel_type, "ctrlProp") || is_kind(r.rel_type, "control");
   });
   if (!worth) return nullptr;
   const std::string damaged =
@@ -329,7 +377,9 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
       break;
     }
   }
+  keep_anchored(ctx, *rels, *scan, result, seen, sn);
   for (const auto& [name, frag] : scan->fragments) {
+    if (name != "picture") continue;
     std::optional<std::string> why;
     std::vector<std::string> ids;
     auto collected = map_rel_ids(frag, [&](std::string_view id) -> std::optional<std::string> {
@@ -361,6 +411,158 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   return std::make_shared<const Preserved>(std::move(result));
 }
 
+bool KeptReader::links(read::Ctx& ctx, const std::vector<PreservedRel>& rels, const xml::El& root) {
+  const xml::El* refs = root.child("externalReferences");
+  if (!refs) return true;
+  std::vector<PreservedRel> roots;
+  std::string element = "<externalReferences xmlns:r=\"" + std::string(kRelsNs) + "\">";
+  std::optional<std::string> why;
+  std::uint64_t count = 0;
+  for (const xml::El& e : refs->children) {
+    if (e.name != "externalReference") continue;
+    ++count;
+    const std::string* id = e.attr("id");
+    auto it = id ? std::find_if(rels.begin(), rels.end(),
+                                [&](const PreservedRel& r) { return r.id == *id; })
+                 : rels.end();
+    if (it == rels.end() || it->external || !is_kind(it->rel_type, "externalLink")) {
+      why = "it refers to a missing relationship";
+      continue;
+    }
+    roots.push_back(*it);
+    element += "<externalReference r:id=\"" + xml::esc_attr(*id) + "\"/>";
+  }
+  element += "</externalReferences>";
+  if (count == 0) return true;
+  if (!enabled_)
+    why = strict_ ? "links of a Strict Open XML workbook are not kept"
+                  : "the package's content types could not be read";
+  Preserved held;
+  std::unordered_set<std::string> seen;
+  // The other workbooks are named, never opened: their paths are kept as text.
+  if (!why) why = plv_base::error_of(keep_through(ctx, held, roots, seen, {}, false, true));
+  if (why) {
+    ctx.report.warn("links to external workbooks were removed: " + *why);
+    ctx.dropped.external_links += count;
+    return false;
+  }
+  links_ = std::move(held);
+  links_.xml.push_back(PreservedXml{"externalReferences", std::move(element)});
+  links_seen_ = std::move(seen);
+  return true;
+}
+
+void KeptReader::keep_anchored(read::Ctx& ctx, const std::vector<PreservedRel>& rels,
+                               const SheetScan& scan, Preserved& result,
+                               std::unordered_set<std::string>& seen,
+                               const std::string& sheet_name) {
+  std::vector<const std::pair<std::string, std::string>*> frags;
+  for (const auto& f : scan.fragments)
+    if (f.first != "picture") frags.push_back(&f);
+  if (frags.empty()) return;
+
+  // The elements, the parts they reach and the drawing shapes that show them are kept
+  // together or not at all: the trial commits only when every step succeeds.
+  Preserved trial;
+  std::unordered_set<std::string> trial_seen = seen;
+  std::optional<std::string> why;
+  std::vector<PreservedRel> roots;
+  AnchoredCount count;
+  for (const auto* f : frags) {
+    std::vector<std::string> ids;
+    auto collected = map_rel_ids(f->second, [&](std::string_view id) -> std::optional<std::string> {
+      ids.emplace_back(id);
+      return std::string(id);
+    });
+    auto tree = xml::parse(std::string_view(f->second));
+    if (!collected || !tree) {
+      why = "its XML is damaged";
+      break;
+    }
+    count_anchored(*tree, count);
+    for (const std::string& id : ids) {
+      auto it =
+          std::find_if(rels.begin(), rels.end(), [&](const PreservedRel& r) { return r.id == id; });
+      if (it == rels.end()) {
+        why = "it refers to a missing relationship";
+        break;
+      }
+      // An ActiveX control is a program of its own; only form controls are kept.
+      if (is_kind(it->rel_type, "control")) {
+        why = "ActiveX controls can hold code";
+        break;
+      }
+      if (std::none_of(roots.begin(), roots.end(),
+                       [&](const PreservedRel& r) { return r.id == it->id; }))
+        roots.push_back(*it);
+    }
+    if (why) break;
+  }
+  // Embedded documents are kept as bytes: nothing in them is read or run.
+  if (!why) why = plv_base::error_of(keep_through(ctx, trial, roots, trial_seen, {}, true));
+  PreservedVml vml;
+  if (!why) why = keep_drawing(ctx, rels, scan, trial, trial_seen, vml, count);
+  if (why) {
+    const std::string head = "sheet \"" + sheet_name + "\": ";
+    if (count.objects != 0 || count.controls == 0)
+      ctx.report.warn(head + "embedded documents were dropped: " + *why);
+    if (count.controls != 0) ctx.report.warn(head + "form controls were dropped: " + *why);
+    ctx.dropped.embedded_objects += count.objects;
+    ctx.dropped.form_controls += count.controls;
+    return;
+  }
+  seen = std::move(trial_seen);
+  for (PreservedPart& p : trial.parts) result.parts.push_back(std::move(p));
+  for (PreservedRel& r : trial.rels)
+    if (std::none_of(result.rels.begin(), result.rels.end(),
+                     [&](const PreservedRel& h) { return h.id == r.id; }))
+      result.rels.push_back(std::move(r));
+  for (const auto* f : frags) result.xml.push_back(PreservedXml{f->first, f->second});
+  result.vml = std::move(vml);
+  result.embedded_count = count.objects;
+  result.control_count = count.controls;
+  result.anchor_last_row = count.last_row;
+  result.anchor_last_col = count.last_col;
+}
+
+std::optional<std::string> KeptReader::keep_drawing(read::Ctx& ctx,
+                                                    const std::vector<PreservedRel>& rels,
+                                                    const SheetScan& scan, Preserved& trial,
+                                                    std::unordered_set<std::string>& trial_seen,
+                                                    PreservedVml& vml, AnchoredCount& count) {
+  const PreservedRel* drawing = nullptr;
+  if (scan.legacy_drawing)
+    for (const PreservedRel& r : rels)
+      if (r.id == *scan.legacy_drawing && !r.external && is_kind(r.rel_type, "vmlDrawing")) {
+        drawing = &r;
+        break;
+      }
+  // Without a legacy drawing the objects keep the anchors of their own elements.
+  if (!drawing) return std::nullopt;
+  auto bytes = ctx.package.read_limited(drawing->target, kPartLimit);
+  if (!bytes) return bytes.error().display();
+  if (!bytes->has_value()) return drawing->target + " is missing";
+  auto shapes = vml_shapes(xml::to_utf8(**bytes));
+  if (!shapes) return "its drawing " + drawing->target + " is damaged";
+  vml = std::move(*shapes);
+  const auto [row, col] = vml_extent(vml.shapes);
+  count.last_row = std::max(count.last_row, row);
+  count.last_col = std::max(count.last_col, col);
+  auto drawing_rels = raw_rels(ctx, drawing->target);
+  if (!drawing_rels) return drawing_rels.error();
+  std::vector<PreservedRel> roots;
+  for (const PreservedRel& r : *drawing_rels) {
+    if (r.external) return std::string("it points outside the file");
+    roots.push_back(r);
+  }
+  // The drawing's relationships belong to the drawing, not to the sheet.
+  Preserved held;
+  if (auto st = keep_through(ctx, held, roots, trial_seen, {}, true); !st.ok()) return st.error();
+  for (PreservedPart& p : held.parts) trial.parts.push_back(std::move(p));
+  vml.rels = std::move(*drawing_rels);
+  return std::nullopt;
+}
+
 Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& root,
                           const std::vector<std::optional<std::size_t>>& loaded) {
   std::vector<PreservedRel> wb_rels;
@@ -373,6 +575,12 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
                       "\" was skipped and is not kept on save");
       ctx.dropped.chart_sheets += 1;
     }
+    if (std::any_of(wb_rels.begin(), wb_rels.end(), [](const PreservedRel& r) {
+          return !r.external && is_kind(r.rel_type, "vbaProject");
+        })) {
+      ctx.report.warn(kMacrosDropped);
+      ctx.dropped.macros += 1;
+    }
     if (strict_)
       ctx.report.warn(
           "unmodelled content of a Strict Open XML workbook (custom XML, links, "
@@ -380,8 +588,8 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
           "is not kept on save");
     return nullptr;
   }
-  Preserved result;
-  std::unordered_set<std::string> seen;
+  Preserved result = std::move(links_);
+  std::unordered_set<std::string> seen = std::move(links_seen_);
 
   if (auto pkg = raw_rels(ctx, "")) {
     for (const PreservedRel& r : *pkg) {
@@ -427,8 +635,20 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
     result.sheets.push_back(std::move(ps));
   }
 
-  // Links to external workbooks are reported by the workbook reader; none is kept, since a
-  // kept link would point silently at files elsewhere.
+  // The macro project: kept as it came, to be written back only into a macro-enabled
+  // package. Its parts are code, so they are kept as bytes and nothing in them is looked at.
+  for (const PreservedRel& r : wb_rels) {
+    if (r.external || !is_kind(r.rel_type, "vbaProject")) continue;
+    Preserved macro;
+    if (auto why = keep_through(ctx, macro, {r}, seen, {"vbaproject"}, true); !why.ok()) {
+      ctx.report.warn(std::string(kMacrosDropped) + ": " + why.error());
+      ctx.dropped.macros += 1;
+    } else {
+      result.macro_rels = std::move(macro.rels);
+      result.macro_parts = std::move(macro.parts);
+    }
+    break;
+  }
 
   if (const xml::El* fv = root.child("fileVersion")) {
     std::string s = "<fileVersion";
@@ -461,7 +681,7 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
   }
 
   if (result.package_rels.empty() && result.rels.empty() && result.parts.empty() &&
-      result.xml.empty() && result.sheets.empty())
+      result.xml.empty() && result.sheets.empty() && result.macro_parts.empty())
     return nullptr;
   return std::make_shared<const Preserved>(std::move(result));
 }

@@ -23,7 +23,8 @@ using cellwright_model::preserved::PreservedSheet;
 constexpr std::string_view kKeptPrefixes[] = {
     "customxml/",         "docprops/custom.xml", "customui/",         "xl/externallinks/",
     "xl/connections.xml", "xl/xmlmaps.xml",      "xl/querytables/",   "xl/ctrlprops/",
-    "xl/embeddings/",     "xl/activex/",         "xl/webextensions/", "xl/printersettings/"};
+    "xl/embeddings/",     "xl/activex/",         "xl/webextensions/", "xl/printersettings/",
+    "xl/vbaproject"};
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -220,8 +221,44 @@ std::unique_ptr<SheetKeptOut> SheetKeptOut::write(std::shared_ptr<const Preserve
                                                   write::Rels& rels, write::Out& out) {
   auto k = std::make_unique<SheetKeptOut>();
   if (!kept) return k;
-  k->names_ = write_parts(out, kept->parts);
-  k->ids_ = attach(rels, kept->rels, k->names_);
+  k->anchored_ = !kept->anchors_moved;
+  if (kept->anchors_moved) {
+    // Embedded documents and form controls whose cells moved are left out with the parts only
+    // they reach; the save says so (write::left_out).
+    std::vector<PreservedRel> anchored;
+    for (const auto& x : kept->xml) {
+      if (x.name != "oleObjects" && x.name != "controls") continue;
+      map_rel_ids(x.xml, [&](std::string_view id) -> std::optional<std::string> {
+        for (const PreservedRel& r : kept->rels)
+          if (r.id == id) anchored.push_back(r);
+        return std::string(id);
+      });
+    }
+    if (kept->vml)
+      for (const PreservedRel& r : kept->vml->rels)
+        if (!r.external) anchored.push_back(r);
+    std::unordered_set<std::string> excluded;
+    for (const PreservedRel& r : anchored)
+      for (auto& n : reachable(*kept, r)) excluded.insert(n);
+    const auto is_anchored = [&](const PreservedRel& r) {
+      return std::any_of(anchored.begin(), anchored.end(),
+                         [&](const PreservedRel& a) { return a.id == r.id; });
+    };
+    std::vector<PreservedRel> keep_rels;
+    for (const PreservedRel& r : kept->rels) {
+      if (is_anchored(r)) continue;
+      keep_rels.push_back(r);
+      for (const auto& n : reachable(*kept, r)) excluded.erase(n);
+    }
+    std::vector<PreservedPart> parts;
+    for (const PreservedPart& p : kept->parts)
+      if (!excluded.count(package::normalize(p.name))) parts.push_back(p);
+    k->names_ = write_parts(out, parts);
+    k->ids_ = attach(rels, keep_rels, k->names_);
+  } else {
+    k->names_ = write_parts(out, kept->parts);
+    k->ids_ = attach(rels, kept->rels, k->names_);
+  }
   k->kept_ = std::move(kept);
   return k;
 }
@@ -229,16 +266,37 @@ std::unique_ptr<SheetKeptOut> SheetKeptOut::write(std::shared_ptr<const Preserve
 std::string SheetKeptOut::elements() const {
   std::string s;
   if (!kept_) return s;
-  for (const auto& x : kept_->xml) {
-    if (x.name != "picture") continue;
-    auto m = map_rel_ids(x.xml, [&](std::string_view id) -> std::optional<std::string> {
-      auto it = ids_.find(std::string(id));
-      if (it == ids_.end()) return std::nullopt;
-      return it->second;
-    });
-    if (m) s += *m;
+  // In the order the worksheet's schema gives them.
+  for (std::string_view name : {"picture", "oleObjects", "controls"}) {
+    if (name != "picture" && !anchored_) continue;
+    for (const auto& x : kept_->xml) {
+      if (x.name != name) continue;
+      auto m = map_rel_ids(x.xml, [&](std::string_view id) -> std::optional<std::string> {
+        auto it = ids_.find(std::string(id));
+        if (it == ids_.end()) return std::nullopt;
+        return it->second;
+      });
+      if (m) s += *m;
+    }
   }
   return s;
+}
+
+std::optional<std::string> SheetKeptOut::lone_vml(write::Rels& rels, write::Out& out) {
+  if (!kept_ || !anchored_ || !kept_->vml) return std::nullopt;
+  const std::string name = out.kept.claim("xl/drawings/vmlDrawing.vml");
+  out.default_type("vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
+  out.part(name, std::nullopt, vml_drawing(*kept_->vml));
+  if (!kept_->vml->rels.empty())
+    out.part(rels_part_name(name), std::nullopt, part_rels_xml(kept_->vml->rels, names_));
+  return rels.add("vmlDrawing", "/" + name);
+}
+
+std::string SheetKeptOut::notes_vml(std::string generated, std::string_view part, write::Out& out) {
+  if (!kept_ || !anchored_ || !kept_->vml) return generated;
+  if (!kept_->vml->rels.empty())
+    out.part(rels_part_name(part), std::nullopt, part_rels_xml(kept_->vml->rels, names_));
+  return merge_vml(std::move(generated), *kept_->vml);
 }
 
 std::optional<std::string> SheetKeptOut::page_setup_id() const {
@@ -281,6 +339,17 @@ write::KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook& w
     if (!dropped.count(r.id)) keep_rels.push_back(r);
   const NameMap names = write_parts(out, parts);
   const IdMap ids = attach(rels, keep_rels, names);
+  // The links to other workbooks, placed after the sheets; the formulas that name them by
+  // their place in this list stay right, since the list keeps its order.
+  for (const auto& x : kept.xml) {
+    if (x.name != "externalReferences") continue;
+    auto m = map_rel_ids(x.xml, [&](std::string_view id) -> std::optional<std::string> {
+      auto it = ids.find(std::string(id));
+      if (it == ids.end()) return std::nullopt;
+      return it->second;
+    });
+    if (m) result.elements += *m;
+  }
   for (const PreservedRel& r : kept.package_rels)
     if (auto t = rel_target(r, names))
       out.kept_package_rels.push_back({r.rel_type, *t, r.external});
@@ -298,6 +367,21 @@ write::KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook& w
     result.entries.push_back(std::move(e));
   }
   return result;
+}
+
+void write_macros(const cellwright_model::workbook::Workbook& wb, write::Rels& rels,
+                  write::Out& out) {
+  if (!wb.vba_project || wb.vba_project->empty()) return;
+  const Preserved* kept = wb.kept.get();
+  if (kept && !kept->macro_rels.empty() && !kept->macro_parts.empty() &&
+      kept->macro_parts.front().data && *kept->macro_parts.front().data == *wb.vba_project) {
+    attach(rels, kept->macro_rels, write_parts(out, kept->macro_parts));
+    return;
+  }
+  const std::string name = out.kept.claim("xl/vbaProject.bin");
+  out.part(name, "application/vnd.ms-office.vbaProject",
+           std::string(wb.vba_project->begin(), wb.vba_project->end()));
+  rels.add_uri("http://schemas.microsoft.com/office/2006/relationships/vbaProject", "/" + name);
 }
 
 std::string workbook_elements(const cellwright_model::workbook::Workbook& wb,

@@ -48,6 +48,11 @@ std::string Writers::workbook_elements(const cellwright_model::workbook::Workboo
   return passthrough::workbook_elements(wb, name);
 }
 
+void Writers::write_macros(const cellwright_model::workbook::Workbook& wb, write::Rels& rels,
+                           write::Out& out) const {
+  passthrough::write_macros(wb, rels, out);
+}
+
 std::unique_ptr<write::SheetKept> Writers::sheet_kept(const cellwright_model::sheet::Sheet& sheet,
                                                       write::Rels& rels, write::Out& out) const {
   return passthrough::SheetKeptOut::write(sheet.kept, rels, out);

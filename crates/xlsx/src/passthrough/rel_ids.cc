@@ -258,6 +258,7 @@ void XMLCALL scan_start(void* ud, const XML_Char*, const XML_Char**) {
     st.child_start = idx;
     st.child_head = n;
     if (st.child_local == "pageSetup") st.scan.page_setup = rel_id_attr(raw);
+    if (st.child_local == "legacyDrawing") st.scan.legacy_drawing = rel_id_attr(raw);
   }
   ++st.depth;
 }
@@ -276,8 +277,9 @@ void XMLCALL scan_end(void* ud, const XML_Char*) {
   const bool empty = n == 0;
   const std::size_t end = empty ? st.child_start + st.child_head : idx + n;
   if (end > st.input.size() || end < st.child_start) return;
-  const bool wanted =
-      st.child_local == "picture" || (!empty && st.child_local == "AlternateContent");
+  const bool wanted = st.child_local == "picture" ||
+                      (!empty && (st.child_local == "AlternateContent" ||
+                                  st.child_local == "oleObjects" || st.child_local == "controls"));
   if (!wanted || end - st.child_start > kMaxFragment) return;
   push_fragment(st.scan, st.input.substr(st.child_start, end - st.child_start), st.child_local,
                 st.root_ns);
@@ -322,9 +324,9 @@ void push_fragment(SheetScan& scan, std::string_view text, std::string_view loca
     if (!choice || choice->children.empty()) return;
     name = choice->children.front().name;
   }
-  if (name != "picture") return;
+  if (name != "picture" && name != "oleObjects" && name != "controls") return;
   for (const auto& f : scan.fragments)
-    if (f.first == "picture") return;
+    if (f.first == name) return;
   scan.fragments.emplace_back(std::move(name), std::move(s));
 }
 

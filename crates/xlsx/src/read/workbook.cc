@@ -11,6 +11,7 @@
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
@@ -161,10 +162,12 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
 
   // 6-8.
   auto kept = passthrough::KeptReader::create(ctx);
-  if (const xml::El* refs = root.child("externalReferences");
-      refs && refs->child("externalReference")) {
-    ctx.report.warn("links to external workbooks were removed");
-    ctx.external_books = true;
+  {
+    // Formulas that name another workbook stay formulas when the links are kept; otherwise
+    // they keep their saved values, so that no save turns them into errors.
+    std::vector<cellwright_model::preserved::PreservedRel> raw;
+    if (auto r = passthrough::raw_rels(ctx, rels_part)) raw = std::move(*r);
+    ctx.external_books = !kept.links(ctx, raw, root);
   }
   auto pictures = richdata::read(ctx, wb_rels);
   if (!pictures) {
@@ -403,8 +406,11 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     }
   }
 
-  if (find_rel(wb_rels, "vbaProject")) ctx.report.warn("macros (VBA project) were removed");
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
+  // The model holds the macro project's bytes (the JSON format keeps them too); the kept
+  // content holds it as it came, for a save as a macro-enabled package.
+  if (wb.kept && !wb.kept->macro_parts.empty() && wb.kept->macro_parts.front().data)
+    wb.vba_project = *wb.kept->macro_parts.front().data;
   wb.apply_name_call_case();
   // After the names take their spelling: the scan looks them up.
   array_formula::mark_legacy_intersections(wb, ctx.threads);

@@ -212,6 +212,78 @@ bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
   return s.size() - i >= word.size() && plv_base::ascii::iequal(s.substr(i, word.size()), word);
 }
 
+// A formula text that does not parse (one that names another workbook), moved as a shared
+// formula's follower by (dr, dc): each relative row and column of its A1 references moves;
+// texts, quoted names, sheet and book names and bracketed parts stay. None when a reference
+// would leave the grid.
+std::optional<std::string> shift_text_refs(std::string_view f, std::int64_t dr, std::int64_t dc) {
+  const auto word = [](char c) {
+    return plv_base::ascii::is_alnum(c) || c == '_' || c == '.' || c == '$' || c == '\\';
+  };
+  std::string out;
+  out.reserve(f.size());
+  std::size_t i = 0;
+  while (i < f.size()) {
+    const char c = f[i];
+    if (c == '"' || c == '\'') {
+      // A text or a quoted name, its doubled quotes included.
+      std::size_t j = i + 1;
+      while (j < f.size()) {
+        if (f[j] == c && j + 1 < f.size() && f[j + 1] == c) {
+          j += 2;
+        } else if (f[j] == c) {
+          ++j;
+          break;
+        } else {
+          ++j;
+        }
+      }
+      out.append(f.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (c == '[') {
+      std::size_t j = i, depth = 0;
+      while (j < f.size()) {
+        if (f[j] == '[') ++depth;
+        if (f[j] == ']' && --depth == 0) {
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      out.append(f.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (!word(c) || (i > 0 && word(f[i - 1]))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < f.size() && word(f[j])) ++j;
+    const std::string_view token = f.substr(i, j - i);
+    const char next = j < f.size() ? f[j] : '\0';
+    auto a1 = cellwright_core::addr::parse_a1_prefix(token);
+    if (next == '!' || next == '(' || !a1 || !a1->rest.empty()) {
+      out.append(token);
+    } else {
+      const std::int64_t row = a1->row + (a1->row_absolute ? 0 : dr);
+      const std::int64_t col = a1->col + (a1->col_absolute ? 0 : dc);
+      if (row < 0 || col < 0 || row > cellwright_core::addr::kMaxRow ||
+          col > cellwright_core::addr::kMaxCol)
+        return std::nullopt;
+      out += a1->col_absolute ? "$" : "";
+      out += cellwright_core::addr::col_to_letters(static_cast<std::uint32_t>(col));
+      out += a1->row_absolute ? "$" : "";
+      out += std::to_string(row + 1);
+    }
+    i = j;
+  }
+  return out;
+}
+
 // A formula of the kind that is parsed with others, neither an array, a shared nor a data
 // table formula.
 bool plain_kind(const CellView& c) {
@@ -693,9 +765,19 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
           } else if (auto it = st.masters.find(*si); it == st.masters.end()) {
             ctx.report.warn(kWarnMaster);
           } else if (!it->second.expr) {
-            auto made = make_formula(ctx, Formula::create(it->second.text), FileForm::Plain);
-            if (!made) return made.error();
-            formula = std::move(*made);
+            const SharedMaster& m = it->second;
+            // A follower of a formula naming another workbook is that formula moved to its
+            // own cell; one moved off the grid keeps its saved value.
+            std::optional<std::string> own = m.text;
+            if (names_external_book(m.text))
+              own = shift_text_refs(m.text, std::int64_t{r} - m.row, std::int64_t{col} - m.col);
+            if (own) {
+              auto made = make_formula(ctx, Formula::create(*own), FileForm::Plain);
+              if (!made) return made.error();
+              formula = std::move(*made);
+            } else {
+              ctx.report.warn(kWarnExternal);
+            }
           } else if (const SharedMaster& m = it->second; moves_whole(m, r, col)) {
             if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
             const Formula& mf = *m.formula;

@@ -65,7 +65,8 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
   for (const auto& [pos, c] : sh.comments) {
     if (c.threaded) {
       threaded = true;
-      for (std::size_t j = 0; j <= c.replies.size(); ++j) ids[k].push_back(thread_id(sheet_index, ++counter));
+      for (std::size_t j = 0; j <= c.replies.size(); ++j)
+        ids[k].push_back(thread_id(sheet_index, ++counter));
     }
     ++k;
   }
@@ -87,7 +88,8 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
       "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
   if (threaded)
     s += " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-         "mc:Ignorable=\"xr\" xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"";
+         "mc:Ignorable=\"xr\" "
+         "xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"";
   s += "><authors>";
   for (const auto& a : authors) s += "<author>" + xml::esc(a) + "</author>";
   s += "</authors><commentList>";
@@ -105,7 +107,8 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
   if (threaded) {
     std::string t =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\" "
+        "<ThreadedComments "
+        "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\" "
         "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     k = 0;
     for (const auto& [pos, c] : sh.comments) {
@@ -113,7 +116,8 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
         const std::string& author = j == 0 ? c.author : c.replies[j - 1].first;
         const std::string& text = j == 0 ? c.text : c.replies[j - 1].second;
         t += "<threadedComment ref=\"" + pos.a1() + "\"";
-        if (j < c.dates.size() && usable_date(c.dates[j])) t += " dT=\"" + xml::esc_attr(c.dates[j]) + "\"";
+        if (j < c.dates.size() && usable_date(c.dates[j]))
+          t += " dT=\"" + xml::esc_attr(c.dates[j]) + "\"";
         t += " personId=\"" + person_id(out.person(author)) + "\" id=\"" + ids[k][j] + "\"";
         if (j > 0)
           t += " parentId=\"" + ids[k].front() + "\"";
@@ -124,19 +128,26 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
       ++k;
     }
     t += "</ThreadedComments>";
-    out.part("xl/threadedComments/threadedComment" + ns + ".xml", "application/vnd.ms-excel.threadedcomments+xml",
-             std::move(t));
+    out.part("xl/threadedComments/threadedComment" + ns + ".xml",
+             "application/vnd.ms-excel.threadedcomments+xml", std::move(t));
     rels.add_uri("http://schemas.microsoft.com/office/2017/10/relationships/threadedComment",
                  "../threadedComments/threadedComment" + ns + ".xml");
   }
   out.part("xl/comments" + ns + ".xml",
-           "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml", std::move(s));
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+           std::move(s));
 
   // The notes drawing. Shape ids live in blocks of 1,024 per drawing; a sheet with more notes
   // than one block holds takes the following blocks too, and later drawings start after them.
   out.default_type("vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
   std::uint64_t first_block = std::max<std::uint64_t>(n, out.vml_next_block);
   std::uint64_t blocks = (sh.comments.size() + 1 + 1023) / 1024;
+  const auto clashes = [&](std::uint64_t from) {
+    for (std::uint64_t b = 0; b < blocks; ++b)
+      if (out.vml_kept_blocks.count(from + b)) return true;
+    return false;
+  };
+  while (clashes(first_block)) ++first_block;
   out.vml_next_block = first_block + blocks;
   std::string data;
   for (std::uint64_t b = 0; b < blocks; ++b) {
@@ -144,9 +155,12 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
     data += std::to_string(first_block + b);
   }
   std::string v =
-      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\">"
-      "<o:idmap v:ext=\"edit\" data=\"" + data + "\"/></o:shapelayout>"
+      "<o:idmap v:ext=\"edit\" data=\"" +
+      data +
+      "\"/></o:shapelayout>"
       "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
       "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
       "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
@@ -155,21 +169,23 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
     std::uint64_t r = pos.row, col = pos.col;
     v += "<v:shape id=\"_x0000_s" + std::to_string(first_block * 1024 + 1 + i) +
          "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
-         "width:108pt;height:59.25pt;z-index:" + std::to_string(i + 1) + ";visibility:" +
-         (c.visible ? "visible" : "hidden") +
+         "width:108pt;height:59.25pt;z-index:" +
+         std::to_string(i + 1) + ";visibility:" + (c.visible ? "visible" : "hidden") +
          "\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
          "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
-         "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+         "<v:textbox style=\"mso-direction-alt:auto\"><div "
+         "style=\"text-align:left\"></div></v:textbox>"
          "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
-         std::to_string(col + 1) + ", 15, " + std::to_string(r) + ", 2, " + std::to_string(col + 3) +
-         ", 15, " + std::to_string(r + 4) + ", 16</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" +
-         std::to_string(r) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column>" +
+         std::to_string(col + 1) + ", 15, " + std::to_string(r) + ", 2, " +
+         std::to_string(col + 3) + ", 15, " + std::to_string(r + 4) +
+         ", 16</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(r) +
+         "</x:Row><x:Column>" + std::to_string(col) + "</x:Column>" +
          (c.visible ? "<x:Visible/>" : "") + "</x:ClientData></v:shape>";
     ++i;
   }
   v += "</xml>";
   std::string vml_part = "xl/drawings/vmlDrawing" + ns + ".vml";
-  v = kept.notes_vml(std::move(v), vml_part);
+  v = kept.notes_vml(std::move(v), vml_part, out);
   out.part(vml_part, std::nullopt, std::move(v));
   rels.add("comments", "../comments" + ns + ".xml");
   std::string id = rels.add("vmlDrawing", "../drawings/vmlDrawing" + ns + ".vml");

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "internal.h"
 
@@ -30,17 +32,34 @@ std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet
   std::string d = std::to_string(++out.counters.drawings);
   write::Rels drels;
   std::vector<write::DrawingObject> list;
+  std::unordered_map<std::string, std::string> rel_of;  // media target -> its id here
   for (const auto& img : sh.images) {
     if (img.data.empty()) continue;
-    std::string k = std::to_string(++out.counters.pictures);
-    std::string ext = objects.image_ext(img.mime, img.data);
-    out.default_type(ext, objects.image_content_type(ext));
-    out.part("xl/media/image" + k + "." + ext, std::nullopt,
-             std::string(img.data.begin(), img.data.end()));
+    const std::vector<std::uint8_t>& bytes = img.data.get();
+    const std::size_t hash = std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    auto& same_hash = out.media[hash];
+    const std::string* target = nullptr;
+    for (const auto& [seen, t] : same_hash)
+      if (seen == &bytes || *seen == bytes) {
+        target = &t;
+        break;
+      }
+    if (!target) {
+      std::string k = std::to_string(++out.counters.pictures);
+      std::string ext = objects.image_ext(img.mime, bytes);
+      out.default_type(ext, objects.image_content_type(ext));
+      out.part("xl/media/image" + k + "." + ext, std::nullopt,
+               std::string(bytes.begin(), bytes.end()));
+      same_hash.emplace_back(&bytes, "../media/image" + k + "." + ext);
+      target = &same_hash.back().second;
+    }
     write::DrawingObject o;
     o.kind = write::ObjectKind::Picture;
     o.image = &img;
-    o.rel_id = drels.add("image", "../media/image" + k + "." + ext);
+    auto [it, added] = rel_of.try_emplace(*target);
+    if (added) it->second = drels.add("image", *target);
+    o.rel_id = it->second;
     list.push_back(o);
   }
   for (const auto& ch : sh.charts) {
@@ -57,7 +76,8 @@ std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet
       out.part("xl/charts/colors" + c + ".xml", "application/vnd.ms-office.chartcolorstyle+xml",
                objects.chartex_colors_xml());
       write::Rels crels;
-      crels.add_uri("http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style" + c + ".xml");
+      crels.add_uri("http://schemas.microsoft.com/office/2011/relationships/chartStyle",
+                    "style" + c + ".xml");
       crels.add_uri("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle",
                     "colors" + c + ".xml");
       out.part("xl/charts/_rels/chartEx" + c + ".xml.rels", std::nullopt, crels.xml());
@@ -77,9 +97,11 @@ std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet
     o.shape = &shape;
     list.push_back(o);
   }
-  out.part("xl/drawings/drawing" + d + ".xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
+  out.part("xl/drawings/drawing" + d + ".xml",
+           "application/vnd.openxmlformats-officedocument.drawing+xml",
            objects.write_drawing(sh, wb.theme, list));
-  if (!drels.empty()) out.part("xl/drawings/_rels/drawing" + d + ".xml.rels", std::nullopt, drels.xml());
+  if (!drels.empty())
+    out.part("xl/drawings/_rels/drawing" + d + ".xml.rels", std::nullopt, drels.xml());
   return "<drawing r:id=\"" + rels.add("drawing", "../drawings/drawing" + d + ".xml") + "\"/>";
 }
 

@@ -282,6 +282,11 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   if (all_hidden) active = 0;
 
   KeptWorkbook kept = objects.write_workbook(wb, wb_rels, out);
+  // Kept drawing shapes keep their ids, which the sheets' objects name: notes take others.
+  for (const auto& sh : wb.sheets)
+    if (sh->kept && sh->kept->vml && !sh->kept->anchors_moved)
+      for (std::uint32_t b : sh->kept->vml->blocks) out.vml_kept_blocks.insert(b);
+  if (kind.macro_enabled()) objects.write_macros(wb, wb_rels, out);
   array_formula::NameCache names(wb);
 
   std::string sheets;
@@ -426,8 +431,11 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   return write_xlsx(wb, kind, writers, options);
 }
 
-DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects) {
+DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects, XlsxKind kind) {
   DroppedObjects out;
+  if (wb.vba_project && !wb.vba_project->empty() &&
+      (!kind.macro_enabled() || !objects.writes_macros()))
+    out.macros += 1;
   for (const auto& sh : wb.sheets) {
     if (!objects.draws())
       for (const auto& img : sh->images) {
@@ -438,14 +446,37 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
     if (!objects.draws()) out.shapes += sh->shapes.size();
     if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
     if (!objects.pivots()) out.pivot_tables += sh->pivots.size();
+    if (sh->kept && sh->kept->anchors_moved) {
+      out.embedded_objects += sh->kept->embedded_count;
+      out.form_controls += sh->kept->control_count;
+    }
     out.slicers += sh->slicers.size();
   }
   return out;
 }
 
-DroppedObjects left_out(const workbook::Workbook& wb) {
+DroppedObjects kept_objects(const workbook::Workbook& wb) {
+  DroppedObjects out;
+  if (wb.kept) {
+    out.chart_sheets += wb.kept->sheets.size();
+    for (const auto& x : wb.kept->xml) {
+      if (x.name != "externalReferences") continue;
+      for (auto at = x.xml.find("<externalReference "); at != std::string::npos;
+           at = x.xml.find("<externalReference ", at + 1))
+        out.external_links += 1;
+    }
+  }
+  for (const auto& sh : wb.sheets)
+    if (sh->kept && !sh->kept->anchors_moved) {
+      out.embedded_objects += sh->kept->embedded_count;
+      out.form_controls += sh->kept->control_count;
+    }
+  return out;
+}
+
+DroppedObjects left_out(const workbook::Workbook& wb, XlsxKind kind) {
   objects::Writers writers;
-  return left_out(wb, writers);
+  return left_out(wb, writers, kind);
 }
 
 }  // namespace cellwright_xlsx::write

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -108,6 +109,19 @@ LayoutResult layout_with(const plv_json::Value& document,
                          const document::Measurements& measurements, text::MeasureText* measurer) {
   if (auto bounds = model::bounds_problem(document); !bounds.ok())
     return Failure{std::move(bounds).error()};
+  // A canvas side below 0 lays out (the model copes) but gives shapes of
+  // negative size, which no slide takes: the chart is refused whole.
+  for (const char* side : {"width", "height"}) {
+    const plv_json::Value* canvas = plv_json::find(document, "canvas");
+    const plv_json::Value* v =
+        canvas && canvas->is_object() ? plv_json::find(*canvas, side) : nullptr;
+    if (v && v->is_number() && plv_json::as_double(*v) < 0) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the canvas %s is %g; it is at least 0", side,
+                    plv_json::as_double(*v));
+      return Failure{text};
+    }
+  }
   const std::string id = document::chart_id(document);
 
   // The run's model borrows the document: nothing of the run outlives this call.

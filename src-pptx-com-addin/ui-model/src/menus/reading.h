@@ -1,6 +1,7 @@
 // Small readers of chart document values that the document writers share.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,16 @@ using plv_json::Value;
 
 // JavaScript truthiness, as the menus read the document.
 using menus::truthy;
+
+// The document paths of the chart's docked texts, in the order a text's id
+// is looked for among them (the free text boxes of "multilines" come after).
+inline constexpr std::array<std::string_view, 7> kTextPaths = {"title",
+                                                               "subtitle",
+                                                               "footnote",
+                                                               "axes.left.axisTitle",
+                                                               "axes.right.axisTitle",
+                                                               "axes.top.axisTitle",
+                                                               "axes.bottom.axisTitle"};
 
 inline bool is_text(const Value* v, std::string_view s) {
   return v && v->is_string() && v->get_ref<const std::string&>() == s;

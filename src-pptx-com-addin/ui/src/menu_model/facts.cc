@@ -253,6 +253,46 @@ std::string css_colour(std::string_view v) {
   return c;
 }
 
+// The effective style of one text object: its text's own markup first, then
+// its members, then the defaults.
+MultilineFacts text_style(const Value* obj) {
+  const std::string_view text = text_or_empty(member(obj, "text"));
+  std::optional<std::string_view> tag;
+  if (const auto at = text.find("<font"); at != std::string_view::npos) {
+    const auto close = text.find('>', at);
+    tag = text.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
+  }
+  MultilineFacts f;
+  std::optional<std::string> family;
+  if (tag) {
+    if (auto face = attr_in(*tag, "face")) family = std::string(*face);
+  }
+  if (!family) {
+    if (auto css = style_in(text, "font-family")) {
+      std::string v(*css);
+      std::erase(v, '"');
+      std::erase(v, '\'');
+      family = v;
+    }
+  }
+  if (!family && !text_or_empty(member(obj, "fontFamily")).empty())
+    family = std::string(text_or_empty(member(obj, "fontFamily")));
+  f.font_family = Value(family.value_or("Arial"));
+  std::optional<std::string> colour;
+  if (tag) {
+    if (auto c = attr_in(*tag, "color")) colour = std::string(*c);
+  }
+  if (!colour) {
+    if (auto css = style_in(text, "color")) colour = css_colour(*css);
+  }
+  if (!colour && !text_or_empty(member(obj, "fontColor")).empty())
+    colour = std::string(text_or_empty(member(obj, "fontColor")));
+  f.font_color = Value(colour.value_or("#000000"));
+  if (const Value* size = member(obj, "fontSize")) f.font_size = *size;
+  if (const Value* lines = member(obj, "maxLines")) f.max_lines = *lines;
+  return f;
+}
+
 void text_styles(const Value& document, SceneFacts& facts) {
   for (const char* path : {"title", "subtitle", "footnote", "axes.left.axisTitle", "axes.right.axisTitle",
                            "axes.bottom.axisTitle", "axes.top.axisTitle"}) {
@@ -267,41 +307,15 @@ void text_styles(const Value& document, SceneFacts& facts) {
     if (!obj || !obj->is_object()) continue;
     const Value* id = member(obj, "id");
     if (!id || !id->is_string()) continue;
-    const std::string_view text = text_or_empty(member(obj, "text"));
-    std::optional<std::string_view> tag;
-    if (const auto at = text.find("<font"); at != std::string_view::npos) {
-      const auto close = text.find('>', at);
-      tag = text.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
-    }
-    MultilineFacts f;
-    std::optional<std::string> family;
-    if (tag) {
-      if (auto face = attr_in(*tag, "face")) family = std::string(*face);
-    }
-    if (!family) {
-      if (auto css = style_in(text, "font-family")) {
-        std::string v(*css);
-        std::erase(v, '"');
-        std::erase(v, '\'');
-        family = v;
-      }
-    }
-    if (!family && !text_or_empty(member(obj, "fontFamily")).empty())
-      family = std::string(text_or_empty(member(obj, "fontFamily")));
-    f.font_family = Value(family.value_or("Arial"));
-    std::optional<std::string> colour;
-    if (tag) {
-      if (auto c = attr_in(*tag, "color")) colour = std::string(*c);
-    }
-    if (!colour) {
-      if (auto css = style_in(text, "color")) colour = css_colour(*css);
-    }
-    if (!colour && !text_or_empty(member(obj, "fontColor")).empty())
-      colour = std::string(text_or_empty(member(obj, "fontColor")));
-    f.font_color = Value(colour.value_or("#000000"));
-    if (const Value* size = member(obj, "fontSize")) f.font_size = *size;
-    if (const Value* lines = member(obj, "maxLines")) f.max_lines = *lines;
-    facts.text_styles[id->get<std::string>()] = std::move(f);
+    facts.text_styles[id->get<std::string>()] = text_style(obj);
+  }
+  // The free text boxes have the same text toolbar; a title or axis title
+  // of the same id keeps its own, as the toolbar finds that one first.
+  const Value* boxes = member(&document, "multilines");
+  if (!boxes || !boxes->is_array()) return;
+  for (const Value& box : *boxes) {
+    const Value* id = box.is_object() ? member(&box, "id") : nullptr;
+    if (id && id->is_string()) facts.text_styles.emplace(id->get<std::string>(), text_style(&box));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "plv_pptx_ui/menu_model/target.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "plv_pptx_engine/model/scatter.h"
@@ -46,8 +47,9 @@ Target make(std::string tag, std::vector<std::string> classes) {
 }
 
 Target multiline_target(std::string m, const Element& e) {
-  Target t = make("foreignobject", {"contextMenu", "contextMenu-multiline", "multiline-text", "text-editable",
-                                    "text-editable-multiLine", "doubleClickable", "selectable-multiline-child"});
+  Target t = make("foreignobject",
+                  {"contextMenu", "contextMenu-multiline", "multiline-text", "text-editable",
+                   "text-editable-multiLine", "doubleClickable", "selectable-multiline-child"});
   t.id = m;
   t.ancestors.multiline_id = std::move(m);
   t.text = text_of(e);
@@ -76,8 +78,8 @@ Target break_target(const Value& document, const Element& e) {
 
 Target axis_target(const Value& document, const std::vector<Element>& elements, const Element& e) {
   const std::string side = e.side ? std::string(plv_pptx_scene::side_name(*e.side)) : std::string();
-  Target t = make("path", {"axis-hover-target", "hoverLine", "selectable-axis-" + side, "contextMenu",
-                           "contextMenu-axes", "contextMenu-axes-" + side});
+  Target t = make("path", {"axis-hover-target", "hoverLine", "selectable-axis-" + side,
+                           "contextMenu", "contextMenu-axes", "contextMenu-axes-" + side});
   t.attrs = {{"shape-rendering", "crispEdges"}, {"data-axis-position", side}};
   t.ancestors.group_id = side;
   if (const Element* label = first_label(elements, side)) {
@@ -120,22 +122,28 @@ std::pair<std::string, std::string> slice_angles(const Value& document, std::str
 
 std::optional<Target> segment_target(const Value& document, const Element& e) {
   const std::string type = target_chart_type(document);
-  const std::string s = std::to_string(e.series.value_or(0)), c = std::to_string(e.category.value_or(0));
+  const std::string s = std::to_string(e.series.value_or(0)),
+                    c = std::to_string(e.category.value_or(0));
   if (type == "waterfall") {
     if (e.series) {
-      Target t = make("rect", {"bar", "selectable", "selectable-bar", "waterfall-segment", "series" + s, "column" + c,
-                               "contextMenu", "contextMenu-bar"});
+      Target t = make("rect", {"bar", "selectable", "selectable-bar", "waterfall-segment",
+                               "series" + s, "column" + c, "contextMenu", "contextMenu-bar"});
       t.attrs = {{"data-series-index", s}, {"data-column-index", c}};
       return t;
     }
-    if (plv_pptx_ui_model::menus::bar_toolbars::waterfall_column_type(document, e.category.value_or(0)) == "start") {
-      Target t = make("rect", {"bar", "selectable", "selectable-bar", "waterfall-start-bar", "waterfall-total-bar",
-                               "column" + c, "contextMenu", "contextMenu-bar"});
-      t.attrs = {{"data-series-index", "total"}, {"data-column-index", c}, {"data-is-start-column", "true"}};
+    if (plv_pptx_ui_model::menus::bar_toolbars::waterfall_column_type(
+            document, e.category.value_or(0)) == "start") {
+      Target t =
+          make("rect", {"bar", "selectable", "selectable-bar", "waterfall-start-bar",
+                        "waterfall-total-bar", "column" + c, "contextMenu", "contextMenu-bar"});
+      t.attrs = {{"data-series-index", "total"},
+                 {"data-column-index", c},
+                 {"data-is-start-column", "true"}};
       return t;
     }
-    Target t = make("rect", {"bar", "selectable", "selectable-bar", "waterfall-total-bar", "waterfall-total-solid",
-                             "series-total", "column" + c, "contextMenu", "contextMenu-bar"});
+    Target t = make("rect", {"bar", "selectable", "selectable-bar", "waterfall-total-bar",
+                             "waterfall-total-solid", "series-total", "column" + c, "contextMenu",
+                             "contextMenu-bar"});
     t.attrs = {{"data-series-index", "total"}, {"data-column-index", c}};
     return t;
   }
@@ -144,8 +152,8 @@ std::optional<Target> segment_target(const Value& document, const Element& e) {
     t.attrs = {{"data-series-index", s}};
     return t;
   }
-  Target t = make("rect", {"bar", "selectable", "selectable-bar", "series" + s, "column" + c, "contextMenu",
-                           "contextMenu-bar"});
+  Target t = make("rect", {"bar", "selectable", "selectable-bar", "series" + s, "column" + c,
+                           "contextMenu", "contextMenu-bar"});
   if (type == "barMekko") t.classes.push_back("variable-width-bar");
   if (type == "mekko") t.classes.push_back("mekko-segment");
   t.attrs = {{"data-series-index", s}, {"data-column-index", c}};
@@ -156,10 +164,13 @@ Target total_target(const Value& document, const Element& e) {
   const std::string type = target_chart_type(document);
   const std::string text = text_of(e);
   std::string v = text;
-  if (type == "mekko" || type == "barMekko") v = column_total(document, e.category.value_or(0)).value_or(text);
-  AttrMap m = {{"data-value-original", v}, {"data-column-index", std::to_string(e.category.value_or(0))}};
+  if (type == "mekko" || type == "barMekko")
+    v = column_total(document, e.category.value_or(0)).value_or(text);
+  AttrMap m = {{"data-value-original", v},
+               {"data-column-index", std::to_string(e.category.value_or(0))}};
   if (e.series) m["data-series-index"] = std::to_string(*e.series);
-  Target t = make("text", {"bar-total-text", "selectable-text-sibling", "contextMenu", "contextMenu-totalLabel"});
+  Target t = make("text", {"bar-total-text", "selectable-text-sibling", "contextMenu",
+                           "contextMenu-totalLabel"});
   t.attrs = m;
   t.attrs["text-decoration"] = "none";
   t.ancestors.attrs = m;
@@ -168,14 +179,44 @@ Target total_target(const Value& document, const Element& e) {
   return t;
 }
 
+// The number a bar's data label stands for, apart from the parts it shows
+// (its value and its share, one a line, read as one text would run them
+// together): the data cell of its series and column, else the first number
+// of the label's first line ("Size 45" is 45; separators of thousands left
+// out), else that line.
+std::string label_number(const Value& document, const Element& e, bool total) {
+  const Value* data = document.is_object() ? plv_json::find(document, "seriesData") : nullptr;
+  if (!total && e.series && e.category && data && data->is_array()) {
+    const std::size_t row = *e.series + (target_chart_type(document) == "barMekko" ? 2 : 1);
+    const std::size_t column = std::size_t{*e.category} + 1;
+    if (row < data->size() && (*data)[row].is_array() && column < (*data)[row].size() &&
+        (*data)[row][column].is_number())
+      return number_text((*data)[row][column].get<double>());
+  }
+  const std::string& content = e.text ? e.text->content : std::string();
+  const std::string line = content.substr(0, content.find('\n'));
+  const auto digit = line.find_first_of("0123456789");
+  if (digit == std::string::npos) return line;
+  std::size_t from = digit;
+  if (from > 0 && line[from - 1] == '.') --from;
+  std::string number = from > 0 && line[from - 1] == '-' ? "-" : "";
+  for (std::size_t i = from;
+       i < line.size() &&
+       (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.' || line[i] == ',');
+       ++i)
+    if (line[i] != ',') number += line[i];
+  return number;
+}
+
 Target data_label_target(const Value& document, const Element& e) {
   const std::string text = text_of(e);
-  const std::string s = std::to_string(e.series.value_or(0)), c = std::to_string(e.category.value_or(0));
+  const std::string s = std::to_string(e.series.value_or(0)),
+                    c = std::to_string(e.category.value_or(0));
   if (e.id.size() >= 12 && e.id.starts_with("seriesLabel-")) {
     const std::string n(strip_leading(e.id, "seriesLabel-"));
     const auto [a0, a1] = slice_angles(document, n);
-    Target t = make("text", {"pie-series-label", "movable", "selectable-pie-series-label", "selectable-text-sibling",
-                             "contextMenu", "contextMenu-series-label"});
+    Target t = make("text", {"pie-series-label", "movable", "selectable-pie-series-label",
+                             "selectable-text-sibling", "contextMenu", "contextMenu-series-label"});
     t.attrs = {{"data-series-index", n}, {"data-start-angle", a0}, {"data-end-angle", a1}};
     t.text = text;
     t.parent_text = ParentText{text, t.attrs};
@@ -196,7 +237,7 @@ Target data_label_target(const Value& document, const Element& e) {
     return t;
   }
   const bool total = e.id.size() > 5 && e.id.ends_with("-total");
-  AttrMap m = {{"data-value-original", text},
+  AttrMap m = {{"data-value-original", label_number(document, e, total)},
                {"data-column-index", c},
                {"data-series-index", total ? std::string("total") : s},
                {"data-label-source", "bar"}};
@@ -206,7 +247,8 @@ Target data_label_target(const Value& document, const Element& e) {
   t.attrs = std::move(m);
   // A label of a combination series drawn as a line says so: the toolbar
   // offers that series' line label module.
-  const bool line = target_chart_type(document) == "combo" && e.series && !total && combo_line(document, *e.series);
+  const bool line = target_chart_type(document) == "combo" && e.series && !total &&
+                    combo_line(document, *e.series);
   t.ancestors.group_kind = line ? "line" : "bar";
   t.ancestors.attrs = m2;
   t.parent_text = ParentText{text, std::move(m2)};
@@ -215,8 +257,8 @@ Target data_label_target(const Value& document, const Element& e) {
 
 Target tick_label_target(const Value& document, const Element& e) {
   const std::string side = e.side ? std::string(plv_pptx_scene::side_name(*e.side)) : std::string();
-  Target t = make("text", {side + "Label-text", "contextMenu", "contextMenu-axisLabel", "contextMenu-axisLabel-" + side,
-                           "selectable-text", "doubleClickable"});
+  Target t = make("text", {side + "Label-text", "contextMenu", "contextMenu-axisLabel",
+                           "contextMenu-axisLabel-" + side, "selectable-text", "doubleClickable"});
   AttrMap l = label_attrs(document, e);
   t.attrs = l;
   t.ancestors.group_id = side;
@@ -232,7 +274,9 @@ Target legend_item_target(const Value& document, const Element& e) {
     n = *e.series;
   } else {
     const auto dash = e.id.rfind('-');
-    const std::string_view tail = dash == std::string::npos ? std::string_view(e.id) : std::string_view(e.id).substr(dash + 1);
+    const std::string_view tail = dash == std::string::npos
+                                      ? std::string_view(e.id)
+                                      : std::string_view(e.id).substr(dash + 1);
     n = read_unsigned<std::uint32_t>(tail).value_or(0);
   }
   if (e.id.size() > 10 && (e.id.starts_with("legendIcon-") || e.id.starts_with("legendLine-")))
@@ -262,32 +306,38 @@ Target annotation_target(const Element& e) {
     return t;
   }
   if (const auto region = plv_pptx_engine::shaded_regions::region_id_of(e.id)) {
-    Target t = make("path", {"selectable", "selectable-shadedRegion", "contextMenu", "contextMenu-shadedRegion"});
+    Target t = make("path", {"selectable", "selectable-shadedRegion", "contextMenu",
+                             "contextMenu-shadedRegion"});
     t.attrs = {{"data-shaded-region-id", std::string(*region)}};
     return t;
   }
   if (e.id.size() > 18 && e.id.starts_with("waterfallConnector-")) {
     const std::string k(strip_leading(e.id, "waterfallConnector-"));
-    Target t = make("line", {"waterfall-connector-hover", "hoverLine", "selectable", "selectable-waterfallConnector",
-                             "contextMenu", "contextMenu-waterfallConnector"});
+    Target t = make(
+        "line", {"waterfall-connector-hover", "hoverLine", "selectable",
+                 "selectable-waterfallConnector", "contextMenu", "contextMenu-waterfallConnector"});
     t.attrs = {{"data-connector-index", k}, {"arrow-line-id", "waterfall-connector-" + k}};
     return t;
   }
   if (const auto part = arrow_label_part(e)) {
-    Target t = make("g", {"selectable-text-group", "arrow-label-part-group", "contextMenu", "contextMenu-arrowLabelPart"});
-    t.attrs = {{"data-arrow-label-part-key", "arrowLabelPart::" + part->first + "::" + part->second},
-               {"data-arrow-id", part->first},
-               {"data-arrow-label-part-id", part->second}};
+    Target t = make("g", {"selectable-text-group", "arrow-label-part-group", "contextMenu",
+                          "contextMenu-arrowLabelPart"});
+    t.attrs = {
+        {"data-arrow-label-part-key", "arrowLabelPart::" + part->first + "::" + part->second},
+        {"data-arrow-id", part->first},
+        {"data-arrow-label-part-id", part->second}};
     return t;
   }
-  Target t = make("path", {"selectable", "selectable-arrowLine", "contextMenu", "contextMenu-arrow"});
+  Target t =
+      make("path", {"selectable", "selectable-arrowLine", "contextMenu", "contextMenu-arrow"});
   t.attrs = {{"arrow-line-id", e.key.value_or("")}};
   return t;
 }
 
 Target point_target(const Value& document, const Element& e) {
   if (is_xy(document)) {
-    Target t = make("circle", {"scatter-point", "contextMenu", "contextMenu-scatter", "selectable", "selectable-scatter"});
+    Target t = make("circle", {"scatter-point", "contextMenu", "contextMenu-scatter", "selectable",
+                               "selectable-scatter"});
     const std::uint64_t i = e.key ? read_unsigned<std::uint64_t>(*e.key).value_or(0) : 0;
     const auto scatter = plv_pptx_engine::model::Scatter::load(document);
     if (i < scatter.points.size()) {
@@ -297,12 +347,15 @@ Target point_target(const Value& document, const Element& e) {
                  {"data-index", std::to_string(i)},
                  {"data-size", number_text(p.size)}};
     } else {
-      t.attrs = {{"data-category", ""}, {"data-series-index", "0"}, {"data-index", std::to_string(i)}, {"data-size", ""}};
+      t.attrs = {{"data-category", ""},
+                 {"data-series-index", "0"},
+                 {"data-index", std::to_string(i)},
+                 {"data-size", ""}};
     }
     return t;
   }
-  Target t = make("circle", {"line-point-hitarea", "contextMenu", "contextMenu-linePoint", "selectable",
-                             "selectable-linePoint"});
+  Target t = make("circle", {"line-point-hitarea", "contextMenu", "contextMenu-linePoint",
+                             "selectable", "selectable-linePoint"});
   t.attrs = {{"data-series-index", std::to_string(e.series.value_or(0))},
              {"data-column-index", std::to_string(e.category.value_or(0))}};
   return t;
@@ -313,15 +366,15 @@ std::optional<Target> line_target(const Value& document, const Element& e) {
   if (id.size() <= 4) return std::nullopt;
   if (id.starts_with("line-")) {
     const std::string s = std::to_string(e.series.value_or(0));
-    Target t = make("path", {"line-hover", "series-hover" + s, "hoverLine", "selectable-line", "selectable-line-series" + s,
-                             "contextMenu", "contextMenu-line"});
+    Target t = make("path", {"line-hover", "series-hover" + s, "hoverLine", "selectable-line",
+                             "selectable-line-series" + s, "contextMenu", "contextMenu-line"});
     t.attrs = {{"data-series-index", s}};
     return t;
   }
   if (id.size() > 8 && id.starts_with("areaLine-")) {
     const std::string a = std::to_string(area_series(e));
-    Target t = make("path", {"area-hover", "series-hover" + a, "hoverLine", "selectable-area", "selectable-area-series" + a,
-                             "contextMenu", "contextMenu-area"});
+    Target t = make("path", {"area-hover", "series-hover" + a, "hoverLine", "selectable-area",
+                             "selectable-area-series" + a, "contextMenu", "contextMenu-area"});
     t.attrs = {{"data-series-index", a}};
     return t;
   }
@@ -332,7 +385,8 @@ std::optional<Target> line_target(const Value& document, const Element& e) {
   return std::nullopt;
 }
 
-std::optional<Target> other_target(const Value& document, const plv_pptx_scene::Scene& scene, const Element& e) {
+std::optional<Target> other_target(const Value& document, const plv_pptx_scene::Scene& scene,
+                                   const Element& e) {
   const std::string& id = e.id;
   if (id.size() < 5) return std::nullopt;
   if (id.starts_with("area-")) {
@@ -352,8 +406,9 @@ std::optional<Target> other_target(const Value& document, const plv_pptx_scene::
     const AttrMap title = {{"data-part", "title"}};
     if (id == "sizeKeyTitle" || (id.size() >= 13 && id.starts_with("sizeKeyLabel-"))) {
       const bool is_title = id == "sizeKeyTitle";
-      Target t = make("text", {is_title ? "size-key-title" : "size-key-labels", "selectable", "selectable-sizekey-part",
-                               "contextMenu", "contextMenu-sizekey-part", "movable"});
+      Target t = make("text", {is_title ? "size-key-title" : "size-key-labels", "selectable",
+                               "selectable-sizekey-part", "contextMenu", "contextMenu-sizekey-part",
+                               "movable"});
       const AttrMap p = {{"data-part", is_title ? "title" : "labels"}};
       t.attrs = p;
       t.ancestors.attrs = p;
@@ -361,7 +416,8 @@ std::optional<Target> other_target(const Value& document, const plv_pptx_scene::
       t.parent_text = ParentText{t.text, p};
       return t;
     }
-    Target t = make("rect", {"selectable", "selectable-sizekey-main", "contextMenu", "contextMenu-sizekey-main", "movable"});
+    Target t = make("rect", {"selectable", "selectable-sizekey-main", "contextMenu",
+                             "contextMenu-sizekey-main", "movable"});
     for (const auto& other : scene.elements) {
       if (other.id == "sizeKeyTitle") {
         t.ancestors.attrs = title;
@@ -373,11 +429,13 @@ std::optional<Target> other_target(const Value& document, const plv_pptx_scene::
   }
   if (id.size() > 9 && id.starts_with("axisBreak-")) return break_target(document, e);
   if (id.size() < 9) return std::nullopt;
-  if (id.starts_with("axisLine-") || id.starts_with("tickMark-")) return axis_target(document, scene.elements, e);
+  if (id.starts_with("axisLine-") || id.starts_with("tickMark-"))
+    return axis_target(document, scene.elements, e);
   return std::nullopt;
 }
 
-std::optional<Target> described(const Value& document, const plv_pptx_scene::Scene& scene, const Element& e) {
+std::optional<Target> described(const Value& document, const plv_pptx_scene::Scene& scene,
+                                const Element& e) {
   switch (e.kind) {
     case ElementKind::PlotArea:
     case ElementKind::Axis:
@@ -392,16 +450,20 @@ std::optional<Target> described(const Value& document, const plv_pptx_scene::Sce
     case ElementKind::TickLabel:
       return tick_label_target(document, e);
     case ElementKind::Gridline: {
-      const std::string side = e.side ? std::string(plv_pptx_scene::side_name(*e.side)) : std::string();
-      Target t = make("line", {"hoverLine", "contextMenu", "contextMenu-gridLine", "contextMenu-gridLine-" + side});
+      const std::string side =
+          e.side ? std::string(plv_pptx_scene::side_name(*e.side)) : std::string();
+      Target t = make("line", {"hoverLine", "contextMenu", "contextMenu-gridLine",
+                               "contextMenu-gridLine-" + side});
       t.attrs = {{"data-tick-value", e.key.value_or("")}};
       t.ancestors.group_id = side;
       return t;
     }
     case ElementKind::AxisTitle: {
-      const std::string d = e.id.size() > 9 && e.id.starts_with("axisTitle-") ? e.id.substr(10) : std::string();
+      const std::string d =
+          e.id.size() > 9 && e.id.starts_with("axisTitle-") ? e.id.substr(10) : std::string();
       const Value* id = plv_json::find_path(document, {"axes", d, "axisTitle", "id"});
-      return multiline_target(id && id->is_string() ? id->get<std::string>() : "multiline-" + d + "-title", e);
+      return multiline_target(
+          id && id->is_string() ? id->get<std::string>() : "multiline-" + d + "-title", e);
     }
     case ElementKind::Title:
     case ElementKind::Subtitle:
@@ -415,7 +477,8 @@ std::optional<Target> described(const Value& document, const plv_pptx_scene::Sce
       return multiline_target("multiline-" + e.id, e);
     }
     case ElementKind::Legend:
-      return make("rect", {"selectable", "selectable-legend-main", "contextMenu", "contextMenu-legend-main", "movable"});
+      return make("rect", {"selectable", "selectable-legend-main", "contextMenu",
+                           "contextMenu-legend-main", "movable"});
     case ElementKind::LegendItem:
       return legend_item_target(document, e);
     case ElementKind::Annotation:
@@ -433,7 +496,8 @@ std::optional<Target> described(const Value& document, const plv_pptx_scene::Sce
 }  // namespace
 
 Target background_target(const Value& document, const std::vector<Element>& elements) {
-  Target t = make("rect", {"chart-background", "contextMenu", "contextMenu-generalMenu", "doubleClickable"});
+  Target t = make(
+      "rect", {"chart-background", "contextMenu", "contextMenu-generalMenu", "doubleClickable"});
   if (const Element* label = first_label(elements, "left"))
     t.parent_text = ParentText{text_of(*label), label_attrs(document, *label)};
   return t;
@@ -448,7 +512,8 @@ std::optional<std::pair<std::string, std::string>> arrow_label_part(const Elemen
   return std::make_pair(*e.key, rest);
 }
 
-Target target_for(const Value& document, const plv_pptx_scene::Scene& scene, const std::optional<std::string>& id) {
+Target target_for(const Value& document, const plv_pptx_scene::Scene& scene,
+                  const std::optional<std::string>& id) {
   if (id) {
     if (const Element* e = find_element(scene, *id)) {
       if (auto t = described(document, scene, *e)) return std::move(*t);

@@ -14,6 +14,7 @@
 #include "plv_base/result.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/shape.h"
+#include "plvmac_sim/slide_items.h"
 
 namespace plvmac_sim {
 
@@ -23,6 +24,10 @@ struct Box {
 
 struct DeckChart {
   std::string id;
+  // PowerPoint's id of the chart's shape group on its slide, and its place
+  // in the slide's z-order (0 until the slide numbers it).
+  long long shape_id = 0;
+  long long z = 0;
   std::string document;
   double left = 0, top = 0, width = 0, height = 0;  // the frame, slide points
   std::vector<std::string> order;                   // shape names, back to front
@@ -40,6 +45,17 @@ struct DeckChart {
 struct Slide {
   long long id = 256;
   std::vector<DeckChart> charts;
+  // The slide's other shapes, its layout, speaker notes and whether the
+  // slide show skips it.
+  std::vector<Item> items;
+  std::string layout = "Blank";
+  std::string notes;
+  bool hidden = false;
+  // The next shape id and z-order place the slide gives out.
+  long long next_shape = 2;
+  long long next_z = 1;
+  // Gives every chart without a shape id one, in the slide's order.
+  void number_charts();
 };
 
 class Deck {
@@ -57,7 +73,13 @@ class Deck {
 
   // Applies one chart write (the text of `write.txt`); an error text when it
   // cannot be applied, and the deck is then unchanged.
-  plv_base::Status apply(std::string_view write);
+  // A write of a chart already on a slide changes it there; a new chart
+  // goes on the slide `slide_id` names (the current one when none does).
+  plv_base::Status apply(std::string_view write, std::optional<long long> slide_id = std::nullopt);
+  // The slide holding the chart, or none.
+  Slide* slide_of(std::string_view chart_id);
+  // A slide's shapes, charts and other shapes in z-order, back to front.
+  static std::vector<Shape> shapes_of(const Slide& slide);
   // The slide description (`shapes.txt`) of the current slide.
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).
@@ -78,6 +100,11 @@ class Deck {
   std::size_t redo_depth() const { return redo_.size(); }
   // Steps closed so far (an open step counts once it is closed).
   long steps_closed() const { return closed_; }
+  // Counts every change, undo and redo: a presentation is saved while the
+  // count stands where it stood when it was saved.
+  long revision() const { return revision_; }
+  // Another presentation takes the window: its undo steps are its own.
+  void forget_steps();
 
  private:
   // What an undo step takes back: the slides. PowerPoint's selection is
@@ -93,6 +120,7 @@ class Deck {
   std::vector<Snapshot> undo_, redo_;
   bool step_open_ = false;
   long closed_ = 0;
+  long revision_ = 0;
 };
 
 // The largest write applied: a larger one is refused.

@@ -10,6 +10,7 @@
 
 #include "plv_json/value.h"
 #include "plvmac_sim/deck.h"
+#include "plvmac_sim/office.h"
 #include "plvmac_sim/text_edit.h"
 
 namespace plvmac_sim {
@@ -24,6 +25,9 @@ struct Exports {
   long long (*excel)(long long apply) = nullptr;
   long long (*xl_watch)(long long on) = nullptr;
   long long (*open_sheet)() = nullptr;
+  // PowerPoint's selection or slide in view changed (the library reads the
+  // slide description again).
+  long long (*selected)(long long n) = nullptr;
 };
 
 // What one Excel link request of the VBA came to: the export's code and the
@@ -81,8 +85,13 @@ class Vba {
   std::string theme = "#156082,#E97132,#196B24,#0F9ED5,#A02B93,#4EA72E";
   // Inserts made (operations 3 and 21) and their results.
   std::vector<long long> inserts;
+  // The chart the last insert put on the slide, for PowerPoint to select once
+  // the insert is done, as it selects a shape just added; empty for none.
+  std::string inserted;
   // In-place text editing (operation 9).
   TextEditing text;
+  // The object model the relayed operations act on.
+  Office office;
 
  private:
   std::string read(const std::string& name) const;
@@ -90,7 +99,6 @@ class Vba {
   // The ribbon's insert: the bridge asks the helper for the new chart, the
   // VBA builds its shapes from write.txt and reports the write.
   long long insert_chart();
-  std::string render_slide(const plv_json::Value& arguments);
   // The chart selected in the overlay (the library's chart.txt), else the
   // one PowerPoint has selected alone; empty for none.
   std::string selected_chart() const;
@@ -107,7 +115,6 @@ class Vba {
   // The workbook the watch follows: the first field of xl-watch.txt, else the
   // link's own path.
   std::string watched_book(const std::string& link_path) const;
-  int renders_ = 0;
   // The presentation's folder, as the last Excel link request named it.
   std::string deck_dir_;
   // The last watch answer's marker and what a click on it does: "update",

@@ -172,8 +172,9 @@ class Shown final : public Session {
   bool slide_tab(bool backwards);
   std::string cursor_name(std::int32_t x, std::int32_t y);
   // The element under the pointer or in focus when it changed since the
-  // last report ("" for none), else nothing.
-  std::optional<std::string> take_element_report();
+  // last report ("" for none), else nothing; with `always`, whether or not
+  // it changed (a right press names the element its menu is for).
+  std::optional<std::string> take_element_report(bool always = false);
 
   // Whether the session's current view shows the chart as it stands now,
   // so that showing it builds nothing.

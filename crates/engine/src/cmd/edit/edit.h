@@ -2,6 +2,7 @@
 // Cell entry, set values, selection and the undo and redo commands.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,13 @@ Result begin_edit(Session& session, const Json& params);
 
 // The five Clear commands; `kind` is "all", "formats", "contents", "comments" or "hyperlinks".
 Result clear(Session& session, const Json& params, std::string_view kind);
+
+// A formula that names another workbook does not parse: the rewrite of its own references by
+// `fn`, the references into the other workbook set aside and put back unchanged; none when
+// nothing changes or the rest does not parse either.
+std::optional<std::string> rewrite_around_books(
+    std::string_view text,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 
 // Applies one reference change to every cell formula, array range and defined name.
 void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,

@@ -1,6 +1,7 @@
 // The chart, arrange, window, script and theme rows of the command table, in table order. A row
 // whose handler is null is listed, checked and described like the others but refuses to run.
 #include "cmd/table.h"
+#include "cmd/view/view.h"
 
 namespace cellwright_engine::cmd::extra {
 
@@ -47,12 +48,14 @@ std::vector<CommandSpec> specs() {
           R"~({kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90° turns))~",
           has_doc, nullptr, kJournal | kHistory),
       row(kNone, "view.normal", "Normal", {"View", "Workbook Views"},
-          R"~({sheet?} → {view} (per sheet, saved with the file))~", has_doc, nullptr, kJournal),
+          R"~({sheet?} → {view} (per sheet, saved with the file))~", has_doc, &view_normal,
+          kJournal),
       row(kNone, "view.pageLayout", "Page Layout", {"View", "Workbook Views"},
           R"~({sheet?} → {view}: pages on paper with rulers; headers and footers are edited in place (per sheet, saved with the file))~",
-          has_doc, nullptr, kJournal),
+          has_doc, &view_page_layout, kJournal),
       row(kNone, "view.pageBreakPreview", "Page Break Preview", {"View", "Workbook Views"},
-          R"~({sheet?} → {view} (per sheet, saved with the file))~", has_doc, nullptr, kJournal),
+          R"~({sheet?} → {view} (per sheet, saved with the file))~", has_doc,
+          &view_page_break_preview, kJournal),
       row(kNone, "view.customViews", "Custom Views…", {"View", "Workbook Views"},
           R"~({save?: name, show?: name, delete?: name} → list)~", has_doc, nullptr, kJournal),
       row(kNone, "view.split", "Split", {"View", "Window"},

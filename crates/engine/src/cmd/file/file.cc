@@ -4,6 +4,7 @@
 #include "cmd/file/file.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/sample.h"
@@ -34,15 +35,35 @@ void wipe(std::string& secret) {
 // (for the workbook formats, which would otherwise hold them) and, for xlsx, the objects this
 // version cannot write there. A save that loses something says so instead of reporting a
 // clean save.
-std::vector<std::string> save_warnings(const DocState& doc, const Workbook& encoded,
-                                       FileKind kind) {
+std::vector<std::string> save_warnings(const DocState& doc, const Workbook& encoded, FileKind kind,
+                                       std::string_view target) {
   std::vector<std::string> out;
   if ((kind == FileKind::Xlsx || kind == FileKind::Json) && !doc.lost_on_read.empty()) {
     out.push_back("The saved file lacks " + doc.lost_on_read +
                   " of the file that was opened: they were removed when it was read.");
   }
+  if (kind == FileKind::Json) {
+    if (const auto kept = cellwright_xlsx::write::kept_objects(encoded); kept.any())
+      out.push_back("The saved file lacks " + kept.describe() +
+                    ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
+  }
   if (kind == FileKind::Xlsx) {
-    const auto left = cellwright_xlsx::write::left_out(encoded);
+    auto left =
+        cellwright_xlsx::write::left_out(encoded, cellwright_xlsx::XlsxKind::from_path(target));
+    if (left.macros != 0) {
+      out.push_back(
+          "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold "
+          "them.");
+      left.macros = 0;
+    }
+    if (left.embedded_objects != 0 || left.form_controls != 0) {
+      cellwright_xlsx::DroppedObjects moved;
+      moved.embedded_objects = std::exchange(left.embedded_objects, 0);
+      moved.form_controls = std::exchange(left.form_controls, 0);
+      out.push_back("The saved file lacks " + moved.describe() +
+                    ": rows or columns under them were inserted or deleted, and they cannot "
+                    "move with their cells.");
+    }
     if (left.any()) {
       out.push_back("The saved file lacks " + left.describe() +
                     ": this version cannot write them to xlsx.");
@@ -252,9 +273,20 @@ Result save(Session& s, const Json& params) {
   // The active document may not have moved, but look it up again rather than trust a pointer.
   doc = s.active_doc();
   std::vector<std::string> warnings;
-  if (doc != nullptr) warnings = save_warnings(*doc, to_encode, kind);
+  if (doc != nullptr) warnings = save_warnings(*doc, to_encode, kind, target);
   if (doc != nullptr && (kind == FileKind::Xlsx || kind == FileKind::Json)) {
-    doc->saved = snapshot;
+    // A file that lacks some of what the document holds has not saved it: the document stays
+    // changed, so that closing it asks first.
+    const bool whole = kind == FileKind::Json
+                           ? !cellwright_xlsx::write::kept_objects(to_encode).any()
+                           : !cellwright_xlsx::write::left_out(
+                                  to_encode, cellwright_xlsx::XlsxKind::from_path(target))
+                                  .any();
+    if (whole) {
+      doc->saved = snapshot;
+    } else {
+      doc->saved.reset();
+    }
     doc->path = std::filesystem::path(target);
   }
   return answer_with(s, Json{{"path", target}, {"bytes", bytes.size()}}, std::move(warnings));
@@ -275,7 +307,7 @@ Result save_bytes(Session& s, const Json& params) {
   const auto& bytes = std::get<io::Bytes>(encoded);
   const std::string name = io::file_stem(doc->display_title()).value_or("Book") + "." + format;
   std::vector<std::string> warnings =
-      save_warnings(*doc, *doc->workbook, FileKind::from_path(name));
+      save_warnings(*doc, *doc->workbook, FileKind::from_path(name), name);
   return answer_with(
       s, Json{{"name", name}, {"base64", io::base64_encode(bytes)}, {"bytes", bytes.size()}},
       std::move(warnings));

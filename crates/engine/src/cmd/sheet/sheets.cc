@@ -4,6 +4,7 @@
 
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/params.h"
 #include "cmd/pivot/chart_link.h"
@@ -46,7 +47,16 @@ void rewrite_cells(Workbook& wb, const std::function<ast::Expr(ast::Expr)>& fn) 
     view.cells.for_each([&](CellRef at, const cellwright_model::cell::Cell& cell) {
       if (!cell.formula) return;
       auto tree = cell.formula->expr_arc();
-      if (!tree) return;
+      if (!tree) {
+        if (auto text = edit::rewrite_around_books(cell.formula->text(), fn)) {
+          auto copy = cell;
+          copy.formula = cellwright_model::cell::FormulaRef::make(
+              Formula::stored(*text, cell.formula->array())
+                  .with_file_form(cell.formula->file_form()));
+          updates.emplace_back(at, std::move(copy));
+        }
+        return;
+      }
       auto next = std::make_shared<const ast::Expr>(fn(*tree));
       Formula f = cell.formula->rewritten(next);
       if (f.text() == cell.formula->text()) return;

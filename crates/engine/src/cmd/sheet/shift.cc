@@ -8,6 +8,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
+#include "cellwright_model/preserved.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
@@ -140,7 +141,8 @@ void shift_table_columns(Table& table, std::uint32_t at, std::uint32_t count, bo
   const std::uint64_t end = std::uint64_t{at} + count;
   if (end <= c0 || at > c1) return;
   const std::size_t from = std::max(at, c0) - c0;
-  const std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end, std::uint64_t{c1} + 1) - c0);
+  const std::size_t to =
+      static_cast<std::size_t>(std::min<std::uint64_t>(end, std::uint64_t{c1} + 1) - c0);
   if (table.columns.size() < to) return;
   table.columns.erase(table.columns.begin() + static_cast<std::ptrdiff_t>(from),
                       table.columns.begin() + static_cast<std::ptrdiff_t>(to));
@@ -164,7 +166,8 @@ Anchor shift_anchor(const Sheet& sheet, const Anchor& anchor, const Corner& corn
   const std::uint32_t limit = (columns ? kColCount : kRowCount) - 1;
   auto move = [&](std::uint32_t v, std::uint32_t inside) -> std::uint32_t {
     if (v < at) return v;
-    if (insert) return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{v} + count, limit));
+    if (insert)
+      return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{v} + count, limit));
     if (v < end) return inside;
     return v - count;
   };
@@ -182,9 +185,27 @@ Anchor shift_anchor(const Sheet& sheet, const Anchor& anchor, const Corner& corn
   return out;
 }
 
+namespace {
+
+// Embedded documents and form controls kept from a file sit over cells whose moves they cannot
+// follow: once cells up to their anchors move, they are marked so that a save leaves them out
+// and says so, rather than writing them over other cells.
+void unhold_kept_anchors(Sheet& sheet, std::uint32_t first_row, std::uint32_t first_col) {
+  const auto& kept = sheet.kept;
+  if (!kept || kept->anchors_moved || (kept->embedded_count == 0 && kept->control_count == 0))
+    return;
+  if (first_row > kept->anchor_last_row || first_col > kept->anchor_last_col) return;
+  auto moved = std::make_shared<cellwright_model::preserved::Preserved>(*kept);
+  moved->anchors_moved = true;
+  sheet.kept = std::move(moved);
+}
+
+}  // namespace
+
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
                           bool insert) {
   const Edit edit = line_edit(columns, at, count, insert);
+  unhold_kept_anchors(sheet, columns ? 0 : at, columns ? at : 0);
   // Far corners are measured while the line sizes are still the old ones.
   std::vector<Corner> corners;
   corners.reserve(sheet.charts.size() + sheet.images.size() + sheet.shapes.size());
@@ -195,7 +216,8 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   auto& lines = columns ? sheet.cols : sheet.rows;
   cellwright_model::sheet::LineMap moved;
   for (auto& [line, info] : lines) {
-    if (auto m = map_line(line, columns, at, count, insert)) moved.emplace_hint(moved.end(), *m, info);
+    if (auto m = map_line(line, columns, at, count, insert))
+      moved.emplace_hint(moved.end(), *m, info);
   }
   lines = std::move(moved);
 
@@ -222,9 +244,12 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   map_keys_by_line(sheet.hyperlinks, columns, at, count, insert);
 
   std::size_t k = 0;
-  for (auto& c : sheet.charts) c.anchor = shift_anchor(sheet, c.anchor, corners[k++], columns, at, count, insert);
-  for (auto& i : sheet.images) i.anchor = shift_anchor(sheet, i.anchor, corners[k++], columns, at, count, insert);
-  for (auto& s : sheet.shapes) s.anchor = shift_anchor(sheet, s.anchor, corners[k++], columns, at, count, insert);
+  for (auto& c : sheet.charts)
+    c.anchor = shift_anchor(sheet, c.anchor, corners[k++], columns, at, count, insert);
+  for (auto& i : sheet.images)
+    i.anchor = shift_anchor(sheet, i.anchor, corners[k++], columns, at, count, insert);
+  for (auto& s : sheet.shapes)
+    s.anchor = shift_anchor(sheet, s.anchor, corners[k++], columns, at, count, insert);
 
   // A sparkline whose place is deleted keeps it; one pushed past the last line is dropped,
   // as a comment there would be.
@@ -240,6 +265,8 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
 }
 
 void shift_cell_features(Sheet& sheet, const Edit& edit) {
+  if (edit.kind == Edit::Kind::InsertCells || edit.kind == Edit::Kind::DeleteCells)
+    unhold_kept_anchors(sheet, edit.band.start.row, edit.band.start.col);
   shift_ranges(sheet, edit);
   const bool cells = edit.kind == Edit::Kind::InsertCells || edit.kind == Edit::Kind::DeleteCells;
   std::vector<Table> tables;
@@ -344,7 +371,8 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
   rewrite_rule_texts(workbook, [&](const std::string& text, const std::string& own) {
-    return adjust_text(text, [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); });
+    return adjust_text(text,
+                       [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); });
   });
 }
 

@@ -56,16 +56,30 @@ std::optional<std::string> map_start(std::string_view tag, std::vector<std::stri
 // The value, as written, of the first prefixed attribute with local name "id".
 std::optional<std::string> rel_id_attr(std::string_view tag);
 
-// The first element (or "picture") a worksheet part keeps and its last "pageSetup" id.
+// The elements a worksheet part keeps (the first "picture", "oleObjects" and "controls",
+// each plain or inside an AlternateContent), its last "pageSetup" id and its last
+// "legacyDrawing" id.
 struct SheetScan {
   std::vector<std::pair<std::string, std::string>> fragments;  // (name, text)
   std::optional<std::string> page_setup;
+  std::optional<std::string> legacy_drawing;
 };
 // Scans the root's direct children; none when the text is not well-formed.
 std::optional<SheetScan> scan_sheet(std::string_view text);
 // Adds a scanned element: declares the root's namespaces it lacks and names it.
 void push_fragment(SheetScan& scan, std::string_view text, std::string_view local_name,
                    const std::vector<std::pair<std::string, std::string>>& root_ns);
+
+// Legacy (VML) drawings: the shape types and shapes of a drawing other than the notes'
+// shapes, with their shape-id blocks; none when the drawing does not use the usual "v", "o"
+// and "x" prefixes or cannot be cut into shapes.
+std::optional<cellwright_model::preserved::PreservedVml> vml_shapes(std::string_view text);
+// The last row and column (0-based) the shapes' cell anchors reach.
+std::pair<std::uint32_t, std::uint32_t> vml_extent(std::string_view shapes);
+// A drawing of the kept shapes alone, and a notes drawing written by the model with the kept
+// shapes (and their blocks) added.
+std::string vml_drawing(const cellwright_model::preserved::PreservedVml& vml);
+std::string merge_vml(std::string notes, const cellwright_model::preserved::PreservedVml& vml);
 
 // Writing back.
 using NameMap = std::unordered_map<std::string, std::string>;  // normalised old -> new name
@@ -90,8 +104,11 @@ class SheetKeptOut final : public write::SheetKept {
       write::Out& out);
   std::string elements() const override;
   std::optional<std::string> page_setup_id() const override;
+  std::optional<std::string> lone_vml(write::Rels& rels, write::Out& out) override;
+  std::string notes_vml(std::string generated, std::string_view part, write::Out& out) override;
 
  private:
+  bool anchored_ = false;  // the embedded documents and form controls are written
   NameMap names_;
   IdMap ids_;
   std::shared_ptr<const cellwright_model::preserved::Preserved> kept_;
@@ -109,5 +126,10 @@ write::KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook& w
                                    write::Rels& rels, write::Out& out);
 std::string workbook_elements(const cellwright_model::workbook::Workbook& wb,
                               std::string_view name);
+// The workbook's macro project into a macro-enabled package: the kept parts and relationship
+// as they came when they still hold the model's project, else the model's bytes as the usual
+// "xl/vbaProject.bin". Nothing without a project.
+void write_macros(const cellwright_model::workbook::Workbook& wb, write::Rels& rels,
+                  write::Out& out);
 
 }  // namespace cellwright_xlsx::passthrough

@@ -2,6 +2,7 @@
 // texts, which the dispatcher builds itself.
 #include <array>
 
+#include "menus/reading.h"
 #include "menus/toolbar/common.h"
 
 namespace plv_pptx_ui_model::menus::toolbar::detail {
@@ -145,14 +146,7 @@ std::optional<std::string> multiline_path(const Context& context, const std::str
     const Value* v = context.at(path + ".id");
     return v && plv_json::equal(*v, id);
   };
-  static constexpr std::array<std::string_view, 7> kPaths = {"title",
-                                                             "subtitle",
-                                                             "footnote",
-                                                             "axes.left.axisTitle",
-                                                             "axes.right.axisTitle",
-                                                             "axes.top.axisTitle",
-                                                             "axes.bottom.axisTitle"};
-  for (auto p : kPaths)
+  for (auto p : reading::kTextPaths)
     if (id_at(std::string(p))) return std::string(p);
   const Value* lines = member(doc(context), "multilines");
   if (lines && lines->is_array()) {

@@ -85,9 +85,14 @@ Row number_row(const Value& module, const ToolbarInputsView& inputs) {
   Row row;
   row.label = mr::caption(module, "Number Format");
   const std::string identity = mr::text_or(mr::member(config, "identity"), "");
+  // A label that shows its value and its share has a row for each part's
+  // format: the share's buttons have ids of their own, so a press finds its
+  // own list.
+  const std::string ids =
+      identity.ends_with("-percentage-format") ? "numberFormat.percentage" : "numberFormat";
   const auto at = format_rows_impl::number_format_path(identity, document);
   if (!at) {
-    row.buttons.push_back(button("numberFormat.format", "Format", Act::Disabled{}));
+    row.buttons.push_back(button(ids + ".format", "Format", Act::Disabled{}));
     return row;
   }
   const bool linked = mr::text_or(mr::member(config, "currentMode"), "") == "linked";
@@ -145,7 +150,7 @@ Row number_row(const Value& module, const ToolbarInputsView& inputs) {
                Value::object({{"customFormat", std::move(spec)}, {"mode", Value("custom")}})});
   }
   Button format =
-      button("numberFormat.format",
+      button(ids + ".format",
              mr::text_or(mr::member(config, "formatString"), "Format") + std::string(mr::kDrop),
              Act::Choose{current, *at, std::move(options)});
   format.how = How::NumberFormat{base_format, scale_value ? *scale_value : Value(), stored_sample};
@@ -174,7 +179,7 @@ Row number_row(const Value& module, const ToolbarInputsView& inputs) {
       "\xC3\x97"
       "10^" +
       mr::shortest(scale) + std::string(mr::kDrop);
-  row.buttons.push_back(button("numberFormat.scaleDown", scale_label,
+  row.buttons.push_back(button(ids + ".scaleDown", scale_label,
                                linked || scales.empty()
                                    ? Act(Act::Disabled{})
                                    : Act(Act::Choose{scale_at, *at, std::move(scales)})));

@@ -1,4 +1,5 @@
 #include <array>
+#include <charconv>
 
 #include "menus/reading.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"
@@ -75,26 +76,25 @@ std::optional<std::string> line_limit_target(const Value& description, const Val
     if (!identity || !identity->is_string()) continue;
     const std::string& text = identity->get_ref<const std::string&>();
     if (!reading::starts_with(text, "lineLimit-")) continue;
-    // Only the first such module counts, whatever its lookup finds.
-    const Value id(text.substr(std::string_view("lineLimit-").size()));
-    static constexpr std::array<const char*, 7> kCandidates = {"title",
-                                                               "subtitle",
-                                                               "footnote",
-                                                               "axes.left.axisTitle",
-                                                               "axes.right.axisTitle",
-                                                               "axes.top.axisTitle",
-                                                               "axes.bottom.axisTitle"};
-    for (const char* candidate : kCandidates) {
-      const Value* v = path::get(document, std::string(candidate) + ".id");
-      if (v && plv_json::equal(*v, id)) return std::string(candidate);
+    // The module names its text by the text's document path, which the
+    // module builder found from the text's id; only the first such module
+    // counts, whatever the path names.
+    const std::string at = text.substr(std::string_view("lineLimit-").size());
+    for (std::string_view candidate : reading::kTextPaths) {
+      if (at != candidate) continue;
+      const Value* element = path::get(document, at);
+      return element && element->is_object() ? std::optional<std::string>(at) : std::nullopt;
     }
+    constexpr std::string_view kLines = "multilines.";
     const Value* lines = member_of(&document, "multilines");
-    if (lines && lines->is_array()) {
-      for (std::size_t n = 0; n < lines->size(); ++n) {
-        const Value* line_id = member_of(&(*lines)[n], "id");
-        if (line_id && plv_json::equal(*line_id, id)) return "multilines." + std::to_string(n);
-      }
-    }
+    if (!reading::starts_with(at, kLines) || !lines || !lines->is_array()) return std::nullopt;
+    // The position as the builder writes it: decimal, no leading zero.
+    const std::string_view n = std::string_view(at).substr(kLines.size());
+    std::size_t i = 0;
+    const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), i);
+    if (ec == std::errc() && end == n.data() + n.size() && !n.empty() &&
+        (n.size() == 1 || n[0] != '0') && i < lines->size() && (*lines)[i].is_object())
+      return at;
     return std::nullopt;
   }
   return std::nullopt;

@@ -12,11 +12,18 @@ namespace {
 
 using overlay_geom::Selection;
 
-// The element families that have a card of their own.
-constexpr std::array<std::string_view, 19> kCardFamilies = {
-    "axisLabel-", "totalLabel-", "dataLabel-",  "axisTitle-", "segment-",       "waterfallConnector-", "line-",
-    "area-",      "point-",      "areaLine-",   "slice-",     "seriesLabel-",   "legend",              "axisLine-",
-    "gridline-",  "annotation-hll-", "axisBreak-", "shaded-region-", "directLabel-"};
+// The element families that have a card of their own. The chart's title,
+// subtitle, footnote and text boxes have the text card (font, size, style,
+// colour, line limit) as the axis titles do.
+constexpr std::array<std::string_view, 23> kCardFamilies = {
+    "axisLabel-",      "totalLabel-", "dataLabel-",
+    "axisTitle-",      "segment-",    "waterfallConnector-",
+    "line-",           "area-",       "point-",
+    "areaLine-",       "slice-",      "seriesLabel-",
+    "legend",          "axisLine-",   "gridline-",
+    "annotation-hll-", "axisBreak-",  "shaded-region-",
+    "directLabel-",    "title",       "subtitle",
+    "footnote",        "textBox-"};
 
 }  // namespace
 
@@ -73,9 +80,10 @@ CardTarget OverlayState::card_target() const {
     }
   }
   if (target) {
-    const bool has_card = std::any_of(kCardFamilies.begin(), kCardFamilies.end(),
-                                      [&](std::string_view f) { return starts_with(*target, f); }) ||
-                          is_arrow_part(view->chart.document, *target);
+    const bool has_card =
+        std::any_of(kCardFamilies.begin(), kCardFamilies.end(),
+                    [&](std::string_view f) { return starts_with(*target, f); }) ||
+        is_arrow_part(view->chart.document, *target);
     if (!has_card) return std::string_view(kNoModule);
   }
   std::vector<std::string> keys;

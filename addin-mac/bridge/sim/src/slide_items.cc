@@ -1,0 +1,225 @@
+#include "plvmac_sim/slide_items.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace plvmac_sim {
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An ellipse in the box as four quadratic arcs through its corners' pulls;
+// close enough to a circle for a picture that is looked at.
+std::vector<Seg> ellipse_path(double x, double y, double w, double h) {
+  std::vector<Seg> p;
+  const double cx = x + w / 2, cy = y + h / 2;
+  const int n = 16;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n, mid = 2 * std::numbers::pi * (i - 0.5) / n;
+    const double k = 1 / std::cos(std::numbers::pi / n);
+    Seg s;
+    if (i == 0) {
+      s.op = 'M';
+      s.v[0] = cx + w / 2;
+      s.v[1] = cy;
+    } else {
+      s.op = 'Q';
+      s.v[0] = cx + k * w / 2 * std::cos(mid);
+      s.v[1] = cy + k * h / 2 * std::sin(mid);
+      s.v[2] = cx + w / 2 * std::cos(a);
+      s.v[3] = cy + h / 2 * std::sin(a);
+    }
+    p.push_back(s);
+  }
+  p.push_back(Seg{});
+  return p;
+}
+
+std::vector<Seg> polygon(std::initializer_list<std::pair<double, double>> points) {
+  std::vector<Seg> p;
+  for (auto [px, py] : points) {
+    Seg s;
+    s.op = p.empty() ? 'M' : 'L';
+    s.v[0] = px;
+    s.v[1] = py;
+    p.push_back(s);
+  }
+  p.push_back(Seg{});
+  return p;
+}
+
+Shape text_shape(const Item& item, double x, double y, double w, double h,
+                 const std::string& text) {
+  Shape t;
+  t.name = item.name + " text";
+  t.kind = Kind::Text;
+  t.x = x + 7.2;
+  t.y = y + 3.6;
+  t.w = std::max(1.0, w - 14.4);
+  t.h = std::max(1.0, h - 7.2);
+  t.text = text;
+  const TextRun* first = item.runs.empty() ? nullptr : &item.runs.front();
+  t.font = first && !first->font.empty() ? first->font : item.font;
+  t.size = first && first->size > 0 ? first->size : item.size;
+  t.bold = first && first->bold;
+  t.italic = first && first->italic;
+  t.underline = first && first->underline;
+  const long long c = rgb_of(first && !first->colour.empty() ? first->colour : item.colour);
+  t.colour = c < 0 ? 0 : c;
+  t.align = item.align == "center" ? 2 : item.align == "right" ? 3 : 1;
+  t.wrap = true;
+  t.rotation = item.rotation;
+  return t;
+}
+
+}  // namespace
+
+std::string Item::text() const {
+  std::string out;
+  for (const auto& r : runs) out += r.text;
+  return out;
+}
+
+void Item::set_text(const std::string& text) {
+  TextRun run = runs.empty() ? TextRun{} : runs.front();
+  run.text = text;
+  runs.assign(1, run);
+  if (text.empty()) runs.clear();
+}
+
+void Item::move_by(double dx, double dy) {
+  x += dx;
+  y += dy;
+  x1 += dx;
+  x2 += dx;
+  y1 += dy;
+  y2 += dy;
+  for (auto& m : members) m.move_by(dx, dy);
+}
+
+long long rgb_of(const std::string& colour) {
+  std::string c = colour;
+  if (!c.empty() && c[0] == '#') c.erase(0, 1);
+  if (c.size() != 6) return -1;
+  long long v[3];
+  for (int i = 0; i < 3; ++i) {
+    const int hi = hex_digit(c[2 * i]), lo = hex_digit(c[2 * i + 1]);
+    if (hi < 0 || lo < 0) return -1;
+    v[i] = hi * 16 + lo;
+  }
+  return v[0] | (v[1] << 8) | (v[2] << 16);
+}
+
+std::vector<Shape> drawn(const Item& item) {
+  std::vector<Shape> out;
+  if (!item.visible) return out;
+  if (item.type == kGroup) {
+    for (const auto& m : item.members) {
+      auto own = drawn(m);
+      out.insert(out.end(), own.begin(), own.end());
+    }
+    return out;
+  }
+  Shape s;
+  s.name = item.name;
+  s.x = item.x;
+  s.y = item.y;
+  s.w = item.w;
+  s.h = item.h;
+  s.fill = rgb_of(item.fill);
+  s.line = rgb_of(item.line);
+  s.line_width = s.line >= 0 ? std::max(0.25, item.line_weight) : 0;
+  if (item.type == kLine) {
+    s.kind = Kind::Line;
+    s.x = item.x1;
+    s.y = item.y1;
+    s.w = item.x2 - item.x1;
+    s.h = item.y2 - item.y1;
+    if (s.line < 0) s.line = 0;
+    s.line_width = item.line_weight > 0 ? item.line_weight : 1;
+    out.push_back(s);
+    return out;
+  }
+  if (item.type == kPicture) {
+    // The picture's place: a grey card with its outline, as a stand-in for
+    // its pixels.
+    s.kind = Kind::Rect;
+    s.fill = rgb_of("#D9D9D9");
+    s.line = rgb_of("#7F7F7F");
+    s.line_width = 1;
+    out.push_back(s);
+    return out;
+  }
+  if (item.type == kTable) {
+    const int rows = std::max(1, item.rows), cols = std::max(1, item.cols);
+    const double cw = item.w / cols, rh = item.h / rows;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        Shape cell;
+        cell.name = item.name + " cell";
+        cell.kind = Kind::Rect;
+        cell.x = item.x + c * cw;
+        cell.y = item.y + r * rh;
+        cell.w = cw;
+        cell.h = rh;
+        cell.fill = rgb_of(r == 0 ? "#156082" : r % 2 ? "#CCD9E6" : "#E8EEF4");
+        cell.line = rgb_of("#FFFFFF");
+        cell.line_width = 1;
+        out.push_back(cell);
+        const std::string text =
+            r < static_cast<int>(item.cells.size()) && c < static_cast<int>(item.cells[r].size())
+                ? item.cells[r][c]
+                : std::string();
+        if (!text.empty()) {
+          Shape t = text_shape(item, cell.x, cell.y, cw, rh, text);
+          t.size = 14;
+          t.colour = rgb_of(r == 0 ? "#FFFFFF" : "#000000");
+          out.push_back(t);
+        }
+      }
+    }
+    return out;
+  }
+  s.kind = Kind::Rect;
+  const std::string& p = item.preset;
+  if (p == "ellipse" || p == "donut" || p == "noSmoking") {
+    s.kind = Kind::Freeform;
+    s.path = ellipse_path(item.x, item.y, item.w, item.h);
+  } else if (p == "roundRect" || p == "plaque") {
+    s.kind = Kind::Pill;
+    s.adjust = 0.1667;
+  } else if (p == "triangle") {
+    s.kind = Kind::Freeform;
+    s.path = polygon({{item.x + item.w / 2, item.y},
+                      {item.x + item.w, item.y + item.h},
+                      {item.x, item.y + item.h}});
+  } else if (p == "diamond" || p == "flowChartDecision") {
+    s.kind = Kind::Freeform;
+    s.path = polygon({{item.x + item.w / 2, item.y},
+                      {item.x + item.w, item.y + item.h / 2},
+                      {item.x + item.w / 2, item.y + item.h},
+                      {item.x, item.y + item.h / 2}});
+  } else if (p == "rightArrow" || p == "chevron" || p == "homePlate") {
+    const double head = std::min(item.w / 2, item.h / 2);
+    s.kind = Kind::Freeform;
+    s.path = polygon({{item.x, item.y + item.h * 0.25},
+                      {item.x + item.w - head, item.y + item.h * 0.25},
+                      {item.x + item.w - head, item.y},
+                      {item.x + item.w, item.y + item.h / 2},
+                      {item.x + item.w - head, item.y + item.h},
+                      {item.x + item.w - head, item.y + item.h * 0.75},
+                      {item.x, item.y + item.h * 0.75}});
+  }
+  if (s.fill >= 0 || s.line >= 0) out.push_back(s);
+  const std::string text = item.text();
+  if (!text.empty()) out.push_back(text_shape(item, item.x, item.y, item.w, item.h, text));
+  return out;
+}
+
+}  // namespace plvmac_sim

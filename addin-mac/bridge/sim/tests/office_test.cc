@@ -1,0 +1,118 @@
+// The simulated PowerPoint's object model answering relayed frames as the
+// VBA does: a script of what an agent asks, checked in the answers and in
+// the deck.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "plv_json/json.h"
+#include "plvmac_sim/office.h"
+
+namespace office_test {
+
+using plv_json::Value;
+using plvmac_sim::Deck;
+using plvmac_sim::Office;
+
+struct OfficeTest : ::testing::Test {
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("plvmac-office-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  Value ask(const std::string& frame) {
+    const auto nl = frame.find('\n');
+    auto answer = office.run(frame.substr(2, nl - 2), frame);
+    EXPECT_TRUE(answer) << frame;
+    return plv_json::parse_or(answer.value_or(""), Value());
+  }
+  static std::string code(const Value& v) {
+    const Value* e = plv_json::find(v, "error");
+    return e ? plv_json::find(*e, "code")->get<std::string>() : std::string("ok");
+  }
+  std::filesystem::path folder;
+  Deck deck;
+  Office office{deck, folder.string()};
+};
+
+TEST_F(OfficeTest, FramesBecomeTreesWithArraysAndDecodedTexts) {
+  const Value t = plvmac_sim::frame_tree(
+      "Q\tRunCommands\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t5\ncommands.0.args."
+      "ids.1\t7\n"
+      "commands.1.command\tshape.fill\nx\t12\nbroken\n");
+  EXPECT_EQ(plv_json::dump(t),
+            "{\"commands\":[{\"args\":{\"ids\":[\"5\",\"7\"]},\"command\":\"format.bold\"},{"
+            "\"command\":\"shape.fill\"}],"
+            "\"x\":\"12\"}");
+  // A run with a gap stays an object; a key that is both text and members
+  // keeps the text.
+  EXPECT_EQ(plv_json::dump(plvmac_sim::frame_tree("Q\tX\na.0\t1\na.2\t2\nb\tt\nb.c\tu\n")),
+            "{\"a\":{\"0\":\"1\",\"2\":\"2\"},\"b\":\"t\"}");
+}
+
+TEST_F(OfficeTest, SlidesAndShapesChangeOnlyWhenTheWholeCallHolds) {
+  EXPECT_EQ(code(ask("Q\tAddSlide\nlayout\tTitle Only\ntitle\tPlan\n")), "ok");
+  ASSERT_EQ(deck.slides.size(), 2u);
+  EXPECT_EQ(deck.slides[1].items.front().text(), "Plan");
+  const Value box = ask("Q\tAddTextBox\nindex\t2\nx\t10\ny\t400\nw\t300\ntext\tHello\n");
+  const long long id = plv_json::find(box, "shape_id")->get<std::int64_t>();
+  const long revision = deck.revision();
+  // Refused calls, each with its code, and nothing changed.
+  const std::pair<std::string, std::string> bad[] = {
+      {"Q\tAddSlide\nindex\t9\n", "invalid_args"},
+      {"Q\tAddSlide\nlayout\tNope\n", "not_found"},
+      {"Q\tMoveSlide\nindex\t1\nto_index\t3\n", "invalid_args"},
+      {"Q\tDeleteSlide\nslide_id\t999\n", "not_found"},
+      {"Q\tSetText\nindex\t2\nshape_id\t99\ntext\tx\n", "not_found"},
+      {"Q\tRunCommands\nindex\t2\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t99\n",
+       "not_found"},
+      {"Q\tRunCommands\nindex\t2\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t" +
+           std::to_string(id) + "\ncommands.1.command\tanimation.add\n",
+       "not_supported"},
+      {"Q\tObjectModel\nsegments.0.name\tActivePresentation\nsegments.1.name\tNope\n",
+       "object_model"},
+  };
+  for (const auto& [frame, want] : bad) EXPECT_EQ(code(ask(frame)), want) << frame;
+  EXPECT_EQ(deck.revision(), revision);
+  EXPECT_FALSE(deck.slides[1].items.back().runs.front().bold);
+  // The good command lands, as one change.
+  EXPECT_EQ(
+      code(
+          ask("Q\tRunCommands\nindex\t2\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t" +
+              std::to_string(id) + "\ncommands.0.args.on\ttrue\n")),
+      "ok");
+  EXPECT_TRUE(deck.slides[1].items.back().runs.front().bold);
+  const Value walked =
+      ask("Q\tObjectModel\naction\tget\nsegments.0.name\tActivePresentation\nsegments.1."
+          "name\tSlides\nsegments.2.name\t"
+          "Item\nsegments.2.args.0\ti:2\nsegments.3.name\tShapes\nsegments.4.name\tCount\n");
+  EXPECT_EQ(plv_json::as_double(*plv_json::find(walked, "value")), 2);
+}
+
+TEST_F(OfficeTest, ASavedPresentationOpensAsItWasAndReadOnlyRefusesChanges) {
+  ask("Q\tAddSlide\nlayout\tTitle and Content\ntitle\tOne\nbody\tLine 1\\nLine 2\n");
+  ask("Q\tSetNotes\nindex\t2\ntext\tSay it\n");
+  const std::string file = (folder / "deck.pptx").string();
+  EXPECT_EQ(code(ask("Q\tClosePresentation\n")), "unsaved_changes");
+  EXPECT_EQ(code(ask("Q\tSavePresentation\n")), "invalid_args");
+  EXPECT_EQ(code(ask("Q\tSavePresentation\npath\t" + file + "\n")), "ok");
+  const std::string saved = office.saved_text();
+  EXPECT_EQ(code(ask("Q\tClosePresentation\n")), "ok");
+  EXPECT_EQ(deck.slides.size(), 1u);
+  const Value opened = ask("Q\tOpenPresentation\npath\t" + file + "\nread_only\ttrue\n");
+  EXPECT_EQ(plv_json::find(opened, "name")->get<std::string>(), "deck.pptx");
+  EXPECT_EQ(office.saved_text(), saved);
+  EXPECT_EQ(deck.slides[1].notes, "Say it");
+  for (const char* frame : {"Q\tAddSlide\n", "Q\tSetNotes\nindex\t1\ntext\tx\n",
+                            "Q\tSavePresentation\n", "Q\tCheckEditable\nop\tCreateChart\n"})
+    EXPECT_EQ(code(ask(frame)), "read_only") << frame;
+  EXPECT_EQ(office.saved_text(), saved);
+  std::ofstream(folder / "junk.pptx") << "PK not ours";
+  EXPECT_EQ(code(ask("Q\tOpenPresentation\npath\t" + (folder / "junk.pptx").string() + "\n")),
+            "open_failed");
+}
+
+}  // namespace office_test

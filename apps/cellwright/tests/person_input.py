@@ -1,0 +1,248 @@
+"""The window as a person uses it: real X input (XTest), and the time to the first changed pixel.
+
+Usage: person_input.py PROGRAM WORKDIR. Starts a window manager (openbox) and the program, then
+with real pointer and key events: still clicks on cells, quick drags (press, two moves and
+the release within a tenth of a second), typing into a cell, a click on a ribbon tab, three
+Ctrl+wheel zooms to levels not shown before, and a click on another sheet's tab. After each
+action the window is captured again and again until it has changed and settled; the time from
+the input to the first changed capture is printed for each, and every capture is checked: none
+may be black or half drawn (text as black blocks). The control channel only reads state back.
+
+The times depend on the machine: under a load the software renderer alone can take tens of
+milliseconds a frame. So the bounds are wide, but each is below what a missed repaint costs
+(the window's idle wake comes half a second after its last frame): the fastest try of each
+kind must show within 400 ms, and every try within 3 s; the fastest zoom must have finished its
+glide within 600 ms. Exits non-zero after the last check when any failed."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from cellwright_control import Client, start, window_of
+import xinput
+
+program, work = sys.argv[1], sys.argv[2]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+home = os.path.join(work, "home")
+os.makedirs(home)
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+errlog = open(os.path.join(work, "stderr.txt"), "w+")
+try:
+    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
+except SystemExit:
+    wm.terminate()
+    raise
+c = Client(port)
+win = window_of(proc.pid)
+x = xinput.Display()
+subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
+
+
+def until(pred, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        got = pred()
+        if got:
+            return got
+        time.sleep(0.05)
+    return None
+
+
+def inspect():
+    return c.call("ui.inspect")["result"]
+
+
+def doc():
+    return c.call("document.inspect")["result"]
+
+
+until(lambda: inspect().get("grid"))
+ins = inspect()
+W, H = int(ins["window"][0]), int(ins["window"][1])
+grid_left, grid_top = ins["grid"][0], ins["grid"][1]
+ox, oy = x.origin(win)
+# At 100 % a column is 64 sheet points and a row 20, drawn at 0.8 points each.
+COL, ROW = 64 * 0.8, 20 * 0.8
+
+
+def cell_at(a1):
+    col = ord(a1[0]) - ord("A")
+    row = int(a1[1:]) - 1
+    return ox + grid_left + col * COL + COL / 2, oy + grid_top + row * ROW + ROW / 2
+
+
+def capture():
+    return x.capture(win, W, H)
+
+
+baseline_dark = xinput.dark_share(capture())
+times = {}
+done = {}
+saved = [0]
+
+
+def settle(quiet=0.25, timeout=5):
+    """Waits until the window has not changed for QUIET seconds; answers the last capture."""
+    last = capture()
+    still_since = time.perf_counter()
+    deadline = still_since + timeout
+    while time.perf_counter() < deadline:
+        time.sleep(0.02)
+        now = capture()
+        if now != last:
+            last, still_since = now, time.perf_counter()
+        elif time.perf_counter() - still_since >= quiet:
+            break
+    return last
+
+
+def timed(kind, action, watch=0.8):
+    """Runs ACTION (real input) and captures until the window changed and WATCH seconds have
+    passed; records the time to the first change and checks every capture."""
+    before = settle()
+    t0 = time.perf_counter()
+    action()
+    first = last_change = None
+    prev = before
+    frames = 0
+    while True:
+        cap = capture()
+        t = time.perf_counter() - t0
+        frames += 1
+        dark = xinput.dark_share(cap)
+        if dark > baseline_dark + 0.15:
+            check(False, "%s: a capture %.0f ms after the input is black or half drawn (%.0f %% dark)"
+                  % (kind, t * 1000, dark * 100))
+            saved[0] += 1
+            xinput.write_png(os.path.join(work, "dark-%d.png" % saved[0]), cap, W, H)
+        if first is None and cap != before:
+            first = t
+        if cap != prev:
+            last_change, prev = t, cap
+        if t > max(watch, 3.0 if first is None else watch):
+            break
+    times.setdefault(kind, []).append(first)
+    done.setdefault(kind, []).append(last_change)
+    print("%-22s %s, settled at %s (%d captures)"
+          % (kind, "no change" if first is None else "%.0f ms" % (first * 1000),
+             "-" if last_change is None else "%.0f ms" % (last_change * 1000), frames), flush=True)
+    return first
+
+
+def click(px, py):
+    x.button(True)
+    x.button(False)
+
+
+# Still clicks: the pointer is put on the cell first and stays there.
+for a1 in ("C5", "E8", "G3", "B10", "D12"):
+    px, py = cell_at(a1)
+    x.move(px, py)
+    timed("still click", lambda: click(px, py))
+    check(until(lambda: doc()["selection"] == a1, 3), "a still click selects %s: %s" % (a1, doc()["selection"]))
+
+# Quick drags: press, two moves and the release within a tenth of a second.
+for a, mid, b in (("B3", "C4", "D6"), ("F2", "G4", "H7"), ("C9", "D10", "E12")):
+    (ax, ay), (mx, my), (bx, by) = cell_at(a), cell_at(mid), cell_at(b)
+    x.move(ax, ay)
+
+    def drag():
+        x.button(True)
+        x.move(mx, my)
+        x.move(bx, by)
+        x.button(False)
+    timed("quick drag", drag)
+    check(until(lambda: doc()["selection"] == "%s:%s" % (a, b), 3),
+          "a quick drag selects %s:%s: %s" % (a, b, doc()["selection"]))
+
+# Typing into a cell.
+px, py = cell_at("B2")
+x.move(px, py)
+click(px, py)
+until(lambda: doc()["selection"] == "B2", 3)
+for key in ("7", "4"):
+    timed("typing", lambda: x.tap(key))
+x.tap("Return")
+check(until(lambda: c.call("cell.get", {"cell": "B2"})["result"].get("value") == 74, 3),
+      "typing 74 and Enter enters it in B2: %r" % c.call("cell.get", {"cell": "B2"})["result"])
+
+# A click on the ribbon's Data tab, then back on Home.
+for tab, tx in (("Data", 253), ("Home", 89)):
+    x.move(ox + tx, oy + 42)
+    timed("ribbon click", lambda: click(0, 0))
+    check(until(lambda: inspect()["ui"].get("ribbonTab") == tab, 3),
+          "the %s tab is shown: %r" % (tab, inspect()["ui"].get("ribbonTab")))
+
+# Ctrl+wheel over the grid: three zoom levels the window has not drawn before.
+px, py = cell_at("F10")
+x.move(px, py)
+zooms = []
+for _ in range(3):
+    # As a hand does it: Ctrl goes down a moment before the wheel turns.
+    x.key("Control_L", True)
+    time.sleep(0.05)
+
+    def wheel():
+        x.button(True, 4)
+        x.button(False, 4)
+        time.sleep(0.05)
+        x.key("Control_L", False)
+    timed("ctrl+wheel zoom", wheel, watch=1.2)
+    zooms.append(doc()["sheets"][0].get("zoom"))
+print("zoom levels:", zooms, flush=True)
+
+# A second sheet, then a click on the first one's tab and back.
+c.call("engine.execute", {"command": "home.insertSheet", "params": {}})
+settle()
+names = [s["name"] for s in doc().get("sheets", [])]
+print("sheets:", names, flush=True)
+tabs_y = oy + H - 44
+for tx, want in ((123, 0), (210, 1)):
+    x.move(ox + tx, tabs_y)
+    timed("tab switch", lambda: click(0, 0))
+    check(until(lambda: doc()["activeSheet"] == want, 3),
+          "the tab click shows sheet %d: %r" % (want, doc()["activeSheet"]))
+
+x.move(ox + 5, oy + H - 5)
+xinput.write_png(os.path.join(work, "last.png"), settle(), W, H)
+print("first change (ms):", {k: [None if t is None else round(t * 1000) for t in v] for k, v in times.items()},
+      flush=True)
+print("settled (ms):", {k: [None if t is None else round(t * 1000) for t in v] for k, v in done.items()},
+      flush=True)
+for kind, ts in times.items():
+    got = [t for t in ts if t is not None]
+    check(len(got) == len(ts), "%s: every try changed the window: %r" % (kind, ts))
+    if got:
+        check(min(got) < 0.4, "%s: the fastest try showed within 400 ms: %.0f ms" % (kind, min(got) * 1000))
+        check(max(got) < 3.0, "%s: every try showed within 3 s: %.0f ms" % (kind, max(got) * 1000))
+
+# A zoom glides over a few frames; a glyph atlas built whole for each new size froze it for
+# about a second.
+z = [t for t in done.get("ctrl+wheel zoom", []) if t is not None]
+check(z and min(z) < 0.6, "a new zoom settled within 600 ms: %r" % z)
+
+c.call("app.quit")
+try:
+    proc.wait(20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+    check(False, "the program quits")
+wm.terminate()
+errlog.seek(0)
+err = errlog.read()
+check("internal error" not in err, "no internal error: %s" % err[-2000:])
+if failures:
+    print("%d failure(s)" % len(failures))
+    sys.exit(1)
+print("ok")

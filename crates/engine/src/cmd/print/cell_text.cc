@@ -1,0 +1,314 @@
+// The text of one cell on a printed page: which text, its font and colour, number fitting,
+// wrapping, alignment, overflow into empty neighbours, rotation, underline and strikethrough.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cellwright_engine/display.h"
+#include "cellwright_numfmt/decimal.h"
+#include "cmd/print/render.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_engine::cmd::print {
+
+namespace {
+
+using cellwright_model::style::HAlign;
+using cellwright_model::style::Underline;
+using cellwright_model::style::VAlign;
+using cellwright_numfmt::SectionColour;
+using cellwright_pdf::Font;
+using cellwright_pdf::text_width;
+
+constexpr std::size_t kMaxLines = 2000;
+
+std::string repeat(char c, double count) {
+  const double n = std::clamp(std::floor(count), 1.0, 255.0);
+  return std::string(static_cast<std::size_t>(n), c);
+}
+
+PdfColor section_color(const SectionColour& c) {
+  using K = SectionColour::Kind;
+  switch (c.kind) {
+    case K::Blue:
+      return cellwright_pdf::rgb(0, 0, 255);
+    case K::Cyan:
+      return cellwright_pdf::rgb(0, 255, 255);
+    case K::Green:
+      return cellwright_pdf::rgb(0, 128, 0);
+    case K::Magenta:
+      return cellwright_pdf::rgb(255, 0, 255);
+    case K::Red:
+      return cellwright_pdf::rgb(255, 0, 0);
+    case K::White:
+      return cellwright_pdf::rgb(255, 255, 255);
+    case K::Yellow:
+      return cellwright_pdf::rgb(255, 255, 0);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_lines(std::string_view text, Font font, double size,
+                                    double max_width) {
+  std::vector<std::string> out;
+  const auto width = [&](std::string_view s) { return text_width(font, size, s); };
+  const auto emit = [&](std::string line) {
+    out.push_back(std::move(line));
+    return out.size() > kMaxLines;
+  };
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string line;
+    bool have = false;
+    std::size_t w0 = 0;
+    while (true) {
+      const std::size_t sp = para.find(' ', w0);
+      const std::string_view word =
+          para.substr(w0, sp == std::string_view::npos ? std::string_view::npos : sp - w0);
+      if (!have) {
+        line = std::string(word);
+        have = true;
+      } else {
+        std::string candidate = line + " " + std::string(word);
+        if (width(candidate) <= max_width) {
+          line = std::move(candidate);
+        } else {
+          if (emit(std::move(line))) return out;
+          line = std::string(word);
+        }
+      }
+      // A line still too wide is broken by characters.
+      while (width(line) > max_width && plv_base::utf8::char_count(line) >= 2) {
+        std::size_t cut = 0;
+        double w = 0;
+        for (std::size_t pos = 0; pos < line.size();) {
+          std::size_t next = pos;
+          const char32_t c = plv_base::utf8::decode(line, next);
+          const double cw = size * Font::char_width(font, c) / 1000.0;
+          if (pos > 0 && w + cw > max_width) break;
+          w += cw;
+          pos = next;
+          cut = pos;
+        }
+        if (emit(line.substr(0, cut))) return out;
+        line.erase(0, cut);
+      }
+      if (sp == std::string_view::npos) break;
+      w0 = sp + 1;
+    }
+    if (emit(std::move(line))) return out;
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+bool empty_for_overflow(const Sheet& sheet, std::uint32_t row, std::uint32_t col,
+                        const std::vector<RangeRef>& merged) {
+  const auto* v = sheet.value_ref(row, col);
+  if (v && !v->is_empty()) return false;
+  for (const auto& m : merged)
+    if (m.contains(cellwright_core::addr::CellRef(row, col))) return false;
+  return true;
+}
+
+void print_cell_text(Page& page, const Look& look, const Block& block, std::uint32_t row,
+                     std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
+                     bool merged_cell) {
+  const Sheet& sheet = *block.sheet;
+  const Workbook& wb = *block.workbook;
+  const auto* vp = sheet.value_ref(row, col);
+  if (vp == nullptr || vp->is_empty() || look.hide_value) return;
+  const auto& value = *vp;
+  if (value.is_number() && value.as_number() == 0 && !sheet.show_zeros) return;
+  const auto& st = look.style;
+  const Font font = Font::of(Font::family_for(st.font.name), st.font.bold, st.font.italic);
+  double s = block.scale * std::clamp<double>(st.font.size, 1, 409);
+  const double k = block.k;
+  const double indent = 9.0 * k * st.align.indent;
+  const double room = std::max(cell.w - 4 * k - indent, 0.0);
+  const double zero_w = std::max(s * Font::char_width(font, U'0') / 1000.0, 0.1);
+
+  std::string text;
+  PdfColor color = look.font_color;
+  const auto formatted = display::format(value, st.num_fmt.text(), wb);
+  if (formatted.colour) color = section_color(*formatted.colour);
+  if (look.cf_font_color) color = look.font_color;
+  if (sheet.show_formulas) {
+    text = display::cell_text(wb, sheet, row, col);
+  } else if (value.is_number() && st.num_fmt.text() == "General") {
+    const double n = std::max(std::floor(room / zero_w), 1.0);
+    const auto fit = cellwright_numfmt::decimal::format_general_fit(
+        static_cast<std::uint32_t>(std::min(n, 11.0)), value.as_number());
+    text = fit ? *fit : repeat('#', n);
+  } else {
+    text = display::value_text_as(wb, value, st.num_fmt.text());
+  }
+
+  const int rotation = st.align.rotation;
+  const bool wrap = st.align.wrap;
+  std::vector<std::string> lines;
+  if (!wrap) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    lines.push_back(text);
+  } else if (rotation == 0 || rotation == 255) {
+    lines = wrap_lines(text, font, s, std::max(room, s));
+  } else if (rotation == 90 || rotation == -90) {
+    lines = wrap_lines(text, font, s, std::max(cell.h - 4 * k, s));
+  } else {
+    std::string first = text.substr(0, text.find('\n'));
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    lines.push_back(std::move(first));
+  }
+  double width = lines.empty() ? 0 : text_width(font, s, lines[0]);
+  if (!wrap && st.align.shrink && width > room && width > 0) {
+    s = std::max(s * room / width, 1.0);
+    width = text_width(font, s, lines[0]);
+  }
+  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01) {
+    lines[0] = repeat('#', room / std::max(s * Font::char_width(font, U'#') / 1000.0, 0.1));
+    width = text_width(font, s, lines[0]);
+  }
+
+  HAlign align = st.align.h;
+  switch (align) {
+    case HAlign::Fill:
+    case HAlign::Justify:
+      align = HAlign::Left;
+      break;
+    case HAlign::CenterAcross:
+    case HAlign::Distributed:
+      align = HAlign::Center;
+      break;
+    case HAlign::General:
+      align = value.is_number() ? HAlign::Right
+              : (value.kind() == cellwright_core::value::Kind::Bool || value.is_error())
+                  ? HAlign::Center
+                  : HAlign::Left;
+      break;
+    default:
+      break;
+  }
+  const double line_h = 1.2 * s;
+  const double n = static_cast<double>(std::max<std::size_t>(lines.size(), 1));
+  double first_baseline;
+  switch (st.align.v) {
+    case VAlign::Top:
+      first_baseline = cell.y + 2 * k + 0.8 * s;
+      break;
+    case VAlign::Bottom:
+      first_baseline = cell.y + cell.h - 2 * k - 0.22 * s - line_h * (n - 1);
+      break;
+    default:
+      first_baseline = cell.y + (cell.h - line_h * n) / 2 + line_h / 2 + 0.33 * s;
+      break;
+  }
+
+  // Centre across: the empty neighbours styled the same widen the room.
+  double extension = 0;
+  if (st.align.h == HAlign::CenterAcross && !merged_cell && !wrap && rotation == 0) {
+    double sum = 0;
+    for (std::uint32_t c = col + 1; c <= cellwright_core::addr::kMaxCol && sum < 20000; ++c) {
+      if (!empty_for_overflow(sheet, row, c, merged)) break;
+      if (wb.styles.get(sheet.style_id(row, c)).align.h != HAlign::CenterAcross) break;
+      sum += sheet.col_width(c);
+    }
+    extension = k * sum;
+  }
+  double left = cell.x, right = cell.x + cell.w + extension;
+  const bool overflows = !value.is_number() && !merged_cell && !wrap && rotation != 90 &&
+                         rotation != -90 && extension == 0;
+  if (overflows) {
+    const double needed = indent + 4 * k + width;
+    if (needed > cell.w) {
+      const double excess = needed - cell.w;
+      // The text is clipped to the block, so the walk ends at the block's edge: what lies
+      // beyond could not print, and a row of hidden columns costs no more than the block.
+      const auto spread_right = [&](double want) {
+        double added = 0;
+        for (std::uint32_t c = col + 1; c <= block.last_col && added < want; ++c) {
+          if (!empty_for_overflow(sheet, row, c, merged)) break;
+          added += k * sheet.col_width(c);
+          if (added > 20000) break;
+        }
+        right += added;
+      };
+      const auto spread_left = [&](double want) {
+        double added = 0;
+        for (std::int64_t c = static_cast<std::int64_t>(col) - 1;
+             c >= std::int64_t{block.first_col} && added < want; --c) {
+          if (!empty_for_overflow(sheet, row, static_cast<std::uint32_t>(c), merged)) break;
+          added += k * sheet.col_width(static_cast<std::uint32_t>(c));
+          if (added > 20000) break;
+        }
+        left -= added;
+      };
+      if (align == HAlign::Right) {
+        spread_left(excess);
+      } else if (align == HAlign::Center) {
+        spread_left(excess / 2);
+        spread_right(excess / 2);
+      } else {
+        spread_right(excess);
+      }
+    }
+  }
+
+  const Rect area = block.bounds();
+  page.save();
+  const double clip_l = std::max(left, area.x);
+  const double clip_r = std::min(right, area.x + area.w);
+  page.clip_rect(clip_l, cell.y, clip_r - clip_l, cell.h);
+  if (rotation == 255) {
+    std::string joined;
+    for (const auto& l : lines) joined += l;
+    const std::u32string chars = plv_base::utf8::decode_all(joined);
+    double baseline = cell.y + 2 * k + 0.8 * s;
+    for (std::size_t i = 0; i < chars.size() && i < 500; ++i, baseline += line_h) {
+      if (baseline > cell.y + cell.h + line_h) break;
+      const std::string ch = plv_base::utf8::encode(chars[i]);
+      const double cw = s * Font::char_width(font, chars[i]) / 1000.0;
+      page.text_rotated(font, color, ch, cell.x + (cell.w - cw) / 2, baseline, s, 0);
+    }
+  } else if (rotation != 0) {
+    const double a = std::clamp(rotation, -90, 90) * std::numbers::pi / 180.0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const double shift =
+          a > 0 ? line_h * static_cast<double>(i) : line_h * (n - 1 - static_cast<double>(i));
+      const double x = a > 0 ? cell.x + 2 * k + 0.8 * s * std::sin(a) : cell.x + 2 * k;
+      const double y = a > 0 ? cell.y + cell.h - 2 * k : cell.y + 2 * k + 0.8 * s;
+      page.text_rotated(font, color, lines[i], x + shift, y, s, -a);
+    }
+  } else {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const double baseline = first_baseline + line_h * static_cast<double>(i);
+      if (baseline < cell.y - line_h || baseline - s > cell.y + cell.h) continue;
+      const double lw = i == 0 ? width : text_width(font, s, lines[i]);
+      const double x = align == HAlign::Right    ? cell.x + cell.w - 2 * k - indent - lw
+                       : align == HAlign::Center ? cell.x + (cell.w + extension - lw) / 2
+                                                 : cell.x + 2 * k + indent;
+      page.text_rotated(font, color, lines[i], x, baseline, s, 0);
+      const double stroke = std::max(0.06 * s, 0.2);
+      const auto rule = [&](double y) {
+        page.stroke_line_dashed(color, {}, x, y, x + lw, y, stroke);
+      };
+      if (st.font.underline != Underline::None) {
+        rule(baseline + 0.12 * s);
+        if (st.font.underline == Underline::Double ||
+            st.font.underline == Underline::DoubleAccounting)
+          rule(baseline + 0.24 * s);
+      }
+      if (st.font.strike) rule(baseline - 0.3 * s);
+    }
+  }
+  page.restore();
+}
+
+}  // namespace cellwright_engine::cmd::print

@@ -1,0 +1,466 @@
+// Sheet layouts onto PDF pages: the page loop and placement, the blocks of cells with their
+// fills, gridlines and borders, the printed headings and the header and footer.
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_engine/tables.h"
+#include "cmd/print/render.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_engine::cmd::print {
+
+namespace {
+
+using cellwright_core::addr::CellRef;
+using cellwright_model::sheet::LineIndex;
+using cellwright_model::style::BorderLine;
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::PatternType;
+using cellwright_pdf::Font;
+using cellwright_pdf::PdfDoc;
+
+constexpr PdfColor kGridColor = cellwright_pdf::rgb(0xB0, 0xB0, 0xB0);
+constexpr PdfColor kHeadingFill = cellwright_pdf::rgb(0xF2, 0xF2, 0xF2);
+constexpr PdfColor kHeadingStroke = cellwright_pdf::rgb(0xA0, 0xA0, 0xA0);
+constexpr PdfColor kHeadingText = cellwright_pdf::rgb(0x40, 0x40, 0x40);
+constexpr PdfColor kWhite = cellwright_pdf::rgb(255, 255, 255);
+
+PdfColor pdf_rgb(const cellwright_model::style::Rgb8& c) {
+  return cellwright_pdf::rgb(c.r, c.g, c.b);
+}
+
+bool any_border(const cellwright_model::style::Borders& b) {
+  for (const BorderLine* l : {&b.left, &b.right, &b.top, &b.bottom, &b.diag_down, &b.diag_up})
+    if (l->style != BorderStyle::None) return true;
+  return false;
+}
+
+double grid_width(double scale) { return std::clamp(scale * 0.35, 0.1, 0.5); }
+
+// Everything one sheet's pages share.
+struct SheetPass {
+  const Workbook& workbook;
+  const Sheet& sheet;
+  const SheetLayout& layout;
+  LineIndex rows;
+  LineIndex cols;
+  std::optional<cf::CfCache> cache;
+};
+
+Block make_block(const SheetPass& s, Band rows, Band cols, double x, double y) {
+  Block b;
+  b.workbook = &s.workbook;
+  b.sheet = &s.sheet;
+  b.sheet_index = s.layout.sheet;
+  b.row_index = &s.rows;
+  b.col_index = &s.cols;
+  b.first_row = rows.first;
+  b.last_row = rows.second;
+  b.first_col = cols.first;
+  b.last_col = cols.second;
+  b.scale = s.layout.scale;
+  b.k = s.layout.scale * 0.75;
+  b.xs.reserve(cols.second - cols.first + 2);
+  b.xs.push_back(x);
+  for (std::uint64_t c = cols.first; c <= cols.second; ++c)
+    b.xs.push_back(b.xs.back() + b.k * s.sheet.col_width(static_cast<std::uint32_t>(c)));
+  b.ys.reserve(rows.second - rows.first + 2);
+  b.ys.push_back(y);
+  for (std::uint64_t r = rows.first; r <= rows.second; ++r)
+    b.ys.push_back(b.ys.back() + b.k * s.sheet.row_height(static_cast<std::uint32_t>(r)));
+  return b;
+}
+
+void draw_headings(Page& page, const Block& b, const SheetLayout& l, double x0, double y0,
+                   bool letters, bool numbers) {
+  const double k = b.k;
+  const double size = std::max<double>(l.scale, 0.1) * 9;
+  const double stroke = grid_width(l.scale);
+  const Font font{0};
+  const auto label = [&](const std::string& text, double cx, double baseline) {
+    page.text_rotated(font, kHeadingText, text,
+                      cx - cellwright_pdf::text_width(font, size, text) / 2, baseline, size, 0);
+  };
+  if (letters) {
+    const double h = k * l.heading_height;
+    for (std::uint32_t c = b.first_col; c <= b.last_col; ++c) {
+      const double x = b.xs[c - b.first_col], w = b.xs[c - b.first_col + 1] - x;
+      if (w <= 0) continue;
+      page.fill_rect(kHeadingFill, x, y0, w, h);
+      page.rect_stroke(kHeadingStroke, x, y0, w, h, stroke);
+      label(cellwright_core::addr::col_to_letters(c), x + w / 2, y0 + h / 2 + 0.35 * size);
+    }
+  }
+  if (numbers) {
+    const double w = k * l.heading_width;
+    for (std::uint32_t r = b.first_row; r <= b.last_row; ++r) {
+      const double y = b.ys[r - b.first_row], h = b.ys[r - b.first_row + 1] - y;
+      if (h <= 0) continue;
+      page.fill_rect(kHeadingFill, x0, y, w, h);
+      page.rect_stroke(kHeadingStroke, x0, y, w, h, stroke);
+      label(std::to_string(std::uint64_t{r} + 1), x0 + w / 2, y + h / 2 + 0.35 * size);
+    }
+  }
+}
+
+struct Considered {
+  std::uint32_t row;
+  std::uint32_t col;
+  Look look;
+  std::optional<RangeRef> merge;  // for the top-left cell of a merged range
+};
+
+void draw_block(Page& page, SheetPass& s, const Block& b) {
+  const Rect area = b.bounds();
+  if (area.w <= 0 || area.h <= 0) return;
+  const Sheet& sheet = s.sheet;
+  const RangeRef range(CellRef(b.first_row, b.first_col), CellRef(b.last_row, b.last_col));
+  std::vector<RangeRef> merged;
+  for (const auto& m : sheet.merges)
+    if (m.intersection(range)) merged.push_back(m);
+  const auto in_merge = [&](std::uint32_t r, std::uint32_t c) {
+    for (const auto& m : merged)
+      if (m.contains(CellRef(r, c))) return true;
+    return false;
+  };
+  const bool plain = sheet.cond_formats.empty();
+  const auto worth = [&](std::uint32_t r, std::uint32_t c) {
+    if (!plain) return true;
+    const auto* v = sheet.value_ref(r, c);
+    return (v && !v->is_empty()) || sheet.style_id(r, c) != 0 || sheet.table_at(r, c) != nullptr;
+  };
+  std::vector<CellRef> cells;
+  if (range.cell_count() <= 60000) {
+    for (std::uint32_t r = b.first_row; r <= b.last_row; ++r)
+      for (std::uint32_t c = b.first_col; c <= b.last_col; ++c)
+        if (!in_merge(r, c) && worth(r, c)) cells.emplace_back(r, c);
+  } else {
+    for (auto pc : sheet.cells.iter_range(range)) cells.push_back(pc.pos);
+    for (auto it = sheet.cell_pictures.lower_bound(range.start); it != sheet.cell_pictures.end();
+         ++it)
+      if (range.contains(it->first)) cells.push_back(it->first);
+    std::sort(cells.begin(), cells.end(), [](const CellRef& a, const CellRef& z) {
+      return a.row != z.row ? a.row < z.row : a.col < z.col;
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    std::erase_if(cells,
+                  [&](const CellRef& c) { return in_merge(c.row, c.col) || !worth(c.row, c.col); });
+  }
+  cf::CfCache* cache = s.cache ? &*s.cache : nullptr;
+  std::vector<Considered> looks;
+  looks.reserve(cells.size() + merged.size());
+  const auto consider = [&](std::uint32_t r, std::uint32_t c, std::optional<RangeRef> merge) {
+    Look look = cell_look(s.workbook, s.layout.sheet, sheet, r, c, cache);
+    const auto* v = sheet.value_ref(r, c);
+    const bool keep = look.fill || look.has_cf || merge || (v && !v->is_empty()) ||
+                      any_border(look.style.borders) || sheet.cell_pictures.count(CellRef(r, c));
+    if (keep) looks.push_back(Considered{r, c, std::move(look), merge});
+  };
+  for (const auto& c : cells) consider(c.row, c.col, std::nullopt);
+  for (const auto& m : merged) consider(m.start.row, m.start.col, m);
+
+  page.save();
+  page.clip_rect(area.x, area.y, area.w, area.h);
+  const bool grid = s.layout.settings.gridlines;
+  const double gw = grid_width(s.layout.scale);
+  if (grid) {
+    for (const double x : b.xs)
+      page.stroke_line_dashed(kGridColor, {}, x, area.y, x, area.y + area.h, gw);
+    for (const double y : b.ys)
+      page.stroke_line_dashed(kGridColor, {}, area.x, y, area.x + area.w, y, gw);
+  }
+  const auto rect_of = [&](const Considered& c) {
+    if (c.merge) return b.rect(*c.merge);
+    return b.rect(RangeRef::single(CellRef(c.row, c.col)));
+  };
+  const double k = b.k;
+  for (const auto& c : looks) {
+    const Rect r = rect_of(c);
+    if (r.w <= 0 || r.h <= 0) continue;
+    if (c.look.fill) {
+      page.fill_rect(*c.look.fill, r.x, r.y, r.w, r.h);
+      if (c.merge && grid) page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
+    } else if (c.merge && grid) {
+      page.fill_rect(kWhite, r.x, r.y, r.w, r.h);
+      page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
+    }
+    if (c.look.data_bar) {
+      const double fraction = std::clamp<double>(c.look.data_bar->length, 0, 1);
+      page.fill_rect(pdf_rgb(c.look.data_bar->color), r.x + 1.5 * k, r.y + 1.5 * k,
+                     std::max((r.w - 3 * k) * fraction, 0.0), std::max(r.h - 3 * k, 0.0));
+    }
+  }
+  for (const auto& c : looks) {
+    const Rect r = rect_of(c);
+    auto borders = c.look.style.borders;
+    if (c.merge) {
+      borders.right = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->start.row,
+                                c.merge->end.col, nullptr)
+                          .style.borders.right;
+      borders.bottom = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->end.row,
+                                 c.merge->start.col, nullptr)
+                           .style.borders.bottom;
+    }
+    const auto& wb = s.workbook;
+    draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
+    draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
+    draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
+    draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+    draw_border(page, borders.diag_down, wb, r.x, r.y, r.x + r.w, r.y + r.h, k);
+    draw_border(page, borders.diag_up, wb, r.x, r.y + r.h, r.x + r.w, r.y, k);
+  }
+  for (const auto& c : looks) {
+    const Rect r = rect_of(c);
+    if (const auto pic = sheet.cell_pictures.find(CellRef(c.row, c.col));
+        pic != sheet.cell_pictures.end()) {
+      if (pic->second) draw_cell_picture(page, *pic->second, r, k);
+      continue;
+    }
+    print_cell_text(page, c.look, b, c.row, c.col, r, merged, c.merge.has_value());
+  }
+  page.restore();
+}
+
+void draw_header_footer(Page& page, const SheetLayout& l, std::string_view header,
+                        std::string_view footer, const HfContext& context) {
+  for (const bool is_header : {true, false}) {
+    const std::string_view text = is_header ? header : footer;
+    if (text.empty()) continue;
+    const auto sections = expand_header_footer(text, context);
+    for (int pos = 0; pos < 3; ++pos) {
+      const HfSection& sec = sections[pos];
+      if (plv_base::utf8::trim_white_space(sec.text).empty()) continue;
+      std::vector<std::string_view> lines;
+      std::string_view rest = sec.text;
+      while (lines.size() < 20) {
+        const auto nl = rest.find('\n');
+        lines.push_back(rest.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        rest.remove_prefix(nl + 1);
+      }
+      const double size = std::clamp<double>(sec.size.value_or(10.0f), 1, 72);
+      const Font font = Font::of(Font::kHelvetica, sec.bold, sec.italic);
+      const double n = static_cast<double>(lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double w = cellwright_pdf::text_width(font, size, lines[i]);
+        const double x = pos == 0   ? l.margins[0]
+                         : pos == 1 ? (l.page_width - w) / 2
+                                    : l.page_width - l.margins[1] - w;
+        const double y = is_header ? l.margins[4] + 0.8 * size + 1.2 * size * static_cast<double>(i)
+                                   : l.page_height - l.margins[5] - 0.22 * size -
+                                         1.2 * size * (n - 1 - static_cast<double>(i));
+        page.text_rotated(font, 0, lines[i], x, y, size, 0);
+      }
+    }
+  }
+}
+
+double run_size(const LineIndex& index, const std::vector<Band>& runs) {
+  double sum = 0;
+  for (const auto& r : runs) sum += index.start(r.second + 1) - index.start(r.first);
+  return sum;
+}
+
+}  // namespace
+
+PdfColor resolve_color(const cellwright_model::style::Color& color, const Workbook& workbook,
+                       PdfColor fallback) {
+  if (const auto c = color.resolve(workbook.theme)) return pdf_rgb(*c);
+  return fallback;
+}
+
+PdfColor blend(std::uint32_t rgba) {
+  const auto r = rgba >> 24 & 0xFF, g = rgba >> 16 & 0xFF, b = rgba >> 8 & 0xFF, a = rgba & 0xFF;
+  const auto over = [a](std::uint32_t c) {
+    return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
+  };
+  return cellwright_pdf::rgb(over(r), over(g), over(b));
+}
+
+double Block::x(std::uint32_t col) const {
+  if (col >= first_col && col - first_col < xs.size()) return xs[col - first_col];
+  return xs.front() + k * (col_index->start(col) - col_index->start(first_col));
+}
+
+double Block::y(std::uint32_t row) const {
+  if (row >= first_row && row - first_row < ys.size()) return ys[row - first_row];
+  return ys.front() + k * (row_index->start(row) - row_index->start(first_row));
+}
+
+Rect Block::rect(const RangeRef& r) const {
+  const double x0 = x(r.start.col), y0 = y(r.start.row);
+  return Rect{x0, y0, x(r.end.col + 1) - x0, y(r.end.row + 1) - y0};
+}
+
+Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
+               std::uint32_t col, cf::CfCache* cache) {
+  Look l;
+  if (const auto* t = sheet.table_at(row, col)) {
+    l.style = tables::table_cell_style(wb, sheet_index, *t, row, col);
+  } else {
+    l.style = wb.styles.get(sheet.style_id(row, col));
+  }
+  std::optional<cf::CfLook> c;
+  if (cache && !sheet.cond_formats.empty()) c = cache->look(wb, sheet_index, row, col);
+  auto& st = l.style;
+  if (c) {
+    l.has_cf = true;
+    l.data_bar = c->data_bar;
+    l.hide_value = c->hide_text;
+    if (c->style) {
+      cf::lay_over(st, *c->style);
+      l.cf_font_color = !c->style->font.color.is_auto();
+    }
+  }
+  const auto& fill = st.fill;
+  if (fill.pattern == PatternType::Solid) {
+    if (const auto fg = fill.fg.resolve(wb.theme)) l.fill = pdf_rgb(*fg);
+  } else if (fill.pattern != PatternType::None) {
+    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
+    const auto bg =
+        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
+    const auto mix = [](std::uint8_t f, std::uint8_t b) {
+      return static_cast<std::uint8_t>((3 * b + f) / 4);
+    };
+    l.fill = cellwright_pdf::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  }
+  if (c && c->fill) l.fill = pdf_rgb(*c->fill);
+  l.font_color = resolve_color(st.font.color, wb, 0);
+  return l;
+}
+
+void draw_border(Page& page, const BorderLine& border, const Workbook& workbook, double x1,
+                 double y1, double x2, double y2, double k) {
+  if (border.style == BorderStyle::None) return;
+  const PdfColor color = resolve_color(border.color, workbook, 0);
+  const double d = std::max(k, 0.2);
+  const double thin = std::clamp(k, 0.25, 6.0), medium = std::clamp(2 * k, 0.25, 6.0),
+               thick = std::clamp(3 * k, 0.25, 6.0);
+  const std::vector<double> dashed{4 * d, 2 * d}, dash_dot{4 * d, 1.5 * d, d, 1.5 * d},
+      dash_dot_dot{4 * d, 1.5 * d, d, 1.5 * d, d, 1.5 * d};
+  const auto line = [&](double w, const std::vector<double>& dash) {
+    page.stroke_line_dashed(color, dash, x1, y1, x2, y2, w);
+  };
+  switch (border.style) {
+    case BorderStyle::None:
+      return;
+    case BorderStyle::Thin:
+      return line(thin, {});
+    case BorderStyle::Medium:
+      return line(medium, {});
+    case BorderStyle::Thick:
+      return line(thick, {});
+    case BorderStyle::Dashed:
+      return line(thin, dashed);
+    case BorderStyle::Dotted:
+      return line(thin, {d, d});
+    case BorderStyle::Hair:
+      return line(thin, {0.75 * d, 0.75 * d});
+    case BorderStyle::MediumDashed:
+      return line(medium, dashed);
+    case BorderStyle::DashDot:
+      return line(thin, dash_dot);
+    case BorderStyle::MediumDashDot:
+      return line(medium, dash_dot);
+    case BorderStyle::DashDotDot:
+      return line(thin, dash_dot_dot);
+    case BorderStyle::MediumDashDotDot:
+      return line(medium, dash_dot_dot);
+    case BorderStyle::SlantDashDot:
+      return line(medium, dash_dot);
+    case BorderStyle::Double: {
+      const double w = std::max(0.75 * k, 0.2);
+      const bool horizontal = std::abs(y1 - y2) < 0.001;
+      const double dx = horizontal ? 0 : k, dy = horizontal ? k : 0;
+      page.stroke_line_dashed(color, {}, x1 - dx, y1 - dy, x2 - dx, y2 - dy, w);
+      page.stroke_line_dashed(color, {}, x1 + dx, y1 + dy, x2 + dx, y2 + dy, w);
+      return;
+    }
+  }
+}
+
+plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
+                                                   const std::vector<SheetLayout>& layouts,
+                                                   const RenderInput& input) {
+  PdfDoc doc;
+  doc.info.title = workbook.props.title.empty() ? input.title : workbook.props.title;
+  doc.info.author = workbook.props.author;
+  std::uint64_t total = 0;
+  for (const auto& l : layouts) total += l.pages.size();
+  const auto [date, time] = hf_date_time(workbook, input.unix_ms);
+  std::int64_t p = 0;
+  std::size_t used = 0;
+  for (const auto& l : layouts) {
+    const Sheet* sheet = workbook.sheet(l.sheet);
+    if (sheet == nullptr) continue;
+    SheetPass s{
+        workbook,
+        *sheet,
+        l,
+        LineIndex(sheet->rows, cellwright_core::addr::kMaxRow + 1, sheet->default_row_height),
+        LineIndex(sheet->cols, cellwright_core::addr::kMaxCol + 1, sheet->default_col_width),
+        std::nullopt};
+    if (!sheet->cond_formats.empty()) s.cache.emplace();
+    bool first_of_sheet = true;
+    for (const auto& [ri, ci] : l.pages) {
+      if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
+      ++p;
+      const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
+      const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
+      Page& page = doc.add_page(l.page_width, l.page_height);
+      const double k = l.scale * 0.75;
+      const double pw = std::max<double>(l.page_width - l.margins[0] - l.margins[1], 36);
+      const double ph = std::max<double>(l.page_height - l.margins[2] - l.margins[3], 36);
+      double x0 = l.margins[0], y0 = l.margins[2];
+      if (l.settings.center_h)
+        x0 += std::max((pw - k * (l.heading_width + run_size(s.cols, col_runs))) / 2, 0.0);
+      if (l.settings.center_v)
+        y0 += std::max((ph - k * (l.heading_height + run_size(s.rows, row_runs))) / 2, 0.0);
+      double y = y0 + k * l.heading_height;
+      for (std::size_t r = 0; r < row_runs.size(); ++r) {
+        double x = x0 + k * l.heading_width;
+        double next_y = y;
+        for (std::size_t c = 0; c < col_runs.size(); ++c) {
+          const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
+          draw_block(page, s, b);
+          if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
+          if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
+          x = b.xs.back();
+          next_y = b.ys.back();
+        }
+        y = next_y;
+      }
+      if (l.settings.headings) {
+        page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
+        page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
+      }
+      const auto& ps = l.settings;
+      const bool first = first_of_sheet && ps.different_first;
+      const bool even = !first && ps.different_odd_even && p % 2 == 0;
+      const HfContext context{sheet->name, input.title, input.path, date, time, p, total};
+      draw_header_footer(page, l,
+                         first  ? ps.first_header
+                         : even ? ps.even_header
+                                : ps.header,
+                         first  ? ps.first_footer
+                         : even ? ps.even_footer
+                                : ps.footer,
+                         context);
+      first_of_sheet = false;
+      used += page.content().size();
+      for (const auto& image : page.images())
+        used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
+      if (used > input.budget)
+        return plv_base::fail("the print job needs more than " +
+                              std::to_string(input.budget >> 20) +
+                              " MiB; print fewer pages, a smaller range or fit it to fewer pages");
+    }
+  }
+  Rendered out;
+  out.pages = std::max<std::size_t>(doc.pages.size(), 1);
+  out.bytes = std::move(doc).finish();
+  return out;
+}
+
+}  // namespace cellwright_engine::cmd::print

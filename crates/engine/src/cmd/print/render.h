@@ -1,0 +1,76 @@
+#pragma once
+// The pieces of page rendering that the cell text printer shares with the page loop.
+
+#include <optional>
+#include <vector>
+
+#include "cellwright_engine/cf.h"
+#include "cellwright_model/line_index.h"
+#include "cellwright_model/style.h"
+#include "cmd/print/print.h"
+
+namespace cellwright_engine::cmd::print {
+
+using cellwright_pdf::Page;
+using PdfColor = cellwright_pdf::Color;
+
+// The appearance of one cell on paper: its style with table and conditional looks laid over.
+struct Look {
+  cellwright_model::style::Style style;
+  std::optional<PdfColor> fill;
+  PdfColor font_color = 0;
+  bool cf_font_color = false;  // a conditional format set the font colour
+  std::optional<cf::DataBarLook> data_bar;
+  bool hide_value = false;
+  bool has_cf = false;
+};
+
+Look cell_look(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet,
+               std::uint32_t row, std::uint32_t col, cf::CfCache* cache);
+
+struct Rect {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+};
+
+// The edges of one run of rows by one run of columns on the page.
+struct Block {
+  const Workbook* workbook = nullptr;
+  const Sheet* sheet = nullptr;
+  std::size_t sheet_index = 0;
+  const cellwright_model::sheet::LineIndex* row_index = nullptr;
+  const cellwright_model::sheet::LineIndex* col_index = nullptr;
+  std::uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
+  std::vector<double> xs;  // left edges of the columns and the right edge of the last
+  std::vector<double> ys;
+  double k = 0.75;
+  double scale = 1;
+
+  double x(std::uint32_t col) const;
+  double y(std::uint32_t row) const;
+  Rect rect(const RangeRef& range) const;
+  Rect bounds() const {
+    return Rect{xs.front(), ys.front(), xs.back() - xs.front(), ys.back() - ys.front()};
+  }
+};
+
+void draw_border(Page& page, const cellwright_model::style::BorderLine& border,
+                 const Workbook& workbook, double x1, double y1, double x2, double y2, double k);
+
+// Prints the text of one cell into its rectangle (the merged area's for a merge's top-left).
+void print_cell_text(Page& page, const Look& look, const Block& block, std::uint32_t row,
+                     std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
+                     bool merged_cell);
+
+// The sheet's pictures and shapes over the page's band block (charts are not printed yet).
+void draw_objects(Page& page, const Block& band);
+// A picture in a cell, fitted into the cell less 2 px on each side, centred.
+void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
+                       const Rect& cell, double k);
+
+PdfColor resolve_color(const cellwright_model::style::Color& color, const Workbook& workbook,
+                       PdfColor fallback);
+
+}  // namespace cellwright_engine::cmd::print

@@ -1,0 +1,187 @@
+// Printing against real peers: a workbook written by python3-openpyxl (styles, merges,
+// borders, wrapped and rotated text, headers and footers, print titles, a manual break, fit
+// to page) is printed to PDF; qpdf checks the file, poppler reads its text and pages, and
+// LibreOffice's PDF of the same workbook gives the page count to compare. Page setup written
+// to xlsx is read back by openpyxl.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <png.h>
+
+#include <cstring>
+
+#include "cellwright_model/workbook.h"
+#include "engine_fixture.h"
+
+namespace print_peers_test {
+
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+using engine_fixture::run;
+
+bool have_peers() {
+  return std::filesystem::exists("/usr/bin/soffice") && std::filesystem::exists("/usr/bin/qpdf") &&
+         std::filesystem::exists("/usr/bin/pdfinfo") &&
+         run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty();
+}
+
+int pdf_pages(const std::string& path) {
+  std::smatch m;
+  const std::string info = run("/usr/bin/pdfinfo " + path);
+  if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
+  return std::stoi(m[1]);
+}
+
+struct PrintPeers : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    if (!have_peers()) GTEST_SKIP() << "LibreOffice, qpdf, poppler or python3-openpyxl is missing";
+    char tmpl[] = "/tmp/cw_print_peers_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    s.clock_ms = 1735857000000.0;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(PrintPeers, AnOpenpyxlWorkbookPrintsAsLibreOfficePrintsIt) {
+  const std::string book = at("book.xlsx");
+  ASSERT_EQ(run("/usr/bin/python3 " + std::string(plv_test_data_dir) + "/print_book.py " + book),
+            "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string ours = at("ours.pdf");
+  const Json r = ok(s, "file.exportPdf", Json{{"path", ours}, {"sheets", "all"}}.dump());
+  EXPECT_NE(run("/usr/bin/qpdf --check " + ours).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const Json preview = ok(s, "file.printPreview", R"({"sheets":"all"})");
+  EXPECT_EQ(pdf_pages(ours), preview["pages"].get<int>());
+  EXPECT_EQ(r["pages"], preview["pages"]);
+  // Rows 2 and 3 are tall: 39 rows fill the first page, the manual break after row 50 ends
+  // the second; Report takes four pages and the fitted sheet one.
+  int fit = 0;
+  for (const auto& p : preview["pageList"]) fit += p["sheet"] == "Fit";
+  EXPECT_EQ(fit, 1);
+  EXPECT_EQ(preview["pageList"][0]["rows"], "1:39");
+  EXPECT_EQ(preview["pageList"][1]["rows"], "40:50");
+  EXPECT_EQ(preview["pageList"][2]["rows"].get<std::string>().substr(0, 3), "51:");
+
+  // Rotated text (Turned) is left to the page images, which pdftotext does not read.
+  const std::string text = run("/usr/bin/pdftotext -layout " + ours + " -");
+  for (const char* want :
+       {"Region", "Quarter", "North", "2,469.00", "Merged", "A long note that",
+        "wraps inside its cell", "Confidential", "Page 1 of 5", "Page 4 of 5", "4200"})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
+  // The title row repeats on the second page of Report.
+  const std::string second = run("/usr/bin/pdftotext -f 2 -l 2 " + ours + " -");
+  EXPECT_NE(second.find("Region"), std::string::npos);
+
+  const std::string theirs = at("book.pdf");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
+      " --headless --convert-to pdf " + book + " --outdir " + dir.string() + " 2>&1");
+  EXPECT_EQ(pdf_pages(theirs), pdf_pages(ours));
+}
+
+TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
+  set("A1", "x");
+  set("C30", "y");
+  ok(s, "pageLayout.pageSetup",
+     R"({"orientation":"landscape","paper":"A4","margins":{"left":1.25,"top":0.5},"fitWidth":1,"fitHeight":0,
+         "header":"&LLeft&RPage &P","footer":"&CFoot","titleRows":"1:2","printArea":"A1:C30",
+         "rowBreaks":[11],"colBreaks":["C"],"gridlines":true,"centerH":true})");
+  const std::string xlsx = at("setup.xlsx");
+  ok(s, "file.saveAs", Json{{"path", xlsx}}.dump());
+  const std::string script = at("read.py");
+  std::ofstream(script)
+      << "import openpyxl,sys\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "ps=ws.page_setup\n"
+         "print(ps.orientation, ps.paperSize, ps.fitToWidth, ps.fitToHeight, "
+         "ws.sheet_properties.pageSetUpPr.fitToPage)\n"
+         "print(round(ws.page_margins.left, 4), round(ws.page_margins.top, 4), "
+         "round(ws.page_margins.right, 4))\n"
+         "print(ws.oddHeader.left.text, '|', ws.oddHeader.right.text, '|', "
+         "ws.oddFooter.center.text)\n"
+         "print(ws.print_title_rows, str(ws.print_area))\n"
+         "print([b.id for b in ws.row_breaks.brk], [b.id for b in ws.col_breaks.brk])\n"
+         "print(ws.print_options.gridLines, ws.print_options.horizontalCentered)\n";
+  const std::string out = run("/usr/bin/python3 " + script + " " + xlsx);
+  EXPECT_EQ(out,
+            "landscape 9 1 0 True\n"
+            "1.25 0.5 0.7\n"
+            "Left | Page &P | Foot\n"
+            "$1:$2 ['$A$1:$C$30']\n"
+            "[10] [2]\n"
+            "True True\n");
+}
+
+// A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
+// its printed resolution, and the page image shows the shapes' colours where they stand.
+TEST_F(PrintPeers, AJsonWorkbookPrintsItsPictureAndShapes) {
+  std::vector<std::uint8_t> px(300 * 200 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4)
+    px[i] = 200, px[i + 1] = 30, px[i + 2] = 30, px[i + 3] = 255;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 300;
+  image.height = 200;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr));
+  std::vector<std::uint8_t> bytes(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, px.data(), 0, nullptr));
+  bytes.resize(size);
+
+  cellwright_model::workbook::Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, cellwright_core::value::Value::text("Pictures and shapes"));
+  cellwright_model::features::Image photo;
+  photo.id = 1;
+  photo.anchor.cell = cellwright_core::addr::CellRef(2, 0);
+  photo.anchor.width = 160;  // 120 by 80 points
+  photo.anchor.height = 320.0f / 3;
+  photo.data = bytes;
+  photo.mime = "image/png";
+  sh->images.push_back(photo);
+  cellwright_model::features::Shape box;
+  box.id = 2;
+  box.kind = cellwright_model::features::ShapeKind::Rectangle;
+  box.anchor.cell = cellwright_core::addr::CellRef(2, 4);
+  box.anchor.width = 120;
+  box.anchor.height = 80;
+  box.fill = cellwright_model::style::Color::rgb(0x2060C0);
+  box.text = "Boxed";
+  sh->shapes.push_back(box);
+  const std::string json = at("objects.json");
+  std::ofstream(json) << wb.serialize();
+  ok(s, "file.open", Json{{"path", json}}.dump());
+  const std::string pdf = at("objects.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  EXPECT_NE(run("/usr/bin/qpdf --check " + pdf).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  // 120 by 80 points at 150 dpi is at most 250 by 167 pixels: the 300 by 200 picture is
+  // reduced to 250 by 166.
+  const std::string images = run("/usr/bin/pdfimages -list " + pdf);
+  EXPECT_NE(images.find("250   166  rgb"), std::string::npos) << images;
+  EXPECT_NE(run("/usr/bin/pdftotext " + pdf + " -").find("Boxed"), std::string::npos);
+  run("/usr/bin/pdftoppm -r 72 -png " + pdf + " " + at("page"));
+  // The picture's middle (50.4 + 60, 54 + 40 + 40) shows its red and the box's middle
+  // (50.4 + 192 + 45) its blue, within the rasteriser's rounding.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "near=lambda p,q: all(abs(a-b)<=4 for a,b in zip(p,q))\n"
+         "print(near(im.getpixel((110,134)),(200,30,30)), "
+         "near(im.getpixel((250,134)),(32,96,192)))\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png")), "True True\n");
+}
+
+}  // namespace print_peers_test

@@ -1,0 +1,686 @@
+// Printing: page setup, header and footer codes, pagination, rendering onto PDF pages and
+// the print, preview and export commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "cellwright_engine/io/files.h"
+#include "cmd/print/print.h"
+#include "cmd/print/render.h"
+#include "engine_fixture.h"
+
+namespace print_test {
+
+using namespace cellwright_engine;
+using namespace cellwright_engine::cmd::print;
+using cellwright_core::addr::CellRef;
+using cellwright_core::value::Value;
+using cellwright_model::features::Orientation;
+using cellwright_model::style::BorderLine;
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::Color;
+using cellwright_model::style::PatternType;
+using cellwright_model::style::Style;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+using engine_fixture::run;
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Page setup
+
+struct PageSetup : Book {
+  Json setup(const Json& params) { return ok(s, "pageLayout.pageSetup", params.dump()); }
+  std::string refused(const Json& params) {
+    return fails(s, "pageLayout.pageSetup", params.dump());
+  }
+};
+
+TEST_F(PageSetup, ReadsEveryValueAndAnswersTheWholeSetup) {
+  const Json r = setup({{"orientation", "Landscape"},
+                        {"paper", " US-Letter "},
+                        {"margins", {{"left", 1}}},
+                        {"left", 3},
+                        {"right", 2},
+                        {"header", "&L&A&RPage &P of &N"},
+                        {"footer", 0.4},
+                        {"gridlines", true},
+                        {"headings", "yes"},
+                        {"titleRows", "$1:$2"},
+                        {"titleCols", "B3:C4"},
+                        {"printArea", "Sheet9!A1:B2"},
+                        {"rowBreaks", Json::array({46, "91", 1, 46, -3, "+7", 2.5})},
+                        {"colBreaks", Json::array({"K", "$c", 1, 3, "A", "XFE"})}});
+  const auto& p = sheet().print;
+  EXPECT_EQ(p.orientation, Orientation::Landscape);
+  EXPECT_EQ(p.paper, "US-Letter");
+  EXPECT_EQ(p.margins.left, 1.0f);
+  EXPECT_EQ(p.margins.right, 2.0f);
+  EXPECT_FLOAT_EQ(p.margins.footer, 0.4f);
+  EXPECT_EQ(p.header, "&L&A&RPage &P of &N");
+  EXPECT_TRUE(p.gridlines);
+  EXPECT_FALSE(p.headings);
+  EXPECT_EQ(p.title_rows, std::pair(0u, 1u));
+  EXPECT_EQ(p.title_cols, std::pair(1u, 2u));
+  EXPECT_EQ(p.print_area, RangeRef::parse("A1:B2"));
+  EXPECT_EQ(p.row_breaks, (std::vector<std::uint32_t>{6, 45, 90}));
+  EXPECT_EQ(p.col_breaks, (std::vector<std::uint32_t>{2, 10}));
+  EXPECT_EQ(r["orientation"], "Landscape");
+  EXPECT_EQ(r["row_breaks"], Json::array({6, 45, 90}));
+  for (const char* key : {"paper", "margins", "print_area", "title_rows", "title_cols", "scale",
+                          "fit_to", "center_h", "different_first", "hf_align_with_margins"})
+    EXPECT_TRUE(r.contains(key)) << key;
+  // One undo step takes it all back.
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().print, cellwright_model::features::PrintSettings{});
+}
+
+TEST_F(PageSetup, ScaleAndFitting) {
+  const struct {
+    Json params;
+    std::uint16_t scale;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> fit;
+  } cases[] = {
+      {{{"scale", 5}}, 10, std::nullopt},
+      {{{"scale", 1000}}, 400, std::nullopt},
+      {{{"scale", 99.5}}, 100, std::nullopt},
+      {{{"scale", 80}, {"fitToPage", true}}, 80, std::pair<std::uint16_t, std::uint16_t>(1, 1)},
+      {{{"fitWidth", 1}}, 100, std::pair<std::uint16_t, std::uint16_t>(1, 1)},
+      {{{"fitWidth", "2"}}, 100, std::pair<std::uint16_t, std::uint16_t>(0, 1)},
+      {{{"fitWidth", 2}, {"fitHeight", 99999}},
+       100,
+       std::pair<std::uint16_t, std::uint16_t>(2, 32767)},
+      {{{"fitWidth", 2}, {"fitToPage", false}}, 100, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    s.new_workbook();
+    setup(c.params);
+    EXPECT_EQ(sheet().print.scale, c.scale) << c.params;
+    EXPECT_EQ(sheet().print.fit_to, c.fit) << c.params;
+  }
+  s.new_workbook();
+  setup({{"fitWidth", 1}, {"fitHeight", 3}});
+  setup({{"fitWidth", 2}});
+  EXPECT_EQ(sheet().print.fit_to, (std::pair<std::uint16_t, std::uint16_t>(2, 3)));
+}
+
+TEST_F(PageSetup, RefusalsChangeNothing) {
+  const struct {
+    Json params;
+    const char* message;
+  } cases[] = {
+      {{{"orientation", "sideways"}}, "orientation must be portrait or landscape, not `sideways`"},
+      {{{"paper", "Napkin"}}, "unknown paper size `Napkin`"},
+      {{{"margins", {{"left", -1}}}}, "margin `left` must be a non-negative number of inches"},
+      {{{"top", -0.5}}, "margin `top` must be a non-negative number of inches"},
+      {{{"titleRows", 3}}, "`titleRows` must be text like \"1:2\""},
+      {{{"titleCols", "x:y!"}}, "`titleCols` is not a column range: `x:y!`"},
+      {{{"printArea", "nowhere"}}, "`printArea` is not a range: `nowhere`"},
+      {{{"printArea", 5}}, "`printArea` must be a range like \"A1:F50\""},
+  };
+  for (const auto& c : cases) {
+    Json params = c.params;
+    params["scale"] = 50;  // would change if anything were applied
+    EXPECT_NE(refused(params).find(c.message), std::string::npos) << c.message;
+    EXPECT_EQ(sheet().print.scale, 100);
+  }
+}
+
+TEST_F(PageSetup, ClearsTitlesAndPrintAreaCapsMarginsAndHeaders) {
+  setup({{"titleRows", "1:2"},
+         {"printArea", "A1:C3"},
+         {"margins", {{"left", 25}}},
+         {"header", std::string(300, 'h')}});
+  EXPECT_EQ(sheet().print.margins.left, 20.0f);
+  EXPECT_EQ(sheet().print.header.size(), 255u);
+  setup({{"titleRows", " "}, {"printArea", nullptr}, {"margins", {{"left", -0.0}}}});
+  EXPECT_FALSE(sheet().print.title_rows);
+  EXPECT_FALSE(sheet().print.print_area);
+  EXPECT_EQ(sheet().print.margins.left, 0.0f);
+}
+
+TEST(PrintPaper, NamesSizesAndGeometry) {
+  EXPECT_EQ(known_paper("us_LETTER")->width, 612.0f);
+  EXPECT_EQ(known_paper(" A4 ")->height, 841.89f);
+  EXPECT_EQ(known_paper("11x17")->height, 1224.0f);
+  EXPECT_FALSE(known_paper("A6"));
+  cellwright_model::features::PrintSettings p;
+  p.paper = "Ledger";
+  EXPECT_EQ(page_geometry(p).width, 1224.0f);
+  p.orientation = Orientation::Landscape;
+  EXPECT_EQ(page_geometry(p).width, 792.0f);
+  EXPECT_EQ(page_geometry(p).height, 1224.0f);
+  p.paper = "Napkin";  // stored by another route: prints on Letter
+  EXPECT_EQ(page_geometry(p).width, 792.0f);
+  cellwright_model::features::PrintSettings wide;
+  wide.margins.left = wide.margins.right = 5;
+  wide.margins.top = std::numeric_limits<float>::quiet_NaN();
+  const auto g = page_geometry(wide);
+  EXPECT_FLOAT_EQ(g.margins[0], 270);
+  EXPECT_FLOAT_EQ(g.margins[1], 270);
+  EXPECT_FLOAT_EQ(g.margins[2], 36);
+}
+
+TEST(PrintOptions, ReadsSheetsRangeAndFit) {
+  const auto read = [](const Json& p) { return PrintOptions::from_params(p, "file.print"); };
+  EXPECT_TRUE(std::get<PrintOptions>(read({{"sheets", "workbook"}})).all_sheets);
+  EXPECT_EQ(std::get<PrintOptions>(read({{"range", " Sheet2!B2:C3 "}})).range,
+            RangeRef::parse("B2:C3"));
+  EXPECT_FALSE(std::get<PrintOptions>(read({{"fitToPage", 1}})).fit_to_page);
+  EXPECT_EQ(std::get<PrintOptions>(read({{"fitToPage", false}})).fit_to_page, false);
+  EXPECT_NE(std::get<EngineError>(read({{"sheets", "All"}}))
+                .message.find("`sheets` must be active or all, not `All`"),
+            std::string::npos);
+  EXPECT_NE(std::get<EngineError>(read({{"range", "B2:"}})).message.find("not a range: `B2:`"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// Header and footer codes
+
+TEST(HeaderFooter, SplitJoinAndFields) {
+  EXPECT_EQ(split_header_footer("Hello"), (Sections{"", "Hello", ""}));
+  EXPECT_EQ(join_header_footer(Sections{"", "Hello", ""}), "&CHello");
+  EXPECT_EQ(split_header_footer("&LLeft&CMid&RRight"), (Sections{"Left", "Mid", "Right"}));
+  EXPECT_EQ(join_header_footer(Sections{"Left", "Mid", "Right"}), "&LLeft&CMid&RRight");
+  EXPECT_EQ(split_header_footer("&L&\"Arial,Bold\"Name&RPage &P"),
+            (Sections{"&\"Arial,Bold\"Name", "", "Page &P"}));
+  EXPECT_EQ(split_header_footer("a&&b&\"open"), (Sections{"", "a&&b&\"open", ""}));
+  EXPECT_EQ(split_header_footer("x&"), (Sections{"", "x", ""}));
+  EXPECT_EQ(join_header_footer(Sections{}), "");
+  EXPECT_EQ(codes_to_fields("&LPage &p of &N"), "&LPage &[Page] of &[Pages]");
+  EXPECT_EQ(fields_to_codes("&LPage &[Page] of &[Pages]"), "&LPage &P of &N");
+  EXPECT_EQ(codes_to_fields("a&&b&"), "a&&b");
+  EXPECT_EQ(fields_to_codes("50&"), "50&&");
+  EXPECT_EQ(fields_to_codes("&[page]"), "&[page]");
+  EXPECT_EQ(fields_to_codes("&&[Page]&[Tab]&[Picture]"), "&&[Page]&A&G");
+}
+
+TEST(HeaderFooter, Expansion) {
+  HfContext ctx{"Data", "book.xlsx", "/home/ann/book.xlsx", "1/2/2025", "3:04 PM", 2, 7};
+  const struct {
+    const char* text;
+    int section;
+    HfSection want;
+  } cases[] = {
+      {"&CPage &P of &N", 1, {"Page 2 of 7", std::nullopt, false, false}},
+      {"&P+10", 1, {"12", std::nullopt, false, false}},
+      {"&P-5", 1, {"-3", std::nullopt, false, false}},
+      {"&P+", 1, {"2+", std::nullopt, false, false}},
+      {"&B&BBold?", 1, {"Bold?", std::nullopt, false, false}},
+      {"&R&14&B", 2, {"", 14.0f, true, false}},
+      {"&500", 1, {"", 409.0f, false, false}},
+      {"&0", 1, {"", 1.0f, false, false}},
+      {"&KFF0000Red", 1, {"Red", std::nullopt, false, false}},
+      {"&UText&G", 1, {"Text", std::nullopt, false, false}},
+      {"&\"Times,Bold Italic\"X", 1, {"X", std::nullopt, true, true}},
+      {"&\"Arial,Oblique\"X", 1, {"X", std::nullopt, false, true}},
+      {"&L&A &F &Z &D &T&&",
+       0,
+       {"Data book.xlsx /home/ann/book.xlsx 1/2/2025 3:04 PM&", std::nullopt, false, false}},
+      {"&P-1234567", 1, {"-1234547", std::nullopt, false, false}},
+  };
+  for (const auto& c : cases) {
+    const auto out = expand_header_footer(c.text, ctx);
+    EXPECT_EQ(out[c.section], c.want) << c.text;
+  }
+  // Ten thousand characters are read, no more.
+  std::string huge;
+  for (int i = 0; i < 20000; ++i) huge += "&P";
+  EXPECT_EQ(expand_header_footer(huge, ctx)[1].text.size(), 5000u);
+}
+
+TEST(HeaderFooter, DateAndTimeInLocalTime) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Workbook wb;
+  EXPECT_EQ(hf_date_time(wb, 0), (std::pair<std::string, std::string>("1/1/1970", "12:00 AM")));
+  // 2025-01-02 22:30 UTC is already the 3rd in Tokyo.
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  EXPECT_EQ(hf_date_time(wb, 1735857000000.0).first, "1/3/2025");
+  EXPECT_EQ(hf_date_time(wb, 1735857000000.0).second, "7:30 AM");
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(hf_date_time(wb, -5).first, "10/7/2026");  // before 1970: the fixed reading
+}
+
+// ---------------------------------------------------------------------------------------
+// Pagination
+
+Workbook numbers(std::uint32_t rows, std::uint32_t cols) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t c = 0; c < cols; ++c) sh->set_value(r, c, Value::number(r * 100 + c));
+  return wb;
+}
+
+std::vector<Band> bands(std::initializer_list<Band> b) { return b; }
+
+TEST(PrintPagination, BreaksTitlesAndFitting) {
+  Workbook wb = numbers(30, 2);
+  auto* sh = wb.sheet_mut(0);
+  sh->print.row_breaks = {10, 20};
+  auto l = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands, bands({{0, 9}, {10, 19}, {20, 29}}));
+  EXPECT_EQ(l.col_bands, bands({{0, 1}}));
+  EXPECT_EQ(l.pages.size(), 3u);
+  PrintOptions fit;
+  fit.fit_to_page = true;
+  l = *layout_sheet(wb, 0, fit, std::nullopt);
+  EXPECT_EQ(l.row_bands, bands({{0, 29}}));
+  EXPECT_FALSE(l.use_breaks);
+  EXPECT_FLOAT_EQ(l.scale, 1.0f);
+  // Default rows of 20 px at 100 %: a Letter page holds (792 - 108) / 0.75 / 20 = 45 rows.
+  Workbook tall = numbers(100, 1);
+  l = *layout_sheet(tall, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands, bands({{0, 44}, {45, 89}, {90, 99}}));
+  tall.sheet_mut(0)->print.title_rows = std::pair(0u, 1u);
+  l = *layout_sheet(tall, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands, bands({{0, 44}, {45, 87}, {88, 99}}));
+  EXPECT_EQ(segments(l.title_rows, l.row_bands[0]), bands({{0, 44}}));
+  EXPECT_EQ(segments(l.title_rows, l.row_bands[1]), bands({{0, 1}, {45, 87}}));
+  tall.sheet_mut(0)->print.print_area = RangeRef::parse("A5:A100");
+  l = *layout_sheet(tall, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands.front(), (Band{4, 46}));  // the titles take two rows of the first page too
+  // Hidden rows take no room and stay inside their band.
+  Workbook hidden = numbers(100, 1);
+  for (std::uint32_t r = 10; r < 20; ++r) hidden.sheet_mut(0)->rows[r].hidden = true;
+  l = *layout_sheet(hidden, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands.front(), (Band{0, 54}));
+}
+
+TEST(PrintPagination, FitToWidthShrinksUntilOneColumnBand) {
+  Workbook wb = numbers(200, 40);
+  wb.sheet_mut(0)->print.fit_to = std::pair<std::uint16_t, std::uint16_t>(1, 0);
+  const auto l = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.col_bands.size(), 1u);
+  EXPECT_GT(l.row_bands.size(), 1u);
+  // 40 columns of 64 px are 1920 points; 511.2 points fit between the margins.
+  EXPECT_NEAR(l.scale, 511.2 / 1920, 0.001);
+}
+
+TEST(PrintPagination, RangesHeadingsAndLimits) {
+  Workbook wb = numbers(20, 5);
+  auto* sh = wb.sheet_mut(0);
+  EXPECT_EQ(trim_full(*sh, *RangeRef::parse("A:C")), RangeRef::parse("A1:C20"));
+  EXPECT_EQ(trim_full(*sh, *RangeRef::parse("G:H")), RangeRef::parse("G1"));
+  EXPECT_EQ(trim_full(*sh, *RangeRef::parse("B2:C3")), RangeRef::parse("B2:C3"));
+  cellwright_model::features::Chart chart;
+  chart.anchor.cell = CellRef(25, 7);
+  chart.anchor.width = 200;
+  chart.anchor.height = 100;
+  sh->charts.push_back(chart);
+  EXPECT_EQ(print_range(*sh), RangeRef::parse("A1:K31"));  // the bottom edge lies on row 31
+  Workbook empty;
+  EXPECT_FALSE(print_range(*empty.sheet(0)));
+  empty.sheet_mut(0)->print.print_area = RangeRef::parse("A:C");
+  EXPECT_EQ(print_range(*empty.sheet(0)), RangeRef::parse("A1"));
+
+  Workbook heads = numbers(1, 1);
+  heads.sheet_mut(0)->set_value(12344, 0, Value::number(1));
+  heads.sheet_mut(0)->print.headings = true;
+  EXPECT_FLOAT_EQ(layout_sheet(heads, 0, PrintOptions{}, std::nullopt)->heading_width, 45);
+
+  // A million rows print 2000 bands and say so; fitted to one page they stop at 10 %.
+  Workbook big;
+  big.sheet_mut(0)->set_value(0, 0, Value::number(1));
+  big.sheet_mut(0)->set_value(1048575, 0, Value::number(1));
+  auto l = *layout_sheet(big, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.row_bands.size(), kMaxBands);
+  EXPECT_TRUE(l.truncated);
+  PrintOptions fit;
+  fit.fit_to_page = true;
+  l = *layout_sheet(big, 0, fit, std::nullopt);
+  EXPECT_FLOAT_EQ(l.scale, 0.1f);
+  EXPECT_EQ(l.pages.size(), kMaxPages);
+}
+
+TEST(PrintPagination, SheetsOfAJob) {
+  Workbook wb = numbers(3, 3);
+  wb.sheets.push_back(std::make_shared<Sheet>("Empty"));
+  auto hidden = std::make_shared<Sheet>("Hidden");
+  hidden->set_value(0, 0, Value::number(1));
+  hidden->visibility = cellwright_model::sheet::Visibility::Hidden;
+  wb.sheets.push_back(hidden);
+  PrintOptions all;
+  all.all_sheets = true;
+  auto l = layouts(wb, all);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].sheet, 0u);
+  Workbook blank;
+  l = layouts(blank, all);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].range, RangeRef::parse("A1"));
+  // Pages of a job stop at 2000 across sheets.
+  Workbook many;
+  many.sheet_mut(0)->set_value(0, 0, Value::number(1));
+  many.sheet_mut(0)->set_value(60000, 0, Value::number(1));
+  many.sheets.push_back(std::make_shared<Sheet>(*many.sheets[0]));
+  many.sheets[1]->name = "Two";
+  many.sheets.push_back(std::make_shared<Sheet>(*many.sheets[0]));
+  many.sheets[2]->name = "Three";
+  l = layouts(many, all);
+  std::size_t pages = 0;
+  for (const auto& x : l) pages += x.pages.size();
+  EXPECT_EQ(pages, kMaxPages);
+  EXPECT_EQ(l.size(), 2u);
+  EXPECT_TRUE(l.back().truncated);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering
+
+TEST(PrintRender, BordersFillsAndBlends) {
+  cellwright_pdf::Page page(612, 792);
+  Workbook wb;
+  draw_border(page, BorderLine{BorderStyle::Double, Color()}, wb, 10, 100, 110, 100, 0.75);
+  EXPECT_EQ(page.content(),
+            "0 0 0 RG\n0.563 w [] 0 d\n10 692.75 m 110 692.75 l S\n"
+            "0 0 0 RG\n0.563 w [] 0 d\n10 691.25 m 110 691.25 l S\n");
+  cellwright_pdf::Page dashed(100, 100);
+  draw_border(dashed, BorderLine{BorderStyle::DashDot, Color::rgb(0xFF0000)}, wb, 0, 0, 0, 50, 1);
+  EXPECT_EQ(dashed.content(), "1 0 0 RG\n1 w [4 1.5 1 1.5] 0 d\n0 100 m 0 50 l S\n");
+
+  auto* sh = wb.sheet_mut(0);
+  Style st;
+  st.fill.pattern = PatternType::Gray50;
+  st.fill.fg = Color::rgb(0);
+  st.fill.bg = Color::rgb(0xFFFFFF);
+  sh->set_style(0, 0, wb.styles.intern(st));
+  EXPECT_EQ(cell_look(wb, 0, *sh, 0, 0, nullptr).fill, cellwright_pdf::rgb(0xBF, 0xBF, 0xBF));
+  EXPECT_FALSE(cell_look(wb, 0, *sh, 1, 0, nullptr).fill);
+  EXPECT_EQ(blend(0xFF000080), cellwright_pdf::rgb(255, 127, 127));
+}
+
+Rendered render(const Workbook& wb, const PrintOptions& options = {}) {
+  auto r = render_pdf(wb, layouts(wb, options), RenderInput{"Book1", "", 0});
+  EXPECT_TRUE(r.ok());
+  return r.ok() ? std::move(r).value() : Rendered{};
+}
+
+TEST(PrintRender, MergesGridlinesAndHeaders) {
+  Workbook wb = numbers(4, 4);
+  auto* sh = wb.sheet_mut(0);
+  sh->merges.push_back(*RangeRef::parse("B2:C3"));
+  sh->print.gridlines = true;
+  sh->print.header = "&L&14Big&RSmall";
+  sh->print.footer = "one\ntwo\nthree";
+  const std::string pdf = render(wb).bytes;
+  // The merged area is filled white and outlined: B2:C3 spans 2 × 64 by 2 × 20 px.
+  EXPECT_NE(
+      pdf.find(
+          "1 1 1 rg\n98.4 693 96 30 re f\n0.69 0.69 0.69 RG\n0.35 w [] 0 d\n98.4 693 96 30 re S\n"),
+      std::string::npos);
+  // Big at 14 points at the left margin, Small at 10 points flush with the right margin.
+  EXPECT_NE(pdf.find("/F1 14 Tf\n1 0 0 1 50.4 759.2 Tm\n(Big) Tj"), std::string::npos);
+  const double small =
+      612 - 50.4 - cellwright_pdf::text_width(cellwright_pdf::Font{0}, 10, "Small");
+  EXPECT_NE(pdf.find("/F1 10 Tf\n1 0 0 1 " + cellwright_pdf::n(small) + " 762.4 Tm\n(Small) Tj"),
+            std::string::npos);
+  // The footer's last line sits on the footer margin, the others above it.
+  const double three = (612 - cellwright_pdf::text_width(cellwright_pdf::Font{0}, 10, "three")) / 2;
+  EXPECT_NE(pdf.find("1 0 0 1 " + cellwright_pdf::n(three) + " 23.8 Tm\n(three) Tj"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("Tm\n(one) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find(" 47.8 Tm\n(one) Tj"), std::string::npos);
+}
+
+TEST(PrintRender, CellTextFitsFillsAndOverflows) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->cols[0].size = 60;  // 45 points, 42 of them room for text at 11 points
+  sh->set_value(0, 0, Value::number(123456789012345.0));
+  sh->set_value(1, 0, Value::number(123456.78));
+  Style two;
+  two.num_fmt = "0.00";
+  sh->set_style(1, 0, wb.styles.intern(two));
+  sh->set_value(2, 0, Value::text("long words here"));
+  sh->set_value(3, 0, Value::text("blocked text"));
+  sh->set_value(3, 1, Value::number(1));
+  sh->set_value(4, 0, Value::number(0));
+  sh->set_value(5, 0, Value::text("0"));
+  sh->show_zeros = false;
+  const std::string pdf = render(wb).bytes;
+  EXPECT_NE(pdf.find("(1E+14) Tj"), std::string::npos);  // six digit widths fit
+  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("(long words here) Tj"), std::string::npos);
+  EXPECT_EQ(count(pdf, "(0) Tj"), 1u);  // the text 0 prints, the number 0 does not
+  // The overflowing text (78.3 points) may print across the empty B3; the blocked one not.
+  EXPECT_NE(pdf.find("q\n50.4 693 93 15 re W n\n"), std::string::npos);
+  EXPECT_NE(pdf.find("q\n50.4 678 45 15 re W n\n"), std::string::npos);
+}
+
+TEST(PrintRender, AlignmentRotationAndRules) {
+  using cellwright_model::style::HAlign;
+  using cellwright_model::style::Underline;
+  using cellwright_model::style::VAlign;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t r, std::uint32_t c, const char* text, auto change) {
+    Style st;
+    change(st);
+    sh->set_value(r, c, Value::text(text));
+    sh->set_style(r, c, wb.styles.intern(st));
+  };
+  Style across;
+  across.align.h = HAlign::CenterAcross;
+  styled(0, 0, "Title", [](Style& st) { st.align.h = HAlign::CenterAcross; });
+  sh->set_style(0, 1, wb.styles.intern(across));
+  sh->set_style(0, 2, wb.styles.intern(across));
+  styled(1, 0, "ab", [](Style& st) { st.align.rotation = 255; });
+  styled(2, 0, "up", [](Style& st) { st.align.rotation = 45; });
+  styled(3, 0, "under", [](Style& st) { st.font.underline = Underline::Double; });
+  styled(4, 0, "gone", [](Style& st) { st.font.strike = true; });
+  styled(5, 0, "one two three", [](Style& st) {
+    st.align.wrap = true;
+    st.align.v = VAlign::Bottom;
+  });
+  styled(6, 2, "right side text", [](Style& st) { st.align.h = HAlign::Right; });
+  const std::string pdf = render(wb).bytes;
+  const cellwright_pdf::Font f{0};
+  const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
+  // Where a text was placed: its text matrix, with the baseline in page coordinates.
+  const auto placed = [&](const std::string& text) {
+    std::array<double, 6> m{};
+    const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+    if (at == std::string::npos) return m;
+    const auto start = pdf.rfind('\n', at) + 1;
+    std::istringstream in(pdf.substr(start, at - start));
+    for (auto& v : m) in >> v;
+    m[5] = 792 - m[5];
+    return m;
+  };
+  const auto near = [](const std::array<double, 6>& m, double x, double y) {
+    return std::abs(m[4] - x) < 0.002 && std::abs(m[5] - y) < 0.002;
+  };
+  // Rows are 15 points from 54; a bottom-aligned baseline is 2 px above the bottom, less 0.22 s.
+  const auto bottom = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
+  // Title is centred over A1 and the two empty CenterAcross cells after it (48 + 96 points).
+  EXPECT_TRUE(near(placed("Title"), 50.4 + (144 - width("Title")) / 2, bottom(0)));
+  EXPECT_NE(pdf.find("q\n50.4 723 144 15 re W n\n"), std::string::npos);
+  // Stacked: one character a line, each centred, the first at the top.
+  const double stack_top = 69 + 1.5 + 0.8 * 11;
+  EXPECT_TRUE(near(placed("a"), 50.4 + (48 - width("a")) / 2, stack_top));
+  EXPECT_TRUE(near(placed("b"), 50.4 + (48 - width("b")) / 2, stack_top + 13.2));
+  // 45 degrees: rising to the right from near the bottom-left corner.
+  const auto up = placed("up");
+  EXPECT_EQ((std::array<double, 4>{up[0], up[1], up[2], up[3]}),
+            (std::array<double, 4>{0.707, 0.707, -0.707, 0.707}));
+  EXPECT_TRUE(near(up, 50.4 + 1.5 + 8.8 * std::sin(M_PI / 4), 84 + 15 - 1.5));
+  // Double underline: two rules 0.12 s apart under the baseline; strikethrough 0.3 s above it.
+  const auto rule = [&](double y, double w) {
+    return "0.66 w [] 0 d\n51.9 " + cellwright_pdf::n(792 - y) + " m " +
+           cellwright_pdf::n(51.9 + w) + " " + cellwright_pdf::n(792 - y) + " l S";
+  };
+  EXPECT_NE(pdf.find(rule(bottom(3) + 1.32, width("under"))), std::string::npos);
+  EXPECT_NE(pdf.find(rule(bottom(3) + 2.64, width("under"))), std::string::npos);
+  EXPECT_NE(pdf.find(rule(bottom(4) - 3.3, width("gone"))), std::string::npos);
+  // Wrapped into two lines at the bottom: the last line on the bottom baseline.
+  EXPECT_TRUE(near(placed("three"), 51.9, bottom(5)));
+  EXPECT_TRUE(near(placed("one two"), 51.9, bottom(5) - 13.2));
+  // Right-aligned text overflows to the left into the empty B7.
+  EXPECT_TRUE(
+      near(placed("right side text"), 146.4 + 48 - 1.5 - width("right side text"), bottom(6)));
+  EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
+}
+
+TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 3; ++r)
+    sh->set_value(r, 0, Value::number(r == 0 ? 10 : r == 1 ? 50 : 100));
+  cellwright_model::features::CondFormat f;
+  f.ranges = {*RangeRef::parse("A1:A3")};
+  cellwright_model::features::CfRule::DataBar bar;
+  bar.show_value = false;
+  f.rule.kind = bar;
+  sh->cond_formats.push_back(f);
+  const std::string pdf = render(wb).bytes;
+  // A1's bar: 19 % of the cell's width less 3 px, inset 1.5 px (1.125 points), in the bar's
+  // colour.
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) +
+                     "\n51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
+                     cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re f"),
+            std::string::npos);
+  EXPECT_EQ(pdf.find("(10) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
+}
+
+TEST(PrintRender, WrapLinesBreaksWordsAndCharacters) {
+  const cellwright_pdf::Font f{0};
+  EXPECT_EQ(wrap_lines("aa bb", f, 10, 1000), (std::vector<std::string>{"aa bb"}));
+  EXPECT_EQ(wrap_lines("aa bb", f, 10, 12), (std::vector<std::string>{"aa", "bb"}));
+  EXPECT_EQ(wrap_lines("a\n\nb", f, 10, 100), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(wrap_lines("abcdef", f, 10, 12), (std::vector<std::string>{"ab", "cd", "ef"}));
+  EXPECT_EQ(wrap_lines("W", f, 10, 1), (std::vector<std::string>{"W"}));
+  EXPECT_EQ(wrap_lines(std::string(5000, 'x'), f, 10, 1).size(), 2001u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+struct PrintCommands : Book {
+  std::string dir;
+  void SetUp() override {
+    Book::SetUp();
+    char tmpl[] = "/tmp/print_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    s.clock_ms = 0;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+};
+
+TEST_F(PrintCommands, ExportReturnsBase64OrWritesTheFile) {
+  set("A1", "Hello");
+  set("B2", "42");
+  const Json inline_pdf = ok(s, "file.exportPdf");
+  EXPECT_EQ(inline_pdf["pages"], 1);
+  EXPECT_FALSE(inline_pdf.contains("path"));
+  const auto bytes = io::base64_decode(inline_pdf["base64"].get<std::string>());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), inline_pdf["bytes"].get<std::size_t>());
+  EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 8), "%PDF-1.7");
+
+  const std::string path = dir + "/out.pdf";
+  const Json written = ok(s, "file.exportPdf", Json{{"path", path}}.dump());
+  EXPECT_EQ(written["path"], path);
+  EXPECT_FALSE(written.contains("base64"));
+  EXPECT_EQ(written["bytes"], inline_pdf["bytes"]);
+  const Json printed = ok(s, "file.print", Json{{"path", dir + "/p.PDF"}}.dump());
+  EXPECT_TRUE(printed.contains("base64") && printed.contains("path"));
+
+  EXPECT_NE(run("qpdf --check " + path).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = run("pdftotext " + path + " -");
+  EXPECT_NE(text.find("Hello"), std::string::npos);
+  EXPECT_NE(text.find("42"), std::string::npos);
+  EXPECT_NE(run("pdfinfo " + path).find("Producer:        Cellwright PDF"), std::string::npos);
+
+  EXPECT_NE(fails(s, "file.exportPdf", Json{{"path", dir + "/out.xlsx"}}.dump())
+                .find("must name a .pdf file"),
+            std::string::npos);
+  EXPECT_NE(fails(s, "file.print", Json{{"path", "/nonexistent-dir/x.pdf"}}.dump())
+                .find("/nonexistent-dir/x.pdf: "),
+            std::string::npos);
+  EXPECT_NE(fails(s, "file.exportPdf", R"({"sheets":"All"})")
+                .find("`sheets` must be active or all, not `All`"),
+            std::string::npos);
+}
+
+TEST_F(PrintCommands, AMillionRowsFittedToOnePageStopAtTheLimitAndSaySo) {
+  set("A1", "first");
+  set("A1000000", "last");
+  ok(s, "pageLayout.pageSetup", R"({"fitToPage": true, "printArea": "A:A"})");
+  const Json r = ok(s, "file.exportPdf");
+  EXPECT_EQ(r["pages"], 2000);
+  EXPECT_EQ(r["truncated"], true);
+  const Json preview = ok(s, "file.printPreview", R"({"page": 1})");
+  EXPECT_EQ(preview["page"]["scale"], 10.0);
+  EXPECT_EQ(preview["truncated"], true);
+}
+
+TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {
+  for (int r = 1; r <= 60; ++r) set("A" + std::to_string(r), std::to_string(r));
+  ok(s, "pageLayout.pageSetup", R"({"scale": 85, "paper": "a4"})");
+  const Json all = ok(s, "file.printPreview");
+  EXPECT_EQ(all["pages"], 2);
+  ASSERT_EQ(all["pageList"].size(), 2u);
+  const Json& first = all["pageList"][0];
+  EXPECT_EQ(first["sheet"], "Sheet1");
+  EXPECT_EQ(first["scale"], 85.0);
+  EXPECT_EQ(first["paper"], "a4");
+  EXPECT_EQ(first["orientation"], "portrait");
+  EXPECT_EQ(first["width"], 595.28);
+  EXPECT_EQ(first["columns"], "A:A");
+  EXPECT_EQ(first["rows"].get<std::string>().substr(0, 2), "1:");
+  EXPECT_EQ(ok(s, "file.printPreview", R"({"page":0})")["page"],
+            ok(s, "file.printPreview", R"({"page":1})")["page"]);
+  EXPECT_EQ(ok(s, "file.printPreview", R"({"page":2})")["page"]["page"], 2);
+  EXPECT_NE(fails(s, "file.printPreview", R"({"page":3})").find("there are only 2 pages"),
+            std::string::npos);
+  const Json single = ok(s, "file.printPreview", R"({"range":"Sheet2!B2"})");
+  EXPECT_EQ(single["pageList"][0]["range"], "B2");
+  ok(s, "pageLayout.pageSetup", R"({"fitToPage": true})");
+  const Json fitted = ok(s, "file.printPreview");
+  EXPECT_EQ(fitted["pages"], 1);
+  EXPECT_EQ(ok(s, "file.printPreview", R"({"fitToPage": false})")["pages"], 2);
+  // The PDF has as many pages as the preview lists.
+  const std::string path = dir + "/two.pdf";
+  ok(s, "file.exportPdf", Json{{"path", path}, {"fitToPage", false}}.dump());
+  EXPECT_NE(run("pdfinfo " + path).find("Pages:           2"), std::string::npos);
+}
+
+TEST(PrintRender, AJobPastItsBudgetFails) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto text = std::make_shared<const std::string>(20000, 'x');
+  for (std::uint32_t r = 0; r < 200; ++r) sh->set_value(r, 0, Value::text(text));
+  RenderInput input{"Book1", "", 0, 1u << 20};
+  auto r = render_pdf(wb, layouts(wb, PrintOptions{}), input);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("more than 1 MiB"), std::string::npos) << r.error();
+  input.budget = 8u << 20;
+  EXPECT_TRUE(render_pdf(wb, layouts(wb, PrintOptions{}), input).ok());
+}
+
+}  // namespace print_test

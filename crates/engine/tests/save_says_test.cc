@@ -1,0 +1,396 @@
+// What each save says: for every kind of content a save still cannot keep, the open answer
+// (when the read dropped it), the save's answer, its alert and its journal line name it; a
+// save that keeps everything says nothing. And a save never opens another file than the one
+// it writes: not the workbooks the links name, not the folder's other files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "cellwright_xlsx/package.h"
+#include "engine_fixture.h"
+
+namespace save_says_test {
+
+using namespace cellwright_engine;
+using engine_fixture::Book;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+struct Part {
+  std::string name, content_type, bytes;
+};
+struct Rel {
+  std::string id, type, target;
+  bool external = false;
+};
+
+std::string rels_xml(const std::vector<Rel>& rels) {
+  std::string s =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const Rel& r : rels)
+    s += "<Relationship Id=\"" + r.id + "\" Type=\"" + r.type + "\" Target=\"" + r.target + "\"" +
+         (r.external ? " TargetMode=\"External\"" : "") + "/>";
+  return s + "</Relationships>";
+}
+
+// A one-sheet package: the sheet's cells and elements after them, its relationships, the
+// workbook's own extra relationships and elements after "sheets", and extra parts.
+struct Package {
+  std::string sheet_data =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row><row r=\"2\"><c "
+      "r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>";
+  std::string sheet_tail;
+  std::vector<Rel> sheet_rels;
+  std::vector<Rel> workbook_rels;
+  std::string workbook_tail;
+  std::vector<Part> parts;
+  std::string main_type =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+
+  std::string bytes() const {
+    std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+        main_type + "\"/>";
+    for (const Part& p : parts)
+      if (!p.content_type.empty())
+        types += "<Override PartName=\"/" + p.name + "\" ContentType=\"" + p.content_type + "\"/>";
+    std::vector<Rel> wb = {{"rId1", kRel + "/worksheet", "worksheets/sheet1.xml"}};
+    wb.insert(wb.end(), workbook_rels.begin(), workbook_rels.end());
+    cellwright_xlsx::package::ZipOut z;
+    (void)z.add("[Content_Types].xml", types + "</Types>");
+    (void)z.add("_rels/.rels", rels_xml({{"rId1", kRel + "/officeDocument", "xl/workbook.xml"}}));
+    (void)z.add("xl/workbook.xml",
+                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"" +
+                    kRel +
+                    "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
+                    workbook_tail + "</workbook>");
+    (void)z.add("xl/_rels/workbook.xml.rels", rels_xml(wb));
+    (void)z.add("xl/worksheets/sheet1.xml",
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"" +
+                    kRel + "\"><sheetData>" + sheet_data + "</sheetData>" + sheet_tail +
+                    "</worksheet>");
+    if (!sheet_rels.empty())
+      (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels_xml(sheet_rels));
+    for (const Part& p : parts) (void)z.add(p.name, p.bytes);
+    auto b = std::move(z).finish().value();
+    return std::string(b.begin(), b.end());
+  }
+};
+
+Package with_macros() {
+  Package p;
+  p.main_type = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+  p.workbook_rels = {{"rIdV", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+                      "vbaProject.bin"}};
+  p.parts = {{"xl/vbaProject.bin", "application/vnd.ms-office.vbaProject",
+              std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 macro bytes", 20)}};
+  return p;
+}
+
+Package with_embedded() {
+  Package p;
+  p.sheet_tail =
+      "<oleObjects><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"rIdO\"/></oleObjects>";
+  p.sheet_rels = {{"rIdO", kRel + "/oleObject", "../embeddings/oleObject1.bin"}};
+  p.parts = {{"xl/embeddings/oleObject1.bin",
+              "application/vnd.openxmlformats-officedocument.oleObject", "embedded bytes"}};
+  return p;
+}
+
+Package with_embedded_and_link() {
+  Package p = with_embedded();
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts.push_back(
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"});
+  return p;
+}
+
+Package with_activex() {
+  Package p;
+  p.sheet_tail = "<controls><control shapeId=\"1025\" r:id=\"rIdC\" name=\"Button\"/></controls>";
+  p.sheet_rels = {{"rIdC", kRel + "/control", "../activeX/activeX1.xml"}};
+  p.parts = {{"xl/activeX/activeX1.xml", "application/vnd.ms-office.activeX+xml", "<ax/>"}};
+  return p;
+}
+
+Package with_broken_link() {
+  Package p;
+  p.workbook_tail =
+      "<externalReferences><externalReference r:id=\"rIdGone\"/></externalReferences>";
+  return p;
+}
+
+Package with_pivot() {
+  Package p;
+  p.sheet_rels = {{"rIdP", kRel + "/pivotTable", "../pivotTables/pivotTable1.xml"}};
+  p.parts = {{"xl/pivotTables/pivotTable1.xml", "", "<pivotTableDefinition/>"}};
+  return p;
+}
+
+struct Says : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    char tmpl[] = "/tmp/cw_says_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+  static std::string last_alert(const Session& session) {
+    for (auto it = session.ui_requests.rbegin(); it != session.ui_requests.rend(); ++it)
+      if (it->kind == UiRequest::Kind::Alert) return it->text;
+    return {};
+  }
+  // A part of a file saved in the folder; "<missing>" when it is not there.
+  std::string saved_part(const std::string& file, const std::string& part) const {
+    std::ifstream in(at(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!pkg) return "<not a package>";
+    auto b = pkg->read_limited(part, 1 << 20);
+    if (!b || !b->has_value()) return "<missing>";
+    return std::string((*b)->begin(), (*b)->end());
+  }
+  static std::string joined(const Json& list) {
+    std::string out;
+    if (list.is_array())
+      for (const auto& w : list) out += w.get<std::string>() + "\n";
+    return out;
+  }
+};
+
+// One row per kind of content a save still leaves out: how the document gets it, where it is
+// saved, what the open says (empty: the read keeps it), what the save says, and whether the
+// document holds it (then the save does not count as saving the document).
+TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
+  struct Case {
+    std::string what;
+    std::optional<Package> file;
+    std::function<void(Session&)> then;
+    std::string target;
+    std::string open_says;
+    std::string save_says;
+    bool held;
+  };
+  const auto insert_rows = [](Session& s) { ok(s, "home.insertRows", R"({"rows":"1:1"})"); };
+  const std::vector<Case> cases = {
+      {"a chart inserted in this session", std::nullopt,
+       [](Session& s) {
+         ok(s, "cell.set", R"({"cell":"A1","value":"x"})");
+         ok(s, "cell.set", R"({"cell":"A2","value":"3"})");
+         ok(s, "insert.chart", R"({"range":"A1:A2"})");
+       },
+       "chart.xlsx", "", "The saved file lacks 1 chart: this version cannot write them to xlsx.",
+       true},
+      {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
+       true},
+      {"macros saved as a template without macros", with_macros(), nullptr, "macros.xltx", "",
+       "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
+       true},
+      {"an embedded document whose rows moved", with_embedded(), insert_rows, "moved.xlsx", "",
+       "The saved file lacks 1 embedded document: rows or columns under them were inserted or "
+       "deleted, and they cannot move with their cells.",
+       true},
+      {"an ActiveX control", with_activex(), nullptr, "activex.xlsx",
+       "sheet \"Data\": form controls were dropped: ActiveX controls can hold code",
+       "The saved file lacks 1 form control of the file that was opened: they were removed when it "
+       "was read.",
+       false},
+      {"a link whose part is missing", with_broken_link(), nullptr, "link.xlsx",
+       "links to external workbooks were removed: it refers to a missing relationship",
+       "The saved file lacks 1 link to another workbook of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"an embedded document and a link saved as JSON", with_embedded_and_link(), nullptr,
+       "embedded.json", "",
+       "The saved file lacks 1 embedded document and 1 link to another workbook: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
+      {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
+       "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
+       "was read.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session fresh;
+    fresh.new_workbook();
+    Session& s = fresh;
+    if (c.file) {
+      write("in.xlsm", c.file->bytes());
+      s.ui_requests.clear();
+      const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
+      if (c.open_says.empty()) {
+        EXPECT_FALSE(opened.contains("warnings") && !opened["warnings"].empty()) << opened.dump();
+      } else {
+        EXPECT_NE(joined(opened["warnings"]).find(c.open_says), std::string::npos) << opened.dump();
+        EXPECT_NE(last_alert(s).find(c.open_says), std::string::npos) << last_alert(s);
+      }
+    }
+    if (c.then) c.then(s);
+    s.ui_requests.clear();
+    const Json saved = ok(s, "file.save", Json{{"path", at(c.target)}}.dump());
+    EXPECT_NE(joined(saved["warnings"]).find(c.save_says), std::string::npos) << saved.dump();
+    EXPECT_NE(last_alert(s).find(c.save_says), std::string::npos) << last_alert(s);
+    ASSERT_FALSE(s.journal.empty());
+    EXPECT_EQ(s.journal.back().id, "file.save");
+    EXPECT_NE(joined(Json::parse(s.journal.back().params)["warnings"]).find(c.save_says),
+              std::string::npos)
+        << s.journal.back().params;
+    EXPECT_EQ(s.active_doc()->modified(), c.held);
+  }
+}
+
+TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
+  struct Case {
+    std::string what;
+    std::optional<Package> file;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"a new workbook", std::nullopt, "new.xlsx"},
+      {"macros saved as .xlsm", with_macros(), "macros.xlsm"},
+      {"macros saved as a template with macros", with_macros(), "macros.xltm"},
+      {"macros saved as JSON", with_macros(), "macros.json"},
+      {"an embedded document", with_embedded(), "embedded.xlsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session fresh;
+    fresh.new_workbook();
+    Session& s = fresh;
+    if (c.file) {
+      write("in.xlsm", c.file->bytes());
+      const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
+      EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+    }
+    s.ui_requests.clear();
+    const Json saved = ok(s, "file.save", Json{{"path", at(c.target)}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    EXPECT_TRUE(s.ui_requests.empty());
+    EXPECT_FALSE(Json::parse(s.journal.back().params).contains("warnings"));
+    EXPECT_FALSE(s.active_doc()->modified());
+  }
+  // The macro project went into the .xlsm as it came.
+  EXPECT_EQ(saved_part("macros.xlsm", "xl/vbaProject.bin"), with_macros().parts[0].bytes);
+}
+
+// The links of a workbook name other files; the folder's other files may not even be readable.
+// Opening and saving, in place and into another folder, opens none of them: each is a FIFO
+// without a writer (opening one for reading would wait for ever) and unreadable besides. The
+// copy saved elsewhere names the linked workbook from its own folder.
+TEST_F(Says, ARoundTripOpensNoOtherFile) {
+  Package p;
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts = {{"xl/externalLinks/externalLink1.xml",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+              "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"" +
+                  kRel +
+                  "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"P\"/></sheetNames>"
+                  "</externalBook></externalLink>"},
+             {"xl/externalLinks/_rels/externalLink1.xml.rels", "",
+              rels_xml({{"rId1", kRel + "/externalLinkPath", "data/prices.xlsx", true}})}};
+  std::filesystem::create_directories(dir / "books" / "data");
+  std::filesystem::create_directories(dir / "backup");
+  write("books/book.xlsx", p.bytes());
+  for (const char* other : {"books/data/prices.xlsx", "books/other.xlsx", "books/~$book.xlsx",
+                            "backup/neighbour.xlsx"}) {
+    ASSERT_EQ(mkfifo(at(other).c_str(), 0), 0) << other;
+  }
+  const Json opened = ok(s, "file.open", Json{{"path", at("books/book.xlsx")}}.dump());
+  EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+  for (const char* target : {"books/book.xlsx", "backup/copy.xlsx"}) {
+    const Json saved = ok(s, "file.save", Json{{"path", at(target)}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  }
+  const std::string text =
+      saved_part("backup/copy.xlsx", "xl/externalLinks/_rels/externalLink1.xml.rels");
+  EXPECT_NE(text.find("Target=\"../books/data/prices.xlsx\" TargetMode=\"External\""),
+            std::string::npos)
+      << text;
+}
+
+// Rows inserted below the objects leave their cells where they were: nothing is left out.
+TEST_F(Says, RowsBelowTheObjectsMoveNothing) {
+  Package p = with_embedded();
+  p.sheet_tail =
+      "<oleObjects><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"rIdO\"><objectPr "
+      "r:id=\"rIdO\"><anchor><from><col>1</col><colOff>0</colOff><row>1</row><rowOff>0</rowOff>"
+      "</from><to><col>3</col><colOff>0</colOff><row>4</row><rowOff>0</rowOff></to></anchor>"
+      "</objectPr></oleObject></oleObjects>";
+  write("in.xlsx", p.bytes());
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.insertRows", R"({"rows":"6:6"})");
+  ok(s, "home.insertColumns", R"({"cols":"E:E"})");
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("below.xlsx")}}.dump()).contains("warnings"));
+  ok(s, "home.insertColumns", R"({"cols":"D:D"})");
+  EXPECT_TRUE(ok(s, "file.save", Json{{"path", at("beside.xlsx")}}.dump()).contains("warnings"));
+}
+
+}  // namespace save_says_test
+
+namespace save_says_test {
+
+// A formula that names another workbook is not computed, but its own references follow rows
+// inserted and deleted like any other formula's; the other workbook's cells stay where they
+// are, and the saved file holds the moved formula.
+TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
+  Package p;
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts = {
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  p.sheet_data =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"C2\"><f>[1]P!B2+A1+SUM('[1]Q "
+      "r'!$A$1:$B$2)</f><v>5</v></c></row><row r=\"3\"><c "
+      "r=\"C3\"><f>[1]P!B3*2</f><v>6</v></c></row><row r=\"5\"><c r=\"E5\"><f>[1]P!A1+Data!B9"
+      "</f><v>7</v></c></row>";
+  write("in.xlsx", p.bytes());
+  EXPECT_TRUE(ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump())["warnings"].empty());
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  const auto formula = [&](std::uint32_t row, std::uint32_t col) {
+    const auto* c = sheet().cells.get(row, col);
+    return c && c->formula ? c->formula->text() : std::string("<none>");
+  };
+  EXPECT_EQ(formula(2, 2), "[1]P!B2+A2+SUM('[1]Q r'!$A$1:$B$2)");
+  EXPECT_EQ(formula(3, 2), "[1]P!B3*2");
+  ok(s, "home.deleteRows", R"({"rows":"2:2"})");
+  EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
+  EXPECT_EQ(sheet().value(1, 2), cellwright_core::value::Value::number(5));
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+Data!B9");
+  // A sheet of this workbook renamed is renamed in them too; the other workbook's are not.
+  ok(s, "sheet.rename", R"({"sheet":"Data","name":"Q r"})");
+  EXPECT_EQ(formula(4, 4), "[1]P!A1+'Q r'!B9");
+  EXPECT_EQ(formula(1, 2), "[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string text = saved_part("out.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_NE(text.find("<f>[1]P!B2+#REF!+SUM('[1]Q r'!$A$1:$B$2)</f><v>5</v>"), std::string::npos)
+      << text;
+}
+
+}  // namespace save_says_test

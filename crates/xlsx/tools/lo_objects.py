@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
+python3 lo_objects.py PROFILE_DIR FILE...
+
+One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
+macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
+controls with their labels and states, pictures). LibreOffice runs headless with a profile of its own;
+no macro is run (macro security stays at its default, and nothing calls them).
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.connection import NoConnectException
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def describe(doc):
+    out = {"sheets": [], "macros": {}}
+    libs = doc.BasicLibraries
+    for name in libs.getElementNames():
+        if not libs.hasByName(name):
+            continue
+        libs.loadLibrary(name)
+        lib = libs.getByName(name)
+        modules = sorted(lib.getElementNames())
+        if modules:
+            out["macros"][name] = {m: lib.getByName(m).strip() for m in modules}
+    sheets = doc.Sheets
+    for i in range(sheets.Count):
+        sh = sheets.getByIndex(i)
+        cursor = sh.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        end = cursor.RangeAddress
+        cells = []
+        for r in range(end.EndRow + 1):
+            for c in range(end.EndColumn + 1):
+                cell = sh.getCellByPosition(c, r)
+                if cell.Type.value == "EMPTY":
+                    continue
+                cells.append([r, c, cell.String, cell.Formula if cell.Type.value == "FORMULA" else ""])
+        objects = []
+        page = sh.DrawPage
+        for k in range(page.Count):
+            shape = page.getByIndex(k)
+            kind = shape.ShapeType.rsplit(".", 1)[-1]
+            entry = [kind]
+            if kind == "ControlShape":
+                model = shape.Control
+                entry.append(model.Label if hasattr(model, "Label") else "")
+                entry.append(int(model.State) if hasattr(model, "State") else -1)
+            objects.append(entry)
+        notes = []
+        for k in range(sh.Annotations.Count):
+            a = sh.Annotations.getByIndex(k)
+            notes.append([a.Position.Row, a.Position.Column, a.String])
+        out["sheets"].append({"name": sh.Name, "cells": cells, "objects": sorted(objects),
+                              "notes": sorted(notes)})
+    return out
+
+
+def main():
+    profile = sys.argv[1]
+    pipe = "plvobj%d" % os.getpid()
+    proc = subprocess.Popen(
+        ["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+         "--norestore", "--nologo", "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + 120
+        while True:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except NoConnectException:
+                if time.monotonic() > deadline or proc.poll() is not None:
+                    raise SystemExit("LibreOffice did not start")
+                time.sleep(0.25)
+        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        for path in sys.argv[2:]:
+            doc = desktop.loadComponentFromURL(
+                uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+                (prop("Hidden", True), prop("MacroExecutionMode", 0)))
+            if doc is None:
+                print(json.dumps({"error": "LibreOffice could not open " + path}))
+                continue
+            print(json.dumps(describe(doc), sort_keys=True), flush=True)
+            doc.close(True)
+    finally:
+        try:
+            desktop.terminate()
+        except Exception:
+            pass
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+if __name__ == "__main__":
+    main()
