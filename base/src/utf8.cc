@@ -102,6 +102,13 @@ std::size_t byte_offset(std::string_view s, std::size_t n) {
   return pos;
 }
 
+std::string shortened(std::string_view s, std::size_t max) {
+  if (s.size() <= max) return std::string(s);
+  std::size_t cut = max;
+  while (cut > 0 && is_continuation(s[cut])) --cut;
+  return std::string(s.substr(0, cut)) + "\u2026";
+}
+
 std::u32string decode_all(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());

@@ -1,6 +1,7 @@
 // The program's modules that meet the window state: preferences, services, the menu and the
 // desktop's requests, driven on a window state without a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,6 +133,28 @@ TEST_F(PrefsFolder, SavedFilesArePrettyAndReadBack) {
   EXPECT_EQ(back.ui_state.recent, app.ui_state.recent);
   EXPECT_EQ(back.ui_state.language.code(), Language::Code::Ko);
   EXPECT_EQ(back.session().prefs.user_dictionary, std::vector<std::string>{"Plotvane"});
+  // The user's alone: files 0600 in 0700 folders, also over older files readable by all;
+  // each is replaced whole by a rename (a link to the old file keeps the old bytes), never
+  // emptied in place.
+  const auto mode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(dir), 0700u);
+  EXPECT_EQ(mode(dir / "ui.json"), 0600u);
+  EXPECT_EQ(mode(dir / "prefs.json"), 0600u);
+  ::chmod((dir / "prefs.json").c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
+  const std::string before = file_text(dir / "prefs.json");
+  ASSERT_EQ(::link((dir / "prefs.json").c_str(), (dir.string() + "-old").c_str()), 0);
+  app.session().prefs.user_name = "Grace";
+  save_prefs(app);
+  EXPECT_EQ(mode(dir / "prefs.json"), 0600u);
+  EXPECT_EQ(mode(dir), 0700u);
+  EXPECT_EQ(file_text(dir.string() + "-old"), before);
+  EXPECT_NE(file_text(dir / "prefs.json"), before);
+  fs::remove(dir.string() + "-old");
   // Nothing is left beside the files.
   std::size_t n = 0;
   for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();

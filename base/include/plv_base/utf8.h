@@ -80,6 +80,9 @@ std::size_t byte_offset(std::string_view s, std::size_t n);
 inline std::string_view prefix(std::string_view s, std::size_t n) {
   return s.substr(0, byte_offset(s, n));
 }
+// `s` cut to at most `max` bytes at a character boundary, with "…" after a cut: what an error
+// message quotes of a value from outside, which may be megabytes long.
+std::string shortened(std::string_view s, std::size_t max);
 
 // Unicode's White_Space: tab to carriage return, space, U+0085, U+00A0,
 // U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.

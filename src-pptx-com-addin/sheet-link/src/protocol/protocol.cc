@@ -238,7 +238,8 @@ plv_base::Result<ToHelper, std::string> ToHelper::decode(std::string_view line) 
     return ToHelper{Owner{hwnd}};
   }
   if (t == "query") {
-    PLV_TRY(id, f.integer("id"));
+    // Echoed in "state", which carries it unsigned: a negative number is no request number.
+    PLV_TRY(id, f.unsigned_integer<std::uint64_t>("id"));
     return ToHelper{Query{id}};
   }
   if (t == "close") return ToHelper{Close{}};
