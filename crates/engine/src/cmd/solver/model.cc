@@ -6,6 +6,7 @@
 #include "cellwright_core/parse.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/solver/model.h"
+#include "cmd/whatif/whatif.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::solver {
@@ -122,12 +123,8 @@ Or<Cells> cells_of(const Workbook& wb, std::string_view text, std::size_t defaul
                    std::size_t limit) {
   std::vector<CellRef> cells;
   std::optional<std::size_t> sheet;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t comma = text.find(',', pos);
-    const std::string_view piece = trim_space(
-        text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
-    pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+  for (const std::string_view raw : whatif::split_commas(text)) {
+    const std::string_view piece = trim_space(raw);
     if (piece.empty()) continue;
     const SheetSplit split = split_sheet(piece);
     std::size_t here = default_sheet;
@@ -393,12 +390,8 @@ Or<Model> parse_model(const Session& session, const Json& params) {
 std::string ref_text(std::string_view sheet_name, std::string_view text) {
   const std::string prefix = cellwright_formula::printer::quote_sheet(sheet_name) + "!";
   std::string out;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t comma = text.find(',', pos);
-    const std::string_view piece = trim_space(
-        text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
-    pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+  for (const std::string_view raw : whatif::split_commas(text)) {
+    const std::string_view piece = trim_space(raw);
     if (piece.empty()) continue;
     auto range = RangeRef::parse(trim_space(split_sheet(piece).rest));
     if (!range) continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cmd/solver/model.h"
+#include "cmd/whatif/whatif.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -42,13 +43,9 @@ std::optional<std::string_view> lookup(const Workbook& wb, std::size_t sheet,
 // A saved reference for the sheet it belongs to: sheet names and "$" removed.
 std::string without_sheets(std::string_view text) {
   std::string out;
-  std::size_t pos = 0;
   bool first = true;
-  while (pos <= text.size()) {
-    const std::size_t comma = text.find(',', pos);
-    const std::string_view piece = trim_space(
-        text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
-    pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+  for (const std::string_view raw : whatif::split_commas(text)) {
+    const std::string_view piece = trim_space(raw);
     if (!first) out += ",";
     first = false;
     for (char c : split_sheet(piece).rest) {

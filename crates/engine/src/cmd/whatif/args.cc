@@ -28,6 +28,20 @@ std::uint64_t cell_count(const RangeRef& r) {
 
 }  // namespace
 
+std::vector<std::string_view> split_commas(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', pos);
+    if (comma == std::string_view::npos) {
+      out.push_back(text.substr(pos));
+      return out;
+    }
+    out.push_back(text.substr(pos, comma - pos));
+    pos = comma + 1;
+  }
+}
+
 Or<std::size_t> sheet_named(const Workbook& wb, const std::optional<std::string>& name,
                             std::size_t fallback, std::string_view id) {
   if (!name) return fallback;
@@ -64,12 +78,8 @@ Or<std::pair<std::size_t, std::vector<CellRef>>> cell_list(const Workbook& wb,
   std::vector<CellRef> cells;
   std::optional<std::size_t> sheet;
   const std::string too_many = "too many cells (at most " + std::to_string(limit) + ")";
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t comma = text.find(',', pos);
-    const std::string_view piece = trim_ws(
-        text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
-    pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+  for (const std::string_view raw : split_commas(text)) {
+    const std::string_view piece = trim_ws(raw);
     if (piece.empty()) continue;
     auto range = parse_range(wb, piece, id);
     if (failed(range)) return err(range);

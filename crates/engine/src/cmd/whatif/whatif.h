@@ -22,6 +22,9 @@ namespace cellwright_engine::cmd::whatif {
 using cellwright_core::value::Value;
 using cellwright_model::workbook::Workbook;
 
+// The pieces of a text between its commas, as they stand (callers trim them).
+std::vector<std::string_view> split_commas(std::string_view text);
+
 // A sheet by its name (ASCII case-insensitive), or `fallback` when there is no name.
 Or<std::size_t> sheet_named(const Workbook& wb, const std::optional<std::string>& name,
                             std::size_t fallback, std::string_view id);

@@ -1,5 +1,6 @@
-// Goal seek through the session: the search's worked steps, its refusals, one undo step that
-// restores exactly, and trial runs that never see each other or reach the document.
+// The what-if commands' cell and range readers, and goal seek through the session: the
+// search's worked steps, its refusals, one undo step that restores exactly, and trial runs
+// that never see each other or reach the document.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,6 +294,106 @@ TEST(WhatIfValueJson, EveryKind) {
   EXPECT_EQ(value_json(Value::text("a")), "a");
   EXPECT_EQ(value_json(Value::boolean(true)), true);
   EXPECT_EQ(value_json(Value::error(CellError::Num)), "#NUM!");
+}
+
+struct WhatIfArgs : engine_fixture::Book {
+  void SetUp() override {
+    Book::SetUp();
+    ok(s, "home.insertSheet", R"({"name":"Data two"})");
+    ok(s, "sheet.activate", R"({"sheet":0})");
+    set("C4", "1");
+    set("A2", "x");
+  }
+  const cellwright_model::workbook::Workbook& wb() { return *doc().workbook; }
+};
+
+TEST_F(WhatIfArgs, RangesWithSheetsAndWholeColumnsCutToTheUsedRange) {
+  using cellwright_engine::cmd::whatif::parse_range;
+  const struct {
+    const char* text;
+    std::size_t sheet;
+    const char* a1;
+  } cases[] = {
+      {"B3", 0, "B3"},
+      {" A1:C5 ", 0, "A1:C5"},
+      {"$A$1:$B$2", 0, "A1:B2"},
+      {"A:C", 0, "A1:C4"},
+      {"B:Z", 0, "B1:C4"},
+      {"2:3", 0, "A2:C3"},
+      {"D:E", 0, "D1"},
+      {"5:9", 0, "A5"},
+      {"'data two'!A:B", 1, "A1"},
+      {"'Data two'!B2:C3", 1, "B2:C3"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_range(wb(), c.text, "data.test");
+    ASSERT_FALSE(cellwright_engine::cmd::failed(r)) << c.text;
+    const auto& [sheet, range] =
+        std::get<std::pair<std::size_t, cellwright_core::addr::RangeRef>>(r);
+    EXPECT_EQ(sheet, c.sheet) << c.text;
+    EXPECT_EQ(range.a1(), c.a1) << c.text;
+  }
+  const auto error = [&](const char* text) {
+    return std::get<cellwright_engine::EngineError>(parse_range(wb(), text, "data.test")).text();
+  };
+  EXPECT_EQ(error("Nope!A1"), "invalid parameters for `data.test`: no sheet named `Nope`");
+  EXPECT_EQ(error("'Data two'!A1:"),
+            "invalid parameters for `data.test`: not a range: `'Data two'!A1:`");
+}
+
+TEST_F(WhatIfArgs, CellListsKeepEachCellOnceWithinTheLimit) {
+  using cellwright_engine::cmd::whatif::cell_list;
+  using Cells = std::pair<std::size_t, std::vector<cellwright_core::addr::CellRef>>;
+  auto r = cell_list(wb(), "B2:C3,B2", "data.scenarioAdd", 32);
+  ASSERT_FALSE(cellwright_engine::cmd::failed(r));
+  std::vector<std::string> got;
+  for (const auto& c : std::get<Cells>(r).second) got.push_back(c.a1());
+  EXPECT_EQ(got, (std::vector<std::string>{"B2", "C2", "B3", "C3"}));
+  r = cell_list(wb(), " , ", "data.scenarioAdd", 32);
+  EXPECT_TRUE(std::get<Cells>(r).second.empty());
+  EXPECT_EQ(std::get<Cells>(r).first, 0u);
+  EXPECT_EQ(std::get<Cells>(cell_list(wb(), "'Data two'!A1", "x", 32)).first, 1u);
+  // 32 distinct cells pass; a repeat never counts, but a range that alone is larger fails
+  // before any of its cells is taken.
+  EXPECT_FALSE(cellwright_engine::cmd::failed(cell_list(wb(), "A1:A32,A1:A32", "x", 32)));
+  const auto error = [&](const char* text) {
+    return std::get<cellwright_engine::EngineError>(cell_list(wb(), text, "data.scenarioAdd", 32))
+        .text();
+  };
+  const std::string bad = "invalid parameters for `data.scenarioAdd`: ";
+  EXPECT_EQ(error("A1:A33"), bad + "too many cells (at most 32)");
+  EXPECT_EQ(error("A1:A20,B1:B20"), bad + "too many cells (at most 32)");
+  EXPECT_EQ(error("A1:AG1"), bad + "too many cells (at most 32)");
+  // The whole sheet is cut to the used range A1:C4 first.
+  EXPECT_EQ(std::get<Cells>(cell_list(wb(), "A1:XFD1048576", "x", 32)).second.size(), 12u);
+  EXPECT_EQ(error("A1,'Data two'!A2"), bad + "all cells must be on one sheet");
+  EXPECT_EQ(error("A1,junk"), bad + "not a range: `junk`");
+}
+
+TEST_F(WhatIfArgs, CellAndRangeParameters) {
+  using cellwright_engine::cmd::whatif::cell_arg;
+  using cellwright_engine::cmd::whatif::range_arg;
+  using cellwright_engine::cmd::whatif::SheetCellArg;
+  auto c = cell_arg(s, Json{{"at", "'DATA TWO'!$B$7"}}, "at", "data.x");
+  ASSERT_FALSE(cellwright_engine::cmd::failed(c));
+  EXPECT_EQ(std::get<SheetCellArg>(c).sheet, 1u);
+  EXPECT_EQ(std::get<SheetCellArg>(c).cell.a1(), "B7");
+  const auto error = [&](const Json& p) {
+    return std::get<cellwright_engine::EngineError>(cell_arg(s, p, "at", "data.x")).text();
+  };
+  EXPECT_EQ(error(Json::object()), "invalid parameters for `data.x`: missing `at`");
+  EXPECT_EQ(error(Json{{"at", 3}}), "invalid parameters for `data.x`: missing `at`");
+  EXPECT_EQ(error(Json{{"at", "B7:B8"}}),
+            "invalid parameters for `data.x`: `at` is not a cell: `B7:B8`");
+  EXPECT_EQ(error(Json{{"at", "Gone!B7"}}),
+            "invalid parameters for `data.x`: no sheet named `Gone`");
+  auto r = range_arg(s, Json{{"r", "A:A"}}, "r", "data.x");
+  ASSERT_FALSE(cellwright_engine::cmd::failed(r));
+  EXPECT_EQ((std::get<std::pair<std::size_t, cellwright_core::addr::RangeRef>>(r).second.a1()),
+            "A1:A4");
+  EXPECT_EQ(
+      std::get<cellwright_engine::EngineError>(range_arg(s, Json::object(), "r", "data.x")).text(),
+      "invalid parameters for `data.x`: missing `r`");
 }
 
 }  // namespace
