@@ -173,6 +173,13 @@ std::string_view trim_white_space(std::string_view s) {
   return trim_white_space_end(trim_white_space_start(s));
 }
 
+std::string_view trim_white_space_or_bom_start(std::string_view s) {
+  return trim_start_if(s, [](char32_t c) { return is_white_space_or_bom(c); });
+}
+std::string_view trim_white_space_or_bom(std::string_view s) {
+  return trim_if(s, [](char32_t c) { return is_white_space_or_bom(c); });
+}
+
 std::u32string_view trim_white_space(std::u32string_view s) {
   std::size_t b = 0;
   std::size_t e = s.size();

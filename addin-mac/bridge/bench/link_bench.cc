@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "plvmac/bridge.h"
+#include "plvmac/draw.h"
 #include "plvmac/popups.h"
 
 namespace {
@@ -96,6 +100,53 @@ void BM_PopupHoverRoundTrip(benchmark::State& state) {
   state.counters["helper_ms"] = helper_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PopupHoverRoundTrip)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The overlay's paint of a selected sample chart: the stacked bar sample
+// loaded, shown and selected, one of its bars clicked; the bridge draws the
+// whole overlay the helper then answers (outlines, handles, the bar's card)
+// on a 1920 × 1080 bitmap, as a frame of the slide view.
+void BM_SelectedSampleOverlayPaint(benchmark::State& state) {
+  if (!start_helper_once()) {
+    state.SkipWithError("the helper did not start");
+    return;
+  }
+  std::ifstream in(std::string(PLV_EXAMPLES_DIR) + "/stacked-bar-revenue.json");
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::erase(doc, '\n');
+  const auto loaded = plvmac::req_within("load\tbench-c1\t100\t80\t" + doc, 5000);
+  const std::string version = loaded ? line_of(*loaded, "V") : "";
+  // The middle of a bar, in slide points: a pixel each at this scale.
+  double x = 0, y = 0;
+  for (const auto& l : plvmac::split_at(loaded.value_or(""), '\n')) {
+    const auto f = plvmac::split_at(l, '\t');
+    if (f.size() >= 9 && f[0] == "G" && f[1] == "segment-1-1") {
+      x = std::atof(f[5].c_str()) + std::atof(f[7].c_str()) / 2;
+      y = std::atof(f[6].c_str()) + std::atof(f[8].c_str()) / 2;
+    }
+  }
+  const std::string show = "ov\tbench-c1\t" + version + "\t0\t0\t1\t1920\t1080\t1";
+  const std::string at = std::to_string(long(x)) + "\t" + std::to_string(long(y)) + "\t0";
+  (void)plvmac::req_within(show, 2000);
+  (void)plvmac::req_within("od\t" + at, 2000);
+  (void)plvmac::req_within("ou\t" + at, 2000);
+  const auto painted = plvmac::req_within(show, 2000);
+  if (version.empty() || !painted) {
+    state.SkipWithError("the sample was not shown");
+    return;
+  }
+  const auto ops = plvmac::ops_of(*painted);
+  std::vector<std::uint32_t> px(1920 * 1080);
+  auto canvas = plvmac::bitmap_canvas(px.data(), 1920, 1080);
+  long drawn = 0;
+  for (auto _ : state) {
+    canvas->clear();
+    drawn = plvmac::draw_ops(*canvas, ops);
+    benchmark::DoNotOptimize(px.data());
+  }
+  state.counters["ops"] = static_cast<double>(drawn);
+  (void)plvmac::take_kind_ms();
+}
+BENCHMARK(BM_SelectedSampleOverlayPaint)->Unit(benchmark::kMillisecond);
 
 // The helper ends with this process; the home folder goes with it.
 struct Cleanup {

@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "plvmac/bridge.h"
-#include "plvmac/platform.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
+#include "plvmac/bridge.h"
+#include "plvmac/platform.h"
 
 extern char** environ;
 
@@ -212,7 +212,8 @@ namespace {
 // program must be the user's own, as for a direct start.
 void start_by_script(const std::string& why) {
   State& s = state();
-  std::string program = std::string(plv_base::ascii::trim_xml_space(read_file("start-script").value_or("")));
+  std::string program =
+      std::string(plv_base::ascii::trim_xml_space(read_file("start-script").value_or("")));
   if (!program.empty() && !safe_program(program)) {
     log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
               "\",\"refused\":\"" + json_safe(program) + "\"");
@@ -252,7 +253,8 @@ void start_helper(const std::string& why) {
   if (g_script_start && platform::now_ms() - s.last_start < 30000) return;
   if (platform::now_ms() - s.last_start < 5000) return;
   if (exists("no-start")) return;
-  std::string path = std::string(plv_base::ascii::trim_xml_space(read_file("start-helper").value_or("")));
+  std::string path =
+      std::string(plv_base::ascii::trim_xml_space(read_file("start-helper").value_or("")));
   if (path.empty() && exists("start-script")) {
     start_by_script(why);
     return;
@@ -383,6 +385,18 @@ std::optional<std::string> req_within(const std::string& line, double limit_ms) 
   }
   state().req_ms = platform::now_ms() - t0;
   if (!plv_base::utf8::valid(body)) return std::nullopt;
+  // With tracing on, the helper's own time for the answer (its "T" line,
+  // the last one), beside the request's word: what a slow answer cost there.
+  if (tracing()) {
+    const auto at = body.rfind("T\t");
+    if (at != std::string::npos && (at == 0 || body[at - 1] == '\n')) {
+      const std::string word = line.substr(0, std::min(line.find('\t'), std::size_t{16}));
+      const double ms = std::strtod(body.c_str() + at + 2, nullptr);
+      char rec[96];
+      std::snprintf(rec, sizeof rec, ",\"ms\":%.3f", ms);
+      log_event("\"ev\":\"helper_t\",\"req\":\"" + json_safe(word) + "\"" + rec);
+    }
+  }
   return body;
 }
 

@@ -292,6 +292,64 @@ TEST(NativeMenu, SelectionsRunInOrderAndTheThemeChecksFollow) {
   EXPECT_EQ(checked, 1);
 }
 
+// Without a menu bar to hold them, the menu's key equivalents reach the window on this desktop
+// from any focus: Ctrl+Q quits, Ctrl+W closes, Ctrl+S saves, and so on; Undo and Redo stay with
+// a field or cell being edited. Each key is taken from the frame's input, so the grid does not
+// run it a second time.
+TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
+  using cellwright_ui::tk::Event;
+  using cellwright_ui::tk::Key;
+  using cellwright_ui::tk::Modifiers;
+  const Modifiers ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  struct Case {
+    Key key;
+    Modifiers mods;
+    bool in_text_field;
+    const char* command;  // the session command it runs; null: none
+  } cases[] = {
+      {Key::W, ctrl, false, "file.close"},  {Key::S, ctrl, false, "file.save"},
+      {Key::S, ctrl_shift, false, "file.saveAs"}, {Key::N, ctrl, false, "file.new"},
+      {Key::O, ctrl, false, "file.open"},   {Key::Z, ctrl, false, "edit.undo"},
+      {Key::Z, ctrl_shift, false, "edit.redo"}, {Key::Y, ctrl, false, "edit.redo"},
+      {Key::S, ctrl, true, "file.save"},    {Key::W, ctrl, true, "file.close"},
+      {Key::Z, ctrl, true, nullptr},        {Key::Q, ctrl, false, nullptr},
+      {Key::S, {}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") + (c.in_text_field ? " in a field" : ""));
+    cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),
+                                cellwright_ui::Services{});
+    app.session().new_workbook();
+    std::vector<std::string> ran;
+    app.on_session_command = [&](std::string_view name,
+                                 const std::string&) -> std::optional<cellwright_ui::RunResult> {
+      ran.emplace_back(name);
+      return cellwright_ui::RunResult(cellwright_ui::JsonText{"{}"});
+    };
+    cellwright_ui::tk::Context ctx;
+    if (c.in_text_field) app.edit.emplace();
+    ctx.begin_frame({800, 600}, {Event::key_down(c.key, c.mods)});
+    native_menu::give_key_equivalents(app, ctx);
+    const bool still_there = ctx.key_pressed(c.key);
+    ctx.end_frame();
+    if (c.command) {
+      ASSERT_FALSE(ran.empty());
+      EXPECT_EQ(ran.front(), c.command);
+      EXPECT_FALSE(still_there);
+    } else {
+      EXPECT_TRUE(ran.empty()) << ran.front();
+    }
+    if (c.key == Key::Q) {
+      EXPECT_TRUE(app.quitting);
+    }
+  }
+  // The print item, the sixth equivalent, and the quit of the application menu are in the list.
+  std::vector<std::string> ids;
+  for (const auto& k : native_menu::key_equivalents()) ids.push_back(k.id);
+  for (const char* want : {"app:quit", "file.print", "file.saveAs"})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), want), ids.end()) << want;
+}
+
 TEST(AppleEvents, OpenFilesAndQuit) {
   cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),
                               cellwright_ui::Services{});

@@ -128,4 +128,11 @@ std::string_view trim_white_space(std::string_view s);
 // The same over decoded characters.
 std::u32string_view trim_white_space(std::u32string_view s);
 
+// White_Space and the byte-order mark (U+FEFF), which text pasted from web
+// pages and exported reports often keeps at its start: the set a typed or
+// pasted number is trimmed of.
+constexpr bool is_white_space_or_bom(char32_t c) { return is_white_space(c) || c == 0xFEFF; }
+std::string_view trim_white_space_or_bom_start(std::string_view s);
+std::string_view trim_white_space_or_bom(std::string_view s);
+
 }  // namespace plv_base::utf8

@@ -305,7 +305,7 @@ struct FamilyCount {
 };
 
 // Recalculates a workbook file from scratch and compares every formula cell
-// (every cell of a legacy array block) with the value the file cached. Prints
+// (the first cell of a legacy array block) with the value the file cached. Prints
 // the cells that differ and the counts per family; the count that differ, or
 // none when the file cannot be read.
 std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
@@ -335,24 +335,21 @@ std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
       if (!cell.formula) return;
       const std::string family = family_of(*cell.formula);
       if (family.empty()) return;
-      const auto block = cell.formula->array().value_or(cellwright_core::addr::RangeRef(pos, pos));
-      for (std::uint32_t r = block.start.row; r <= block.end.row; ++r) {
-        for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) {
-          Value want = before->value(r, c);
-          // A formula cell cached empty shows 0.
-          if (want.is_empty()) want = Value::number(0);
-          Value got = after->value(r, c);
-          if (got.is_empty()) got = Value::number(0);
-          auto& count = families[family];
-          ++count.cells;
-          if (matches(got, want) || same_shown(got, want)) continue;
-          ++count.differ;
-          ++differ;
-          std::cout << path << ": " << before->name << "!" << CellRef(r, c).a1() << ": " << family
-                    << ": =" << cell.formula->text() << ": got " << show(got) << ", cached "
-                    << show(want) << "\n";
-        }
-      }
+      // The reader keeps the cached value of a block's or a spill's first cell
+      // only: the other cells count through the formulas that read them.
+      Value want = before->value(pos.row, pos.col);
+      // A formula cell cached empty shows 0.
+      if (want.is_empty()) want = Value::number(0);
+      Value got = after->value(pos.row, pos.col);
+      if (got.is_empty()) got = Value::number(0);
+      auto& count = families[family];
+      ++count.cells;
+      if (matches(got, want) || same_shown(got, want)) return;
+      ++count.differ;
+      ++differ;
+      std::cout << path << ": " << before->name << "!" << pos.a1() << ": " << family
+                << ": =" << cell.formula->text() << ": got " << show(got) << ", cached "
+                << show(want) << "\n";
     });
   }
   for (const auto& [family, count] : families) {

@@ -135,7 +135,11 @@ void PassHost::clear_results() {
 }
 
 Value PassHost::read_apart(std::uint32_t k) {
-  if (const std::uint32_t at = (*position_)[k]; parent_->state_[k] == kDone && at < limit_) {
+  // A cycle's cell is read as its reader's place requires: in order.
+  const Value& known = parent_->results_[k];
+  if (const std::uint32_t at = (*position_)[k];
+      parent_->state_[k] == kDone && at < limit_ &&
+      !(known.is_error() && known.as_error() == CellError::Circ)) {
     reach_ = std::max(reach_, at + 1);
     return parent_->results_[k];
   }
@@ -254,7 +258,9 @@ std::optional<eval::RangeTotals> PassHost::shared_range_totals(std::size_t sheet
 bool PassHost::shareable(std::size_t circular_before, std::size_t spills_before) const {
   // A read that met a formula still being computed, or that computed a cell
   // recording a spill, is not final for the rest of the pass.
-  return circular.size() == circular_before && spills.size() == spills_before;
+  // Once a cycle is known, a read depends on who reads it (see compute_slot).
+  return circular.size() == circular_before && spills.size() == spills_before &&
+         cycle_members.empty();
 }
 
 Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
@@ -365,8 +371,16 @@ bool PassHost::blocked(const SheetCell& anchor, const RangeRef& area, bool full_
 
 Value PassHost::compute(const SheetCell& cell) {
   const std::uint32_t k = slot_of(cell);
-  if (k == SlotIndex::kNone) return stored(cell);
+  if (k == SlotIndex::kNone) return read_stored(cell);
   return compute_slot(k);
+}
+
+Value PassHost::read_stored(const SheetCell& cell) const {
+  Value v = stored(cell);
+  // A cycle's cell that this pass does not compute, read by a formula that it
+  // does: the 0 Excel leaves there, as in compute_slot.
+  if (!stack.empty() && v.is_error() && v.as_error() == CellError::Circ) return Value::number(0);
+  return v;
 }
 
 Value PassHost::compute_slot(std::uint32_t k) {
@@ -374,11 +388,24 @@ Value PassHost::compute_slot(std::uint32_t k) {
   const SheetCell cell = formulas_[k].cell;
   if (state_[k] == kDone) {
     if (iterative && provisional.count(cell)) touched = true;
+    // A formula outside a cycle reads a cell of it as the 0 Excel leaves
+    // there; the cycle's own cells keep passing #CIRC! on.
+    if (!cycle_members.empty() && !stack.empty() && results_[k].is_error() &&
+        results_[k].as_error() == CellError::Circ && cycle_members.count(cell) &&
+        !cycle_members.count(stack.back()))
+      return Value::number(0);
     return results_[k];
   }
   if (state_[k] == kInProgress || depth > kMaxNesting) {
     if (!iterative) {
       circular.push_back(cell);
+      // The cycle closes at `cell`: it and the formulas in progress above it.
+      if (state_[k] == kInProgress) {
+        auto pos = std::find(stack.rbegin(), stack.rend(), cell);
+        if (pos != stack.rend()) {
+          for (auto it = pos.base() - 1; it != stack.end(); ++it) cycle_members.insert(*it);
+        }
+      }
       return Value(CellError::Circ);
     }
     touched = true;
@@ -395,12 +422,12 @@ Value PassHost::compute_slot(std::uint32_t k) {
   ++depth;
   bool was_touched = touched;
   touched = false;
-  if (iterative) stack.push_back(cell);
+  stack.push_back(cell);
 
   Value v = formula_value(k);
   --depth;
+  if (!stack.empty()) stack.pop_back();
   if (iterative) {
-    if (!stack.empty()) stack.pop_back();
     if (touched) {
       provisional.insert(cell);
     } else {
@@ -511,7 +538,7 @@ Value PassHost::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint
     std::size_t i = dr * array->cols + dc;
     return i < array->data.size() ? array->data[i] : Value();
   }
-  return stored(cell);
+  return read_stored(cell);
 }
 
 double PassHost::random() {

@@ -211,7 +211,8 @@ TEST(RecalcDense, EditInsideAColumnOfLikeFormulas) {
 }
 
 // A cycle closed by the last of a column of like formulas: every cell of it
-// is circular, whichever order the pass computes them in.
+// is circular, whichever order the pass computes them in; a formula outside
+// it reads its cells as the 0 Excel leaves there.
 TEST(RecalcDense, CycleThroughAColumnOfLikeFormulas) {
   auto wb = book();
   auto* s = wb.sheet_mut(0);
@@ -221,7 +222,7 @@ TEST(RecalcDense, CycleThroughAColumnOfLikeFormulas) {
   Calc calc;
   calc.recalc_all(wb);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(s->value(i, 0), Value(CellError::Circ)) << i;
-  EXPECT_EQ(s->value(0, 1), Value(CellError::Circ));
+  EXPECT_EQ(s->value(0, 1), Value::number(0));
   EXPECT_FALSE(calc.circular.empty());
   // Breaking the cycle in its middle gives numbers again.
   s->set_cell(49, 0, Cell(Value::number(0)));

@@ -71,6 +71,29 @@ TEST_F(RecalcTest, CyclesShowCircAndAreListed) {
   calc.recalc_all(wb);
   EXPECT_EQ(at("B1"), Value(CellError::Circ));
   EXPECT_EQ(at("C1"), Value(CellError::Circ));
+
+  // Formulas outside a cycle read its cells as the 0 Excel leaves there,
+  // whether they are computed before the cycle or after it; one that reads
+  // them through a range too.
+  put("D1", "=B1+7");
+  put("E1", "=SUM(A1:C1)+1");
+  put("F1", "=IF(ISERROR(C1),\"err\",C1+2)");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("B1"), Value(CellError::Circ));
+  EXPECT_EQ(at("D1"), num(7));
+  EXPECT_EQ(at("E1"), num(1));
+  EXPECT_EQ(at("F1"), num(2));
+  put("A2", "=D1*2");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A2"), num(14));
+  // An edit that recomputes a reader and not the cycle.
+  put("G1", "3");
+  put("D1", "=B1+7+G1");
+  calc.recalc_all(wb);
+  edit("G1", "4");
+  EXPECT_EQ(at("D1"), num(11));
+  EXPECT_EQ(at("A2"), num(22));
+  EXPECT_EQ(at("B1"), Value(CellError::Circ));
 }
 
 TEST_F(RecalcTest, IterativeCalculationConverges) {

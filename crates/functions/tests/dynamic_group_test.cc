@@ -129,30 +129,33 @@ TEST(Pivotby, CrossTable) {
   Value ck = col({txt("c2"), txt("c1"), txt("c1")});
   Value v2 = arr(3, 2, nums({1, 10, 2, 20, 3, 30}));
   Value v1 = colv({1, 2, 3});
-  run("PIVOTBY", {
-      {"two value columns",
-       {ref(rk), ref(ck), ref(v2), sum()},
-       "{_,\"c1\",\"c1\",\"c2\",\"c2\",\"Total\",\"Total\";"
-       "_,\"Value 1\",\"Value 2\",\"Value 1\",\"Value 2\",\"Value 1\",\"Value 2\";"
-       "\"r1\",3,30,1,10,4,40;"
-       "\"r2\",2,20,_,_,2,20;"
-       "\"Total\",5,50,1,10,6,60}"},
-      {"total slot left",
-       {ref(rk), ref(ck), ref(v1), sum(), none(), none(), none(), typed(num(-1))},
-       "{_,\"Total\",\"c1\",\"c2\";\"r1\",4,3,1;\"r2\",2,2,_;\"Total\",6,5,1}"},
-      {"no total slot, no total row",
-       {ref(rk), ref(ck), ref(v1), sum(), none(), typed(num(0)), none(), typed(num(0))},
-       "{_,\"c1\",\"c2\";\"r1\",3,1;\"r2\",2,_}"},
-      {"column keys descending",
-       {ref(rk), ref(ck), ref(v1), sum(), none(), typed(num(0)), none(), typed(num(0)), typed(num(-1))},
-       "{_,\"c2\",\"c1\";\"r1\",1,3;\"r2\",_,2}"},
-      {"shown headers",
-       {ref(col({txt("R"), txt("r1")})), ref(col({txt("C"), txt("c1")})), ref(col({txt("V"), num(7)})), sum(), none(),
-        typed(num(0)), none(), typed(num(0))},
-       "{_,\"c1\";\"R\",\"V\";\"r1\",7}"},
-      {"row count mismatch", {ref(rk), ref(col({txt("a")})), ref(v1), sum()}, "#VALUE!"},
-      {"bad function", {ref(rk), ref(ck), ref(v1), typed(num(13))}, "#VALUE!"},
-  });
+  // The corner above the row keys holds empty texts, as Excel's does.
+  run("PIVOTBY",
+      {
+          {"two value columns",
+           {ref(rk), ref(ck), ref(v2), sum()},
+           "{\"\",\"c1\",\"c1\",\"c2\",\"c2\",\"Total\",\"Total\";"
+           "\"\",\"Value 1\",\"Value 2\",\"Value 1\",\"Value 2\",\"Value 1\",\"Value 2\";"
+           "\"r1\",3,30,1,10,4,40;"
+           "\"r2\",2,20,_,_,2,20;"
+           "\"Total\",5,50,1,10,6,60}"},
+          {"total slot left",
+           {ref(rk), ref(ck), ref(v1), sum(), none(), none(), none(), typed(num(-1))},
+           "{\"\",\"Total\",\"c1\",\"c2\";\"r1\",4,3,1;\"r2\",2,2,_;\"Total\",6,5,1}"},
+          {"no total slot, no total row",
+           {ref(rk), ref(ck), ref(v1), sum(), none(), typed(num(0)), none(), typed(num(0))},
+           "{\"\",\"c1\",\"c2\";\"r1\",3,1;\"r2\",2,_}"},
+          {"column keys descending",
+           {ref(rk), ref(ck), ref(v1), sum(), none(), typed(num(0)), none(), typed(num(0)),
+            typed(num(-1))},
+           "{\"\",\"c2\",\"c1\";\"r1\",1,3;\"r2\",_,2}"},
+          {"shown headers",
+           {ref(col({txt("R"), txt("r1")})), ref(col({txt("C"), txt("c1")})),
+            ref(col({txt("V"), num(7)})), sum(), none(), typed(num(0)), none(), typed(num(0))},
+           "{\"\",\"c1\";\"R\",\"V\";\"r1\",7}"},
+          {"row count mismatch", {ref(rk), ref(col({txt("a")})), ref(v1), sum()}, "#VALUE!"},
+          {"bad function", {ref(rk), ref(ck), ref(v1), typed(num(13))}, "#VALUE!"},
+      });
 }
 
 TEST(Pivotby, SizeLimit) {

@@ -51,6 +51,13 @@ TEST(KitControls, Widths) {
       {kc::Segment{}, 1, 35},
       {kc::ChartTypeDropdown{}, 1.5, 75},
       {kc::LineStyleDropdown{}, 1, 100},
+      // The preview (56 wide), its label and the chevron all fit: "Solid"
+      // is not cut short.
+      {kc::LineStyleDropdown{ic::Icon::stroke(ic::Dash::Solid, 10), "Solid", ""}, 1,
+       9 + 56 + 6 + 30 + 14},
+      {kc::LineStyleDropdown{ic::Icon::stroke(ic::Dash::Solid, 10), "Solid", ""}, 2,
+       18 + 112 + 12 + 60 + 28},
+      {kc::LineStyleDropdown{ic::Icon::stroke(ic::Dash::Solid, 10), "", ""}, 1, 100},
       {kc::Exponent{"3"}, 1, 52 + std::ceil(4 * 6.6)},  // "× 10" is four characters
       {kc::Checkbox{}, 2, 32},
       {kc::IconsDropdown{}, 1.5, 27},  // C(18·s) alone

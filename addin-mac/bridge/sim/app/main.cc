@@ -333,6 +333,8 @@ struct WebView {
   long next_task = 1;
 };
 WebView g_web;
+// The page messages the script's "wp-wait-message" lines have looked at.
+std::size_t g_wp_message = 0;
 std::vector<std::string> g_web_page_scripts;
 
 // The library's text prompt panel as the window shows it, until the user
@@ -679,9 +681,16 @@ bool deliver_at(int type, const std::pair<double, double>& at) {
 
 // A slide point to click for a chart (see the "click" command); none when
 // the chart or the named shape is not on the slide.
+// A chart of the slide by id; "-" is the one added last (a chart just
+// inserted, whose id the script cannot know).
+plvmac_sim::DeckChart* chart_named(plvmac_sim::Deck& deck, const std::string& id) {
+  if (id == "-") return deck.slide().charts.empty() ? nullptr : &deck.slide().charts.back();
+  return deck.chart(id);
+}
+
 std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, const std::string& id,
                                                      const std::string& where) {
-  const plvmac_sim::DeckChart* chart = deck.chart(id);
+  const plvmac_sim::DeckChart* chart = chart_named(deck, id);
   if (!chart) return std::nullopt;
   const auto box = plvmac_sim::extent(chart->shapes());
   if (!box) return std::nullopt;
@@ -692,6 +701,7 @@ std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, con
   if (where == "outside-right") return std::pair{x1 + margin, my};
   if (where == "outside-top") return std::pair{mx, y0 - margin};
   if (where == "outside-bottom") return std::pair{mx, y1 + margin};
+  if (where == "inside-top-right") return std::pair{x1 - margin, y0 + margin};
   for (const auto& sh : chart->shapes())
     if (sh.name.rfind(where, 0) == 0) return std::pair{sh.x + sh.w / 2, sh.y + sh.h / 2};
   // A part of a shape (one bar of a series drawn as one freeform): where
@@ -995,16 +1005,37 @@ int run_main(const std::vector<std::string>& args) {
     describe();
     if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
   };
+  // PowerPoint selects the chart an insert just put on the slide, once the
+  // insert is over (the selection change reaches the library afterwards).
+  auto select_inserted = [&] {
+    if (!vba.inserted.empty()) select(std::exchange(vba.inserted, std::string()));
+  };
   auto drain_for = [&](double ms) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     do {
       lib.run_queue();
+      select_inserted();
       plvmac_sim::kit_windows::pump();
       plvmac_sim::web::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
     lib.run_queue();
+  };  // Runs the host until `done` holds or `ms` have passed; whether it holds.
+  auto run_until = [&](double ms, const auto& done) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (!done() && std::chrono::steady_clock::now() < until) drain_for(5);
+    return done();
+  };
+  // A step's time limit and the rest of its line ("<ms> <text>").
+  const auto limit_and_text = [](const std::string& rest) {
+    std::istringstream a(rest);
+    double ms = 0;
+    a >> ms;
+    std::string text;
+    std::getline(a >> std::ws, text);
+    return std::pair<double, std::string>(ms, text);
   };
 
   std::istringstream lines(*text);
@@ -1301,7 +1332,8 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "click" || cmd == "right-click" || cmd == "point") {
       // "click <id> <where>": the user clicks a chart of the slide where it
       // is drawn: "center" of its shapes, 10 points "outside-left",
-      // "outside-top", "outside-right" or "outside-bottom" of them, the
+      // "outside-top", "outside-right" or "outside-bottom" of them or
+      // "inside-top-right" of their corner (the chart's background), the
       // centre of its first shape whose name begins with <where>, or else
       // of the part of that name in the chart's last written geometry.
       // "click @<target>" clicks the middle of a target of targets.txt, such
@@ -1398,6 +1430,7 @@ int run_main(const std::vector<std::string>& args) {
       if (lib.insert_type) lib.insert_type(rest.c_str());
       const long long r = vba.call(3, 0);
       std::cout << "insert " << r << "\n";
+      select_inserted();
       if (r != 1) status = 1;
     } else if (cmd == "clock") {
       // Time passes for the library's timers without waiting for it:
@@ -1475,6 +1508,39 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "wp-png " << (ok ? "written" : "failed " + why) << "\n";
         if (!ok) status = 1;
       }
+    } else if (cmd == "wp-wait-message") {
+      // "wp-wait-message <ms> <text>": runs the host until the page hands
+      // the library a message whose JSON form holds the text, after the one
+      // the previous such line found (so a script can wait for the messages
+      // it posted in order, each handled by then).
+      const auto [ms, want] = limit_and_text(rest);
+      bool seen = false;
+      const bool found = run_until(ms, [&, &want = want] {
+        for (; !seen && g_wp_message < plvmac_sim::web::message_count(); ++g_wp_message)
+          seen = plvmac_sim::web::message_at(g_wp_message).find(want) != std::string::npos;
+        return seen;
+      });
+      std::cout << "wp-wait-message " << (found ? "seen" : "missing") << "\n";
+      if (!found) status = 1;
+    } else if (cmd == "wp-page-wait") {
+      // "wp-page-wait <ms> shown|hidden": runs the host until the picker's
+      // panel shows or is hidden.
+      const auto [ms, want] = limit_and_text(rest);
+      const bool seen =
+          run_until(ms, [&, &want = want] { return (g_web.visible ? "shown" : "hidden") == want; });
+      std::cout << "wp-page-wait " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
+    } else if (cmd == "wait-call") {
+      // "wait-call <ms> <op>": runs the host until the library has called the
+      // VBA with that operation (a queued call runs on a later turn).
+      const auto [ms, op] = limit_and_text(rest);
+      const long long want = std::atoll(op.c_str());
+      const bool seen = run_until(ms, [&] {
+        return std::any_of(vba.calls.begin(), vba.calls.end(),
+                           [&](const auto& call) { return call.first == want; });
+      });
+      std::cout << "wait-call " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
     } else if (cmd == "wp-page") {
       // What the page's view got: its files, the scripts run in it, the
       // links opened, and whether the panel shows and where.
@@ -1517,11 +1583,19 @@ int run_main(const std::vector<std::string>& args) {
       if (!ok) status = 1;
     } else if (cmd == "shapes") {
       // A chart's shapes as PowerPoint holds them: name and box in slide points.
-      if (const auto* c = deck.chart(rest))
+      if (const auto* c = chart_named(deck, rest))
         for (const auto& sh : c->shapes())
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "parts") {
+      // Where the helper last said a chart's parts are: id and box in slide
+      // points.
+      if (const auto* c = chart_named(deck, rest))
+        for (const auto& [id, b] : c->geometry)
+          std::cout << "part " << rest << " " << id << " " << b.x << " " << b.y << " " << b.w << " "
+                    << b.h << "\n";
+      std::cout << "parts " << rest << " end\n";
     } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file" || cmd == "xl-select" ||
                cmd == "xl-log") {
       // The Excel link as the VBA drives it. "xl OP JSON": the request through

@@ -123,8 +123,16 @@ long long Vba::insert_chart() {
   const long long r = exports_.insert(deck_.width, deck_.height);
   inserts.push_back(r);
   if (r != 1) return r;
-  const plv_base::Status applied = deck_.apply(read("write.txt"));
+  const std::string written = read("write.txt");
+  const plv_base::Status applied = deck_.apply(written);
   last_refusal = applied.ok() ? "" : applied.error();
+  if (applied.ok()) {
+    const auto at = written.find("\nI\t");
+    if (at != std::string::npos) {
+      const auto end = written.find('\n', at + 3);
+      inserted = written.substr(at + 3, end == std::string::npos ? end : end - at - 3);
+    }
+  }
   if (applied.ok()) (void)write("shapes.txt", deck_.description());
   if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
   return applied.ok() ? 1 : 0;

@@ -291,8 +291,13 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
                              std::max(element_box->x1, b.x1), std::max(element_box->y1, b.y1)};
     }
   }
-  if (!element_box || element_box->x1 <= element_box->x0 || element_box->y1 <= element_box->y0)
+  if (!element_box || !(element_box->x1 >= element_box->x0) ||
+      !(element_box->y1 >= element_box->y0))
     return;
+  // A straight line (a level line, an axis line) has a flat box: it places
+  // the card all the same.
+  element_box->x1 = std::max(element_box->x1, element_box->x0 + 1);
+  element_box->y1 = std::max(element_box->y1, element_box->y0 + 1);
   const auto frame = view.chart.frame();
   const PixelBox anchor =
       frame ? pixel_box(view, frame->x, frame->y, frame->w, frame->h) : *element_box;

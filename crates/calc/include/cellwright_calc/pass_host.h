@@ -143,6 +143,8 @@ class PassHost final : public eval::Host {
       spills;
   ValueMap previous_values;
   CellSet cycle_cells;
+  // With iterative calculation off: the formulas on the cycles found so far.
+  CellSet cycle_members;
   CellSet provisional;
   std::size_t depth = 0;
   bool iterative = false;
@@ -153,6 +155,8 @@ class PassHost final : public eval::Host {
 
   const cellwright_model::sheet::Sheet* sheet_at(std::size_t index) const;
   cellwright_core::value::Value stored(const SheetCell& cell) const;
+  // `stored` as a formula of the pass reads it.
+  cellwright_core::value::Value read_stored(const SheetCell& cell) const;
   std::optional<cellwright_core::addr::RangeRef> target_area(
       const SheetCell& anchor, const cellwright_core::value::Array& a) const;
   bool blocked(const SheetCell& anchor, const cellwright_core::addr::RangeRef& area,

@@ -91,6 +91,12 @@ class CfCache {
   std::uint64_t evaluations_ = 0;
 };
 
+// Lays the style of the rules that matched over a cell's own: a fill, a font colour and an
+// underline that the rules set replace the cell's, bold, italic and strikethrough can only be
+// switched on, a number format other than General and each side border set replace. The
+// grid and the printer draw conditional formats through this one rule.
+void lay_over(Style& style, const Style& rules);
+
 // The rule formula as seen from (row, col) when it is written for the anchor cell.
 std::string relative(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
                      std::uint32_t row, std::uint32_t col);

@@ -473,4 +473,21 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
   return out;
 }
 
+void lay_over(Style& st, const Style& rs) {
+  using cellwright_model::style::BorderStyle;
+  if (rs.fill.pattern != cellwright_model::style::PatternType::None) st.fill = rs.fill;
+  if (!rs.font.color.is_auto()) st.font.color = rs.font.color;
+  st.font.bold = st.font.bold || rs.font.bold;
+  st.font.italic = st.font.italic || rs.font.italic;
+  st.font.strike = st.font.strike || rs.font.strike;
+  if (rs.font.underline != cellwright_model::style::Underline::None)
+    st.font.underline = rs.font.underline;
+  if (!rs.num_fmt.is_general()) st.num_fmt = rs.num_fmt;
+  for (auto [mine, theirs] : {std::pair{&st.borders.left, &rs.borders.left},
+                              {&st.borders.right, &rs.borders.right},
+                              {&st.borders.top, &rs.borders.top},
+                              {&st.borders.bottom, &rs.borders.bottom}})
+    if (theirs->style != BorderStyle::None) *mine = *theirs;
+}
+
 }  // namespace cellwright_engine::cf

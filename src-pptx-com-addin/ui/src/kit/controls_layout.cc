@@ -58,7 +58,10 @@ double width(const Spec& spec, const Measure& measure, double s) {
         } else if constexpr (std::is_same_v<T, ChartTypeDropdown>) {
           return C(50 * s);
         } else if constexpr (std::is_same_v<T, LineStyleDropdown>) {
-          return R(100, s);
+          // Wide enough for its preview, its label ("Solid") and the chevron
+          // that would otherwise cover the label's end.
+          const double preview = std::max(std::round(k.icon.aspect() * R(16, s)), 1.0);
+          return std::max(R(100, s), C(9 * s + preview + R(6, s) + tw(k.label, 10) + 14 * s));
         } else if constexpr (std::is_same_v<T, Exponent>) {
           return C(R(52, s) + C(tw("× 10", 11)));
         } else if constexpr (std::is_same_v<T, Checkbox>) {

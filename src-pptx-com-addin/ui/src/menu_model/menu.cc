@@ -10,6 +10,7 @@
 #include "plv_pptx_ui_model/menus/actions.h"
 #include "plv_pptx_ui_model/menus/builders.h"
 #include "plv_pptx_ui_model/menus/native.h"
+#include "plv_pptx_ui_model/menus/routing.h"
 
 namespace plv_pptx_ui::menu_model {
 
@@ -40,14 +41,16 @@ MenuAnswer series_label_menu(const Value& document, std::uint32_t menu) {
 }
 
 // The regions an add-region row would create where the menu was opened.
-void pending_regions(const Value& document, std::optional<std::pair<double, double>> pointer, menus::SceneFacts& facts) {
+void pending_regions(const Value& document, std::optional<std::pair<double, double>> pointer,
+                     menus::SceneFacts& facts) {
   if (!pointer) return;
   const auto layout = platform::solved(document);
   if (!layout) return;
   const auto axes = plv_pptx_engine::shaded_regions::RegionAxes::of(*layout);
   if (!axes) return;
   for (const char* kind : {"categories", "values", "area"}) {
-    if (auto region = plv_pptx_engine::shaded_regions::RegionAxes::region_at(*axes, kind, pointer->first, pointer->second))
+    if (auto region = plv_pptx_engine::shaded_regions::RegionAxes::region_at(
+            *axes, kind, pointer->first, pointer->second))
       facts.pending_regions[kind] = plv_pptx_engine::shaded_regions::ShadedRegion::to_json(*region);
   }
 }
@@ -57,12 +60,37 @@ bool is_separator(const Value& row) {
   return kind && kind->is_string() && kind->get_ref<const std::string&>() == "separator";
 }
 
+// The element whose menu a label of an annotation opens: a text part of an
+// arrow's label, or a level line's label, has no menu of its own, so a right
+// click on it opens its arrow's or its level line's, as a click on the line
+// does. Nothing for any other element, or when the line is not drawn.
+std::optional<std::string> menu_owner(const plv_pptx_scene::Scene& scene, const std::string& hit) {
+  const plv_pptx_scene::Element* e = find_element(scene, hit);
+  if (!e || e->kind != plv_pptx_scene::ElementKind::Annotation) return std::nullopt;
+  std::string owner;
+  constexpr std::string_view kLevelLabel = "hll-label-";
+  if (const auto part = arrow_label_part(*e)) {
+    owner = "annotation-" + part->first + "-line";
+  } else if (e->key && e->key->size() > kLevelLabel.size() && e->key->starts_with(kLevelLabel)) {
+    owner = "annotation-hll-line-" + e->key->substr(kLevelLabel.size()) + "-line";
+  } else {
+    return std::nullopt;
+  }
+  if (!find_element(scene, owner)) return std::nullopt;
+  return owner;
+}
+
 }  // namespace
 
 MenuAnswer menu_for_all_at(const Value& document, const plv_pptx_scene::Scene& scene,
-                           const std::optional<std::string>& hit, const std::vector<std::string>& selected,
-                           std::uint32_t menu, std::optional<std::pair<double, double>> pointer) {
+                           const std::optional<std::string>& hit,
+                           const std::vector<std::string>& selected, std::uint32_t menu,
+                           std::optional<std::pair<double, double>> pointer) {
   if (hit && series_labels::series_of(*hit)) return series_label_menu(document, menu);
+  if (hit && !menus::routing::menu_route(target_for(document, scene, hit))) {
+    if (auto owner = menu_owner(scene, *hit))
+      return menu_for_all_at(document, scene, owner, selected, menu, pointer);
+  }
   const menus::Target target = target_for(document, scene, hit);
   const std::vector<Value> selection = selection_for_all(document, scene, hit, selected);
   menus::SceneFacts facts = facts_for(document, scene);
@@ -95,9 +123,11 @@ MenuAnswer menu_for_all_at(const Value& document, const plv_pptx_scene::Scene& s
     std::optional<Command> command;
     const Value* enabled = plv_json::find(row, "enabled");
     const auto* item = paired ? paired->item() : nullptr;
-    if (answer.route && enabled && enabled->is_boolean() && enabled->get<bool>() && item && item->icon_name) {
+    if (answer.route && enabled && enabled->is_boolean() && enabled->get<bool>() && item &&
+        item->icon_name) {
       const Value* label = plv_json::find(row, "label");
-      const std::string text = label && label->is_string() ? label->get_ref<const std::string&>() : std::string();
+      const std::string text =
+          label && label->is_string() ? label->get_ref<const std::string&>() : std::string();
       command = menus::actions::label_command(context, text);
       if (!command) command = menus::actions::command_for(context, *answer.route, *item->icon_name);
     }

@@ -1,5 +1,6 @@
 #include "plv_pptx_ui/menu_model/target.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "plv_pptx_engine/model/scatter.h"
@@ -180,8 +181,9 @@ Target total_target(const Value& document, const Element& e) {
 
 // The number a bar's data label stands for, apart from the parts it shows
 // (its value and its share, one a line, read as one text would run them
-// together): the data cell of its series and column, else the label's first
-// line.
+// together): the data cell of its series and column, else the first number
+// of the label's first line ("Size 45" is 45; separators of thousands left
+// out), else that line.
 std::string label_number(const Value& document, const Element& e, bool total) {
   const Value* data = document.is_object() ? plv_json::find(document, "seriesData") : nullptr;
   if (!total && e.series && e.category && data && data->is_array()) {
@@ -192,7 +194,18 @@ std::string label_number(const Value& document, const Element& e, bool total) {
       return number_text((*data)[row][column].get<double>());
   }
   const std::string& content = e.text ? e.text->content : std::string();
-  return content.substr(0, content.find('\n'));
+  const std::string line = content.substr(0, content.find('\n'));
+  const auto digit = line.find_first_of("0123456789");
+  if (digit == std::string::npos) return line;
+  std::size_t from = digit;
+  if (from > 0 && line[from - 1] == '.') --from;
+  std::string number = from > 0 && line[from - 1] == '-' ? "-" : "";
+  for (std::size_t i = from;
+       i < line.size() &&
+       (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.' || line[i] == ',');
+       ++i)
+    if (line[i] != ',') number += line[i];
+  return number;
 }
 
 Target data_label_target(const Value& document, const Element& e) {

@@ -85,6 +85,9 @@ class Vba {
   std::string theme = "#156082,#E97132,#196B24,#0F9ED5,#A02B93,#4EA72E";
   // Inserts made (operations 3 and 21) and their results.
   std::vector<long long> inserts;
+  // The chart the last insert put on the slide, for PowerPoint to select once
+  // the insert is done, as it selects a shape just added; empty for none.
+  std::string inserted;
   // In-place text editing (operation 9).
   TextEditing text;
   // The object model the relayed operations act on.

@@ -25,8 +25,8 @@ bool same(const overlay_pie::PiePlace& a, const overlay_pie::PiePlace& b) {
 }
 
 bool same(const overlay_textbox::Rectangles& a, const overlay_textbox::Rectangles& b) {
-  return a.plot_x == b.plot_x && a.plot_y == b.plot_y && a.plot_w == b.plot_w && a.plot_h == b.plot_h &&
-         a.chart_w == b.chart_w && a.chart_h == b.chart_h;
+  return a.plot_x == b.plot_x && a.plot_y == b.plot_y && a.plot_w == b.plot_w &&
+         a.plot_h == b.plot_h && a.chart_w == b.chart_w && a.chart_h == b.chart_h;
 }
 
 bool same(const std::vector<plv_pptx_engine::bar::AxisBreak>& a,
@@ -37,14 +37,16 @@ bool same(const std::vector<plv_pptx_engine::bar::AxisBreak>& a,
 }
 
 bool same(const overlay_level::LevelSetup& a, const overlay_level::LevelSetup& b) {
-  return same(a.breaks, b.breaks) && a.label_positions == b.label_positions && a.plot_start == b.plot_start &&
-         a.plot_length == b.plot_length && a.min == b.min && a.max == b.max && a.horizontal == b.horizontal;
+  return same(a.breaks, b.breaks) && a.label_positions == b.label_positions &&
+         a.plot_start == b.plot_start && a.plot_length == b.plot_length && a.min == b.min &&
+         a.max == b.max && a.horizontal == b.horizontal;
 }
 
 bool same(const overlay_break::BreakSetup& a, const overlay_break::BreakSetup& b) {
-  return a.side == b.side && same(a.breaks, b.breaks) && a.doc_breaks == b.doc_breaks && a.snaps == b.snaps &&
-         a.axis_start == b.axis_start && a.axis_len == b.axis_len && a.cross_start == b.cross_start &&
-         a.cross_len == b.cross_len && a.min == b.min && a.max == b.max && a.horizontal == b.horizontal;
+  return a.side == b.side && same(a.breaks, b.breaks) && a.doc_breaks == b.doc_breaks &&
+         a.snaps == b.snaps && a.axis_start == b.axis_start && a.axis_len == b.axis_len &&
+         a.cross_start == b.cross_start && a.cross_len == b.cross_len && a.min == b.min &&
+         a.max == b.max && a.horizontal == b.horizontal;
 }
 
 Rect centred(const Rect& r, double w, double h) {
@@ -74,18 +76,20 @@ double cell_number(const plv_json::Value& document, std::size_t row, std::size_t
 
 namespace handle {
 bool operator==(const AnnotationGrip& a, const AnnotationGrip& b) {
-  return a.key == b.key && plv_pptx_engine::annotations::same_kind(a.kind, b.kind) && a.x == b.x && a.y == b.y &&
-         a.horizontal == b.horizontal;
+  return a.key == b.key && plv_pptx_engine::annotations::same_kind(a.kind, b.kind) && a.x == b.x &&
+         a.y == b.y && a.horizontal == b.horizontal;
 }
 bool operator==(const Pie& a, const Pie& b) {
-  return same(a.place, b.place) && a.slice == b.slice && a.x == b.x && a.y == b.y && a.kind == b.kind;
+  return same(a.place, b.place) && a.slice == b.slice && a.x == b.x && a.y == b.y &&
+         a.kind == b.kind;
 }
 bool operator==(const PieLabel& a, const PieLabel& b) {
-  return same(a.place, b.place) && a.slice == b.slice && a.rect == b.rect && a.centre_x == b.centre_x &&
-         a.centre_y == b.centre_y;
+  return same(a.place, b.place) && a.slice == b.slice && a.rect == b.rect &&
+         a.centre_x == b.centre_x && a.centre_y == b.centre_y;
 }
 bool operator==(const TextBoxMove& a, const TextBoxMove& b) {
-  return a.key == b.key && a.rect == b.rect && a.width == b.width && a.height == b.height && same(a.frame, b.frame);
+  return a.key == b.key && a.rect == b.rect && a.width == b.width && a.height == b.height &&
+         same(a.frame, b.frame);
 }
 bool operator==(const TextBoxWidth& a, const TextBoxWidth& b) {
   return a.key == b.key && a.x == b.x && a.y == b.y && a.grip_width == b.grip_width &&
@@ -95,7 +99,8 @@ bool operator==(const Level& a, const Level& b) {
   return a.id == b.id && same(a.setup, b.setup) && a.rect == b.rect && a.kind == b.kind;
 }
 bool operator==(const BreakEdge& a, const BreakEdge& b) {
-  return same(a.setup, b.setup) && a.index == b.index && a.x == b.x && a.y == b.y && a.edge == b.edge;
+  return same(a.setup, b.setup) && a.index == b.index && a.x == b.x && a.y == b.y &&
+         a.edge == b.edge;
 }
 bool operator==(const BreakMove& a, const BreakMove& b) {
   return same(a.setup, b.setup) && a.index == b.index && a.band == b.band;
@@ -125,7 +130,8 @@ std::pair<double, double> Handle::at(const Handle& h) {
 }
 
 std::string_view pie_cursor(const overlay_pie::PiePlace& place, std::uint64_t slice) {
-  static constexpr std::string_view kNames[8] = {"ew", "nwse", "ns", "nesw", "ew", "nwse", "ns", "nesw"};
+  static constexpr std::string_view kNames[8] = {"ew", "nwse", "ns", "nesw",
+                                                 "ew", "nwse", "ns", "nesw"};
   const auto it = std::find_if(place.slices.begin(), place.slices.end(),
                                [&](const overlay_pie::PlacedSlice& s) { return s.index == slice; });
   if (it == place.slices.end()) return "ns";
@@ -134,7 +140,8 @@ std::string_view pie_cursor(const overlay_pie::PiePlace& place, std::uint64_t sl
   double a = std::fmod(m, kTurn);
   a = std::fmod(a + kTurn, kTurn);
   if (!std::isfinite(a)) return "ns";
-  const auto sector = static_cast<long long>(std::floor((a + std::numbers::pi / 8) / (std::numbers::pi / 4)));
+  const auto sector =
+      static_cast<long long>(std::floor((a + std::numbers::pi / 8) / (std::numbers::pi / 4)));
   return kNames[((sector % 8) + 8) % 8];
 }
 
@@ -181,33 +188,54 @@ std::string_view Handle::drag_kind(const Handle& h) {
   return std::visit(
       [](const auto& v) -> std::string_view {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, Gap>) return "bar_gap";
-        else if constexpr (std::is_same_v<T, TickInterval>) return "axis_tick_interval";
-        else if constexpr (std::is_same_v<T, Bound>) return "axis_bounds";
-        else if constexpr (std::is_same_v<T, Dock>) return "legend_dock";
-        else if constexpr (std::is_same_v<T, LabelPlacement>) return "label_placement";
-        else if constexpr (std::is_same_v<T, Spacing>) return "docked_spacing";
-        else if constexpr (std::is_same_v<T, CornerRadius>) return "bar_corner_radius";
-        else if constexpr (std::is_same_v<T, AnnotationGrip>) return plv_pptx_engine::annotations::drag_kind(v.kind);
+        if constexpr (std::is_same_v<T, Gap>)
+          return "bar_gap";
+        else if constexpr (std::is_same_v<T, TickInterval>)
+          return "axis_tick_interval";
+        else if constexpr (std::is_same_v<T, Bound>)
+          return "axis_bounds";
+        else if constexpr (std::is_same_v<T, Dock>)
+          return "legend_dock";
+        else if constexpr (std::is_same_v<T, LabelPlacement>)
+          return "label_placement";
+        else if constexpr (std::is_same_v<T, Spacing>)
+          return "docked_spacing";
+        else if constexpr (std::is_same_v<T, CornerRadius>)
+          return "bar_corner_radius";
+        else if constexpr (std::is_same_v<T, AnnotationGrip>)
+          return plv_pptx_engine::annotations::drag_kind(v.kind);
         else if constexpr (std::is_same_v<T, Pie>) {
-          return v.kind == 0 ? "pie_inner_radius" : v.kind == 1 ? "pie_outer_radius" : "pie_explode";
-        } else if constexpr (std::is_same_v<T, ScatterSize>) return "scatter_resize";
-        else if constexpr (std::is_same_v<T, PieLabel>) return "pie_label_placement";
-        else if constexpr (std::is_same_v<T, TextBoxMove>) return "text_box_move";
-        else if constexpr (std::is_same_v<T, TextBoxWidth>) return "text_box_width";
-        else if constexpr (std::is_same_v<T, Level>) return v.kind == 0 ? "level_line" : "level_line_label";
-        else if constexpr (std::is_same_v<T, BreakEdge>) return "axis_break_edge";
-        else if constexpr (std::is_same_v<T, BreakMove>) return "axis_break_move";
-        else return "shaded_region";
+          return v.kind == 0   ? "pie_inner_radius"
+                 : v.kind == 1 ? "pie_outer_radius"
+                               : "pie_explode";
+        } else if constexpr (std::is_same_v<T, ScatterSize>)
+          return "scatter_resize";
+        else if constexpr (std::is_same_v<T, PieLabel>)
+          return "pie_label_placement";
+        else if constexpr (std::is_same_v<T, TextBoxMove>)
+          return "text_box_move";
+        else if constexpr (std::is_same_v<T, TextBoxWidth>)
+          return "text_box_width";
+        else if constexpr (std::is_same_v<T, Level>)
+          return v.kind == 0 ? "level_line" : "level_line_label";
+        else if constexpr (std::is_same_v<T, BreakEdge>)
+          return "axis_break_edge";
+        else if constexpr (std::is_same_v<T, BreakMove>)
+          return "axis_break_move";
+        else
+          return "shaded_region";
       },
       h.value);
 }
 
-std::optional<std::uint64_t> key_number(std::string_view text) { return plv_pptx_ui_model::path::parse_index(text); }
+std::optional<std::uint64_t> key_number(std::string_view text) {
+  return plv_pptx_ui_model::path::parse_index(text);
+}
 
-std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& place, const plv_json::Value& document,
-                                const std::optional<overlay_geom::Selection>& selection, double origin_x,
-                                double origin_y) {
+std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& place,
+                                const plv_json::Value& document,
+                                const std::optional<overlay_geom::Selection>& selection,
+                                double origin_x, double origin_y) {
   std::vector<Handle> out;
   const std::string* key = element_key(selection);
   constexpr std::string_view kPrefix = "slice-";
@@ -217,14 +245,17 @@ std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& plac
   const auto points = overlay_pie::handle_points(*place, document, *n);
   if (!points) return out;
   for (const auto& p : *points) {
-    out.push_back(Handle{handle::Pie{*place, *n, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, p.kind}});
+    out.push_back(
+        Handle{handle::Pie{*place, *n, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, p.kind}});
   }
   return out;
 }
 
-std::optional<Handle> legend_press_handle(const std::vector<overlay_geom::Placed>& placed, std::string_view pressed) {
+std::optional<Handle> legend_press_handle(const std::vector<overlay_geom::Placed>& placed,
+                                          std::string_view pressed) {
   const bool legend = pressed == "legend" ||
-                      (pressed.size() > 10 && (pressed.starts_with("legendIcon-") || pressed.starts_with("legendText-")));
+                      (pressed.size() > 10 &&
+                       (pressed.starts_with("legendIcon-") || pressed.starts_with("legendText-")));
   if (!legend) return std::nullopt;
   const auto area = legend_area(placed);
   if (!area) return std::nullopt;
@@ -233,8 +264,8 @@ std::optional<Handle> legend_press_handle(const std::vector<overlay_geom::Placed
 
 std::vector<Handle> pie_label_handles(const std::vector<overlay_geom::Placed>& placed,
                                       const std::optional<overlay_pie::PiePlace>& place,
-                                      const std::optional<overlay_geom::Selection>& selection, double origin_x,
-                                      double origin_y) {
+                                      const std::optional<overlay_geom::Selection>& selection,
+                                      double origin_x, double origin_y) {
   std::vector<Handle> out;
   const std::string* key = element_key(selection);
   constexpr std::string_view kPrefix = "seriesLabel-";
@@ -244,21 +275,26 @@ std::vector<Handle> pie_label_handles(const std::vector<overlay_geom::Placed>& p
   for (const auto& e : placed) {
     if (e.id != *key) continue;
     const auto [cx, cy] = centre(e.bounds);
-    out.push_back(Handle{handle::PieLabel{*place, *n, e.bounds, (cx - origin_x) / 0.75, (cy - origin_y) / 0.75}});
+    out.push_back(Handle{
+        handle::PieLabel{*place, *n, e.bounds, (cx - origin_x) / 0.75, (cy - origin_y) / 0.75}});
   }
   return out;
 }
 
-std::vector<Handle> scatter_handles(const std::vector<overlay_geom::Placed>& placed, const plv_json::Value& document,
+std::vector<Handle> scatter_handles(const std::vector<overlay_geom::Placed>& placed,
+                                    const plv_json::Value& document,
                                     const std::optional<overlay_geom::Selection>& selection) {
   std::vector<Handle> out;
   const std::string* key = element_key(selection);
   const plv_json::Value* type = plv_json::find(document, "chartType");
-  if (!key || !overlay_scatter::is_point(*key) || !type || !type->is_string() || type->get<std::string>() != "scatter") {
+  if (!key || !overlay_scatter::is_point(*key) || !type || !type->is_string() ||
+      type->get<std::string>() != "scatter") {
     return out;
   }
   for (const auto& e : placed) {
-    if (e.id == *key) out.push_back(Handle{handle::ScatterSize{*key, e.bounds.x + e.bounds.w, e.bounds.y + e.bounds.h}});
+    if (e.id == *key)
+      out.push_back(
+          Handle{handle::ScatterSize{*key, e.bounds.x + e.bounds.w, e.bounds.y + e.bounds.h}});
   }
   return out;
 }
@@ -273,7 +309,8 @@ std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& place
   if (!of) return out;
   const auto& [id, is_label] = *of;
   // Drawn level-line elements are named by kind first, then the line's id.
-  const std::string prefix = std::string("annotation-hll-") + (is_label ? "label-" : "line-") + id + "-";
+  const std::string prefix =
+      std::string("annotation-hll-") + (is_label ? "label-" : "line-") + id + "-";
   std::optional<Rect> box;
   for (const auto& e : placed) {
     if (!e.id.starts_with(prefix)) continue;
@@ -282,7 +319,8 @@ std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& place
       box = b;
       continue;
     }
-    const double x1 = std::max(box->x + box->w, b.x + b.w), y1 = std::max(box->y + box->h, b.y + b.h);
+    const double x1 = std::max(box->x + box->w, b.x + b.w),
+                 y1 = std::max(box->y + box->h, b.y + b.h);
     box->x = std::min(box->x, b.x);
     box->y = std::min(box->y, b.y);
     box->w = x1 - box->x;
@@ -292,13 +330,14 @@ std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& place
   // A thin line gets room around it to be caught; a label is caught on itself.
   const double m = is_label ? 0 : 3.0;
   const Rect grown{box->x - m, box->y - m, box->w + 2 * m, box->h + 2 * m};
-  out.push_back(Handle{handle::Level{id, *setup, grown, static_cast<std::uint8_t>(is_label ? 1 : 0)}});
+  out.push_back(
+      Handle{handle::Level{id, *setup, grown, static_cast<std::uint8_t>(is_label ? 1 : 0)}});
   return out;
 }
 
 std::vector<Handle> break_handles(const overlay_break::BreakSetup& setup, std::uint64_t index,
-                                  const std::optional<std::pair<double, double>>& dragged, double origin_x,
-                                  double origin_y) {
+                                  const std::optional<std::pair<double, double>>& dragged,
+                                  double origin_x, double origin_y) {
   std::vector<Handle> out;
   const auto marks = setup.opened_at(index, dragged);
   const overlay_break::DocBreak* stored = setup.doc_break(index);
@@ -307,47 +346,75 @@ std::vector<Handle> break_handles(const overlay_break::BreakSetup& setup, std::u
   const double t = setup.y_of(from), u = setup.y_of(to);
   const double lo = std::min(t, u), hi = std::max(t, u);
   const double c0 = setup.cross_start, c1 = setup.cross_start + setup.cross_len;
-  const Rect band = setup.horizontal ? Rect{lo, c0, hi - lo, c1 - c0} : Rect{c0, lo, c1 - c0, hi - lo};
+  const Rect band =
+      setup.horizontal ? Rect{lo, c0, hi - lo, c1 - c0} : Rect{c0, lo, c1 - c0, hi - lo};
   for (std::uint8_t edge = 0; edge < 2; ++edge) {
     const auto& p = marks->handles[edge];
-    out.push_back(Handle{handle::BreakEdge{setup, index, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, edge}});
+    out.push_back(Handle{
+        handle::BreakEdge{setup, index, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, edge}});
   }
   out.push_back(Handle{handle::BreakMove{
-      setup, index, Rect{origin_x + 0.75 * band.x, origin_y + 0.75 * band.y, 0.75 * band.w, 0.75 * band.h}}});
+      setup, index,
+      Rect{origin_x + 0.75 * band.x, origin_y + 0.75 * band.y, 0.75 * band.w, 0.75 * band.h}}});
   return out;
 }
 
 std::vector<Handle> radius_handles(const std::vector<overlay_geom::Placed>& placed,
-                                   const std::vector<std::string>& selected, const plv_json::Value& document,
-                                   double origin_x, double origin_y) {
+                                   const std::vector<std::string>& selected,
+                                   const plv_json::Value& document, double origin_x,
+                                   double origin_y) {
   std::vector<Handle> out;
   const plv_json::Value* o = plv_json::find(document, "orientation");
   const bool horizontal = o && o->is_string() && o->get<std::string>() == "horizontal";
   const plv_json::Value* rv = plv_json::find_path(document, {"bar", "cornerRadius"});
   const double r = rv && rv->is_number() ? plv_json::as_double(*rv) : 0;
 
-  std::vector<std::uint32_t> series;
-  for (const auto& e : placed) {
-    if (e.category && e.series && std::find(selected.begin(), selected.end(), e.id) != selected.end()) {
-      series.push_back(*e.series);
+  // The handle of a selected bar sits on the outermost segment of its stack
+  // on each side of zero: the segments of its category that stand across
+  // the same span (the whole stack of a stacked chart, the bar alone of a
+  // clustered one), the greatest series winning (a later one among equals).
+  // Values are read from the bar's own cell, row series + 1, column
+  // category + 1.
+  auto across = [&](const overlay_geom::Placed& e) {
+    return horizontal ? std::pair{e.bounds.y, e.bounds.y + e.bounds.h}
+                      : std::pair{e.bounds.x, e.bounds.x + e.bounds.w};
+  };
+  std::vector<const overlay_geom::Placed*> chosen;
+  for (const auto& picked : placed) {
+    if (!picked.category || !picked.series || !picked.id.starts_with("segment-") ||
+        std::find(selected.begin(), selected.end(), picked.id) == selected.end())
+      continue;
+    const auto [a0, a1] = across(picked);
+    for (const bool positive : {true, false}) {
+      const overlay_geom::Placed* top = nullptr;
+      for (const auto& e : placed) {
+        if (e.category != picked.category || !e.id.starts_with("segment-")) continue;
+        const auto [b0, b1] = across(e);
+        // Side by side bars may touch or overlap a little: a stack's
+        // segments share most of their span.
+        if (!(std::min(a1, b1) - std::max(a0, b0) > 0.5 * std::min(a1 - a0, b1 - b0))) continue;
+        const double v = cell_number(document, std::size_t{e.series.value_or(0)} + 1,
+                                     std::size_t{*e.category} + 1);
+        if (positive ? !(v > 0) : !(v < 0)) continue;
+        const auto rank = [](const overlay_geom::Placed* p) {
+          return p->series ? long{*p->series} : -1L;
+        };
+        if (!top || rank(&e) >= rank(top)) top = &e;
+      }
+      if (!top) continue;
+      if (std::none_of(chosen.begin(), chosen.end(),
+                       [&](const auto* c) { return c->id == top->id; }))
+        chosen.push_back(top);
     }
   }
-  std::sort(series.begin(), series.end());
-  series.erase(std::unique(series.begin(), series.end()), series.end());
-
-  for (const std::uint32_t s : series) {
-    // The outermost bar of the series: its last positive one, else its last negative one.
-    const overlay_geom::Placed* pos = nullptr;
-    const overlay_geom::Placed* neg = nullptr;
-    for (const auto& e : placed) {
-      if (e.series != s || !e.category || !e.id.starts_with("segment-")) continue;
-      const double v = cell_number(document, std::size_t{*e.category} + 1, std::size_t{s} + 1);
-      if (v > 0 && (!pos || *e.category > *pos->category)) pos = &e;
-      if (v < 0 && (!neg || *e.category > *neg->category)) neg = &e;
-    }
-    const overlay_geom::Placed* bar = pos ? pos : neg;
-    if (!bar) continue;
-    const bool positive = bar == pos;
+  std::stable_sort(chosen.begin(), chosen.end(), [](const auto* x, const auto* y) {
+    return std::pair{*x->category, x->series.value_or(0)} <
+           std::pair{*y->category, y->series.value_or(0)};
+  });
+  for (const overlay_geom::Placed* bar : chosen) {
+    const double v = cell_number(document, std::size_t{bar->series.value_or(0)} + 1,
+                                 std::size_t{*bar->category} + 1);
+    const bool positive = v > 0;
     const double x0 = (bar->bounds.x - origin_x) / 0.75, y0 = (bar->bounds.y - origin_y) / 0.75;
     const double w = bar->bounds.w / 0.75, h = bar->bounds.h / 0.75;
     if (!(w > 0) || !(h > 0)) continue;
@@ -363,15 +430,17 @@ std::vector<Handle> radius_handles(const std::vector<overlay_geom::Placed>& plac
     const double dx = cx > x0 + w / 2 ? -1 : 1;
     const double dy = cy > y0 + h / 2 ? -1 : 1;
     const double px = cx + d * dx, py = cy + d * dy;
-    out.push_back(Handle{handle::CornerRadius{origin_x + 0.75 * px, origin_y + 0.75 * py,
-                                              plv_pptx_handles::bar::RadiusHandle{px, py, dx, dy, 3.0}, s}});
+    out.push_back(Handle{handle::CornerRadius{
+        origin_x + 0.75 * px, origin_y + 0.75 * py,
+        plv_pptx_handles::bar::RadiusHandle{px, py, dx, dy, 3.0}, bar->series.value_or(0)}});
   }
   return out;
 }
 
-std::vector<Handle> region_handles(const plv_json::Value& document, const std::optional<sr::RegionAxes>& axes,
-                                   const std::optional<overlay_geom::Selection>& selection, double origin_x,
-                                   double origin_y) {
+std::vector<Handle> region_handles(const plv_json::Value& document,
+                                   const std::optional<sr::RegionAxes>& axes,
+                                   const std::optional<overlay_geom::Selection>& selection,
+                                   double origin_x, double origin_y) {
   std::vector<Handle> edges, bodies;
   if (!axes) return edges;
   std::vector<std::string> ids;
@@ -389,27 +458,33 @@ std::vector<Handle> region_handles(const plv_json::Value& document, const std::o
     }
   }
   const auto to_pt = [&](const std::array<double, 4>& c) {
-    return Rect{origin_x + 0.75 * c[0], origin_y + 0.75 * c[1], 0.75 * (c[2] - c[0]), 0.75 * (c[3] - c[1])};
+    return Rect{origin_x + 0.75 * c[0], origin_y + 0.75 * c[1], 0.75 * (c[2] - c[0]),
+                0.75 * (c[3] - c[1])};
   };
   for (const auto& [id, region] : sr::regions(document)) {
     const auto g = sr::RegionAxes::geometry(*axes, region);
     if (!g) continue;
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
       for (const auto& e : overlay_region::edges(*axes, region)) {
-        edges.push_back(Handle{handle::Region{to_pt(e.grip), id, to_pt(e.hit), e.vertical, e.edge}});
+        edges.push_back(
+            Handle{handle::Region{to_pt(e.grip), id, to_pt(e.hit), e.vertical, e.edge}});
       }
     }
-    bodies.push_back(Handle{handle::Region{std::nullopt, id, to_pt({g->x0, g->y0, g->x1, g->y1}), false, 4}});
+    bodies.push_back(
+        Handle{handle::Region{std::nullopt, id, to_pt({g->x0, g->y0, g->x1, g->y1}), false, 4}});
   }
-  edges.insert(edges.end(), std::make_move_iterator(bodies.begin()), std::make_move_iterator(bodies.end()));
+  edges.insert(edges.end(), std::make_move_iterator(bodies.begin()),
+               std::make_move_iterator(bodies.end()));
   return edges;
 }
 
-std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optional<ValueAxis>& axis,
-                                   double chart_left, double chart_top, double s) {
+std::vector<Handle> at_screen_size(std::vector<Handle> handles,
+                                   const std::optional<ValueAxis>& axis, double chart_left,
+                                   double chart_top, double s) {
   std::vector<std::pair<std::string, Rect>> boxes;
   for (const auto& h : handles) {
-    if (const auto* m = std::get_if<handle::TextBoxMove>(&h.value)) boxes.emplace_back(m->key, m->rect);
+    if (const auto* m = std::get_if<handle::TextBoxMove>(&h.value))
+      boxes.emplace_back(m->key, m->rect);
   }
   for (auto& h : handles) {
     if (auto* t = std::get_if<handle::TickInterval>(&h.value)) {
@@ -424,7 +499,8 @@ std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optio
         t->x = k + j * (t->x - k);
       }
     } else if (auto* w = std::get_if<handle::TextBoxWidth>(&h.value)) {
-      const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == w->key; });
+      const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const auto& b) { return b.first == w->key; });
       if (box == boxes.end()) continue;
       const double e = w->edge % 2 == 1 ? box->second.x : box->second.x + box->second.w;
       w->x = e + (w->x - e) * s;
