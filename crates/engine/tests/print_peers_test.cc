@@ -9,6 +9,11 @@
 #include <fstream>
 #include <regex>
 
+#include <png.h>
+
+#include <cstring>
+
+#include "cellwright_model/workbook.h"
 #include "engine_fixture.h"
 
 namespace print_peers_test {
@@ -116,6 +121,67 @@ TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
             "$1:$2 ['$A$1:$C$30']\n"
             "[10] [2]\n"
             "True True\n");
+}
+
+// A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
+// its printed resolution, and the page image shows the shapes' colours where they stand.
+TEST_F(PrintPeers, AJsonWorkbookPrintsItsPictureAndShapes) {
+  std::vector<std::uint8_t> px(300 * 200 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4)
+    px[i] = 200, px[i + 1] = 30, px[i + 2] = 30, px[i + 3] = 255;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 300;
+  image.height = 200;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr));
+  std::vector<std::uint8_t> bytes(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, px.data(), 0, nullptr));
+  bytes.resize(size);
+
+  cellwright_model::workbook::Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, cellwright_core::value::Value::text("Pictures and shapes"));
+  cellwright_model::features::Image photo;
+  photo.id = 1;
+  photo.anchor.cell = cellwright_core::addr::CellRef(2, 0);
+  photo.anchor.width = 160;  // 120 by 80 points
+  photo.anchor.height = 320.0f / 3;
+  photo.data = bytes;
+  photo.mime = "image/png";
+  sh->images.push_back(photo);
+  cellwright_model::features::Shape box;
+  box.id = 2;
+  box.kind = cellwright_model::features::ShapeKind::Rectangle;
+  box.anchor.cell = cellwright_core::addr::CellRef(2, 4);
+  box.anchor.width = 120;
+  box.anchor.height = 80;
+  box.fill = cellwright_model::style::Color::rgb(0x2060C0);
+  box.text = "Boxed";
+  sh->shapes.push_back(box);
+  const std::string json = at("objects.json");
+  std::ofstream(json) << wb.serialize();
+  ok(s, "file.open", Json{{"path", json}}.dump());
+  const std::string pdf = at("objects.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  EXPECT_NE(run("/usr/bin/qpdf --check " + pdf).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  // 120 by 80 points at 150 dpi is at most 250 by 167 pixels: the 300 by 200 picture is
+  // reduced to 250 by 166.
+  const std::string images = run("/usr/bin/pdfimages -list " + pdf);
+  EXPECT_NE(images.find("250   166  rgb"), std::string::npos) << images;
+  EXPECT_NE(run("/usr/bin/pdftotext " + pdf + " -").find("Boxed"), std::string::npos);
+  run("/usr/bin/pdftoppm -r 72 -png " + pdf + " " + at("page"));
+  // The picture's middle (50.4 + 60, 54 + 40 + 40) shows its red and the box's middle
+  // (50.4 + 192 + 45) its blue, within the rasteriser's rounding.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "near=lambda p,q: all(abs(a-b)<=4 for a,b in zip(p,q))\n"
+         "print(near(im.getpixel((110,134)),(200,30,30)), "
+         "near(im.getpixel((250,134)),(32,96,192)))\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png")), "True True\n");
 }
 
 }  // namespace print_peers_test

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "cellwright_engine/io/files.h"
 #include "cmd/print/print.h"
@@ -468,6 +469,102 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   EXPECT_NE(pdf.find("q\n50.4 678 45 15 re W n\n"), std::string::npos);
 }
 
+TEST(PrintRender, AlignmentRotationAndRules) {
+  using cellwright_model::style::HAlign;
+  using cellwright_model::style::Underline;
+  using cellwright_model::style::VAlign;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t r, std::uint32_t c, const char* text, auto change) {
+    Style st;
+    change(st);
+    sh->set_value(r, c, Value::text(text));
+    sh->set_style(r, c, wb.styles.intern(st));
+  };
+  Style across;
+  across.align.h = HAlign::CenterAcross;
+  styled(0, 0, "Title", [](Style& st) { st.align.h = HAlign::CenterAcross; });
+  sh->set_style(0, 1, wb.styles.intern(across));
+  sh->set_style(0, 2, wb.styles.intern(across));
+  styled(1, 0, "ab", [](Style& st) { st.align.rotation = 255; });
+  styled(2, 0, "up", [](Style& st) { st.align.rotation = 45; });
+  styled(3, 0, "under", [](Style& st) { st.font.underline = Underline::Double; });
+  styled(4, 0, "gone", [](Style& st) { st.font.strike = true; });
+  styled(5, 0, "one two three", [](Style& st) {
+    st.align.wrap = true;
+    st.align.v = VAlign::Bottom;
+  });
+  styled(6, 2, "right side text", [](Style& st) { st.align.h = HAlign::Right; });
+  const std::string pdf = render(wb).bytes;
+  const cellwright_pdf::Font f{0};
+  const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
+  // Where a text was placed: its text matrix, with the baseline in page coordinates.
+  const auto placed = [&](const std::string& text) {
+    std::array<double, 6> m{};
+    const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+    if (at == std::string::npos) return m;
+    const auto start = pdf.rfind('\n', at) + 1;
+    std::istringstream in(pdf.substr(start, at - start));
+    for (auto& v : m) in >> v;
+    m[5] = 792 - m[5];
+    return m;
+  };
+  const auto near = [](const std::array<double, 6>& m, double x, double y) {
+    return std::abs(m[4] - x) < 0.002 && std::abs(m[5] - y) < 0.002;
+  };
+  // Rows are 15 points from 54; a bottom-aligned baseline is 2 px above the bottom, less 0.22 s.
+  const auto bottom = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
+  // Title is centred over A1 and the two empty CenterAcross cells after it (48 + 96 points).
+  EXPECT_TRUE(near(placed("Title"), 50.4 + (144 - width("Title")) / 2, bottom(0)));
+  EXPECT_NE(pdf.find("q\n50.4 723 144 15 re W n\n"), std::string::npos);
+  // Stacked: one character a line, each centred, the first at the top.
+  const double stack_top = 69 + 1.5 + 0.8 * 11;
+  EXPECT_TRUE(near(placed("a"), 50.4 + (48 - width("a")) / 2, stack_top));
+  EXPECT_TRUE(near(placed("b"), 50.4 + (48 - width("b")) / 2, stack_top + 13.2));
+  // 45 degrees: rising to the right from near the bottom-left corner.
+  const auto up = placed("up");
+  EXPECT_EQ((std::array<double, 4>{up[0], up[1], up[2], up[3]}),
+            (std::array<double, 4>{0.707, 0.707, -0.707, 0.707}));
+  EXPECT_TRUE(near(up, 50.4 + 1.5 + 8.8 * std::sin(M_PI / 4), 84 + 15 - 1.5));
+  // Double underline: two rules 0.12 s apart under the baseline; strikethrough 0.3 s above it.
+  const auto rule = [&](double y, double w) {
+    return "0.66 w [] 0 d\n51.9 " + cellwright_pdf::n(792 - y) + " m " +
+           cellwright_pdf::n(51.9 + w) + " " + cellwright_pdf::n(792 - y) + " l S";
+  };
+  EXPECT_NE(pdf.find(rule(bottom(3) + 1.32, width("under"))), std::string::npos);
+  EXPECT_NE(pdf.find(rule(bottom(3) + 2.64, width("under"))), std::string::npos);
+  EXPECT_NE(pdf.find(rule(bottom(4) - 3.3, width("gone"))), std::string::npos);
+  // Wrapped into two lines at the bottom: the last line on the bottom baseline.
+  EXPECT_TRUE(near(placed("three"), 51.9, bottom(5)));
+  EXPECT_TRUE(near(placed("one two"), 51.9, bottom(5) - 13.2));
+  // Right-aligned text overflows to the left into the empty B7.
+  EXPECT_TRUE(
+      near(placed("right side text"), 146.4 + 48 - 1.5 - width("right side text"), bottom(6)));
+  EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
+}
+
+TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 3; ++r)
+    sh->set_value(r, 0, Value::number(r == 0 ? 10 : r == 1 ? 50 : 100));
+  cellwright_model::features::CondFormat f;
+  f.ranges = {*RangeRef::parse("A1:A3")};
+  cellwright_model::features::CfRule::DataBar bar;
+  bar.show_value = false;
+  f.rule.kind = bar;
+  sh->cond_formats.push_back(f);
+  const std::string pdf = render(wb).bytes;
+  // A1's bar: 19 % of the cell's width less 3 px, inset 1.5 px (1.125 points), in the bar's
+  // colour.
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) +
+                     "\n51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
+                     cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re f"),
+            std::string::npos);
+  EXPECT_EQ(pdf.find("(10) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
+}
+
 TEST(PrintRender, WrapLinesBreaksWordsAndCharacters) {
   const cellwright_pdf::Font f{0};
   EXPECT_EQ(wrap_lines("aa bb", f, 10, 1000), (std::vector<std::string>{"aa bb"}));
@@ -528,6 +625,18 @@ TEST_F(PrintCommands, ExportReturnsBase64OrWritesTheFile) {
   EXPECT_NE(fails(s, "file.exportPdf", R"({"sheets":"All"})")
                 .find("`sheets` must be active or all, not `All`"),
             std::string::npos);
+}
+
+TEST_F(PrintCommands, AMillionRowsFittedToOnePageStopAtTheLimitAndSaySo) {
+  set("A1", "first");
+  set("A1000000", "last");
+  ok(s, "pageLayout.pageSetup", R"({"fitToPage": true, "printArea": "A:A"})");
+  const Json r = ok(s, "file.exportPdf");
+  EXPECT_EQ(r["pages"], 2000);
+  EXPECT_EQ(r["truncated"], true);
+  const Json preview = ok(s, "file.printPreview", R"({"page": 1})");
+  EXPECT_EQ(preview["page"]["scale"], 10.0);
+  EXPECT_EQ(preview["truncated"], true);
 }
 
 TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {

@@ -164,24 +164,7 @@ std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
     l.style = cellwright_engine::tables::table_cell_style(wb, sheet_index, *t, row, col);
   std::optional<cellwright_engine::cf::CfLook> c;
   if (!sheet.cond_formats.empty()) c = cf.look(wb, sheet_index, row, col);
-  if (c && c->style) {
-    const auto& rs = *c->style;
-    auto& st = l.style;
-    if (rs.fill.pattern != PatternType::None) st.fill = rs.fill;
-    if (!rs.font.color.is_auto()) st.font.color = rs.font.color;
-    st.font.bold = st.font.bold || rs.font.bold;
-    st.font.italic = st.font.italic || rs.font.italic;
-    st.font.strike = st.font.strike || rs.font.strike;
-    if (rs.font.underline != cellwright_model::style::Underline::None)
-      st.font.underline = rs.font.underline;
-    if (!rs.num_fmt.is_general()) st.num_fmt = rs.num_fmt;
-    for (auto [mine, theirs] : {std::pair{&st.borders.left, &rs.borders.left},
-                                {&st.borders.right, &rs.borders.right},
-                                {&st.borders.top, &rs.borders.top},
-                                {&st.borders.bottom, &rs.borders.bottom}}) {
-      if (theirs->style != BorderStyle::None) *mine = *theirs;
-    }
-  }
+  if (c && c->style) cellwright_engine::cf::lay_over(l.style, *c->style);
   const auto& fill = l.style.fill;
   if (fill.pattern == PatternType::Solid) {
     if (auto fg = fill.fg.resolve(wb.theme)) l.fill = rgb(*fg);

@@ -229,9 +229,11 @@ void print_cell_text(Page& page, const Look& look, const Block& block, std::uint
     const double needed = indent + 4 * k + width;
     if (needed > cell.w) {
       const double excess = needed - cell.w;
+      // The text is clipped to the block, so the walk ends at the block's edge: what lies
+      // beyond could not print, and a row of hidden columns costs no more than the block.
       const auto spread_right = [&](double want) {
         double added = 0;
-        for (std::uint32_t c = col + 1; c <= cellwright_core::addr::kMaxCol && added < want; ++c) {
+        for (std::uint32_t c = col + 1; c <= block.last_col && added < want; ++c) {
           if (!empty_for_overflow(sheet, row, c, merged)) break;
           added += k * sheet.col_width(c);
           if (added > 20000) break;
@@ -240,7 +242,8 @@ void print_cell_text(Page& page, const Look& look, const Block& block, std::uint
       };
       const auto spread_left = [&](double want) {
         double added = 0;
-        for (std::int64_t c = static_cast<std::int64_t>(col) - 1; c >= 0 && added < want; --c) {
+        for (std::int64_t c = static_cast<std::int64_t>(col) - 1;
+             c >= std::int64_t{block.first_col} && added < want; --c) {
           if (!empty_for_overflow(sheet, row, static_cast<std::uint32_t>(c), merged)) break;
           added += k * sheet.col_width(static_cast<std::uint32_t>(c));
           if (added > 20000) break;

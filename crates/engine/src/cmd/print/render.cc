@@ -212,7 +212,11 @@ void draw_block(Page& page, SheetPass& s, const Block& b) {
   }
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
-    if (sheet.cell_pictures.count(CellRef(c.row, c.col))) continue;  // pictures: not printed yet
+    if (const auto pic = sheet.cell_pictures.find(CellRef(c.row, c.col));
+        pic != sheet.cell_pictures.end()) {
+      if (pic->second) draw_cell_picture(page, *pic->second, r, k);
+      continue;
+    }
     print_cell_text(page, c.look, b, c.row, c.col, r, merged, c.merge.has_value());
   }
   page.restore();
@@ -305,23 +309,8 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     l.data_bar = c->data_bar;
     l.hide_value = c->hide_text;
     if (c->style) {
-      const auto& rs = *c->style;
-      if (rs.fill.pattern != PatternType::None) st.fill = rs.fill;
-      if (!rs.font.color.is_auto()) {
-        st.font.color = rs.font.color;
-        l.cf_font_color = true;
-      }
-      st.font.bold = st.font.bold || rs.font.bold;
-      st.font.italic = st.font.italic || rs.font.italic;
-      st.font.strike = st.font.strike || rs.font.strike;
-      if (rs.font.underline != cellwright_model::style::Underline::None)
-        st.font.underline = rs.font.underline;
-      if (!rs.num_fmt.is_general()) st.num_fmt = rs.num_fmt;
-      for (auto [mine, theirs] : {std::pair{&st.borders.left, &rs.borders.left},
-                                  {&st.borders.right, &rs.borders.right},
-                                  {&st.borders.top, &rs.borders.top},
-                                  {&st.borders.bottom, &rs.borders.bottom}})
-        if (theirs->style != BorderStyle::None) *mine = *theirs;
+      cf::lay_over(st, *c->style);
+      l.cf_font_color = !c->style->font.color.is_auto();
     }
   }
   const auto& fill = st.fill;
@@ -436,6 +425,7 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
           const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
           draw_block(page, s, b);
           if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
+          if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
           x = b.xs.back();
           next_y = b.ys.back();
         }
@@ -462,7 +452,8 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
       for (const auto& image : page.images())
         used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
       if (used > input.budget)
-        return plv_base::fail("the print job needs more than " + std::to_string(input.budget >> 20) +
+        return plv_base::fail("the print job needs more than " +
+                              std::to_string(input.budget >> 20) +
                               " MiB; print fewer pages, a smaller range or fit it to fewer pages");
     }
   }

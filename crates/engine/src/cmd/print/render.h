@@ -64,6 +64,12 @@ void print_cell_text(Page& page, const Look& look, const Block& block, std::uint
                      std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
                      bool merged_cell);
 
+// The sheet's pictures and shapes over the page's band block (charts are not printed yet).
+void draw_objects(Page& page, const Block& band);
+// A picture in a cell, fitted into the cell less 2 px on each side, centred.
+void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
+                       const Rect& cell, double k);
+
 PdfColor resolve_color(const cellwright_model::style::Color& color, const Workbook& workbook,
                        PdfColor fallback);
 

@@ -1,0 +1,154 @@
+// The floating objects of a sheet over a page's band block: pictures and shapes, clipped to
+// the block, so an object spanning two pages prints its part on each. Pictures in cells are
+// drawn here too, for the block's content pass.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cmd/print/picture.h"
+#include "cmd/print/render.h"
+
+namespace cellwright_engine::cmd::print {
+
+namespace {
+
+using cellwright_model::features::Anchor;
+using cellwright_model::features::ShapeKind;
+using cellwright_model::features::ShapeTextAlign;
+using cellwright_model::features::ShapeTextAnchor;
+using cellwright_pdf::Font;
+using cellwright_pdf::Point;
+
+struct SheetRect {
+  double x, y, w, h;
+};
+
+SheetRect anchor_rect(const Block& b, const Anchor& a) {
+  return SheetRect{b.col_index->start(a.cell.col) + a.dx, b.row_index->start(a.cell.row) + a.dy,
+                   std::max<double>(a.width, 0), std::max<double>(a.height, 0)};
+}
+
+// Pixels for a printed length at 150 dots per inch, 1 to 4,000.
+std::uint32_t target(double points) {
+  return static_cast<std::uint32_t>(std::clamp(std::ceil(points / 72 * 150), 1.0, 4000.0));
+}
+
+void draw_picture(Page& page, const Rgba& image, double x, double y, double w, double h) {
+  page.image_rgba(image.pixels, image.width, image.height, x, y, w, h);
+}
+
+void draw_shape(Page& page, const Workbook& wb, const cellwright_model::features::Shape& shape,
+                double X, double Y, double W, double H, double k, double scale) {
+  std::optional<PdfColor> fill;
+  if (!shape.fill.is_auto())
+    if (const auto c = shape.fill.resolve(wb.theme)) fill = cellwright_pdf::rgb(c->r, c->g, c->b);
+  std::optional<cellwright_pdf::Stroke> outline;
+  if (!shape.format.no_line && !shape.line.is_auto())
+    if (const auto c = shape.line.resolve(wb.theme))
+      outline = cellwright_pdf::Stroke{cellwright_pdf::rgb(c->r, c->g, c->b),
+                                       static_cast<float>(std::max(0.75 * k, 0.25))};
+  switch (shape.kind) {
+    case ShapeKind::Line:
+    case ShapeKind::Arrow: {
+      const PdfColor color = outline ? outline->color : fill.value_or(0);
+      page.stroke_line_dashed(color, {}, X, Y, X + W, Y + H, std::max(k, 0.3));
+      if (shape.kind == ShapeKind::Arrow) {
+        const double theta = std::atan2(H, W);
+        const auto back = [&](double phi) {
+          return Point{X + W - 8 * k * std::cos(phi), Y + H - 8 * k * std::sin(phi)};
+        };
+        page.polygon({Point{X + W, Y + H}, back(theta + 0.4), back(theta - 0.4)}, color,
+                     std::nullopt);
+      }
+      break;
+    }
+    case ShapeKind::Ellipse: {
+      std::vector<Point> pts;
+      for (int i = 0; i < 72; ++i) {
+        const double a = 2 * std::numbers::pi * i / 72;
+        pts.push_back(Point{X + W / 2 + W / 2 * std::cos(a), Y + H / 2 + H / 2 * std::sin(a)});
+      }
+      page.polygon(pts, fill, outline);
+      break;
+    }
+    case ShapeKind::Triangle:
+      page.polygon({Point{X + W / 2, Y}, Point{X + W, Y + H}, Point{X, Y + H}}, fill, outline);
+      break;
+    default:
+      page.polygon({Point{X, Y}, Point{X + W, Y}, Point{X + W, Y + H}, Point{X, Y + H}}, fill,
+                   outline);
+      break;
+  }
+  // Icons keep their icon name and ink its points in the text: neither prints as words.
+  if (shape.text.empty() || shape.kind == ShapeKind::Icon || shape.kind == ShapeKind::Ink) return;
+  const auto& f = shape.format;
+  const Font font =
+      Font::of(f.font ? Font::family_for(*f.font) : Font::kHelvetica, f.bold, f.italic);
+  const double s = scale * std::clamp<double>(f.font_size.value_or(11.0f), 1, 4000);
+  const PdfColor color = f.text_color ? resolve_color(*f.text_color, wb, 0) : 0;
+  auto lines = wrap_lines(shape.text, font, s, std::max(W - 4 * k, s));
+  if (lines.size() > 500) lines.resize(500);
+  const double L = 1.2 * s, m = static_cast<double>(lines.size());
+  const bool box = shape.kind == ShapeKind::TextBox;
+  const ShapeTextAnchor v = f.anchor.value_or(box ? ShapeTextAnchor::Top : ShapeTextAnchor::Middle);
+  const ShapeTextAlign h = f.align.value_or(box ? ShapeTextAlign::Left : ShapeTextAlign::Center);
+  const double top = v == ShapeTextAnchor::Top      ? Y + 2 * k
+                     : v == ShapeTextAnchor::Middle ? Y + (H - L * m) / 2
+                                                    : Y + H - 2 * k - L * m;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double w = cellwright_pdf::text_width(font, s, lines[i]);
+    const double x = h == ShapeTextAlign::Left     ? X + 2 * k
+                     : h == ShapeTextAlign::Center ? X + (W - w) / 2
+                                                   : X + W - 2 * k - w;
+    page.text_rotated(font, color, lines[i], x, top + 0.8 * s + L * static_cast<double>(i), s, 0);
+  }
+}
+
+}  // namespace
+
+void draw_objects(Page& page, const Block& band) {
+  const Sheet& sheet = *band.sheet;
+  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  const Rect area = band.bounds();
+  const double left = band.col_index->start(band.first_col),
+               right = band.col_index->start(band.last_col + 1);
+  const double top = band.row_index->start(band.first_row),
+               bottom = band.row_index->start(band.last_row + 1);
+  const double k = band.k;
+  const auto overlaps = [&](const SheetRect& r) {
+    return r.w > 0 && r.h > 0 && r.x < right && r.x + r.w > left && r.y < bottom && r.y + r.h > top;
+  };
+  page.save();
+  page.clip_rect(area.x, area.y, area.w, area.h);
+  for (const auto& image : sheet.images) {
+    const SheetRect r = anchor_rect(band, image.anchor);
+    if (!overlaps(r)) continue;
+    const auto decoded = decode_picture(image.data.get());
+    if (!decoded) continue;
+    const Rgba fitted = fit_picture(*decoded, target(k * r.w), target(k * r.h), false);
+    draw_picture(page, fitted, area.x + k * (r.x - left), area.y + k * (r.y - top), k * r.w,
+                 k * r.h);
+  }
+  for (const auto& shape : sheet.shapes) {
+    const SheetRect r = anchor_rect(band, shape.anchor);
+    if (!overlaps(r)) continue;
+    draw_shape(page, *band.workbook, shape, area.x + k * (r.x - left), area.y + k * (r.y - top),
+               k * r.w, k * r.h, k, band.scale);
+  }
+  page.restore();
+}
+
+void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
+                       const Rect& cell, double k) {
+  if (picture.data.size() > (16u << 20)) return;
+  const double rx = cell.x + 2 * k, ry = cell.y + 2 * k, rw = cell.w - 4 * k, rh = cell.h - 4 * k;
+  if (!(rw > 0) || !(rh > 0)) return;
+  const auto decoded = decode_picture(picture.data);
+  if (!decoded) return;
+  const Rgba fitted = fit_picture(*decoded, target(rw), target(rh), true);
+  const double f = std::min(rw / fitted.width, rh / fitted.height);
+  draw_picture(page, fitted, rx + (rw - f * fitted.width) / 2, ry + (rh - f * fitted.height) / 2,
+               f * fitted.width, f * fitted.height);
+}
+
+}  // namespace cellwright_engine::cmd::print
