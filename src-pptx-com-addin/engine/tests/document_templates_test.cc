@@ -20,13 +20,34 @@ using plv_json::Value;
 
 Value json(const char* text) { return plv_json::parse_or(text); }
 
-const std::set<std::string> kMembers = {
-    "annotations", "area",        "axes",          "backgroundColor", "bar",
-    "barMekko",    "canvas",      "chartPositionPercentages",         "chartType",
-    "combo",       "footnote",    "id",            "isDataTransposed", "legend",
-    "line",        "mekko",       "multilines",    "orientation",     "origin",
-    "pie",         "scatter",     "seriesData",    "seriesDataSource", "seriesLabels",
-    "subtitle",    "title",       "version",       "waterfall"};
+const std::set<std::string> kMembers = {"annotations",
+                                        "area",
+                                        "axes",
+                                        "backgroundColor",
+                                        "bar",
+                                        "barMekko",
+                                        "canvas",
+                                        "chartPositionPercentages",
+                                        "chartType",
+                                        "combo",
+                                        "footnote",
+                                        "id",
+                                        "isDataTransposed",
+                                        "legend",
+                                        "line",
+                                        "mekko",
+                                        "multilines",
+                                        "orientation",
+                                        "origin",
+                                        "pie",
+                                        "scatter",
+                                        "seriesData",
+                                        "seriesDataSource",
+                                        "seriesLabels",
+                                        "subtitle",
+                                        "title",
+                                        "version",
+                                        "waterfall"};
 
 std::set<std::string> keys_of(const Value& v) {
   std::set<std::string> out;
@@ -56,14 +77,20 @@ const std::map<std::string, std::string_view>& raw_templates() {
 }
 
 TEST(Templates, EveryNameGivesAFreshDocumentOfItsKind) {
-  const std::map<std::string, std::string> kinds = {
-      {"stackedBar", "stackedBar"},   {"clusteredBar", "clusteredBar"},
-      {"stackedBar100", "stackedBar100"}, {"waterfall", "waterfall"},
-      {"mekko", "mekko"},             {"barMekko", "barMekko"},
-      {"line", "line"},               {"stackedArea", "stackedArea"},
-      {"stackedArea100", "stackedArea100"}, {"combo", "combo"},
-      {"pie", "pie"},                 {"donut", "pie"},
-      {"scatter", "scatter"},         {"bubble", "scatter"}};
+  const std::map<std::string, std::string> kinds = {{"stackedBar", "stackedBar"},
+                                                    {"clusteredBar", "clusteredBar"},
+                                                    {"stackedBar100", "stackedBar100"},
+                                                    {"waterfall", "waterfall"},
+                                                    {"mekko", "mekko"},
+                                                    {"barMekko", "barMekko"},
+                                                    {"line", "line"},
+                                                    {"stackedArea", "stackedArea"},
+                                                    {"stackedArea100", "stackedArea100"},
+                                                    {"combo", "combo"},
+                                                    {"pie", "pie"},
+                                                    {"donut", "pie"},
+                                                    {"scatter", "scatter"},
+                                                    {"bubble", "scatter"}};
   std::set<std::string> ids;
   ASSERT_EQ(std::size(kTemplateNames), kinds.size());
   for (std::string_view name : kTemplateNames) {
@@ -143,20 +170,21 @@ TEST(Templates, DifferencesAgainstTheBase) {
     const char* name;
     const char* interval;
   };
-  const Tick ticks[] = {{"stackedBar", "8"},     {"clusteredBar", "5"},  {"stackedBar100", "20"},
-                        {"waterfall", "25"},     {"mekko", "20"},        {"line", "5"},
-                        {"stackedArea", "8"},    {"stackedArea100", "20"}, {"combo", "5"},
-                        {"pie", "null"},         {"scatter", "5"}};
+  const Tick ticks[] = {{"stackedBar", "8"},  {"clusteredBar", "5"},    {"stackedBar100", "20"},
+                        {"waterfall", "25"},  {"mekko", "20"},          {"line", "5"},
+                        {"stackedArea", "8"}, {"stackedArea100", "20"}, {"combo", "5"},
+                        {"pie", "null"},      {"scatter", "5"}};
   for (const Tick& t : ticks) {
     Value doc = *document_for(t.name);
-    EXPECT_TRUE(plv_json::equal(doc["axes"]["left"]["labels"]["customTickInterval"],
-                                json(t.interval)))
+    EXPECT_TRUE(
+        plv_json::equal(doc["axes"]["left"]["labels"]["customTickInterval"], json(t.interval)))
         << t.name;
   }
 
   Value waterfall = *document_for("waterfall");
-  EXPECT_TRUE(plv_json::equal(waterfall["seriesData"],
-                              json(R"([["", "Start", "Contribution", "Total"], ["Value", 100, 50, 0]])")));
+  EXPECT_TRUE(
+      plv_json::equal(waterfall["seriesData"],
+                      json(R"([["", "Start", "Contribution", "Total"], ["Value", 100, 50, 0]])")));
   EXPECT_FALSE(waterfall["bar"].contains("seriesStrokes"));
   EXPECT_TRUE(plv_json::equal(waterfall["waterfall"]["seriesStrokeWidths"], json("[0.5]")));
   EXPECT_TRUE(plv_json::equal(waterfall["legend"]["visible"], Value(false)));
@@ -166,7 +194,8 @@ TEST(Templates, DifferencesAgainstTheBase) {
   EXPECT_TRUE(plv_json::equal(combo["combo"]["seriesTypes"],
                               json(R"({"0": "line", "1": "bar", "2": "bar"})")));
   EXPECT_TRUE(plv_json::equal(combo["axes"]["right"]["boundSeries"], json("[0]")));
-  EXPECT_TRUE(plv_json::equal(combo["bar"]["seriesStrokes"], json(R"([null, "#ffffff", "#ffffff"])")));
+  EXPECT_TRUE(
+      plv_json::equal(combo["bar"]["seriesStrokes"], json(R"([null, "#ffffff", "#ffffff"])")));
   EXPECT_FALSE(combo["bar"].contains("maxWidth"));
   EXPECT_TRUE(plv_json::equal(base["bar"]["maxWidth"], Value(223.91158955891925)));
   EXPECT_TRUE(plv_json::equal((*document_for("stackedBar100"))["bar"]["maxWidth"],
@@ -175,7 +204,8 @@ TEST(Templates, DifferencesAgainstTheBase) {
   Value pie = *document_for("pie");
   EXPECT_TRUE(plv_json::equal(
       pie["seriesData"],
-      json(R"([["Category", "Value"], ["North", 45], ["South", 25], ["East", 15], ["West", 15]])")));
+      json(
+          R"([["Category", "Value"], ["North", 45], ["South", 25], ["East", 15], ["West", 15]])")));
   EXPECT_TRUE(plv_json::equal(pie["seriesLabels"]["visible"], Value(true)));
   EXPECT_TRUE(plv_json::equal(pie["axes"]["bottom"]["enabled"], Value(false)));
 }
@@ -206,6 +236,28 @@ TEST(DefaultDocument, AtDefaultSize) {
   }
 }
 
+// The fixture is read once and handed out as copies: what one caller
+// changes in its record, document or measurements, the next call does not see.
+TEST(DefaultFixture, EachCallGetsItsOwnCopy) {
+  Value record = default_record();
+  record["format"] = "changed";
+  record["measurements"] = Value::array();
+  EXPECT_EQ(default_record()["format"], "plotvane-layout-oracle");
+  EXPECT_EQ(default_record()["measurements"].size(), 212u);
+
+  Value doc = default_document();
+  ASSERT_TRUE(doc.is_object());
+  doc["canvas"] = 5;
+  EXPECT_TRUE(default_document()["canvas"].is_object());
+
+  Measurements m = default_measurements();
+  m.samples.clear();
+  m.layout = nullptr;
+  const Measurements again = default_measurements();
+  EXPECT_EQ(again.samples.size(), 212u);
+  EXPECT_TRUE(plv_json::equal(again.layout["canvas"], json(R"({"width": 800, "height": 450})")));
+}
+
 TEST(DefaultFixture, RecordAndMeasurements) {
   Value record = default_record();
   EXPECT_EQ(record["format"], "plotvane-layout-oracle");
@@ -222,9 +274,9 @@ TEST(DefaultFixture, RecordAndMeasurements) {
     EXPECT_LT(m["font"].get<std::size_t>(), record["fonts"].size());
   }
   EXPECT_EQ(by_api, (std::map<std::string, int>{{"pretext.layoutWithLines", 167},
-                                                 {"legend.getDimensions", 24},
-                                                 {"getBBox", 15},
-                                                 {"measureText", 6}}));
+                                                {"legend.getDimensions", 24},
+                                                {"getBBox", 15},
+                                                {"measureText", 6}}));
   EXPECT_EQ(by_phase, (std::map<std::string, int>{{"render", 200}, {"probe", 12}}));
   EXPECT_EQ(record["fonts"].size(), 5u);
   EXPECT_TRUE(plv_json::equal(record["cycles"][0]["renders"], json("[0, 1, 2, 3]")));

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,29 +52,74 @@ std::string output_of(const std::string& command) {
 
 // The user at the data sheet's window, once it shows: a click on the first
 // series' Q1 value (column B, row 2) and 142 typed over it, then Return.
-void edit_in_the_sheet() {
+// The window may show before it takes a click, on a slow machine long
+// before: until the library's log records the sheet's change, the user
+// clicks and types again (the same value over the same cell, so a second
+// try changes nothing the first made), giving each try time to land.
+void edit_in_the_sheet(const fs::path& log, const std::atomic<bool>& over) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  auto changed = [&] { return slurp(log).find("\"ev\":\"gridsheet\"") != std::string::npos; };
+  auto wait_for = [&](const auto& done, std::chrono::milliseconds most) {
+    const auto end = std::min(until, std::chrono::steady_clock::now() + most);
+    while (!done() && !over && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+  };
   std::string window;
-  for (int i = 0; i < 300 && window.empty(); ++i) {
+  auto shown = [&] {
     window = output_of("xdotool search --onlyvisible --name ' - Data$' 2>/dev/null | head -1");
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !window.empty();
+  };
+  if (!wait_for(shown, std::chrono::seconds(90))) return;
+  while (!over && !changed() && std::chrono::steady_clock::now() < until) {
+    std::istringstream at(
+        output_of("xdotool getwindowgeometry " + window +
+                  " | sed -n 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*/\\1 \\2/p'"));
+    int x = 0, y = 0;
+    at >> x >> y;
+    (void)std::system(("xdotool mousemove --sync " + std::to_string(x + 113) + " " +
+                       std::to_string(y + 173) +
+                       " click 1 && xdotool type --delay 50 142 && xdotool key Return")
+                          .c_str());
+    if (wait_for(changed, std::chrono::seconds(8))) return;
+    (void)shown();
   }
-  if (window.empty()) return;
-  // The window draws its first frames before it takes a click.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  std::istringstream at(
-      output_of("xdotool getwindowgeometry " + window +
-                " | sed -n 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*/\\1 \\2/p'"));
-  int x = 0, y = 0;
-  at >> x >> y;
-  (void)std::system(("xdotool mousemove " + std::to_string(x + 113) + " " +
-                     std::to_string(y + 173) +
-                     " click 1 && sleep 0.3 && xdotool type --delay 50 142 && xdotool key Return")
-                        .c_str());
+}
+
+// The first line of the simulator's output that reports a failed command
+// ("wait-log missing", "tap <name> none", "png failed"), with the three
+// lines before it; empty when every command did its part.
+std::string failed_step(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    lines.push_back(l);
+    const bool failed = l.ends_with(" missing") || l.ends_with(" none") || l.ends_with(" failed");
+    if (!failed) continue;
+    std::string step;
+    for (std::size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i)
+      step += lines[i] + "\n";
+    return step;
+  }
+  return "";
+}
+
+// Where two pictures differ: the share of pixels and the box around them.
+struct Difference {
+  double share = 1;
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+std::ostream& operator<<(std::ostream& os, const Difference& d) {
+  return os << d.share * 100 << "% of pixels differ, within x " << d.left << ".." << d.right
+            << ", y " << d.top << ".." << d.bottom;
 }
 
 // Pixels whose colours differ by more than a little in a channel.
-double differing_share(const plvmac_sim::Image& a, const plvmac_sim::Image& b) {
-  if (a.width != b.width || a.height != b.height) return 1;
+Difference differing(const plvmac_sim::Image& a, const plvmac_sim::Image& b) {
+  Difference d;
+  if (a.width != b.width || a.height != b.height) return d;
+  d.left = a.width;
+  d.top = a.height;
   long n = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
@@ -80,10 +127,15 @@ double differing_share(const plvmac_sim::Image& a, const plvmac_sim::Image& b) {
       for (int shift = 0; shift < 32; shift += 8)
         if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 48) {
           ++n;
+          d.left = std::min(d.left, x);
+          d.right = std::max(d.right, x);
+          d.top = std::min(d.top, y);
+          d.bottom = std::max(d.bottom, y);
           break;
         }
     }
-  return double(n) / (double(a.width) * a.height);
+  d.share = double(n) / (double(a.width) * a.height);
+  return d;
 }
 
 TEST_F(JobSim, APersonsChartJobFromInsertToUndo) {
@@ -92,43 +144,53 @@ TEST_F(JobSim, APersonsChartJobFromInsertToUndo) {
   auto png = [&](const std::string& step) {
     return "png " + (root / (step + ".png")).string() + "\n";
   };
+  // The script waits for what each step needs (a record of the library's
+  // log, an entry of the overlay's targets), never for a time: on a busy
+  // machine every step takes longer, and only a failed one takes 20 s.
+  const std::string targets = (folder / "targets.txt").string();
+  auto until_target = [&](const std::string& name) {
+    return "wait-in 20000 1 " + targets + " -- " + name + "\n";
+  };
   const std::string script =
       // Insert from the picker: the page says hello and the user picks a
-      // stacked bar chart.
+      // stacked bar chart, which comes up selected with its card.
       "insert-from\nwp-post {\"t\":\"hello\"}\nwp-post {\"t\":\"shown\"}\n"
-      "wp-post {\"set\":\"none\",\"t\":\"insert\",\"type\":\"stackedBar\"}\nwait 500\n"
-      "cat targets.txt\n" +
-      png("inserted") +
+      "wp-post {\"set\":\"none\",\"t\":\"insert\",\"type\":\"stackedBar\"}\n" +
+      until_target("card-generalChart.data") + "cat targets.txt\n" + png("inserted") +
       // A bar selected, its gap dragged wider.
-      "click - segment-0-1\nwait 200\ngrab bar_gap 25 0\n"
-      "wait-log 10000 \"ev\":\"commit\"\nwait 200\n" +
-      png("gap") +
+      "click - segment-0-1\n" + until_target("shared-bar_gap") +
+      "grab bar_gap 25 0\nwait-log 20000 \"ev\":\"commit\"\n" + png("gap") +
       // The chart's own menu, from its background, shows the title, which
       // is then typed anew in place.
-      "key 53\nright-click - inside-top-right\nwait-log 10000 \"ev\":\"popup\"\n"
-      "tap pop-menu-Show_main_title\nwait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\n"
-      "key 53\ndouble-click - title\nwait-tick 10000\ntype Revenue by quarter\nwait-tick 10000\n"
-      "end-text Revenue by quarter\nwait-log 10000 \"ev\":\"text_edit_end\"\nwait 300\n" +
+      "key 53\nright-click - inside-top-right\n" + until_target("pop-menu-Show_main_title") +
+      "tap pop-menu-Show_main_title\nwait-log 20000 \"ev\":\"commit\",\"what\":\"popup\"\n"
+      "key 53\ndouble-click - title\nwait-tick 20000\ntype Revenue by quarter\nwait-tick 20000\n"
+      "end-text Revenue by quarter\nwait-log 20000 \"ev\":\"commit\",\"what\":\"text_edit\"\n" +
       "overlay-png " + (root / "after-edit-overlay.png").string() + "\n" + png("title") +
       // A bar's menu: Add CAGR.
-      "key 53\nright-click - segment-0-1\nwait-log 10000 \"ev\":\"popup\"\ntap pop-menu-Add_CAGR\n"
-      "wait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\nshapes -\n" +
+      "key 53\nright-click - segment-0-1\n" + until_target("pop-menu-Add_CAGR") +
+      "tap pop-menu-Add_CAGR\nwait-log 20000 \"ev\":\"commit\",\"what\":\"popup\"\nshapes -\n" +
       png("cagr") +
       // A total label's card: its number format, the list's fourth format.
-      "key 53\nclick - totalLabel-0\nwait 200\n"
+      "key 53\nclick - totalLabel-0\n" + until_target("card-numberFormat.format") +
       "press\ttotalLabel-0\tnumberFormat.format\tchoice\t3\n"
-      "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\ncat tb-reply.txt\n" +
+      "wait-log 20000 \"ev\":\"commit\",\"what\":\"press\"\ncat tb-reply.txt\n" +
       png("format") +
       // The chart's card: Data opens the data sheet, where the first
       // series' Q1 is typed anew.
-      "key 53\nkey 53\nclick - segment-0-1\nkey 53\nwait 200\ntap card-generalChart.data\n"
-      "wait-log 30000 \"ev\":\"commit\",\"what\":\"sheet\"\nwait 300\nshapes -\n" +
+      "key 53\nkey 53\nclick - segment-0-1\nkey 53\n" + until_target("card-generalChart.data") +
+      "tap card-generalChart.data\nwait-log 90000 \"ev\":\"commit\",\"what\":\"sheet\"\n"
+      "shapes -\n" +
       png("sheet") +
-      // A total label deleted; two steps taken back.
-      "click - totalLabel-1\nkey 51\nwait-log 10000 \"ev\":\"commit\"\nshapes -\n" +
-      png("deleted") + "undo\nundo\nwait 300\nshapes -\n" + png("undone");
-  std::thread user(edit_in_the_sheet);
+      // A total label deleted; two steps taken back, the library's view of
+      // the slide shown again after them.
+      "click - totalLabel-1\nkey 51\nwait-log 20000 \"ev\":\"commit\"\nshapes -\n" +
+      png("deleted") + "undo\nundo\nwait-log 20000 \"ev\":\"shared_ov\"\nshapes -\n" +
+      png("undone");
+  std::atomic<bool> over{false};
+  std::thread user(edit_in_the_sheet, folder / "events.jsonl", std::cref(over));
   const std::string out = sim_run::run_attached(root, script);
+  over = true;
   user.join();
   const std::string log = slurp(folder / "events.jsonl");
   // The pictures are kept for a look when asked for.
@@ -138,9 +200,17 @@ TEST_F(JobSim, APersonsChartJobFromInsertToUndo) {
       if (entry.path().extension() == ".png")
         fs::copy_file(entry.path(), fs::path(keep) / ("job-" + entry.path().filename().string()),
                       fs::copy_options::overwrite_existing, ec);
+    std::ofstream(fs::path(keep) / "job-out.txt") << out;
+    std::ofstream(fs::path(keep) / "job-events.jsonl") << log;
   }
-  EXPECT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
-  EXPECT_EQ(out.find(" none\n"), std::string::npos) << out;
+  // A step that found no target, waited in vain or wrote no picture, and
+  // a simulator that stopped before the end, are named with the steps
+  // before them; the whole output and the library's log follow.
+  EXPECT_EQ(failed_step(out), "") << out << log;
+  EXPECT_NE(out.find("\ndetach "), std::string::npos)
+      << "the simulator stopped after:\n"
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 600)) << "\n"
+      << log;
 
   // The inserted chart came up selected.
   const auto shown = sim_run::lines_of(out, "cat targets.txt shown ");
@@ -193,7 +263,8 @@ TEST_F(JobSim, APersonsChartJobFromInsertToUndo) {
     }
     const auto want = plvmac_sim::read_png((recorded / (step + ".png")).string());
     ASSERT_TRUE(want) << "no recorded picture for " << step;
-    EXPECT_LT(differing_share(*pic, *want), 0.005) << step;
+    const Difference d = differing(*pic, *want);
+    EXPECT_LT(d.share, 0.005) << "the picture after step \"" << step << "\": " << d;
   }
 
   // Every answer's time in the helper, as its timing lines gave it: the

@@ -40,18 +40,23 @@ std::optional<std::string_view> template_text(std::string_view name) {
 }
 
 // The fixture is part of the program; a parse failure is a build defect.
-Value parse_fixture() {
-  auto parsed = plv_json::parse(default_fixture_json);
-  if (auto* v = std::get_if<Value>(&parsed)) return std::move(*v);
-  std::fputs("the default fixture is JSON\n", stderr);
-  std::abort();
+// It is parsed once: every layout and every measure of a text starts from
+// its record, and a parse of it cost more than the layout itself.
+const Value& parsed_fixture() {
+  static const Value fixture = [] {
+    auto parsed = plv_json::parse(default_fixture_json);
+    if (auto* v = std::get_if<Value>(&parsed)) return std::move(*v);
+    std::fputs("the default fixture is JSON\n", stderr);
+    std::abort();
+  }();
+  return fixture;
 }
 
-Value take_member(Value& object, const char* key) {
+Value member_of(const Value& object, const char* key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);
   if (it == object.end()) return nullptr;
-  return std::move(*it);
+  return *it;
 }
 
 }  // namespace
@@ -66,14 +71,10 @@ std::optional<Value> document_for(std::string_view name) {
   return std::move(*doc);
 }
 
-Value default_record() {
-  Value fixture = parse_fixture();
-  return take_member(fixture, "oracle");
-}
+Value default_record() { return member_of(parsed_fixture(), "oracle"); }
 
 Value default_document() {
-  Value fixture = parse_fixture();
-  Value doc = take_member(fixture, "document");
+  Value doc = member_of(parsed_fixture(), "document");
   if (doc.is_object()) doc.erase("id");
   return doc;
 }
@@ -98,13 +99,18 @@ Value at_default_size(Value document) {
 }
 
 Measurements default_measurements() {
-  Value record = default_record();
-  Measurements m;
-  m.samples = text::samples_from_record(record);
-  m.metrics = text::TextMetrics::from_samples(m.samples);
-  const Value* layout = document::path(&record, {"final", "layout"});
-  m.layout = layout != nullptr ? *layout : Value(nullptr);
-  return m;
+  // Made once from the fixture's record, which never changes while the
+  // program runs; each caller gets its own copy to adjust.
+  static const Measurements made = [] {
+    const Value record = default_record();
+    Measurements m;
+    m.samples = text::samples_from_record(record);
+    m.metrics = text::TextMetrics::from_samples(m.samples);
+    const Value* layout = document::path(&record, {"final", "layout"});
+    m.layout = layout != nullptr ? *layout : Value(nullptr);
+    return m;
+  }();
+  return made;
 }
 
 }  // namespace plv_pptx_engine::document
