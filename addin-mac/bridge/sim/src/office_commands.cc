@@ -74,7 +74,9 @@ std::optional<Change> change_of(const std::string& command, const Value& a) {
       i.autofit = value;
       // Resize shape to fit text: the box takes the height of its lines.
       if (value == "resize") {
-        const auto lines = 1 + std::count(i.text().begin(), i.text().end(), '\n');
+        // text() builds a fresh string: count over one copy, not two.
+        const std::string text = i.text();
+        const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
         double size = i.size;
         for (const auto& r : i.runs) size = std::max(size, r.size);
         const double line = i.spacing_pt > 0 ? i.spacing_pt : size * 1.2 * i.spacing_lines;
