@@ -10,6 +10,25 @@
 # only when it is rebuilt.
 set(plv_suites_script "${CMAKE_CURRENT_LIST_FILE}")
 
+# The gathered suites (`group`, `filter`, `count`) as one test named `name`.
+macro(plv_suites_flush)
+  list(GET group 0 first)
+  list(GET group -1 last)
+  if(first STREQUAL last)
+    set(name "${prefix}:${first}")
+  else()
+    set(name "${prefix}:${first}..${last}")
+  endif()
+  # The larger groups start first, so they do not end the run alone.
+  string(APPEND out "add_test([=[${name}]=] [=[${exe}]=] [=[--gtest_filter=${filter}]=])\n"
+         "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${workdir}]=]"
+         " COST ${count})\n"
+         "list(APPEND suites [=[${name}]=])\n")
+  set(group "")
+  set(filter "")
+  set(count 0)
+endmacro()
+
 function(plv_add_suites prefix exe workdir cache cases)
   if(NOT EXISTS "${exe}")
     add_test("${exe}_NOT_BUILT" "${exe}")
@@ -60,6 +79,18 @@ function(plv_add_suites prefix exe workdir cache cases)
     set(count 0)
     list(LENGTH order left)
     foreach(suite IN LISTS order)
+      # A suite named "...OnLoopback" needs the loopback account service that
+      # only test builds accept; its cases skip elsewhere with the reason
+      # (fake_account.h). It is a test of its own, which CTest shows as
+      # skipped when that reason is printed, and which holds no other suite
+      # whose failure the skip could hide.
+      set(alone FALSE)
+      if(suite MATCHES "OnLoopback$")
+        set(alone TRUE)
+        if(group)
+          plv_suites_flush()
+        endif()
+      endif()
       list(APPEND group "${suite}")
       if(filter)
         string(APPEND filter ":")
@@ -67,22 +98,12 @@ function(plv_add_suites prefix exe workdir cache cases)
       string(APPEND filter "${suite}.*")
       math(EXPR count "${count} + ${n_${suite}}")
       math(EXPR left "${left} - 1")
-      if(count GREATER_EQUAL cases OR left EQUAL 0)
-        list(GET group 0 first)
-        list(GET group -1 last)
-        if(first STREQUAL last)
-          set(name "${prefix}:${first}")
-        else()
-          set(name "${prefix}:${first}..${last}")
+      if(count GREATER_EQUAL cases OR left EQUAL 0 OR alone)
+        plv_suites_flush()
+        if(alone)
+          string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES SKIP_REGULAR_EXPRESSION"
+                 " [=[needs the loopback account service]=])\n")
         endif()
-        # The larger groups start first, so they do not end the run alone.
-        string(APPEND out "add_test([=[${name}]=] [=[${exe}]=] [=[--gtest_filter=${filter}]=])\n"
-               "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${workdir}]=]"
-               " COST ${count})\n"
-               "list(APPEND suites [=[${name}]=])\n")
-        set(group "")
-        set(filter "")
-        set(count 0)
       endif()
     endforeach()
     file(WRITE "${cache}" "${out}")

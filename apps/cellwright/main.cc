@@ -174,7 +174,12 @@ int run(int argc, char** argv) {
     std::vector<tk::Event> events = window.poll(wait);
     // A close asked for while a print job is being handed over waits for the next try.
     if (window.should_close() && app.print.job) window.cancel_close();
-    if (window.should_close()) break;
+    if (window.should_close()) {
+      if (app.may_close()) break;
+      // Unsaved work: the window stays and asks about each modified workbook first.
+      window.cancel_close();
+      app.request_quit();
+    }
     app.window_maximized = window.maximized();
     app.raw_input_hook(events);
     for (const auto& path : window.take_dropped_files())
@@ -183,6 +188,7 @@ int run(int argc, char** argv) {
     if (!menu && !std::getenv("CELLWRIGHT_NO_NATIVE_MENU"))
       menu = native_menu::NativeMenu::install(ctx.repainter());
     if (menu) menu->poll(app, ctx);
+    native_menu::give_key_equivalents(app, ctx);
     apple_events::poll(*inbox, app, ctx);
     app.logic(ctx);
     app.ui(ctx);

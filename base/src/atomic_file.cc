@@ -99,7 +99,7 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
   if (name.empty()) return plv_base::fail(error_text(path, EISDIR));
 
   struct stat st {};
-  mode_t mode;
+  mode_t mode = 0;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return plv_base::fail(error_text(path, EISDIR));
     // Without a write bit the user has said the file is not to change;
@@ -108,7 +108,8 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
       return plv_base::fail(error_text(path, EACCES));
     }
     mode = st.st_mode & 07777;
-  } else {
+  }
+  if (!options.keep_mode || !S_ISREG(st.st_mode)) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = static_cast<mode_t>(options.mode) & ~mask;

@@ -102,6 +102,13 @@ std::size_t byte_offset(std::string_view s, std::size_t n) {
   return pos;
 }
 
+std::string shortened(std::string_view s, std::size_t max) {
+  if (s.size() <= max) return std::string(s);
+  std::size_t cut = max;
+  while (cut > 0 && is_continuation(s[cut])) --cut;
+  return std::string(s.substr(0, cut)) + "\u2026";
+}
+
 std::u32string decode_all(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
@@ -171,6 +178,13 @@ std::string_view trim_white_space_end(std::string_view s) {
 }
 std::string_view trim_white_space(std::string_view s) {
   return trim_white_space_end(trim_white_space_start(s));
+}
+
+std::string_view trim_white_space_or_bom_start(std::string_view s) {
+  return trim_start_if(s, [](char32_t c) { return is_white_space_or_bom(c); });
+}
+std::string_view trim_white_space_or_bom(std::string_view s) {
+  return trim_if(s, [](char32_t c) { return is_white_space_or_bom(c); });
 }
 
 std::u32string_view trim_white_space(std::u32string_view s) {

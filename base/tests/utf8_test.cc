@@ -94,6 +94,16 @@ TEST(Utf8, TrimsWhiteSpaceOfWholeCharacters) {
   EXPECT_EQ(trim_white_space_end("\x80 "), "\x80");
   EXPECT_EQ(trim_white_space("   "), "");
   EXPECT_EQ(trim_white_space(std::u32string_view(U"\u3000a b\u2029")), U"a b");
+  // The byte-order mark trims with White_Space only in the set named for it,
+  // wherever it stands among the spaces.
+  EXPECT_EQ(trim_white_space("\xEF\xBB\xBF 1"), "\xEF\xBB\xBF 1");
+  EXPECT_EQ(trim_white_space_or_bom("\xEF\xBB\xBF \xC2\xA0"
+                                    "12\xE2\x80\x83\xEF\xBB\xBF"),
+            "12");
+  EXPECT_EQ(trim_white_space_or_bom_start(" \xEF\xBB\xBF"
+                                          "1 "),
+            "1 ");
+  EXPECT_EQ(trim_white_space_or_bom("\xEF\xBB"), "\xEF\xBB");
   EXPECT_TRUE(is_white_space(0x85));
   EXPECT_FALSE(is_white_space(0x200B));
   EXPECT_FALSE(is_white_space(0xFEFF));

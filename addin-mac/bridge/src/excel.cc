@@ -4,9 +4,11 @@
 #include "plvmac/excel.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "plv_base/utf8.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
@@ -58,35 +60,21 @@ std::string xl_trim_breaks(std::string s) {
 std::string xl_ascii_escaped(const std::string& utf8) {
   std::string out;
   std::size_t i = 0;
-  auto unit = [&out](unsigned u) {
+  auto unit = [&out](std::uint16_t u) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "\\u%04x", u);
+    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
     out += buf;
   };
   while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    unsigned cp = c;
-    std::size_t len = 1;
-    if (c >= 0xF0 && i + 3 < utf8.size()) {
-      cp = ((c & 7u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
-           (utf8[i + 3] & 0x3Fu);
-      len = 4;
-    } else if (c >= 0xE0 && i + 2 < utf8.size()) {
-      cp = ((c & 0xFu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-      len = 3;
-    } else if (c >= 0xC0 && i + 1 < utf8.size()) {
-      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-      len = 2;
-    }
-    i += len;
+    char32_t cp = plv_base::utf8::decode(utf8, i);
     if (cp < 127) {
       out.push_back(static_cast<char>(cp));
     } else if (cp >= 0x10000) {
       cp -= 0x10000;
-      unit(0xD800 + (cp >> 10));
-      unit(0xDC00 + (cp & 0x3FF));
+      unit(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      unit(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      unit(cp);
+      unit(static_cast<std::uint16_t>(cp));
     }
   }
   return out;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plv_base/ascii.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/text_edit.h"
@@ -173,12 +174,7 @@ void pop_list(const std::string& id, const std::string& px) {
   // The theme's colours, when the VBA could write them.
   std::string theme;
   if (has_callback() && call_vba(10, 0) == 1) {
-    theme = read_file("theme.txt").value_or("");
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!theme.empty() && blank(theme.back())) theme.pop_back();
-    std::size_t lead = 0;
-    while (lead < theme.size() && blank(theme[lead])) ++lead;
-    theme.erase(0, lead);
+    theme = std::string(plv_base::ascii::trim_xml_space(read_file("theme.txt").value_or("")));
   }
   pop_state().button = id;
   const double t0 = platform::now_ms();

@@ -9,10 +9,7 @@
 namespace plv_pptx_mac_helper {
 
 std::string shortened(std::string_view text, std::size_t max) {
-  if (text.size() <= max) return std::string(text);
-  std::size_t cut = max;
-  while (cut > 0 && plv_base::utf8::is_continuation(text[cut])) --cut;
-  return std::string(text.substr(0, cut)) + "\u2026";
+  return plv_base::utf8::shortened(text, max);
 }
 
 std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_view line) {
@@ -22,8 +19,9 @@ std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_vi
   const std::string_view request = line.substr(0, line.find('\t'));
   auto outcome = guard.run(feature, request, helper, line);
   if (auto* text = std::get_if<std::string>(&outcome)) {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
     char buf[64];
     std::snprintf(buf, sizeof buf, "T\t%.3f\n", static_cast<double>(ns) / 1e9 * 1000.0);
     // A large chart's answer runs to megabytes: the line goes on its end.

@@ -9,28 +9,6 @@
 namespace plv_pptx_mac_helper::chart {
 namespace {
 
-// One code point from UTF-8; an invalid byte stands for itself (as U+FFFD
-// would hide what was there).
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = len == 1 ? b : (b & (0xFF >> (len + 1)));
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  i += len;
-  return c;
-}
-
 void append_unit(std::string& out, std::uint32_t unit) {
   static const char* kHex = "0123456789abcdef";
   out += "\\u";
@@ -78,7 +56,7 @@ void append_vba_text(std::string& out, std::string_view text) {
       i = plain;
       continue;
     }
-    const char32_t c = next_code_point(text, i);
+    const char32_t c = plv_base::utf8::decode(text, i);
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '\t') {
@@ -186,7 +164,7 @@ std::string ascii_json(const plv_json::Value& value) {
     }
     // Non-ASCII bytes only occur inside strings, where an escape means the
     // same character.
-    const char32_t c = next_code_point(text, i);
+    const char32_t c = plv_base::utf8::decode(text, i);
     if (c >= 0x10000) {
       const char32_t v = c - 0x10000;
       append_unit(out, 0xD800 + (v >> 10));

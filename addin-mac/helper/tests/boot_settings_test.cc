@@ -76,7 +76,8 @@ TEST(BootTip, InsertTips) {
   for (const auto& c : cases) EXPECT_EQ(h::boot::insert_tip(c.settings, c.remembered), c.tip);
 }
 
-TEST(BootRefresh, FreshForAnHourOneFetchAtATime) {
+TEST(BootRefreshOnLoopback, FreshForAnHourOneFetchAtATime) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   SignedIn s;
   // The first read has no copy: it answers none and starts the fetch.
   EXPECT_FALSE(h::boot::settings());

@@ -22,6 +22,13 @@
 
 namespace fake_account {
 
+// The stand-in service listens on the loopback interface, which only test
+// builds take for an account service (a release build refuses it by
+// design). A case that needs it skips elsewhere, and its suite's name ends
+// in "OnLoopback" so that CTest shows the suite as skipped with this reason.
+inline constexpr const char* kNeedsLoopback =
+    "needs the loopback account service, which only test builds accept";
+
 struct Seen {
   std::string method, path, body;
   std::multimap<std::string, std::string> headers;
@@ -317,3 +324,7 @@ inline std::string browser_script(const std::string& record, bool approve) {
 }
 
 }  // namespace fake_account
+
+// The first statement of a case that talks to the stand-in service.
+#define PLV_SKIP_WITHOUT_LOOPBACK_SERVICE() \
+  if (!plv_pptx_ui::auth::accepts_local_backend()) GTEST_SKIP() << fake_account::kNeedsLoopback

@@ -1134,6 +1134,12 @@ TEST(CommandWorker, SlideChartsAreLoadedOnTheWorker) {
     EXPECT_GT(got.made, 0u);
     if (c.whole) {
       EXPECT_EQ(got.left, 0u);
+      // Read again, the charts are held as the slide has them: nothing is
+      // loaded, so nothing is tried on the worker, and the answer is the same.
+      const std::string again = untimed(h::answer(ref_guard, ref, c.line));
+      const Served second = serve(guard, helper, c.line, worker_cx);
+      EXPECT_EQ(second.answer, again);
+      EXPECT_FALSE(second.tried);
     }
     // The slide's charts loaded whole: nothing of theirs is laid out again.
     EXPECT_LT(got.left, got.made);

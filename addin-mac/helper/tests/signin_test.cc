@@ -147,7 +147,8 @@ TEST(CurlPieces, UrlsQuotingAndReplies) {
   }
 }
 
-TEST(CurlHost, RealCurlAgainstTheStandIn) {
+TEST(CurlHostOnLoopback, RealCurlAgainstTheStandIn) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w;
   ha::MacHost host;
   EXPECT_EQ(host.base_url(), w.service.base());
@@ -219,7 +220,8 @@ TEST(ChildRun, InheritsOnlyTheStandardDescriptors) {
   EXPECT_EQ(seen.value().out, "closed\n");
 }
 
-TEST(SigninSettings, BaseUrlAndAccounts) {
+TEST(SigninSettingsOnLoopback, BaseUrlAndAccounts) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w;
   const std::string feed_origin(ua::product_origin());
   struct Case {
@@ -287,7 +289,8 @@ TEST(SecretStore, FilesArePrivateAndReplaced) {
   EXPECT_EQ(w.err.str().find("keychain delete"), std::string::npos);
 }
 
-TEST(SigninSession, BrowserSignInStoresTheSession) {
+TEST(SigninSessionOnLoopback, BrowserSignInStoresTheSession) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w;
   EXPECT_EQ(ha::au_line("tip"), "U\t0\t" + std::to_string(ha::revision()) + "\t\ttip\n");
   EXPECT_FALSE(ha::refusal().ok());
@@ -324,7 +327,8 @@ TEST(SigninSession, BrowserSignInStoresTheSession) {
   EXPECT_EQ(w.err.str().find("tok-1"), std::string::npos) << w.err.str();
 }
 
-TEST(SigninSession, CancelStopsTheWorkerAndStoresNothing) {
+TEST(SigninSessionOnLoopback, CancelStopsTheWorkerAndStoresNothing) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w(/*approve=*/false);
   ha::begin(false);
   ASSERT_TRUE(eventually([] {
@@ -348,7 +352,8 @@ TEST(SigninSession, CancelStopsTheWorkerAndStoresNothing) {
   EXPECT_EQ(w.stored(ha::account()), std::nullopt);
 }
 
-TEST(SigninSession, StartUpChecksTheStoredSession) {
+TEST(SigninSessionOnLoopback, StartUpChecksTheStoredSession) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   {
     World w;
     ASSERT_EQ(plv_base::error_of(ha::keychain::write(
@@ -375,7 +380,8 @@ TEST(SigninSession, StartUpChecksTheStoredSession) {
   }
 }
 
-TEST(SigninSession, SignOutOfflineKeepsTheTokenOwed) {
+TEST(SigninSessionOnLoopback, SignOutOfflineKeepsTheTokenOwed) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w;
   ASSERT_EQ(plv_base::error_of(ha::keychain::write(
                 ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
@@ -417,7 +423,8 @@ TEST(SigninSession, RevokedTokenOfAnotherSessionKeepsTheStoredOne) {
   EXPECT_TRUE(w.stored(ha::account()));
 }
 
-TEST(SigninSession, StartFailureIsShown) {
+TEST(SigninSessionOnLoopback, StartFailureIsShown) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   World w;
   w.service.script("POST /api/pptx/auth/start", {503, "{}"});
   ha::begin(false);

@@ -68,7 +68,8 @@ TEST(WebPickerRequest, FilesAndRefusals) {
   EXPECT_EQ(msg(R"({"t":"drag"})"), "D\nN\t0\n");
 }
 
-TEST(WebPickerRequest, HelloFetchesInsertsAndTemplates) {
+TEST(WebPickerRequestOnLoopback, HelloFetchesInsertsAndTemplates) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   SignedIn s;
   const std::string hello = msg(R"({"t":"hello"})");
   EXPECT_EQ(hello.substr(0, hello.find('\n')),
@@ -137,7 +138,8 @@ TEST(WebPickerRequest, FloodsAndStallsStayBounded) {
   EXPECT_LT(endless.size(), 4096u);
 }
 
-TEST(WebPickerRequest, LargeRepliesGoOutInAnswersTheBridgeCanRead) {
+TEST(WebPickerRequestOnLoopback, LargeRepliesGoOutInAnswersTheBridgeCanRead) {
+  PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
   SignedIn s;
   // Three bodies of 2.5 MiB do not fit one answer; a body of control
   // characters within the relay's bound is six times larger once escaped.

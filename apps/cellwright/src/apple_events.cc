@@ -6,27 +6,12 @@
 
 #include <atomic>
 
+#include "plv_base/utf8.h"
+
 namespace plotvane_data::apple_events {
 namespace {
 
 std::atomic<int> g_fd{-1};
-
-bool valid_text(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80         ? 1
-                            : (c >> 5) == 6  ? 2
-                            : (c >> 4) == 14 ? 3
-                            : (c >> 3) == 30 ? 4
-                                             : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -89,7 +74,7 @@ void poll(Inbox& inbox, cellwright_ui::SheetApp& app, cellwright_ui::tk::Context
       continue;
     }
     for (const auto& p : e.paths)
-      if (valid_text(p)) app.open_path(p);
+      if (plv_base::utf8::valid(p)) app.open_path(p);
   }
 }
 

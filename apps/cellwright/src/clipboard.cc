@@ -178,3 +178,11 @@ std::optional<std::string> read(Flavour flavour) {
 }
 
 }  // namespace plotvane_data::clipboard
+
+// Xlib's macros end with this file: the files after it may share its build unit, and a
+// `Status` or `None` of theirs must stay their own.
+#undef Status
+#undef Bool
+#undef True
+#undef False
+#undef None

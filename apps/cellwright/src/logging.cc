@@ -1,6 +1,8 @@
 #include "plotvane_data/logging.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -201,17 +203,27 @@ std::variant<std::filesystem::path, std::string> AppLogger::attach_dir(
     stopped_ = true;
     return std::variant<fs::path, std::string>(folder.string() + ": " + why);
   };
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (const std::error_code ec = private_folder(folder)) return fail(ec.message());
   for (int n : {1, 0}) {
     const fs::path from = folder / numbered(n);
-    if (std::rename(from.c_str(), (folder / numbered(n + 1)).c_str()) != 0 && errno != ENOENT)
-      return fail(std::strerror(errno));
+    const fs::path to = folder / numbered(n + 1);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      if (errno != ENOENT) return fail(std::strerror(errno));
+      continue;
+    }
+    // Older runs' files may have been written readable by everyone.
+    ::chmod(to.c_str(), 0600);
   }
   const fs::path path = folder / numbered(0);
-  std::FILE* f = std::fopen(path.c_str(), "we");
-  if (!f) return fail(std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(std::strerror(errno));
+  ::fchmod(fd, 0600);
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
   if (file_) std::fclose(file_);
   file_ = f;
   written_ = 0;
@@ -225,6 +237,21 @@ std::variant<std::filesystem::path, std::string> AppLogger::attach_dir(
     dropped_ = 0;
   }
   return path;
+}
+
+std::error_code private_folder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path at;
+  for (const auto& part : folder) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return {errno, std::generic_category()};
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700) ::chmod(folder.c_str(), 0700);
+  return ec;
 }
 
 void AppLogger::no_file() {

@@ -178,6 +178,111 @@ Action action_for(std::string_view id) {
   return {Action::Kind::Run, std::string(id), "{}"};
 }
 
+void run_item(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& ctx,
+              const std::string& id) {
+  if (app.text_box_edit) {
+    // The focused text field of the text box takes these, not the selected cells.
+    const Modifiers command{true, false, false, false};
+    const Modifiers command_shift{true, true, false, false};
+    if (id == "edit.cut" || id == "edit.copy" || id == "edit.paste") {
+      const Key k = id == "edit.cut" ? Key::X : id == "edit.copy" ? Key::C : Key::V;
+      app.injected_input.push_back({Event::key_down(k, command), Event::key_up(k, command)});
+      return;
+    }
+    if (id == "edit.undo" || id == "edit.redo") {
+      app.injected_input.push_back(
+          {Event::key_down(Key::Z, id == "edit.redo" ? command_shift : command)});
+      return;
+    }
+  }
+  const Action a = action_for(id);
+  switch (a.kind) {
+    case Action::Kind::Run:
+      app.run_or_alert(a.name, a.params_json);
+      break;
+    case Action::Kind::Dialog:
+      app.open_dialog(a.name, a.params_json);
+      break;
+    case Action::Kind::Link:
+      if (app.services.open_link) app.services.open_link(a.name);
+      break;
+    case Action::Kind::Copy:
+    case Action::Kind::Cut:
+      app.copy_to_clipboard(ctx, a.name);
+      break;
+    case Action::Kind::Paste:
+      app.paste_from_clipboard();
+      break;
+  }
+}
+
+namespace {
+
+// The key of an equivalent's text ("CMD+SHIFT+S"): its letter and modifiers, the command key
+// being Ctrl on this desktop; none for keys other than a letter.
+std::optional<std::pair<Key, Modifiers>> key_of(std::string_view keys) {
+  Modifiers m;
+  std::optional<Key> key;
+  while (!keys.empty()) {
+    const auto plus = keys.find('+');
+    const std::string_view part = keys.substr(0, plus);
+    if (part == "CMD" || part == "CTRL") {
+      m.ctrl = true;
+    } else if (part == "SHIFT") {
+      m.shift = true;
+    } else if (part == "ALT") {
+      m.alt = true;
+    } else if (part.size() == 1 && part[0] >= 'A' && part[0] <= 'Z') {
+      key = static_cast<Key>(static_cast<int>(Key::A) + (part[0] - 'A'));
+    } else {
+      return std::nullopt;
+    }
+    if (plus == std::string_view::npos) break;
+    keys.remove_prefix(plus + 1);
+  }
+  if (!key) return std::nullopt;
+  return std::make_pair(*key, m);
+}
+
+}  // namespace
+
+const std::vector<KeyEquivalent>& key_equivalents() {
+  static const std::vector<KeyEquivalent> list = [] {
+    std::vector<KeyEquivalent> out;
+    // The application menu's Quit.
+    out.push_back({Key::Q, {true, false, false, false}, "app:quit", false});
+    for (const Menu& menu : menus()) {
+      for (const Item& item : menu.items) {
+        const bool wanted = item.id == "file.close" || item.id == "file.new" ||
+                            item.id == "file.open" || item.id == "file.save" ||
+                            item.id == "file.saveAs" || item.id == "file.print";
+        if (!wanted) continue;
+        if (auto k = key_of(item.keys)) out.push_back({k->first, k->second, std::string(item.id), false});
+      }
+    }
+    // Undo and Redo keep the keys a text field gives them while one is being edited.
+    out.push_back({Key::Z, {true, false, false, false}, "edit.undo", true});
+    out.push_back({Key::Z, {true, true, false, false}, "edit.redo", true});
+    out.push_back({Key::Y, {true, false, false, false}, "edit.redo", true});
+    return out;
+  }();
+  return list;
+}
+
+void give_key_equivalents(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& ctx) {
+  const bool typing = ctx.text_field_focused() || app.edit || app.text_box_edit;
+  for (const KeyEquivalent& k : key_equivalents()) {
+    if (k.not_while_typing && typing) continue;
+    if (!ctx.consume_key(k.key, k.mods)) continue;
+    if (k.id == "app:quit") {
+      app.request_quit();
+      ctx.request_repaint();
+    } else {
+      run_item(app, ctx, k.id);
+    }
+  }
+}
+
 NativeMenu NativeMenu::install(cellwright_ui::tk::Repainter repainter) {
   NativeMenu m;
   m.channel_ = std::make_shared<Channel>();
@@ -199,42 +304,7 @@ void NativeMenu::poll(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& 
     std::lock_guard lock(channel_->mutex);
     ids.swap(channel_->ids);
   }
-  for (const auto& id : ids) {
-    if (app.text_box_edit) {
-      // The focused text field of the text box takes these, not the selected cells.
-      const Modifiers command{true, false, false, false};
-      const Modifiers command_shift{true, true, false, false};
-      if (id == "edit.cut" || id == "edit.copy" || id == "edit.paste") {
-        const Key k = id == "edit.cut" ? Key::X : id == "edit.copy" ? Key::C : Key::V;
-        app.injected_input.push_back({Event::key_down(k, command), Event::key_up(k, command)});
-        continue;
-      }
-      if (id == "edit.undo" || id == "edit.redo") {
-        app.injected_input.push_back(
-            {Event::key_down(Key::Z, id == "edit.redo" ? command_shift : command)});
-        continue;
-      }
-    }
-    const Action a = action_for(id);
-    switch (a.kind) {
-      case Action::Kind::Run:
-        app.run_or_alert(a.name, a.params_json);
-        break;
-      case Action::Kind::Dialog:
-        app.open_dialog(a.name, a.params_json);
-        break;
-      case Action::Kind::Link:
-        if (app.services.open_link) app.services.open_link(a.name);
-        break;
-      case Action::Kind::Copy:
-      case Action::Kind::Cut:
-        app.copy_to_clipboard(ctx, a.name);
-        break;
-      case Action::Kind::Paste:
-        app.paste_from_clipboard();
-        break;
-    }
-  }
+  for (const auto& id : ids) run_item(app, ctx, id);
   const int mode = app.ui_state.system_theme ? 0 : app.ui_state.dark ? 2 : 1;
   for (int i = 0; i < 3; ++i) checks_[static_cast<std::size_t>(i)] = i == mode;
 }

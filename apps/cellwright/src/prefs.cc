@@ -12,6 +12,8 @@
 #include "cellwright_engine/prefs.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/i18n.h"
+#include "plotvane_data/logging.h"
+#include "plv_base/atomic_file.h"
 
 namespace plotvane_data {
 namespace {
@@ -65,29 +67,21 @@ void read_prefs(cellwright_ui::SheetApp& app) {
 }
 
 bool replace_file(const fs::path& target, std::string_view bytes) {
-  fs::path tmp = target;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  // Flushed before it is renamed over the old file, so a crash leaves one whole file or the
+  // other, and the user's alone whatever mode an older file had.
+  plv_base::atomic_file::Options options;
+  options.infix = ".cwtmp.";
+  options.mode = 0600;
+  options.keep_mode = false;
+  const plv_base::Status written = plv_base::atomic_file::write(target.string(), bytes, options);
+  return written.ok();
 }
 
 void save_prefs(const cellwright_ui::SheetApp& app) {
   if (!prefs_enabled()) return;
   const auto dir = config_dir();
   if (!dir) return;
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
+  if (logging::private_folder(*dir)) return;
   (void)replace_file(*dir / "ui.json", pretty(app.ui_state.to_json()));
   (void)replace_file(*dir / "prefs.json", pretty(app.session().prefs.serialize()));
 }

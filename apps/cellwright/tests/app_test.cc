@@ -1,6 +1,7 @@
 // The program's modules that meet the window state: preferences, services, the menu and the
 // desktop's requests, driven on a window state without a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,6 +133,28 @@ TEST_F(PrefsFolder, SavedFilesArePrettyAndReadBack) {
   EXPECT_EQ(back.ui_state.recent, app.ui_state.recent);
   EXPECT_EQ(back.ui_state.language.code(), Language::Code::Ko);
   EXPECT_EQ(back.session().prefs.user_dictionary, std::vector<std::string>{"Plotvane"});
+  // The user's alone: files 0600 in 0700 folders, also over older files readable by all;
+  // each is replaced whole by a rename (a link to the old file keeps the old bytes), never
+  // emptied in place.
+  const auto mode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(dir), 0700u);
+  EXPECT_EQ(mode(dir / "ui.json"), 0600u);
+  EXPECT_EQ(mode(dir / "prefs.json"), 0600u);
+  ::chmod((dir / "prefs.json").c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
+  const std::string before = file_text(dir / "prefs.json");
+  ASSERT_EQ(::link((dir / "prefs.json").c_str(), (dir.string() + "-old").c_str()), 0);
+  app.session().prefs.user_name = "Grace";
+  save_prefs(app);
+  EXPECT_EQ(mode(dir / "prefs.json"), 0600u);
+  EXPECT_EQ(mode(dir), 0700u);
+  EXPECT_EQ(file_text(dir.string() + "-old"), before);
+  EXPECT_NE(file_text(dir / "prefs.json"), before);
+  fs::remove(dir.string() + "-old");
   // Nothing is left beside the files.
   std::size_t n = 0;
   for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
@@ -290,6 +313,64 @@ TEST(NativeMenu, SelectionsRunInOrderAndTheThemeChecksFollow) {
   int checked = 0;
   for (bool b : menu.theme_checks()) checked += b;
   EXPECT_EQ(checked, 1);
+}
+
+// Without a menu bar to hold them, the menu's key equivalents reach the window on this desktop
+// from any focus: Ctrl+Q quits, Ctrl+W closes, Ctrl+S saves, and so on; Undo and Redo stay with
+// a field or cell being edited. Each key is taken from the frame's input, so the grid does not
+// run it a second time.
+TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
+  using cellwright_ui::tk::Event;
+  using cellwright_ui::tk::Key;
+  using cellwright_ui::tk::Modifiers;
+  const Modifiers ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  struct Case {
+    Key key;
+    Modifiers mods;
+    bool in_text_field;
+    const char* command;  // the session command it runs; null: none
+  } cases[] = {
+      {Key::W, ctrl, false, "file.close"},  {Key::S, ctrl, false, "file.save"},
+      {Key::S, ctrl_shift, false, "file.saveAs"}, {Key::N, ctrl, false, "file.new"},
+      {Key::O, ctrl, false, "file.open"},   {Key::Z, ctrl, false, "edit.undo"},
+      {Key::Z, ctrl_shift, false, "edit.redo"}, {Key::Y, ctrl, false, "edit.redo"},
+      {Key::S, ctrl, true, "file.save"},    {Key::W, ctrl, true, "file.close"},
+      {Key::Z, ctrl, true, nullptr},        {Key::Q, ctrl, false, nullptr},
+      {Key::S, {}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") + (c.in_text_field ? " in a field" : ""));
+    cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),
+                                cellwright_ui::Services{});
+    app.session().new_workbook();
+    std::vector<std::string> ran;
+    app.on_session_command = [&](std::string_view name,
+                                 const std::string&) -> std::optional<cellwright_ui::RunResult> {
+      ran.emplace_back(name);
+      return cellwright_ui::RunResult(cellwright_ui::JsonText{"{}"});
+    };
+    cellwright_ui::tk::Context ctx;
+    if (c.in_text_field) app.edit.emplace();
+    ctx.begin_frame({800, 600}, {Event::key_down(c.key, c.mods)});
+    native_menu::give_key_equivalents(app, ctx);
+    const bool still_there = ctx.key_pressed(c.key);
+    ctx.end_frame();
+    if (c.command) {
+      ASSERT_FALSE(ran.empty());
+      EXPECT_EQ(ran.front(), c.command);
+      EXPECT_FALSE(still_there);
+    } else {
+      EXPECT_TRUE(ran.empty()) << ran.front();
+    }
+    if (c.key == Key::Q) {
+      EXPECT_TRUE(app.quitting);
+    }
+  }
+  // The print item, the sixth equivalent, and the quit of the application menu are in the list.
+  std::vector<std::string> ids;
+  for (const auto& k : native_menu::key_equivalents()) ids.push_back(k.id);
+  for (const char* want : {"app:quit", "file.print", "file.saveAs"})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), want), ids.end()) << want;
 }
 
 TEST(AppleEvents, OpenFilesAndQuit) {

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -129,8 +130,11 @@ namespace {
 
 // The python client's output for one case, run as the user the prefix makes it.
 std::string run_client(std::uint16_t port, const std::string& args, const std::string& prefix) {
+  // The client script beside this test's sources, so the test runs from any working folder.
+  const std::string script =
+      (std::filesystem::path(plv_test_data_dir).parent_path() / "control_client.py").string();
   const std::string cmd =
-      prefix + "/usr/bin/python3 tests/control_client.py " + std::to_string(port) + " " + args;
+      prefix + "/usr/bin/python3 '" + script + "' " + std::to_string(port) + " " + args;
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
   char buf[4096];

@@ -256,6 +256,9 @@ def case_wire():
     p.send({"v": 4, "type": "quit"})
     check(p.finish() == 0, "quit ends with status 0")
     check("sheet: end_process(0)" in p.stderr(), "the end is printed")
+    # A normal end prints no backtrace: nothing of the program's frames follows the line.
+    tail = p.stderr().split("sheet: end_process(0)", 1)[-1]
+    check("plotvane-data(" not in tail and "[0x" not in tail, "no backtrace at the end: %r" % tail[:400])
 
 
 def case_stale_formula_and_excel():

@@ -82,6 +82,21 @@ check(journal_last() == {"command": "data.removeDuplicates",
                          "params": {"columns": ["A"], "columnsText": " a ", "header": False}},
       "removeDuplicates sent columns: %r" % journal_last())
 
+# Goal Seek's OK seeks on the engine and writes the value found, one undo step.
+call("cell.set", {"cell": "D1", "value": "1"})
+call("cell.set", {"cell": "D2", "value": "=D1*2"})
+call("selection.set", {"cell": "D2"})
+call("ui.dialog", {"name": "goalSeek"})
+check(dialog()["values"]["set"] == "D2", "goal seek is seeded with the active cell: %r" % dialog())
+call("ui.dialog.set", {"field": "to", "value": "10"})
+call("ui.dialog.set", {"field": "changing", "value": "D1"})
+a = call("ui.dialog.confirm")
+check(a.get("result") == {"converged": True, "iterations": 3, "result": 10, "value": 5},
+      "goal seek found 5: %r" % a)
+check(journal_last()["command"] == "data.goalSeek", "goal seek ran: %r" % journal_last())
+check(call("cell.get", {"cell": "D1"})["result"]["value"] == 5, "D1 holds the value found")
+check(call("edit.undo")["result"]["undone"] == "Goal Seek", "goal seek is one undo step")
+
 call("ui.dialog", {"name": "sort"})
 check(call("ui.dialog.confirm")["error"] == "this dialog has no OK command; drive it with its own commands",
       "sort has no OK command")

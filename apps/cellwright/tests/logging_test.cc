@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +144,15 @@ TEST_F(LogFolder, RotationKeepsTwoOlderFiles) {
   EXPECT_EQ(slurp(dir / "cellwright.2.log"), "before\n");
   EXPECT_EQ(slurp(dir / "cellwright.log"), "");
   EXPECT_FALSE(fs::exists(dir / "cellwright.3.log"));
+  // The log is the user's alone, the older runs' files too.
+  for (const char* name : {"cellwright.log", "cellwright.1.log", "cellwright.2.log"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir.c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
 }
 
 TEST_F(LogFolder, FileStopsAtItsLimit) {

@@ -17,8 +17,10 @@ struct Options {
   // (killed before its rename) are removed by the next write into the
   // same folder.
   std::string_view infix = ".plvtmp.";
-  // The mode of a new file before the umask; an existing file keeps its own.
+  // The mode of a new file before the umask; an existing file keeps its own unless
+  // `keep_mode` is false (files that must stay the user's alone).
   unsigned mode = 0666;
+  bool keep_mode = true;
   // How old an abandoned temporary must be before it counts as stale, so a
   // write in progress in another process keeps its temporary.
   long stale_after_seconds = 600;

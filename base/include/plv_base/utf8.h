@@ -80,6 +80,9 @@ std::size_t byte_offset(std::string_view s, std::size_t n);
 inline std::string_view prefix(std::string_view s, std::size_t n) {
   return s.substr(0, byte_offset(s, n));
 }
+// `s` cut to at most `max` bytes at a character boundary, with "…" after a cut: what an error
+// message quotes of a value from outside, which may be megabytes long.
+std::string shortened(std::string_view s, std::size_t max);
 
 // Unicode's White_Space: tab to carriage return, space, U+0085, U+00A0,
 // U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
@@ -127,5 +130,12 @@ std::string_view trim_white_space_end(std::string_view s);
 std::string_view trim_white_space(std::string_view s);
 // The same over decoded characters.
 std::u32string_view trim_white_space(std::u32string_view s);
+
+// White_Space and the byte-order mark (U+FEFF), which text pasted from web
+// pages and exported reports often keeps at its start: the set a typed or
+// pasted number is trimmed of.
+constexpr bool is_white_space_or_bom(char32_t c) { return is_white_space(c) || c == 0xFEFF; }
+std::string_view trim_white_space_or_bom_start(std::string_view s);
+std::string_view trim_white_space_or_bom(std::string_view s);
 
 }  // namespace plv_base::utf8

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -59,30 +60,58 @@ LargeStackRunner::~LargeStackRunner() {
   if (!started_) return;
   {
     std::lock_guard<std::mutex> g(lock_);
-    stop_ = true;
+    stop_flag_.store(true, std::memory_order_release);
   }
   wake_.notify_all();
   pthread_join(thread_, nullptr);
 }
 
+namespace {
+
+// How long each side of a hand-over keeps looking before it sleeps: bulk callers (the
+// conditional formats of a painted frame) hand over thousands of small jobs one after the
+// other, and a sleeping thread takes some tens of microseconds to wake each time.
+constexpr auto kSpin = std::chrono::microseconds(20);
+
+template <class Ready>
+bool spin_until(Ready&& ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 0;; ++i) {
+    if (ready()) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+}  // namespace
+
 void* LargeStackRunner::main(void* p) {
   auto* self = static_cast<LargeStackRunner*>(p);
-  std::unique_lock<std::mutex> g(self->lock_);
   while (true) {
-    self->wake_.wait(g, [&] { return self->stop_ || self->job_ != nullptr; });
-    if (self->job_ == nullptr) return nullptr;
-    const std::function<void()>* job = self->job_;
-    g.unlock();
+    const auto has_job = [&] {
+      return self->stop_flag_.load(std::memory_order_acquire) ||
+             self->job_.load(std::memory_order_acquire) != nullptr;
+    };
+    if (!spin_until(has_job)) {
+      std::unique_lock<std::mutex> g(self->lock_);
+      self->wake_.wait(g, has_job);
+    }
+    const std::function<void()>* job = self->job_.load(std::memory_order_acquire);
+    if (job == nullptr) return nullptr;
     std::exception_ptr error;
     try {
       (*job)();
     } catch (...) {
       error = std::current_exception();
     }
-    g.lock();
     self->error_ = error;
-    self->job_ = nullptr;
-    self->done_ = true;
+    self->job_.store(nullptr, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> g(self->lock_);
+      self->done_.store(true, std::memory_order_release);
+    }
     self->wake_.notify_all();
   }
 }
@@ -93,13 +122,18 @@ void LargeStackRunner::run(const std::function<void()>& work) {
     return;
   }
   std::lock_guard<std::mutex> one(busy_);
-  std::unique_lock<std::mutex> g(lock_);
-  job_ = &work;
-  done_ = false;
+  done_.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    job_.store(&work, std::memory_order_release);
+  }
   wake_.notify_all();
-  wake_.wait(g, [&] { return done_; });
+  const auto finished = [&] { return done_.load(std::memory_order_acquire); };
+  if (!spin_until(finished)) {
+    std::unique_lock<std::mutex> g(lock_);
+    wake_.wait(g, finished);
+  }
   std::exception_ptr error = std::exchange(error_, nullptr);
-  g.unlock();
   if (error) std::rethrow_exception(error);
 }
 

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -35,10 +36,11 @@ class LargeStackRunner {
   std::mutex lock_;
   std::mutex busy_;  // one run at a time
   std::condition_variable wake_;
-  const std::function<void()>* job_ = nullptr;
-  std::exception_ptr error_;
-  bool done_ = false;
-  bool stop_ = false;
+  // Set under lock_ (so that a sleeping side cannot miss them) and read by spinning too.
+  std::atomic<const std::function<void()>*> job_{nullptr};
+  std::exception_ptr error_;  // written by the kept thread before done_
+  std::atomic<bool> done_{false};
+  std::atomic<bool> stop_flag_{false};
   bool started_ = false;
   pthread_t thread_{};
 };

@@ -22,7 +22,8 @@ Workbook numbers(std::uint32_t rows, std::uint32_t cols) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
   for (std::uint32_t c = 0; c < cols; ++c) {
-    for (std::uint32_t r = 0; r < rows; ++r) sh->set_value(r, c, Value::number((r * 37 + c) % 1000));
+    for (std::uint32_t r = 0; r < rows; ++r)
+      sh->set_value(r, c, Value::number((r * 37 + c) % 1000));
   }
   return wb;
 }
@@ -32,7 +33,8 @@ void run_toggle(benchmark::State& state, Workbook wb, const char* range) {
   s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
   bool on = true;
   for (auto _ : state) {
-    const std::string p = std::string(R"({"range":")") + range + R"(","on":)" + (on ? "true" : "false") + "}";
+    const std::string p =
+        std::string(R"({"range":")") + range + R"(","on":)" + (on ? "true" : "false") + "}";
     auto r = s.execute("home.bold", p);
     benchmark::DoNotOptimize(r);
     on = !on;
@@ -40,9 +42,7 @@ void run_toggle(benchmark::State& state, Workbook wb, const char* range) {
   }
 }
 
-void BM_RestyleRectangle4M(benchmark::State& state) {
-  run_toggle(state, Workbook(), "A1:BXX2000");
-}
+void BM_RestyleRectangle4M(benchmark::State& state) { run_toggle(state, Workbook(), "A1:BXX2000"); }
 BENCHMARK(BM_RestyleRectangle4M)->Unit(benchmark::kMillisecond);
 
 void BM_RestyleWholeColumns(benchmark::State& state) {
@@ -119,6 +119,103 @@ void BM_CfLookLaterPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CfLookLaterPass)->Unit(benchmark::kMillisecond);
 
+// `count` rules over the whole sheet, as a hostile file or a workbook whose rules were copied
+// about for years carries them: copies of twelve rules of every kind (relative formulas,
+// comparisons with constants, texts, ranks, scales), each copy at its own priority; with
+// `distinct`, every formula rule has a formula of its own.
+Workbook whole_sheet_rules(int count, bool distinct) {
+  Workbook wb = numbers(200, 30);
+  auto* sh = wb.sheet_mut(0);
+  namespace rule = cellwright_model::features::cf_rule;
+  using cellwright_model::features::CfOperator;
+  using cellwright_model::features::CfValueKind;
+  using cellwright_model::style::Color;
+  cellwright_model::style::Style bold;
+  bold.font.bold = true;
+  const RangeRef all = *RangeRef::parse("A1:XFD1048576");
+  for (int i = 0; i < count; ++i) {
+    cellwright_model::features::CondFormat f;
+    f.ranges = {all};
+    f.priority = static_cast<std::uint32_t>(i);
+    const std::string k = distinct ? std::to_string(i) : std::to_string(i % 12);
+    switch (i % 12) {
+      case 0:
+        f.rule.kind = rule::Expression{"MOD(A1," + k + "+2)=0", bold};
+        break;
+      case 1: {
+        rule::CellIs c;
+        c.op = CfOperator::Greater;
+        c.a = k;
+        c.style = bold;
+        f.rule.kind = c;
+        break;
+      }
+      case 2:
+        f.rule.kind = rule::Expression{"AND(A1>B1," + k + ">0)", bold};
+        break;
+      case 3:
+        f.rule.kind = rule::ContainsText{"x", bold};
+        break;
+      case 4: {
+        rule::CellIs c;
+        c.op = CfOperator::Between;
+        c.a = "$A$1";
+        c.b = "A1+" + k;
+        c.style = bold;
+        f.rule.kind = c;
+        break;
+      }
+      case 5:
+        f.rule.kind = rule::Top10{false, true, 10, bold};
+        break;
+      case 6:
+        f.rule.kind = rule::Blanks{bold};
+        break;
+      case 7:
+        f.rule.kind = rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xF8696B)},
+                                        {CfValueKind::max(), Color::rgb(0x63BE7B)}}};
+        break;
+      case 8:
+        f.rule.kind = rule::Expression{"ISNUMBER(A1)*" + k, bold};
+        break;
+      case 9:
+        f.rule.kind = rule::DataBar{};
+        break;
+      case 10:
+        f.rule.kind = rule::AboveAverage{};
+        break;
+      default:
+        f.rule.kind = rule::Duplicate{bold};
+        break;
+    }
+    sh->cond_formats.push_back(std::move(f));
+  }
+  return wb;
+}
+
+// One frame's conditional formats: a new cache, the cells of a full window (60 rows of 25
+// columns) looked at once each.
+void run_whole_sheet_frame(benchmark::State& state, bool distinct) {
+  const Workbook wb = whole_sheet_rules(static_cast<int>(state.range(0)), distinct);
+  std::uint64_t parses = 0;
+  for (auto _ : state) {
+    cellwright_engine::cf::CfCache cache(46305.5);
+    for (std::uint32_t r = 0; r < 60; ++r)
+      for (std::uint32_t c = 0; c < 25; ++c) benchmark::DoNotOptimize(cache.look(wb, 0, r, c));
+    parses = cache.parses();
+  }
+  state.counters["parses"] = static_cast<double>(parses);
+}
+
+void BM_CfWholeSheetRulesFrame(benchmark::State& state) { run_whole_sheet_frame(state, false); }
+BENCHMARK(BM_CfWholeSheetRulesFrame)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Every formula distinct: the pass's evaluation budget is what bounds the frame.
+void BM_CfDistinctWholeSheetRulesFrame(benchmark::State& state) {
+  run_whole_sheet_frame(state, true);
+}
+BENCHMARK(BM_CfDistinctWholeSheetRulesFrame)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_TableCellStyle(benchmark::State& state) {
   Workbook wb = numbers(100, 10);
   cellwright_model::features::Table t;
@@ -128,7 +225,8 @@ void BM_TableCellStyle(benchmark::State& state) {
   t.style = "TableStyleMedium9";
   std::uint32_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(cellwright_engine::tables::table_cell_style(wb, 0, t, i % 100, i % 10));
+    benchmark::DoNotOptimize(
+        cellwright_engine::tables::table_cell_style(wb, 0, t, i % 100, i % 10));
     ++i;
   }
 }

@@ -79,7 +79,10 @@ TEST_F(Rules, PrioritiesOrderTheRulesStably) {
 TEST_F(Rules, StopIfTrueHidesLaterScalesAndBars) {
   column("A1", {1, 5, 10});
   add("A1:A3", cell_is(CfOperator::Equal, "5", {}, filled(0xFF0000)), 1, true);
-  add("A1:A3", rule::ColorScale{{{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}}, 2);
+  add("A1:A3",
+      rule::ColorScale{
+          {{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+      2);
   add("A1:A3", rule::DataBar{}, 3);
   const auto five = at("A2");
   EXPECT_TRUE(five->style);
@@ -203,9 +206,10 @@ TEST_F(Rules, TopAndAverage) {
 
 TEST_F(Rules, ColourScales) {
   column("A1", {0, 50, 100});
-  add("A1:A3", rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xFF0000)},
-                                 {CfValueKind::of(CfValueKind::Kind::Percentile, 50), Color::rgb(0x00FF00)},
-                                 {CfValueKind::max(), Color::rgb(0x0000FF)}}});
+  add("A1:A3",
+      rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xFF0000)},
+                        {CfValueKind::of(CfValueKind::Kind::Percentile, 50), Color::rgb(0x00FF00)},
+                        {CfValueKind::max(), Color::rgb(0x0000FF)}}});
   EXPECT_EQ(*at("A2")->fill, (Rgb8{0, 255, 0}));
   EXPECT_EQ(*at("A1")->fill, (Rgb8{255, 0, 0}));
   column("B1", {0, 10});
@@ -249,11 +253,11 @@ TEST_F(Rules, TimePeriodsUnderAFixedClock) {
     bool match;
   };
   const Case cases[] = {
-      {"today", 46305.9, true},      {"today", 46304, false},     {"yesterday", 46304, true},
-      {"tomorrow", 46306, true},     {"last7Days", 46299, true},  {"last7Days", 46298, false},
-      {"thisWeek", 46299, true},     {"thisWeek", 46306, false},  {"lastWeek", 46292, true},
-      {"nextWeek", 46306, true},     {"thisMonth", 46296, true},  {"lastMonth", 46295, true},
-      {"nextMonth", 46327, true},    {"Today", 46305, false},     {"thisMonth", -5, false},
+      {"today", 46305.9, true},   {"today", 46304, false},    {"yesterday", 46304, true},
+      {"tomorrow", 46306, true},  {"last7Days", 46299, true}, {"last7Days", 46298, false},
+      {"thisWeek", 46299, true},  {"thisWeek", 46306, false}, {"lastWeek", 46292, true},
+      {"nextWeek", 46306, true},  {"thisMonth", 46296, true}, {"lastMonth", 46295, true},
+      {"nextMonth", 46327, true}, {"Today", 46305, false},    {"thisMonth", -5, false},
   };
   for (const auto& c : cases) {
     Workbook w;
@@ -269,22 +273,75 @@ TEST_F(Rules, TimePeriodsUnderAFixedClock) {
 
 TEST_F(Rules, HostileFilesEndInNoMatchWithinTheirBudget) {
   put("A1", Value::number(1));
+  put("A2", Value::number(1));
   rule::Expression e;
-  e.formula = "A1=1";
   e.style = filled(1);
-  for (int i = 0; i < 3000; ++i) add("A:XFD", e, static_cast<std::uint32_t>(i));
+  // Distinct rules: copies of one rule are evaluated once per cell (see below).
+  for (int i = 0; i < 3000; ++i) {
+    e.formula = "A1=1+" + std::to_string(i) + "*0";
+    add("A:XFD", e, static_cast<std::uint32_t>(i));
+  }
   CfCache small(kSaturday, 100);
   EXPECT_TRUE(small.look(wb, 0, 0, 0));
   EXPECT_EQ(small.evaluations(), 100u);
   // The budget is spent: further formula rules do not match.
-  EXPECT_FALSE(small.look(wb, 0, 0, 0));
+  EXPECT_FALSE(small.look(wb, 0, 1, 0));
   // Statistics of many rules over whole columns read only the stored cells.
   sh().cond_formats.clear();
-  for (int i = 0; i < 2000; ++i) add("A:A", rule::AboveAverage{}, 1);
+  for (int i = 0; i < 2000; ++i)
+    add(("A1:A" + std::to_string(1048576 - i)).c_str(), rule::AboveAverage{}, 1);
   column("A2", {5, 9});
   CfCache pass(kSaturday);
   EXPECT_TRUE(pass.look(wb, 0, 2, 0));
   EXPECT_EQ(pass.rules_cached(), 2000u);
+}
+
+// Thousands of whole-sheet rules, as hostile and copied-about workbooks carry them: each
+// distinct formula is parsed once a pass, copies of a rule cost nothing more, and a formula
+// is evaluated once per cell for all the rules that share it.
+TEST_F(Rules, EachFormulaIsParsedOncePerPass) {
+  column("A1", {1, 5, 9});
+  rule::Expression big{"A1>4", filled(1)};
+  rule::Expression odd{"=MOD(A1,2)=1", filled(2)};
+  rule::CellIs between;
+  between.op = CfOperator::Between;
+  between.a = "$A$1";
+  between.b = "A1*0+6";
+  between.style = filled(3);
+  for (int i = 0; i < 5000; ++i) {
+    const auto p = static_cast<std::uint32_t>(i);
+    if (i % 3 == 0) add("A:XFD", big, p);
+    if (i % 3 == 1) add("A:XFD", odd, p);
+    if (i % 3 == 2) add("A:XFD", between, p);
+  }
+  // The same rules anchored elsewhere are other forms.
+  add("B1:XFD1048576", big, 9000);
+  CfCache pass(kSaturday);
+  std::vector<std::optional<CfLook>> looks;
+  for (std::uint32_t r = 0; r < 4; ++r)
+    for (std::uint32_t c = 0; c < 3; ++c) looks.push_back(pass.look(wb, 0, r, c));
+  EXPECT_EQ(pass.parses(), 5u);
+  EXPECT_LE(pass.evaluations(), 12u * 5);
+  // The looks are those of the three distinct rules alone, each cell evaluated afresh.
+  sh().cond_formats.clear();
+  add("A:XFD", big, 0);
+  add("A:XFD", odd, 1);
+  add("A:XFD", between, 2);
+  add("B1:XFD1048576", big, 9000);
+  std::size_t i = 0;
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    for (std::uint32_t c = 0; c < 3; ++c, ++i) {
+      CfCache fresh(kSaturday);
+      const auto one = fresh.look(wb, 0, r, c);
+      ASSERT_EQ(one.has_value(), looks[i].has_value()) << r << " " << c;
+      if (one) {
+        EXPECT_EQ(one->style, looks[i]->style) << r << " " << c;
+      }
+    }
+  }
+  // A1 (1): odd and between 1 and 6, the odd rule first; A2 (5): over 4 first.
+  EXPECT_EQ(looks[0]->style->fill, filled(2).fill);
+  EXPECT_EQ(looks[3]->style->fill, filled(1).fill);
 }
 
 TEST(Threshold, KindsOverTheRuleStatistics) {

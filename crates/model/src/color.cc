@@ -97,8 +97,7 @@ std::optional<std::string> Color::hex(const Theme& theme) const {
 }
 
 std::optional<Color> Color::from_hex(std::string_view t) {
-  while (!t.empty() && plv_base::ascii::is_c_space(t.front())) t.remove_prefix(1);
-  while (!t.empty() && plv_base::ascii::is_c_space(t.back())) t.remove_suffix(1);
+  t = plv_base::ascii::trim_c_space(t);
   while (!t.empty() && t.front() == '#') t.remove_prefix(1);
   if (t.size() == 8) {
     t.remove_prefix(2);

@@ -85,12 +85,12 @@ void BM_GridScrollFrame(benchmark::State& state) {
 BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The performance work's workbooks with every value computed, as a saved file opens: the
-// chain of 100,000 formulas, and the mixed sheet of IF, VLOOKUP, SUMIFS and TEXT over 25,000
-// rows (100,000 formulas, with texts and dates on screen).
+// chain of 100,000 formulas, and the mixed sheet of IF, VLOOKUP, SUMIFS and TEXT over 100,000
+// rows (400,000 formulas, with texts and dates on screen).
 std::shared_ptr<cellwright_model::workbook::Workbook> perf_book(int which) {
   namespace books = cellwright_calc::perf_books;
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(
-      which == 0 ? books::chain_book() : books::mixed_book(25000));
+      which == 0 ? books::chain_book() : books::mixed_book());
   cellwright_calc::recalc::Calc calc;
   calc.recalc_all(*wb);
   return wb;

@@ -423,8 +423,12 @@ TEST_F(DialogWindow, CtrlASelectsTheWholeTextOfAField) {
     auto box = h.text_rect(c.seed, "dialog");
     ASSERT_TRUE(box);
     h.click({box->right - 2, box->center().y});
-    press(tk::Key::A, ctrl);
-    press(tk::Key::Backspace);
+    // The chord as xdotool and others send it: Ctrl goes up before A, here in the frame that
+    // takes A's press.
+    h.frame({tk::Event::key_down(tk::Key::LeftCtrl, ctrl)});
+    h.settle({tk::Event::key_down(tk::Key::A, ctrl), tk::Event::key_up(tk::Key::LeftCtrl),
+              tk::Event::key_up(tk::Key::A), tk::Event::key_down(tk::Key::Backspace),
+              tk::Event::key_up(tk::Key::Backspace)});
     type("new");
     ASSERT_TRUE(h.app.dialog);
     EXPECT_EQ(values(*h.app.dialog)[c.value], "new");

@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cellwright_ui/fonts.h"
 #include "cellwright_ui/i18n.h"
 #include "cellwright_ui/theme.h"
+#include "cellwright_ui/tk.h"
 
 namespace cellwright_ui {
 namespace {
@@ -141,6 +143,48 @@ TEST_F(FontFolder, BadFilesUnderTheSearchedNamesLeaveTheBuiltInFaces) {
   const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {});
   EXPECT_FALSE(defs.data.count("sys-ui"));
   ASSERT_FALSE(defs.families.at("ui").empty());
+}
+
+// The glyph atlas grows a size and a character at a time: a size drawn for the first time is
+// built in that frame, alone, and measures exactly as it will from then on (not as a scaled
+// neighbour); a new character rebuilds only the size that drew it, at the next frame's start.
+TEST(GlyphAtlas, GrowsOneSizeAndOneCharacterAtATime) {
+  const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {});
+  auto frame = [](tk::Context& ctx, const std::function<void()>& body) {
+    ctx.begin_frame({800, 600}, {});
+    body();
+    ctx.end_frame();
+  };
+  tk::Context fresh;
+  fresh.set_fonts(defs);
+  float exact = 0;
+  frame(fresh, [&] { exact = fresh.text_size("Quarterly total", tk::Font{"ui", 19}).x; });
+
+  tk::Context ctx;
+  ctx.set_fonts(defs);
+  frame(ctx, [&] { (void)ctx.text_size("Quarterly total", tk::Font{"ui", 18.5f}); });
+  const std::size_t before = ctx.atlas_builds();
+  float first = 0;
+  frame(ctx, [&] { first = ctx.text_size("Quarterly total", tk::Font{"ui", 19}).x; });
+  EXPECT_EQ(ctx.atlas_builds(), before + 1);
+  EXPECT_FLOAT_EQ(first, exact);
+  // Known sizes cost nothing more.
+  frame(ctx, [&] {
+    (void)ctx.text_size("Quarterly total", tk::Font{"ui", 19});
+    (void)ctx.text_size("Quarterly total", tk::Font{"ui", 18.5f});
+  });
+  EXPECT_EQ(ctx.atlas_builds(), before + 1);
+  // A character not seen before, drawn at 19: that size alone is built again, before the next
+  // frame draws; 18.5, drawn in the same frames without it, is not.
+  frame(ctx, [&] {
+    (void)ctx.text_size("Σ Ж", tk::Font{"ui", 19});
+    (void)ctx.text_size("plain", tk::Font{"ui", 18.5f});
+  });
+  EXPECT_TRUE(ctx.repaint_requested());
+  frame(ctx, [&] { (void)ctx.text_size("plain", tk::Font{"ui", 18.5f}); });
+  EXPECT_EQ(ctx.atlas_builds(), before + 2);
+  frame(ctx, [&] { (void)ctx.text_size("plain", tk::Font{"ui", 18.5f}); });
+  EXPECT_EQ(ctx.atlas_builds(), before + 2);
 }
 
 }  // namespace

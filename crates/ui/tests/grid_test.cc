@@ -273,6 +273,42 @@ TEST_F(GridFixture, APointerGestureAsksForTheFrameThatShowsIt) {
   EXPECT_FALSE(h.ctx.repaint_requested());
 }
 
+// The scrollbar's extent follows the used range, which the grid keeps between frames: an
+// entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
+TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {
+  const tk::Color faint = theme::Tokens::get(h.ctx).text_faint;
+  auto thumb = [&] {
+    h.settle();
+    float best = -1;
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::FillRect && s.fill == faint && s.radius == 4 &&
+          s.points.size() == 2)
+        best = std::max(best, s.points[1].y - s.points[0].y);
+    return best;
+  };
+  const float empty = thumb();
+  ASSERT_GT(empty, 0);
+  run_ok("cell.set", {{"cell", "A5000"}, {"input", "1"}});
+  run_ok("selection.set", {{"cell", "A5000"}});
+  const float far = thumb();
+  EXPECT_LT(far, empty / 4);
+  run_ok("edit.clearContents", json::object());
+  EXPECT_FLOAT_EQ(thumb(), empty);
+}
+
+// A wheel turned with Ctrl held zooms even when Ctrl goes up in the same frame's input, after
+// the wheel: the turn is seen with the modifiers held with it.
+TEST_F(GridFixture, CtrlWheelZoomsWhenCtrlIsReleasedInTheSameFrame) {
+  const tk::Modifiers ctrl{true, false, false, false};
+  h.app.ui_state.animations = false;
+  h.settle({tk::Event::moved(center("F10"))});
+  const auto zoom = h.app.active_sheet()->zoom;
+  h.frame({tk::Event::key_down(tk::Key::LeftCtrl, ctrl)});
+  h.settle({tk::Event::scroll({0, 1}), tk::Event::key_up(tk::Key::LeftCtrl)});
+  EXPECT_GT(h.app.active_sheet()->zoom, zoom);
+  EXPECT_EQ(h.app.view().second, 0);
+}
+
 TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
   h.click(center("B2"));
   EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{1, 1}));
@@ -389,27 +425,32 @@ namespace cellwright_ui {
 namespace {
 
 // A live drag runs its width command every frame and merges the steps it made, so one drag is
-// one undo step; two drags are two, since the merge never reaches a step from before the
-// gesture began.
-TEST_F(GridFixture, EachWidthDragIsOneUndoStepOfItsOwn) {
-  auto gesture = [&](std::initializer_list<int> widths) {
-    const std::size_t depth = h.app.active_doc()->undo.size();
+// one undo step; a second drag of the same column right after it merges into that step too,
+// as both bear the same label, and undo then goes back to before the first. A step of another
+// label between them keeps them apart.
+TEST_F(GridFixture, WidthDragsInARowAreOneUndoStep) {
+  auto gesture = [&](const char* cols, std::initializer_list<int> widths) {
     for (int w : widths) {
-      run_ok("home.columnWidth", {{"cols", "A:A"}, {"width", w}});
-      grid::coalesce_last_undo(h.app, depth);
+      run_ok("home.columnWidth", {{"cols", cols}, {"width", w}});
+      grid::coalesce_last_undo(h.app);
     }
   };
   const std::size_t start = h.app.active_doc()->undo.size();
-  gesture({70, 80, 90});
+  gesture("A:A", {70, 80, 90});
   ASSERT_EQ(h.app.active_doc()->undo.size(), start + 1);
   EXPECT_EQ(h.app.active_doc()->undo.back().label, "Column Width");
-  gesture({100, 110});
-  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 2);
-  // Undo goes back to the first drag's end, then to the default width.
-  for (float want : {90.0f, 64.0f}) {
-    run_ok("edit.undo", json::object());
-    EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), want);
-  }
+  gesture("A:A", {100, 110});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 1);
+  run_ok("edit.undo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 64);
+  run_ok("edit.redo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 110);
+  // Bold between two drags: three steps, each undone in turn.
+  run_ok("home.bold", json::object());
+  gesture("A:A", {120});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 3);
+  run_ok("edit.undo", json::object());
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 110);
 }
 
 // Dragging a column's edge with the pointer, one move a frame: the width follows the pointer

@@ -87,6 +87,13 @@ TEST(ChartLoad, RefusesKindsItDoesNotDraw) {
   }
   EXPECT_EQ(document::not_drawn_message(doc(refused[2])), "chart type \"bubble\" is not drawn yet");
   EXPECT_EQ(document::not_drawn_message(doc(refused[0])), "chart type null is not drawn yet");
+  // A name of a mebibyte is quoted by a short prefix, cut at a character boundary.
+  const std::string huge = R"({"chartType": ")" + std::string(1 << 20, 'x') + R"("})";
+  EXPECT_EQ(document::not_drawn_message(doc(huge)),
+            "chart type \"" + std::string(63, 'x') + "\u2026 is not drawn yet");
+  const std::string accents = "{\"chartType\": \"" + std::string(62, 'x') + "\u00e9\u00e9\"}";
+  EXPECT_EQ(document::not_drawn_message(doc(accents)),
+            "chart type \"" + std::string(62, 'x') + "\u2026 is not drawn yet");
 }
 
 TEST(ChartLoad, ScatterKeepsPointsAndNoGrid) {

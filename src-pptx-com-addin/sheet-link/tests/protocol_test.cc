@@ -53,6 +53,7 @@ TEST(ProtocolEnvelope, RefusalsInOrder) {
        "seq is missing"},
       {R"({"v":4,"type":"failed","seq":1,"message":"m"})", "chartRef is missing"},
       {R"({"v":4,"type":"query"})", "id is missing"},
+      {R"({"v":4,"type":"query","id":-1})", "id is missing"},
       {R"({"v":4,"type":"owner","hwnd":"1"})", "hwnd is missing"},
   };
   for (const auto& c : cases) EXPECT_EQ(helper_error(c.line), c.error) << c.line;

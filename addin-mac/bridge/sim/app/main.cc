@@ -333,6 +333,8 @@ struct WebView {
   long next_task = 1;
 };
 WebView g_web;
+// The page messages the script's "wp-wait-message" lines have looked at.
+std::size_t g_wp_message = 0;
 std::vector<std::string> g_web_page_scripts;
 
 // The library's text prompt panel as the window shows it, until the user
@@ -1019,6 +1021,21 @@ int run_main(const std::vector<std::string>& args) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
     lib.run_queue();
+  };  // Runs the host until `done` holds or `ms` have passed; whether it holds.
+  auto run_until = [&](double ms, const auto& done) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (!done() && std::chrono::steady_clock::now() < until) drain_for(5);
+    return done();
+  };
+  // A step's time limit and the rest of its line ("<ms> <text>").
+  const auto limit_and_text = [](const std::string& rest) {
+    std::istringstream a(rest);
+    double ms = 0;
+    a >> ms;
+    std::string text;
+    std::getline(a >> std::ws, text);
+    return std::pair<double, std::string>(ms, text);
   };
 
   std::istringstream lines(*text);
@@ -1491,6 +1508,39 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "wp-png " << (ok ? "written" : "failed " + why) << "\n";
         if (!ok) status = 1;
       }
+    } else if (cmd == "wp-wait-message") {
+      // "wp-wait-message <ms> <text>": runs the host until the page hands
+      // the library a message whose JSON form holds the text, after the one
+      // the previous such line found (so a script can wait for the messages
+      // it posted in order, each handled by then).
+      const auto [ms, want] = limit_and_text(rest);
+      bool seen = false;
+      const bool found = run_until(ms, [&, &want = want] {
+        for (; !seen && g_wp_message < plvmac_sim::web::message_count(); ++g_wp_message)
+          seen = plvmac_sim::web::message_at(g_wp_message).find(want) != std::string::npos;
+        return seen;
+      });
+      std::cout << "wp-wait-message " << (found ? "seen" : "missing") << "\n";
+      if (!found) status = 1;
+    } else if (cmd == "wp-page-wait") {
+      // "wp-page-wait <ms> shown|hidden": runs the host until the picker's
+      // panel shows or is hidden.
+      const auto [ms, want] = limit_and_text(rest);
+      const bool seen =
+          run_until(ms, [&, &want = want] { return (g_web.visible ? "shown" : "hidden") == want; });
+      std::cout << "wp-page-wait " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
+    } else if (cmd == "wait-call") {
+      // "wait-call <ms> <op>": runs the host until the library has called the
+      // VBA with that operation (a queued call runs on a later turn).
+      const auto [ms, op] = limit_and_text(rest);
+      const long long want = std::atoll(op.c_str());
+      const bool seen = run_until(ms, [&] {
+        return std::any_of(vba.calls.begin(), vba.calls.end(),
+                           [&](const auto& call) { return call.first == want; });
+      });
+      std::cout << "wait-call " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
     } else if (cmd == "wp-page") {
       // What the page's view got: its files, the scripts run in it, the
       // links opened, and whether the panel shows and where.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace plvmac_sim::web {
 namespace {
@@ -27,6 +28,7 @@ struct Engine {
   std::map<long, WebKitURISchemeRequest*> tasks;
   long next_task = 1;
   bool visible = false;
+  std::vector<std::string> messages;  // handed to the library, in order
 };
 Engine& engine() {
   static Engine e;
@@ -64,6 +66,9 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   char* json = value ? jsc_value_to_json(value, 0) : nullptr;
   const std::string protocol = page_protocol();
   e.message(protocol.c_str(), json);
+  // Counted once the library has handled it, so a script that waits for it
+  // then sees what the library made of it.
+  e.messages.emplace_back(json ? json : "null");
   g_free(json);
 }
 
@@ -333,6 +338,12 @@ bool snapshot(const std::string& path, double ms, std::string& why) {
   const bool ok = w->ok;
   delete w;
   return ok;
+}
+
+std::size_t message_count() { return engine().messages.size(); }
+std::string message_at(std::size_t i) {
+  const auto& m = engine().messages;
+  return i < m.size() ? m[i] : std::string();
 }
 
 }  // namespace plvmac_sim::web

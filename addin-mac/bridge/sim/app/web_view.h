@@ -4,6 +4,7 @@
 // the script asks for it; otherwise the program's stand-in view is used.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plvmac_sim::web {
@@ -36,5 +37,10 @@ bool click(double x, double y);
 
 // Writes the visible part of the page as PNG; false with the reason.
 bool snapshot(const std::string& path, double ms, std::string& why);
+
+// The JSON forms of the page's messages handed to the library so far, in
+// order, and how many (a script waits for one instead of for time).
+std::size_t message_count();
+std::string message_at(std::size_t i);
 
 }  // namespace plvmac_sim::web

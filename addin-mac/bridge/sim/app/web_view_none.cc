@@ -31,5 +31,7 @@ bool snapshot(const std::string&, double, std::string& why) {
   why = "no web engine";
   return false;
 }
+std::size_t message_count() { return 0; }
+std::string message_at(std::size_t) { return {}; }
 
 }  // namespace plvmac_sim::web

@@ -289,6 +289,17 @@ std::vector<Shape> Deck::shapes_of(const Slide& slide) {
   std::stable_sort(placed.begin(), placed.end(),
                    [](const Placed& a, const Placed& b) { return a.z < b.z; });
   std::vector<Shape> out;
+  if (const long long bg = rgb_of(slide.background); bg >= 0) {
+    // The slide's own background, behind everything; wider than any slide,
+    // since the page a picture is drawn at crops it.
+    Shape back;
+    back.name = "Background";
+    back.x = back.y = -kMaxCoordinate / 2;
+    back.w = back.h = kMaxCoordinate;
+    back.fill = bg;
+    back.transparency = slide.background_transparency;
+    out.push_back(std::move(back));
+  }
   for (const auto& p : placed) {
     auto own = p.chart ? p.chart->shapes() : drawn(*p.item);
     out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));

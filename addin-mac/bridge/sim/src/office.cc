@@ -50,6 +50,7 @@ Value run_json(const TextRun& r) {
   o["font"] = Value(r.font);
   o["italic"] = Value(r.italic);
   o["size"] = Value(r.size);
+  if (r.strike) o["strike"] = Value(true);
   o["text"] = Value(r.text);
   o["underline"] = Value(r.underline);
   return o;
@@ -61,10 +62,40 @@ TextRun run_of(const Value& v) {
   r.font = str(v, "font");
   r.size = dbl(v, "size");
   r.colour = str(v, "colour");
-  for (auto [key, flag] :
-       {std::pair{"bold", &r.bold}, {"italic", &r.italic}, {"underline", &r.underline}})
+  for (auto [key, flag] : {std::pair{"bold", &r.bold},
+                           {"italic", &r.italic},
+                           {"underline", &r.underline},
+                           {"strike", &r.strike}})
     if (const Value* b = at(v, key); b && b->is_boolean()) *flag = b->get<bool>();
   return r;
+}
+
+constexpr double kMaxTableSide = 75;
+
+Value number_list(const std::vector<double>& v) {
+  Value a = Value::array();
+  for (double d : v) a.push_back(Value(d));
+  return a;
+}
+Value text_grid(const std::vector<std::vector<std::string>>& rows) {
+  Value out = Value::array();
+  for (const auto& row : rows) {
+    Value r = Value::array();
+    for (const auto& c : row) r.push_back(Value(c));
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+std::vector<std::vector<std::string>> grid_of(const Value* rows) {
+  std::vector<std::vector<std::string>> out;
+  if (!rows || !rows->is_array()) return out;
+  for (const auto& row : *rows) {
+    std::vector<std::string> r;
+    if (row.is_array())
+      for (const auto& c : row) r.push_back(c.is_string() ? c.get<std::string>() : std::string());
+    out.push_back(std::move(r));
+  }
+  return out;
 }
 
 Value item_json(const Item& i) {
@@ -74,8 +105,7 @@ Value item_json(const Item& i) {
   o["type"] = whole(i.type);
   o["preset"] = Value(i.preset);
   o["placeholder"] = Value(i.placeholder);
-  o["box"] = Value::array();
-  for (double d : {i.x, i.y, i.w, i.h, i.rotation}) o["box"].push_back(Value(d));
+  o["box"] = number_list({i.x, i.y, i.w, i.h, i.rotation});
   o["z"] = whole(i.z);
   o["visible"] = Value(i.visible);
   o["runs"] = Value::array();
@@ -83,19 +113,98 @@ Value item_json(const Item& i) {
   o["style"] = Value::array();
   for (const auto& s : {i.font, i.colour, i.align, i.fill, i.line, i.arrow, i.picture, i.alt_text})
     o["style"].push_back(Value(s));
-  o["numbers"] = Value::array();
-  for (double d : {i.size, i.line_weight, i.x1, i.y1, i.x2, i.y2, double(i.pixels_w),
-                   double(i.pixels_h), double(i.rows), double(i.cols)})
-    o["numbers"].push_back(Value(d));
-  o["cells"] = Value::array();
-  for (const auto& row : i.cells) {
-    Value r = Value::array();
-    for (const auto& c : row) r.push_back(Value(c));
-    o["cells"].push_back(std::move(r));
-  }
+  o["numbers"] = number_list({i.size, i.line_weight, i.x1, i.y1, i.x2, i.y2, double(i.pixels_w),
+                              double(i.pixels_h), double(i.rows), double(i.cols)});
+  o["cells"] = text_grid(i.cells);
   o["members"] = Value::array();
   for (const auto& m : i.members) o["members"].push_back(item_json(m));
+  // What the ribbon's commands set beyond the shape's first form; a file
+  // without it reads as PowerPoint's defaults.
+  Value more = Value::object();
+  more["anchor"] = Value(i.anchor);
+  more["autofit"] = Value(i.autofit);
+  more["bullets"] = Value(i.bullets);
+  more["dash"] = Value(i.dash);
+  more["fill_transparency"] = Value(i.fill_transparency);
+  more["flip"] = Value::array();
+  more["flip"].push_back(Value(i.flip_h));
+  more["flip"].push_back(Value(i.flip_v));
+  more["margins"] = number_list({i.margin_left, i.margin_top, i.margin_right, i.margin_bottom});
+  more["spacing"] = number_list({i.spacing_lines, i.spacing_pt});
+  more["wrap"] = Value(i.wrap);
+  if (i.type == kTable) {
+    const TableLook& t = i.table;
+    Value table = Value::object();
+    table["col_widths"] = number_list(t.col_widths);
+    table["row_heights"] = number_list(t.row_heights);
+    table["fills"] = text_grid(t.fills);
+    table["merges"] = Value::array();
+    for (const auto& m : t.merges)
+      table["merges"].push_back(
+          number_list({double(m.row), double(m.col), double(m.rows), double(m.cols)}));
+    table["options"] = Value::array();
+    for (bool b : {t.header_row, t.total_row, t.banded_rows, t.first_column, t.last_column,
+                   t.banded_columns})
+      table["options"].push_back(Value(b));
+    more["table"] = std::move(table);
+  }
+  o["more"] = std::move(more);
   return o;
+}
+
+bool boolean(const Value& v, bool fallback) { return v.is_boolean() ? v.get<bool>() : fallback; }
+double num_of(const Value& v, double fallback) {
+  return v.is_number() ? plv_json::as_double(v) : fallback;
+}
+
+void read_more(const Value& more, Item& i) {
+  if (!more.is_object()) return;
+  i.anchor = str(more, "anchor", i.anchor);
+  i.autofit = str(more, "autofit", i.autofit);
+  i.dash = str(more, "dash", i.dash);
+  if (const Value* b = at(more, "bullets")) i.bullets = boolean(*b, i.bullets);
+  if (const Value* b = at(more, "wrap")) i.wrap = boolean(*b, i.wrap);
+  i.fill_transparency = dbl(more, "fill_transparency", 0);
+  if (const Value* f = at(more, "flip"); f && f->is_array() && f->size() == 2) {
+    i.flip_h = boolean((*f)[0], false);
+    i.flip_v = boolean((*f)[1], false);
+  }
+  if (const Value* m = at(more, "margins"); m && m->is_array() && m->size() == 4) {
+    i.margin_left = num_of((*m)[0], i.margin_left);
+    i.margin_top = num_of((*m)[1], i.margin_top);
+    i.margin_right = num_of((*m)[2], i.margin_right);
+    i.margin_bottom = num_of((*m)[3], i.margin_bottom);
+  }
+  if (const Value* sp = at(more, "spacing"); sp && sp->is_array() && sp->size() == 2) {
+    i.spacing_lines = num_of((*sp)[0], 1);
+    i.spacing_pt = num_of((*sp)[1], 0);
+  }
+  const Value* table = at(more, "table");
+  if (!table || !table->is_object()) return;
+  TableLook& t = i.table;
+  auto numbers = [&](const char* key, std::vector<double>& into) {
+    if (const Value* a = at(*table, key); a && a->is_array())
+      for (const auto& d : *a) into.push_back(num_of(d, 0));
+  };
+  numbers("col_widths", t.col_widths);
+  numbers("row_heights", t.row_heights);
+  t.fills = grid_of(at(*table, "fills"));
+  if (const Value* merges = at(*table, "merges"); merges && merges->is_array())
+    for (const auto& m : *merges)
+      if (m.is_array() && m.size() == 4) {
+        // Only a block of two cells or more inside the table is a merge.
+        double v[4];
+        for (std::size_t k = 0; k < 4; ++k) v[k] = num_of(m[k], -1);
+        if (v[0] >= 0 && v[1] >= 0 && v[2] >= 1 && v[3] >= 1 && v[0] + v[2] <= kMaxTableSide &&
+            v[1] + v[3] <= kMaxTableSide && v[2] * v[3] >= 2)
+          t.merges.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]),
+                              static_cast<int>(v[2]), static_cast<int>(v[3])});
+      }
+  if (const Value* o = at(*table, "options"); o && o->is_array() && o->size() == 6) {
+    bool* fields[] = {&t.header_row,   &t.total_row,   &t.banded_rows,
+                      &t.first_column, &t.last_column, &t.banded_columns};
+    for (std::size_t k = 0; k < 6; ++k) *fields[k] = boolean((*o)[k], *fields[k]);
+  }
 }
 
 std::optional<Item> item_of(const Value& o, int depth = 0) {
@@ -142,21 +251,21 @@ std::optional<Item> item_of(const Value& o, int depth = 0) {
   i.y2 = n(*numbers, 5);
   i.pixels_w = static_cast<int>(n(*numbers, 6));
   i.pixels_h = static_cast<int>(n(*numbers, 7));
-  i.rows = static_cast<int>(n(*numbers, 8));
-  i.cols = static_cast<int>(n(*numbers, 9));
-  if (const Value* cs = at(o, "cells"); cs && cs->is_array())
-    for (const auto& row : *cs) {
-      std::vector<std::string> r;
-      if (row.is_array())
-        for (const auto& c : row) r.push_back(c.is_string() ? c.get<std::string>() : std::string());
-      i.cells.push_back(std::move(r));
-    }
+  // A table has at most 75 rows and columns, as insert_table gives them: a
+  // file that says more is not one PowerPoint saved.
+  const double rows = n(*numbers, 8), cols = n(*numbers, 9);
+  if (!(rows >= 0 && rows <= kMaxTableSide && cols >= 0 && cols <= kMaxTableSide))
+    return std::nullopt;
+  i.rows = static_cast<int>(rows);
+  i.cols = static_cast<int>(cols);
+  i.cells = grid_of(at(o, "cells"));
   if (const Value* ms = at(o, "members"); ms && ms->is_array())
     for (const auto& m : *ms) {
       auto member = item_of(m, depth + 1);
       if (!member) return std::nullopt;
       i.members.push_back(std::move(*member));
     }
+  if (const Value* more = at(o, "more")) read_more(*more, i);
   return i;
 }
 
@@ -403,6 +512,24 @@ std::string Office::saved_text() const {
     o["hidden"] = Value(s.hidden);
     o["next_shape"] = whole(s.next_shape);
     o["next_z"] = whole(s.next_z);
+    o["background"] = Value(s.background);
+    o["background_transparency"] = Value(s.background_transparency);
+    Value tr = Value::object();
+    tr["after_ms"] = Value(s.transition.after_ms);
+    tr["duration_ms"] = Value(s.transition.duration_ms);
+    tr["kind"] = Value(s.transition.kind);
+    tr["on_click"] = Value(s.transition.on_click);
+    o["transition"] = std::move(tr);
+    o["animations"] = Value::array();
+    for (const auto& an : s.animations) {
+      Value a = Value::object();
+      a["delay_ms"] = Value(an.delay_ms);
+      a["duration_ms"] = Value(an.duration_ms);
+      a["effect"] = Value(an.effect);
+      a["shape_id"] = whole(an.shape_id);
+      a["start"] = Value(an.start);
+      o["animations"].push_back(std::move(a));
+    }
     o["items"] = Value::array();
     for (const auto& i : s.items) o["items"].push_back(item_json(i));
     o["charts"] = Value::array();
@@ -449,6 +576,24 @@ plv_base::Status Office::open_text(const std::string& text, Presentation& into) 
     if (const Value* h = at(o, "hidden"); h && h->is_boolean()) s.hidden = h->get<bool>();
     s.next_shape = static_cast<long long>(dbl(o, "next_shape", 2));
     s.next_z = static_cast<long long>(dbl(o, "next_z", 1));
+    s.background = str(o, "background");
+    s.background_transparency = dbl(o, "background_transparency");
+    if (const Value* tr = at(o, "transition"); tr && tr->is_object()) {
+      s.transition.kind = str(*tr, "kind", "none");
+      s.transition.duration_ms = dbl(*tr, "duration_ms");
+      s.transition.after_ms = dbl(*tr, "after_ms", -1);
+      if (const Value* c = at(*tr, "on_click")) s.transition.on_click = boolean(*c, true);
+    }
+    if (const Value* anims = at(o, "animations"); anims && anims->is_array())
+      for (const auto& a : *anims) {
+        Slide::Animation an;
+        an.shape_id = static_cast<long long>(dbl(a, "shape_id"));
+        an.effect = str(a, "effect");
+        an.start = str(a, "start", "onClick");
+        an.duration_ms = dbl(a, "duration_ms", 500);
+        an.delay_ms = dbl(a, "delay_ms");
+        s.animations.push_back(std::move(an));
+      }
     if (const Value* items = at(o, "items"); items && items->is_array())
       for (const auto& i : *items) {
         auto it = item_of(i);

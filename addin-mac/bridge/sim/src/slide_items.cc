@@ -59,23 +59,40 @@ Shape text_shape(const Item& item, double x, double y, double w, double h,
   Shape t;
   t.name = item.name + " text";
   t.kind = Kind::Text;
-  t.x = x + 7.2;
-  t.y = y + 3.6;
-  t.w = std::max(1.0, w - 14.4);
-  t.h = std::max(1.0, h - 7.2);
+  t.x = x + item.margin_left;
+  t.y = y + item.margin_top;
+  t.w = std::max(1.0, w - item.margin_left - item.margin_right);
+  t.h = std::max(1.0, h - item.margin_top - item.margin_bottom);
   t.text = text;
   const TextRun* first = item.runs.empty() ? nullptr : &item.runs.front();
   t.font = first && !first->font.empty() ? first->font : item.font;
   t.size = first && first->size > 0 ? first->size : item.size;
+  // Text anchored to the middle or bottom: its lines' height stands there.
+  if (item.anchor == "middle" || item.anchor == "bottom") {
+    const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
+    const double line = item.spacing_pt > 0 ? item.spacing_pt : t.size * 1.2 * item.spacing_lines;
+    const double used = std::min(t.h, static_cast<double>(lines) * line);
+    t.y += (t.h - used) / (item.anchor == "middle" ? 2 : 1);
+    t.h = used;
+  }
   t.bold = first && first->bold;
   t.italic = first && first->italic;
   t.underline = first && first->underline;
   const long long c = rgb_of(first && !first->colour.empty() ? first->colour : item.colour);
   t.colour = c < 0 ? 0 : c;
   t.align = item.align == "center" ? 2 : item.align == "right" ? 3 : 1;
-  t.wrap = true;
+  t.wrap = item.wrap;
   t.rotation = item.rotation;
   return t;
+}
+
+// The renderer's dash numbers for PowerPoint's dash names.
+int dash_of(const std::string& dash) {
+  if (dash == "sysDot") return 2;
+  if (dash == "dot") return 3;
+  if (dash == "dash" || dash == "lgDash" || dash == "sysDash") return 4;
+  if (dash == "dashDot") return 5;
+  return 1;
 }
 
 }  // namespace
@@ -135,6 +152,8 @@ std::vector<Shape> drawn(const Item& item) {
   s.fill = rgb_of(item.fill);
   s.line = rgb_of(item.line);
   s.line_width = s.line >= 0 ? std::max(0.25, item.line_weight) : 0;
+  s.transparency = item.fill_transparency;
+  s.dash = dash_of(item.dash);
   if (item.type == kLine) {
     s.kind = Kind::Line;
     s.x = item.x1;
@@ -158,17 +177,47 @@ std::vector<Shape> drawn(const Item& item) {
   }
   if (item.type == kTable) {
     const int rows = std::max(1, item.rows), cols = std::max(1, item.cols);
-    const double cw = item.w / cols, rh = item.h / rows;
+    const TableLook& look = item.table;
+    // Column and row edges: the sizes set, else the box shared evenly.
+    auto edges = [](const std::vector<double>& sizes, int n, double from, double total) {
+      std::vector<double> e{from};
+      const bool set = sizes.size() == static_cast<std::size_t>(n);
+      for (int k = 0; k < n; ++k) e.push_back(e.back() + (set ? sizes[k] : total / n));
+      return e;
+    };
+    const auto xs = edges(look.col_widths, cols, item.x, item.w);
+    const auto ys = edges(look.row_heights, rows, item.y, item.h);
+    auto merge_at = [&](int r, int c) -> const TableLook::Merge* {
+      for (const auto& m : look.merges)
+        if (r >= m.row && r < m.row + m.rows && c >= m.col && c < m.col + m.cols) return &m;
+      return nullptr;
+    };
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < cols; ++c) {
+        // A merged block is drawn once, from its top-left cell.
+        const TableLook::Merge* m = merge_at(r, c);
+        if (m && (m->row != r || m->col != c)) continue;
+        const int r2 = m ? std::min(rows, r + m->rows) : r + 1;
+        const int c2 = m ? std::min(cols, c + m->cols) : c + 1;
+        const bool header = look.header_row && r == 0;
+        const bool total = look.total_row && r == rows - 1 && rows > 1;
+        const bool banded = look.banded_rows ? r % 2 == 1 : look.banded_columns && c % 2 == 1;
         Shape cell;
         cell.name = item.name + " cell";
         cell.kind = Kind::Rect;
-        cell.x = item.x + c * cw;
-        cell.y = item.y + r * rh;
-        cell.w = cw;
-        cell.h = rh;
-        cell.fill = rgb_of(r == 0 ? "#156082" : r % 2 ? "#CCD9E6" : "#E8EEF4");
+        cell.x = xs[c];
+        cell.y = ys[r];
+        cell.w = xs[c2] - xs[c];
+        cell.h = ys[r2] - ys[r];
+        const std::string* own = r < static_cast<int>(look.fills.size()) &&
+                                         c < static_cast<int>(look.fills[r].size()) &&
+                                         !look.fills[r][c].empty()
+                                     ? &look.fills[r][c]
+                                     : nullptr;
+        cell.fill = own ? rgb_of(*own)
+                        : rgb_of(header || total ? "#156082"
+                                 : banded        ? "#CCD9E6"
+                                                 : "#E8EEF4");
         cell.line = rgb_of("#FFFFFF");
         cell.line_width = 1;
         out.push_back(cell);
@@ -177,9 +226,9 @@ std::vector<Shape> drawn(const Item& item) {
                 ? item.cells[r][c]
                 : std::string();
         if (!text.empty()) {
-          Shape t = text_shape(item, cell.x, cell.y, cw, rh, text);
+          Shape t = text_shape(item, cell.x, cell.y, cell.w, cell.h, text);
           t.size = 14;
-          t.colour = rgb_of(r == 0 ? "#FFFFFF" : "#000000");
+          t.colour = rgb_of(header || total ? "#FFFFFF" : "#000000");
           out.push_back(t);
         }
       }
@@ -216,6 +265,15 @@ std::vector<Shape> drawn(const Item& item) {
                       {item.x + item.w - head, item.y + item.h * 0.75},
                       {item.x, item.y + item.h * 0.75}});
   }
+  // A flipped outline is its mirror image in its box.
+  if (!s.path.empty() && (item.flip_h || item.flip_v))
+    for (auto& seg : s.path) {
+      if (seg.op == 'Z') continue;
+      for (int k = 0; k < 4; k += 2) {
+        if (item.flip_h) seg.v[k] = 2 * item.x + item.w - seg.v[k];
+        if (item.flip_v) seg.v[k + 1] = 2 * item.y + item.h - seg.v[k + 1];
+      }
+    }
   if (s.fill >= 0 || s.line >= 0) out.push_back(s);
   const std::string text = item.text();
   if (!text.empty()) out.push_back(text_shape(item, item.x, item.y, item.w, item.h, text));

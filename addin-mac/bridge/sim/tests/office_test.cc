@@ -70,8 +70,9 @@ TEST_F(OfficeTest, SlidesAndShapesChangeOnlyWhenTheWholeCallHolds) {
       {"Q\tRunCommands\nindex\t2\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t99\n",
        "not_found"},
       {"Q\tRunCommands\nindex\t2\ncommands.0.command\tformat.bold\ncommands.0.args.ids.0\t" +
-           std::to_string(id) + "\ncommands.1.command\tanimation.add\n",
-       "not_supported"},
+           std::to_string(id) + "\ncommands.1.command\tanimation.add\ncommands.1.args.ids.0\t" +
+           std::to_string(id) + "\n",
+       "invalid_args"},
       {"Q\tObjectModel\nsegments.0.name\tActivePresentation\nsegments.1.name\tNope\n",
        "object_model"},
   };
@@ -113,6 +114,64 @@ TEST_F(OfficeTest, ASavedPresentationOpensAsItWasAndReadOnlyRefusesChanges) {
   std::ofstream(folder / "junk.pptx") << "PK not ours";
   EXPECT_EQ(code(ask("Q\tOpenPresentation\npath\t" + (folder / "junk.pptx").string() + "\n")),
             "open_failed");
+}
+
+// What the ribbon's commands set is part of the presentation: saved and
+// opened again, the slide is as the commands left it.
+TEST_F(OfficeTest, WhatRibbonCommandsSetIsSavedAndOpensAgain) {
+  ask("Q\tAddSlide\nlayout\tBlank\n");
+  const auto id_of = [](const Value& v) {
+    return plv_json::find(v, "shape_id")->get<std::int64_t>();
+  };
+  const std::string shape = std::to_string(id_of(
+      ask("Q\tAddShape\nindex\t2\npreset\ttriangle\nx\t10\ny\t20\nw\t80\nh\t40\ntext\tGo\n")));
+  const std::string table = std::to_string(
+      id_of(ask("Q\tInsertTable\nindex\t2\nrows\t2\ncols\t2\nx\t300\ny\t300\nw\t200\nh\t80\n")));
+  const std::string frame =
+      "Q\tRunCommands\nindex\t2\n"
+      "commands.0.command\tshape.flip\ncommands.0.args.axis\tvertical\ncommands.0.args.ids.0\t" +
+      shape + "\ncommands.1.command\tformat.strikethrough\ncommands.1.args.ids.0\t" + shape +
+      "\ncommands.2.command\tformat.margins\ncommands.2.args.left\t20\ncommands.2.args.ids.0\t" +
+      shape +
+      "\ncommands.3.command\ttable.merge\ncommands.3.args.from.0\t0\ncommands.3.args.from.1\t0"
+      "\ncommands.3.args.to.0\t1\ncommands.3.args.to.1\t0\ncommands.3.args.id\t" +
+      table +
+      "\ncommands.4.command\ttable.columnWidth\ncommands.4.args.col\t1\ncommands.4.args.width\t150"
+      "\ncommands.4.args.id\t" +
+      table +
+      "\ncommands.5.command\tdesign.background\ncommands.5.args.color\t#102030"
+      "\ncommands.6.command\ttransition.set\ncommands.6.args.kind\tfade"
+      "\ncommands.7.command\tanimation.add\ncommands.7.args.effect\twipe\ncommands.7.args.ids.0\t" +
+      shape + "\n";
+  const Value ran = ask(frame);
+  ASSERT_EQ(code(ran), "ok") << plv_json::dump(ran);
+  EXPECT_EQ(plv_json::find(ran, "ran")->get<std::int64_t>(), 8);
+  const plvmac_sim::Slide made = deck.slides[1];
+  const std::string saved = office.saved_text();
+  plvmac_sim::Presentation again;
+  ASSERT_TRUE(office.open_text(saved, again).ok());
+  ASSERT_EQ(again.slides.size(), 2u);
+  const plvmac_sim::Slide& s = again.slides[1];
+  EXPECT_EQ(s.background, "#102030");
+  EXPECT_EQ(s.transition.kind, "fade");
+  EXPECT_EQ(s.transition.duration_ms, 700);
+  ASSERT_EQ(s.animations.size(), 1u);
+  EXPECT_EQ(s.animations[0].effect, "wipe");
+  const auto& tri = s.items[0];
+  EXPECT_TRUE(tri.flip_v);
+  EXPECT_FALSE(tri.flip_h);
+  EXPECT_TRUE(tri.runs.at(0).strike);
+  EXPECT_EQ(tri.margin_left, 20);
+  const auto& look = s.items[1].table;
+  ASSERT_EQ(look.merges.size(), 1u);
+  EXPECT_EQ(look.merges[0].rows, 2);
+  EXPECT_EQ(look.col_widths, (std::vector<double>{100, 150}));
+  EXPECT_EQ(s.items[1].w, 250);
+  // The same text again: nothing is lost or added on the way.
+  Office other{deck, folder.string()};
+  deck.slides = again.slides;
+  EXPECT_EQ(other.saved_text(), saved);
+  EXPECT_EQ(made.items[1].table.col_widths, look.col_widths);
 }
 
 }  // namespace office_test

@@ -29,6 +29,7 @@ class WebPickerEngine : public ::testing::Test, protected sim_run::Home {
   void SetUp() override {
     if (!std::getenv("PLV_SIM_WEB_ENGINE") || !std::getenv("DISPLAY"))
       GTEST_SKIP() << "needs PLV_SIM_WEB_ENGINE and a display";
+    PLV_SKIP_WITHOUT_LOOPBACK_SERVICE();
     service.set_user("tok-1", "Ann", "ann@example.com");
     service.set_boot(
         plv_json::must_parse(R"({"chartDefaultSets":[{"id":"s7","name":"Quarterly deck"}]})"));
@@ -81,19 +82,24 @@ TEST_F(WebPickerEngine, ThePageSaysHelloFetchesThroughTheHelperAndInsertsAClicke
           png +
           "\n"
           "wp-click Pie\n"
-          "wait 500\n"
+          // The page's insert message closes the panel, and the queued call
+          // makes the VBA insert the pie on a later turn of the host.
+          "wp-page-wait 20000 hidden\n"
+          "wait-call 20000 21\n"
           "wp-page\n"
           "charts\n"
           "calls\n"
           "insert-from\n"
-          "wait-log 20000 \"ev\":\"web_picker_reopen\"\n"
-          "wait 300\n"
+          "wait-log-any 20000 \"ev\":\"web_picker_reopen\"\n"
+          // The page answers the show with its "shown", which reveals it.
+          "wp-page-wait 20000 shown\n"
           "wp-page\n"
           "window-png " +
           slide + "\n");
   const std::string log = sim_run::slurp(folder / "events.jsonl");
 
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find(" missing\n"), std::string::npos) << got;
   EXPECT_NE(got.find("wait-log seen\n"), std::string::npos) << got;
   EXPECT_NE(got.find("wp-wait seen\n"), std::string::npos) << got;
   EXPECT_NE(got.find("wp-eval result plvpicker://picker/index.html\n"), std::string::npos) << got;
@@ -133,22 +139,24 @@ TEST_F(WebPickerEngine, MessagesFromAnotherOriginOrNotObjectsAreDropped) {
           // and in a list.
           "wp-eval webkit.messageHandlers.plv.postMessage('{\"t\":\"close\"}'), 1\n"
           "wp-eval webkit.messageHandlers.plv.postMessage([{t:'close'}]), 2\n"
-          "wait 300\n"
+          // Both handed to the library (in order) and handled by then.
+          "wp-wait-message 20000 [{\"t\":\"close\"}]\n"
           "wp-page\n"
           // The view navigated to another origin, whose close is not heeded.
           "wp-eval location.href = 'about:blank', 3\n"
           "wp-wait 20000 location.protocol === 'about:'\n"
           "wp-eval webkit.messageHandlers.plv.postMessage({t:'close'}), 4\n"
-          "wait 300\n"
+          "wp-wait-message 20000 {\"t\":\"close\"}\n"
           "wp-page\n"
           // Back on the picker's page, the same close is.
           "wp-eval location.href = 'plvpicker://picker/index.html', 5\n"
           "wp-wait 20000 location.protocol === 'plvpicker:' && "
           "document.querySelector('button[data-type]') !== null\n"
           "wp-eval webkit.messageHandlers.plv.postMessage({t:'close'}), 6\n"
-          "wait 300\n"
+          "wp-wait-message 20000 {\"t\":\"close\"}\n"
           "wp-page\n");
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find(" missing\n"), std::string::npos) << got;
   for (const char* n : {"1", "2", "3", "4", "5", "6"})
     EXPECT_NE(got.find(std::string("wp-eval result ") + n + "\n"), std::string::npos) << n << got;
   const auto pages = sim_run::lines_of(got, "wp-page ");
@@ -168,11 +176,14 @@ TEST_F(WebPickerEngine, NoHelloWithinEightSecondsFallsBackToTheNativePicker) {
           // The late page loads and says hello;
           // the native picker stays in use.
           "wp-wait 20000 document.querySelector('button[data-type]') !== null\n"
-          "wait 300\n"
+          // Its "shown" after the start has reached the library, which
+          // keeps the panel hidden.
+          "wp-wait-message 20000 {\"t\":\"shown\"}\n"
           "insert-from\n"
           "wp-page\n");
   const std::string log = sim_run::slurp(folder / "events.jsonl");
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find(" missing\n"), std::string::npos) << got;
   // Loading, then the natively drawn picker from the helper's "ip" answers,
   // also after the late page said hello.
   EXPECT_EQ(sim_run::lines_of(got, "insert-from "),

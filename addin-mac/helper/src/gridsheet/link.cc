@@ -180,7 +180,7 @@ std::optional<plv_json::Value> Link::query(std::chrono::milliseconds limit) {
     id = ++inbox_->last_query;
     inbox_->waiting.insert(id);
   }
-  send({th::Query{static_cast<std::int64_t>(id)}});
+  send({th::Query{id}});
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
     {

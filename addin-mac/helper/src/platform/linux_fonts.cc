@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/platform/fonts.h"
 
 namespace plv_pptx_mac_helper::platform {
@@ -156,15 +157,10 @@ std::optional<std::vector<Run>> HbFace::line(std::string_view text, double size)
     return true;
   };
   while (pos < text.size()) {
-    // Decode one UTF-8 sequence (invalid bytes count as one character each).
-    const auto b = static_cast<unsigned char>(text[pos]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (pos + len > text.size()) len = 1;
-    hb_codepoint_t c = b;
-    if (len > 1) {
-      c = b & (0xFF >> (len + 1));
-      for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
-    }
+    // An ill-formed byte is one character, U+FFFD, as HarfBuzz reads it too.
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, pos);
+    const hb_codepoint_t c = d.code;
+    const std::size_t len = d.size;
     const bool here = covers(c) || !substitute || !substitute->covers(c);
     if (here != covered) {
       if (!flush(pos)) return std::nullopt;

@@ -36,6 +36,12 @@ constexpr std::array<std::string_view, 4> kOperations = {"PlaceChart", "ResetSpa
 constexpr std::array<std::string_view, 5> kSlideOperations = {
     "ListCharts", "SameScale", "UnlinkScale", "CopyCharts", "GetChartDocument"};
 
+// Of those, the ones that only load: they lay out no chart held with the
+// text the add-in read, so their trial is worth it only for a chart that is
+// not held so (a listing of a deck whose charts are all held would else be
+// read, and answered, twice).
+constexpr std::array<std::string_view, 2> kLoadingOperations = {"ListCharts", "GetChartDocument"};
+
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& list, std::string_view word) {
   for (auto w : list) {
@@ -101,6 +107,23 @@ std::optional<Edited> edited(std::string_view line, std::chrono::steady_clock::t
   return Edited{std::move(id), slide, std::move(args)};
 }
 
+// Whether a loading operation's chart entries ("charts": the slide's, each
+// with its chart_ref and stored document text "doc") name a chart that is
+// not held with that text.
+bool loads_any(const Helper::State& state, const plv_json::Value& args) {
+  const plv_json::Value* charts = plv_json::find(args, "charts");
+  if (!charts || !charts->is_array()) return false;
+  for (std::size_t i = 0; i < charts->size(); ++i) {
+    const plv_json::Value& entry = (*charts)[i];
+    const plv_json::Value* doc = plv_json::find(entry, "doc");
+    if (!doc || !doc->is_string() || doc->get_ref<const std::string&>().empty()) continue;
+    const auto it = state.charts.find(ref_id(plv_json::find(entry, "chart_ref")));
+    if (it == state.charts.end() || it->second.written != doc->get_ref<const std::string&>())
+      return true;
+  }
+  return false;
+}
+
 // A copy of what the handlers read of a chart, the shapes last written
 // with it: the trial writes the answer's shape block as the chart itself
 // would, so the main thread only copies it out.
@@ -149,6 +172,8 @@ std::optional<Edited> trial_target(const Helper::State& state, std::string_view 
     e->id = state.shown->current;
   }
   if (e->slide) {
+    if (one_of(kLoadingOperations, Request(line).raw(1)) && !loads_any(state, e->args))
+      return std::nullopt;
     // The slide's chart texts make the line long; one named chart held long
     // is enough too.
     if (line.size() >= min_bytes) return e;

@@ -90,7 +90,12 @@ Value list_charts(Ctx& c, const Value& args) {
         }
       }
       const std::string doc_text = text_or_empty(entry, "doc");
-      const Value doc = plv_json::parse_or(doc_text);
+      // A chart held as stored is read from its document, not parsed again.
+      const auto held = c.state.charts.find(id);
+      const bool as_stored =
+          held != c.state.charts.end() && !doc_text.empty() && held->second.committed == doc_text;
+      const Value parsed = as_stored ? Value() : plv_json::parse_or(doc_text);
+      const Value& doc = as_stored ? held->second.document : parsed;
       Value d = Value::object();
       d["box"] = or_null(entry, "box");
       d["chart_ref"] = or_null(entry, "chart_ref");

@@ -4,19 +4,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
+#include "plv_pptx_mac_helper/boot/settings.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
+#include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
-#include "plv_pptx_mac_helper/boot/settings.h"
-#include "plv_pptx_mac_helper/picker.h"
 #include "state.h"
-#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
@@ -28,7 +29,8 @@ plv_base::Result<Value, Error> value_field(std::string_view text, std::string_vi
   plv_json::Limits limits;
   limits.max_depth = 128;
   auto parsed = plv_json::parse(text, limits);
-  if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return Error{"bad_request", std::string(what) + ": " + e->message};
+  if (auto* e = std::get_if<plv_json::ParseError>(&parsed))
+    return Error{"bad_request", std::string(what) + ": " + e->message};
   return std::get<Value>(std::move(parsed));
 }
 
@@ -62,7 +64,8 @@ Handled set(Ctx& c, const Request& r) {
   if (auto err = set_values(*chart, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
     return Error{"engine", err.error()};
   std::string out;
-  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
+  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx,
+               out);
   return out;
 }
 
@@ -92,12 +95,14 @@ Handled agentset(Ctx& c, const Request& r) {
   PLV_TRY(path, r.text(2));
   PLV_TRY(value, value_field(r.rest(3), "value"));
   auto it = c.state.charts.find(std::string(id));
-  if (it == c.state.charts.end()) return Error{"not_found", "chart " + std::string(id) + " is not open in PowerPoint"};
+  if (it == c.state.charts.end())
+    return Error{"not_found", "chart " + std::string(id) + " is not open in PowerPoint"};
   const Value before = it->second.document;
   if (auto err = set_values(it->second, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
     return Error{"engine", err.error()};
   std::string out;
-  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
+  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx,
+               out);
   return out;
 }
 
@@ -115,7 +120,8 @@ plv_base::Result<Helper::NewWork, Error> prepare_new(Ctx& c, const Request& r) {
   Value document;
   if (r.has(3) && !r.raw(3).empty()) {
     auto templ = plv_pptx_engine::document::new_document(r.raw(3));
-    if (!templ) return Error{"bad_request", "no chart type " + std::string(r.raw(3))};
+    if (!templ)
+      return Error{"bad_request", "no chart type " + plv_base::utf8::shortened(r.raw(3), 40)};
     document = std::move(*templ);
   } else {
     document = plv_pptx_engine::document::default_document();
@@ -169,7 +175,8 @@ Handled types() {
   for (const auto& t : ribbon::chart_types()) {
     auto doc = plv_pptx_engine::document::document_for(t.key);
     if (doc && plv_pptx_engine::chart::drawable(*doc)) {
-      out += "Y\t" + std::string(t.group) + "\t" + std::string(t.key) + "\t" + std::string(t.label) + "\n";
+      out += "Y\t" + std::string(t.group) + "\t" + std::string(t.key) + "\t" +
+             std::string(t.label) + "\n";
     }
   }
   return out;
@@ -183,7 +190,10 @@ plv_base::Result<std::uint32_t, Error> colour_field(const Request& r, std::size_
   std::uint64_t v = 0;
   bool ok = !f.empty();
   for (char ch : f) {
-    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    int d = ch >= '0' && ch <= '9'   ? ch - '0'
+            : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+            : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                     : -1;
     if (d < 0) ok = false;
     v = v * 16 + static_cast<std::uint64_t>(d < 0 ? 0 : d);
     if (v > 0xFFFFFFFFull) ok = false;
@@ -205,7 +215,8 @@ Handled contrast(Ctx& c, const Request& r) {
   }
   c.helper.set_high_contrast(next);
   std::optional<plv_pptx_ui::platform::Contrast> colours;
-  if (next.on) std::copy(std::begin(next.colours), std::end(next.colours), colours.emplace().begin());
+  if (next.on)
+    std::copy(std::begin(next.colours), std::end(next.colours), colours.emplace().begin());
   mac_platform::store_contrast(colours);
   return std::string("N\n");
 }
@@ -227,7 +238,8 @@ Handled suggest(Ctx& c, const Request& r) {
 constexpr std::string_view kCopyName = "tc-copy.pptx";
 constexpr std::uintmax_t kMaxCopyBytes = 512ull << 20;
 
-plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& folder, std::string_view named) {
+plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& folder,
+                                               std::string_view named) {
   auto refused = [](const std::string& why) {
     return Error{"save_copy", "could not read the presentation to convert the chart: " + why};
   };
@@ -235,13 +247,15 @@ plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& fold
   std::error_code ec;
   // The folders are compared resolved; the file name itself must be the
   // copy's, so a link in its place is seen below rather than followed.
-  const std::filesystem::path given = std::filesystem::absolute(std::filesystem::path(std::string(named)), ec);
+  const std::filesystem::path given =
+      std::filesystem::absolute(std::filesystem::path(std::string(named)), ec);
   auto resolved = [&ec](const std::filesystem::path& p) {
     auto r = std::filesystem::weakly_canonical(p, ec);
     // "a/b/.." resolves to "a/": the same folder as "a".
     return r.has_filename() ? r : r.parent_path();
   };
-  const bool same = !ec && given.filename() == kCopyName && resolved(given.parent_path()) == resolved(folder) && !ec;
+  const bool same = !ec && given.filename() == kCopyName &&
+                    resolved(given.parent_path()) == resolved(folder) && !ec;
   if (!same) return refused("only " + std::string(kCopyName) + " in the add-in's folder is read");
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / kCopyName, ec))) {
     return refused(std::string(kCopyName) + " is not a file");
@@ -251,7 +265,8 @@ plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& fold
   if (bytes > kMaxCopyBytes) return refused("the copy is larger than 512 MiB");
   std::ifstream in(folder / kCopyName, std::ios::binary);
   std::string data(static_cast<std::size_t>(bytes), '\0');
-  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) return refused("the file could not be read");
+  if (!in.read(data.data(), static_cast<std::streamsize>(data.size())))
+    return refused("the file could not be read");
   return data;
 }
 
@@ -264,8 +279,10 @@ Handled tcfind(Ctx& c, const Request& r) {
   (void)slide;
   (void)shapes;
   // The reader of the other add-in's chart data is not part of this build.
-  return Error{"bad_request", "tcfind needs the conversion of the other add-in's charts, which this helper does not "
-                              "have yet"};
+  return Error{
+      "bad_request",
+      "tcfind needs the conversion of the other add-in's charts, which this helper does not "
+      "have yet"};
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ import { countNear, decodePng, fakeAccount, runSim, sameShare } from "./chain.mj
 
 const SIM = process.env.PLV_SIM;
 const HELPER = process.env.PLV_HELPER;
-const skip = !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set";
+// The stand-in account service is on the loopback interface, which only test
+// builds accept (the build says which in PLV_LOOPBACK_ACCOUNT_SERVICE).
+const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
+  (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
 
 let s, account, sim, client, folder, done;
 // Milliseconds of every call, by tool.
@@ -442,6 +445,165 @@ test("all 56 tools answer on their main path and refuse one bad argument", { ski
   // The fill shows on the slide.
   const pic = await slidePicture(deck().slides.findIndex((sl) => sl.id === ctx.slide) + 1);
   assert.ok(countNear(pic, { x: 53, y: 53, w: 160, h: 80 }, [0, 0xa0, 0x40]) > 2000);
+});
+
+// Every ribbon command the server runs, once, each seen in the simulator's
+// deck as PowerPoint would leave it; then bad commands that the server's
+// schemas pass but PowerPoint refuses, each leaving the deck as it was.
+test("every ribbon command acts on the simulated PowerPoint's deck", { skip }, async () => {
+  await ok("new_presentation");
+  const slide = (await ok("add_slide", { layout: "Blank" })).slide_id;
+  const add = async (tool, args) => (await ok(tool, { slide_id: slide, ...args })).shape_id;
+  const A = await add("add_shape", { preset: "rect", x: 100, y: 100, w: 100, h: 50, text: "A", fill: "#C00000" });
+  const B = await add("add_shape", { preset: "triangle", x: 300, y: 200, w: 80, h: 60, fill: "#2E75B6" });
+  const C = await add("add_shape", { preset: "ellipse", x: 600, y: 120, w: 60, h: 60, fill: "#70AD47" });
+  const T = await add("add_text_box", { x: 100, y: 400, w: 300, text: "Line one" });
+  const table = await add("insert_table", { rows: 3, cols: 3, data: [["a", "b", "c"], ["d", "e", "f"], ["g", "h", "i"]], x: 500, y: 300, w: 300, h: 120 });
+  const chart = (await ok("create_chart", { ...bars, slide_id: slide, x: 20, y: 250, w: 300, h: 200 })).chart_ref;
+  const chartShape = (await ok("list_charts")).charts.find((c) => c.chart_ref === chart).shape_id;
+  const here = () => deck().slides.find((sl) => sl.id === slide);
+  const shape = (id) => {
+    const find = (items) => items.flatMap((i) => [i, ...find(i.members)]);
+    return find(here().items).find((i) => i.id === id);
+  };
+  const box = (id) => shape(id).box;
+  const runs = (id) => shape(id).runs;
+  const z = (id) => shape(id).z;
+  const near = (a, b) => assert.ok(Math.abs(a - b) < 0.01, `${a} is not ${b}`);
+  const ctx = {};
+  const rows = [
+    ["animation.add", { effect: "fade", start: "afterPrevious", duration: 800, ids: [A] }, () =>
+      assert.deepEqual(here().animations, [{ delay_ms: 0, duration_ms: 800, effect: "fade", shape_id: A, start: "afterPrevious" }])],
+    ["animation.clear", {}, () => assert.deepEqual(here().animations, [])],
+    ["arrange.align", { edge: "top", ids: [A, B, C] }, () => assert.deepEqual([A, B, C].map((id) => box(id)[1]), [100, 100, 100])],
+    ["arrange.distribute", { dir: "horizontal", ids: [A, B, C] }, () => {
+      const [a, b, c] = [A, B, C].map(box);
+      assert.deepEqual([a[0], c[0]], [100, 600]);
+      near(b[0] - (a[0] + a[2]), c[0] - (b[0] + b[2]));
+    }],
+    ["arrange.bringForward", { ids: [A] }, () => assert.ok(z(A) > z(B) && z(A) < z(C))],
+    ["arrange.sendBackward", { ids: [A] }, () => assert.ok(z(A) < z(B))],
+    ["arrange.bringToFront", { ids: [B] }, () => assert.ok(here().items.every((i) => i.id === B || i.z < z(B)))],
+    ["arrange.sendToBack", { ids: [B] }, () => assert.ok(here().items.every((i) => i.id === B || i.z > z(B)) && here().charts[0].z > z(B))],
+    ["arrange.flipHorizontal", { ids: [B] }, () => assert.deepEqual(shape(B).more.flip, [true, false])],
+    ["arrange.flipVertical", { ids: [B] }, () => assert.deepEqual(shape(B).more.flip, [true, true])],
+    ["shape.flip", { axis: "horizontal", ids: [B] }, () => assert.deepEqual(shape(B).more.flip, [false, true])],
+    ["arrange.group", { ids: [A, C] }, (a) => {
+      ctx.group = a.results[0].shape_id;
+      const group = here().items.find((i) => i.id === ctx.group);
+      assert.equal(group.type, 6);
+      assert.deepEqual(group.members.map((m) => m.id).sort(), [A, C].sort());
+      assert.ok(!here().items.some((i) => i.id === A || i.id === C));
+    }],
+    ["arrange.ungroup", () => ({ ids: [ctx.group] }), () => {
+      assert.ok(!here().items.some((i) => i.type === 6));
+      assert.ok([A, C].every((id) => here().items.some((i) => i.id === id)));
+    }],
+    ["design.background", { color: "#FFF2CC", all: true }, () => assert.deepEqual(deck().slides.map((sl) => sl.background), ["#FFF2CC", "#FFF2CC"])],
+    ["format.align", { align: "right", ids: [T] }, () => assert.equal(shape(T).style[2], "right")],
+    ["format.alignCenter", { ids: [T] }, () => assert.equal(shape(T).style[2], "center")],
+    ["format.alignLeft", { ids: [T] }, () => assert.equal(shape(T).style[2], "left")],
+    ["format.alignRight", { ids: [T] }, () => assert.equal(shape(T).style[2], "right")],
+    ["format.justify", { ids: [T] }, () => assert.equal(shape(T).style[2], "justify")],
+    ["format.anchor", { anchor: "bottom", ids: [A] }, () => assert.equal(shape(A).more.anchor, "bottom")],
+    ["format.autofit", { mode: "resize", ids: [T] }, () => {
+      assert.equal(shape(T).more.autofit, "resize");
+      near(box(T)[3], 18 * 1.2 + 3.6 + 3.6);
+    }],
+    // Without ids: what the user has selected on the slide in view.
+    ["format.bold", { on: true }, () => assert.ok(runs(T).every((r) => r.bold) && !runs(A).some((r) => r.bold)), async () => ok("select", { slide_id: slide, shape_ids: [T] })],
+    ["format.bullets", { on: true, ids: [T] }, () => assert.equal(shape(T).more.bullets, true)],
+    ["format.color", { color: "#1F4E79", ids: [T] }, () => assert.ok(runs(T).every((r) => r.colour === "#1F4E79"))],
+    ["format.font", { family: "Georgia", ids: [T] }, () => assert.ok(runs(T).every((r) => r.font === "Georgia"))],
+    ["format.italic", { on: true, ids: [T] }, () => assert.ok(runs(T).every((r) => r.italic))],
+    ["format.lineSpacing", { lines: 1.5, ids: [T] }, () => assert.deepEqual(shape(T).more.spacing, [1.5, 0])],
+    ["format.margins", { left: 12, top: 6, ids: [T] }, () => assert.deepEqual(shape(T).more.margins, [12, 6, 7.2, 3.6])],
+    ["format.size", { size: 28, ids: [T] }, () => assert.ok(runs(T).every((r) => r.size === 28))],
+    ["format.strikethrough", { on: true, ids: [T] }, () => assert.ok(runs(T).every((r) => r.strike))],
+    ["format.underline", { on: true, ids: [T] }, () => assert.ok(runs(T).every((r) => r.underline))],
+    ["format.wrap", { on: false, ids: [T] }, () => assert.equal(shape(T).more.wrap, false)],
+    ["shape.altText", { text: "A red box", ids: [A] }, () => assert.equal(shape(A).style[7], "A red box")],
+    ["shape.change", { preset: "roundRect", ids: [A] }, () => assert.equal(shape(A).preset, "roundRect")],
+    ["shape.fill", { color: "#00A040", transparency: 0.25, ids: [A] }, () => {
+      assert.equal(shape(A).style[3], "#00A040");
+      assert.equal(shape(A).more.fill_transparency, 0.25);
+    }],
+    ["shape.line", { color: "#203864", width: 3, dash: "dash", ids: [A] }, () => {
+      assert.deepEqual([shape(A).style[4], shape(A).numbers[1], shape(A).more.dash], ["#203864", 3, "dash"]);
+    }],
+    ["shape.move", { dx: 10, dy: -5, ids: [A] }, (a, was) => assert.deepEqual(box(A).slice(0, 2), [was.A[0] + 10, was.A[1] - 5])],
+    ["shape.rename", { name: "Red box", ids: [A] }, () => assert.equal(shape(A).name, "Red box")],
+    ["shape.resize", { w: 200, lockAspect: true, ids: [A] }, () => assert.deepEqual(box(A).slice(2, 4), [200, 100])],
+    ["shape.rotate", { deg: 30, ids: [A] }, () => assert.equal(box(A)[4], 30)],
+    ["shape.setBounds", { x: 50, y: 60, w: 120, h: 70, ids: [C] }, () => assert.deepEqual(box(C).slice(0, 4), [50, 60, 120, 70])],
+    ["shape.visible", { visible: false, ids: [C] }, () => assert.equal(shape(C).visible, false)],
+    ["table.cellFill", { color: "#FFC000", cells: [[1, 1]], id: table }, () => assert.equal(shape(table).more.table.fills[1][1], "#FFC000")],
+    ["table.columnWidth", { col: 0, width: 150, id: table }, () => {
+      assert.deepEqual(shape(table).more.table.col_widths, [150, 100, 100]);
+      assert.equal(box(table)[2], 350);
+    }],
+    ["table.distributeColumns", { id: table }, () => shape(table).more.table.col_widths.forEach((w) => near(w, 350 / 3))],
+    ["table.rowHeight", { row: 2, height: 60, id: table }, () => assert.deepEqual(shape(table).more.table.row_heights, [40, 40, 60])],
+    ["table.distributeRows", { id: table }, () => shape(table).more.table.row_heights.forEach((h) => near(h, 140 / 3))],
+    ["table.merge", { from: [0, 0], to: [0, 1], id: table }, () => {
+      assert.deepEqual(shape(table).more.table.merges, [[0, 0, 1, 2]]);
+      assert.deepEqual(shape(table).cells[0], ["a\nb", "", "c"]);
+    }],
+    ["table.options", { bandedRows: false, firstColumn: true, id: table }, () => assert.deepEqual(shape(table).more.table.options, [true, false, false, true, false, false])],
+    ["transition.set", { kind: "fade", duration: 1200 }, () => assert.deepEqual(here().transition, { after_ms: -1, duration_ms: 1200, kind: "fade", on_click: true })],
+    ["transition.timing", { onClick: false, after: 5000 }, () => assert.deepEqual(here().transition, { after_ms: 5000, duration_ms: 1200, kind: "fade", on_click: false })],
+  ];
+  const listed = (await ok("list_commands")).commands.map((c) => c.id);
+  assert.equal(listed.length, 51);
+  assert.deepEqual(listed.filter((id) => !rows.some((r) => r[0] === id)), []);
+  for (const [command, args, check, first] of rows) {
+    if (first) await first();
+    const was = { A: box(A) };
+    const before = deck();
+    const answer = await ok("run_command", { slide_id: slide, command, args: typeof args === "function" ? args() : args });
+    assert.equal(answer.ran, 1, command);
+    assert.notDeepEqual(deck(), before, `${command} left the deck as it was`);
+    await check(answer, was);
+  }
+  // What the commands did shows on the slide: the background everywhere
+  // but under the shapes, the table's shaded cell.
+  const pic = await slidePicture(2);
+  assert.ok(countNear(pic, { x: 0, y: 0, w: 1280, h: 720 }, [0xff, 0xf2, 0xcc], 12) > 1280 * 720 * 0.5);
+  const cell = shape(table).more.table;
+  const [tx, ty] = box(table);
+  const s = 1280 / 960;
+  const cx = Math.round((tx + cell.col_widths[0] + 40) * s), cy = Math.round((ty + cell.row_heights[0] + 4) * s);
+  assert.ok(countNear(pic, { x: cx, y: cy, w: 20, h: 10 }, [0xff, 0xc0, 0x00], 12) > 150);
+
+  // Refused by PowerPoint, with the deck as it was.
+  const bad = [
+    ["arrange.distribute", { dir: "vertical", to: "selection", ids: [A, B] }, "invalid_args", /3 shapes or more/],
+    ["arrange.align", { edge: "left", ids: [A, 4242] }, "not_found", /no shape 4242/],
+    ["format.bold", { on: true, ids: [chartShape] }, "invalid_args", /is a Plotvane chart/],
+    ["format.anchor", { anchor: "top", ids: [table] }, "invalid_args", /has nothing this command changes/],
+    ["table.merge", { from: [0, 1], to: [1, 1], id: table }, "invalid_args", /cut through merged cells/],
+    ["table.cellFill", { color: "#000000", cells: [[3, 0]], id: table }, "invalid_args", /outside the table's 3 x 3/],
+    ["table.rowHeight", { row: 5, height: 10, id: table }, "invalid_args", /row 5 is outside/],
+    ["table.options", { headerRow: false, id: A }, "invalid_args", /is not a table/],
+    ["table.distributeRows", { id: 4242 }, "not_found", /no shape 4242/],
+    ["animation.add", { effect: "zoom", ids: [4242] }, "not_found", /no shape 4242/],
+    ["format.lineSpacing", { ids: [T] }, "invalid_args", /missing or out of range/],
+    ["shape.fill", { ids: [A] }, "invalid_args", /missing or out of range/],
+    ["table.merge", { from: [2, 2], to: [2, 2], id: table }, "invalid_args", /two cells or more/],
+  ];
+  await ok("run_command", { slide_id: slide, command: "transition.set", args: { kind: "cut" } });
+  bad.push(["transition.timing", { duration: 500 }, "invalid_args", /has no duration/]);
+  for (const [command, args, code, message] of bad) {
+    const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+    await refused("run_command", { slide_id: slide, command, args }, code, message);
+    assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was, `${command}'s refusal changed the deck`);
+  }
+  // A batch whose last command is refused runs none of them.
+  const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+  const text = await refused("batch", { slide_id: slide, commands: [{ command: "format.bold", args: { on: false, ids: [T] } }, { command: "table.merge", args: { from: [0, 0], to: [0, 0], id: table } }] }, "invalid_args", /^invalid_args: commands\[1\] table.merge: /);
+  assert.ok(text);
+  assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was);
+  await ok("close_presentation", { discard: true });
 });
 
 // The time of calls through the whole chain, printed for the record (tests

@@ -2,6 +2,7 @@
 # Runs the peer tests against the given server executable (and, when a second
 # argument names the helper executable, the end-to-end test through it; a
 # third naming the simulated PowerPoint adds the test through it as well).
+# PLV_NODE_TESTS names the test files to run (default: all of them).
 # Installs the locked npm packages first when they are missing or older than
 # the lock file.
 set -euo pipefail
@@ -12,4 +13,5 @@ fi
 export PLV_MCP_SERVER="$1"
 if [[ $# -gt 1 ]]; then export PLV_HELPER="$2"; fi
 if [[ $# -gt 2 ]]; then export PLV_SIM="$3"; fi
-exec node --test --test-concurrency=1 sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs agent.test.mjs
+# shellcheck disable=SC2086
+exec node --test --test-concurrency=1 ${PLV_NODE_TESTS:-sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs agent.test.mjs}

@@ -28,7 +28,14 @@ async function render(client, name) {
   return decodePng(bytes);
 }
 
-test("an agent's chart is refused until the user signs in, then lands on the slide", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+// The stand-in account service is on the loopback interface, which only test
+// builds accept (the build says which in PLV_LOOPBACK_ACCOUNT_SERVICE).
+const LOOPBACK = process.env.PLV_LOOPBACK_ACCOUNT_SERVICE !== "0";
+
+test("an agent's chart is refused until the user signs in, then lands on the slide", {
+  skip: (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
+    (!LOOPBACK && "needs the loopback account service, which only test builds accept"),
+}, async () => {
   const s = scratchHome();
   const account = await fakeAccount();
   const folder = addinFolder(s.home);

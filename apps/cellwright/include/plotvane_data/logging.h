@@ -33,6 +33,11 @@ bool matches(std::string_view pattern, std::string_view target);
 // 0 gives "cellwright.log", n gives "cellwright.{n}.log".
 std::string numbered(int n);
 
+// Makes `folder` and its missing parents for files that are the user's alone (the log, the
+// preferences, the window's state): created folders get mode 0700, and the folder itself,
+// when it is the user's, is set to 0700. The system's error when it cannot be made.
+std::error_code private_folder(const std::filesystem::path& folder);
+
 struct Filter {
   struct Directive {
     std::string pattern;

@@ -2,7 +2,8 @@
 // The application's menu bar: the menu tables (labels, identifiers, key equivalents), the
 // channel through which activated items reach the frame, and the per-frame handling of each
 // item through the window's command runner, dialog opener and clipboard operations. This
-// desktop draws no menu bar of its own; items are activated through `activate`.
+// desktop draws no menu bar of its own; items are activated through `activate`, and the key
+// equivalents reach the window through `give_key_equivalents`.
 
 #include <array>
 #include <memory>
@@ -38,6 +39,23 @@ struct Action {
   friend bool operator==(const Action&, const Action&) = default;
 };
 Action action_for(std::string_view id);
+
+// Runs a menu item's identifier through the window, as a click on the item would.
+void run_item(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& ctx, const std::string& id);
+
+// The menu's key equivalents that this desktop, which has no menu bar to hold them, gives to
+// the window: Quit, Close, New, Open, Save, Save As, Print, Undo and Redo, the command key
+// being Ctrl.
+struct KeyEquivalent {
+  cellwright_ui::tk::Key key{};
+  cellwright_ui::tk::Modifiers mods;
+  std::string id;  // a menu item identifier, or "app:quit"
+  bool not_while_typing = false;  // left to a text field or cell being edited
+};
+const std::vector<KeyEquivalent>& key_equivalents();
+// Takes this frame's presses of those keys from the input (so the grid does not act on them
+// again) and runs their items, each frame before the window's logic.
+void give_key_equivalents(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& ctx);
 
 class NativeMenu {
  public:

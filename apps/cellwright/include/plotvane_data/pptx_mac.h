@@ -121,7 +121,8 @@ class Control {
 
 Control& global();
 
-// Ends the process: "sheet: end_process({code})", a backtrace of the calling thread, exit.
+// Ends the process: "sheet: end_process({code})", for a code other than 0 a backtrace of the
+// calling thread, exit.
 [[noreturn]] void end_process(int code);
 
 // The title-bar height that `place` subtracts when the window does not report one.

@@ -232,10 +232,10 @@ bool handle(Host& host, Watchdog& watchdog, const proto::ToHelper& message) {
       [&](const auto& m) -> bool {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, th::Query>) {
-          send(host, {proto::to_addin::State{static_cast<std::uint64_t>(m.id),
-                                             shared.chart_ref.get(), host.control->is_visible(),
-                                             shared.cells.get().value_or(plv_json::Value(nullptr)),
-                                             shared.notice.get()}});
+          send(host,
+               {proto::to_addin::State{m.id, shared.chart_ref.get(), host.control->is_visible(),
+                                       shared.cells.get().value_or(plv_json::Value(nullptr)),
+                                       shared.notice.get()}});
         } else if constexpr (std::is_same_v<T, th::Failed>) {
           if (shared.chart_ref.get() == m.chart_ref) {
             shared.failure.put(m.message);

@@ -224,10 +224,14 @@ bool Control::trace_keys(const std::vector<tk::Event>& events, std::optional<boo
 
 void end_process(int code) {
   std::fprintf(stderr, "sheet: end_process(%d)\n", code);
-  void* frames[64];
-  const int n = ::backtrace(frames, 64);
-  ::backtrace_symbols_fd(frames, n, 2);
-  std::fputs("\n", stderr);
+  // The pipes ending (the helper quit or went away) is the mode's normal end, and a backtrace
+  // there reads like a crash in every log; only an abnormal end says where it came from.
+  if (code != 0) {
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, n, 2);
+    std::fputs("\n", stderr);
+  }
   std::fflush(stderr);
   std::_Exit(code);
 }

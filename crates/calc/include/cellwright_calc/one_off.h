@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "cellwright_core/value.h"
+#include "cellwright_formula/ast.h"
 #include "cellwright_model/workbook.h"
 
 namespace cellwright_calc::detail {
@@ -28,8 +30,21 @@ class OneOff {
   cellwright_core::value::Value evaluate(const cellwright_model::workbook::Workbook& workbook,
                                          std::size_t sheet, std::uint32_t row, std::uint32_t col,
                                          std::string_view text);
+  // The same for an expression parsed already (a formula's text parsed once, evaluated at
+  // many cells).
+  cellwright_core::value::Value evaluate_expr(const cellwright_model::workbook::Workbook& workbook,
+                                              std::size_t sheet, std::uint32_t row,
+                                              std::uint32_t col,
+                                              const cellwright_formula::ast::Expr& expr);
+  // Runs `work` on the kept thread; the evaluations it makes run there directly, so a batch
+  // of them costs one hand-over instead of one each.
+  void batch(const std::function<void()>& work);
 
  private:
+  cellwright_core::value::Value run_expr(const cellwright_model::workbook::Workbook& workbook,
+                                         std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                                         const cellwright_formula::ast::Expr& expr);
+
   std::unique_ptr<detail::LargeStackRunner> runner_;
 };
 

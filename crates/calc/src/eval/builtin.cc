@@ -10,6 +10,7 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_functions/criteria.h"
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
 #include "plv_base/result.h"
 
 namespace cellwright_calc::eval {
@@ -328,9 +329,7 @@ std::optional<bool> FnCtx::computed_criterion(std::size_t criteria_row, std::siz
   for (std::size_t c = 0; c < database.cols; ++c) {
     const Value* header = database.get(0, c);
     if (!header || !header->is_text()) continue;
-    std::string_view h = header->as_text();
-    while (!h.empty() && (h.front() == ' ' || (h.front() >= '\t' && h.front() <= '\r'))) h.remove_prefix(1);
-    while (!h.empty() && (h.back() == ' ' || (h.back() >= '\t' && h.back() <= '\r'))) h.remove_suffix(1);
+    const std::string_view h = plv_base::ascii::trim_c_space(header->as_text());
     if (h.empty()) continue;
     const Value* field = database.get(data_row, c);
     sub.locals().emplace_back(std::string(h), Ev(field ? *field : Value()));

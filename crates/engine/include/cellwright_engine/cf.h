@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cellwright_calc/one_off.h"
+#include "cellwright_formula/ast.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/style.h"
 #include "cellwright_model/workbook.h"
@@ -60,6 +61,35 @@ struct CfLook {
   bool hide_text = false;
 };
 
+// A rule formula as the pass keeps it: parsed once, evaluated at each cell from its parsed
+// form moved by the cell's offset from the rule's anchor.
+struct RuleForm {
+  std::string text;
+  cellwright_core::addr::CellRef anchor;
+  // The text as it stands (one leading "=" dropped), evaluated at the anchor itself; and
+  // without any leading "=", the form moved to other cells. None when it does not parse.
+  std::optional<cellwright_formula::ast::Expr> here, moved;
+  // No relative reference and no function: the same value at every cell, kept for the pass.
+  bool fixed = false;
+};
+
+// The pass's view of the sheet's rules (outside the cache's class, so that it is a complete
+// type wherever the cache's members need it), made on its first look: the rules in the order
+// they are tried, copies that would change nothing dropped, and their formulas parsed.
+struct PassRules {
+  std::size_t sheet = 0;
+  std::size_t count = 0;
+  const cellwright_model::features::CondFormat* first = nullptr;
+  std::vector<std::size_t> order;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // each one's first and last row
+  // Per rule position: its formulas' entries in `forms` (a, b; the expression's is a).
+  std::vector<std::pair<std::int32_t, std::int32_t>> slots;
+  std::vector<RuleForm> forms;
+  std::unordered_map<std::string, std::int32_t> form_ids;  // by anchor and text
+  // Threshold formulas, evaluated as they stand: parsed once per text.
+  std::unordered_map<std::string, std::optional<cellwright_formula::ast::Expr>> thresholds;
+};
+
 class CfCache {
  public:
   // `today` is the local date-time serial of now (the session's clock); none reads the clock.
@@ -72,17 +102,42 @@ class CfCache {
 
   std::size_t rules_cached() const { return stats_.size(); }
   std::uint64_t evaluations() const { return evaluations_; }
+  // Rule formula texts parsed this pass: each distinct one once.
+  std::uint64_t parses() const { return parses_; }
 
  private:
+  using Form = RuleForm;
+  using Rules = PassRules;
+  Rules& rules(const Workbook& workbook, std::size_t sheet);
+  static constexpr std::int32_t kUnparsed = -2;
+  // Parses the formulas of the rule at `pos` into the pass's forms.
+  void parse_slots(Rules& rules, std::size_t pos,
+                   const cellwright_model::features::CondFormat& rec);
+  std::int32_t form(Rules& rules, const std::string& text, cellwright_core::addr::CellRef anchor);
+  // The value of a rule formula at the cell, kept for the cell's other rules of the same form.
+  std::optional<cellwright_core::value::Value> form_value(const Workbook& workbook,
+                                                          std::size_t sheet, std::uint32_t row,
+                                                          std::uint32_t col, std::int32_t form);
+
   const RuleStats& stats(const Workbook& workbook, std::size_t sheet, std::size_t rule);
   // A formula's value at the cell, or none once the pass's evaluations are spent.
-  std::optional<cellwright_core::value::Value> evaluate(const Workbook& workbook,
-                                                       std::size_t sheet, std::uint32_t row,
-                                                       std::uint32_t col, std::string_view text);
+  std::optional<cellwright_core::value::Value> evaluate(
+      const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+      const std::optional<cellwright_formula::ast::Expr>& expr);
+  // The look from the rules that cover the cell, in the order they are tried.
+  std::optional<CfLook> look_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                                std::uint32_t col, const std::vector<std::size_t>& kept);
   double threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
                       std::uint32_t col, const RuleStats& stats, const CfValueKind& kind);
 
   std::unordered_map<std::size_t, RuleStats> stats_;
+  std::optional<Rules> rules_;
+  // The form values of the cell looked at last.
+  cellwright_core::addr::CellRef memo_at_;
+  std::vector<std::optional<std::optional<cellwright_core::value::Value>>> memo_;
+  std::unordered_map<std::int32_t, cellwright_core::value::Value> fixed_;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> rows_;
+  std::uint64_t parses_ = 0;
   // Made on the first rule formula of the pass.
   std::unique_ptr<cellwright_calc::recalc::OneOff> evaluator_;
   double today_;

@@ -11,6 +11,9 @@
 #include "cellwright_calc/recalc.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_core/date.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
 #include "cmd/data/validation.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -28,8 +31,22 @@ using cellwright_model::style::BorderStyle;
 using cellwright_model::style::PatternType;
 using cellwright_model::style::Underline;
 namespace rule = cellwright_model::features::cf_rule;
+namespace ast = cellwright_formula::ast;
 
 namespace {
+
+// A rule formula's text parsed: one leading "=" dropped (as the evaluator reads a text), or
+// all of them (as a formula moved to another cell is read).
+std::optional<ast::Expr> parse(std::string_view text, bool all_equals) {
+  if (all_equals) {
+    while (text.starts_with('=')) text.remove_prefix(1);
+  } else if (text.starts_with('=')) {
+    text.remove_prefix(1);
+  }
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  if (!std::holds_alternative<ast::Expr>(r)) return std::nullopt;
+  return std::get<ast::Expr>(std::move(r));
+}
 
 std::string lower(std::string_view s) {
   std::string out;
@@ -127,7 +144,8 @@ bool in_period(std::string_view period, double value, double today, DateSystem s
   const double t = std::floor(t_serial);
   const double d = std::floor(value);
   auto today_parts = cellwright_core::date::datetime_from_serial(sys, t_serial);
-  if (!today_parts) today_parts = cellwright_core::date::datetime_from_serial(DateSystem::D1900, kFallbackToday);
+  if (!today_parts)
+    today_parts = cellwright_core::date::datetime_from_serial(DateSystem::D1900, kFallbackToday);
   const double w = t - today_parts->weekday;
   if (period == "today") return d == t;
   if (period == "yesterday") return d == t - 1;
@@ -211,18 +229,159 @@ CfCache::CfCache(std::optional<double> today, std::uint64_t evaluations)
 
 std::optional<Value> CfCache::evaluate(const Workbook& workbook, std::size_t sheet,
                                        std::uint32_t row, std::uint32_t col,
-                                       std::string_view text) {
+                                       const std::optional<ast::Expr>& expr) {
   if (evaluations_ >= budget_) return std::nullopt;
   ++evaluations_;
+  // A text that does not parse evaluates to the error the evaluator gives such a text.
+  if (!expr) return Value(cellwright_core::value::CellError::Name);
   if (!evaluator_) evaluator_ = std::make_unique<cellwright_calc::recalc::OneOff>();
-  return evaluator_->evaluate(workbook, sheet, row, col, text);
+  return evaluator_->evaluate_expr(workbook, sheet, row, col, *expr);
 }
 
 double CfCache::threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
                              std::uint32_t col, const RuleStats& stats, const CfValueKind& kind) {
   return threshold_with(stats, kind, [&](const std::string& f) {
-    return evaluate(workbook, sheet, row, col, f);
+    auto& parsed = rules_->thresholds;
+    auto found = parsed.find(f);
+    if (found == parsed.end()) {
+      ++parses_;
+      found = parsed.emplace(f, parse(f, false)).first;
+    }
+    return evaluate(workbook, sheet, row, col, found->second);
   });
+}
+
+std::int32_t CfCache::form(Rules& r, const std::string& text, CellRef anchor) {
+  const std::string key =
+      std::to_string(anchor.row) + ":" + std::to_string(anchor.col) + ":" + text;
+  const auto [found, fresh] = r.form_ids.emplace(key, static_cast<std::int32_t>(r.forms.size()));
+  if (!fresh) return found->second;
+  Form f;
+  f.text = text;
+  f.anchor = anchor;
+  ++parses_;
+  f.here = parse(text, false);
+  if (text.starts_with("==")) {
+    ++parses_;
+    f.moved = parse(text, true);
+  } else {
+    f.moved = f.here;
+  }
+  if (f.moved && f.here && text.find('(') == std::string::npos) {
+    const std::string printed = cellwright_formula::printer::print(*f.moved);
+    f.fixed = cellwright_formula::printer::print(
+                  cellwright_formula::adjust::shift_relative(*f.moved, 1, 1)) == printed &&
+              cellwright_formula::printer::print(*f.here) == printed;
+  }
+  r.forms.push_back(std::move(f));
+  return static_cast<std::int32_t>(r.forms.size() - 1);
+}
+
+CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index) {
+  const auto& list = workbook.sheet(sheet_index)->cond_formats;
+  // Made again should the list have grown (a caller that adds rules between looks).
+  if (rules_ && rules_->sheet == sheet_index && rules_->count == list.size() &&
+      rules_->first == list.data())
+    return *rules_;
+  rules_.emplace();
+  Rules& r = *rules_;
+  r.sheet = sheet_index;
+  r.count = list.size();
+  r.first = list.data();
+  memo_.clear();
+  fixed_.clear();
+  rows_.clear();
+  r.order.resize(list.size());
+  std::iota(r.order.begin(), r.order.end(), std::size_t{0});
+  std::stable_sort(r.order.begin(), r.order.end(), [&](std::size_t a, std::size_t b) {
+    return list[a].priority < list[b].priority;
+  });
+  // A later copy of a rule (the same cells, test, look and stop) changes nothing: it matches
+  // where the first did, whose look it would only lay again over itself, and a copy that
+  // stops matches where the first, which stops too, has ended the evaluation already.
+  std::unordered_map<std::uint64_t, std::size_t> seen;
+  seen.reserve(r.order.size());
+  std::vector<std::size_t> kept;
+  kept.reserve(r.order.size());
+  for (std::size_t pos : r.order) {
+    const CondFormat& rec = list[pos];
+    std::uint64_t h = rec.rule.kind.index() * 0x9E3779B97F4A7C15ull + rec.stop_if_true;
+    for (const RangeRef& g : rec.ranges)
+      h = h * 1099511628211ull ^
+          ((std::uint64_t{g.start.row} << 40) ^ (std::uint64_t{g.start.col} << 20) ^
+           (std::uint64_t{g.end.row} * 31) ^ g.end.col);
+    if (const auto* c = std::get_if<rule::CellIs>(&rec.rule.kind)) {
+      h ^= std::hash<std::string>{}(c->a) + (c->b ? std::hash<std::string>{}(*c->b) : 0);
+    } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
+      h ^= std::hash<std::string>{}(e->formula);
+    }
+    // A rule whose hash another has but which differs from it is simply kept.
+    const auto [first, fresh] = seen.emplace(h, pos);
+    if (!fresh) {
+      const CondFormat& o = list[first->second];
+      if (o.ranges == rec.ranges && o.rule == rec.rule && o.stop_if_true == rec.stop_if_true)
+        continue;
+    }
+    kept.push_back(pos);
+  }
+  r.order = std::move(kept);
+  r.rows.reserve(r.order.size());
+  for (std::size_t pos : r.order) {
+    std::uint32_t top = UINT32_MAX, bottom = 0;
+    for (const RangeRef& g : list[pos].ranges) {
+      top = std::min(top, g.start.row);
+      bottom = std::max(bottom, g.end.row);
+    }
+    r.rows.emplace_back(top, bottom);
+  }
+  // Formulas are parsed when a cell their rule covers is first looked at: a sheet of
+  // thousands of rules on cells out of view costs no parse for them.
+  r.slots.assign(list.size(), {kUnparsed, kUnparsed});
+  return r;
+}
+
+void CfCache::parse_slots(Rules& r, std::size_t pos, const CondFormat& rec) {
+  r.slots[pos] = {-1, -1};
+  const CellRef anchor = rec.ranges.front().start;
+  if (const auto* c = std::get_if<rule::CellIs>(&rec.rule.kind)) {
+    r.slots[pos].first = form(r, c->a, anchor);
+    if (c->b) r.slots[pos].second = form(r, *c->b, anchor);
+  } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
+    r.slots[pos].first = form(r, e->formula, anchor);
+  }
+}
+
+std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t sheet,
+                                         std::uint32_t row, std::uint32_t col, std::int32_t id) {
+  const CellRef here(row, col);
+  if (memo_at_ != here) {
+    memo_at_ = here;
+    memo_.assign(rules_->forms.size(), std::nullopt);
+  } else if (memo_.size() < rules_->forms.size()) {
+    memo_.resize(rules_->forms.size());
+  }
+  auto& kept = memo_[static_cast<std::size_t>(id)];
+  if (kept) return *kept;
+  const Form& f = rules_->forms[static_cast<std::size_t>(id)];
+  if (f.fixed) {
+    if (auto found = fixed_.find(id); found != fixed_.end()) return found->second;
+  }
+  std::optional<Value> v;
+  if (f.fixed) {
+    v = evaluate(workbook, sheet, row, col, f.here);
+    if (v) fixed_.emplace(id, *v);
+  } else if (f.anchor == here || !f.moved) {
+    // At the anchor, and for a text that does not parse, the text is evaluated as it stands.
+    v = evaluate(workbook, sheet, row, col, f.here);
+  } else {
+    v = evaluate(workbook, sheet, row, col,
+                 cellwright_formula::adjust::shift_relative(
+                     *f.moved, static_cast<std::int64_t>(row) - f.anchor.row,
+                     static_cast<std::int64_t>(col) - f.anchor.col));
+  }
+  // A value once the budget is spent is not kept: none stays none for the rest of the pass.
+  if (v) kept = v;
+  return v;
 }
 
 const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_index,
@@ -289,18 +448,48 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
   const CellRef here(row, col);
+  Rules& all = rules(workbook, sheet_index);
+  // The rules that reach the cell's row, found once a row: a sheet of many small rules is
+  // searched once per painted row, not once per painted cell.
+  auto band = rows_.find(row);
+  if (band == rows_.end()) {
+    std::vector<std::size_t> reach;
+    for (std::size_t k = 0; k < all.order.size(); ++k) {
+      if (all.rows[k].first <= row && row <= all.rows[k].second) reach.push_back(all.order[k]);
+    }
+    band = rows_.emplace(row, std::move(reach)).first;
+  }
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
-    const auto& ranges = sheet->cond_formats[i].ranges;
-    if (std::any_of(ranges.begin(), ranges.end(),
-                    [&](const RangeRef& r) { return r.contains(here); }))
+  bool formulas = false;
+  for (std::size_t i : band->second) {
+    const auto& rec = sheet->cond_formats[i];
+    if (std::any_of(rec.ranges.begin(), rec.ranges.end(),
+                    [&](const RangeRef& r) { return r.contains(here); })) {
       kept.push_back(i);
+      if (all.slots[i].first == kUnparsed) parse_slots(all, i, rec);
+      formulas = formulas || all.slots[i].first >= 0 ||
+                 std::holds_alternative<rule::ColorScale>(rec.rule.kind) ||
+                 std::holds_alternative<rule::DataBar>(rec.rule.kind) ||
+                 std::holds_alternative<rule::IconSet>(rec.rule.kind);
+    }
   }
   if (kept.empty()) return std::nullopt;
-  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-    return sheet->cond_formats[a].priority < sheet->cond_formats[b].priority;
-  });
+  std::optional<CfLook> answer;
+  const auto body = [&] { answer = look_at(workbook, sheet_index, row, col, kept); };
+  if (formulas && evaluations_ < budget_) {
+    if (!evaluator_) evaluator_ = std::make_unique<cellwright_calc::recalc::OneOff>();
+    // The cell's evaluations in one hand-over to the evaluator's thread.
+    evaluator_->batch(body);
+  } else {
+    body();
+  }
+  return answer;
+}
 
+std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t sheet_index,
+                                       std::uint32_t row, std::uint32_t col,
+                                       const std::vector<std::size_t>& kept) {
+  const auto* sheet = workbook.sheet(sheet_index);
   const Value value = sheet->value(row, col);
   const bool is_num = value.is_number();
   const double v = is_num ? value.as_number() : 0;
@@ -314,11 +503,10 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
   bool matched = false;
   for (std::size_t pos : kept) {
     const CondFormat& rec = sheet->cond_formats[pos];
-    const CellRef anchor = rec.ranges.empty() ? here : rec.ranges.front().start;
-    const auto eval_rel = [&](const std::string& f) {
-      return evaluate(workbook, sheet_index, row, col,
-                      relative(f, anchor.row, anchor.col, row, col));
+    const auto eval_rel = [&](std::int32_t form) {
+      return form_value(workbook, sheet_index, row, col, form);
     };
+    const auto slots = rules_->slots[pos];
     const auto with_stats = [&]() -> const RuleStats* {
       const RuleStats& st = stats(workbook, sheet_index, pos);
       return st.complete ? &st : nullptr;
@@ -327,9 +515,9 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
     const auto& kind = rec.rule.kind;
     if (const auto* r = std::get_if<rule::CellIs>(&kind)) {
       if (!value.is_error()) {
-        const auto a = eval_rel(r->a);
+        const auto a = eval_rel(slots.first);
         if (r->op == CfOperator::Between || r->op == CfOperator::NotBetween) {
-          const auto b = r->b ? eval_rel(*r->b) : std::optional<Value>(Value());
+          const auto b = r->b ? eval_rel(slots.second) : std::optional<Value>(Value());
           if (a && b) {
             using cellwright_core::value::compare;
             const bool a_first = compare(*a, *b) <= 0;
@@ -342,8 +530,8 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
           hit = holds(r->op, cellwright_core::value::compare(value, *a));
         }
       }
-    } else if (const auto* r = std::get_if<rule::Expression>(&kind)) {
-      const auto result = eval_rel(r->formula);
+    } else if (std::holds_alternative<rule::Expression>(kind)) {
+      const auto result = eval_rel(slots.first);
       if (result && !result->is_error()) {
         const auto b = result->to_bool();
         hit = b && *b;
@@ -426,8 +614,8 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
           const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 1.0;
           const float ff = static_cast<float>(f);
           const float length = ff > 0 ? ff * 0.9f + 0.1f : 0.0f;
-          out.data_bar = DataBarLook{length, unpack(resolved(r->color, workbook, kBarBlue)),
-                                     r->gradient};
+          out.data_bar =
+              DataBarLook{length, unpack(resolved(r->color, workbook, kBarBlue)), r->gradient};
           if (!r->show_value) out.hide_text = true;
           matched = true;
         }
@@ -443,8 +631,8 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
           points = r->thresholds;
         } else {
           for (std::uint32_t i = 1; i < n; ++i)
-            points.push_back(CfValueKind::of(CfValueKind::Kind::Percent,
-                                             std::round(100.0 * i / n)));
+            points.push_back(
+                CfValueKind::of(CfValueKind::Kind::Percent, std::round(100.0 * i / n)));
         }
         std::uint32_t index = 0;
         for (const auto& p : points) {

@@ -3,23 +3,13 @@
 #include "cellwright_engine/display.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::io {
 
 namespace {
 
 using cellwright_core::addr::RangeRef;
-
-// The next code point of UTF-8 text; malformed bytes count as themselves.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + static_cast<std::size_t>(len) > s.size()) len = 1;
-  char32_t c = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += static_cast<std::size_t>(len);
-  return c;
-}
 
 bool right_to_left_script(char32_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
@@ -56,7 +46,7 @@ CellDir CellDir::of(const cellwright_model::sheet::Sheet& sheet, std::uint32_t r
   if (sheet.value(row, col).is_number()) return CellDir{sheet.right_to_left ? LtrDir : NoDir};
   if (sheet.right_to_left) return CellDir{AutoDir};
   for (std::size_t i = 0; i < text.size();) {
-    if (right_to_left_script(next_code_point(text, i))) return CellDir{AutoDir};
+    if (right_to_left_script(plv_base::utf8::decode(text, i))) return CellDir{AutoDir};
   }
   return CellDir{NoDir};
 }

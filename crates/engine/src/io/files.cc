@@ -340,8 +340,7 @@ std::optional<std::string> sheet_name_for_stem(std::string_view stem) {
   std::string kept;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < stem.size() && chars < 31;) {
-    const auto b = static_cast<unsigned char>(stem[i]);
-    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    const std::size_t len = plv_base::utf8::decode_at(stem, i).size;
     const std::string_view ch = stem.substr(i, len);
     i += len;
     if (ch.size() == 1 && std::string_view("*/:?[]\\").find(ch[0]) != std::string_view::npos) {

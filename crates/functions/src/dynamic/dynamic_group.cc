@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "dynamic_internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_functions::dynamic {
 namespace {
@@ -54,8 +55,6 @@ std::optional<Agg> agg_of_number(std::int64_t n) {
     default: return std::nullopt;
   }
 }
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 Value clean(double x) {
   if (!std::isfinite(x)) return Value(CellError::Num);
@@ -291,10 +290,7 @@ util::Res<Agg> parse_agg(const Value& v) {
       return CellError::Value;
     }
     case Kind::Text: {
-      std::string_view s = v.as_text();
-      while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-      while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-      std::string name(s);
+      std::string name(plv_base::ascii::trim_c_space(v.as_text()));
       for (auto& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       }
@@ -377,13 +373,10 @@ util::Res<Prepared> prepare(std::span<const ArrayPtr> keys, const Array& values,
   if (field_headers) {
     if (*field_headers < 0 || *field_headers > 3) return CellError::Value;
     h = *field_headers;
-  } else if (values.rows >= 2) {
-    bool first_text = true, second_text = true;
-    for (std::size_t c = 0; c < values.cols; ++c) {
-      first_text = first_text && at(values, 0, c).is_text();
-      second_text = second_text && at(values, 1, c).is_text();
-    }
-    if (first_text && !second_text) h = 3;
+  } else if (values.rows >= 2 && values.cols >= 1) {
+    // Excel's automatic detection reads the first column of the values
+    // alone: a text above a number is a header row.
+    if (at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 3;
   }
   const bool has_headers = h == 1 || h == 3;
   Prepared p;

@@ -131,7 +131,12 @@ std::weak_ordering cmp_keys(std::span<const Value> a, std::span<const Value> b, 
   for (std::size_t i = 0; i < orders.size(); ++i) {
     if (i >= a.size() || i >= b.size()) continue;
     std::weak_ordering o = std::weak_ordering::equivalent;
-    if (orders[i] < 0) {
+    if (a[i].is_error() && b[i].is_error()) {
+      // Unlike a sort of cells, where errors compare equal, Excel's sorting
+      // functions order two errors by falling error number in either
+      // direction: #N/A, #NUM!, #NAME?, #REF!, #VALUE!, #DIV/0!, #NULL!.
+      o = b[i].as_error().order_number() <=> a[i].as_error().order_number();
+    } else if (orders[i] < 0) {
       bool ea = a[i].is_empty(), eb = b[i].is_empty();
       if (ea || eb) {
         o = ea == eb ? std::weak_ordering::equivalent : ea ? std::weak_ordering::greater : std::weak_ordering::less;

@@ -190,6 +190,9 @@ std::optional<Resolved> resolve(std::string_view raw) {
     if (!t.starts_with(p.text)) continue;
     const Unit* u = find_unit(t.substr(p.text.size()));
     if (!u || u->prefixes == PR::None) continue;
+    // Excel sizes a prefixed IT calorie as the thermochemical one, 4.184 J
+    // ("pcal" is 4.184e-12 J), while "cal" alone stays 4.1868 J.
+    if (u->canonical() == "cal") u = find_unit("c");
     double m = p.value;
     if (u->prefixes == PR::DecimalSquared) m = p.value * p.value;
     if (u->prefixes == PR::DecimalCubed) m = p.value * p.value * p.value;

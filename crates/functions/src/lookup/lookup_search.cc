@@ -63,41 +63,33 @@ Found find_exact(const Value& needle, std::span<const Value> values, bool allow_
   return {};
 }
 
+// Excel's approximate search, also on unsorted data: a plain halving search
+// that keeps the last position whose value does not order after the needle
+// and goes right from it, left otherwise. A value of another type at the
+// midpoint gives way to the nearest one of the needle's type before it; a
+// stretch holding none sends the search right.
 Found bsearch_last(const Value& needle, std::span<const Value> values, bool descending) {
   const Kind kind = needle.kind();
   if (!searchable(kind) || values.empty()) return {};
-  const std::size_t n = values.size();
-  std::size_t lo = 0, hi = n - 1;
+  const auto after = descending ? std::weak_ordering::less : std::weak_ordering::greater;
+  std::size_t lo = 0, hi = values.size() - 1;
   std::optional<std::size_t> candidate;
   while (lo <= hi) {
-    std::size_t mid = lo + (hi - lo) / 2;
+    const std::size_t mid = lo + (hi - lo) / 2;
     std::optional<std::size_t> at;
-    for (std::size_t j = mid; j > lo; --j) {
+    for (std::size_t j = mid + 1; j-- > lo;) {
       if (values[j].kind() == kind) {
         at = j;
         break;
       }
     }
-    if (!at && values[lo].kind() == kind) at = lo;
-    if (!at) {
-      if (mid == hi) break;
-      lo = mid + 1;
-      continue;
-    }
-    std::size_t i = *at;
-    auto ord = compare(values[i], needle);
-    if (is_eq(ord)) {
-      while (i + 1 < n && values[i + 1].kind() == kind && is_eq(compare(values[i + 1], needle))) ++i;
-      return {true, i};
-    }
-    bool below = descending ? ord == std::weak_ordering::greater : ord == std::weak_ordering::less;
-    if (below) {
-      candidate = i;
+    if (!at || compare(values[*at], needle) != after) {
+      if (at) candidate = *at;
       if (mid == hi) break;
       lo = mid + 1;
     } else {
-      if (i == 0) break;
-      hi = i - 1;
+      if (*at == 0) break;
+      hi = *at - 1;
     }
   }
   if (candidate) return {true, *candidate};
@@ -120,14 +112,20 @@ util::Res<Found> xsearch(const Value& needle, std::span<const Value> values, std
     if (match_mode == 0 || match_mode == 2) return bsearch_exact(needle, values, desc);
     // Next smaller on ascending data sits just before P2; on descending data
     // it is the first value past the larger ones, P1. Next larger mirrors it.
+    // Sorted data keeps each type in a block of its own (numbers, texts,
+    // booleans), so the neighbour found can be of another type than the
+    // needle: that is no match.
+    auto same_kind = [&](std::size_t i) {
+      return values[i].kind() == needle.kind() ? Found{true, i} : Found{};
+    };
     bool last_not_after = (match_mode == -1) != desc;
     if (last_not_after) {
       std::size_t p = p2(needle, values, desc);
-      if (p > 0) return Found{true, p - 1};
+      if (p > 0) return same_kind(p - 1);
       return Found{};
     }
     std::size_t p = p1(needle, values, desc);
-    if (p < n) return Found{true, p};
+    if (p < n) return same_kind(p);
     return Found{};
   }
   bool reverse = search_mode == -1;

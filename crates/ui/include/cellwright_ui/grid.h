@@ -216,7 +216,6 @@ struct GridDrag {
   std::uint32_t grab_row = 0, grab_col = 0;  // MoveSelection
   bool moved = false;
   std::uint32_t to_row = 0, to_col = 0;
-  std::size_t undo_depth = 0;  // live drags: the undo depth when the drag began
 };
 
 struct GridClick {
@@ -279,6 +278,12 @@ struct GridState {
   std::shared_ptr<const Lines> lines;
   const void* lines_sheet = nullptr;
   std::uint64_t lines_doc = 0, lines_revision = 0;
+  // The used range of the sheet shown (the scrollbars' extent), kept the same way: finding it
+  // reads every row of the sheet, too much for every frame of a large one.
+  std::optional<RangeRef> used;
+  bool used_known = false;
+  const void* used_sheet = nullptr;
+  std::uint64_t used_doc = 0, used_revision = 0;
 };
 
 // ---- context menus and drop-downs
@@ -364,10 +369,10 @@ std::optional<tk::Rect> validation_arrow(const Sheet& sheet, const Geo& geo, std
                                          std::uint32_t col);
 bool is_checkbox(const Sheet& sheet, const Workbook& wb, std::uint32_t row, std::uint32_t col);
 void follow_link(SheetApp& app, const std::string& target);
-// Merges the newest undo step into the one before it when both bear the same label and the
-// one before was made within the gesture (the undo stack was `depth_at_start` deep when it
-// began), so one drag leaves one step and never swallows an earlier one.
-void coalesce_last_undo(SheetApp& app, std::size_t depth_at_start);
+// Merges the newest undo step into the one before it when both bear the same label, so one
+// drag leaves one step, and so do two drags of a size in a row. Each step keeps the workbook
+// as it was before it, so the merged step undoes both.
+void coalesce_last_undo(SheetApp& app);
 
 void select_to_pointer(SheetApp& app, const Geo& geo, const Sheet& sheet, const Workbook& wb,
                        float x, float y);

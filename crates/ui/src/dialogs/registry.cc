@@ -643,8 +643,12 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
   if (id == "solverResults")
     return custom("solverResults", "Solver Results",
                   c.params.is_object() ? c.params : Json::object());
-  if (id == "goalSeek")
-    return custom("goalSeek", "Goal Seek", {{"set", c.active_ref}, {"to", "0"}, {"changing", ""}});
+  if (id == "goalSeek") {
+    Dialog d =
+        custom("goalSeek", "Goal Seek", {{"set", c.active_ref}, {"to", "0"}, {"changing", ""}});
+    d.command = "data.goalSeek";
+    return d;
+  }
   if (id == "analysisToolPak") {
     Dialog d = custom("analysisToolPak", "Data Analysis",
                       {{"tool", ""}, {"pick", c.text("tool").value_or("")}});

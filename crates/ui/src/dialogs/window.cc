@@ -7,21 +7,16 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/i18n.h"
 #include "dialogs/json_value.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::dialogs {
 
 namespace {
 
-bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  });
-}
+bool blank(std::string_view s) { return plv_base::ascii::trim_c_space(s).empty(); }
 
 std::string trim_upper(std::string_view s) {
-  while (!s.empty() && blank(s.substr(0, 1))) s.remove_prefix(1);
-  while (!s.empty() && blank(s.substr(s.size() - 1))) s.remove_suffix(1);
-  std::string out(s);
+  std::string out(plv_base::ascii::trim_c_space(s));
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -61,14 +61,6 @@ bool cell_empty(const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
   return !v || v->is_empty();
 }
 
-std::size_t utf8_len(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 6) return 2;
-  if ((lead >> 4) == 14) return 3;
-  if ((lead >> 3) == 30) return 4;
-  return 1;
-}
-
 }  // namespace
 
 std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, const tk::Font& font,
@@ -85,7 +77,7 @@ std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, con
     while (i < para.size() && lines.size() < kMaxLines) {
       // The next word with the spaces after it.
       std::size_t j = i;
-      while (j < para.size() && para[j] != ' ') j += utf8_len(static_cast<unsigned char>(para[j]));
+      while (j < para.size() && para[j] != ' ') j += plv_base::utf8::decode_at(para, j).size;
       while (j < para.size() && para[j] == ' ') ++j;
       j = std::min(j, para.size());
       const std::string_view word = para.substr(i, j - i);
@@ -97,7 +89,7 @@ std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, con
           // A word wider than the line is broken between characters.
           std::string part;
           for (std::size_t k = 0; k < word.size();) {
-            const std::size_t n = utf8_len(static_cast<unsigned char>(word[k]));
+            const std::size_t n = plv_base::utf8::decode_at(word, k).size;
             const std::string ch(word.substr(k, n));
             if (!part.empty() && cv.measure(part + ch, font).x > width) {
               lines.push_back(part);

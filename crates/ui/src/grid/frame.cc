@@ -155,6 +155,20 @@ std::shared_ptr<const Lines> shared_lines(SheetApp& app, const Sheet& sheet) {
   return g.lines;
 }
 
+std::optional<RangeRef> shared_used_range(SheetApp& app, const Sheet& sheet) {
+  const auto* doc = app.active_doc();
+  auto& g = app.grid;
+  const std::uint64_t uid = doc ? doc->uid : 0, rev = doc ? doc->revision : 0;
+  if (!g.used_known || g.used_sheet != &sheet || g.used_doc != uid || g.used_revision != rev) {
+    g.used = sheet.used_range();
+    g.used_known = true;
+    g.used_sheet = &sheet;
+    g.used_doc = uid;
+    g.used_revision = rev;
+  }
+  return g.used;
+}
+
 std::optional<Geo> current_geo(SheetApp& app) {
   const auto* sheet = app.active_sheet();
   if (!sheet || !app.grid.last_rect) return std::nullopt;

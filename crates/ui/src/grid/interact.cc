@@ -156,13 +156,11 @@ void follow_link(SheetApp& app, const std::string& target) {
   }
 }
 
-void coalesce_last_undo(SheetApp& app, std::size_t depth_at_start) {
+void coalesce_last_undo(SheetApp& app) {
   auto* doc = app.active_doc();
   if (!doc) return;
   auto& undo = doc->undo;
-  // Only steps made within this gesture merge: the one before the newest must itself be newer
-  // than the gesture's start.
-  if (undo.size() < 2 || undo.size() - 1 <= depth_at_start) return;
+  if (undo.size() < 2) return;
   if (undo[undo.size() - 1].label != undo[undo.size() - 2].label) return;
   undo.pop_back();
 }
@@ -312,7 +310,6 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         drag.anchor = e->first;
         drag.press = at.x;
         drag.size_at_press = (e->second - geo.x(e->first)) / geo.scale;
-        drag.undo_depth = doc ? doc->undo.size() : 0;
       } else if (point_header(app, wb, whole_cols(c, c))) {
       } else if (drag_start && !m.shift && !command && sel.ranges.size() == 1 &&
                  sel.ranges[0].is_whole_cols() && c >= sel.ranges[0].start.col &&
@@ -335,7 +332,6 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         drag.anchor = e->first;
         drag.press = at.y;
         drag.size_at_press = (e->second - geo.y(e->first)) / geo.scale;
-        drag.undo_depth = doc ? doc->undo.size() : 0;
       } else if (point_header(app, wb, whole_rows(r, r))) {
       } else {
         const std::uint32_t anchor = m.shift ? sel.anchor.row : r;
@@ -495,7 +491,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         run_direct(app, "home.columnWidth",
                    Json{{"cols", cols},
                         {"width", std::isfinite(rounded) ? Json(rounded) : Json(nullptr)}});
-        coalesce_last_undo(app, drag.undo_depth);
+        coalesce_last_undo(app);
         break;
       }
       case Mode::RowHeight: {
@@ -519,7 +515,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         run_direct(app, "home.rowHeight",
                    Json{{"rows", rows},
                         {"height", std::isfinite(rounded) ? Json(rounded) : Json(nullptr)}});
-        coalesce_last_undo(app, drag.undo_depth);
+        coalesce_last_undo(app);
         break;
       }
       case Mode::Fill:

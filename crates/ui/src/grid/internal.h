@@ -16,6 +16,7 @@ void vertical_scrollbar(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& 
 
 // The sheet's shared line indexes, rebuilt when the document or the sheet changed.
 std::shared_ptr<const Lines> shared_lines(SheetApp& app, const Sheet& sheet);
+std::optional<RangeRef> shared_used_range(SheetApp& app, const Sheet& sheet);
 
 // Runs a command on the session directly, its result dropped: selection changes and the
 // grid's own view commands.

@@ -167,7 +167,7 @@ void vertical_scrollbar(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& 
   const float track = bottom - top;
   if (track <= 0 || strip.width() <= 0 || strip.height() <= 0) return;
   const float page = track / geo.scale;
-  const auto used = sheet.used_range();
+  const auto used = shared_used_range(app, sheet);
   const std::uint32_t target = used ? std::min(std::max(used->end.row + 10, 100u), kRows - 1) : 100;
   const float cap = max_scroll_y(sheet, geo.lines.get());
   float extent =
@@ -217,7 +217,7 @@ void horizontal_scrollbar(SheetApp& app, tk::Ui& ui, tk::Rect rect) {
   geo.scroll_x = sx;
   geo.scroll_y = sy;
   const float page = std::max((geo.right - geo.cells_left - geo.frozen_width) / geo.scale, 0.0f);
-  const auto used = sheet->used_range();
+  const auto used = shared_used_range(app, *sheet);
   const std::uint32_t target = used ? std::min(std::max(used->end.col + 10, 26u), kCols - 1) : 26;
   float extent = std::max({geo.scroll_left_of(*sheet, target) - page, geo.scroll_x, 0.0f});
   const tk::Response r = ui.interact(rect, "hscroll", tk::Sense::ClickAndDrag);

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <imgui_freetype.h>
+
+#include "plv_base/utf8.h"
 #include "tk/impl.h"
 
 namespace cellwright_ui::tk {
@@ -63,19 +66,27 @@ void take_back(const FontDefinitions& defs) {
   }
 }
 
-void Context::Impl::note_glyphs(std::string_view text) {
+void Context::Impl::note_glyphs(std::string_view text, const Font& font) {
+  KeyAtlas* a = nullptr;
+  if (auto it = atlases.find(FontKey{font.family, half_points(font.size)}); it != atlases.end())
+    a = it->second.get();
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       ++i;
       continue;
     }
-    const std::uint32_t cp = next_code_point(text, i);
+    const std::uint32_t cp = plv_base::utf8::decode(text, i);
     // The library's characters are 16 bits wide: characters past U+FFFF draw as the
     // fallback glyph.
-    if (cp > 0xFF && cp <= 0xFFFF && glyphs.insert(static_cast<ImWchar>(cp)).second) {
-      ++glyph_gen;
-      // The atlases built so far lack it: the next frame builds those it shows again.
+    if (cp <= 0xFF || cp > 0xFFFF) continue;
+    const auto ch = static_cast<ImWchar>(cp);
+    auto [at, added] = glyph_index.try_emplace(ch, glyphs.size());
+    if (added) glyphs.push_back(ch);
+    // Only the size that shows the character is built again (at the next frame's start, the
+    // character drawn as the fallback until then); the others take it when they need it.
+    if (a && at->second >= a->glyph_count && !a->missing) {
+      a->missing = true;
       repaint = true;
     }
   }
@@ -99,7 +110,7 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   made->defs = fonts;
   lend(made->defs);
   made->fonts_gen = fonts_gen;
-  made->glyph_gen = glyph_gen;
+  made->glyph_count = glyphs.size();
   made->used_frame = frame;
   // The default family and size lives in the library's own atlas, which also gives every
   // shape its white pixel: the lists the library starts each frame draw from that atlas.
@@ -140,6 +151,7 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = true;
+    cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     cfg.GlyphRanges = ranges.Data;  // read only while the atlas builds, below
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
     ImFont* f = nullptr;
@@ -190,21 +202,23 @@ void Context::Impl::maintain_atlases() {
   retired.clear();
   if (glyphs.empty()) {
     for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
-      const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
-      if (cp <= 0xFFFF) glyphs.insert(static_cast<ImWchar>(cp));
+      const std::uint32_t cp = plv_base::utf8::decode(kAlwaysGlyphs, i);
+      const auto ch = static_cast<ImWchar>(cp);
+      if (cp <= 0xFFFF && glyph_index.try_emplace(ch, glyphs.size()).second) glyphs.push_back(ch);
     }
   }
   if (fonts_dirty) {
     fonts_dirty = false;
     ++fonts_gen;
   }
-  // What the last frame showed, stale, is built again now, before anything is drawn with it;
-  // what it did not show waits until it is asked for. Sizes unused for a long while (the
-  // steps of a zoom gone by) are dropped once there are many.
+  // What the last frame showed that is stale (other faces or zoom) or lacks a character it
+  // drew is built again now, before anything is drawn with it; what it did not show waits
+  // until it is asked for. Sizes unused for a long while (the steps of a zoom gone by) are
+  // dropped once there are many.
   std::vector<FontKey> drop;
   for (auto& [key, a] : atlases) {
     const bool recent = a->used_frame + 1 >= frame;
-    if ((a->fonts_gen != fonts_gen || a->glyph_gen != glyph_gen) && recent) {
+    if ((a->fonts_gen != fonts_gen || a->missing) && recent) {
       build_key(key);
     } else if (!recent && atlases.size() > 48 && a->used_frame + 600 < frame && a->atlas) {
       drop.push_back(key);
@@ -238,7 +252,7 @@ void Context::Impl::each_atlas(const std::function<void(ImFontAtlas&)>& fn) {
 Vec2 Context::text_size(std::string_view text, const Font& font) {
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(impl_->gui);
-  impl_->note_glyphs(text);
+  impl_->note_glyphs(text, font);
   ImFont* f = impl_->font_for(font);
   Vec2 out{0, font.size};
   if (f) {

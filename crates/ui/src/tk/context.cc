@@ -74,26 +74,6 @@ FontDefinitions FontDefinitions::builtin() {
   return d;
 }
 
-std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    const auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 2) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += len;
-  return cp;
-}
-
 namespace {
 
 int imgui_key_slot(Key k) { return static_cast<int>(k); }
@@ -164,6 +144,12 @@ void Context::Impl::apply_input(std::vector<Event> events) {
              std::make_move_iterator(events.end()));
   bool key_changed[static_cast<int>(Key::Count)] = {};
   bool button_changed[3] = {};
+  // A key pressed or a wheel turned this frame is seen with the modifiers held with it: a
+  // modifier released after it (as some senders order a chord: Ctrl down, A down, Ctrl up,
+  // A up) waits for the next frame, or Ctrl+A would be read as a plain A and Ctrl+wheel as a
+  // scroll.
+  bool key_pressed_here = false;
+  bool scrolled_here = false;
   bool moved_after_button = false;
   bool moved = false;
   std::size_t i = 0;
@@ -202,14 +188,16 @@ void Context::Impl::apply_input(std::vector<Event> events) {
       case Event::Kind::Scroll:
         scroll.x += e.pos.x;
         scroll.y += e.pos.y;
+        scrolled_here = true;
         break;
       case Event::Kind::Key: {
         const int k = static_cast<int>(e.key);
         if (k <= 0 || k >= static_cast<int>(Key::Count)) break;
-        if (key_changed[k]) {
+        if (key_changed[k] || ((key_pressed_here || scrolled_here) && e.mods != mods)) {
           stop = true;
           break;
         }
+        if (e.down) key_pressed_here = true;
         key_changed[k] = true;
         mods = e.mods;
         if (e.down) pressed.emplace_back(e.key, e.mods);

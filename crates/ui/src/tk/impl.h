@@ -84,19 +84,25 @@ struct Context::Impl {
   // Set when the font definitions or the zoom changed: every family and size is then drawn
   // from new faces or at a new pixel size, and is built again when next used.
   bool fonts_dirty = true;
-  std::set<ImWchar> glyphs;
+  // The characters past Latin-1 the window has drawn, in the order first seen, and each one's
+  // place in that order.
+  std::vector<ImWchar> glyphs;
+  std::unordered_map<ImWchar, std::size_t> glyph_index;
   // Each family and size has an atlas of its own, built the first time it is asked for, so a
   // new size (a new zoom of the sheet) costs the rasterising of that one size, in the frame
-  // that needs it, and never the whole set again. `fonts_gen` and `glyph_gen` count the
-  // changes of the definitions and zoom, and of the glyph set; an atlas built before a change
-  // is stale.
+  // that needs it, and never the whole set again. `fonts_gen` counts the changes of the
+  // definitions and zoom; an atlas built before one is stale. An atlas holds the first
+  // `glyph_count` characters of `glyphs`, and is `missing` one when a text drawn with it had a
+  // later one.
   struct KeyAtlas {
     std::unique_ptr<ImFontAtlas> atlas;
     ImFont* font = nullptr;
     // The definitions it was built from: it points into their font data, which it borrows
     // instead of copying once per family and size.
     FontDefinitions defs;
-    std::uint64_t fonts_gen = 0, glyph_gen = 0;
+    std::uint64_t fonts_gen = 0;
+    std::size_t glyph_count = 0;
+    bool missing = false;
     std::uint64_t used_frame = 0;
     KeyAtlas() = default;
     KeyAtlas(const KeyAtlas&) = delete;
@@ -107,7 +113,7 @@ struct Context::Impl {
   // Atlases replaced during a frame: its draw lists may still point at their glyphs and
   // textures until the frame is shown, so they live until the next frame starts.
   std::vector<std::unique_ptr<KeyAtlas>> retired;
-  std::uint64_t fonts_gen = 1, glyph_gen = 1;
+  std::uint64_t fonts_gen = 1;
   // The texture names the atlases are given: a renderer maps each to a texture of its own.
   std::uintptr_t next_texture = 0;
   std::size_t builds = 0;
@@ -143,7 +149,7 @@ struct Context::Impl {
     return Theme::Light;
   }
 
-  void note_glyphs(std::string_view text);
+  void note_glyphs(std::string_view text, const Font& font);
   ImFont* font_for(const Font& f);
   // Before a frame: the library's own atlas, the stale atlases the last frame used built
   // again, and the long unused ones dropped.
@@ -214,9 +220,6 @@ inline void pop_font(Context& ctx, const Font& f) {
   ImGui::SetWindowFontScale(1.f);
   if (font) ImGui::PopFont();
 }
-
-// Decodes one UTF-8 code point; advances `i`; U+FFFD for a bad sequence.
-std::uint32_t next_code_point(std::string_view s, std::size_t& i);
 
 // The GLU tessellator's triangles of a simple polygon.
 std::vector<Vec2> triangulate(const std::vector<Vec2>& pts);

@@ -28,6 +28,7 @@ extern "C" void* glfwGetX11Display(void);
 #include "tk/x11_move.h"
 
 #include "cellwright_ui/tk_window.h"
+#include "plv_base/utf8.h"
 #include "tk/impl.h"
 
 namespace cellwright_ui::tk {
@@ -283,22 +284,7 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
   });
   glfwSetCharCallback(w->impl_->win, [](GLFWwindow* gw, unsigned int c) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
-    std::string s;
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (c >> 18));
-      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    std::string s = plv_base::utf8::encode(static_cast<char32_t>(c));
     m->events.push_back(Event::typed(std::move(s)));
   });
   glfwSetWindowFocusCallback(w->impl_->win, [](GLFWwindow* gw, int focused) {

@@ -6,6 +6,7 @@
 
 #include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/xlsb.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::xlsb {
 
@@ -98,21 +99,7 @@ class Bytes {
       } else if (u >= 0xDC00 && u <= 0xDFFF) {
         return invalid("invalid UTF-16 string");
       }
-      if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-      } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | u >> 6));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-      } else if (u < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | u >> 12));
-        out.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xF0 | u >> 18));
-        out.push_back(static_cast<char>(0x80 | (u >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-      }
+      plv_base::utf8::append(out, u);
     }
     return std::optional<std::string>(std::move(out));
   }

@@ -15,14 +15,9 @@ namespace {
 using plv_base::ascii::is_alpha;
 using plv_base::ascii::is_digit;
 
-// Unicode's White_Space and the byte-order mark, which text copied from web pages and
-// exported reports often keeps at its start.
-bool is_trimmed(char32_t c) { return plv_base::utf8::is_white_space(c) || c == 0xFEFF; }
-
-std::string_view trim(std::string_view s) { return plv_base::utf8::trim_if(s, is_trimmed); }
-std::string_view trim_start(std::string_view s) {
-  return plv_base::utf8::trim_start_if(s, is_trimmed);
-}
+// A number is trimmed of Unicode's White_Space and the byte-order mark.
+using plv_base::utf8::trim_white_space_or_bom;
+using plv_base::utf8::trim_white_space_or_bom_start;
 
 constexpr std::array<std::string_view, 37> kSymbols = {
     "$", "€", "£", "¥", "₹",   "₽", "₩",   "₪", "₦", "₨", "₡",  "₴", "₵",
@@ -83,11 +78,11 @@ std::string normalise(std::string_view text) {
 void strip_pass(std::string_view& t, bool& negative, bool& percent) {
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     if (t.front() == '-') negative = !negative;
-    t = trim(t.substr(1));
+    t = trim_white_space_or_bom(t.substr(1));
   }
   if (!t.empty() && (t.back() == '+' || t.back() == '-')) {
     if (t.back() == '-') negative = !negative;
-    t = trim(t.substr(0, t.size() - 1));
+    t = trim_white_space_or_bom(t.substr(0, t.size() - 1));
   }
 
   // At most one prefix, the first kind that applies.
@@ -117,7 +112,7 @@ void strip_pass(std::string_view& t, bool& negative, bool& percent) {
       }
     }
   }
-  t = trim_start(t);
+  t = trim_white_space_or_bom_start(t);
 
   // At most one suffix.
   removed = false;
@@ -137,14 +132,14 @@ void strip_pass(std::string_view& t, bool& negative, bool& percent) {
       }
     }
   }
-  t = trim(t);
+  t = trim_white_space_or_bom(t);
   if (!t.empty() && t.back() == '%') {
     percent = true;
-    t = trim(t.substr(0, t.size() - 1));
+    t = trim_white_space_or_bom(t.substr(0, t.size() - 1));
   }
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
     negative = !negative;
-    t = trim(t.substr(1, t.size() - 2));
+    t = trim_white_space_or_bom(t.substr(1, t.size() - 2));
   }
 }
 
@@ -263,16 +258,16 @@ std::optional<double> scientific(std::string_view t, Scientific& why) {
 }  // namespace
 
 Culture culture_from_decimal_separator(std::string_view text) {
-  return trim(text) == "," ? Culture::DecimalComma : Culture::DecimalPoint;
+  return trim_white_space_or_bom(text) == "," ? Culture::DecimalComma : Culture::DecimalPoint;
 }
 
 std::optional<SplitNumber> split_affixes(std::string_view text) {
   SplitNumber out;
   const std::string normal = normalise(text);
-  std::string_view t = trim(normal);
+  std::string_view t = trim_white_space_or_bom(normal);
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
     out.negative = true;
-    t = trim(t.substr(1, t.size() - 2));
+    t = trim_white_space_or_bom(t.substr(1, t.size() - 2));
   }
   bool percent = false;
   for (int pass = 0; pass < 3; ++pass) {
@@ -283,11 +278,11 @@ std::optional<SplitNumber> split_affixes(std::string_view text) {
   if (!percent) {
     const std::size_t last = t.find_last_of("0123456789");
     if (last != std::string_view::npos) {
-      const std::string_view tail = trim_start(t.substr(last + 1));
+      const std::string_view tail = trim_white_space_or_bom_start(t.substr(last + 1));
       for (const Magnitude& m : kMagnitudes) {
         if (plv_base::ascii::iequal(tail, m.word)) {
           out.exponent = m.power;
-          t = trim(t.substr(0, last + 1));
+          t = trim_white_space_or_bom(t.substr(0, last + 1));
           break;
         }
       }
@@ -346,7 +341,7 @@ std::optional<std::pair<SeparatorRole, SeparatorRole>> separator_roles(std::stri
 }
 
 std::optional<double> parse_number_text(std::string_view text, Culture culture) {
-  const std::string_view t = trim(text);
+  const std::string_view t = trim_white_space_or_bom(text);
   Scientific why = Scientific::NotThisForm;
   if (auto v = scientific(t, why)) return v;
   if (why == Scientific::NoNumber) return std::nullopt;

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <limits>
 
-#include "plv_pptx_engine/text/unicode.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::document {
 namespace {
@@ -220,7 +220,9 @@ std::string chart_id(const Value& document) {
 
 std::string not_drawn_message(const Value& document) {
   const Value* type = member(document, "chartType");
-  std::string shown = type == nullptr ? std::string("null") : plv_json::dump(*type);
+  // The value is the document's, of any length: a short prefix names it well enough.
+  const std::string shown =
+      type == nullptr ? std::string("null") : plv_base::utf8::shortened(plv_json::dump(*type), 64);
   return "chart type " + shown + " is not drawn yet";
 }
 

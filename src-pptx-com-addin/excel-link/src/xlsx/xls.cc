@@ -8,6 +8,7 @@
 
 #include "cellwright_xlsx/cfb.h"
 #include "impl.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_excel_link::xlsx {
 
@@ -43,20 +44,6 @@ std::vector<Record> records(std::span<const std::uint8_t> stream, std::size_t at
   return out;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // no pairing across a name's units
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // `count` characters after a flags byte at `at`: one byte each (Latin-1) or, with the
 // flag's low bit, UTF-16 units. None when the record ends first.
 std::optional<std::string> chars(std::span<const std::uint8_t> b, std::size_t at,
@@ -66,7 +53,9 @@ std::optional<std::string> chars(std::span<const std::uint8_t> b, std::size_t at
   ++at;
   if (at + count * (wide ? 2 : 1) > b.size()) return std::nullopt;
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) append_utf8(out, wide ? u16(b, at + 2 * i) : b[at + i]);
+  // A name's units are not paired: a surrogate is written as U+FFFD.
+  for (std::size_t i = 0; i < count; ++i)
+    plv_base::utf8::append(out, wide ? u16(b, at + 2 * i) : b[at + i]);
   return out;
 }
 
@@ -227,7 +216,7 @@ class Pieces {
       }
       auto c = le(wide ? 2 : 1);
       if (!c) return std::nullopt;
-      append_utf8(out, *c);
+      plv_base::utf8::append(out, *c);
     }
     if (!skip(4ull * runs) || !skip(ext)) return std::nullopt;
     return out;

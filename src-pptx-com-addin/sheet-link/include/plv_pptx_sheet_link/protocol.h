@@ -49,7 +49,7 @@ struct Owner {
   std::int64_t hwnd = 0;
 };
 struct Query {
-  std::int64_t id = 0;
+  std::uint64_t id = 0;
 };
 struct Close {};
 struct Quit {};

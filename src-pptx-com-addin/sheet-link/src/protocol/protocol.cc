@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "plv_base/number_text.h"
+#include "plv_base/result.h"
 #include "plv_base/utf8.h"
 #include "plv_json/json.h"
 
@@ -134,12 +135,6 @@ Value optional_text_json(const std::optional<std::string>& t) {
   return t ? Value(*t) : Value(nullptr);
 }
 
-// Unwraps a field result into `var`, or returns its error from the decoder.
-#define SL_FIELD(var, expr)                              \
-  auto var##_r = (expr);                                 \
-  if (!var##_r) return fail(std::move(var##_r).error()); \
-  auto var = std::move(var##_r).value()
-
 }  // namespace
 
 std::string to_helper_pipe(std::string_view base) { return std::string(base) + "-to-helper"; }
@@ -213,37 +208,38 @@ std::string ToHelper::encode(const ToHelper& m) {
 }
 
 plv_base::Result<ToHelper, std::string> ToHelper::decode(std::string_view line) {
-  SL_FIELD(env, envelope(line));
+  PLV_TRY(env, envelope(line));
   const Fields f(env.object);
   const std::string& t = env.type;
   using namespace to_helper;
   if (t == "open" || t == "switch") {
-    SL_FIELD(chart_ref, f.text("chartRef"));
+    PLV_TRY(chart_ref, f.text("chartRef"));
     Value document = f.field("document");
     std::string title = f.optional_text("title").value_or("");
     if (t == "switch")
       return ToHelper{Switch{std::move(chart_ref), std::move(document), std::move(title)}};
-    SL_FIELD(place, f.place());
+    PLV_TRY(place, f.place());
     return ToHelper{Open{std::move(chart_ref), std::move(document), std::move(title), place}};
   }
   if (t == "failed") {
-    SL_FIELD(chart_ref, f.text("chartRef"));
-    SL_FIELD(seq, f.integer("seq"));
-    SL_FIELD(msg, f.text("message"));
+    PLV_TRY(chart_ref, f.text("chartRef"));
+    PLV_TRY(seq, f.integer("seq"));
+    PLV_TRY(msg, f.text("message"));
     return ToHelper{Failed{std::move(chart_ref), seq, std::move(msg)}};
   }
   if (t == "follow") {
     const auto shown = f.optional_bool("shown");
     if (!shown) return fail(missing("shown"));
-    SL_FIELD(place, f.place());
+    PLV_TRY(place, f.place());
     return ToHelper{Follow{*shown, place}};
   }
   if (t == "owner") {
-    SL_FIELD(hwnd, f.integer("hwnd"));
+    PLV_TRY(hwnd, f.integer("hwnd"));
     return ToHelper{Owner{hwnd}};
   }
   if (t == "query") {
-    SL_FIELD(id, f.integer("id"));
+    // Echoed in "state", which carries it unsigned: a negative number is no request number.
+    PLV_TRY(id, f.unsigned_integer<std::uint64_t>("id"));
     return ToHelper{Query{id}};
   }
   if (t == "close") return ToHelper{Close{}};
@@ -288,40 +284,40 @@ std::string ToAddin::encode(const ToAddin& m) {
 }
 
 plv_base::Result<ToAddin, std::string> ToAddin::decode(std::string_view line) {
-  SL_FIELD(env, envelope(line));
+  PLV_TRY(env, envelope(line));
   const Fields f(env.object);
   const std::string& t = env.type;
   using namespace to_addin;
   if (t == "ready") {
-    SL_FIELD(pid, f.unsigned_integer<std::uint32_t>("pid"));
-    SL_FIELD(hwnd, f.integer("hwnd"));
+    PLV_TRY(pid, f.unsigned_integer<std::uint32_t>("pid"));
+    PLV_TRY(hwnd, f.integer("hwnd"));
     return ToAddin{Ready{pid, hwnd}};
   }
   if (t == "opened") {
-    SL_FIELD(chart_ref, f.text("chartRef"));
+    PLV_TRY(chart_ref, f.text("chartRef"));
     const Value ms = f.field("ms");
     return ToAddin{Opened{std::move(chart_ref), ms.is_number()
                                                     ? ms.get<double>()
                                                     : std::numeric_limits<double>::quiet_NaN()}};
   }
   if (t == "changed") {
-    SL_FIELD(chart_ref, f.text("chartRef"));
-    SL_FIELD(seq, f.unsigned_integer<std::uint64_t>("seq"));
+    PLV_TRY(chart_ref, f.text("chartRef"));
+    PLV_TRY(seq, f.unsigned_integer<std::uint64_t>("seq"));
     return ToAddin{Changed{std::move(chart_ref), seq, f.field("seriesData"), f.field("sheet"),
                            f.optional_bool("transposed")}};
   }
   if (t == "closed")
     return ToAddin{Closed{f.optional_text("chartRef"), f.optional_text("why").value_or("")}};
   if (t == "error") {
-    SL_FIELD(msg, f.text("message"));
+    PLV_TRY(msg, f.text("message"));
     return ToAddin{Error{std::move(msg)}};
   }
   if (t == "openSource") {
-    SL_FIELD(chart_ref, f.text("chartRef"));
+    PLV_TRY(chart_ref, f.text("chartRef"));
     return ToAddin{OpenSource{std::move(chart_ref)}};
   }
   if (t == "state") {
-    SL_FIELD(id, f.unsigned_integer<std::uint64_t>("id"));
+    PLV_TRY(id, f.unsigned_integer<std::uint64_t>("id"));
     return ToAddin{State{id, f.optional_text("chartRef"),
                          f.optional_bool("visible").value_or(false), f.field("cells"),
                          f.optional_text("notice")}};

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_ui_model/path.h"
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/trim_set.h"
 
 namespace plv_pptx_ui_model::settings {
 
@@ -63,7 +63,7 @@ std::optional<double> js_to_number(const Value& v) {
   if (!v.is_string()) return std::nullopt;
   const std::string& s = v.get_ref<const std::string&>();
   if (js_trim(s).empty()) return std::nullopt;
-  std::string_view t = trim_set(s, false);
+  std::string_view t = plv_base::utf8::trim_white_space(s);
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
     std::string_view rest = t.substr(2);
     bool negative = false;

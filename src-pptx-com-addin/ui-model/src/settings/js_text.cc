@@ -6,7 +6,6 @@
 #include "plv_base/number_text.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/trim_set.h"
 
 namespace plv_pptx_ui_model::settings {
 
@@ -54,23 +53,8 @@ std::string js_string(const plv_json::Value& v) {
   }
 }
 
-namespace {
-
-bool is_js_space(char32_t c, bool with_bom) {
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
-  if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-      c == 0x3000)
-    return true;
-  return with_bom && c == 0xFEFF;
-}
-
-}  // namespace
-
-std::string_view trim_set(std::string_view s, bool with_bom) {
-  return plv_base::utf8::trim_if(s, [with_bom](char32_t c) { return is_js_space(c, with_bom); });
-}
-
-std::string_view js_trim(std::string_view s) { return trim_set(s, true); }
+// JavaScript's trim: White_Space and the byte-order mark.
+std::string_view js_trim(std::string_view s) { return plv_base::utf8::trim_white_space_or_bom(s); }
 
 std::string utf16_prefix(std::string_view s, std::uint64_t n) {
   std::uint64_t units = 0;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "kit/icon_pictures.h"
+#include "plv_base/ascii.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace plv_pptx_ui::kit::icons {
@@ -42,12 +43,6 @@ std::string_view strip_px(std::string_view v) {
   return v;
 }
 
-std::string_view trim(std::string_view v) {
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return v;
-}
-
 // A size from the opening tag: the attribute form first, then the style's.
 std::optional<double> tag_size(std::string_view tag, std::string_view name) {
   const std::string attr = " " + std::string(name) + "=\"";
@@ -67,7 +62,7 @@ std::optional<double> tag_size(std::string_view tag, std::string_view name) {
   if (key == std::string_view::npos) return std::nullopt;
   std::string_view value = body.substr(key + name.size() + 1);
   value = value.substr(0, value.find(';'));
-  return decimal(strip_px(trim(value)));
+  return decimal(strip_px(plv_base::ascii::trim_c_space(value)));
 }
 
 std::string_view opening_tag(std::string_view svg) {

@@ -7,6 +7,7 @@
 
 #include "kit/kit_colour.h"
 #include "kit/kit_ops.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_ui::kit::swatches {
 namespace {
@@ -14,15 +15,6 @@ namespace {
 using controls::R;
 
 constexpr std::string_view kCustom = "Custom Color...";
-
-std::string_view trimmed(std::string_view v) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
-  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-  return v;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -39,7 +31,7 @@ std::string hex_text(int r, int g, int b) {
 
 // A decimal number, as the colour functions accept one.
 std::optional<double> number(std::string_view t) {
-  t = trimmed(t);
+  t = plv_base::ascii::trim_c_space(t);
   if (t.empty() || t.size() > 64) return std::nullopt;
   if (t.front() == '+') t.remove_prefix(1);
   double v = 0;
@@ -62,7 +54,7 @@ Rect moved(const Rect& r, double dx, double dy) {
 }  // namespace
 
 std::optional<std::string> normalize(std::string_view text) {
-  const std::string_view t = trimmed(text);
+  const std::string_view t = plv_base::ascii::trim_c_space(text);
   if (t.empty()) return std::nullopt;
   for (std::string_view open : {"rgba(", "rgb("}) {
     if (t.substr(0, open.size()) == open && t.back() == ')') {
@@ -95,7 +87,7 @@ std::optional<std::string> normalize(std::string_view text) {
 }
 
 std::optional<paint::Rgba> rgba(std::string_view text) {
-  std::string_view t = trimmed(text);
+  std::string_view t = plv_base::ascii::trim_c_space(text);
   while (!t.empty() && t.front() == '#') t.remove_prefix(1);
   if (t.size() != 6) return std::nullopt;
   int v[6];

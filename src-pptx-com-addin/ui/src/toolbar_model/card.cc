@@ -1,4 +1,5 @@
 #include "plv_pptx_ui/toolbar_model/card.h"
+#include "plv_base/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,10 +30,6 @@ std::string_view second_to_last_segment(std::string_view id) {
 
 bool contains(std::string_view s, std::string_view part) {
   return s.find(part) != std::string_view::npos;
-}
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 const std::string* selected_text(const ta::Act::Choose& choice) {
@@ -123,8 +120,7 @@ std::string hex2(float channel) {
 
 std::string clean_label(std::string_view label) {
   while (label.ends_with(kOpensList)) label.remove_suffix(kOpensList.size());
-  while (!label.empty() && is_space(label.back())) label.remove_suffix(1);
-  return std::string(label);
+  return std::string(plv_base::ascii::trim_c_space_end(label));
 }
 
 Spec spec_of(const ta::Button& b) {
@@ -339,9 +335,7 @@ std::vector<paint::Rgba> option_swatches(const Value& value) {
   if (!swatches || !swatches->is_array()) return out;
   for (const Value& s : *swatches) {
     if (!s.is_string()) continue;
-    std::string_view t = s.get_ref<const std::string&>();
-    while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
-    while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+    std::string_view t = plv_base::ascii::trim_c_space(s.get_ref<const std::string&>());
     while (t.starts_with('#')) t.remove_prefix(1);
     if (t.size() != 6 || !std::all_of(t.begin(), t.end(), [](char c) {
           return std::isxdigit(static_cast<unsigned char>(c));

@@ -51,6 +51,22 @@ struct Slide {
   std::string layout = "Blank";
   std::string notes;
   bool hidden = false;
+  // The slide's background ("" the master's), its transition to it and the
+  // animations of its shapes, in their order.
+  std::string background;
+  double background_transparency = 0;
+  struct Transition {
+    std::string kind = "none";  // "none", "cut", "fade"
+    double duration_ms = 0;
+    bool on_click = true;
+    double after_ms = -1;  // advance after this long; -1: never
+  } transition;
+  struct Animation {
+    long long shape_id = 0;
+    std::string effect, start = "onClick";
+    double duration_ms = 500, delay_ms = 0;
+  };
+  std::vector<Animation> animations;
   // The next shape id and z-order place the slide gives out.
   long long next_shape = 2;
   long long next_z = 1;

@@ -16,8 +16,22 @@ struct TextRun {
   std::string text;
   std::string font;
   double size = 0;
-  bool bold = false, italic = false, underline = false;
+  bool bold = false, italic = false, underline = false, strike = false;
   std::string colour;  // "#RRGGBB"
+};
+
+// A table's layout beyond its cells' texts: column widths and row heights
+// in points (empty: the table's box shared evenly), cell shading ("" the
+// style's, "none" or "#RRGGBB"), merged blocks and the style options.
+struct TableLook {
+  std::vector<double> col_widths, row_heights;
+  std::vector<std::vector<std::string>> fills;
+  struct Merge {
+    int row, col, rows, cols;  // top-left cell and extent
+  };
+  std::vector<Merge> merges;
+  bool header_row = true, total_row = false, banded_rows = true, first_column = false,
+       last_column = false, banded_columns = false;
 };
 
 // MsoShapeType numbers the inspection reports.
@@ -48,6 +62,15 @@ struct Item {
   std::string align = "left";
   std::string fill = "none", line = "none";  // "#RRGGBB" or "none"
   double line_weight = 0;
+  double fill_transparency = 0;  // 0 opaque to 1 clear
+  std::string dash = "solid";
+  bool flip_h = false, flip_v = false;
+  // The text frame: vertical anchor, autofit, wrapping, bullets, spacing
+  // (in lines, or in points when spacing_pt is set) and inner margins.
+  std::string anchor = "top", autofit = "none";
+  bool wrap = true, bullets = false;
+  double spacing_lines = 1, spacing_pt = 0;
+  double margin_left = 7.2, margin_top = 3.6, margin_right = 7.2, margin_bottom = 3.6;
   // Lines: from (x1, y1) to (x2, y2); "none", "start", "end" or "both".
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string arrow = "none";
@@ -57,6 +80,7 @@ struct Item {
   // Tables: rows of cells.
   int rows = 0, cols = 0;
   std::vector<std::vector<std::string>> cells;
+  TableLook table;
   // Groups: the members, in z-order.
   std::vector<Item> members;
   std::string alt_text;

@@ -26,9 +26,7 @@ bool is_formula_text(std::string_view text) {
   if (text.empty()) return false;
   if (text[0] == '=') return true;
   if (text.size() <= 1 || (text[0] != '-' && text[0] != '+')) return false;
-  std::string_view t = text;
-  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  const std::string_view t = plv_base::ascii::trim_c_space(text);
   if (cellwright_core::parse::parse_number_text_in(t, cellwright_core::date::DateSystem::D1900))
     return false;
   return text[1] == '(' || ascii_letter(text[1]);

@@ -1,6 +1,7 @@
 // The what-if analysis rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
 #include "cmd/table.h"
+#include "cmd/whatif/whatif.h"
 
 namespace cellwright_engine::cmd::whatif {
 
@@ -8,7 +9,7 @@ std::vector<CommandSpec> specs() {
   return {
       row(kNone, "data.goalSeek", "Goal Seek…", {"Data", "Forecast", "What-If Analysis"},
           R"~({set: "B5" (formula cell), to: number, changing: "B2" (constant cell)} → {value, result, iterations, converged}. Secant search with bisection once the answer is bracketed; stops within Maximum Change (0.001) or after Maximum Iterations (100) from File › Options › Formulas. Writes the found value into `changing`.)~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, goal_seek, kJournal | kHistory),
       row(kNone, "data.scenarioManager", "Scenario Manager…",
           {"Data", "Forecast", "What-If Analysis"},
           R"~({sheet?} → {scenarios: [{name, sheet, changing, values, comment}]} (scenarios of the active sheet; `sheet: "*"` lists all))~",
