@@ -229,7 +229,14 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) powerpoint = exit_watch::parse_pid(exit_with);
   // The helper serves one PowerPoint process and must not outlive it.
   switch (boot::watcher(boot::facts(), powerpoint)) {
-    case boot::Watcher::Exit: exit_watch::start(*powerpoint, err, [] { std::_Exit(0); }); break;
+    case boot::Watcher::Exit:
+      exit_watch::start(*powerpoint, err, [] {
+        // A client whose request was under way learns why its connection ends.
+        server::answer_waiting(
+            "E\tpowerpoint_unavailable\tPowerPoint ended; the helper ends with it\n", 1000);
+        std::_Exit(0);
+      });
+      break;
     case boot::Watcher::Update: err << "update watcher: not available in this build\n"; break;
     case boot::Watcher::None: break;
   }

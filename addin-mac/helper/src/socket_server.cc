@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/push.h"
@@ -264,6 +265,40 @@ bool peer_alive(int fd) {
   return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
 }
 
+namespace {
+
+// The replies connections wait on, for `answer_waiting`.
+std::mutex g_waiting_mu;
+std::vector<std::shared_ptr<Reply>> g_waiting;
+
+void wait_on(const std::shared_ptr<Reply>& reply) {
+  std::lock_guard<std::mutex> lock(g_waiting_mu);
+  g_waiting.push_back(reply);
+}
+
+void done_with(const std::shared_ptr<Reply>& reply) {
+  std::lock_guard<std::mutex> lock(g_waiting_mu);
+  g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), reply), g_waiting.end());
+}
+
+}  // namespace
+
+void answer_waiting(const std::string& answer, long ms) {
+  std::vector<std::shared_ptr<Reply>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(g_waiting_mu);
+    waiting = g_waiting;
+  }
+  // An answer the main thread already gave stays: only the unanswered get this one.
+  for (const auto& reply : waiting) reply->send(answer);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (const auto& reply : waiting) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    reply->wait_written(std::max<long>(0, static_cast<long>(left.count())));
+  }
+}
+
 void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits& limits, std::shared_ptr<Push> push) {
   auto conn = std::make_shared<Connection>(fd);
   const std::int32_t pid = peer_pid(fd);
@@ -297,11 +332,17 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits&
       continue;
     }
     auto reply = std::make_shared<Reply>();
-    if (!queue->push(Request{std::move(line), reply, pid, {}})) break;
+    wait_on(reply);
+    if (!queue->push(Request{std::move(line), reply, pid, {}})) {
+      done_with(reply);
+      (void)conn->write_all(frame("E\tpowerpoint_unavailable\tthe helper is ending\n"));
+      break;
+    }
     line = std::string();
     auto text = reply->wait();
     const bool sent = text && conn->write_all(frame(*text));
     reply->written();
+    done_with(reply);
     if (!sent) break;
   }
   // Closing the read side ends the client's wait; the descriptor itself is

@@ -1,8 +1,10 @@
 // The socket server with real clients: framing, several connections at
 // once, and clients that misbehave without disturbing the others.
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,12 +13,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "socket_client.h"
 
 namespace server_test {
 
@@ -168,6 +173,28 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
   ::close(steady);
 }
 
+TEST_F(ServerTest, AHelperThatEndsAnswersTheRequestsStillWaiting) {
+  int addin = connect_client();
+  send_all(addin, "listen\n");
+  int agent = connect_client();
+  send_all(agent, "hello\n");
+  EXPECT_EQ(first_line(read_frame(agent)), "ok\t1\t1.9.23");
+  // Relayed to the add-in, which has not answered yet: the agent waits.
+  send_all(agent, "op\tAddSlide\t{}\n");
+  EXPECT_EQ(first_line(read_frame(addin)), "Q\tAddSlide");
+  srv::answer_waiting("E\tpowerpoint_unavailable\tPowerPoint ended\n", 5000);
+  EXPECT_EQ(read_frame(agent),
+            std::optional<std::string>("E\tpowerpoint_unavailable\tPowerPoint ended\n"));
+  // The add-in's late result is not written as a second answer: the next
+  // frame the agent reads answers its next request.
+  send_all(addin, "vbadone\t{\"ok\":true,\"slide_id\":257}\n");
+  EXPECT_EQ(read_frame(addin), std::optional<std::string>("ok\n"));
+  send_all(agent, "hello\n");
+  EXPECT_EQ(first_line(read_frame(agent)), "ok\t1\t1.9.23");
+  ::close(agent);
+  ::close(addin);
+}
+
 // Small bounds, so each case shows at a few kilobytes what the defaults do at
 // megabytes.
 class LimitsTest : public ServerTest {
@@ -283,6 +310,84 @@ TEST_F(HostTest, TheAddInsConnectionsAreNeitherCappedNorTimedOut) {
     EXPECT_EQ(next_line(fd), "ok\t1\t1.9.23");
     ::close(fd);
   }
+}
+
+// The helper program itself, serving a stand-in PowerPoint that takes the
+// push channel and then dies with an operation of an agent under way: the
+// agent gets an error that says why, not a connection closed on it.
+TEST(HelperEnd, PowerPointEndingAnswersTheAgentWaitingOnIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plv-end-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string sock = (dir / "state" / "helper.sock").string();
+  const fs::path err = dir / "err.txt";
+  // PowerPoint: takes the push channel once the helper listens, then waits.
+  const pid_t ppt = ::fork();
+  if (ppt == 0) {
+    int fd = -1;
+    for (int i = 0; i < 3000 && fd < 0; ++i) {
+      fd = socket_client::connect_to(sock);
+      if (fd < 0) ::usleep(10000);
+    }
+    if (fd < 0 || !socket_client::send_all(fd, "listen\n")) ::_exit(1);
+    for (;;) ::pause();
+  }
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    std::freopen(err.c_str(), "w", stderr);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("PLV_EXIT_WITH", std::to_string(ppt).c_str(), 1);
+    ::execl(PLV_HELPER_EXE, PLV_HELPER_EXE, "--no-fonts", sock.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Neither child outlives a failed check.
+  struct Reap {
+    pid_t a, b;
+    ~Reap() {
+      for (pid_t p : {a, b}) {
+        if (::kill(p, SIGKILL) == 0) ::waitpid(p, nullptr, 0);
+      }
+    }
+  } reap{ppt, helper};
+  auto log = [&] {
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  int agent = -1;
+  for (int i = 0; i < 3000 && agent < 0; ++i) {
+    agent = socket_client::connect_to(sock);
+    if (agent < 0) ::usleep(10000);
+  }
+  ASSERT_GE(agent, 0) << log();
+  // Until PowerPoint's "listen" is in, a ping says the add-in is not listening.
+  std::string pong;
+  for (int i = 0; i < 1500; ++i) {
+    ASSERT_TRUE(socket_client::send_all(agent, "op\tPing\t{}\n"));
+    pong = socket_client::read_frame(agent, 20000).value_or("<none>");
+    if (pong.find("\"ok\":true") != std::string::npos) break;
+    ::usleep(20000);
+  }
+  ASSERT_NE(pong.find("\"ok\":true"), std::string::npos) << pong << log();
+  // Relayed to PowerPoint, which never answers: it ends instead.
+  ASSERT_TRUE(socket_client::send_all(agent, "op\tAddSlide\t{}\n"));
+  ::kill(ppt, SIGKILL);
+  ::waitpid(ppt, nullptr, 0);
+  EXPECT_EQ(socket_client::read_frame(agent, 20000),
+            std::optional<std::string>(
+                "E\tpowerpoint_unavailable\tPowerPoint ended; the helper ends with it\n"))
+      << log();
+  // And the helper is gone: the connection ends.
+  EXPECT_EQ(socket_client::read_frame(agent, 20000), std::nullopt);
+  ::close(agent);
+  int status = -1;
+  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(log().find("PowerPoint ended; the helper ends with it"), std::string::npos) << log();
+  fs::remove_all(dir);
 }
 
 }  // namespace server_test

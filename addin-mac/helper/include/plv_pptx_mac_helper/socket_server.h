@@ -137,4 +137,10 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits&
 // Whether the peer of a stream is still there: false once it closed.
 bool peer_alive(int fd);
 
+// Answers every request a connection still waits on with `answer` and waits,
+// at most `ms`, until those answers are written. The helper calls it before
+// it ends on its own, so that no client is left with a closed connection
+// and no word of why.
+void answer_waiting(const std::string& answer, long ms);
+
 }  // namespace plv_pptx_mac_helper::server
