@@ -210,7 +210,14 @@ std::string read_table(const char* path) {
 std::optional<uid_t> proc_peer_uid(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  return peer_owner(read_table("/proc/net/tcp"), read_table("/proc/net/tcp6"), st.st_ino);
+  // The kernel prints its socket tables a page at a time while connections come and go, so
+  // one reading can miss a row that exists: read again before calling a peer unproven. An
+  // orphan or a stranger stays unproven however often the tables are read.
+  for (int reading = 0; reading < 3; ++reading) {
+    if (auto uid = peer_owner(read_table("/proc/net/tcp"), read_table("/proc/net/tcp6"), st.st_ino))
+      return uid;
+  }
+  return std::nullopt;
 }
 
 void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot,
