@@ -7,11 +7,32 @@ the window's id from xdotool and the pixels of a PNG screenshot."""
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import time
 import zlib
 
+
+
+def fresh_work(work):
+    """Empties WORK and makes its home folder, so every run starts from nothing; gives the home."""
+    shutil.rmtree(work, ignore_errors=True)
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    return home
+
+
+def checker(failures):
+    """A check that records each failed condition in FAILURES and prints it at once, so a script
+    goes on to its last check and exits non-zero afterwards."""
+
+    def check(cond, what):
+        if not cond:
+            failures.append(what)
+            print("FAIL:", what, flush=True)
+
+    return check
 
 def start(program, env=None, log=None, timeout=60):
     """Starts PROGRAM with the control channel on a free port. ENV entries override the

@@ -16,26 +16,17 @@ machine should miss are checked: the fastest try of each kind shows within 2 s, 
 selected, the range dragged, the value typed, the tab shown) and that no capture is black are
 checked strictly. Exits non-zero after the last check when any failed."""
 import os
-import shutil
 import subprocess
 import sys
 import time
 
-from cellwright_control import Client, start, window_of
+from cellwright_control import Client, checker, fresh_work, start, window_of
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-home = os.path.join(work, "home")
-os.makedirs(home)
+home = fresh_work(work)
 failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
+check = checker(failures)
 
 
 wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

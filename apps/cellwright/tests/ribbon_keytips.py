@@ -10,25 +10,16 @@ be looked at. Exits non-zero on the first failure."""
 import base64
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-from cellwright_control import Client, png_pixels, start, window_of
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of
 
 program, work = sys.argv[1], sys.argv[2]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-home = os.path.join(work, "home")
-os.makedirs(home)
+home = fresh_work(work)
 failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
+check = checker(failures)
 
 
 wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

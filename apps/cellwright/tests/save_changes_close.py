@@ -16,21 +16,13 @@ import time
 
 import openpyxl
 
-from cellwright_control import Client, start, window_of
+from cellwright_control import Client, checker, fresh_work, start, window_of
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-home = os.path.join(work, "home")
-os.makedirs(home)
+home = fresh_work(work)
 failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
+check = checker(failures)
 
 
 def until(pred, timeout=10):
