@@ -389,6 +389,51 @@ std::string dump(const Value& v) {
   return out;
 }
 
+namespace {
+
+void pretty_to(const Value& v, std::size_t indent, std::string& out) {
+  const bool object = v.is_object();
+  if ((!object && !v.is_array()) || v.empty()) {
+    if (object || v.is_array()) {
+      out += object ? "{}" : "[]";
+    } else {
+      dump_to(v, out);
+    }
+    return;
+  }
+  const std::string inner((indent + 1) * 2, ' ');
+  out += object ? "{\n" : "[\n";
+  bool first = true;
+  if (object) {
+    for (const auto& [key, member] : *v.if_object()) {
+      if (!first) out += ",\n";
+      first = false;
+      out += inner;
+      dump_string(key, out);
+      out += ": ";
+      pretty_to(member, indent + 1, out);
+    }
+  } else {
+    for (const auto& item : *v.if_array()) {
+      if (!first) out += ",\n";
+      first = false;
+      out += inner;
+      pretty_to(item, indent + 1, out);
+    }
+  }
+  out += '\n';
+  out.append(indent * 2, ' ');
+  out += object ? '}' : ']';
+}
+
+}  // namespace
+
+std::string dump_pretty(const Value& v) {
+  std::string out;
+  pretty_to(v, 0, out);
+  return out;
+}
+
 const Value* find(const Value& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);

@@ -119,6 +119,23 @@ TEST(JsonDump, SortsKeysAndWritesJsNumbers) {
   EXPECT_EQ(plv_json::dump(Value(std::numeric_limits<double>::quiet_NaN())), "null");
 }
 
+TEST(JsonDump, PrettyFormIndentsTwoSpacesAndKeepsEmptyContainersShort) {
+  const struct {
+    const char* json;
+    const char* pretty;
+  } cases[] = {
+      {R"({"x":{"args":[],"command":"/a"}})",
+       "{\n  \"x\": {\n    \"args\": [],\n    \"command\": \"/a\"\n  }\n}"},
+      {R"([1,{},[2.5,null]])", "[\n  1,\n  {},\n  [\n    2.5,\n    null\n  ]\n]"},
+      {R"("a\"b")", R"("a\"b")"},
+  };
+  for (const auto& c : cases) {
+    const plv_json::Value v = plv_json::must_parse(c.json);
+    EXPECT_EQ(plv_json::dump_pretty(v), c.pretty) << c.json;
+    EXPECT_TRUE(plv_json::equal(plv_json::must_parse(plv_json::dump_pretty(v)), v)) << c.json;
+  }
+}
+
 TEST(JsonParse, RefusesHostileInputWithAMessage) {
   std::string deep(100000, '[');
   auto r = plv_json::parse(deep);

@@ -1,19 +1,14 @@
 #include "plv_pptx_install/clients.h"
 
-#include "plv_json/json.h"
-#include "plv_pptx_mac_mcp/wire.h"
+#include "plv_mcp_connect/server_spec.h"
 
 namespace plv_pptx_install::clients {
 
+// The same entry the helper's "Copy config" gives, under the server's own name.
 std::string snippet(std::string_view command_path, std::string_view server_name) {
-  plv_json::Value entry = plv_json::Value::object();
-  entry["args"] = plv_json::Value::array();
-  entry["command"] = std::string(command_path);
-  plv_json::Value servers = plv_json::Value::object();
-  servers[std::string(server_name)] = std::move(entry);
-  plv_json::Value root = plv_json::Value::object();
-  root["mcpServers"] = std::move(servers);
-  return plv_pptx_mac_mcp::wire::write_pretty(root) + "\n";
+  plv_mcp_connect::ServerSpec spec;
+  spec.entry_key = std::string(server_name);
+  return plv_mcp_connect::ServerSpec::json_snippet(spec, command_path, false);
 }
 
 }  // namespace plv_pptx_install::clients

@@ -26,42 +26,6 @@ void write_number(const plv_json::Value& v, std::string& out) {
   }
 }
 
-void pretty_to(const plv_json::Value& v, int indent, std::string& out) {
-  const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
-  const std::string inner(static_cast<std::size_t>(indent + 1) * 2, ' ');
-  if (v.is_object()) {
-    if (v.empty()) {
-      out += "{}";
-      return;
-    }
-    out += "{\n";
-    bool first = true;
-    for (const auto& item : v.items()) {
-      if (!first) out += ",\n";
-      first = false;
-      out += inner;
-      write_string(item.key(), out);
-      out += ": ";
-      pretty_to(item.value(), indent + 1, out);
-    }
-    out += "\n" + pad + "}";
-  } else if (v.is_array()) {
-    if (v.empty()) {
-      out += "[]";
-      return;
-    }
-    out += "[\n";
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i) out += ",\n";
-      out += inner;
-      pretty_to(v[i], indent + 1, out);
-    }
-    out += "\n" + pad + "]";
-  } else {
-    write_to(v, out);
-  }
-}
-
 }  // namespace
 
 void write_to(const plv_json::Value& v, std::string& out) {
@@ -99,12 +63,6 @@ void write_to(const plv_json::Value& v, std::string& out) {
 std::string write(const plv_json::Value& v) {
   std::string out;
   write_to(v, out);
-  return out;
-}
-
-std::string write_pretty(const plv_json::Value& v) {
-  std::string out;
-  pretty_to(v, 0, out);
   return out;
 }
 

@@ -35,11 +35,6 @@ TEST(Wire, ObjectsSortedIntegersPlainStringsEscaped) {
   EXPECT_EQ(wire::write(J("18446744073709551615")), "18446744073709551615");
 }
 
-TEST(Wire, PrettyFormHasTwoSpaceIndentAndEmptyLists) {
-  EXPECT_EQ(wire::write_pretty(J(R"({"x":{"args":[],"command":"/a"}})")),
-            "{\n  \"x\": {\n    \"args\": [],\n    \"command\": \"/a\"\n  }\n}");
-}
-
 TEST(Wire, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(plv_base::utf8::lossy_subparts("a\xff"
                              "b"),

@@ -47,6 +47,11 @@ bool equal(const Value& a, const Value& b);
 // Number.prototype.toString form for floats and plain digits for integers.
 std::string dump(const Value& v);
 
+// The same text spread over lines for a person to read: each member and
+// element on a line of its own, indented by two spaces a level, empty
+// objects and arrays as "{}" and "[]", no final line feed.
+std::string dump_pretty(const Value& v);
+
 // Reads a JSON number of any kind as a double; nullopt-like NaN is never
 // returned for non-numbers: callers test is_number() first.
 inline double as_double(const Value& v) { return v.get<double>(); }

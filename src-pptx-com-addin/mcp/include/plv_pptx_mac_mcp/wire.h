@@ -14,9 +14,6 @@ namespace plv_pptx_mac_mcp::wire {
 std::string write(const plv_json::Value& v);
 void write_to(const plv_json::Value& v, std::string& out);
 
-// Two-space indentation, one member per line, empty containers as [] and {}.
-std::string write_pretty(const plv_json::Value& v);
-
 // A float as the writer writes it.
 std::string float_text(double d);
 
