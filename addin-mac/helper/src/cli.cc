@@ -1,4 +1,5 @@
 #include "plv_pptx_mac_helper/cli.h"
+#include "plv_pptx_mac_helper/connect_ai.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 
 #include <fcntl.h>
@@ -45,7 +46,8 @@ namespace plv_pptx_mac_helper {
 namespace {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
@@ -57,12 +59,12 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
 }
 
 bool is_mode_word(const std::string& a) {
-  return a == "register" || a == "rollback" || a == "update" || a == "install" || a == "connect-ai" ||
+  return a == "register" || a == "rollback" || a == "update" || a == "install" ||
          a == "open-update";
 }
 
-int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<std::string>& requests,
-             std::ostream& out) {
+int run_once(protocol::Helper& helper, guard::Guard& guard,
+             const std::vector<std::string>& requests, std::ostream& out) {
   std::string i_value, v_value;
   for (std::string request : requests) {
     replace_all(request, "{I}", i_value);
@@ -72,7 +74,8 @@ int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<st
     std::size_t start = 0;
     while (start < text.size()) {
       auto nl = text.find('\n', start);
-      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      std::string line =
+          text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       start = nl == std::string::npos ? text.size() : nl + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() >= 2 && line.rfind("I\t", 0) == 0) i_value = line.substr(2);
@@ -145,6 +148,10 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
     }
     return 0;
   }
+  if (!args.empty() && args.front() == "connect-ai") {
+    const std::vector<std::string> words(args.begin() + 1, args.end());
+    return connect_ai::run_cli(words, out, err) ? 1 : 0;
+  }
   if (!args.empty() && is_mode_word(args.front())) {
     // These modes belong to the installation, ribbon and agent parts of the
     // add-in, which this build does not carry.
@@ -153,7 +160,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   const bool fonts = std::find(args.begin(), args.end(), "--no-fonts") == args.end();
   args.erase(std::remove(args.begin(), args.end(), "--no-fonts"), args.end());
-  if (!args.empty() && args.front().rfind("-", 0) == 0 && args.front() != "--plan" && args.front() != "--once") {
+  if (!args.empty() && args.front().rfind("-", 0) == 0 && args.front() != "--plan" &&
+      args.front() != "--once") {
     // An option this helper does not know is a mistake, not a socket path.
     err << usage();
     return 2;
@@ -167,7 +175,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   err << "fonts " << static_cast<long long>(std::llround(ms_since(t0))) << " ms\n";
 
   if (!args.empty() && args.front() == "--plan") {
-    auto planned = parity::run(std::vector<std::string>(args.begin() + 1, args.end()), std::move(measurer), err);
+    auto planned = parity::run(std::vector<std::string>(args.begin() + 1, args.end()),
+                               std::move(measurer), err);
     if (auto* message = std::get_if<std::string>(&planned)) {
       err << *message << "\n";
       return 2;
@@ -209,7 +218,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   plv_pptx_chartops::warm_up();
   plv_pptx_ui::set_colours::register_source(
       {[] { return boot::settings(); },
-       [](const plv_json::Value& document, const plv_json::Value& style) -> std::optional<plv_json::Value> {
+       [](const plv_json::Value& document,
+          const plv_json::Value& style) -> std::optional<plv_json::Value> {
          auto made = plv_pptx_chartops::apply_chart_defaults(document, style);
          if (auto* doc = std::get_if<plv_json::Value>(&made)) return std::move(*doc);
          return std::nullopt;
@@ -226,7 +236,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
     if (auto p = weak.lock()) p->send("GS");
   });
   std::optional<std::int32_t> powerpoint;
-  if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) powerpoint = exit_watch::parse_pid(exit_with);
+  if (const char* exit_with = std::getenv("PLV_EXIT_WITH"))
+    powerpoint = exit_watch::parse_pid(exit_with);
   // The helper serves one PowerPoint process and must not outlive it.
   switch (boot::watcher(boot::facts(), powerpoint)) {
     case boot::Watcher::Exit:
@@ -237,8 +248,11 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
         std::_Exit(0);
       });
       break;
-    case boot::Watcher::Update: err << "update watcher: not available in this build\n"; break;
-    case boot::Watcher::None: break;
+    case boot::Watcher::Update:
+      err << "update watcher: not available in this build\n";
+      break;
+    case boot::Watcher::None:
+      break;
   }
   // PowerPoint's own connections are never capped nor timed out, and only
   // they may take the push channel.
@@ -251,12 +265,14 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   config.folder = state;
   // The worker's measurer reads the same font index, so it measures as the
   // main thread's does; without fonts neither measures.
-  config.load_measurer = [index = measurer ? std::optional<coretext::FaceIndex>(measurer->index())
-                                           : std::nullopt]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+  config.load_measurer =
+      [index = measurer ? std::optional<coretext::FaceIndex>(measurer->index())
+                        : std::nullopt]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
     if (!index) return nullptr;
     return std::make_unique<coretext::CoreText>(*index);
   };
-  if (!state.empty()) config.before_load = [hold = state / "test-hold-load"] { hold_at_fifo(hold); };
+  if (!state.empty())
+    config.before_load = [hold = state / "test-hold-load"] { hold_at_fifo(hold); };
   main_loop(guard, helper, *queue, std::move(config));
   return 0;
 }

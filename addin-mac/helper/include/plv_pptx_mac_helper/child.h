@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plv_base/result.h"
@@ -29,6 +30,11 @@ struct Ended {
 // Writes to a pipe; a reader that left gives EPIPE rather than ending the process (the
 // signal is held back for the calling thread and a pending one taken).
 long write_quietly(int fd, const char* data, std::size_t size);
+
+// The path of one of the system's command-line tools ("osascript", "open",
+// "launchctl" …): in /usr/bin, or, in builds that run against stand-ins,
+// in the folder PLV_TEST_TOOLS names (an absolute path) when it is set.
+std::string tool(std::string_view name);
 
 // "could not run {program}: {error}" style failures are the caller's: the
 // error here is the platform's text.

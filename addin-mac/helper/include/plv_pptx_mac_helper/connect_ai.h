@@ -1,12 +1,19 @@
 // What the helper's natively drawn windows share: the state folder the
 // helper keeps its settings and caches in, and the writer of a window answer.
+// And the AI-agent connection's jobs: refreshing the clients' state,
+// connecting, disconnecting and restarting one client, on a worker thread of
+// the window or in the `connect-ai` mode outside PowerPoint's sandbox.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "plv_base/result.h"
+#include "plv_mcp_connect/connection.h"
 #include "plv_pptx_ui/paint.h"
 
 namespace plv_pptx_mac_helper::connect_ai {
@@ -28,5 +35,65 @@ struct Node {
 void frame(std::string& out, bool animate, bool close, std::optional<std::size_t> focus,
            const std::vector<Node>& nodes, const std::vector<plv_pptx_ui::paint::Op>& ops,
            double width, double height, double scale);
+
+// Whether the process runs in an app sandbox (the system says so, or
+// APP_SANDBOX_CONTAINER_ID is set, or HOME lies in an app's container).
+bool sandboxed();
+
+// The MCP server program: beside the running program.
+std::filesystem::path mcp_exe();
+// The server entry this system writes.
+plv_mcp_connect::ServerSpec spec();
+// The context of a job, or why there is none (no HOME, or the sandbox).
+plv_base::Result<plv_mcp_connect::ConnectionEnv, std::string> env();
+// The system's tools as the connector runs them: without a shell, bounded.
+plv_mcp_connect::restart::Apps apps();
+
+enum class Action : std::uint8_t { Refresh, Connect, Disconnect, Restart };
+
+struct Job {
+  Action action = Action::Refresh;
+  std::optional<plv_mcp_connect::ProviderId> provider;
+
+  // "refresh", or "connect" | "disconnect" | "restart" and a client.
+  static plv_base::Result<Job, std::string> from_args(const std::vector<std::string>& words);
+};
+
+// One client's line in the window.
+struct Row {
+  std::string note;
+  std::string busy_text;
+  std::optional<std::string> restart_target;
+  std::optional<std::string> restarts;
+  bool detected = false;
+  bool hub_too = false;
+  bool working = false;
+  bool lost = false;
+  std::uint8_t status = 4;  // the ConnectionStatus values; 4: nothing known
+  std::optional<plv_mcp_connect::ProviderId> provider;
+};
+
+struct Changed {
+  std::string message;
+  plv_mcp_connect::ProviderId provider;
+  std::optional<std::string> restart_target;
+};
+
+struct Done {
+  std::vector<Row> rows;
+  std::optional<Changed> changed;
+  std::optional<std::string> unavailable;
+};
+
+// The hint that tells the user how a client takes a change up.
+std::string_view hint(plv_mcp_connect::ProviderId client);
+
+// Does the job; every problem is a message in the result.
+Done run(const Job& job);
+// The one-line JSON form of a result, as the command line prints it.
+std::string done_json(const Done& done);
+// The `connect-ai` mode: the job from `args`, its result on `out`. Returns
+// whether it failed (wrong arguments only).
+bool run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace plv_pptx_mac_helper::connect_ai

@@ -1,12 +1,10 @@
 #include "plv_pptx_mac_helper/boot/watcher.h"
 
-#include <cstdlib>
+#include "plv_pptx_mac_helper/connect_ai.h"
 
 namespace plv_pptx_mac_helper::boot {
 
-bool sandboxed() { return std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr; }
-
-Facts facts() { return Facts{false, sandboxed()}; }
+Facts facts() { return Facts{false, connect_ai::sandboxed()}; }
 
 Watcher watcher(const Facts& facts, std::optional<std::int32_t> powerpoint) {
   if (facts.per_user && !facts.sandboxed) return Watcher::Update;

@@ -39,7 +39,6 @@ std::int64_t left_ms(std::chrono::steady_clock::time_point end) {
       .count();
 }
 
-
 }  // namespace
 
 // A write to a pipe whose reader left must fail with EPIPE, not end the

@@ -17,10 +17,6 @@ struct Facts {
 // the helper never counts as running from one.
 Facts facts();
 
-// Whether the process runs inside an app sandbox: macOS gives every sandboxed
-// process APP_SANDBOX_CONTAINER_ID in its environment.
-bool sandboxed();
-
 enum class Watcher { Update, Exit, None };
 Watcher watcher(const Facts& facts, std::optional<std::int32_t> powerpoint);
 
