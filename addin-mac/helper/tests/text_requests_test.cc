@@ -6,6 +6,7 @@
 
 #include "../../../src-pptx-com-addin/engine/tests/text_fake_measurer.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_ui/text_edit.h"

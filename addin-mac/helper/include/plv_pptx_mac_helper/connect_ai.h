@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plv_base/result.h"
@@ -35,6 +36,25 @@ struct Node {
 void frame(std::string& out, bool animate, bool close, std::optional<std::size_t> focus,
            const std::vector<Node>& nodes, const std::vector<plv_pptx_ui::paint::Op>& ops,
            double width, double height, double scale);
+
+// `text` fitted to `width` characters a line (counted as code points, not
+// measured), at most `max_lines` lines; a cut last line ends in "…".
+std::vector<std::string> wrap(std::string_view text, std::size_t width, std::size_t max_lines);
+
+// The control that takes the keyboard focus after `current` in tab order
+// (before it with `backwards`); the first (or last) when nothing or a
+// control outside `order` has it; none when there are no controls.
+template <class Control>
+std::optional<Control> next_focus(const std::vector<Control>& order,
+                                  const std::optional<Control>& current, bool backwards) {
+  if (order.empty()) return std::nullopt;
+  const std::size_t n = order.size();
+  if (current) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (order[i] == *current) return order[backwards ? (n + i - 1) % n : (i + 1) % n];
+  }
+  return backwards ? order.back() : order.front();
+}
 
 // Whether the process runs in an app sandbox (the system says so, or
 // APP_SANDBOX_CONTAINER_ID is set, or HOME lies in an app's container).
