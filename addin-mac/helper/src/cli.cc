@@ -1,6 +1,7 @@
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/connect_ai.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
+#include "plv_pptx_mac_helper/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,6 +230,9 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   helper.set_state_dir(state);
   // The add-in settings file, whose toolbar layout the overlay's card reads.
   if (!state.empty()) overlay::SETTINGS = state / "pptx-mac-addin.json";
+  // The stored on/off switch holds from the first request on, so an add-in
+  // switched off stays off across a restart before anything asks.
+  (void)settings::enabled();
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();
   // News from the data sheet wakes the add-in, which then polls with "gspoll".

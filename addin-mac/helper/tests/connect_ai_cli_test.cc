@@ -1,9 +1,6 @@
 // The `connect-ai` mode as the bridge library runs it outside the sandbox:
 // the real helper program as a child process, over a scratch home folder,
 // with recording stand-ins for osascript and open.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,46 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "helper_run.h"
 #include "plv_json/json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-
-// Runs the helper with `args` and exactly the environment `env`.
+using plv_helper_test::Ran;
 Ran helper(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const std::string exe = fs::absolute(PLV_HELPER_EXE).string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    ::execve(exe.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  Ran r;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return plv_helper_test::run_helper(args, env);
 }
 
 std::string slurp(const fs::path& p) {

@@ -4,9 +4,11 @@
 
 #include "handled.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "plv_base/number_text.h"
@@ -126,6 +128,12 @@ TEST(Switches, ContrastOnOffAndSuggestion) {
   EXPECT_FALSE(f.helper.high_contrast().on);
   EXPECT_EQ(f.err("contrast"), (Error{"bad_request", "contrast needs argument 1"}));
 
+  // The switches are stored: in a scratch state folder, never the user's.
+  char scratch[] = "/tmp/plv-dispatch-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(scratch), nullptr);
+  const char* had = std::getenv("PLV_STATE_DIR");
+  const std::optional<std::string> kept = had ? std::optional<std::string>(had) : std::nullopt;
+  ::setenv("PLV_STATE_DIR", scratch, 1);
   EXPECT_EQ(f.ok("en\t1"), "N\t1\n");
   for (const char* off : {"en\t0", "en\ttrue", "en\t"}) {
     EXPECT_EQ(f.ok(off), "N\t0\n") << off;
@@ -138,6 +146,12 @@ TEST(Switches, ContrastOnOffAndSuggestion) {
   EXPECT_EQ(f.ok("tcsuggest\t1"), "N\n");
   EXPECT_TRUE(f.helper.suggest_conversion());
   EXPECT_EQ(f.err("tcsuggest"), (Error{"bad_request", "tcsuggest needs argument 1"}));
+  if (kept) {
+    ::setenv("PLV_STATE_DIR", kept->c_str(), 1);
+  } else {
+    ::unsetenv("PLV_STATE_DIR");
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(SlideState, LoadRelearnsOrRebuildsByPosition) {

@@ -11,6 +11,7 @@
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/connect_ai.h"
+#include "plv_pptx_mac_helper/settings.h"
 #include "plv_pptx_mac_helper/update.h"
 
 namespace plv_pptx_mac_helper::auth {
@@ -18,21 +19,12 @@ namespace {
 
 namespace ua = plv_pptx_ui::auth;
 
-// The settings file is small; anything larger is not ours.
-constexpr std::uintmax_t kMaxSettingsBytes = 1u << 20;
-
 std::optional<std::string> backend_setting() {
-  auto dir = connect_ai::state_dir();
-  if (!dir) return std::nullopt;
-  const auto path = *dir / "pptx-mac-addin.json";
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxSettingsBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto text = settings::read_text();
+  if (!text) return std::nullopt;
   plv_json::Limits limits;
   limits.max_depth = 64;
-  const plv_json::Value v = plv_json::parse_or(text, nullptr, limits);
+  const plv_json::Value v = plv_json::parse_or(*text, nullptr, limits);
   const plv_json::Value* backend = v.is_object() ? plv_json::find(v, "backend") : nullptr;
   if (!backend || !backend->is_string()) return std::nullopt;
   return backend->get<std::string>();

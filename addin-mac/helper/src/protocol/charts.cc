@@ -15,6 +15,7 @@
 #include "plv_pptx_mac_helper/mac_platform.h"
 #include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/ribbon.h"
+#include "plv_pptx_mac_helper/settings.h"
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "state.h"
@@ -221,14 +222,17 @@ Handled contrast(Ctx& c, const Request& r) {
   return std::string("N\n");
 }
 
+// The switches are kept in the state file, so a helper started later (and
+// the Settings window) sees what the user chose.
 Handled enabled(const Request& r) {
-  if (r.has(1)) plv_pptx_ui::enabled::set(r.raw(1) == "1");
-  return std::string(plv_pptx_ui::enabled::is_on() ? "N\t1\n" : "N\t0\n");
+  if (r.has(1)) settings::set_enabled(r.raw(1) == "1");
+  return std::string(settings::enabled() ? "N\t1\n" : "N\t0\n");
 }
 
 Handled suggest(Ctx& c, const Request& r) {
   PLV_TRY(flag, r.text(1));
   c.helper.set_suggest_conversion(flag == "1");
+  settings::set_suggest(flag == "1");
   return std::string("N\n");
 }
 
