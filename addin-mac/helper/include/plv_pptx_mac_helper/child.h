@@ -18,6 +18,8 @@ struct Limits {
   std::chrono::milliseconds deadline{30000};
   // Ends the child as soon as a stream overflows, rather than reading on.
   bool stop_on_overflow = false;
+  // The folder the child starts in; empty: the helper's own.
+  std::string working_directory;
 };
 
 struct Ended {

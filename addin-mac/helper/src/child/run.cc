@@ -77,6 +77,8 @@ plv_base::Result<Ended, std::string> run(const std::string& program,
   // connections among them) stay with the helper: a tool holding one would
   // keep a client waiting for the end of its answer.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!limits.working_directory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, limits.working_directory.c_str());
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
