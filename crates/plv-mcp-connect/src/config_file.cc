@@ -9,6 +9,7 @@
 
 #include "plv_base/ascii.h"
 #include "plv_base/atomic_file.h"
+#include "plv_base/read_file.h"
 #include "plv_json/json.h"
 #include "plv_mcp_connect/json5.h"
 #include "plv_mcp_connect/provider.h"
@@ -19,27 +20,9 @@ namespace {
 
 // The whole file, or the reason it could not be read.
 plv_base::Result<std::string, std::string> read_all(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return plv_base::fail(std::string(std::strerror(errno)));
-  std::string text;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return plv_base::fail(std::string(std::strerror(err)));
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxConfigBytes) {
-      ::close(fd);
-      return plv_base::fail("larger than " + std::to_string(kMaxConfigBytes >> 20) + " MiB");
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  auto text = plv_base::read_file(path.native(), kMaxConfigBytes);
+  if (!text) return plv_base::fail(text.error().message);
+  return std::move(text).value();
 }
 
 bool blank(std::string_view text) {

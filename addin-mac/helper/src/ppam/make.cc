@@ -1,11 +1,7 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "plv_base/atomic_file.h"
+#include "plv_base/read_file.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/ppam.h"
@@ -18,28 +14,10 @@ namespace {
 // hundred. Anything far larger is no part of a release.
 constexpr std::size_t kMaxPart = 64u << 20;
 
-plv_base::Result<std::string, std::string> read_file(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return plv_base::fail(std::string(std::strerror(errno)));
-  std::string out;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return plv_base::fail(std::string(std::strerror(err)));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > kMaxPart) {
-      ::close(fd);
-      return plv_base::fail(std::string("larger than 64 MiB"));
-    }
-  }
-  ::close(fd);
-  return out;
+plv_base::Result<std::string, std::string> read_part(const fs::path& p) {
+  auto bytes = plv_base::read_file(p.string(), kMaxPart);
+  if (!bytes) return plv_base::fail(bytes.error().message);
+  return std::move(bytes).value();
 }
 
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
@@ -51,7 +29,7 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
 
 plv_base::Status make(const fs::path& source_folder, std::string_view library_path,
                       const fs::path& destination) {
-  auto bas = read_file(source_folder / "Plotvane.bas");
+  auto bas = read_part(source_folder / "Plotvane.bas");
   if (!bas) return plv_base::fail("Plotvane.bas: " + bas.error());
   std::string module = bas.value();
   replace_all(module, "@DYLIB@", plv_base::utf8::lossy(library_path));
@@ -61,7 +39,7 @@ plv_base::Status make(const fs::path& source_folder, std::string_view library_pa
     if (c >= 0x80) return plv_base::fail(std::string("the module is not ASCII"));
   std::vector<std::string> parts;
   for (const char* name : {"PROJECT", "PROJECTwm", "dir.bin", "Class1.bin"}) {
-    auto part = read_file(source_folder / name);
+    auto part = read_part(source_folder / name);
     if (!part) return plv_base::fail(std::string(name) + ": " + part.error());
     parts.push_back(std::move(part).value());
   }

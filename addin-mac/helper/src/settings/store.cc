@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +6,7 @@
 #include <system_error>
 
 #include "plv_base/atomic_file.h"
+#include "plv_base/read_file.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/connect_ai.h"
 #include "plv_pptx_mac_helper/settings.h"
@@ -29,32 +27,15 @@ plv_json::Limits limits() {
 
 enum class Read { text, missing, failed };
 
-Read read_file(const std::filesystem::path& path, std::string& text, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return Read::missing;
-    why = std::strerror(errno);
-    return Read::failed;
+Read read_settings(const std::filesystem::path& path, std::string& text, std::string& why) {
+  auto read = plv_base::read_file(path.string(), kMaxBytes);
+  if (read) {
+    text = std::move(read).value();
+    return Read::text;
   }
-  char buf[16384];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      ::close(fd);
-      return Read::failed;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > kMaxBytes) {
-      why = "larger than 1 MiB";
-      ::close(fd);
-      return Read::failed;
-    }
-  }
-  ::close(fd);
-  return Read::text;
+  if (read.error().code == ENOENT) return Read::missing;
+  why = read.error().message;
+  return Read::failed;
 }
 
 std::once_flag loaded;
@@ -76,7 +57,7 @@ std::optional<std::string> read_text() {
   auto path = file();
   if (!path) return std::nullopt;
   std::string text, why;
-  if (read_file(*path, text, why) != Read::text) return std::nullopt;
+  if (read_settings(*path, text, why) != Read::text) return std::nullopt;
   return text;
 }
 
@@ -90,7 +71,7 @@ bool read_bool(const std::optional<std::string>& text, std::string_view key) {
 plv_base::Status save_bool(const std::filesystem::path& path, std::string_view key, bool value) {
   std::string text, why;
   plv_json::Value base = plv_json::Value::object();
-  switch (read_file(path, text, why)) {
+  switch (read_settings(path, text, why)) {
     case Read::missing:
       break;
     case Read::failed:

@@ -1,0 +1,20 @@
+// Reading a whole small file that comes from outside (a configuration, a
+// settings file, a part of a release) with a bound on its size, so a huge
+// or endless file is refused instead of read into memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "plv_base/result.h"
+
+namespace plv_base {
+
+struct ReadError {
+  int code = 0;         // the errno value; EFBIG when the file is over the bound
+  std::string message;  // the system's text, or "larger than {n} bytes"
+};
+
+Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes);
+
+}  // namespace plv_base
