@@ -118,8 +118,8 @@ std::variant<cellwright_engine::JsonText, std::string> settings(State& state,
   using json_util::Json;
   const Json p = json_util::parse_or_null(params_json);
   if (!p.is_object()) return std::string("print settings must be an object");
-  for (const auto& [key, value] : p.items()) {
-    (void)value;
+  for (auto it = p.begin(); it != p.end(); ++it) {
+    const std::string& key = it.key();
     if (std::none_of(std::begin(kKeys), std::end(kKeys),
                      [&](std::string_view k) { return k == key; }))
       return std::string(
