@@ -1,6 +1,7 @@
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/connect_ai.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
+#include "plv_pptx_mac_helper/install.h"
 #include "plv_pptx_mac_helper/settings.h"
 
 #include <fcntl.h>
@@ -60,8 +61,7 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
 }
 
 bool is_mode_word(const std::string& a) {
-  return a == "register" || a == "rollback" || a == "update" || a == "install" ||
-         a == "open-update";
+  return a == "register" || a == "rollback" || a == "update" || a == "open-update";
 }
 
 int run_once(protocol::Helper& helper, guard::Guard& guard,
@@ -152,6 +152,19 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   if (!args.empty() && args.front() == "connect-ai") {
     const std::vector<std::string> words(args.begin() + 1, args.end());
     return connect_ai::run_cli(words, out, err) ? 1 : 0;
+  }
+  if (!args.empty() && args.front() == "install") {
+    // Installs the release the running helper belongs to, for this user.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const bool agent = std::find(args.begin(), args.end(), "--launch-agent") != args.end();
+    auto done = install::install_from(install::Layout::user(), self.parent_path(), agent, true);
+    if (!done) {
+      err << "install: " << done.error() << "\n";
+      return 1;
+    }
+    out << done.value() << "\n";
+    return 0;
   }
   if (!args.empty() && is_mode_word(args.front())) {
     // These modes belong to the installation, ribbon and agent parts of the

@@ -33,10 +33,11 @@ struct Ended {
 // signal is held back for the calling thread and a pending one taken).
 long write_quietly(int fd, const char* data, std::size_t size);
 
-// The path of one of the system's command-line tools ("osascript", "open",
-// "launchctl" …): in /usr/bin, or, in builds that run against stand-ins,
-// in the folder PLV_TEST_TOOLS names (an absolute path) when it is set.
-std::string tool(std::string_view name);
+// The path to run one of the system's command-line tools by, given where
+// macOS keeps it ("/usr/bin/osascript", "/bin/launchctl" …): that path, or,
+// in builds that run against stand-ins, the tool's name in the folder
+// PLV_TEST_TOOLS names (an absolute path) when it is set.
+std::string tool(std::string_view system_path);
 
 // "could not run {program}: {error}" style failures are the caller's: the
 // error here is the platform's text.

@@ -69,7 +69,7 @@ mc::restart::Apps apps() {
     child::Limits limits;
     limits.max_output = 64 * 1024;
     limits.deadline = std::chrono::seconds(20);
-    auto ended = child::run(child::tool(program), args, "", limits);
+    auto ended = child::run(child::tool("/usr/bin/" + program), args, "", limits);
     if (!ended) return plv_base::fail(ended.error());
     return mc::restart::Ran{ended.value().status, ended.value().out};
   };
