@@ -114,7 +114,9 @@ TEST_F(Connection, EveryClientConnectsReadsBackAndDisconnectsKeepingTheRest) {
     EXPECT_FALSE(
         plv_json::find_path(after, {toml ? "mcp_servers" : "mcpServers", "plotvane-powerpoint"}));
     EXPECT_FALSE(plv_json::find_path(after, {"mcp", "servers", "plotvane-powerpoint"}));
-    if (toml) EXPECT_NE(read(file).find("# keep me\n"), std::string::npos) << read(file);
+    if (toml) {
+      EXPECT_NE(read(file).find("# keep me\n"), std::string::npos) << read(file);
+    }
   }
 }
 
