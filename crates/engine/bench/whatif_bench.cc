@@ -7,6 +7,7 @@
 
 #include "cellwright_engine/session.h"
 #include "cellwright_formula/model_syntax.h"
+#include "cmd/solver/solver.h"
 #include "cmd/whatif/whatif.h"
 
 namespace {
@@ -50,5 +51,45 @@ void BM_TrialRunOneInputOf100kFormulas(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TrialRunOneInputOf100kFormulas)->Unit(benchmark::kMicrosecond);
+
+// The dense simplex on a tableau of 400 rows and 1,000 columns, every entry non-zero: the
+// figure to read is cells per second, counted the way the pivot budget counts them.
+void BM_SimplexTableauCells(benchmark::State& state) {
+  namespace solver = cellwright_engine::cmd::solver;
+  const std::size_t m = 400, n = 600;
+  std::uint64_t seed = 1;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) * 0x1p-53;
+  };
+  solver::Tableau base;
+  base.width = n + m + 1;
+  base.cells.assign(m * base.width, 0);
+  base.basis.resize(m);
+  for (std::size_t r = 0; r < m; ++r) {
+    double* row = base.row(r);
+    for (std::size_t j = 0; j < n; ++j) row[j] = 0.5 + next();
+    row[n + r] = 1;
+    row[base.width - 1] = 100 + 100 * next();
+    base.basis[r] = n + r;
+  }
+  base.objective.assign(base.width, 0);
+  for (std::size_t j = 0; j < n; ++j) base.objective[j] = -(1 + next());
+  base.can_enter.assign(base.width - 1, true);
+  std::uint64_t cells = 0;
+  for (auto _ : state) {
+    solver::Tableau t = base;
+    std::uint64_t budget = 4000000000ULL;
+    const auto end = solver::simplex(t, budget);
+    if (end != solver::LpEnd::Optimal) {
+      state.SkipWithError("the simplex did not reach its optimum");
+      break;
+    }
+    cells += 4000000000ULL - budget;
+  }
+  state.counters["cells"] =
+      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimplexTableauCells)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,18 @@ struct Column {
   double sign = 1;
 };
 
+// r -= e·p over one row; the rows never overlap, which lets the compiler vectorise this.
+void subtract_scaled(double* __restrict r, const double* __restrict p, double e, std::size_t w) {
+  std::size_t k = 0;
+  for (; k + 4 <= w; k += 4) {
+    r[k] -= e * p[k];
+    r[k + 1] -= e * p[k + 1];
+    r[k + 2] -= e * p[k + 2];
+    r[k + 3] -= e * p[k + 3];
+  }
+  for (; k < w; ++k) r[k] -= e * p[k];
+}
+
 }  // namespace
 
 void pivot(Tableau& t, std::size_t row, std::size_t col) {
@@ -35,7 +47,7 @@ void pivot(Tableau& t, std::size_t row, std::size_t col) {
   const auto eliminate = [&](double* r) {
     const double e = r[col];
     if (e == 0) return;
-    for (std::size_t k = 0; k < w; ++k) r[k] -= e * p[k];
+    subtract_scaled(r, p, e, w);
     r[col] = 0;
   };
   for (std::size_t r = 0; r < rows; ++r) {
