@@ -10,6 +10,7 @@
 #include "cellwright_core/parse.h"
 #include "cmd/frame.h"
 #include "cmd/solver/reports.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -191,16 +192,6 @@ Or<ReportCells> limits_report(const DocState& doc, const ReportInput& in) {
   return cells;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void title(ReportCells& cells, ReportKind kind, std::string_view sheet_name) {
@@ -268,9 +259,9 @@ Or<std::vector<std::string>> write_reports(Session& session, const std::vector<R
       std::string candidate = std::string(kind_word(k)) + " Report " + std::to_string(n);
       const bool taken =
           std::any_of(wb.sheets.begin(), wb.sheets.end(),
-                      [&](const auto& s) { return same_name(s->name, candidate); }) ||
+                      [&](const auto& s) { return plv_base::ascii::iequal(s->name, candidate); }) ||
           std::any_of(names.begin(), names.end(),
-                      [&](const std::string& s) { return same_name(s, candidate); });
+                      [&](const std::string& s) { return plv_base::ascii::iequal(s, candidate); });
       if (!taken) free = std::move(candidate);
     }
     if (!free) return EngineError::failed("Too many report sheets.");

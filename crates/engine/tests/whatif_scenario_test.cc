@@ -1,0 +1,205 @@
+// Data tables and scenarios through the session: the three table modes, their limits and
+// refusals; scenarios added, replaced, shown, listed and deleted, and the hidden stash that
+// keeps them with the workbook.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cmd/whatif/whatif.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using engine_fixture::fails;
+using engine_fixture::ok;
+using Json = engine_fixture::Json;
+using namespace cellwright_engine::cmd::whatif;
+
+struct DataTable : engine_fixture::Book {
+  Json table(const Json& p) { return ok(s, "data.dataTable", p.dump()); }
+};
+
+TEST_F(DataTable, ColumnRowAndTwoVariableModes) {
+  set("B1", "3");
+  set("B2", "5");
+  set("E2", "=B2*10");
+  ok(s, "range.setValues", R"({"range":"D3","values":[[1],[2],[3],[4],[5],[6],[7],[8]]})");
+  Json r = table({{"range", "D2:E10"}, {"columnInput", "B2"}, {"rowInput", ""}});
+  EXPECT_EQ(r, Json({{"range", "E3:E10"}, {"cells", 8}, {"mode", "column"}, {"static", true}}));
+  EXPECT_EQ(value("E3"), 10.0);
+  EXPECT_EQ(value("E10"), 80.0);
+  EXPECT_EQ(value("B2"), 5.0);  // the input itself never changes
+
+  s.new_workbook();
+  set("B1", "3");
+  ok(s, "range.setValues", R"({"range":"E2","values":[[1,2,3]]})");
+  set("D3", "=B1+100");
+  r = table({{"range", "D2:G3"}, {"rowInput", "B1"}});
+  EXPECT_EQ(r["mode"], "row");
+  EXPECT_EQ(r["range"], "E3:G3");
+  EXPECT_EQ(value("E3"), 101.0);
+  EXPECT_EQ(value("G3"), 103.0);
+
+  s.new_workbook();
+  set("B1", "0");
+  set("B2", "0");
+  set("D2", "=B1*B2");
+  ok(s, "range.setValues", R"({"range":"E2","values":[[1,2,3]]})");
+  ok(s, "range.setValues", R"({"range":"D3","values":[[1],[2],[3],[4],[5],[6],[7],["x"]]})");
+  r = table({{"range", "D2:G10"}, {"rowInput", "B1"}, {"columnInput", "B2"}});
+  EXPECT_EQ(r["mode"], "twoVariable");
+  EXPECT_EQ(r["cells"], 24);
+  EXPECT_EQ(value("G9"), 21.0);                           // B1 = 3 from G2, B2 = 7 from D9
+  EXPECT_EQ(value("E10"), Json({{"error", "#VALUE!"}}));  // a text edge value is tried as text
+  ok(s, "edit.undo");
+  EXPECT_TRUE(value("G9").is_null());
+}
+
+TEST_F(DataTable, RefusalsAndTheBodyLimit) {
+  set("B2", "1");
+  set("E2", "=B2");
+  const struct {
+    Json params;
+    const char* error;
+  } cases[] = {
+      {{{"range", "D2:E10"}}, "give `rowInput`, `columnInput` or both"},
+      {{{"range", "D2:D10"}, {"columnInput", "B2"}},
+       "the table needs at least two rows and two columns"},
+      {{{"range", "D1:LI318"}, {"columnInput", "B2"}},
+       "the table body is too large (100000 cells max)"},
+      {{{"range", "D2:E10"}, {"columnInput", "E5"}}, "Input cell reference is not valid."},
+      {{{"range", "D2:E10"}, {"columnInput", "B2:B3"}}, "`columnInput` is not a cell: `B2:B3`"},
+      {{{"columnInput", "B2"}}, "missing `range`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    EXPECT_NE(fails(s, "data.dataTable", c.params.dump()).find(c.error), std::string::npos);
+  }
+  ok(s, "home.insertSheet", R"({"name":"Sheet2"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  EXPECT_EQ(table({{"range", "D2:E10"}, {"columnInput", "Sheet2!E5"}})["cells"], 8);
+  // A 316 by 316 body is computed (the 317 by 317 one above is refused).
+  set("LH1", "=B2*2");
+  set("D317", "21");
+  const Json r = table({{"range", "D1:LH317"}, {"columnInput", "B2"}});
+  EXPECT_EQ(r["cells"], 99856);
+  EXPECT_EQ(value("LH317"), 42.0);
+}
+
+struct Scenarios : engine_fixture::Book {
+  Json add(const Json& p) { return ok(s, "data.scenarioAdd", p.dump()); }
+  Json list(const char* sheet = nullptr) {
+    return ok(s, "data.scenarioManager", sheet ? Json({{"sheet", sheet}}).dump() : "{}");
+  }
+};
+
+TEST_F(Scenarios, AddReplaceShowAndDelete) {
+  set("B2", "1");
+  set("B4", "=1/0");
+  Json r = add({{"name", " Best "}, {"changing", "B2:B4"}});
+  EXPECT_EQ(r, Json({{"name", "Best"},
+                     {"sheet", "Sheet1"},
+                     {"changing", "B2,B3,B4"},
+                     {"values", {1.0, nullptr, "#DIV/0!"}},
+                     {"comment", ""}}));
+  EXPECT_EQ(fails(s, "data.scenarioAdd", R"({"name":"best","changing":"B2"})"),
+            "A scenario named 'best' already exists on this sheet.");
+  add({{"name", "Worst"}, {"changing", "B2,C2"}, {"values", {"=A1*2", 7}}, {"comment", "low"}});
+  add({{"name", "best"}, {"changing", "B2"}, {"values", {9}}, {"replace", true}});
+  Json all = list();
+  ASSERT_EQ(all["scenarios"].size(), 2u);
+  EXPECT_EQ(all["scenarios"][0]["name"], "best");  // replaced in its place
+  EXPECT_EQ(all["scenarios"][0]["changing"], "B2");
+  set("A1", "4");
+  ok(s, "data.scenarioShow", R"({"name":"WORST"})");
+  EXPECT_EQ(value("B2"), 8.0);  // a text beginning with = becomes a formula
+  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"B2"})")["input"], "=A1*2");
+  EXPECT_EQ(value("C2"), 7.0);
+  EXPECT_EQ(ok(s, "data.scenarioDelete", R"({"name":"best"})"), Json({{"deleted", "best"}}));
+  ok(s, "data.scenarioDelete", R"({"name":"worst"})");
+  EXPECT_EQ(list(), Json({{"scenarios", Json::array()}}));
+  for (const auto& n : doc().workbook->names) EXPECT_NE(n.name, "_cw_scenarios");
+  ok(s, "edit.undo");
+  EXPECT_EQ(list()["scenarios"].size(), 1u);
+}
+
+TEST_F(Scenarios, RefusalsAndCellLists) {
+  const struct {
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {R"({"changing":"B2"})", "missing `name`"},
+      {R"({"name":"  ","changing":"B2"})", "missing `name`"},
+      {R"({"name":"a"})", "missing `changing`"},
+      {R"({"name":"a","changing":"B2,Sheet9!B3"})", "no sheet named `Sheet9`"},
+      {R"({"name":"a","changing":"B2:C20"})", "too many cells (at most 32)"},
+      {R"({"name":"a","changing":"B2","values":[1,2]})", "2 values for 1 changing cells"},
+      {R"({"name":"a","changing":"B2?"})", "not a range: `B2?`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    EXPECT_NE(fails(s, "data.scenarioAdd", c.params).find(c.error), std::string::npos);
+  }
+  EXPECT_NE(fails(s, "data.scenarioAdd",
+                  (R"({"name":")" + std::string(256, 'n') + R"(","changing":"B2"})"))
+                .find("the name is too long (255 characters max)"),
+            std::string::npos);
+  EXPECT_EQ(add({{"name", "x"}, {"changing", "B2:C3,B2"}})["changing"], "B2,C2,B3,C3");
+  ok(s, "home.insertSheet", R"({"name":"Sheet2"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  const Json r = add({{"name", "x"}, {"changing", "Sheet2!B2,Sheet2!B3"}});
+  EXPECT_EQ(r["sheet"], "Sheet2");
+  EXPECT_EQ(r["changing"], "B2,B3");
+  EXPECT_NE(fails(s, "data.scenarioAdd", R"({"name":"y","changing":"B2,Sheet2!B3"})")
+                .find("all cells must be on one sheet"),
+            std::string::npos);
+  // The same name on two sheets: the active sheet's is shown first.
+  EXPECT_EQ(list("*")["scenarios"].size(), 2u);
+  EXPECT_NE(fails(s, "data.scenarioShow", R"({"name":"nope"})").find("no scenario named `nope`"),
+            std::string::npos);
+}
+
+TEST(ScenarioStash, LiteralsOfAtMost250CharactersReadBack) {
+  Scenario a{"Q\"uoted ünïcode", "Sheet1", "B2", Json::array({1.5, nullptr, "t\"x"}), ""};
+  std::vector<Scenario> list;
+  std::string long_comment(500, 'c');
+  list.push_back(a);
+  list.push_back(Scenario{"b", "S", "C3", Json::array({true}), long_comment});
+  const std::string stash = encode_stash(list);
+  const std::string json = decode_stash(stash);
+  const auto back = scenarios_of_text(json);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].name, a.name);
+  EXPECT_EQ(back[0].values, a.values);
+  EXPECT_EQ(back[1].comment, long_comment);
+  // A 600-character list gives literals of 250, 250 and 100 characters.
+  Scenario filler{"", "S", "A1", Json::array(), ""};
+  const std::string empty_text = encode_stash({filler});
+  const std::size_t base = decode_stash(empty_text).size();
+  filler.comment = std::string(600 - base, 'z');
+  const std::string six = encode_stash({filler});
+  ASSERT_EQ(decode_stash(six).size(), 600u);
+  std::vector<std::size_t> sizes;
+  bool inside = false;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < six.size(); ++i) {
+    if (six[i] == '"') {
+      if (inside && i + 1 < six.size() && six[i + 1] == '"') {
+        ++n;
+        ++i;
+        continue;
+      }
+      if (inside) sizes.push_back(n);
+      inside = !inside;
+      n = 0;
+    } else if (inside) {
+      ++n;
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{250, 250, 100}));
+  // Anything that is not the list reads as no scenarios.
+  for (const char* bad : {"not json", "[{\"name\":1}]", "{}", "[{\"name\":\"a\"}]"})
+    EXPECT_TRUE(scenarios_of_text(bad).empty()) << bad;
+}
+
+}  // namespace
