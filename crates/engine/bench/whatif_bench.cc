@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <variant>
 
 #include "cellwright_engine/session.h"
 #include "cellwright_formula/model_syntax.h"
+#include "cmd/analysis/analysis.h"
 #include "cmd/solver/solver.h"
 #include "cmd/whatif/whatif.h"
 
@@ -91,5 +93,42 @@ void BM_SimplexTableauCells(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimplexTableauCells)->Unit(benchmark::kMillisecond);
+
+// The regression tool at its input limit: Y in column A and 16 X columns of 62,500 rows
+// (1,000,000 cells), the report written on a new sheet each time.
+void BM_RegressionSixteenColumnsOf62500Rows(benchmark::State& state) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  std::uint64_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) * 0x1p-53;
+  };
+  constexpr std::uint32_t kRows = 62500;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    double y = 1;
+    for (std::uint32_t c = 1; c <= 16; ++c) {
+      const double x = next();
+      sh->set_value(r, c, Value::number(x));
+      y += x * c;
+    }
+    sh->set_value(r, 0, Value::number(y + next()));
+  }
+  cellwright_engine::Session s;
+  s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
+  const std::string params =
+      R"({"tool":"regression","inputY":"Sheet1!A1:A62500","inputX":"Sheet1!B1:Q62500"})";
+  for (auto _ : state) {
+    auto r = s.run("data.analysisToolPak", params);
+    if (std::holds_alternative<std::string>(r)) {
+      state.SkipWithError(std::get<std::string>(r).c_str());
+      break;
+    }
+    state.PauseTiming();
+    (void)s.run("edit.undo", "{}");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RegressionSixteenColumnsOf62500Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
