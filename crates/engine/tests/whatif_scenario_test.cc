@@ -202,4 +202,104 @@ TEST(ScenarioStash, LiteralsOfAtMost250CharactersReadBack) {
     EXPECT_TRUE(scenarios_of_text(bad).empty()) << bad;
 }
 
+TEST_F(Scenarios, SummaryListsChangingAndResultCells) {
+  set("B2", "1");
+  set("B3", "2");
+  set("B4", "3");
+  set("D10", "=B2+B3*10+B4*100");
+  add({{"name", "Low"}, {"changing", "B2:B3"}, {"values", {5, "15%"}}});
+  add({{"name", "High"}, {"changing", "B3:B4"}, {"values", {"=A1", 9}}});
+  const Json r = ok(s, "data.scenarioSummary", R"({"resultCells":"D10"})");
+  EXPECT_EQ(r, Json({{"sheet", "Scenario Summary"},
+                     {"scenarios", 2},
+                     {"changingCells", 3},
+                     {"resultCells", 1}}));
+  EXPECT_EQ(doc().workbook->active_sheet, 1u);
+  const auto& sh = sheet(1);
+  const auto v = [&](const char* a1) {
+    const auto c = *cellwright_core::addr::CellRef::parse(a1);
+    return sh.value(c.row, c.col).display();
+  };
+  EXPECT_EQ(v("B2"), "Scenario Summary");
+  EXPECT_EQ(v("D3"), "Low");
+  EXPECT_EQ(v("E3"), "High");
+  EXPECT_EQ(v("B5"), "$B$2");
+  EXPECT_EQ(v("B7"), "$B$4");
+  EXPECT_EQ(v("D5"), "5");
+  EXPECT_EQ(v("D6"), "0.15");  // typed 15% is the number 0.15
+  EXPECT_EQ(v("D7"), "3");     // Low has no value for B4: the current one
+  EXPECT_EQ(v("E5"), "1");
+  EXPECT_EQ(v("E6"), "=A1");  // shown as text, never a formula
+  EXPECT_EQ(v("B8"), "Result Cells:");
+  EXPECT_EQ(v("B9"), "$D$10");
+  EXPECT_EQ(v("C9"), "321");
+  EXPECT_EQ(v("D9"), "306.5");    // 5 + 0.15·10 + 3·100
+  EXPECT_EQ(v("E9"), "#VALUE!");  // the text =A1 times 10
+  EXPECT_EQ(v("B11").substr(0, 6), "Notes:");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  EXPECT_EQ(value("D10"), 321.0);  // the document never saw the scenarios' values
+  EXPECT_EQ(ok(s, "data.scenarioSummary", "{}")["sheet"], "Scenario Summary 2");
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  EXPECT_EQ(doc().workbook->sheets.size(), 1u);
+  s.new_workbook();
+  EXPECT_EQ(fails(s, "data.scenarioSummary", "{}"), "There are no scenarios on this sheet.");
+}
+
+struct Consolidate : engine_fixture::Book {};
+
+TEST_F(Consolidate, ByPositionAndByLabels) {
+  ok(s, "home.insertSheet", R"({"name":"Sheet2"})");
+  ok(s, "range.setValues", R"({"range":"Sheet2!A1","values":[[1,2],[3,4]]})");
+  ok(s, "home.insertSheet", R"({"name":"Sheet3"})");
+  ok(s, "range.setValues", R"({"range":"Sheet3!A1","values":[[10,20],[30,40]]})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  Json r = ok(s, "data.consolidate",
+              R"({"sources":["Sheet2!A1:B2","Sheet3!A1:B2"],"destination":"Sheet1!D1"})");
+  EXPECT_EQ(r, Json({{"range", "D1:E2"}, {"rows", 2}, {"columns", 2}}));
+  EXPECT_EQ(value("D1"), 11.0);
+  EXPECT_EQ(value("E1"), 22.0);
+  EXPECT_EQ(value("D2"), 33.0);
+  EXPECT_EQ(value("E2"), 44.0);
+  r = ok(s, "data.consolidate",
+         R"({"sources":"Sheet2!A1:B2;Sheet3!A1:B2","destination":"G1","function":"Sum"})");
+  EXPECT_EQ(value("H2"), 44.0);
+
+  ok(s, "range.setValues",
+     R"({"range":"Sheet2!A5","values":[[null,"Q1","Q2"],["Apples",1,2],["Pears",3,"'5"]]})");
+  ok(s, "range.setValues",
+     R"({"range":"Sheet3!A5","values":[[null,"q2","Q3"],["apples",10,20],["Plums",30,40]]})");
+  r = ok(
+      s, "data.consolidate",
+      R"({"sources":["Sheet2!A5:C7","Sheet3!A5:C7"],"destination":"A10","topRow":true,"leftColumn":true,"function":"count"})");
+  EXPECT_EQ(r, Json({{"range", "A10:D13"}, {"rows", 3}, {"columns", 3}}));
+  EXPECT_EQ(value("B10"), "Q1");
+  EXPECT_EQ(value("C10"), "Q2");  // written as the first source writes it
+  EXPECT_EQ(value("D10"), "Q3");
+  EXPECT_EQ(value("A11"), "Apples");
+  EXPECT_EQ(value("A13"), "Plums");
+  EXPECT_EQ(value("C11"), 2.0);  // Q2 of apples in both sources
+  EXPECT_EQ(value("C12"), 1.0);  // the text 5 counts for count
+  EXPECT_TRUE(value("B13").is_null());
+  EXPECT_TRUE(value("A10").is_null());
+  ok(s, "data.consolidate",
+     R"({"sources":["Sheet2!A5:C7"],"destination":"F10","topRow":true,"leftColumn":true,"function":"countNums"})");
+  EXPECT_EQ(value("H12"), 0.0);
+  const struct {
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {R"({"sources":["A1:B2"],"function":"median"})", "unknown function `median`"},
+      {R"({"sources":[]})", "give at least one source range in `sources`"},
+      {R"({"sources":[1,2]})", "give at least one source range in `sources`"},
+      {R"({"sources":"Sheet2!A1:B2;"})", "not a range: ``"},
+      {R"({"sources":["A1:B2"],"destination":"XFD1","leftColumn":true})",
+       "The consolidated data doesn't fit below and right of the destination."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    EXPECT_NE(fails(s, "data.consolidate", c.params).find(c.error), std::string::npos);
+  }
+}
+
 }  // namespace

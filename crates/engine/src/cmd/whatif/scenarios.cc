@@ -29,13 +29,6 @@ std::string dump_json(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string trim(std::string_view s) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string active_sheet_name(const Workbook& wb) {
   const auto* s = wb.sheet(wb.active_sheet);
   return s != nullptr ? s->name : std::string();
@@ -188,8 +181,9 @@ Result scenario_list(Session& session, const Json& params) {
 Result scenario_add(Session& session, const Json& params) {
   constexpr std::string_view id = "data.scenarioAdd";
   const Json* name_v = member(params, "name");
-  const std::string name =
-      name_v != nullptr && name_v->is_string() ? trim(name_v->get_ref<const std::string&>()) : "";
+  const std::string name = name_v != nullptr && name_v->is_string()
+                               ? std::string(trim_ws(name_v->get_ref<const std::string&>()))
+                               : "";
   if (name.empty()) return bad(id, std::string("missing `name`"));
   if (scalar_count(name) > 255)
     return bad(id, std::string("the name is too long (255 characters max)"));

@@ -24,7 +24,7 @@ std::vector<CommandSpec> specs() {
           scenario_delete, kJournal | kHistory),
       row(kNone, "data.scenarioSummary", "Scenario Summary", {},
           R"~({resultCells?: "B10" or "B10:B12,D4"} inserts a "Scenario Summary" sheet: changing cells and result cells for the current values and each scenario)~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, scenario_summary, kJournal | kHistory),
       row(kNone, "data.dataTable", "Data Table…", {"Data", "Forecast", "What-If Analysis"},
           R"~({range: "D2:E10", rowInput?: "B1", columnInput?: "B2"} one-variable (values down the first column with columnInput, or across the top row with rowInput; formulas in the other edge) or two-variable (formula in the top-left corner). Computes every result by substitution and writes static values (a snapshot, not a live {=TABLE()}); ≤100,000 cells.)~",
           has_doc, data_table, kJournal | kHistory),
@@ -33,7 +33,7 @@ std::vector<CommandSpec> specs() {
           has_doc, nullptr, kJournal | kHistory),
       row(kNone, "data.consolidate", "Consolidate…", {"Data", "Data Tools"},
           R"~({sources: ["Sheet2!A1:C10", ..], destination?: "A1" (default active cell), function?: sum|count|countNums|average|max|min|product, topRow?: bool, leftColumn?: bool (consolidate by labels; else by position)})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, consolidate, kJournal | kHistory),
   };
 }
 

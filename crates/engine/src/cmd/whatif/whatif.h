@@ -23,6 +23,9 @@ namespace cellwright_engine::cmd::whatif {
 using cellwright_core::value::Value;
 using cellwright_model::workbook::Workbook;
 
+// The text without the C white space at either end.
+std::string_view trim_ws(std::string_view s);
+
 // The pieces of a text between its commas, as they stand (callers trim them).
 std::vector<std::string_view> split_commas(std::string_view text);
 
@@ -88,6 +91,8 @@ Seek seek(const std::function<double(double)>& f, std::uint32_t limit, double st
 
 Result goal_seek(Session& session, const Json& params);
 Result data_table(Session& session, const Json& params);
+Result consolidate(Session& session, const Json& params);
+Result scenario_summary(Session& session, const Json& params);
 
 // A named set of values for changing cells of one sheet.
 struct Scenario {
