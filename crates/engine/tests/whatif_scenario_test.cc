@@ -302,4 +302,103 @@ TEST_F(Consolidate, ByPositionAndByLabels) {
   }
 }
 
+struct AdvancedFilter : engine_fixture::Book {
+  void SetUp() override {
+    Book::SetUp();
+    ok(s, "range.setValues",
+       R"({"range":"A1","values":[["Region","Product","Sales"],["East","Pens",150],["West","Ink",20],["East","Paper",50],["west","Pads",300],["East","Pens",150]]})");
+  }
+  std::vector<bool> hidden() {
+    std::vector<bool> out;
+    for (std::uint32_t r = 1; r <= 5; ++r) {
+      const auto it = sheet().rows.find(r);
+      out.push_back(it != sheet().rows.end() && it->second.hidden);
+    }
+    return out;
+  }
+};
+
+TEST_F(AdvancedFilter, CriteriaRowsAreAlternativesInPlace) {
+  ok(s, "range.setValues",
+     R"({"range":"H1","values":[["Region","Sales"],["East",">100"],["West",null]]})");
+  Json r = ok(s, "data.advancedFilter", R"({"range":"A1:C6","criteria":"H1:I3"})");
+  EXPECT_EQ(r, Json({{"matched", 4}, {"hiddenRows", 1}}));
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, false, false}));
+  // Rows hidden by the earlier filter are shown again when they match.
+  r = ok(s, "data.advancedFilter", R"({"range":"A1:C6","criteria":"H1:I1"})");
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
+  ok(s, "edit.undo");
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, false, false}));
+  // A computed criterion under a blank heading moves down with the rows.
+  set("K1", "");
+  set("K2", "=C2>AVERAGE($C$2:$C$6)");
+  r = ok(s, "data.advancedFilter",
+         R"({"range":"A1:C6","criteria":"K1:K2","copyTo":"M1","unique":true})");
+  EXPECT_EQ(r, Json({{"matched", 2}, {"range", "M1:O3"}}));
+  EXPECT_EQ(value("M1"), "Region");
+  EXPECT_EQ(value("O2"), 150.0);
+  EXPECT_EQ(value("O3"), 300.0);  // the second East Pens 150 is a repeat
+  ok(s, "range.setValues", R"({"range":"H5","values":[["Regoin"],["x"]]})");
+  const struct {
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {R"({"range":"A1:C6","criteria":"H5:H6"})",
+       "The criteria label `regoin` doesn't match a column of the list."},
+      {R"({"range":"A1:C6","criteria":"H1:I3","copyTo":"B3"})",
+       "The extract range can't overlap the list range."},
+      {R"({"range":"A1:C6"})", "missing `criteria`"},
+      {R"({"range":"A1:C6","criteria":"H1:H10001"})", "the criteria range is too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    EXPECT_NE(fails(s, "data.advancedFilter", c.params).find(c.error), std::string::npos);
+  }
+}
+
+TEST_F(AdvancedFilter, NumberCriterionKeepsNumbersOnly) {
+  ok(s, "range.setValues", R"({"range":"C3","values":[[100],["'100"]]})");
+  ok(s, "range.setValues", R"({"range":"H1","values":[["Sales"],[100]]})");
+  const Json r = ok(s, "data.advancedFilter", R"({"range":"A1:C6","criteria":"H1:H2"})");
+  EXPECT_EQ(r["matched"], 1);
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, false, true, true, true}));
+}
+
+TEST(FilterCriterion, TextCriteriaTable) {
+  using cellwright_engine::cmd::whatif::text_criterion;
+  using V = cellwright_core::value::Value;
+  const struct {
+    const char* crit;
+    const char* shown;
+    V value;
+    bool holds;
+  } cases[] = {
+      {"a*", "Apple", V::text("Apple"), true},
+      {"a", "apple pie", V::text("apple pie"), true},
+      {"=a", "apple", V::text("apple"), false},
+      {"=a", "A", V::text("A"), true},
+      {"=", "", V(), true},
+      {"=", "x", V::text("x"), false},
+      {"<>", "x", V::text("x"), true},
+      {"<>", "", V(), false},
+      {">100", "200", V::text("200"), false},
+      {">100", "200", V::number(200), true},
+      {"100", "100", V::number(100), true},
+      {"100", "100x", V::text("100x"), true},
+      {"<=b", "B", V::text("B"), true},
+      {"<b", "a", V::text("a"), true},
+      {"<>5", "x", V::text("x"), true},
+      {"<>5", "5", V::number(5), false},
+      {"=p?n*", "Pens", V::text("Pens"), true},
+      {"=ü", "Ü", V::text("Ü"), true},
+      {"<>a", "A", V::text("A"), false},
+      {">", "x", V::text("x"), true},
+      {"=50%", "0.5", V::number(0.5), true},
+      {"a", "", V(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_criterion(c.crit, c.shown, c.value), c.holds) << c.crit << " on " << c.shown;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,4 @@
-// The what-if analysis rows of the command table, in table order. A row whose handler is
-// null is listed, checked and described like the others but refuses to run.
+// The what-if analysis rows of the command table, in table order.
 #include "cmd/table.h"
 #include "cmd/whatif/whatif.h"
 
@@ -30,7 +29,7 @@ std::vector<CommandSpec> specs() {
           has_doc, data_table, kJournal | kHistory),
       row(kNone, "data.advancedFilter", "Advanced…", {"Data", "Sort & Filter"},
           R"~({range? (list with headers; default current region), criteria: "H1:I3" (header row of field names; rows OR'ed, columns AND'ed; ">100", "=abc", "a*", "<>"; blank-headed formula cells are computed criteria for the first data row), copyTo?: "K1" (else filter in place by hiding rows), unique?: bool})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, advanced_filter, kJournal | kHistory),
       row(kNone, "data.consolidate", "Consolidate…", {"Data", "Data Tools"},
           R"~({sources: ["Sheet2!A1:C10", ..], destination?: "A1" (default active cell), function?: sum|count|countNums|average|max|min|product, topRow?: bool, leftColumn?: bool (consolidate by labels; else by position)})~",
           has_doc, consolidate, kJournal | kHistory),

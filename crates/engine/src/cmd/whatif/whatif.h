@@ -93,6 +93,10 @@ Result goal_seek(Session& session, const Json& params);
 Result data_table(Session& session, const Json& params);
 Result consolidate(Session& session, const Json& params);
 Result scenario_summary(Session& session, const Json& params);
+// Whether a list cell (its displayed text and value) meets a text criterion such as ">100",
+// "=abc", "a*" or "<>".
+bool text_criterion(std::string_view criterion, std::string_view shown, const Value& value);
+Result advanced_filter(Session& session, const Json& params);
 
 // A named set of values for changing cells of one sheet.
 struct Scenario {
