@@ -269,6 +269,19 @@ TEST_F(Analysis, TestsAndRegressionWorkedExamples) {
       std::string::npos);
 }
 
+TEST_F(Analysis, HundredThousandAndOneBinsAreRefused) {
+  Json rows = Json::array();
+  for (int i = 0; i < 100001; ++i) rows.push_back(Json::array({i}));
+  ok(s, "range.setValues", Json({{"range", "B1"}, {"values", rows}}).dump());
+  column("A1", {1, 2, 3});
+  EXPECT_NE(fails(s, "data.analysisToolPak",
+                  R"({"tool":"histogram","range":"A1:A3","bins":"B1:B100001"})")
+                .find("too many bins (100000 at most)"),
+            std::string::npos);
+  EXPECT_EQ(tool({{"tool", "histogram"}, {"range", "A1:A3"}, {"bins", "B1:B100000"}})["rows"],
+            100002);
+}
+
 // Every figure of the t, F, analysis-of-variance, regression and descriptive reports against
 // SciPy and NumPy, on generated data.
 TEST_F(Analysis, FiguresMatchScipy) {

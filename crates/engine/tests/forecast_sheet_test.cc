@@ -125,4 +125,19 @@ TEST_F(ForecastSheet, OptionsHindcastAndRefusals) {
             "The timeline needs at least two points a constant step apart.");
 }
 
+TEST_F(ForecastSheet, ATimelineEndingInTheYear9999CannotRunPastIt) {
+  set("A1", "Month");
+  set("B1", "Sales");
+  for (int m = 1; m <= 12; ++m) {
+    set("A" + std::to_string(m + 1), std::to_string(m) + "/1/9999");
+    set("B" + std::to_string(m + 1), std::to_string(m));
+  }
+  EXPECT_NE(fails(s, "data.forecastSheet", R"({"range":"A1:B13","periods":2})")
+                .find("the forecast runs past the last date"),
+            std::string::npos);
+  EXPECT_NE(fails(s, "data.forecastSheet", R"({"range":"A1:B13","end":"1/1/10000"})")
+                .find("`end` is not a number or a date: `1/1/10000`"),
+            std::string::npos);
+}
+
 }  // namespace
