@@ -114,7 +114,8 @@ Result advanced_filter(Session& session, const Json& params) {
   }
   auto crit = range_arg(session, params, "criteria", kFilter);
   if (failed(crit)) return err(crit);
-  const auto [crit_sheet, crit_range] = std::get<std::pair<std::size_t, RangeRef>>(crit);
+  const std::size_t crit_sheet = std::get<std::pair<std::size_t, RangeRef>>(crit).first;
+  const RangeRef crit_range = std::get<std::pair<std::size_t, RangeRef>>(crit).second;
   const std::uint64_t list_cells =
       std::uint64_t{list.end.row - list.start.row + 1} * (list.end.col - list.start.col + 1);
   if (list_cells > kMaxList) return bad(kFilter, std::string("the list range is too large"));
@@ -222,7 +223,8 @@ Result advanced_filter(Session& session, const Json& params) {
   }
   auto dest = parse_range(wb, copy_to->get_ref<const std::string&>(), kFilter);
   if (failed(dest)) return err(dest);
-  const auto [dest_sheet, dest_range] = std::get<std::pair<std::size_t, RangeRef>>(dest);
+  const std::size_t dest_sheet = std::get<std::pair<std::size_t, RangeRef>>(dest).first;
+  const RangeRef dest_range = std::get<std::pair<std::size_t, RangeRef>>(dest).second;
   const CellRef top = dest_range.start;
   const std::uint32_t height = list.end.row - list.start.row, width = list.end.col - list.start.col;
   const RangeRef block{top,

@@ -35,7 +35,8 @@ Result data_table(Session& session, const Json& params) {
   }
   if (!row_input && !column_input)
     return bad(kDataTable, std::string("give `rowInput`, `columnInput` or both"));
-  const auto [sheet, range] = std::get<std::pair<std::size_t, RangeRef>>(table);
+  const std::size_t sheet = std::get<std::pair<std::size_t, RangeRef>>(table).first;
+  const RangeRef range = std::get<std::pair<std::size_t, RangeRef>>(table).second;
   const std::uint32_t t = range.start.row, b = range.end.row;
   const std::uint32_t l = range.start.col, r = range.end.col;
   if (b <= t || r <= l)

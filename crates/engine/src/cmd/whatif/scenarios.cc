@@ -242,7 +242,8 @@ Result scenario_show(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   auto found = find_scenario(*doc->workbook, params, id);
   if (failed(found)) return err(found);
-  const auto& [list, index] = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found);
+  const auto& list = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found).first;
+  const std::size_t index = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found).second;
   const Scenario& sc = list[index];
   const auto sheet = doc->workbook->sheet_index(sc.sheet);
   if (!sheet) return bad(id, "the scenario's sheet `" + sc.sheet + "` no longer exists");
@@ -286,7 +287,8 @@ Result scenario_delete(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   auto found = find_scenario(*doc->workbook, params, id);
   if (failed(found)) return err(found);
-  auto& [list, index] = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found);
+  auto& list = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found).first;
+  const std::size_t index = std::get<std::pair<std::vector<Scenario>, std::size_t>>(found).second;
   const std::string name = list[index].name;
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
   auto r = transact(session, [&](Ctx& ctx) -> Result {
