@@ -41,6 +41,14 @@ std::string shortest(double x) {
 constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// "n" and the number's eight bytes: only numbers with identical bits are one item, and the key
+// stays short enough to need no allocation.
+void number_key(double x, std::string& key) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  key.assign(1, 'n');
+  for (int i = 0; i < 8; ++i) key.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
 bool has_date_section(std::string_view code) {
   for (const auto& s : display::parsed(code).sections()) {
     if (s.kind == cellwright_numfmt::parse::SectionKind::Date) return true;
@@ -240,7 +248,9 @@ std::pair<std::string, Item> make_item(const Workbook& wb, const Value& in, Pivo
       it.sort = x;
       it.cls = 0;
       it.folded = unicode_lower(it.label);
-      return {"n" + std::to_string(std::bit_cast<std::uint64_t>(x)), std::move(it)};
+      std::string key;
+      number_key(x, key);
+      return {std::move(key), std::move(it)};
     }
     case Kind::Text: {
       it.label = std::string(v.as_text());
@@ -271,12 +281,78 @@ std::string item_label(const Workbook& wb, const Value& value, PivotDateGroup gr
   return make_item(wb, value, group, format, 0).second.label;
 }
 
+namespace {
+
+// The group number of a date serial, or none when the value is no date of the workbook.
+std::optional<double> group_number(const Workbook& wb, double x, PivotDateGroup group) {
+  auto d = cellwright_core::date::datetime_from_serial(wb.date_system, x);
+  if (!d) return std::nullopt;
+  switch (group) {
+    case PivotDateGroup::Years:
+      return d->year;
+    case PivotDateGroup::Quarters:
+      return (d->month - 1) / 3 + 1;
+    case PivotDateGroup::Months:
+      return d->month;
+    case PivotDateGroup::Days:
+      return d->month * 100 + d->day;
+    case PivotDateGroup::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The identity of an item, written into `key`: the same text that make_item gives, made
+// without building the item, since most values of a column repeat an item already met.
+void item_key(const Workbook& wb, const Value& in, PivotDateGroup group, std::string& key) {
+  const Value& v = in.is_array() ? in.scalar() : in;
+  key.clear();
+  switch (v.kind()) {
+    case Kind::Number:
+      if (group != PivotDateGroup::None) {
+        if (auto g = group_number(wb, v.as_number(), group)) {
+          key = "g" + shortest(*g);
+          return;
+        }
+      }
+      number_key(v.as_number(), key);
+      return;
+    case Kind::Text: {
+      const std::string_view t = v.as_text();
+      key.push_back('t');
+      bool ascii = true;
+      for (char c : t) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      if (ascii) {
+        for (char c : t) key.push_back(plv_base::ascii::lower(c));
+      } else {
+        key += unicode_lower(t);
+      }
+      return;
+    }
+    case Kind::Bool:
+      key = v.as_bool() ? "lTRUE" : "lFALSE";
+      return;
+    case Kind::Error:
+      key = "e" + std::string(v.as_error().as_str());
+      return;
+    default:
+      key = "b";
+      return;
+  }
+}
+
+}  // namespace
+
 std::uint32_t FieldItems::intern(const Workbook& wb, const Value& value, PivotDateGroup group,
                                  std::string_view format, std::size_t order) {
-  auto [key, item] = make_item(wb, value, group, format, order);
-  auto [it, fresh] = index.try_emplace(std::move(key), static_cast<std::uint32_t>(items.size()));
-  if (fresh) items.push_back(std::move(item));
-  return it->second;
+  thread_local std::string key;
+  item_key(wb, value, group, key);
+  if (auto it = index.find(key); it != index.end()) return it->second;
+  auto made = make_item(wb, value, group, format, order);
+  const auto id = static_cast<std::uint32_t>(items.size());
+  index.emplace(key, id);
+  items.push_back(std::move(made.second));
+  return id;
 }
 
 int cmp_items(const Item& a, const Item& b) {

@@ -2,7 +2,7 @@
 #include "cmd/slicer/slicer.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "cellwright_engine/display.h"
 #include "cmd/data/filter.h"
@@ -10,6 +10,7 @@
 
 namespace cellwright_engine::cmd::slicer {
 
+using cellwright_core::value::Value;
 using cellwright_model::features::AnchorMode;
 using cellwright_model::features::FilterCriterion;
 using cellwright_model::features::Table;
@@ -83,10 +84,16 @@ std::vector<std::string> column_values(const Workbook& wb, std::size_t sheet_ind
   const std::uint32_t col = t->range.start.col + static_cast<std::uint32_t>(*ci);
   // One button per text under the ASCII case rule that matches labels everywhere else, so
   // every button that shows is one the filter can tell apart.
-  std::set<std::string> seen;
+  std::unordered_set<std::string> seen;
   std::vector<std::string> out;
   for (std::uint64_t r = first; r <= static_cast<std::uint64_t>(last); ++r) {
-    std::string text = display::cell_text(wb, *sheet, static_cast<std::uint32_t>(r), col);
+    const auto row = static_cast<std::uint32_t>(r);
+    // A text under the General format shows as itself: no format is looked up for it.
+    const Value* v = sheet->value_ref(row, col);
+    std::string text = v && v->is_text() && !sheet->show_formulas &&
+                               wb.styles.get(sheet->style_id(row, col)).num_fmt.is_general()
+                           ? std::string(v->as_text())
+                           : display::cell_text(wb, *sheet, row, col);
     if (text.empty()) continue;
     if (!seen.insert(plv_base::ascii::lower(text)).second) continue;
     out.push_back(std::move(text));
