@@ -215,7 +215,8 @@ Result set_selection(Session& session, std::uint32_t id,
 Result slicer_toggle(Session& session, const Json& params) {
   auto found = find_slicer(session, params);
   if (auto* e = error_of(found)) return *e;
-  const auto [pos, id] = std::get<std::pair<std::size_t, std::uint32_t>>(found);
+  const auto [pos, slicer_id] = std::get<std::pair<std::size_t, std::uint32_t>>(found);
+  const std::uint32_t id = slicer_id;  // (a lambda below cannot capture a structured binding)
   const Json* value = member(params, "value");
   if (!value || !value->is_string()) return bad("slicer.toggle", std::string("missing `value`"));
   const std::string v = value->get<std::string>();
@@ -255,7 +256,8 @@ Result slicer_select_all(Session& session, const Json& params) {
 Result slicer_delete(Session& session, const Json& params) {
   auto found = find_slicer(session, params);
   if (auto* e = error_of(found)) return *e;
-  const auto [pos, id] = std::get<std::pair<std::size_t, std::uint32_t>>(found);
+  const auto [pos, slicer_id] = std::get<std::pair<std::size_t, std::uint32_t>>(found);
+  const std::uint32_t id = slicer_id;  // (a lambda below cannot capture a structured binding)
   const Workbook& wb = *session.active_doc()->workbook;
   const auto column =
       slicer_sheet_column(*wb.sheet(wb.active_sheet), wb.sheet(wb.active_sheet)->slicers[pos]);
