@@ -3,6 +3,8 @@
 // undo and the journal, and a save and reopen of the JSON workbook.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
 #include <string>
 
 #include "cellwright_engine/display.h"
@@ -500,6 +502,16 @@ TEST_F(Pivot, RecommendedLayouts) {
   EXPECT_EQ(made["suggestion"]["index"], 0);
   EXPECT_EQ(made["anchor"], "H3");
   EXPECT_EQ(text("I4"), "100");
+}
+
+TEST_F(Pivot, AnXlsxSaveSaysItLacksThePivotTables) {
+  data();
+  report();
+  const auto path =
+      std::filesystem::temp_directory_path() / ("cw_pivot_" + std::to_string(::getpid()) + ".xlsx");
+  const Json r = ok(s, "file.saveAs", Json{{"path", path.string()}}.dump());
+  EXPECT_NE(r.dump().find("lacks 1 PivotTable"), std::string::npos) << r.dump();
+  std::filesystem::remove(path);
 }
 
 TEST_F(Pivot, JsonSaveAndReopenKeepsRecordsAndCells) {

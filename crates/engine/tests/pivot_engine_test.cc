@@ -189,7 +189,8 @@ TEST(PivotSource, RowsKindsFormatsAndRefusals) {
             "The PivotTable field name is not valid. To create a PivotTable, you must use data "
             "that is organized as a list with labeled columns.");
   // Too large is decided from the range alone, before a cell is read.
-  EXPECT_EQ(source_error(wb, "A1:J1000001"), "The source range is too large for a PivotTable.");
+  // 10,000,001 cells (909,091 rows of 11 columns) are one too many.
+  EXPECT_EQ(source_error(wb, "A1:K909091"), "The source range is too large for a PivotTable.");
   // Ten million cells are within the bound: this range fails only on its empty header cells.
   EXPECT_EQ(source_error(wb, "A1:J1000000").substr(0, 38),
             "The PivotTable field name is not valid");

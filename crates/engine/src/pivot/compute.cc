@@ -628,6 +628,7 @@ Or<Output> Engine::run() {
 
   // Counting the rows.
   std::unordered_set<Path, PathHash, PathEq> row_paths, col_paths, visible_cols;
+  std::unordered_map<Path, std::vector<std::size_t>, PathHash, PathEq> combos;
   Path rp, cp, key;
   const std::uint64_t budget_unit = std::max<std::size_t>(per_cell_, 1);
   for (std::size_t j = 0; j < src_.rows.size(); ++j) {
@@ -654,39 +655,52 @@ Or<Output> Engine::run() {
     for (std::size_t d = 0; d < cols_.size(); ++d)
       cp.push_back(col_items_[d].intern(wb_, row[cols_[d].col], cols_[d].field.date_group,
                                         cols_[d].format, j));
-    for (std::size_t r = 0; r <= rp.size(); ++r) {
-      for (std::size_t c = 0; c <= cp.size(); ++c) {
-        key.clear();
-        key.push_back(static_cast<std::uint32_t>(r));
-        key.insert(key.end(), rp.begin(), rp.begin() + static_cast<std::ptrdiff_t>(r));
-        key.insert(key.end(), cp.begin(), cp.begin() + static_cast<std::ptrdiff_t>(c));
-        auto it = cells_.find(std::span<const std::uint32_t>(key));
-        if (it == cells_.end()) {
-          it = cells_.emplace(key, accs_.size()).first;
-          accs_.resize(accs_.size() + per_cell_);
+    // Rows repeat their combination of items, so the cells a combination adds to are found
+    // once and kept; only a new combination can bring new cells, paths or columns.
+    key.assign(rp.begin(), rp.end());
+    key.insert(key.end(), cp.begin(), cp.end());
+    auto known = combos.find(std::span<const std::uint32_t>(key));
+    if (known == combos.end()) {
+      std::vector<std::size_t> offsets;
+      Path cell_key;
+      for (std::size_t r = 0; r <= rp.size(); ++r) {
+        for (std::size_t c = 0; c <= cp.size(); ++c) {
+          cell_key.clear();
+          cell_key.push_back(static_cast<std::uint32_t>(r));
+          cell_key.insert(cell_key.end(), rp.begin(), rp.begin() + static_cast<std::ptrdiff_t>(r));
+          cell_key.insert(cell_key.end(), cp.begin(), cp.begin() + static_cast<std::ptrdiff_t>(c));
+          auto it = cells_.find(std::span<const std::uint32_t>(cell_key));
+          if (it == cells_.end()) {
+            it = cells_.emplace(cell_key, accs_.size()).first;
+            accs_.resize(accs_.size() + per_cell_);
+          }
+          offsets.push_back(it->second);
         }
-        Acc* a = accs_.data() + it->second;
-        for (std::size_t k = 0; k < specs_.size(); ++k)
-          if (specs_[k].col) a[k].add(row[*specs_[k].col]);
-        for (std::size_t e = 0; e < extra_cols_.size(); ++e)
-          a[specs_.size() + e].add(row[extra_cols_[e]]);
       }
-    }
-    row_paths.insert(rp);
-    if (col_paths.insert(cp).second && !cols_.empty()) {
-      Path vis;
-      for (std::size_t d = 0; d < cp.size(); ++d) {
-        vis.push_back(cp[d]);
-        if (is_collapsed(cols_[d].field, col_items_[d].items[cp[d]].label)) break;
+      known = combos.emplace(key, std::move(offsets)).first;
+      row_paths.insert(rp);
+      if (col_paths.insert(cp).second && !cols_.empty()) {
+        Path vis;
+        for (std::size_t d = 0; d < cp.size(); ++d) {
+          vis.push_back(cp[d]);
+          if (is_collapsed(cols_[d].field, col_items_[d].items[cp[d]].label)) break;
+        }
+        visible_cols.insert(std::move(vis));
       }
-      visible_cols.insert(std::move(vis));
+      if (!cols_.empty()) {
+        const std::uint64_t n = (visible_cols.size() + (pt_.grand_totals_rows ? 1 : 0)) *
+                                std::max<std::size_t>(specs_.size(), 1);
+        if (n > kMaxOutputCols) return std::string(kNotFit);
+      }
+      if (cells_.size() * budget_unit > kMaxAccumulators) return std::string(kTooLarge);
     }
-    if (!cols_.empty()) {
-      const std::uint64_t n = (visible_cols.size() + (pt_.grand_totals_rows ? 1 : 0)) *
-                              std::max<std::size_t>(specs_.size(), 1);
-      if (n > kMaxOutputCols) return std::string(kNotFit);
+    for (const std::size_t base : known->second) {
+      Acc* a = accs_.data() + base;
+      for (std::size_t k = 0; k < specs_.size(); ++k)
+        if (specs_[k].col) a[k].add(row[*specs_[k].col]);
+      for (std::size_t e = 0; e < extra_cols_.size(); ++e)
+        a[specs_.size() + e].add(row[extra_cols_[e]]);
     }
-    if (cells_.size() * budget_unit > kMaxAccumulators) return std::string(kTooLarge);
   }
 
   // Item trees.

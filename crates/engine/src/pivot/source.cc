@@ -374,9 +374,27 @@ std::vector<std::string> distinct_labels(const Workbook& wb, const Source& src, 
   FieldItems f;
   const std::string_view format =
       column < src.formats.size() ? std::string_view(src.formats[column]) : "General";
+  // A number with the same bits, or the very same shared text, as one seen lately is an item
+  // already met: a small direct-mapped table of recent values passes such values over before
+  // a key is made for them (a value it forgets is simply interned again, which finds it).
+  constexpr std::size_t kSlots = 4096;
+  std::vector<std::uint64_t> numbers(kSlots, 0), texts(kSlots, 0);
+  auto seen = [](std::vector<std::uint64_t>& slots, std::uint64_t key) {
+    auto& slot = slots[(key * 0x9E3779B97F4A7C15ull) >> 52];
+    if (slot == key) return true;
+    slot = key;
+    return false;
+  };
   for (std::size_t j = 0; j < src.rows.size(); ++j) {
     if (column >= src.rows[j].size()) continue;
-    f.intern(wb, src.rows[j][column], group, format, j);
+    const Value& v = src.rows[j][column];
+    if (v.is_number() && group == PivotDateGroup::None) {
+      const auto bits = std::bit_cast<std::uint64_t>(v.as_number());
+      if (bits != 0 && seen(numbers, bits)) continue;
+    } else if (v.is_text()) {
+      if (seen(texts, reinterpret_cast<std::uintptr_t>(v.as_text().data()))) continue;
+    }
+    f.intern(wb, v, group, format, j);
     if (f.items.size() > kMaxDistinctItems) break;
   }
   std::vector<std::uint32_t> order(f.items.size());
