@@ -8,37 +8,19 @@ which computes and writes its output, the best of three. Run by hand:
     /usr/bin/python3 crates/engine/bench/datapilot_time.py [workdir]
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
-import uno
-from com.sun.star.beans import PropertyValue
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import office_pipe  # noqa: E402
+import uno  # noqa: E402
 from com.sun.star.table import CellAddress, CellRangeAddress
 
 ROWS = 1000000
 work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp()
-pipe = "cwdatapilot%d" % os.getpid()
-proc = subprocess.Popen(
-    ["/usr/bin/soffice", "--headless", "--invisible", "--norestore", "--nologo",
-     "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-     "--accept=pipe,name=%s;urp;" % pipe],
-    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+proc, desktop, doc = office_pipe.start(work, "cwdatapilot")
 try:
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    remote = None
-    for _ in range(600):
-        try:
-            remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            break
-        except Exception:
-            time.sleep(0.1)
-    desktop = remote.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", remote)
-    hidden = PropertyValue()
-    hidden.Name, hidden.Value = "Hidden", True
-    doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (hidden,))
     sheet = doc.Sheets.getByIndex(0)
     sheet.getCellRangeByPosition(0, 0, 4, 0).setDataArray((("Region", "City", "Year", "Sales", "Units"),))
     chunk = 50000
@@ -74,13 +56,5 @@ try:
         print("DataPilot insert %d: %.0f ms" % (n, took * 1000), flush=True)
         tables.removeByName("P%d" % n)
     print("best: %.0f ms" % (best * 1000))
-    doc.close(True)
-    try:
-        desktop.terminate()
-    except Exception:
-        pass
 finally:
-    try:
-        proc.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        proc.kill()
+    office_pipe.stop(proc, desktop, doc)

@@ -9,42 +9,17 @@ is built in a headless LibreOffice and every cell of its result area is written 
 {"filters": {field: item}, "value": number, "data": bool}: the items that select the cell
 (none for the grand total) and whether any source row reached it."""
 import json
-import os
-import subprocess
 import sys
-import time
 
+import office_pipe
 import uno
-from com.sun.star.beans import PropertyValue
 from com.sun.star.sheet import DataPilotFieldGroupInfo
 from com.sun.star.table import CellAddress, CellRangeAddress
 
 spec_path, out_path, work = sys.argv[1], sys.argv[2], sys.argv[3]
 spec = json.load(open(spec_path))
-pipe = "cwpivot%d" % os.getpid()
-proc = subprocess.Popen(
-    ["/usr/bin/soffice", "--headless", "--invisible", "--norestore", "--nologo",
-     "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-     "--accept=pipe,name=%s;urp;" % pipe],
-    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+proc, desktop, doc = office_pipe.start(work, "cwpivot")
 try:
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    remote = None
-    for _ in range(600):
-        try:
-            remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            break
-        except Exception:
-            time.sleep(0.1)
-    if remote is None:
-        raise SystemExit("LibreOffice did not answer")
-    desktop = remote.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", remote)
-    hidden = PropertyValue()
-    hidden.Name = "Hidden"
-    hidden.Value = True
-    doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (hidden,))
     sheet = doc.Sheets.getByIndex(0)
     formats = doc.NumberFormats
     date_key = formats.queryKey("YYYY-MM-DD", doc.CharLocale, False)
@@ -115,13 +90,5 @@ try:
         results.append(cells)
         tables.removeByName(name)
     json.dump(results, open(out_path, "w"))
-    doc.close(True)
-    try:
-        desktop.terminate()
-    except Exception:
-        pass
 finally:
-    try:
-        proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
+    office_pipe.stop(proc, desktop, doc)
