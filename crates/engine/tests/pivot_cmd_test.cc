@@ -183,6 +183,36 @@ TEST_F(Pivot, ReadOnlyRowsLeaveNoJournalOrUndo) {
   EXPECT_EQ(ok(s, "pivot.list").size(), 1u);
 }
 
+TEST_F(Pivot, DescriptionAndFieldListEdgeCases) {
+  data();
+  report(R"(,"filters":["Units"])");
+  ok(s, "pivot.filter", R"({"field":"REGION","selected":["East"]})");
+  ok(s, "pivot.layout", R"({"subtotals":"bottom"})");
+  Json d = ok(s, "pivot.fields");
+  EXPECT_EQ(d["subtotals"], "bottom");
+  EXPECT_EQ(d["filters"][0]["report"], true);
+  EXPECT_EQ(d["filters"][1],
+            Json::parse(R"({"field":"Region","selected":["East"],"report":false})"));
+  EXPECT_EQ(d["values"][0]["numberFormat"], nullptr);
+  ok(s, "pivot.layout", R"({"subtotals":false})");
+  EXPECT_EQ(ok(s, "pivot.fields")["subtotals"], "none");
+
+  // Calculated fields are found trimmed but never through quotes.
+  ok(s, "pivot.calculatedField", R"({"name":"Bonus","formula":"Sales*2","values":false})");
+  EXPECT_EQ(ok(s, "pivot.addField", R"({"field":" bonus","area":"values"})")["field"], "Bonus");
+  EXPECT_EQ(fails(s, "pivot.addField", R"({"field":"'Bonus'","area":"values"})"),
+            "invalid parameters for `pivot.addField`: no field `'Bonus'` in the source data");
+
+  // A source that lost its header still answers, with the reader's message and only the
+  // calculated fields.
+  set("A1", "");
+  d = ok(s, "pivot.fields");
+  EXPECT_EQ(d["error"].get<std::string>().substr(0, 38), "The PivotTable field name is not valid");
+  ASSERT_EQ(d["fields"].size(), 1u);
+  EXPECT_EQ(d["fields"][0]["calculated"], true);
+  EXPECT_FALSE(d.contains("records"));
+}
+
 TEST_F(Pivot, AreaCommands) {
   data();
   report();
