@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,9 +58,32 @@ inline constexpr std::string_view kNoSuchPivot = "There's no such PivotTable.";
 // ---------------------------------------------------------------------------------------
 // Source and items
 
+// The data rows of a source, one value per field each, kept in one block: a source of a
+// million rows is then one allocation, not a million.
+class SourceRows {
+ public:
+  SourceRows() = default;
+  explicit SourceRows(std::size_t width) : width_(width) {}
+  std::size_t size() const { return width_ == 0 ? 0 : cells_.size() / width_; }
+  bool empty() const { return size() == 0; }
+  std::span<const Value> operator[](std::size_t row) const {
+    return {cells_.data() + row * width_, width_};
+  }
+  // Appends a row of exactly `width` values.
+  void push_back(std::vector<Value> row) {
+    for (auto& v : row) cells_.push_back(std::move(v));
+  }
+  std::vector<Value>& cells() { return cells_; }
+  std::size_t width() const { return width_; }
+
+ private:
+  std::size_t width_ = 0;
+  std::vector<Value> cells_;
+};
+
 struct Source {
   std::vector<std::string> names;
-  std::vector<std::vector<Value>> rows;
+  SourceRows rows;
   std::vector<bool> numeric;
   std::vector<bool> dates;
   std::vector<std::string> formats;

@@ -172,9 +172,14 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
   }
 
   std::vector<bool> has_value(ncols, false), non_numeric(ncols, false);
+  src.rows = SourceRows(ncols);
+  auto& cells = src.rows.cells();
+  // Room for the rows a sheet usually has; a range far past its cells grows as rows come.
+  if (range.end.row > r0)
+    cells.reserve(
+        std::min<std::size_t>((std::size_t{range.end.row} - r0) * ncols, std::size_t{1} << 20));
   for (std::uint32_t r = r0 + 1; r <= range.end.row && r0 < range.end.row; ++r) {
-    std::vector<Value> row;
-    row.reserve(ncols);
+    const std::size_t start = cells.size();
     bool any = false;
     for (std::size_t k = 0; k < ncols; ++k) {
       Value v = sheet.value(r, c0 + static_cast<std::uint32_t>(k));
@@ -184,9 +189,10 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
         has_value[k] = true;
         if (!v.is_number()) non_numeric[k] = true;
       }
-      row.push_back(std::move(v));
+      cells.push_back(std::move(v));
     }
-    if (any) src.rows.push_back(std::move(row));
+    // A row of blanks is no row of the source.
+    if (!any) cells.resize(start);
     if (r == range.end.row) break;
   }
   for (std::size_t k = 0; k < ncols; ++k) {
