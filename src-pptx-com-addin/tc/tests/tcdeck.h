@@ -4,6 +4,7 @@
 // XML stream), the chart's native graphic frame with its chart part, and the
 // tagged text shapes. `TcData` writes the data stream's XML object by object.
 
+#include <optional>
 #include <string>
 #include <vector>
 
