@@ -278,3 +278,20 @@ TEST(PackageTheme, ColoursAliasesAndMinorFont) {
 }
 
 }  // namespace package_test
+
+namespace package_test {
+
+TEST(PackageShapes, TenThousandShapesAreListedAndSearched) {
+  std::string shapes;
+  for (int i = 0; i < 10000; ++i)
+    shapes += tc_deck::text_shape(i + 2, "s" + std::to_string(i), "t");
+  tc_deck::Deck deck;
+  const std::string bytes = deck.zip({{shapes, {}}});
+  const Opened pkg = package_of(bytes);
+  auto r = pkg->shapes("ppt/slides/slide1.xml");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->size(), 10000u);
+  EXPECT_EQ(r->back().name, "s9999");
+}
+
+}  // namespace package_test
