@@ -39,6 +39,7 @@ struct Tc {
   std::optional<std::string> hover, down;
   bool held = false;
   bool on_slide = false;
+  bool missed = false;  // the last left press on the slide hit no part of the button
   std::optional<TcPlaced> placed;
 };
 Tc& tc() {
@@ -151,8 +152,27 @@ std::vector<std::pair<std::string, Rect>> tc_window_boxes() {
   return out;
 }
 
+namespace {
+
+// A press beside the offer may have selected the other add-in's chart or
+// left it: once the press is over the VBA describes the slide again
+// (operation 2), unless a chart of ours took the selection meanwhile.
+void reload_after_press(bool was_held) {
+  platform::timer_after(120, [was_held] {
+    if (!was_held && !state().id.empty()) return;
+    if (has_callback()) (void)call_vba(2, 0);
+  });
+}
+
+}  // namespace
+
 bool tc_pointer(const plvmac_event& e) {
   Tc& t = tc();
+  const bool offered = t.on_slide || !t.ops.empty();
+  if (offered && e.type == PLVMAC_LEFT_DOWN) t.missed = !tc_part(e.x, e.y);
+  if (offered && e.type == PLVMAC_LEFT_UP && !t.down &&
+      (t.held || (t.on_slide && t.missed && state().id.empty())))
+    reload_after_press(t.held);
   if (t.ops.empty()) return false;
   if (e.type == PLVMAC_LEFT_DOWN) {
     tip_for(std::nullopt, "", e.x, e.y);
