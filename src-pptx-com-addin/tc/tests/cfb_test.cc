@@ -99,6 +99,20 @@ TEST(CfbOpen, DeclaredFatCountCutsTheList) {
   EXPECT_EQ(read(file.bytes), "!damaged FAT");
 }
 
+TEST(CfbOpen, ALoopingDifatListsNoSectorTwice) {
+  // One more sector, a DIFAT sector listing FAT sector 0 again and again and
+  // pointing at itself, with a FAT count of four billion: read to its end it
+  // would list eight million FAT sectors and a table of four gigabytes.
+  auto file = cfb_of({{"think-cellXML", "<root/>"}});
+  const auto difat = static_cast<std::uint32_t>(file.bytes.size() / 512 - 1);
+  std::string sector(512, '\0');
+  put32(sector, 508, difat);
+  file.bytes += sector;
+  put32(file.bytes, 68, difat);
+  put32(file.bytes, 44, 0xFFFFFFFF);
+  EXPECT_EQ(read(file.bytes), "<root/>");
+}
+
 TEST(CfbStream, ALoopInLargeSectorsEndsAfterOnePass) {
   // 64 KiB sectors, a 1 GiB size claim and a chain that points back to its
   // start: the loop is seen on the first repeat, with the read bounded by the

@@ -107,8 +107,14 @@ plv_base::Result<Cfb, std::string> Cfb::open(std::string_view bytes) {
   if (n < 72) return plv_base::fail(std::string("truncated compound file header"));
   const std::size_t sector = std::size_t{1} << c.sector_shift_;
   std::uint32_t difat = le32(bytes, 68);
+  // A DIFAT chain that comes back to a sector it read has nothing new to list.
+  std::vector<bool> difat_seen(n / sector + 1, false);
   if (valid_sector(difat)) {
     for (std::size_t followed = 0;; ++followed) {
+      if (difat < difat_seen.size()) {
+        if (difat_seen[difat]) break;
+        difat_seen[difat] = true;
+      }
       const auto at = sector_at(difat, c.sector_shift_, n);
       if (!at) return plv_base::fail(std::string("damaged DIFAT"));
       for (std::size_t i = 0; i + 1 < sector / 4; ++i) {
@@ -124,11 +130,16 @@ plv_base::Result<Cfb, std::string> Cfb::open(std::string_view bytes) {
   }
   const std::uint32_t declared = le32(bytes, 44);
   if (fat_sectors.size() > declared) fat_sectors.resize(declared);
+  // Only sectors inside the file are ever looked up (a chain to one outside
+  // stops before), so the table need not grow past one entry a sector of the
+  // file: a damaged list naming one sector a million times costs no more.
+  const std::size_t sectors_in_file = n / sector + 1;
   for (std::uint32_t s : fat_sectors) {
     const auto at = sector_at(s, c.sector_shift_, n);
     if (!at) return plv_base::fail(std::string("damaged FAT"));
     const std::size_t end = std::min(n, *at + sector);
-    for (std::size_t p = *at; p + 4 <= end; p += 4) c.fat_.push_back(le32(bytes, p));
+    for (std::size_t p = *at; p + 4 <= end && c.fat_.size() < sectors_in_file; p += 4)
+      c.fat_.push_back(le32(bytes, p));
   }
 
   PLV_TRY(dir, c.chain_bytes(le32(bytes, 48), std::nullopt));
