@@ -1,9 +1,15 @@
 // The chart, arrange, window, script and theme rows of the command table, in table order. A row
 // whose handler is null is listed, checked and described like the others but refuses to run.
+#include "cmd/extra/extra.h"
 #include "cmd/table.h"
 #include "cmd/view/view.h"
 
 namespace cellwright_engine::cmd::extra {
+
+namespace {
+Result bring_forward(Session& s, const Json& p) { return arrange(s, p, true); }
+Result send_backward(Session& s, const Json& p) { return arrange(s, p, false); }
+}  // namespace
 
 std::vector<CommandSpec> specs() {
   return {
@@ -26,27 +32,27 @@ std::vector<CommandSpec> specs() {
       row(kNone, "chart.formatSelection", "Format Selection", {"Format", "Current Selection"},
           R"~({chart?, series?: index, color?: hex})~", has_doc, nullptr, kJournal | kHistory),
       row(kNone, "chart.shapeFill", "Shape Fill", {"Format", "Shape Styles"},
-          R"~({chart? | kind: shape, id?, series?, color: hex})~", has_doc, nullptr,
+          R"~({chart? | kind: shape, id?, series?, color: hex})~", has_doc, shape_fill,
           kJournal | kHistory),
       row(kNone, "chart.shapeOutline", "Shape Outline", {"Format", "Shape Styles"},
-          R"~({kind: shape, id?, color: hex})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({kind: shape, id?, color: hex})~", has_doc, shape_outline, kJournal | kHistory),
       row(kNone, "arrange.bringForward", "Bring Forward", {"Page Layout", "Arrange"},
-          R"~({kind: chart|image|shape, id, toFront?: bool})~", has_doc, nullptr,
+          R"~({kind: chart|image|shape, id, toFront?: bool})~", has_doc, bring_forward,
           kJournal | kHistory),
       row(kNone, "arrange.sendBackward", "Send Backward", {"Page Layout", "Arrange"},
-          R"~({kind: chart|image|shape, id, toBack?: bool})~", has_doc, nullptr,
+          R"~({kind: chart|image|shape, id, toBack?: bool})~", has_doc, send_backward,
           kJournal | kHistory),
       row(kNone, "arrange.selectionPane", "Selection Pane", {"Page Layout", "Arrange"},
-          R"~({} → objects on the sheet in stacking order)~", has_doc, nullptr, 0),
+          R"~({} → objects on the sheet in stacking order)~", has_doc, selection_pane, 0),
       row(kNone, "arrange.align", "Align", {"Page Layout", "Arrange"},
           R"~({kind: chart|image|shape, ids: [..], align: left|center|right|top|middle|bottom})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, align, kJournal | kHistory),
       row(kNone, "arrange.group", "Group", {"Page Layout", "Arrange"},
           R"~({kind, ids} (moves objects together: aligns their anchors to the first))~", has_doc,
-          nullptr, kJournal | kHistory),
+          group, kJournal | kHistory),
       row(kNone, "arrange.rotate", "Rotate", {"Page Layout", "Arrange"},
           R"~({kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90° turns))~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, rotate, kJournal | kHistory),
       row(kNone, "view.normal", "Normal", {"View", "Workbook Views"},
           R"~({sheet?} → {view} (per sheet, saved with the file))~", has_doc, &view_normal,
           kJournal),
@@ -78,7 +84,7 @@ std::vector<CommandSpec> specs() {
       row(kNone, "view.macros", "Macros", {"View", "Macros"}, R"~({} → scripts)~", has_doc, nullptr,
           0),
       row(kNone, "table.resize", "Resize Table", {"Table Design", "Properties"},
-          R"~({table?, range: "A1:F20"})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({table?, range: "A1:F20"})~", has_doc, table_resize, kJournal | kHistory),
       row(kNone, "table.removeDuplicates", "Remove Duplicates", {"Table Design", "Tools"},
           R"~({table?, columns?})~", has_doc, nullptr, kJournal | kHistory),
       row(kNone, "data.fromTextCsv", "From Text/CSV", {"Data", "Get & Transform Data"},
@@ -115,7 +121,7 @@ std::vector<CommandSpec> specs() {
           R"~({name} (chart effects preset; stored with the theme name))~", has_doc, nullptr,
           kJournal | kHistory),
       row(kNone, "pageLayout.background", "Background", {"Page Layout", "Page Setup"},
-          R"~({path? | clear?: bool} (sheet background picture))~", has_doc, nullptr,
+          R"~({path? | clear?: bool} (sheet background picture))~", has_doc, background,
           kJournal | kHistory),
       row(kNone, "home.drawBorder", "Draw Border", {"Home", "Font"},
           R"~({range, edge: top|bottom|left|right|grid, style?, color?})~", has_doc, nullptr,
@@ -124,7 +130,7 @@ std::vector<CommandSpec> specs() {
           R"~({name, fromCell?: "A1" (default: active cell)})~", has_doc, nullptr,
           kJournal | kHistory),
       row(kNone, "home.addIns", "Add-ins", {"Home", "Add-ins"},
-          R"~({} → Spreadsheet editor extends through MCP and scripts instead of add-ins)~", always,
+          R"~({} → Cellwright extends through MCP and scripts instead of add-ins)~", always,
           nullptr, 0),
       row(kNone, "formulas.recentlyUsed", "Recently Used", {"Formulas", "Function Library"},
           R"~({} → recently used functions in this workbook)~", has_doc, nullptr, 0),
