@@ -21,13 +21,6 @@ namespace {
 constexpr std::uint32_t kSheetRows = 1048576;
 constexpr std::uint32_t kSheetCols = 16384;
 
-std::string_view shape_kind_name(ShapeKind k) {
-  static constexpr std::string_view kNames[] = {
-      "Rectangle", "RoundedRectangle", "Ellipse", "Triangle", "Line",
-      "Arrow",     "TextBox",          "Icon",    "Ink"};
-  return kNames[static_cast<std::size_t>(k)];
-}
-
 std::size_t active_sheet_of(const Session& session) {
   return session.active_doc()->workbook->active_sheet;
 }
@@ -105,11 +98,12 @@ Result selection_pane(Session& session, const Json&) {
   if (sheet == nullptr) return EngineError::no_workbook();
   Json out = Json::array();
   for (const auto& s : sheet->shapes)
-    out.push_back({{"kind", "shape"},
-                   {"id", s.id},
-                   {"name", std::string(shape_kind_name(s.kind)) + " " + std::to_string(s.id)},
-                   {"at", s.anchor.cell.a1()},
-                   {"anchorMode", insert::anchor_mode_name(s.anchor.mode)}});
+    out.push_back(
+        {{"kind", "shape"},
+         {"id", s.id},
+         {"name", std::string(insert::shape_kind_name(s.kind)) + " " + std::to_string(s.id)},
+         {"at", s.anchor.cell.a1()},
+         {"anchorMode", insert::anchor_mode_name(s.anchor.mode)}});
   for (const auto& p : sheet->images)
     out.push_back({{"kind", "image"},
                    {"id", p.id},

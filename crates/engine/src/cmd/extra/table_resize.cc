@@ -1,8 +1,10 @@
 // Resizing a table keeps every column whose header survives, with its totals settings; the
 // header synchronisation after the edit reconciles names that now clash.
 
+#include "cellwright_formula/printer.h"
 #include "cmd/extra/extra.h"
 #include "cmd/frame.h"
+#include "cmd/insert/insert.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::extra {
@@ -59,6 +61,23 @@ Result table_resize(Session& session, const Json& params) {
     ctx.full_recalc = true;
     return Json();
   });
+}
+
+// Remove Duplicates of the Table Design tab: the data tool over the table's range with its
+// header row, unless the caller names a range itself.
+Result table_remove_duplicates(Session& session, const Json& params) {
+  Json p = params.is_object() ? params : Json::object();
+  if (!p.contains("range")) {
+    auto pos_r = insert::find_table(session, params);
+    if (auto* e = error_of(pos_r)) return *e;
+    const auto [si, ti] = std::get<insert::TablePos>(pos_r);
+    const auto& wb = *session.active_doc()->workbook;
+    const auto& t = wb.sheet(si)->tables[ti];
+    p["range"] = cellwright_formula::printer::quote_sheet(wb.sheet(si)->name) + "!" + t.range.a1();
+    if (!p.contains("header")) p["header"] = t.header_row;
+    p.erase("table");
+  }
+  return execute(session, "data.removeDuplicates", std::move(p));
 }
 
 }  // namespace cellwright_engine::cmd::extra

@@ -37,6 +37,8 @@ Result clear_cf(Session& session, const Json& params);
 Result manage_cf(Session& session, const Json& params);
 
 // ---- shapes, icons and text boxes
+// The kind's name as files, listings and results write it ("Rectangle", "TextBox", ...).
+std::string_view shape_kind_name(cellwright_model::features::ShapeKind kind);
 Result insert_shape(Session& session, const Json& params);
 Result insert_text_box(Session& session, const Json& params);
 Result insert_icon(Session& session, const Json& params);

@@ -27,14 +27,16 @@ Anchor* anchor_in(Sheet& sheet, std::string_view kind, std::uint32_t id) {
   return nullptr;
 }
 
-
 }  // namespace
 
 std::string_view anchor_mode_name(AnchorMode m) {
   switch (m) {
-    case AnchorMode::MoveOnly: return "moveOnly";
-    case AnchorMode::Absolute: return "absolute";
-    default: return "moveAndSize";
+    case AnchorMode::MoveOnly:
+      return "moveOnly";
+    case AnchorMode::Absolute:
+      return "absolute";
+    default:
+      return "moveAndSize";
   }
 }
 

@@ -54,6 +54,13 @@ Result append_shape(Session& session, Shape shape) {
 
 }  // namespace
 
+std::string_view shape_kind_name(ShapeKind kind) {
+  static constexpr std::string_view kNames[] = {
+      "Rectangle", "RoundedRectangle", "Ellipse", "Triangle", "Line",
+      "Arrow",     "TextBox",          "Icon",    "Ink"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
 Result insert_shape(Session& session, const Json& params) {
   auto doc_r = active(session);
   if (auto* e = error_of(doc_r)) return *e;
