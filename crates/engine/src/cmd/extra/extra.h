@@ -66,6 +66,12 @@ Result add_ins(Session& session, const Json& params);
 Result function_category(Session& session, std::string_view category);
 Result more_functions(Session& session, const Json& params);
 
+// ---- data import
+inline constexpr std::size_t kMaxImportBytes = std::size_t{512} << 20;
+Result from_csv(Session& session, const Json& params);
+Result from_table_range(Session& session, const Json& params);
+Result queries(Session& session, const Json& params);
+
 // ---- windows and views
 Result custom_views(Session& session, const Json& params);
 Result split(Session& session, const Json& params);
