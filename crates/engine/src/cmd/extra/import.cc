@@ -46,9 +46,18 @@ std::uint64_t count_records(std::string_view text) {
   return n + (open ? 1 : 0);
 }
 
-Json cell_json(const cellwright_core::value::Value& v) {
+// A number the reader recognised with a format of its own (a date, a percentage, a currency)
+// goes on as its text, so that the values command recognises it again with the same format
+// instead of leaving a bare serial number.
+Json cell_json(const Workbook& wb, const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
+  const auto v = sheet.value(r, c);
   if (v.is_empty()) return nullptr;
-  if (v.is_number()) return std::isfinite(v.as_number()) ? Json(v.as_number()) : Json();
+  if (v.is_number()) {
+    if (!std::isfinite(v.as_number())) return nullptr;
+    if (wb.styles.get(sheet.style_id(r, c)).num_fmt.text() != "General")
+      return display::cell_text(wb, sheet, r, c);
+    return v.as_number();
+  }
   if (v.is_bool()) return v.as_bool();
   return v.display();
 }
@@ -117,7 +126,7 @@ Or<Json> rows_from_text(std::span<const std::uint8_t> bytes, std::string_view te
   for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
     Json row = Json::array();
     for (std::uint32_t c = used->start.col; c <= used->end.col; ++c)
-      row.push_back(cell_json(sheet.value(r, c)));
+      row.push_back(cell_json(wb, sheet, r, c));
     rows.push_back(std::move(row));
   }
   return rows;
