@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "cellwright_model/line_index.h"
 #include "cmd/draw/draw.h"
@@ -31,10 +30,11 @@ void tool_switch(Session& session, const Json& params, std::string_view tool) {
 
 float clamp_width(double w) { return static_cast<float>(std::clamp(w, 0.5, 40.0)); }
 
-std::string one_decimal(double v) {
+// One digit after the point, as "%.1f" writes it, without the cost of printf per point.
+void append_one_decimal(std::string& out, double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  out.append(buf, r.ptr);
 }
 
 }  // namespace
@@ -116,9 +116,9 @@ Result stroke(Session& session, const Json& params) {
   text.reserve(points.size() * 12);
   for (const auto& [x, y] : points) {
     if (!text.empty()) text += ';';
-    text += one_decimal(x - min_x);
+    append_one_decimal(text, x - min_x);
     text += ',';
-    text += one_decimal(y - min_y);
+    append_one_decimal(text, y - min_y);
   }
   ink.text = std::move(text);
   const auto red = static_cast<std::uint32_t>(std::min(std::round(width), 255.0));
