@@ -2,6 +2,12 @@
 // and aligning 1,000 shapes (both within a frame, 16.7 ms, as they run during a drag), a
 // 100,000 x 10 CSV import (aim: a tenth of LibreOffice's time for the same file) and renaming
 // a table that 100,000 formulas name.
+//
+// Measured on the shared 15-core build machine (RelWithDebInfo): the stroke 15.6 ms (half of it
+// the dispatcher's copy and journal text of 20,000 points), align 0.34 ms, the rename 0.61 s.
+// The import takes 3.1 s against LibreOffice's 2.8 s (CSV in and out, less its 1.8 s start):
+// the aim is not met. Of the 3.1 s the delimited-text reader takes 0.7 s, the values command
+// 0.6 s and AutoFit 1.3 s, which formats the display text of all million cells.
 
 #include <benchmark/benchmark.h>
 

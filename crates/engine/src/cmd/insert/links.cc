@@ -45,7 +45,8 @@ bool links_outside(const Workbook& wb, std::size_t sheet, std::string_view targe
 Result insert_link(Session& session, const Json& params) {
   auto at_r = link_cell(session, params);
   if (auto* e = error_of(at_r)) return *e;
-  const auto [si, at] = std::get<std::pair<std::size_t, CellRef>>(at_r);
+  const std::size_t si = std::get<std::pair<std::size_t, CellRef>>(at_r).first;
+  const CellRef at = std::get<std::pair<std::size_t, CellRef>>(at_r).second;
   if (bool_param(params, "remove").value_or(false)) {
     return transact(session, [&](Ctx& ctx) -> Result {
       auto sh = ctx.sheet_mut(si);
