@@ -269,7 +269,8 @@ TEST(ChartCircular, PieSlicesAndLabels) {
   EXPECT_TRUE(all<Prim::Arc>(draw(c, d)).empty());
   c.kind = ChartKind::Doughnut;
   d.series[0].values = {1, 1};
-  const auto ring = all<Prim::Arc>(draw(c, d));
+  const auto doughnut = draw(c, d);
+  const auto ring = all<Prim::Arc>(doughnut);
   EXPECT_NEAR(ring[0]->r_inner / ring[0]->r_outer, 0.5, 1e-5);
 }
 

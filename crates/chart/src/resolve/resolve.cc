@@ -66,11 +66,28 @@ std::vector<Value> read_cells(const Workbook& wb, std::size_t sheet, const Range
   if (!s) return out;
   const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
   const std::uint64_t count = std::min<std::uint64_t>(r.cell_count(), cap);
-  out.reserve(static_cast<std::size_t>(count));
-  for (std::uint64_t k = 0; k < count; ++k) {
-    const auto row = static_cast<std::uint32_t>(r.start.row + k / w);
-    const auto col = static_cast<std::uint32_t>(r.start.col + k % w);
-    out.push_back(s->value(row, col));
+  if (count == 0) return out;
+  out.resize(static_cast<std::size_t>(count));
+  // Only the rows the cap reaches are visited; a cell's place is its offset in row order.
+  const std::uint32_t last_row =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
+  auto place = [&](cellwright_core::addr::CellRef at) -> std::optional<std::size_t> {
+    if (at.row < r.start.row || at.row > last_row || at.col < r.start.col || at.col > r.end.col)
+      return std::nullopt;
+    const std::uint64_t k = (std::uint64_t{at.row} - r.start.row) * w + (at.col - r.start.col);
+    if (k >= count) return std::nullopt;
+    return static_cast<std::size_t>(k);
+  };
+  // Spilled values first; a stored cell that shows its own value takes the place over, as
+  // Sheet::value has it.
+  for (auto it = s->spill_values.lower_bound({r.start.row, 0});
+       it != s->spill_values.end() && it->first.row <= last_row; ++it) {
+    if (const auto k = place(it->first)) out[*k] = it->second;
+  }
+  for (const auto& pc :
+       s->cells.iter_range(RangeRef({r.start.row, r.start.col}, {last_row, r.end.col}))) {
+    if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
+    if (const auto k = place(pc.pos)) out[*k] = pc.cell.value;
   }
   return out;
 }
@@ -127,7 +144,12 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
   }
   if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
     auto cells = read_cells(ev.workbook(), ref->first, ref->second, cap - out.size());
-    std::move(cells.begin(), cells.end(), std::back_inserter(out));
+    if (out.empty()) {
+      out = std::move(cells);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(cells.begin()),
+                 std::make_move_iterator(cells.end()));
+    }
     return;
   }
   append_result(out, ev.evaluate(sheet, text), cap);
