@@ -196,6 +196,9 @@ struct SparkValues {
   void keep_for(const void* sheet, std::uint64_t doc, std::uint64_t revision);
   const std::vector<std::optional<double>>& of(const Workbook& wb, std::size_t sheet_index,
                                                const Sheet& sheet, std::size_t index);
+  // Evaluates those of the listed sparklines not kept yet, together.
+  void prepare(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet,
+               const std::vector<std::size_t>& indexes);
 };
 
 void paint_quadrant(Canvas& canvas, const Geo& geo, const Workbook& wb, std::size_t sheet_index,

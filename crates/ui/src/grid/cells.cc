@@ -278,6 +278,18 @@ const std::vector<std::optional<double>>& SparkValues::of(const Workbook& wb,
   return values.emplace(index, std::move(out)).first->second;
 }
 
+void SparkValues::prepare(const Workbook& wb, std::size_t sheet_index, const Sheet& s,
+                          const std::vector<std::size_t>& indexes) {
+  const bool missing =
+      std::any_of(indexes.begin(), indexes.end(), [&](std::size_t i) { return !values.count(i); });
+  if (!missing) return;
+  if (!evaluator) evaluator = std::make_shared<cellwright_calc::recalc::OneOff>();
+  // All of them in one hand-over to the evaluation thread rather than one each.
+  evaluator->batch([&] {
+    for (std::size_t i : indexes) of(wb, sheet_index, s, i);
+  });
+}
+
 void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
                     const Sheet& sheet, const Pane& p, cellwright_engine::cf::CfCache& cf,
                     const theme::Tokens& tokens, bool spanish, SparkValues* sparks) {
@@ -413,10 +425,16 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   // scaled to the screen.
   SparkValues own;
   SparkValues& spark = sparks ? *sparks : own;
+  std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < sheet.sparklines.size(); ++i) {
+    const auto& cell = sheet.sparklines[i].cell;
+    if (cell.row >= p.r0 && cell.row <= p.r1 && cell.col >= p.c0 && cell.col <= p.c1)
+      shown.push_back(i);
+  }
+  spark.prepare(wb, sheet_index, sheet, shown);
+  for (const std::size_t i : shown) {
     const auto& sp = sheet.sparklines[i];
     const std::uint32_t r = sp.cell.row, c = sp.cell.col;
-    if (r < p.r0 || r > p.r1 || c < p.c0 || c > p.c1) continue;
     const tk::Rect rect = geo.cell_rect(sheet, r, c);
     const float w = rect.width() / s - 6, h = rect.height() / s - 6;
     if (!(w >= 1 && h >= 1)) continue;
