@@ -332,6 +332,23 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   return snap.dump(-1, ' ', false, kLenient);
 }
 
+std::string controls(const SheetApp& app, const tk::Context& ctx) {
+  // The buttons the last frame told assistive technology about, so a script finds a control
+  // by its name and clicks it where it is drawn, as a screen reader's user would.
+  json list = json::array();
+  for (const auto& n : ctx.last_frame_access_nodes()) {
+    if (n.role != tk::AccessNode::Role::Button) continue;
+    list.push_back({{"label", n.label},
+                    {"rect",
+                     {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
+                      finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}});
+  }
+  json out = json::object();
+  out["controls"] = std::move(list);
+  out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
+  return out.dump(-1, ' ', false, kLenient);
+}
+
 Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
                std::string_view params_json) {
   const json p = parse(params_json);
@@ -496,6 +513,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     return answer(answer_nothing());
   }
   if (method == "ui.inspect") return answer(ok(inspect(app, ctx)));
+  if (method == "ui.controls") return answer(ok(controls(app, ctx)));
   if (method == "ui.screenshot") return Deferred{text_param(p, "path")};
   if (method == "ui.click") {
     const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
@@ -540,7 +558,8 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     const tk::Modifiers m = tk_mods(modifiers(params_json));
     // "repeat": n adds n presses of the keyboard's auto-repeat before the key is let go.
     std::vector<tk::Event> batch{tk::Event::key_down(*key, m)};
-    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64); ++i) {
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64);
+         ++i) {
       tk::Event again = tk::Event::key_down(*key, m);
       again.repeat = true;
       batch.push_back(tk::Event::key_up(*key, m));
