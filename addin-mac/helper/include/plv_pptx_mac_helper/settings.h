@@ -1,6 +1,7 @@
 // The add-in's stored switches: a small JSON object in "pptx-mac-addin.json"
-// in the state folder. The add-in's on/off switch ("enabled") and the offer
-// to convert another add-in's charts ("suggest_tc_convert") are written
+// in the state folder (`connect_ai::state_dir`), which is also the add-in's
+// folder, so the overlay's card and the sign-in read the same file. The add-in's on/off switch
+// ("enabled") and the offer to convert another add-in's charts ("suggest_tc_convert") are written
 // here; every other member ("backend", "toolbar_layout" …) is kept as it is.
 #pragma once
 
@@ -31,9 +32,9 @@ bool read_bool(const std::optional<std::string>& text, std::string_view key);
 // A file that exists but cannot be read as a JSON object is refused and
 // kept: writing over it would lose what it held.
 plv_base::Status save_bool(const std::filesystem::path& path, std::string_view key, bool value);
-// save_bool on the state file, when the folder is known; a failure is
-// reported on standard error as "settings: {}".
-void store(std::string_view key, bool value);
+// save_bool on the state file; a failure is reported on standard error as
+// "settings: {}". False when the folder is not known or the write failed.
+bool store(std::string_view key, bool value);
 
 // The add-in's on/off switch: read from the file once per process, then
 // held in the process-wide flag.
@@ -41,9 +42,9 @@ bool enabled();
 void set_enabled(bool on);
 
 // Whether the convert button is offered on another add-in's chart (read
-// from the file every time).
+// from the file every time), and its store (false when it could not be kept).
 bool suggest();
-void set_suggest(bool on);
+bool set_suggest(bool on);
 
 // A row of the Settings window's General section.
 struct Row {

@@ -91,11 +91,14 @@ plv_base::Status save_bool(const std::filesystem::path& path, std::string_view k
   return plv_base::atomic_file::write(path.string(), plv_json::dump_pretty(base));
 }
 
-void store(std::string_view key, bool value) {
+bool store(std::string_view key, bool value) {
   auto path = file();
-  if (!path) return;
-  if (auto saved = save_bool(*path, key, value); !saved)
+  if (!path) return false;
+  if (auto saved = save_bool(*path, key, value); !saved) {
     std::cerr << "settings: " << saved.error() << "\n";
+    return false;
+  }
+  return true;
 }
 
 bool enabled() {
@@ -107,7 +110,7 @@ void set_enabled(bool on) {
   load_enabled();
   plv_pptx_ui::enabled::set(on);
   std::cerr << "ribbon switch: " << plv_pptx_ui::enabled::label("Plotvane", on) << "\n";
-  store(kEnabledKey, on);
+  (void)store(kEnabledKey, on);
 }
 
 std::vector<Row> rows() {

@@ -6,6 +6,6 @@ namespace plv_pptx_mac_helper::settings {
 // may change it between two charts.
 bool suggest() { return read_bool(read_text(), kSuggestKey); }
 
-void set_suggest(bool on) { store(kSuggestKey, on); }
+bool set_suggest(bool on) { return store(kSuggestKey, on); }
 
 }  // namespace plv_pptx_mac_helper::settings
