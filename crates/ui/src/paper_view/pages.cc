@@ -132,7 +132,9 @@ tk::Color darker(tk::Color c) {
   const auto f = [](std::uint8_t v) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(static_cast<float>(v) * 0.75f)));
   };
-  return tk::Color{f(c.r), f(c.g), f(c.b), f(c.a)};
+  // The opacity stays: the colour is kept premultiplied, and scaling its alpha with the rest
+  // would leave a white page white.
+  return tk::Color{f(c.r), f(c.g), f(c.b), c.a};
 }
 
 }  // namespace
