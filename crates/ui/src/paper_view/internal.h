@@ -29,9 +29,10 @@ struct Colors {
   tk::Color background, page, shadow;
   tk::Color ruler_bg, ruler_page, ruler_printable, ruler_text, ruler_line;
 };
+// The ruler's printable span takes the field colour, so that its figures in the header text
+// colour read in both themes.
 inline Colors colors_of(const theme::Tokens& t) {
-  return {t.canvas,  t.sheet, t.shadow,      t.header_bg,
-          t.surface, t.sheet, t.header_text, t.header_line};
+  return {t.canvas, t.sheet, t.shadow, t.bg, t.header_bg, t.field_bg, t.header_text, t.header_line};
 }
 
 std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo& geo,
