@@ -58,7 +58,8 @@ BENCHMARK(BM_PageLayoutFrameManyPages)->Unit(benchmark::kMillisecond);
 void BM_MarginDragFrame(benchmark::State& state) {
   Window w(100);
   const auto& f = *w.app.paper.ruler_frame;
-  const auto& g = *w.app.paper.cache.grid;
+  const auto grid = w.app.paper.cache.grid;
+  const auto& g = *grid;
   const float zoom = 0.8f, y = f.top + paper_view::kRuler / 2;
   const float marker =
       f.left + paper_view::kRuler + static_cast<float>(g.gap + g.margins[0]) * zoom;

@@ -160,7 +160,8 @@ TEST(RulerDragging, ReleaseStoresTheMarginAndEscapeDropsTheDrag) {
   page_layout(h);
   h.settle();
   ASSERT_TRUE(h.app.paper.ruler_frame) << "the page layout view drew its rulers";
-  const auto& g = *h.app.paper.cache.grid;
+  const GridPtr grid = h.app.paper.cache.grid;  // kept: the cache moves on as the sheet changes
+  const auto& g = *grid;
   const float ruler_y = h.app.paper.ruler_frame->top + kRuler / 2;
   const float left_marker = on_screen(h, g.gap + g.margins[0], 0).x;
   // Dragging the left marker 90 points of paper from the page's edge (plus a small offset
@@ -338,7 +339,8 @@ TEST(HeaderFooterEdit, OptionsAndGoToReopenTheEditor) {
 TEST(HeaderFooterEdit, ClicksOnABandOpenTheEditorAndOnCellsCommitIt) {
   Headless h;
   three_pages(h, false, false);
-  const auto& g = *h.app.paper.cache.grid;
+  const GridPtr grid = h.app.paper.cache.grid;  // kept: the cache moves on as the sheet changes
+  const auto& g = *grid;
   const tk::Vec2 header = on_screen(h, g.gap + g.page_width / 2, g.gap + g.margins[2] / 2);
   h.frame({tk::Event::moved(header)});
   EXPECT_TRUE(h.text_rect("Add header")) << "a hovered empty header offers itself";
