@@ -96,8 +96,9 @@ void recommended_charts(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& op
   const std::vector<ChartChoice> choices = chart_choices(d);
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
   ui.horizontal([&](tk::Ui& columns) {
-    columns.vertical([&](tk::Ui& left) {
-      left.set_min_width(190);
+    // The list keeps its 190 points whatever its labels; the preview stands beside it.
+    const tk::Response slot = columns.allocate({190, 300}, tk::Sense::Hover);
+    columns.child_at(slot.rect, [&](tk::Ui& left) {
       left.scroll_area("chart_choices", 300, false, [&](tk::Ui& list) {
         for (std::size_t i = 0; i < choices.size(); ++i) {
           list.push_id(std::to_string(i));
