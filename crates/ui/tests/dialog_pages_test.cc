@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cellwright_model/features.h"
+#include "cellwright_ui/control.h"
 #include "cellwright_ui/dialogs.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/version.h"
@@ -32,8 +33,12 @@ struct Pages : ::testing::Test {
       return it->second(json::parse(p.empty() ? "null" : p, nullptr, false));
     };
   }
+  // Opens the dialog as a client does, through the control channel's "ui.dialog".
   void open(std::string_view id, const json& params = json::object()) {
-    h.app.open_dialog(id, params.dump());
+    json p = params;
+    p["name"] = id;
+    const auto out = control::handle(h.app, h.ctx, "ui.dialog", p.dump());
+    ASSERT_TRUE(std::holds_alternative<control::Answer>(out)) << id;
     h.settle();
     ASSERT_TRUE(h.app.dialog) << id;
   }
@@ -523,10 +528,10 @@ TEST_F(Pages, SelectDataRemoveKeepAndOk) {
           .dump());
   h.settle();
   tap("Remove");
-  EXPECT_EQ(values(*h.app.dialog)["remove"], json({0}));
+  EXPECT_EQ(values(*h.app.dialog)["remove"], json::array({0}));
   // One series is left: its Remove does nothing.
   tap("Remove");
-  EXPECT_EQ(values(*h.app.dialog)["remove"], json({0}));
+  EXPECT_EQ(values(*h.app.dialog)["remove"], json::array({0}));
   tap("Keep");
   EXPECT_EQ(values(*h.app.dialog)["remove"], json::array());
   tap("Remove");

@@ -148,16 +148,21 @@ void analysis_toolpak(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open
   ui.strong("Output options");
   Json& map = json(d.values);
   const std::string output_to = text_of(map, "outputTo").value_or("newSheet");
-  const std::tuple<const char*, const char*, const char*> rows[] = {
-      {"output", "range", "Output Range:"}, {"newSheet", "newSheet", "New Worksheet Ply:"}};
-  for (const auto& [key, value, caption] : rows) {
-    ui.push_id(key);
+  struct OutputRow {
+    const char* key;
+    const char* value;  // of "outputTo"
+    const char* caption;
+  };
+  const OutputRow rows[] = {{"output", "range", "Output Range:"},
+                            {"newSheet", "newSheet", "New Worksheet Ply:"}};
+  for (const OutputRow& r : rows) {
+    ui.push_id(r.key);
     ui.horizontal([&](tk::Ui& row) {
-      if (row.radio(output_to == value, caption).clicked) map["outputTo"] = value;
-      std::string text = text_of(map, key).value_or("");
-      if (row.text_edit(std::string("output/") + key, &text, 160, 1, false).changed) {
-        map[key] = text;
-        map["outputTo"] = value;
+      if (row.radio(output_to == r.value, r.caption).clicked) map["outputTo"] = r.value;
+      std::string text = text_of(map, r.key).value_or("");
+      if (row.text_edit(std::string("output/") + r.key, &text, 160, 1, false).changed) {
+        map[r.key] = text;
+        map["outputTo"] = r.value;
       }
     });
     ui.pop_id();
