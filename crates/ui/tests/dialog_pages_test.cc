@@ -450,6 +450,25 @@ TEST_F(Pages, InsertChartPicksInsertsAndSelectsTheChart) {
   EXPECT_FALSE(h.app.selected_object);
 }
 
+// Each chart family's menu ends with More Charts…, which opens Insert Chart on the catalogue.
+TEST_F(Pages, MoreChartsOpensInsertChartOnTheCatalogue) {
+  script["insert.chartRecommendations"] = [](const json&) {
+    return ok(json::array({{{"type", "line"}, {"label", "Line"}}}));
+  };
+  for (const char* keys : {"NC1", "NHI"}) {
+    testing::show_keytips(h);
+    testing::type_keys(h, keys);
+    h.click_text("More Charts…");
+    ASSERT_TRUE(h.app.dialog) << keys;
+    EXPECT_EQ(h.app.dialog->id, "recommendedCharts");
+    EXPECT_EQ(h.app.dialog->tab, "All Charts");
+    EXPECT_EQ(values(*h.app.dialog), json({{"type", "column"}, {"subtype", ""}}));
+    EXPECT_TRUE(h.sent_named("insert.chart").empty());
+    h.app.dialog.reset();
+    h.settle();
+  }
+}
+
 TEST_F(Pages, InsertChartFailureKeepsTheDialog) {
   script["insert.chartRecommendations"] = [](const json&) { return ok(json::array()); };
   script["insert.chart"] = [](const json&) {
