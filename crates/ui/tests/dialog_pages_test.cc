@@ -560,6 +560,34 @@ TEST_F(Pages, SelectDataRemoveKeepAndOk) {
             json({{"chart", 3}, {"removeSeries", {0}}}));
 }
 
+// The registry seeds the page from a chart the engine inserted; Remove and OK send the mark.
+TEST_F(Pages, SelectDataOnAnInsertedChart) {
+  script["chart.selectData"] = [](const json&) { return ok(json::object()); };
+  for (const char* cell : {"B1", "C1"}) set(cell, cell);
+  for (const char* cell : {"A2", "A3"}) set(cell, cell);
+  for (const char* cell : {"B2", "B3", "C2", "C3"}) set(cell, "4");
+  (void)h.app.session_run("selection.set", R"({"range":"A1:C3"})");
+  const RunResult r = h.app.run("insert.chart", R"({"type":"column"})");
+  ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << std::get<std::string>(r);
+  const json chart = json::parse(std::get<JsonText>(r).text)["chart"];
+  open("selectData", {{"chart", chart}});
+  const json v = values(*h.app.dialog);
+  EXPECT_EQ(v["chart"], chart);
+  EXPECT_EQ(v["range"], v["range0"]);
+  EXPECT_NE(v["range"].get<std::string>().find("A1:C3"), std::string::npos) << v;
+  ASSERT_EQ(v["names"].size(), 2u) << v;
+  tap("Remove");
+  tap("   OK   ");
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_EQ(h.sent_named("chart.selectData").back().params,
+            json({{"chart", chart}, {"removeSeries", {0}}}));
+  // Without a chart there is nothing to edit.
+  h.app.open_dialog("selectData", R"({"chart":999})");
+  EXPECT_FALSE(h.app.dialog);
+  ASSERT_TRUE(h.app.message);
+  EXPECT_EQ(h.app.message->second, "Select a chart first.");
+}
+
 // ---- Spelling, on the engine's own check
 
 TEST_F(Pages, SpellingIgnoresChangesAndChangesAll) {
