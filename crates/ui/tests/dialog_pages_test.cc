@@ -189,6 +189,38 @@ TEST_F(Pages, SolverOpensWithTheDefaultsOrTheSavedModel) {
   EXPECT_TRUE(shows("GRG Nonlinear"));
 }
 
+// A model the sheet keeps comes back: its value as the box's text, its other keys as saved.
+TEST_F(Pages, SolverOpensOnTheSheetsSavedModel) {
+  const std::pair<const char*, const char*> names[] = {{"solver_opt", "=Sheet1!$B$10"},
+                                                       {"solver_typ", "=3"},
+                                                       {"solver_val", "=12.5"},
+                                                       {"solver_adj", "=Sheet1!$B$2:$B$5"},
+                                                       {"solver_num", "=1"},
+                                                       {"solver_lhs1", "=Sheet1!$B$2"},
+                                                       {"solver_rel1", "=4"},
+                                                       {"solver_eng", "=3"},
+                                                       {"solver_ssz", "=50"}};
+  for (const auto& [name, refers] : names) {
+    const RunResult r =
+        h.app.run("formulas.defineName",
+                  json{{"name", name}, {"refersTo", refers}, {"scope", "Sheet1"}}.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << std::get<std::string>(r);
+  }
+  select("C4");
+  open("solver");
+  const json v = values(*h.app.dialog);
+  EXPECT_EQ(v["objective"], "B10");
+  EXPECT_EQ(v["goal"], "value");
+  EXPECT_EQ(v["value"], "12.5");
+  EXPECT_EQ(v["variables"], "B2:B5");
+  EXPECT_EQ(v["constraints"], json({"B2 int"}));
+  EXPECT_EQ(v["method"], "evolutionary");
+  EXPECT_EQ(v["populationSize"], 50);
+  EXPECT_EQ(v["newOp"], "<=");
+  EXPECT_TRUE(shows("Evolutionary"));
+  EXPECT_TRUE(shows("12.5"));
+}
+
 TEST_F(Pages, SolverConstraintEditor) {
   struct Case {
     const char* lhs;
