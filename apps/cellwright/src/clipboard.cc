@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,10 +54,20 @@ class Owner {
     reading_ = true;
     answer_.reset();
     answered_ = false;
+    wanted_ = f;
     const Atom target = f == Flavour::Html ? html_atom_ : utf8_;
     XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
     XFlush(display_);
-    changed_.wait_for(lock, std::chrono::seconds(1), [&] { return answered_; });
+    // A second without an answer gives up; a large answer coming in chunks may take longer,
+    // as long as each chunk follows within a second, up to a minute in all.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!answered_ && std::chrono::steady_clock::now() < give_up) {
+      const std::uint64_t seen = chunks_;
+      changed_.wait_for(lock, std::chrono::seconds(1),
+                        [&] { return answered_ || chunks_ != seen; });
+      if (!answered_ && chunks_ == seen) break;
+    }
+    incremental_ = false;
     reading_ = false;
     return std::exchange(answer_, std::nullopt);
   }
@@ -72,6 +83,8 @@ class Owner {
       return false;
     }
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    // The chunks of a large answer are announced as changes of our window's property.
+    XSelectInput(display_, window_, PropertyChangeMask);
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
@@ -79,6 +92,7 @@ class Owner {
     plain_utf8_ = XInternAtom(display_, "text/plain;charset=utf-8", False);
     html_atom_ = XInternAtom(display_, "text/html", False);
     property_ = XInternAtom(display_, "CELLWRIGHT_CLIPBOARD", False);
+    incr_ = XInternAtom(display_, "INCR", False);
     XFlush(display_);
     std::thread([this] { serve(); }).detach();
     return true;
@@ -92,6 +106,7 @@ class Owner {
         XNextEvent(display_, &ev);
         if (ev.type == SelectionRequest) answer_request(ev.xselectionrequest);
         if (ev.type == SelectionNotify) take_notify(ev.xselection);
+        if (ev.type == PropertyNotify) take_chunk(ev.xproperty);
       }
       pollfd p{fd, POLLIN, 0};
       ::poll(&p, 1, 200);
@@ -131,33 +146,86 @@ class Owner {
     XFlush(display_);
   }
 
-  void take_notify(const XSelectionEvent& e) {
-    std::optional<std::string> got;
-    if (e.property != None) {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display_, window_, property_, 0, 1 << 24, True, AnyPropertyType, &type,
-                             &format, &items, &after, &data) == Success &&
-          data && format == 8)
-        got = std::string(reinterpret_cast<char*>(data), items);
-      if (data) XFree(data);
+  // Reads and deletes our property; deleting it is what asks the owner for the next chunk.
+  struct Property {
+    Atom type = None;
+    int format = 0;
+    std::string bytes;
+  };
+  std::optional<Property> take_property() {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Property> got;
+    if (XGetWindowProperty(display_, window_, property_, 0, 1 << 24, True, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success) {
+      got = Property{type, format, {}};
+      // Xlib hands 32-bit items as longs.
+      const std::size_t item = format == 8 ? 1 : format == 16 ? 2 : sizeof(long);
+      if (data) got->bytes.assign(reinterpret_cast<char*>(data), items * item);
     }
+    if (data) XFree(data);
+    return got;
+  }
+
+  Transfer::Kind kind_of(Atom type) const {
+    if (type == utf8_ || type == plain_utf8_ || type == plain_) return Transfer::Kind::Utf8;
+    if (type == XA_STRING) return Transfer::Kind::Latin1;
+    if (type == html_atom_) return Transfer::Kind::Html;
+    return Transfer::Kind::Other;
+  }
+
+  void finish(Transfer::Step step) {
     std::lock_guard lock(mutex_);
-    answer_ = std::move(got);
-    answered_ = true;
+    if (step == Transfer::Step::More) {
+      ++chunks_;
+    } else {
+      if (step == Transfer::Step::Done) answer_ = transfer_.text();
+      answered_ = true;
+      incremental_ = false;
+    }
     changed_.notify_all();
+  }
+
+  void take_notify(const XSelectionEvent& e) {
+    if (e.property == None) return finish(Transfer::Step::Failed);
+    const auto p = take_property();
+    if (!p) return finish(Transfer::Step::Failed);
+    const bool incremental = p->type == incr_;
+    Transfer::Kind kind = kind_of(p->type);
+    if (incremental) {
+      // The answer's type is only known from its chunks; the flavour asked for says it.
+      std::lock_guard lock(mutex_);
+      kind = wanted_ == Flavour::Html ? Transfer::Kind::Html : Transfer::Kind::Utf8;
+      incremental_ = true;
+    }
+    finish(transfer_.first(kind, incremental, p->format, p->bytes));
+  }
+
+  void take_chunk(const XPropertyEvent& e) {
+    if (e.window != window_ || e.atom != property_ || e.state != PropertyNewValue) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (!incremental_ || answered_) return;
+    }
+    const auto p = take_property();
+    if (!p) return finish(Transfer::Step::Failed);
+    finish(transfer_.chunk(p->format, p->bytes));
   }
 
   Display* display_ = nullptr;
   Window window_ = 0;
   Atom clipboard_ = 0, targets_ = 0, utf8_ = 0, plain_ = 0, plain_utf8_ = 0, html_atom_ = 0,
-       property_ = 0;
+       property_ = 0, incr_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string html_, text_;
-  bool reading_ = false, answered_ = false;
+  bool reading_ = false, answered_ = false, incremental_ = false;
+  Flavour wanted_ = Flavour::Text;
+  std::uint64_t chunks_ = 0;
+  // Touched only by the thread that serves the connection.
+  Transfer transfer_;
   std::optional<std::string> answer_;
 };
 

@@ -34,6 +34,17 @@ def checker(failures):
 
     return check
 
+def wait_for(what, pred, seconds=10, step=0.05):
+    """Calls WHAT until PRED holds for its answer or SECONDS pass; answers the last answer."""
+    end = time.time() + seconds
+    while time.time() < end:
+        v = what()
+        if pred(v):
+            return v
+        time.sleep(step)
+    return what()
+
+
 def start(program, env=None, log=None, timeout=60):
     """Starts PROGRAM with the control channel on a free port. ENV entries override the
     environment (None removes one); LOG is the open text file its standard error goes to.

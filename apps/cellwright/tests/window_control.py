@@ -16,7 +16,7 @@ import sys
 import time
 
 import cellwright_control
-from cellwright_control import Client, png_size
+from cellwright_control import Client, png_size, wait_for
 
 program, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -87,16 +87,6 @@ check(ins["mode"] == "Ready" and ins["documents"][ins["activeDocument"]]["title"
 
 # The grid: a click on B2, typed text and Enter store the value, through the control channel's
 # synthetic input and through the X server's (xdotool).
-def wait_for(what, pred, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        v = what()
-        if pred(v):
-            return v
-        time.sleep(0.05)
-    return what()
-
-
 gx, gy, gw, gh = ins["grid"]
 a = c.call("ui.cell.click", {"cell": "B2"})
 check(a["ok"], "ui.cell.click B2: %r" % a)

@@ -200,6 +200,8 @@ void run_whole_sheet_frame(benchmark::State& state, bool distinct) {
   std::uint64_t parses = 0;
   for (auto _ : state) {
     cellwright_engine::cf::CfCache cache(46305.5);
+    // As the grid paints a pane: its block at once, then each cell's look.
+    cache.prefetch(wb, 0, 0, 0, 59, 24);
     for (std::uint32_t r = 0; r < 60; ++r)
       for (std::uint32_t c = 0; c < 25; ++c) benchmark::DoNotOptimize(cache.look(wb, 0, r, c));
     parses = cache.parses();

@@ -344,6 +344,46 @@ TEST_F(Rules, EachFormulaIsParsedOncePerPass) {
   EXPECT_EQ(looks[3]->style->fill, filled(1).fill);
 }
 
+// A pane looked at in one block gives each cell the look it gets alone, formula rules, scales,
+// bars, statistics and stop-if-true alike; cells outside the block are still looked at, and a
+// block past the bound is left to the looks one by one.
+TEST_F(Rules, ABlockLookedAtOnceGivesEachCellItsOwnLook) {
+  column("A1", {1, 5, 9, 12, 5});
+  column("B1", {2, 4, 6, 8, 10});
+  add("A1:C6", rule::Expression{"A1>B1", filled(1)}, 1, true);
+  add("A:B", rule::Expression{"=MOD(A1,2)=1", filled(2)}, 2);
+  add("A1:B5", cell_is(CfOperator::Between, "$B$1", "A1+3", filled(3)), 3);
+  add("A1:B5",
+      rule::ColorScale{
+          {{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+      4);
+  add("B1:B5", rule::DataBar{}, 5);
+  add("A1:A5", rule::Duplicate{filled(4)}, 6);
+  auto same = [](const std::optional<CfLook>& a, const std::optional<CfLook>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->style == b->style && a->icon == b->icon && a->data_bar == b->data_bar &&
+                  a->fill == b->fill && a->hide_text == b->hide_text);
+  };
+  CfCache block(kSaturday);
+  block.prefetch(wb, 0, 0, 0, 4, 1);
+  std::size_t looked = 0;
+  for (std::uint32_t r = 0; r < 7; ++r)
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      CfCache alone(kSaturday);
+      const auto one = alone.look(wb, 0, r, c);
+      looked += one.has_value();
+      EXPECT_TRUE(same(block.look(wb, 0, r, c), one)) << r << " " << c;
+    }
+  // Most of the cells have a look, so the comparison is not one of nothing with nothing.
+  EXPECT_GE(looked, 8u);
+  // Past the bound nothing is looked at ahead, and the looks still come.
+  CfCache wide(kSaturday);
+  wide.prefetch(wb, 0, 0, 0, 1048575, 1);
+  EXPECT_EQ(wide.evaluations(), 0u);
+  CfCache alone(kSaturday);
+  EXPECT_TRUE(same(wide.look(wb, 0, 1, 0), alone.look(wb, 0, 1, 0)));
+}
+
 TEST(Threshold, KindsOverTheRuleStatistics) {
   RuleStats st;
   st.numbers = {10, 20, 30, 40};

@@ -553,7 +553,7 @@ TEST_F(DialogWindow, EscapeAndBackLeaveTheFileView) {
   EXPECT_FALSE(h.app.backstage);
   h.app.open_backstage("home");
   h.settle();
-  h.click_text("← Back");
+  h.click_text("Back");
   EXPECT_FALSE(h.app.backstage);
   // A dialog over the File view takes the Escape itself.
   h.app.open_backstage("home");

@@ -151,7 +151,7 @@ TEST(Frame, TheFileViewHidesRibbonBarsPanesAndGrid) {
   for (const char* layer : {"ribbon", "status_bar", "sheet_tabs", "task_pane", "formula_bar"}) {
     EXPECT_FALSE(h.has_layer(layer)) << layer;
   }
-  EXPECT_TRUE(h.text_rect("File: info"));
+  EXPECT_TRUE(h.text_rect("Sheets"));
   EXPECT_TRUE(h.text_rect("still shown"));
   // Without File view permission it closes at the next frame.
   h.app.backstage_allowed = false;

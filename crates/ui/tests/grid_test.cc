@@ -236,11 +236,10 @@ struct GridFixture : ::testing::Test {
   void key(tk::Key k, tk::Modifiers m = {}) { h.settle(tk::key_tap(k, m)); }
 };
 
-// The grid paints before it handles the pointer, so the frame a click ends in still shows the
-// old selection: it must ask for the next frame, which shows the new one, and a host that
-// sleeps until asked (or until its idle wake) would otherwise show the click half a second
-// late. A quick drag, whose moves and release all arrive before one frame, selects its range.
-TEST_F(GridFixture, APointerGestureAsksForTheFrameThatShowsIt) {
+// The grid handles its input before it paints, so the frame a click ends in already shows the
+// new selection, and a key that moves the selection shows in the frame that reads it. A quick
+// drag, whose moves and release all arrive before one frame, selects its range.
+TEST_F(GridFixture, TheFrameThatTakesAGestureShowsIt) {
   h.app.ui_state.animations = false;
   const tk::Color border = theme::Tokens::get(h.ctx).selection_border;
   // The fill handle painted at the cell's bottom-right corner.
@@ -259,17 +258,21 @@ TEST_F(GridFixture, APointerGestureAsksForTheFrameThatShowsIt) {
   ASSERT_FALSE(h.ctx.repaint_requested());
   h.frame({tk::Event::press(b2)});
   h.frame({tk::Event::release(b2)});
-  EXPECT_TRUE(outlined("A1"));
   ASSERT_EQ(selection(), "B2");
-  EXPECT_TRUE(h.ctx.repaint_requested());
-  h.frame();
   EXPECT_TRUE(outlined("B2"));
   EXPECT_FALSE(outlined("A1"));
+  // A key read in a frame moves the outline in that frame.
+  h.frame(tk::key_tap(tk::Key::Down));
+  EXPECT_EQ(selection(), "B3");
+  EXPECT_TRUE(outlined("B3"));
+  EXPECT_FALSE(outlined("B2"));
   // A quick drag handed over in one batch.
   h.settle({tk::Event::moved(center("C3")), tk::Event::press(center("C3")),
             tk::Event::moved(center("D4")), tk::Event::moved(center("E6")),
             tk::Event::release(center("E6"))});
   EXPECT_EQ(selection(), "C3:E6");
+  EXPECT_TRUE(outlined("E6"));
+  h.settle();
   EXPECT_FALSE(h.ctx.repaint_requested());
 }
 

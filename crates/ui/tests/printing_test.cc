@@ -131,10 +131,10 @@ TEST(PrintSettings, ReadChangeAndRefuse) {
                                    {"discovering", true},
                                    {"duplex", "printerDefault"},
                                    {"grayscale", false},
-                                   {"printer", nullptr},
+                                   {"printer", ""},
                                    {"printers", nlohmann::json::array()},
                                    {"ready", false},
-                                   {"status", "discovering"}}));
+                                   {"status", "findingPrinters"}}));
   *hook.last.list = std::vector<Printer>{{"Office", false}, {"Lab", true}};
   s.poll();
   auto set =
@@ -154,21 +154,78 @@ TEST(PrintSettings, ReadChangeAndRefuse) {
     const char* params;
     const char* error;
   };
+  constexpr const char* kCopies = "copies must be an integer from 1 to 999";
   for (const Refusal r :
-       {Refusal{R"({"printer": "Nowhere", "copies": 5})", "`Nowhere` is not a discovered printer"},
-        Refusal{R"({"copies": 0})", "`copies` must be a whole number from 1 to 999"},
-        Refusal{R"({"copies": 1000})", "`copies` must be a whole number from 1 to 999"},
-        Refusal{R"({"copies": 2.5})", "`copies` must be a whole number from 1 to 999"},
+       {Refusal{R"({"printer": "Nowhere", "copies": 5})",
+                "printer must be a name from the discovered list"},
+        Refusal{R"({"printer": "Office", "copies": 5000})", kCopies},
+        Refusal{R"({"printer": 7})", "printer must be a name from the discovered list"},
+        Refusal{R"({"copies": 0})", kCopies}, Refusal{R"({"copies": 1000})", kCopies},
+        Refusal{R"({"copies": -1})", kCopies}, Refusal{R"({"copies": 2.0})", kCopies},
+        Refusal{R"({"copies": 2.5})", kCopies}, Refusal{R"({"copies": "2"})", kCopies},
         Refusal{R"({"duplex": "both"})",
-                "`duplex` must be printerDefault, off, longEdge, shortEdge or null"},
-        Refusal{R"({"grayscale": 1})", "`grayscale` must be true or false"},
+                "duplex must be printerDefault, off, longEdge or shortEdge"},
+        Refusal{R"({"grayscale": 1})", "grayscale must be a boolean"},
+        Refusal{R"({"refresh": "yes"})", "refresh must be a boolean"},
+        Refusal{R"({"colour": true})",
+                "unknown print setting; use printer, copies, duplex, grayscale or refresh"},
         Refusal{"[]", "print settings must be an object"}}) {
     EXPECT_EQ(answer(s, r.params, hook.fn()), nlohmann::json({{"error", r.error}})) << r.params;
   }
+  EXPECT_EQ(s.printer, "Office") << "a refused request changes nothing, not even the printer";
+  EXPECT_EQ(answer(s, R"({"copies": 999})", hook.fn())["copies"], 999);
+  EXPECT_EQ(answer(s, R"({"copies": 3, "refresh": false})", hook.fn())["copies"], 3);
+  EXPECT_EQ(hook.calls, 1) << "refresh false starts nothing";
   EXPECT_EQ(s.copies, 3u) << "a refused request changes nothing";
   EXPECT_EQ(answer(s, R"({"duplex": null, "refresh": true})", hook.fn())["duplex"],
             "printerDefault");
   EXPECT_EQ(hook.calls, 2);
+}
+
+TEST(PrintSettings, RefreshAndSubmissionRules) {
+  State s;
+  EXPECT_EQ(answer(s, R"({"refresh": true})", nullptr),
+            nlohmann::json({{"error", "native printer discovery is unavailable here"}}));
+  EXPECT_EQ(answer(s, R"({"printer": "Any"})", nullptr),
+            nlohmann::json({{"error", "printer must be a name from the discovered list"}}))
+      << "no printer was discovered";
+  Hook hook;
+  ASSERT_TRUE(s.refresh(hook.fn()));
+  EXPECT_EQ(answer(s, R"({"refresh": true})", hook.fn()),
+            nlohmann::json({{"error", "printer discovery or submission is already active"}}));
+  *hook.last.list = std::vector<Printer>{{"Office", true}};
+  s.poll();
+  auto job = std::make_unique<FakeJob>();
+  FakeJob* raw = job.get();
+  ASSERT_TRUE(s.begin(std::move(job)));
+  EXPECT_EQ(
+      answer(s, R"({"copies": 2})", hook.fn()),
+      nlohmann::json({{"error", "wait for the active print submission before changing settings"}}));
+  const auto busy = answer(s, "{}", hook.fn());
+  EXPECT_EQ(busy["busy"], true);
+  EXPECT_EQ(busy["status"], "submitting");
+  raw->result = PrintResult(std::string("Office-7"));
+  s.poll();
+  const auto done = answer(s, "{}", hook.fn());
+  EXPECT_EQ(done["status"], "submitted");
+  EXPECT_EQ(done["detail"], "Office-7");
+}
+
+TEST(PrintFeedback, MessagesOfEveryStatus) {
+  using K = Status::Kind;
+  const i18n::Language en;
+  const std::pair<Status, const char*> cases[] = {
+      {{K::FindingPrinters, {}}, "Finding printers…"},
+      {{K::NoPrinters, {}}, "No printers found. Configure a system printer or export a PDF."},
+      {{K::DiscoveryFailed, {}}, "Printer discovery failed."},
+      {{K::Submitting, {}}, "Submitting print job…"},
+      {{K::Submitted, "   "}, "Print job submitted."},
+      {{K::Submitted, ""}, "Print job submitted."},
+      {{K::Submitted, " id 4 "}, "Print job submitted:  id 4 "},
+      {{K::Failed, "no paper"}, "Print failed: no paper"},
+      {{K::WorkerStopped, {}}, "Print failed: the printing worker stopped."},
+      {{K::None, {}}, ""}};
+  for (const auto& [status, want] : cases) EXPECT_EQ(feedback(status, en), want);
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ class CfCache {
 
   std::optional<CfLook> look(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
                              std::uint32_t col);
+  // Looks at every cell of the block (rows r0..r1, columns c0..c1) in one hand-over to the
+  // evaluator's thread, and answers the looks that follow for those cells from it: a painted
+  // pane of cells under formula rules then costs one hand-over, not one per cell. A block of
+  // more than kPrefetchCells cells is left to the looks one by one.
+  void prefetch(const Workbook& workbook, std::size_t sheet, std::uint32_t r0, std::uint32_t c0,
+                std::uint32_t r1, std::uint32_t c1);
+  static constexpr std::uint64_t kPrefetchCells = 40000;
 
   std::size_t rules_cached() const { return stats_.size(); }
   std::uint64_t evaluations() const { return evaluations_; }
@@ -137,6 +144,9 @@ class CfCache {
   std::vector<std::optional<std::optional<cellwright_core::value::Value>>> memo_;
   std::unordered_map<std::int32_t, cellwright_core::value::Value> fixed_;
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> rows_;
+  // The looks `prefetch` found, by sheet and cell.
+  std::unordered_map<std::uint64_t, std::optional<CfLook>> prefetched_;
+  std::size_t prefetched_sheet_ = 0;
   std::uint64_t parses_ = 0;
   // Made on the first rule formula of the pass.
   std::unique_ptr<cellwright_calc::recalc::OneOff> evaluator_;

@@ -443,10 +443,38 @@ const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_inde
   return stats_.emplace(rule, std::move(st)).first->second;
 }
 
+namespace {
+std::uint64_t cell_key(std::uint32_t row, std::uint32_t col) {
+  return std::uint64_t{row} << 32 | col;
+}
+}  // namespace
+
+void CfCache::prefetch(const Workbook& workbook, std::size_t sheet_index, std::uint32_t r0,
+                       std::uint32_t c0, std::uint32_t r1, std::uint32_t c1) {
+  const auto* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr || sheet->cond_formats.empty() || r1 < r0 || c1 < c0) return;
+  if (std::uint64_t{r1 - r0 + 1} * (c1 - c0 + 1) > kPrefetchCells) return;
+  if (prefetched_sheet_ != sheet_index) prefetched_.clear();
+  prefetched_sheet_ = sheet_index;
+  const auto body = [&] {
+    for (std::uint32_t r = r0; r <= r1; ++r)
+      for (std::uint32_t c = c0; c <= c1; ++c) {
+        const std::uint64_t key = cell_key(r, c);
+        if (!prefetched_.contains(key)) prefetched_.emplace(key, look(workbook, sheet_index, r, c));
+      }
+  };
+  if (!evaluator_) evaluator_ = std::make_unique<cellwright_calc::recalc::OneOff>();
+  evaluator_->batch(body);
+}
+
 std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_index,
                                     std::uint32_t row, std::uint32_t col) {
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
+  if (!prefetched_.empty() && prefetched_sheet_ == sheet_index) {
+    if (auto found = prefetched_.find(cell_key(row, col)); found != prefetched_.end())
+      return found->second;
+  }
   const CellRef here(row, col);
   Rules& all = rules(workbook, sheet_index);
   // The rules that reach the cell's row, found once a row: a sheet of many small rules is

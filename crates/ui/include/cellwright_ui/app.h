@@ -165,6 +165,8 @@ class SheetApp {
   std::optional<std::string> trace_arrows;
   // A link a command asked to open, waiting for the user's yes.
   std::optional<std::string> pending_link;
+  // An export that would replace a file the save chooser never showed, waiting for the yes.
+  std::optional<backstage::Overwrite> overwrite;
 
   // ---- printing
   printing::State print;

@@ -1,6 +1,7 @@
 #pragma once
-// The print dialog's state: printers, the running submission and its status. The printing work
-// adds discovery and the print panel; the shell submits jobs and reports status changes.
+// The print state: printers, the chosen settings, the running discovery and submission and the
+// last status, with the printer panel of the File view's Print page. The shell submits jobs
+// and reports status changes.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "cellwright_engine/session.h"
 #include "cellwright_ui/i18n.h"
+#include "cellwright_ui/tk.h"
 
 namespace cellwright_ui {
 
@@ -75,6 +77,12 @@ struct Status {
   }
 };
 
+// The printer panel's ten texts, already translated, by what each one names.
+struct PanelLabels {
+  std::string_view printer, select_printer, refresh, copies, printer_default, two_sided, one_sided,
+      long_edge, short_edge, grayscale;
+};
+
 struct State {
   Status status;
   std::optional<std::string> printer;
@@ -95,13 +103,19 @@ struct State {
   bool refresh(const DiscoverPrinters& discover);
   // Takes a job's result channel; false while a submission runs.
   bool begin(std::unique_ptr<PrintReceiver> receiver);
+  // The printer panel: the printer list with its refresh button, copies, two-sided printing
+  // and grayscale. The first drawing starts the first discovery.
+  void show(tk::Ui& ui, const DiscoverPrinters& discover, const PanelLabels& labels);
 };
 
 // "ui.printSettings": the print state's settings read or changed; a JSON result or an error.
 std::variant<cellwright_engine::JsonText, std::string> settings(
     State& state, const std::string& params_json, const DiscoverPrinters& discover_printers);
 
-// The user's message for a status.
+// The user's message for a status, translated.
 std::string feedback(const Status& status, i18n::Language language);
+
+// The printer panel with its labels in the language, and the status message below it.
+void show(State& state, tk::Ui& ui, const DiscoverPrinters& discover, i18n::Language language);
 
 }  // namespace cellwright_ui::printing

@@ -512,6 +512,8 @@ class Context {
   const std::vector<Shape>& shapes() const;
   // The controls this frame described for assistive technology, in drawing order.
   const std::vector<AccessNode>& access_nodes() const;
+  // Those of the last finished frame, for readers that run while a frame is being built.
+  const std::vector<AccessNode>& last_frame_access_nodes() const;
   // The colour a renderer clears the window to before the last frame's triangles: that of
   // the largest opaque panel backdrop (white when there is none). That backdrop is then left
   // out of the triangles.

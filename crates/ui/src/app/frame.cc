@@ -213,13 +213,14 @@ void SheetApp::ui(tk::Context& ctx) {
               [&](tk::Ui& ui) { ribbon::title_bar(*this, ui); });
   }
   if (backstage) {
-    ctx.central_panel(tk::PanelFrame::none(tokens.surface), [&](tk::Ui& ui) { backstage::show(*this, ui); });
+    backstage::show(*this, ctx);
   } else {
     draw_regions(ctx);
   }
   dialogs::show(*this, ctx);
   widgets::message_box(*this, ctx);
   widgets::link_prompt(*this, ctx);
+  backstage::overwrite_prompt(*this, ctx);
   widgets::toast(*this, ctx);
   text_focus_last_frame = ctx.text_field_focused();
   popup_last_frame = ctx.any_popup_open();

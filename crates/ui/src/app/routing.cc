@@ -82,10 +82,13 @@ void SheetApp::run_or_alert(std::string_view name, std::string params_json) {
       if (stem.empty()) stem = "Book1";
       auto chosen = services.pick_save_path(stem + ".pdf");
       if (!chosen) return;
-      std::filesystem::path p(*chosen);
-      p.replace_extension("pdf");
+      const auto target = backstage::export_target(*chosen, "pdf");
       if (!params.is_object()) params = Json::object();
-      params["path"] = p.string();
+      params["path"] = target.path;
+      if (target.ask) {
+        overwrite = backstage::Overwrite{"file.exportPdf", target.path, params.dump(), false};
+        return;
+      }
       auto r = run_command("file.exportPdf", params.dump());
       if (auto* e = std::get_if<std::string>(&r)) alert(*e);
       return;

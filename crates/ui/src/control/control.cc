@@ -319,6 +319,18 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
       app.backstage ? json(std::string(backstage::page_name(app.backstage->page))) : json(nullptr);
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
+  // The buttons the last frame told assistive technology about, so a script finds a control
+  // by its name and clicks it where it is drawn.
+  json controls = json::array();
+  for (const auto& n : ctx.last_frame_access_nodes()) {
+    if (n.role != tk::AccessNode::Role::Button) continue;
+    controls.push_back({{"label", n.label},
+                        {"rect",
+                         {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
+                          finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}});
+  }
+  snap["controls"] = std::move(controls);
+  snap["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
   snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
   json docs = json::array();
@@ -540,7 +552,8 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     const tk::Modifiers m = tk_mods(modifiers(params_json));
     // "repeat": n adds n presses of the keyboard's auto-repeat before the key is let go.
     std::vector<tk::Event> batch{tk::Event::key_down(*key, m)};
-    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64); ++i) {
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64);
+         ++i) {
       tk::Event again = tk::Event::key_down(*key, m);
       again.repeat = true;
       batch.push_back(tk::Event::key_up(*key, m));

@@ -3,6 +3,7 @@
 #include "cellwright_ui/credits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
 namespace cellwright_ui::credits {

@@ -253,6 +253,7 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
                     const theme::Tokens& tokens, bool spanish) {
   if (p.empty()) return;
   const float s = geo.scale;
+  if (!sheet.cond_formats.empty()) cf.prefetch(wb, sheet_index, p.r0, p.c0, p.r1, p.c1);
   // Pass A: gridlines.
   if (sheet.show_gridlines) {
     const float top = geo.y(p.r0), bottom = geo.y(p.r1 + 1);

@@ -176,6 +176,25 @@ std::optional<Geo> current_geo(SheetApp& app) {
   return Geo::make(*sheet, *app.grid.last_rect, sx, sy, shared_lines(app, *sheet));
 }
 
+namespace {
+
+// The scroll limits, the reveal of the active cell and the geometry of the sheet as it stands.
+Geo lay_out(SheetApp& app, const Sheet& sheet, const cellwright_engine::DocState& doc,
+            tk::Rect grid_rect) {
+  auto lines = shared_lines(app, sheet);
+  if (auto* v = app.view_mut()) {
+    v->first = std::clamp(v->first, 0.0f, max_scroll_x(sheet, lines.get()));
+    v->second = std::clamp(v->second, 0.0f, max_scroll_y(sheet, lines.get()));
+  }
+  auto [sx, sy] = app.view();
+  Geo geo = Geo::make(sheet, grid_rect, sx, sy, lines);
+  if (app.scroll_to_active) reveal(app, geo, sheet, doc);
+  if (auto* v = app.view_mut()) *v = {geo.scroll_x, geo.scroll_y};
+  return geo;
+}
+
+}  // namespace
+
 void show(SheetApp& app, tk::Ui& ui) {
   tk::Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
@@ -195,17 +214,7 @@ void show(SheetApp& app, tk::Ui& ui) {
     ui.painter().fill_rect(avail, 0, tokens.sheet);
     return;
   }
-  const Sheet& sheet = *sheet_ptr;
-  const Workbook& wb = *doc->workbook;
-  const std::size_t sheet_index = wb.active_sheet;
-  const cellwright_engine::selection::Selection sel = doc->selection;
   const double now_s = app.now() / 1000.0;
-  // The copied range shown with crawling dashes is the session's clipboard source.
-  if (const auto& clip = app.session().clipboard) {
-    app.grid.copy_marquee = CopyMarquee{clip->source_uid, clip->sheet, clip->origin, clip->pieces};
-  } else {
-    app.grid.copy_marquee.reset();
-  }
 
   // Wheel: zoom with the command key, else scrolling.
   const auto pointer = ctx.pointer();
@@ -219,7 +228,7 @@ void show(SheetApp& app, tk::Ui& ui) {
       const float factor = std::exp(0.2f * wheel.y);
       wheel_zoom_input(app, std::log(factor) / (kLinePoints / 200.0f), now_s);
     } else {
-      const float s = sheet.zoom / 100.0f * 0.8f;
+      const float s = sheet_ptr->zoom / 100.0f * 0.8f;
       const float dx = wheel.x * kLinePoints, dy = wheel.y * kLinePoints;
       if (auto* v = app.view_mut()) {
         if (mods.shift && dx == 0) {
@@ -233,17 +242,34 @@ void show(SheetApp& app, tk::Ui& ui) {
   }
   zoom_glide_frame(app, ctx, now_s, 1.0f / 60.0f);
 
-  // The sheet may have changed zoom; take it again.
-  const Sheet& s2 = *app.active_sheet();
-  auto lines = shared_lines(app, s2);
-  if (auto* v = app.view_mut()) {
-    v->first = std::clamp(v->first, 0.0f, max_scroll_x(s2, lines.get()));
-    v->second = std::clamp(v->second, 0.0f, max_scroll_y(s2, lines.get()));
+  // Interaction comes before painting, so the frame that takes a click, a drag's end or a key
+  // already shows what it did: painting first would leave the change for the next frame, one
+  // frame late at best and an idle wake late where the host sleeps until asked.
+  const PopupsAtStart before = popups_at_start(app);
+  {
+    const Sheet& sheet = *app.active_sheet();
+    Geo geo = lay_out(app, sheet, *doc, grid_rect);
+    app.grid.last_geo = geo;
+    interact(app, ui, response, geo, sheet, *doc->workbook);
   }
-  auto [sx, sy] = app.view();
-  Geo geo = Geo::make(s2, grid_rect, sx, sy, lines);
-  if (app.scroll_to_active) reveal(app, geo, s2, *doc);
-  if (auto* v = app.view_mut()) *v = {geo.scroll_x, geo.scroll_y};
+  // The input may have switched the sheet or the document, edited, scrolled or zoomed: every
+  // reference into the workbook is taken again.
+  doc = app.active_doc();
+  if (!doc || !app.active_sheet()) {
+    ui.painter().fill_rect(avail, 0, tokens.sheet);
+    return;
+  }
+  const Workbook& wb = *doc->workbook;
+  const std::size_t sheet_index = wb.active_sheet;
+  const Sheet& s2 = *app.active_sheet();
+  const cellwright_engine::selection::Selection sel = doc->selection;
+  // The copied range shown with crawling dashes is the session's clipboard source.
+  if (const auto& clip = app.session().clipboard) {
+    app.grid.copy_marquee = CopyMarquee{clip->source_uid, clip->sheet, clip->origin, clip->pieces};
+  } else {
+    app.grid.copy_marquee.reset();
+  }
+  Geo geo = lay_out(app, s2, *doc, grid_rect);
   tk::Rect cells = geo.cells_rect();
   if (geo.rtl)
     cells = {grid_rect.left + grid_rect.right - cells.right, cells.top,
@@ -303,14 +329,11 @@ void show(SheetApp& app, tk::Ui& ui) {
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.paint(painter);
 
-  // Interaction, the in-cell editor, the pop-ups and the scrollbar.
-  const PopupsAtStart before = popups_at_start(app);
-  interact(app, ui, response, geo, s2, wb);
-  if (app.edit && !app.edit->in_formula_bar && app.active_doc() &&
-      app.edit->sheet == app.active_doc()->workbook->active_sheet) {
+  // The in-cell editor, the pop-ups and the scrollbar, over the cells.
+  if (app.edit && !app.edit->in_formula_bar && app.edit->sheet == sheet_index) {
     in_cell_editor(app, ui, geo, s2, grid_rect, tokens);
   }
-  if (const auto* sheet_now = app.active_sheet()) popups(app, ui, geo, *sheet_now, before);
+  popups(app, ui, geo, s2, before);
   if (auto* sheet_now = app.active_sheet()) {
     const auto [nx, ny] = app.view();
     Geo g2 = Geo::make(*sheet_now, grid_rect, nx, ny, shared_lines(app, *sheet_now));

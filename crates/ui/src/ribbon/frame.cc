@@ -139,6 +139,7 @@ void file_menu(SheetApp& app, tk::Ui& ui) {
   const tk::Response r =
       ui.button("", tk::Font{"ui", 13.5f}, tk::Vec2{46, 30}, tk::Color::transparent());
   ui.pop_id();
+  ui.describe(r, tk::AccessNode::Role::Button, label);
   ui.painter().text(r.rect.center(), tk::Align::Center, label, tk::Font{"ui", 13.5f}, t.accent);
   if (r.clicked) app.open_backstage("home");
 }

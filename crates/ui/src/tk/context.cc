@@ -257,6 +257,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.repaint_after.reset();
   m.copied.reset();
   m.shapes.clear();
+  m.access_before.swap(m.access);
   m.access.clear();
   m.backdrops.clear();
   m.bare = {};
@@ -433,6 +434,9 @@ std::size_t Context::atlas_builds() const { return impl_->builds; }
 
 const std::vector<Shape>& Context::shapes() const { return impl_->shapes; }
 const std::vector<AccessNode>& Context::access_nodes() const { return impl_->access; }
+const std::vector<AccessNode>& Context::last_frame_access_nodes() const {
+  return impl_->access_before;
+}
 void Context::drop_widget_focus() { impl_->drop_focus = true; }
 Color Context::clear_color() const { return impl_->clear; }
 bool Context::recording() const { return impl_->recording; }

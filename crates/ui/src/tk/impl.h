@@ -120,6 +120,7 @@ struct Context::Impl {
 
   std::vector<Shape> shapes;
   std::vector<AccessNode> access;
+  std::vector<AccessNode> access_before;  // the last finished frame's
   bool drop_focus = false;
   struct Backdrop {
     Rect rect;
