@@ -12,13 +12,13 @@ namespace cellwright_ui::dialogs {
 
 namespace {
 
-struct Entry {
+struct CatalogueEntry {
   const char* type;
   const char* subtype;
   const char* label;
 };
 
-constexpr std::array<Entry, 20> kCatalogue = {{
+constexpr std::array<CatalogueEntry, 20> kCatalogue = {{
     {"column", "", "Clustered Column"},
     {"column", "stacked", "Stacked Column"},
     {"column", "stacked100", "100% Stacked Column"},
@@ -55,7 +55,7 @@ Json chart_params(const Dialog& d) {
 std::vector<ChartChoice> chart_choices(const Dialog& d) {
   std::vector<ChartChoice> out;
   if (d.tab == kAllCharts) {
-    for (const Entry& e : kCatalogue) out.push_back({e.type, e.subtype, e.label});
+    for (const CatalogueEntry& e : kCatalogue) out.push_back({e.type, e.subtype, e.label});
     return out;
   }
   if (!d.data || !json(*d.data).is_array()) return out;

@@ -28,7 +28,7 @@ constexpr Method kMethods[] = {
      "bounds."},
 };
 
-constexpr const char* kOperators[] = {"<=", "=", ">=", "int", "bin"};
+constexpr const char* kConstraintOperators[] = {"<=", "=", ">=", "int", "bin"};
 
 // Any value but the two others reads as GRG, which is what the engine runs for it.
 const Method& method_of(const Json& v) {
@@ -41,16 +41,18 @@ const Method& method_of(const Json& v) {
 
 bool takes_no_bound(std::string_view op) { return op == "int" || op == "bin"; }
 
-std::string trimmed(std::string_view s) { return std::string(plv_base::ascii::trim_c_space(s)); }
+std::string trimmed_text(std::string_view s) {
+  return std::string(plv_base::ascii::trim_c_space(s));
+}
 
 }  // namespace
 
 std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
                                            std::string_view rhs) {
-  const std::string left = trimmed(lhs);
+  const std::string left = trimmed_text(lhs);
   if (left.empty()) return std::nullopt;
   std::string item = left + " " + std::string(op);
-  if (!takes_no_bound(op)) item += " " + trimmed(rhs);
+  if (!takes_no_bound(op)) item += " " + trimmed_text(rhs);
   return item;
 }
 
@@ -94,7 +96,7 @@ void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
     row.combo(
         "solverOp", op,
         [&](tk::Ui& list) {
-          for (const char* o : kOperators) {
+          for (const char* o : kConstraintOperators) {
             if (list.selectable(op == o, o).clicked) {
               v["newOp"] = o;
               list.close_popup();
@@ -138,7 +140,7 @@ void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   });
   ui.label(method.description, t.text_muted, small_font(ui.ctx()), true);
   const auto [solve, close] = button_row(ui, "  Solve  ", " Close ");
-  if (solve && !trimmed(value_text(v, "objective")).empty()) ok = true;
+  if (solve && !trimmed_text(value_text(v, "objective")).empty()) ok = true;
   if (close) open = false;
 }
 
