@@ -952,6 +952,12 @@ TEST_F(Pages, JournalShowsTheNewest500WithSecretsMasked) {
             R"(review.protectSheet {"inner":{"sheetPassword":"********"},"password":"********"})");
   EXPECT_EQ(lines[1], R"(cell.set {"input":"599"})");
   EXPECT_EQ(lines[499], R"(cell.set {"input":"101"})");
+  // A huge entry (a whole file opened from base64) is cut on screen, at a character boundary.
+  session.journal_append("file.open", json{{"base64", std::string(5000, 'Q') + "é"}}.dump());
+  const std::string cut = dialogs::journal_lines(session)[0];
+  EXPECT_LT(cut.size(), 2100u);
+  EXPECT_TRUE(cut.starts_with(R"(file.open {"base64":"QQQ)"));
+  EXPECT_TRUE(cut.ends_with("Q…"));
   open("journal");
   EXPECT_TRUE(shows(lines[1]));
   for (const auto& s : h.ctx.shapes()) EXPECT_EQ(s.text.find("hunter2"), std::string::npos);
