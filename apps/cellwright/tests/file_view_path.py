@@ -93,7 +93,7 @@ def keys(*names):
 
 def click(label, nth=0):
     """A real click at the centre of the control of that name (the nth of that name)."""
-    found = until(lambda: [x for x in inspect()["controls"] if x["label"] == label][nth:])
+    found = until(lambda: [x for x in c.call("ui.controls")["result"]["controls"] if x["label"] == label][nth:])
     check(found, "a control %r is shown" % label)
     if not found:
         return
@@ -176,7 +176,7 @@ time.sleep(0.3)
 shot("print-ready")
 click("Print", 1)
 check(until(lambda: os.path.exists(received)), "lp received the document")
-toast = until(lambda: inspect()["toast"])
+toast = until(lambda: c.call("ui.controls")["result"]["toast"])
 check(toast == "Print job submitted: request id is Office-9 (1 file(s))", "toast: %r" % toast)
 if os.path.exists(received):
     check(subprocess.run(["qpdf", "--check", received], capture_output=True).returncode == 0,

@@ -143,14 +143,15 @@ for name, make in [("styles", styles), ("strings", strings), ("text", text), ("s
         after = c.call("cell.get", {"cell": "C3"})
         if not after.get("ok"):
             failures.append(f"{name}: the next request failed: {str(after)[:300]}")
-        # A 48 MiB cell text is still laid out whole by the window's text drawing, seconds a
-        # frame, past the screenshot's deadline: its frame is reported, not required.
+        # Every one paints, the 48 MiB text too: its cell and the formula bar lay out only the
+        # start that can be seen.
+        started = time.time()
         shot = c.call("ui.screenshot", {"path": os.path.join(home, "frame.png")})
+        framed = time.time() - started
         painted = shot.get("ok") and os.path.exists(os.path.join(home, "frame.png"))
-        if not painted and name != "text":
-            failures.append(f"{name}: no frame painted after the open: {str(shot)[:300]}")
         if not painted:
-            outcome = f"{outcome}, no frame within the screenshot's deadline"
+            failures.append(f"{name}: no frame painted after the open: {str(shot)[:300]}")
+        outcome = f"{outcome}, a frame in {framed * 1000:.0f} ms"
         print(f"{name}: {os.path.getsize(path) // 1024} KB, {outcome}, {took:.2f} s, +{peak} MB", flush=True)
     finally:
         proc.kill()

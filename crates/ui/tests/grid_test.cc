@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cellwright_model/sheet.h"
+#include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/keymap.h"
 #include "cellwright_ui/selection_glide.h"
@@ -274,6 +275,29 @@ TEST_F(GridFixture, TheFrameThatTakesAGestureShowsIt) {
   EXPECT_TRUE(outlined("E6"));
   h.settle();
   EXPECT_FALSE(h.ctx.repaint_requested());
+}
+
+// A long text shows its first 1,024 characters in its cell and its first 16,384 in the formula
+// bar: a file may bring a text of megabytes, and laying all of it out took seconds a frame.
+TEST_F(GridFixture, AHugeTextShowsOnlyItsStart) {
+  std::string big;
+  for (int i = 0; big.size() < 32000; ++i) big += "w" + std::to_string(i) + " ";
+  run_ok("cell.set", {{"cell", "A1"}, {"input", big}});
+  run_ok("selection.set", {{"cell", "A1"}});
+  h.settle();
+  std::size_t longest = 0;
+  bool cell_start = false;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.kind != tk::Shape::Kind::Text) continue;
+    longest = std::max(longest, s.text.size());
+    cell_start = cell_start || (s.text.size() == 1024 && big.starts_with(s.text));
+  }
+  EXPECT_TRUE(cell_start);
+  EXPECT_LE(longest, 16384u);
+  EXPECT_EQ(formula_bar::content_text(h.app), big.substr(0, 16384));
+  EXPECT_EQ(formula_bar::content_text(h.app, 5), "w0 w1");
+  // Editing the cell still holds all of it.
+  EXPECT_EQ(input_at("A1"), big);
 }
 
 // The scrollbar's extent follows the used range, which the grid keeps between frames: an

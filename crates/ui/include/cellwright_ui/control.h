@@ -75,6 +75,9 @@ std::string save_image(const tk::Image& image, const std::optional<std::string>&
 
 // The interface snapshot of `ui.inspect`, as JSON text.
 std::string inspect(const SheetApp& app, const tk::Context& ctx);
+// The buttons of the last frame (label and on-screen rectangle, as assistive technology gets
+// them) and the toast being shown: what a script needs to press a control by its name.
+std::string controls(const SheetApp& app, const tk::Context& ctx);
 // Keeps the catalogue entries (a JSON array text) whose id, label or menu path contains the
 // search text, ASCII case ignored.
 std::string filter_commands(std::string_view entries_json, std::string_view search);

@@ -35,8 +35,9 @@ const FunctionInfo* function_info(std::string_view name);
 std::optional<std::string> function_signature(std::string_view name);
 std::optional<std::string> function_description(std::string_view name);
 
-// What the content box shows for the active cell when no entry is in progress.
-std::string content_text(const SheetApp& app);
+// What the content box shows for the active cell when no entry is in progress: at most its
+// first `max_chars` characters, since the box can show no more than its start.
+std::string content_text(const SheetApp& app, std::size_t max_chars = 16384);
 
 // The name box's decision for a typed text: jump ("edit.goTo") or name the selection
 // ("formulas.defineName"); none when the text is empty or the current address.

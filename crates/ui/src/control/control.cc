@@ -319,18 +319,6 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
       app.backstage ? json(std::string(backstage::page_name(app.backstage->page))) : json(nullptr);
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
-  // The buttons the last frame told assistive technology about, so a script finds a control
-  // by its name and clicks it where it is drawn.
-  json controls = json::array();
-  for (const auto& n : ctx.last_frame_access_nodes()) {
-    if (n.role != tk::AccessNode::Role::Button) continue;
-    controls.push_back({{"label", n.label},
-                        {"rect",
-                         {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
-                          finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}});
-  }
-  snap["controls"] = std::move(controls);
-  snap["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
   snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
   json docs = json::array();
@@ -342,6 +330,23 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
                   {"gridMs", finite_or_null(app.grid_ms)},
                   {"fps", finite_or_null(app.fps)}};
   return snap.dump(-1, ' ', false, kLenient);
+}
+
+std::string controls(const SheetApp& app, const tk::Context& ctx) {
+  // The buttons the last frame told assistive technology about, so a script finds a control
+  // by its name and clicks it where it is drawn, as a screen reader's user would.
+  json list = json::array();
+  for (const auto& n : ctx.last_frame_access_nodes()) {
+    if (n.role != tk::AccessNode::Role::Button) continue;
+    list.push_back({{"label", n.label},
+                    {"rect",
+                     {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
+                      finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}});
+  }
+  json out = json::object();
+  out["controls"] = std::move(list);
+  out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
+  return out.dump(-1, ' ', false, kLenient);
 }
 
 Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
@@ -508,6 +513,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     return answer(answer_nothing());
   }
   if (method == "ui.inspect") return answer(ok(inspect(app, ctx)));
+  if (method == "ui.controls") return answer(ok(controls(app, ctx)));
   if (method == "ui.screenshot") return Deferred{text_param(p, "path")};
   if (method == "ui.click") {
     const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;

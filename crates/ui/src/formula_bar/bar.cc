@@ -72,7 +72,7 @@ std::optional<std::string> function_description(std::string_view name) {
   return f->description;
 }
 
-std::string content_text(const SheetApp& app) {
+std::string content_text(const SheetApp& app, std::size_t max_chars) {
   const auto* doc = app.active_doc();
   const auto* sheet = app.active_sheet();
   if (!doc || !sheet) return {};
@@ -86,6 +86,9 @@ std::string content_text(const SheetApp& app) {
     return !alt.empty() ? "Picture: " + alt : std::string("Picture in cell");
   }
   if (const auto* cell = sheet->cells.get(row, col)) {
+    // A text is its own input: its start is taken without copying a text of megabytes whole.
+    if (!cell->formula && cell->value.is_text() && cell->value.as_text().size() > max_chars)
+      return std::string(plv_base::utf8::prefix(cell->value.as_text(), max_chars));
     if (cell->formula) {
       if (cellwright_engine::display::formula_hidden(wb, *sheet, row, col)) return {};
       std::string f = formula_locale::display(cell->input_text(), spanish, wb, wb.active_sheet);
@@ -213,6 +216,8 @@ void show(SheetApp& app, tk::Ui& ui) {
     });
   } else {
     tk::Painter clip = p.with_clip(inner);
+    // Only the start of a long content can be seen in the box; the whole of a text of
+    // megabytes laid out each frame would take seconds. Editing shows all of it.
     clip.text({inner.left, inner.top + 1}, tk::Align::LeftTop, content_text(app),
               tk::Font{"ui", 13}, t.text);
     const tk::Response r = ui.interact(box, std::string(kBarEditorId) + "/click", tk::Sense::Click);

@@ -49,6 +49,8 @@ tk::Color section_color(const cellwright_numfmt::SectionColour& c) {
   return tk::Color::rgb(0, 0, 0);
 }
 
+constexpr std::size_t kShownChars = 1024;
+
 std::string repeat(std::string_view unit, std::size_t n) {
   std::string out;
   out.reserve(unit.size() * n);
@@ -150,6 +152,14 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     auto t = cellwright_numfmt::decimal::format_general_fit(n, value.as_number());
     text = t ? *t : repeat("#", static_cast<std::size_t>(std::min(k, 400.0f)));
     numeric = true;
+  } else if (value.is_text() && value.as_text().size() > 4 * kShownChars) {
+    // Only the start can be shown (below): formatting a text of megabytes whole would copy it.
+    auto f = cellwright_engine::display::format(
+        cellwright_core::value::Value::text(plv_base::utf8::prefix(value.as_text(), kShownChars)),
+        code, wb);
+    text = std::move(f.text);
+    colour = f.colour;
+    numeric = f.numeric;
   } else {
     auto f = cellwright_engine::display::format(value, code, wb);
     text = std::move(f.text);
@@ -159,6 +169,10 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     numeric = f.numeric;
   }
   if (text.empty()) return;
+  // A cell shows at most its first 1,024 characters, as other spreadsheets do; the rest is in
+  // the formula bar. Laying out a text of megabytes would take seconds a frame for a cell that
+  // can show a few hundred characters at most.
+  if (text.size() > kShownChars) text.resize(plv_base::utf8::byte_offset(text, kShownChars));
   // 4. Colour.
   const tk::Color ink = colour ? section_color(*colour) : cell.look->font_color;
   // 5. Alignment.

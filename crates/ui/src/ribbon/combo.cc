@@ -185,10 +185,16 @@ void number_combo(SheetApp& app, tk::Ui& ui, const cellwright_model::style::Styl
   std::vector<std::pair<std::string, std::string>> items;
   const auto* doc = app.active_doc();
   const auto* sheet = app.active_sheet();
+  // A preview shows the first few dozen characters of a text: a text of megabytes formatted
+  // whole for each category, each frame, would hold the window for seconds.
+  constexpr std::size_t kPreviewChars = 64;
+  auto v = doc && sheet ? sheet->value(doc->selection.active.row, doc->selection.active.col)
+                        : cellwright_core::value::Value();
+  if (v.is_text() && v.as_text().size() > kPreviewChars)
+    v = cellwright_core::value::Value::text(plv_base::utf8::prefix(v.as_text(), kPreviewChars));
   for (auto cat : ds_ribbon::format_categories()) {
     std::string preview;
     if (doc && sheet && doc->workbook) {
-      const auto v = sheet->value(doc->selection.active.row, doc->selection.active.col);
       const std::string code = cellwright_engine::cmd::format::format_code_for(cat);
       preview = cellwright_engine::display::format(v, code, *doc->workbook).text;
     }
