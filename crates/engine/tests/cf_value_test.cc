@@ -23,7 +23,9 @@ Json style_record() {
 
 // A record around a rule value.
 Json record(Json rule) {
-  return Json{{"ranges", Json::array()}, {"rule", std::move(rule)}, {"priority", 1},
+  return Json{{"ranges", Json::array()},
+              {"rule", std::move(rule)},
+              {"priority", 1},
               {"stop_if_true", false}};
 }
 
@@ -70,10 +72,14 @@ TEST(CondFormatValue, WritesKeysInByteOrderAndReadsBack) {
   EXPECT_EQ(read_ok(Json::array({v["ranges"], v["rule"], 3, true})), f);
   // Every rule kind round-trips.
   const std::vector<cellwright_model::features::CfRule::Kind> kinds = {
-      rule::Expression{"A1>1", {}}, rule::Top10{true, false, 5, {}},
-      rule::AboveAverage{true, true, 2, {}}, rule::TimePeriod{"thisWeek", {}},
-      rule::ColorScale{{{CfValueKind::min(), {}}, {CfValueKind::of(CfValueKind::Kind::Percentile, 50), {}}}},
-      rule::DataBar{}, rule::IconSet{"3Arrows", {}, true, false}};
+      rule::Expression{"A1>1", {}},
+      rule::Top10{true, false, 5, {}},
+      rule::AboveAverage{true, true, 2, {}},
+      rule::TimePeriod{"thisWeek", {}},
+      rule::ColorScale{
+          {{CfValueKind::min(), {}}, {CfValueKind::of(CfValueKind::Kind::Percentile, 50), {}}}},
+      rule::DataBar{},
+      rule::IconSet{"3Arrows", {}, true, false}};
   for (const auto& k : kinds) {
     CondFormat g;
     g.rule.kind = k;
@@ -101,17 +107,32 @@ TEST(CondFormatValue, RefusalsOfTheInMemoryForm) {
        "invalid value: map, expected map with a single key"},
       {record(Json::object()), "invalid value: map, expected map with a single key"},
       {record(5), "invalid type: integer `5`, expected string or map"},
-      {record(Json{{"AboveAverage", {{"below", false}, {"equal", false}, {"std_dev", 256}, {"style", st}}}}),
+      {record(Json{{"AboveAverage",
+                    {{"below", false}, {"equal", false}, {"std_dev", 256}, {"style", st}}}}),
        ""},
-      {record(Json{{"Top10", {{"bottom", false}, {"percent", false}, {"rank", -1}, {"style", st}}}}), ""},
-      {record(Json{{"Top10", {{"bottom", false}, {"percent", false}, {"rank", 10.0}, {"style", st}}}}), ""},
+      {record(
+           Json{{"Top10", {{"bottom", false}, {"percent", false}, {"rank", -1}, {"style", st}}}}),
+       ""},
+      {record(
+           Json{{"Top10", {{"bottom", false}, {"percent", false}, {"rank", 10.0}, {"style", st}}}}),
+       ""},
       {record(Json{{"ColorScale", {{"stops", Json::array({Json::array({"Min"})})}}}}),
        "invalid length 1, expected a tuple of size 2"},
       {record(Json{{"ColorScale", {{"stops", Json::array({Json::array({"Min", "Auto", 1})})}}}}),
        "invalid length 3, expected fewer elements in array"},
-      {record(Json{{"DataBar", {{"min", "Number"}, {"max", "Max"}, {"color", "Auto"}, {"gradient", true}, {"show_value", true}}}}),
+      {record(Json{{"DataBar",
+                    {{"min", "Number"},
+                     {"max", "Max"},
+                     {"color", "Auto"},
+                     {"gradient", true},
+                     {"show_value", true}}}}),
        "invalid type: unit variant, expected newtype variant"},
-      {record(Json{{"DataBar", {{"min", true}, {"max", "Max"}, {"color", "Auto"}, {"gradient", true}, {"show_value", true}}}}),
+      {record(Json{{"DataBar",
+                    {{"min", true},
+                     {"max", "Max"},
+                     {"color", "Auto"},
+                     {"gradient", true},
+                     {"show_value", true}}}}),
        "invalid type: boolean `true`, expected string or map"},
       {Json{{"ranges", Json::array()}, {"rule", {{"Blanks", {{"style", st}}}}}},
        "missing field `priority`"},
@@ -130,16 +151,20 @@ TEST(CondFormatValue, RefusalsOfTheInMemoryForm) {
 TEST(CondFormatValue, AcceptedForms) {
   const Json st = style_record();
   // A style key on a colour scale is skipped; thresholds as names or one-key objects.
-  const auto scale = read_ok(record(Json{{"ColorScale",
-                                          {{"style", st},
-                                           {"stops", Json::array({Json::array({Json{{"Min", nullptr}}, "Auto"}),
-                                                                  Json::array({Json{{"Number", 50}}, {{"Rgb", 255}}})})}}}}));
+  const auto scale = read_ok(record(
+      Json{{"ColorScale",
+            {{"style", st},
+             {"stops", Json::array({Json::array({Json{{"Min", nullptr}}, "Auto"}),
+                                    Json::array({Json{{"Number", 50}}, {{"Rgb", 255}}})})}}}}));
   const auto& stops = std::get<rule::ColorScale>(scale.rule.kind).stops;
   ASSERT_EQ(stops.size(), 2u);
   EXPECT_EQ(stops[0].first, CfValueKind::min());
   EXPECT_EQ(stops[1].first, CfValueKind::of(CfValueKind::Kind::Number, 50));
-  const auto icons = read_ok(record(Json{{"IconSet", {{"set", "3Arrows"}, {"thresholds", Json::array()},
-                                                      {"reverse", false}, {"show_value", true}}}}));
+  const auto icons = read_ok(record(Json{{"IconSet",
+                                          {{"set", "3Arrows"},
+                                           {"thresholds", Json::array()},
+                                           {"reverse", false},
+                                           {"show_value", true}}}}));
   EXPECT_TRUE(std::get<rule::IconSet>(icons.rule.kind).thresholds.empty());
   EXPECT_TRUE(to_value(icons)["rule"]["IconSet"]["thresholds"].is_array());
 }

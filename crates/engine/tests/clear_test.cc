@@ -27,7 +27,8 @@ struct Clear : Book {
   cellwright_model::style::StyleId styled(const char* code) {
     cellwright_model::style::StyleId id = 0;
     change([&](auto& wb) {
-      id = wb.styles.derive(0, [&](auto& st) { st.num_fmt = cellwright_model::style::NumFmtCode(code); });
+      id = wb.styles.derive(
+          0, [&](auto& st) { st.num_fmt = cellwright_model::style::NumFmtCode(code); });
     });
     return id;
   }
@@ -41,8 +42,10 @@ struct Clear : Book {
 TEST_F(Clear, CheckboxesUncheckThenDisappear) {
   const auto box = styled("checkbox");
   change([&](auto& wb) {
-    wb.sheet_mut(0)->set_cell(0, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::boolean(true), {}, box));
-    wb.sheet_mut(0)->set_cell(1, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::boolean(false), {}, box));
+    wb.sheet_mut(0)->set_cell(
+        0, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::boolean(true), {}, box));
+    wb.sheet_mut(0)->set_cell(
+        1, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::boolean(false), {}, box));
   });
   ok(s, "edit.clearContents", R"({"range":"A1:A2"})");
   EXPECT_EQ(value("A1"), false);
@@ -93,7 +96,8 @@ TEST_F(Clear, UndoStepsStopAtTheOldest) {
   set("A2", "2");
   EXPECT_EQ(ok(s, "edit.undo", R"({"steps":3})")["undone"], "Enter Cell");
   EXPECT_FALSE(sheet().used_range());
-  EXPECT_EQ(fails(s, "edit.undo"), "command `edit.undo` is not available right now: nothing to undo");
+  EXPECT_EQ(fails(s, "edit.undo"),
+            "command `edit.undo` is not available right now: nothing to undo");
 }
 
 TEST_F(Clear, RewriteFollowsStructuralChanges) {
@@ -170,7 +174,7 @@ TEST_F(TableHeaders, BlankHeaderBesideColumn2) {
 
 TEST_F(TableHeaders, NamesClashAfterFullLowerCasing) {
   table({"\xC3\x84RA", "x"});  // ÄRA
-  set("B1", "\xC3\xA4ra");      // ära
+  set("B1", "\xC3\xA4ra");     // ära
   EXPECT_EQ(name(1), "\xC3\xA4ra2");
 }
 

@@ -45,8 +45,9 @@ TEST(ClipHtml, ReferencesAndWhiteSpace) {
     const char* cell;
     std::string want;
   } cases[] = {
-      {"a&nbsp;&nbsp;b", "a\xC2\xA0\xC2\xA0"
-                         "b"},
+      {"a&nbsp;&nbsp;b",
+       "a\xC2\xA0\xC2\xA0"
+       "b"},
       {"a  \t\n b", "a b"},
       {"&AMP; &copy; &amp;", "&AMP; &copy; &"},
       {"&#65;&#x41;&#X41;&#+65;", "AAAA"},
@@ -85,8 +86,13 @@ TEST(ClipHtml, NumbersAndColspans) {
   struct Span {
     const char* attr;
     std::size_t cells;
-  } spans[] = {{"colspan=3", 3}, {"colspan=\"abc\"", 1}, {"colspan=-2", 1}, {"colspan=+2", 2},
-               {"colspan=0", 1}, {"colspan=99999", 16384}, {"colspan=99999999999999999999", 1}};
+  } spans[] = {{"colspan=3", 3},
+               {"colspan=\"abc\"", 1},
+               {"colspan=-2", 1},
+               {"colspan=+2", 2},
+               {"colspan=0", 1},
+               {"colspan=99999", 16384},
+               {"colspan=99999999999999999999", 1}};
   for (const auto& sp : spans) {
     auto r = table_cells(std::string("<table><tr><td ") + sp.attr + ">a</td></tr></table>");
     ASSERT_EQ(r.size(), 1u);

@@ -73,12 +73,13 @@ TEST_F(Tools, RemoveDuplicatesWholeRowsAndCellByCell) {
     set("H2", "=C21");
     set("H3", "=COUNTA(A20:A24)");
     const auto before = doc().workbook;
-    EXPECT_EQ(ok(s, "data.removeDuplicates", R"({"range":"A20:C24","header":false,"columns":["A"]})"),
-              Json::parse(R"({"removed":2,"remaining":3})"));
+    EXPECT_EQ(
+        ok(s, "data.removeDuplicates", R"({"range":"A20:C24","header":false,"columns":["A"]})"),
+        Json::parse(R"({"removed":2,"remaining":3})"));
     const std::vector<std::pair<const char*, const char*>> expect = {
-        {"A20", "p"}, {"B20", "5"}, {"C20", "=B20*2"}, {"A21", "q"}, {"B21", "7"}, {"C21", "=B21*2"},
-        {"A22", "r"}, {"B22", "9"}, {"C22", "=B22*2"}, {"A23", ""},  {"C23", ""},  {"A24", ""},
-        {"C24", ""}};
+        {"A20", "p"},      {"B20", "5"}, {"C20", "=B20*2"}, {"A21", "q"},      {"B21", "7"},
+        {"C21", "=B21*2"}, {"A22", "r"}, {"B22", "9"},      {"C22", "=B22*2"}, {"A23", ""},
+        {"C23", ""},       {"A24", ""},  {"C24", ""}};
     for (const auto& [cell, text] : expect) EXPECT_EQ(input(cell), text) << cell;
     EXPECT_EQ(input("F21"), beside ? "keep" : "");
     EXPECT_EQ(value("C21"), 14);
@@ -95,7 +96,14 @@ TEST_F(Tools, RemoveDuplicatesWholeRowsAndCellByCell) {
 // Rows compare by their shown texts without case: numbers formatted alike are equal, and so
 // are a number and the text it shows; a row that repeats none stays.
 TEST_F(Tools, RemoveDuplicatesComparesShownTexts) {
-  rows({{"1", "Ab"}, {"1.2", "aB"}, {"'1", "ab"}, {"2", "ab"}, {"", "ab"}, {"", "ab"}, {"TRUE", ""}, {"true", ""}});
+  rows({{"1", "Ab"},
+        {"1.2", "aB"},
+        {"'1", "ab"},
+        {"2", "ab"},
+        {"", "ab"},
+        {"", "ab"},
+        {"TRUE", ""},
+        {"true", ""}});
   ok(s, "home.numberFormat", R"({"range":"A1:A2","code":"0"})");
   EXPECT_EQ(ok(s, "data.removeDuplicates", R"({"range":"A1:B8","header":false})"),
             Json::parse(R"({"removed":4,"remaining":4})"));
@@ -144,8 +152,9 @@ TEST_F(Tools, TextToColumns) {
   // A split that would run past the last column is refused and changes nothing.
   set("A7", "a,b,c");
   const auto before = doc().workbook;
-  EXPECT_EQ(fails(s, "data.textToColumns", R"({"range":"A7","delimiters":[","],"destination":"XFC7"})"),
-            "The split text doesn't fit on the sheet at this destination.");
+  EXPECT_EQ(
+      fails(s, "data.textToColumns", R"({"range":"A7","delimiters":[","],"destination":"XFC7"})"),
+      "The split text doesn't fit on the sheet at this destination.");
   EXPECT_EQ(doc().workbook, before);
 }
 

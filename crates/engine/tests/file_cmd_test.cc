@@ -196,8 +196,8 @@ TEST_F(Files, SavesFollowLinksAndRespectReadOnlyFiles) {
   EXPECT_EQ(read(at("real/book.csv")), "1\r\n");
 
   write("locked.json", "{}");
-  std::filesystem::permissions(at("locked.json"), std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      at("locked.json"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   EXPECT_EQ(fails(s, "file.save", Json{{"path", at("locked.json")}}.dump()),
             at("locked.json") + ": Permission denied");
   EXPECT_EQ(read(at("locked.json")), "{}");

@@ -58,13 +58,15 @@ TEST_F(Filter, ToggleInstallsOnTheRegionAndRemovesShowingFilteredRows) {
 
 TEST_F(Filter, HeaderRowSelectionExtendsDownTheBlock) {
   for (int r = 1; r <= 20; ++r) {
-    for (const char* c : {"A", "B", "C", "D"}) set(std::string(c) + std::to_string(r), std::to_string(r));
+    for (const char* c : {"A", "B", "C", "D"})
+      set(std::string(c) + std::to_string(r), std::to_string(r));
   }
   ok(s, "selection.set", R"({"range":"A1:D1"})");
   EXPECT_EQ(ok(s, "data.filter"), Json::parse(R"({"filter":true,"range":"A1:D20"})"));
   // With an explicit one-row range nothing is extended.
   ok(s, "data.filter");
-  EXPECT_EQ(ok(s, "data.filter", R"({"range":"A1:D1"})"), Json::parse(R"({"filter":true,"range":"A1:D1"})"));
+  EXPECT_EQ(ok(s, "data.filter", R"({"range":"A1:D1"})"),
+            Json::parse(R"({"filter":true,"range":"A1:D1"})"));
 }
 
 TEST_F(Filter, InsideATableTheButtonsFlip) {
@@ -98,9 +100,13 @@ TEST_F(Filter, CriteriaOfFilterBy) {
       {{"apple", "pear", ""}, R"({"column":"A","values":["apple"],"blanks":true})", {2, 4}},
       {{"10", "11", "x"}, R"({"column":0,"values":[10]})", {2}},
       {{"5", "11", "abc", "12"}, R"({"column":"A","custom":{"op":">","value":"10"}})", {3, 5}},
-      {{"apple", "Avocado", "banana", "2"}, R"({"column":"A","custom":{"op":"=","value":"a*"}})", {2, 3}},
+      {{"apple", "Avocado", "banana", "2"},
+       R"({"column":"A","custom":{"op":"=","value":"a*"}})",
+       {2, 3}},
       {{"apple", "", "x"}, R"({"column":"A","custom":{"op":"contains","value":""}})", {2, 3, 4}},
-      {{"4", "5", "8", "9"}, R"({"column":"A","custom":{"op":">=","value":"5","op2":"<=","value2":"8"}})", {3, 4}},
+      {{"4", "5", "8", "9"},
+       R"({"column":"A","custom":{"op":">=","value":"5","op2":"<=","value2":"8"}})",
+       {3, 4}},
       {{"4", "5", "8", "9"},
        R"({"column":"A","custom":{"op":">=","value":"5","op2":"<=","value2":"8","and":false}})",
        {2, 3, 4, 5}},
@@ -202,20 +208,24 @@ TEST_F(Filter, FilterByRefusals) {
   const std::size_t undo = doc().undo.size();
   // A refused first filterBy leaves no filter behind.
   const auto bare = doc().workbook;
-  EXPECT_EQ(fails(s, "data.filterBy", "{}"), "invalid parameters for `data.filterBy`: missing `column`");
+  EXPECT_EQ(fails(s, "data.filterBy", "{}"),
+            "invalid parameters for `data.filterBy`: missing `column`");
   EXPECT_EQ(doc().workbook, bare);
   EXPECT_EQ(doc().undo.size(), undo);
   // The first filterBy installs the filter on the selection's region.
-  EXPECT_EQ(ok(s, "data.filterBy", R"({"column":"A","values":["1"]})"), Json::parse(R"({"hiddenRows":1})"));
+  EXPECT_EQ(ok(s, "data.filterBy", R"({"column":"A","values":["1"]})"),
+            Json::parse(R"({"hiddenRows":1})"));
   EXPECT_EQ(sheet().autofilter->range.a1(), "A1:A3");
   EXPECT_EQ(doc().undo.size(), undo + 1);  // installing and filtering undo as one step
   const auto before = doc().workbook;
   EXPECT_EQ(fails(s, "data.filterBy", R"({"values":["1"]})"),
             "invalid parameters for `data.filterBy`: missing `column`");
-  EXPECT_EQ(fails(s, "data.filterBy", R"({"column":-1})"), "invalid parameters for `data.filterBy`: missing `column`");
+  EXPECT_EQ(fails(s, "data.filterBy", R"({"column":-1})"),
+            "invalid parameters for `data.filterBy`: missing `column`");
   EXPECT_EQ(fails(s, "data.filterBy", R"({"column":"C"})"), "column outside the filter range");
   EXPECT_EQ(fails(s, "data.filterBy", R"({"column":3})"), "column outside the filter range");
-  EXPECT_EQ(fails(s, "data.filterBy", R"({"column":18446744073709551615})"), "column outside the filter range");
+  EXPECT_EQ(fails(s, "data.filterBy", R"({"column":18446744073709551615})"),
+            "column outside the filter range");
   EXPECT_EQ(doc().workbook, before);
   EXPECT_EQ(doc().undo.size(), undo + 1);
 }
@@ -276,12 +286,12 @@ TEST(Wildcard, WholeTextMatches) {
     bool want;
   };
   const Case cases[] = {
-      {"a*", "Apple", true},       {"*e", "apple", true},      {"a?p*", "apple", true},
-      {"*pl*", "apple", true},     {"*x*", "apple", false},    {"", "", true},
-      {"", "a", false},            {"*", "", true},            {"a*b*c", "abc", true},
-      {"a*b*c", "acb", false},     {"ab*ab", "ab", false},     {"*ab*ab*", "xabyab", true},
-      {"?", "é", true},            {"~?", "?", true},          {"~?", "a", false},
-      {"a**b", "ab", true},        {"*aab", "aaab", true},     {"ÄB*", "äbc", true},
+      {"a*", "Apple", true},   {"*e", "apple", true},   {"a?p*", "apple", true},
+      {"*pl*", "apple", true}, {"*x*", "apple", false}, {"", "", true},
+      {"", "a", false},        {"*", "", true},         {"a*b*c", "abc", true},
+      {"a*b*c", "acb", false}, {"ab*ab", "ab", false},  {"*ab*ab*", "xabyab", true},
+      {"?", "é", true},        {"~?", "?", true},       {"~?", "a", false},
+      {"a**b", "ab", true},    {"*aab", "aaab", true},  {"ÄB*", "äbc", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);

@@ -43,31 +43,54 @@ struct Format : Book {
 
 TEST_F(Format, TheFortyEightRowsRunInOrderWithTheirTexts) {
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"home.bold", "Bold"}, {"home.italic", "Italic"}, {"home.underline", "Underline"},
-      {"home.doubleUnderline", "Double Underline"}, {"home.strikethrough", "Strikethrough"},
-      {"home.superscript", "Superscript"}, {"home.subscript", "Subscript"},
-      {"home.fontName", "Font"}, {"home.fontSize", "Font Size"},
+      {"home.bold", "Bold"},
+      {"home.italic", "Italic"},
+      {"home.underline", "Underline"},
+      {"home.doubleUnderline", "Double Underline"},
+      {"home.strikethrough", "Strikethrough"},
+      {"home.superscript", "Superscript"},
+      {"home.subscript", "Subscript"},
+      {"home.fontName", "Font"},
+      {"home.fontSize", "Font Size"},
       {"home.increaseFontSize", "Increase Font Size"},
-      {"home.decreaseFontSize", "Decrease Font Size"}, {"home.fontColor", "Font Color"},
-      {"home.fillColor", "Fill Color"}, {"home.borders", "Borders"},
-      {"home.formatCells", "Format Cells…"}, {"home.alignLeft", "Align Left"},
-      {"home.alignCenter", "Center"}, {"home.alignRight", "Align Right"},
-      {"home.justify", "Justify"}, {"home.alignTop", "Top Align"},
-      {"home.alignMiddle", "Middle Align"}, {"home.alignBottom", "Bottom Align"},
-      {"home.wrapText", "Wrap Text"}, {"home.shrinkToFit", "Shrink to Fit"},
-      {"home.increaseIndent", "Increase Indent"}, {"home.decreaseIndent", "Decrease Indent"},
-      {"home.orientation", "Orientation"}, {"home.mergeCenter", "Merge & Center"},
-      {"home.mergeAcross", "Merge Across"}, {"home.mergeCells", "Merge Cells"},
-      {"home.unmergeCells", "Unmerge Cells"}, {"home.numberFormat", "Number Format"},
-      {"home.accounting", "Accounting Number Format"}, {"home.percent", "Percent Style"},
-      {"home.comma", "Comma Style"}, {"home.increaseDecimal", "Increase Decimal"},
-      {"home.decreaseDecimal", "Decrease Decimal"}, {"home.cellStyle", "Cell Styles"},
-      {"home.rowHeight", "Row Height…"}, {"home.columnWidth", "Column Width…"},
+      {"home.decreaseFontSize", "Decrease Font Size"},
+      {"home.fontColor", "Font Color"},
+      {"home.fillColor", "Fill Color"},
+      {"home.borders", "Borders"},
+      {"home.formatCells", "Format Cells…"},
+      {"home.alignLeft", "Align Left"},
+      {"home.alignCenter", "Center"},
+      {"home.alignRight", "Align Right"},
+      {"home.justify", "Justify"},
+      {"home.alignTop", "Top Align"},
+      {"home.alignMiddle", "Middle Align"},
+      {"home.alignBottom", "Bottom Align"},
+      {"home.wrapText", "Wrap Text"},
+      {"home.shrinkToFit", "Shrink to Fit"},
+      {"home.increaseIndent", "Increase Indent"},
+      {"home.decreaseIndent", "Decrease Indent"},
+      {"home.orientation", "Orientation"},
+      {"home.mergeCenter", "Merge & Center"},
+      {"home.mergeAcross", "Merge Across"},
+      {"home.mergeCells", "Merge Cells"},
+      {"home.unmergeCells", "Unmerge Cells"},
+      {"home.numberFormat", "Number Format"},
+      {"home.accounting", "Accounting Number Format"},
+      {"home.percent", "Percent Style"},
+      {"home.comma", "Comma Style"},
+      {"home.increaseDecimal", "Increase Decimal"},
+      {"home.decreaseDecimal", "Decrease Decimal"},
+      {"home.cellStyle", "Cell Styles"},
+      {"home.rowHeight", "Row Height…"},
+      {"home.columnWidth", "Column Width…"},
       {"home.autofitRowHeight", "AutoFit Row Height"},
       {"home.autofitColumnWidth", "AutoFit Column Width"},
-      {"home.defaultWidth", "Default Width…"}, {"home.hideRows", "Hide Rows"},
-      {"home.hideColumns", "Hide Columns"}, {"home.unhideRows", "Unhide Rows"},
-      {"home.unhideColumns", "Unhide Columns"}, {"home.lockCell", "Lock Cell"}};
+      {"home.defaultWidth", "Default Width…"},
+      {"home.hideRows", "Hide Rows"},
+      {"home.hideColumns", "Hide Columns"},
+      {"home.unhideRows", "Unhide Rows"},
+      {"home.unhideColumns", "Unhide Columns"},
+      {"home.lockCell", "Lock Cell"}};
   const auto rows = cmd::format::specs();
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -237,7 +260,8 @@ TEST_F(Format, FontNamesAndSizes) {
             "invalid parameters for `home.fontName`: `name` must be a string, not 3");
   EXPECT_EQ(fails(s, "home.fontName", R"({"range":"A1"})"),
             "invalid parameters for `home.fontName`: missing `name`");
-  const std::pair<double, float> stored[] = {{10.25, 10.5f}, {10.24, 10.0f}, {1, 1.0f}, {409, 409.0f}};
+  const std::pair<double, float> stored[] = {
+      {10.25, 10.5f}, {10.24, 10.0f}, {1, 1.0f}, {409, 409.0f}};
   for (auto [given, size] : stored) {
     Json p = {{"range", "A1"}, {"size", given}};
     run("home.fontSize", p.dump());
@@ -259,12 +283,13 @@ TEST_F(Format, FontSizeLadder) {
     bool up;
     float to;
   };
-  const Case cases[] = {{11, true, 12}, {12, true, 14}, {96, true, 409}, {409, true, 409},
+  const Case cases[] = {{11, true, 12}, {12, true, 14},    {96, true, 409}, {409, true, 409},
                         {8, false, 1},  {10.5, false, 10}, {9, false, 8}};
   for (const auto& c : cases) {
     Json p = {{"range", "A1"}, {"size", c.from}};
     run("home.fontSize", p.dump());
-    const Json r = run(c.up ? "home.increaseFontSize" : "home.decreaseFontSize", R"({"range":"A1:B1"})");
+    const Json r =
+        run(c.up ? "home.increaseFontSize" : "home.decreaseFontSize", R"({"range":"A1:B1"})");
     EXPECT_EQ(r["size"].get<double>(), c.to) << c.from;
     EXPECT_EQ(style("B1").font.size, c.to) << c.from;
   }
@@ -309,7 +334,8 @@ TEST(ColorParam, ReadsHexWordsAndThemeColours) {
 }
 
 TEST_F(Format, FillAndFontColours) {
-  Json patterned = Json::parse(R"({"range":"A1","style":{"fill":{"pattern":"Gray50","fg":{"Rgb":1},"bg":{"Rgb":2}}}})");
+  Json patterned = Json::parse(
+      R"({"range":"A1","style":{"fill":{"pattern":"Gray50","fg":{"Rgb":1},"bg":{"Rgb":2}}}})");
   run("home.formatCells", patterned.dump());
   run("home.fillColor", R"({"range":"A1","color":"#FFFF00"})");
   EXPECT_EQ(style("A1").fill.pattern, PatternType::Solid);
@@ -364,9 +390,8 @@ TEST_F(Format, IndentSteps) {
 
 TEST_F(Format, OrientationAngles) {
   const std::pair<const char*, int> cases[] = {
-      {R"(45.7)", 45},        {R"(-45.7)", -45}, {R"(-120)", -90},
-      {R"("vertical")", 255}, {R"("Up")", 0},    {R"("up")", 90},
-      {R"("down")", -90},     {R"(true)", 0},    {R"("clockwise")", -45}};
+      {R"(45.7)", 45}, {R"(-45.7)", -45},  {R"(-120)", -90}, {R"("vertical")", 255}, {R"("Up")", 0},
+      {R"("up")", 90}, {R"("down")", -90}, {R"(true)", 0},   {R"("clockwise")", -45}};
   for (auto [angle, r] : cases) {
     run("home.orientation", std::string(R"({"range":"A1","angle":)") + angle + "}");
     EXPECT_EQ(style("A1").align.rotation, r) << angle;
@@ -414,9 +439,12 @@ TEST(AdjustDecimals, GeneralCountsTheDigitsOfTheValue) {
     const char* result;
   };
   const Case cases[] = {
-      {Value::number(3.14159), 1, "0.000000"}, {Value::number(3.14159), -1, "0.0000"},
-      {Value::number(5), 1, "0.0"},            {Value::number(5), -1, "0"},
-      {Value::text("x"), 1, "0.0"},            {Value(), -1, "0"},
+      {Value::number(3.14159), 1, "0.000000"},
+      {Value::number(3.14159), -1, "0.0000"},
+      {Value::number(5), 1, "0.0"},
+      {Value::number(5), -1, "0"},
+      {Value::text("x"), 1, "0.0"},
+      {Value(), -1, "0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fmt::adjust_decimals("General", c.value, c.step), c.result) << c.value.display();
@@ -547,7 +575,8 @@ TEST_F(Format, NoneClearsTheFacingEdgesOfTheNeighbours) {
 }
 
 TEST_F(Format, LineStylesColoursAndDefaults) {
-  run("home.borders", R"({"range":"A1","preset":"thickBottom","style":"dashed","color":"#FF0000"})");
+  run("home.borders",
+      R"({"range":"A1","preset":"thickBottom","style":"dashed","color":"#FF0000"})");
   EXPECT_EQ(style("A1").borders.bottom.style, BorderStyle::Thick);
   EXPECT_EQ(style("A1").borders.bottom.color, Color::rgb(0xFF0000));
   for (const char* name : {"Thin", "mediumDashDotDot"}) {
@@ -655,10 +684,11 @@ TEST_F(Format, RowHeightsAndColumnWidths) {
             "invalid parameters for `home.rowHeight`: `height` must be a number, not \"20\"");
   EXPECT_EQ(fails(s, "home.rowHeight"),
             "invalid parameters for `home.rowHeight`: missing `height`");
-  const std::pair<const char*, float> widths[] = {
-      {R"({"cols":"B:B","chars":8.43})", 64}, {R"({"cols":"B:B","chars":0.5})", 6},
-      {R"({"cols":"B:B","chars":-3})", 0},    {R"({"cols":"B:B","width":1800})", 1800},
-      {R"({"cols":"B:B","width":70,"chars":1})", 70}};
+  const std::pair<const char*, float> widths[] = {{R"({"cols":"B:B","chars":8.43})", 64},
+                                                  {R"({"cols":"B:B","chars":0.5})", 6},
+                                                  {R"({"cols":"B:B","chars":-3})", 0},
+                                                  {R"({"cols":"B:B","width":1800})", 1800},
+                                                  {R"({"cols":"B:B","width":70,"chars":1})", 70}};
   for (auto [p, w] : widths) {
     run("home.columnWidth", p);
     EXPECT_EQ(*sheet().cols.at(1).size, w) << p;

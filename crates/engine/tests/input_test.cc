@@ -49,8 +49,7 @@ TEST_F(Typed, DatesTimesAndTheirFormats) {
     } else {
       EXPECT_EQ(got, c.value) << c.input;
     }
-    EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 0)).num_fmt.text(), c.code)
-        << c.input;
+    EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 0)).num_fmt.text(), c.code) << c.input;
   }
 }
 

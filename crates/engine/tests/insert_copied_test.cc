@@ -100,8 +100,10 @@ TEST_F(InsertCopied, RefusalsChangeNothing) {
        "invalid parameters for `home.insertCopiedCells`: unknown `shift`: up (down or right)"},
       {"edit.copy", R"({"range":"A1:XFD1048576"})", "{}",
        "The copy area is the whole sheet; there is no room to insert it."},
-      {"edit.cut", R"({"range":"2:5"})", R"({"at":"A4"})", "The cut rows or columns can't be inserted inside themselves."},
-      {"edit.cut", R"({"range":"B:D"})", R"({"at":"C1"})", "The cut rows or columns can't be inserted inside themselves."},
+      {"edit.cut", R"({"range":"2:5"})", R"({"at":"A4"})",
+       "The cut rows or columns can't be inserted inside themselves."},
+      {"edit.cut", R"({"range":"B:D"})", R"({"at":"C1"})",
+       "The cut rows or columns can't be inserted inside themselves."},
       {"edit.cut", R"({"range":"A1:A2"})", R"({"at":"C1"})",
        "Insert Cut Cells works on whole rows or columns; cut whole rows or columns, or use Paste."},
       {"edit.copy", R"({"range":"A1:A3"})", R"({"at":"A1048575"})",
@@ -134,7 +136,8 @@ TEST_F(InsertCopied, FailingNestedStepRollsBack) {
   const auto wb = doc().workbook;
   const std::size_t undo = doc().undo.size();
   EXPECT_EQ(fails(s, "home.insertCopiedCells", R"({"at":"A8"})"),
-            "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the worksheet.");
+            "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
+            "worksheet.");
   EXPECT_EQ(doc().workbook, wb);
   EXPECT_EQ(doc().undo.size(), undo);
   EXPECT_TRUE(s.clipboard.has_value());

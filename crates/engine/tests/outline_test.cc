@@ -29,8 +29,14 @@ TEST(OutlineGroups, NestedRunsCloseDeepestFirst) {
   // A gap or a level-0 entry breaks a run; levels beyond 7 count as 7.
   LineMap g = levels({{1, 1}, {3, 1}, {4, 0}, {5, 9}});
   g[3].hidden = true;
-  EXPECT_EQ(groups(g), (std::vector<Group>{{1, 1, 1, false}, {3, 3, 1, true}, {5, 5, 7, false}, {5, 5, 6, false},
-                                           {5, 5, 5, false}, {5, 5, 4, false}, {5, 5, 3, false}, {5, 5, 2, false},
+  EXPECT_EQ(groups(g), (std::vector<Group>{{1, 1, 1, false},
+                                           {3, 3, 1, true},
+                                           {5, 5, 7, false},
+                                           {5, 5, 6, false},
+                                           {5, 5, 5, false},
+                                           {5, 5, 4, false},
+                                           {5, 5, 3, false},
+                                           {5, 5, 2, false},
                                            {5, 5, 1, false}}));
   EXPECT_EQ(max_level(g), 7);
   EXPECT_TRUE(groups(LineMap{}).empty());
@@ -144,7 +150,8 @@ TEST_F(Outline, ShowLevels) {
   EXPECT_EQ(doc().undo.back().label, "Show Outline Levels");
   const std::size_t undo = doc().undo.size();
   EXPECT_EQ(fails(s, "data.showLevels", R"({"rows":-1})"),
-            "invalid parameters for `data.showLevels`: give `rows` or `cols`: the outline level to show (1 = top-level "
+            "invalid parameters for `data.showLevels`: give `rows` or `cols`: the outline level to "
+            "show (1 = top-level "
             "summaries only)");
   EXPECT_EQ(doc().undo.size(), undo);
 }
@@ -173,10 +180,15 @@ TEST_F(Subtotal, GroupsTotalsAndOneUndoStep) {
   const auto before = doc().workbook;
   EXPECT_EQ(ok(s, "data.subtotal", R"({"range":"A1:C7","groupBy":"A","columns":["C"]})"),
             Json::parse(R"({"groups":3})"));
-  const std::pair<const char*, const char*> want[] = {
-      {"A4", "East Total"}, {"C4", "=SUBTOTAL(9,C2:C3)"}, {"A8", "West Total"}, {"C8", "=SUBTOTAL(9,C5:C7)"},
-      {"A9", "North"},      {"A10", "North Total"},       {"C10", "=SUBTOTAL(9,C9)"}, {"A11", "Grand Total"},
-      {"C11", "=SUBTOTAL(9,C2:C10)"}};
+  const std::pair<const char*, const char*> want[] = {{"A4", "East Total"},
+                                                      {"C4", "=SUBTOTAL(9,C2:C3)"},
+                                                      {"A8", "West Total"},
+                                                      {"C8", "=SUBTOTAL(9,C5:C7)"},
+                                                      {"A9", "North"},
+                                                      {"A10", "North Total"},
+                                                      {"C10", "=SUBTOTAL(9,C9)"},
+                                                      {"A11", "Grand Total"},
+                                                      {"C11", "=SUBTOTAL(9,C2:C10)"}};
   for (const auto& [cell, text] : want) EXPECT_EQ(input(cell), text) << cell;
   EXPECT_EQ(value("C11"), 210.0);
   EXPECT_EQ(value("C8"), 120.0);

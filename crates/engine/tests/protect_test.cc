@@ -108,9 +108,11 @@ TEST_F(Protect, AllowEditRanges) {
   list(R"({"action":"add","title":"range1","range":"A1"})");
   Json r = list(R"({"action":"add","range":"B2:C4,E1"})");
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[1], Json::parse(R"({"title":"Range2","range":"B2:C4,E1","password":false,"unlocked":true})"));
-  EXPECT_EQ(fails(s, "review.allowEditRanges", R"({"action":"add","title":"RANGE1"})"),
-            "invalid parameters for `review.allowEditRanges`: a range titled `RANGE1` already exists");
+  EXPECT_EQ(r[1], Json::parse(
+                      R"({"title":"Range2","range":"B2:C4,E1","password":false,"unlocked":true})"));
+  EXPECT_EQ(
+      fails(s, "review.allowEditRanges", R"({"action":"add","title":"RANGE1"})"),
+      "invalid parameters for `review.allowEditRanges`: a range titled `RANGE1` already exists");
   EXPECT_EQ(fails(s, "review.allowEditRanges", R"({"action":"drop"})"),
             "invalid parameters for `review.allowEditRanges`: unknown action `drop`");
   EXPECT_EQ(fails(s, "review.allowEditRanges", R"({"action":"delete"})"),
@@ -128,7 +130,9 @@ TEST_F(Protect, AllowEditRanges) {
             "The range \"Prices\" needs its password before it can be changed (Review \xE2\x80\xBA "
             "Allow Edit Ranges).");
   ok(s, "cell.set", R"({"cell":"A1","input":"free"})");  // a range without a password
-  EXPECT_EQ(fails(s, "review.allowEditRanges", R"({"action":"unlock","title":"prices","password":"x"})"), kWrong);
+  EXPECT_EQ(
+      fails(s, "review.allowEditRanges", R"({"action":"unlock","title":"prices","password":"x"})"),
+      kWrong);
   r = list(R"({"action":"unlock","title":"prices","password":"open"})");
   EXPECT_EQ(r[1]["unlocked"], true);
   ok(s, "cell.set", R"({"cell":"B2","input":"5"})");

@@ -30,7 +30,9 @@ struct Review : engine_fixture::Book {
     });
   }
   void add_sheet(const char* name) {
-    change([&](auto& wb) { wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(name)); });
+    change([&](auto& wb) {
+      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(name));
+    });
   }
 };
 
@@ -54,7 +56,9 @@ TEST_F(Review, StepsAcrossSheetsSkippingHiddenOnesAndGrowsOverMerges) {
   add_sheet("Three");
   comment(1, "B2", true);
   comment(2, "D4", true);
-  change([](auto& wb) { wb.sheet_mut(1)->merges.push_back(*cellwright_core::addr::RangeRef::parse("B2:C3")); });
+  change([](auto& wb) {
+    wb.sheet_mut(1)->merges.push_back(*cellwright_core::addr::RangeRef::parse("B2:C3"));
+  });
   ok(s, "sheet.hide", R"({"sheet":"Three"})");
   EXPECT_EQ(ok(s, "review.nextComment"), Json::parse(R"({"sheet":"Two","cell":"B2"})"));
   EXPECT_EQ(doc().workbook->active_sheet, 1u);
@@ -68,7 +72,8 @@ TEST_F(Review, CommentStepsUnavailableWithoutVisibleThreadedComments) {
   comment(1, "A1", true);
   ok(s, "sheet.hide", R"({"sheet":"Hidden"})");
   EXPECT_EQ(fails(s, "review.nextComment"),
-            "command `review.nextComment` is not available right now: there are no comments in this workbook");
+            "command `review.nextComment` is not available right now: there are no comments in "
+            "this workbook");
 }
 
 TEST_F(Review, ConvertNotesOnce) {

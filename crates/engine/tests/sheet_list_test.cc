@@ -37,7 +37,8 @@ struct Sheets : engine_fixture::Book {
   }
   void add_sheets(std::initializer_list<const char*> list) {
     edit_book([&](Workbook& wb) {
-      for (const char* n : list) wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(n));
+      for (const char* n : list)
+        wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(n));
     });
   }
 };

@@ -251,7 +251,8 @@ TEST_F(Structure, ProtectionRulesForLines) {
     p.delete_rows = true;
     wb.sheet_mut(0)->protection = p;
     wb.sheet_mut(0)->rows[4].style = unlocked;
-    wb.sheet_mut(0)->cells.set(4, 1, cellwright_model::cell::Cell(cellwright_core::value::Value(), {}, unlocked));
+    wb.sheet_mut(0)->cells.set(
+        4, 1, cellwright_model::cell::Cell(cellwright_core::value::Value(), {}, unlocked));
   });
   const std::string msg = "The cell or chart you're trying to change is on a protected sheet.";
   const auto before = doc().workbook;

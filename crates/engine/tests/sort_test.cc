@@ -33,7 +33,8 @@ struct Sorting : engine_fixture::Book {
   }
   std::vector<std::string> column(char col, int first, int last) {
     std::vector<std::string> out;
-    for (int r = first; r <= last; ++r) out.push_back(input(std::string(1, col) + std::to_string(r)));
+    for (int r = first; r <= last; ++r)
+      out.push_back(input(std::string(1, col) + std::to_string(r)));
     return out;
   }
   void fill(char col, int first, std::initializer_list<const char*> inputs) {
@@ -50,7 +51,8 @@ using Texts = std::vector<std::string>;
 TEST_F(Sorting, ValueOrderWithBlanksLast) {
   fill('A', 1, {"10", "apple", "TRUE", "#N/A", ""});
   fill('B', 1, {"1", "2", "3", "4", "5"});
-  EXPECT_EQ(ok(s, "data.sortDescending", R"({"range":"A1:B5"})"), Json::parse(R"({"sorted":"A1:B5"})"));
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"range":"A1:B5"})"),
+            Json::parse(R"({"sorted":"A1:B5"})"));
   EXPECT_EQ(column('A', 1, 5), (Texts{"#N/A", "TRUE", "apple", "10", ""}));
   EXPECT_EQ(column('B', 1, 5), (Texts{"4", "3", "2", "1", "5"}));
   ok(s, "data.sortAscending", R"({"range":"A1:B5"})");
@@ -65,7 +67,8 @@ TEST_F(Sorting, ErrorsKeepTheirOrderAndCaseMatching) {
   fill('C', 1, {"Apple", "apple"});
   ok(s, "data.sort", R"({"range":"C1:C2","header":false,"keys":[{"column":"C"}]})");
   EXPECT_EQ(column('C', 1, 2), (Texts{"Apple", "apple"}));
-  ok(s, "data.sort", R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C"}]})");
+  ok(s, "data.sort",
+     R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C"}]})");
   EXPECT_EQ(column('C', 1, 2), (Texts{"apple", "Apple"}));
   ok(s, "data.sort",
      R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C","order":"desc"}]})");
@@ -175,8 +178,9 @@ TEST_F(Sorting, RefusalsAndTheDialog) {
   EXPECT_EQ(fails(s, "data.sortAscending", R"({"range":"A1:B2"})"),
             "To do this, all the merged cells need to be the same size.");
   EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(fails(s, "data.sort", R"({"range":"A1:B2","orientation":"columns","keys":[{"row":0}]})"),
-            "invalid parameters for `data.sort`: sort key row must be 1 or greater");
+  EXPECT_EQ(
+      fails(s, "data.sort", R"({"range":"A1:B2","orientation":"columns","keys":[{"row":0}]})"),
+      "invalid parameters for `data.sort`: sort key row must be 1 or greater");
   Json many = Json::array();
   for (int i = 0; i < 65; ++i) many.push_back({{"column", "A"}});
   EXPECT_EQ(fails(s, "data.sort", Json({{"range", "A1:A2"}, {"keys", many}}).dump()),
@@ -186,7 +190,8 @@ TEST_F(Sorting, RefusalsAndTheDialog) {
   EXPECT_TRUE(ok(s, "data.sort", R"({"range":"A1:A2","keys":[]})").is_null());
   ASSERT_EQ(s.ui_requests.size(), 1u);
   EXPECT_EQ(s.ui_requests[0].text, "sort");
-  EXPECT_EQ(Json::parse(*s.ui_requests[0].payload), Json::parse(R"({"range":"A1:A2","header":false})"));
+  EXPECT_EQ(Json::parse(*s.ui_requests[0].payload),
+            Json::parse(R"({"range":"A1:A2","header":false})"));
   EXPECT_EQ(doc().workbook, before);
 }
 
@@ -197,7 +202,8 @@ TEST_F(Sorting, ColumnsOrientationAndColourKeys) {
   set("A2", "3");
   set("B2", "1");
   set("C2", "2");
-  ok(s, "data.sort", R"({"range":"A1:C2","header":false,"orientation":"columns","keys":[{"row":1}]})");
+  ok(s, "data.sort",
+     R"({"range":"A1:C2","header":false,"orientation":"columns","keys":[{"row":1}]})");
   EXPECT_EQ(input("A1"), "a");
   EXPECT_EQ(input("A2"), "1");
   EXPECT_EQ(input("C1"), "c");
@@ -209,11 +215,15 @@ TEST_F(Sorting, ColumnsOrientationAndColourKeys) {
     blue.fill.fg = cellwright_model::style::Color::rgb(0x0000FF);
     const auto r = wb.styles.intern(red), b = wb.styles.intern(blue);
     auto* sh = wb.sheet_mut(0);
-    sh->cells.set(4, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(1.0), {}, r));
-    sh->cells.set(5, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(2.0), {}, 0));
-    sh->cells.set(6, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(3.0), {}, b));
+    sh->cells.set(4, 0,
+                  cellwright_model::cell::Cell(cellwright_core::value::Value::number(1.0), {}, r));
+    sh->cells.set(5, 0,
+                  cellwright_model::cell::Cell(cellwright_core::value::Value::number(2.0), {}, 0));
+    sh->cells.set(6, 0,
+                  cellwright_model::cell::Cell(cellwright_core::value::Value::number(3.0), {}, b));
   });
-  ok(s, "data.sort", R"({"range":"A5:A7","header":false,"keys":[{"column":"A","by":"cellColor"}]})");
+  ok(s, "data.sort",
+     R"({"range":"A5:A7","header":false,"keys":[{"column":"A","by":"cellColor"}]})");
   EXPECT_EQ(column('A', 5, 7), (Texts{"3", "1", "2"}));  // blue, red, then no fill
 }
 

@@ -106,10 +106,10 @@ struct Follow : engine_fixture::Book {
 
 TEST_F(Follow, EveryFeatureFollowsInsertsDeletionsAndMoves) {
   build();
-  ok(s, "home.insertRows", R"({"rows":"3:4"})");        // data rows 3.. move down by 2
-  ok(s, "home.deleteColumns", R"({"cols":"B:B"})");     // column B goes, C.. move left
-  ok(s, "home.insertColumns", R"({"cols":"A:A"})");     // everything moves right again
-  ok(s, "home.deleteRows", R"({"rows":"1:1"})");        // the header row goes
+  ok(s, "home.insertRows", R"({"rows":"3:4"})");     // data rows 3.. move down by 2
+  ok(s, "home.deleteColumns", R"({"cols":"B:B"})");  // column B goes, C.. move left
+  ok(s, "home.insertColumns", R"({"cols":"A:A"})");  // everything moves right again
+  ok(s, "home.deleteRows", R"({"rows":"1:1"})");     // the header row goes
   ok(s, "home.insertCells", R"({"range":"E11:F11","shift":"down"})");
   ok(s, "home.deleteCells", R"({"range":"A20","shift":"up"})");
   ok(s, "sheet.moveColumns", R"({"cols":"I:J","before":0})");  // the table's columns to the front

@@ -96,6 +96,11 @@ TEST(NameBox, DragSizeThenActiveCellOrDefinedName) {
   cellwright_model::workbook::DefinedName totals;
   totals.name = "Totals";
   totals.formula = "='Data 1'!$B$2:$C$4";
+  cellwright_model::workbook::DefinedName hidden;
+  hidden.name = "solver_opt";
+  hidden.formula = "='Data 1'!$B$2:$C$4";
+  hidden.hidden = true;
+  wb->names.push_back(hidden);
   wb->names.push_back(totals);
   doc->workbook = wb;
   run_ok(h, "selection.set", {{"range", "B2:C4"}});

@@ -1,11 +1,14 @@
 #include "cellwright_engine/error.h"
 
+#include "plv_base/utf8.h"
+
 namespace cellwright_engine {
 
 std::string EngineError::text() const {
   switch (kind) {
     case Kind::UnknownCommand:
-      return "unknown command `" + subject + "`";
+      // The name came from outside and may be of any length.
+      return "unknown command `" + plv_base::utf8::shortened(subject, 64) + "`";
     case Kind::NotAvailable:
       return "command `" + subject + "` is not available right now: " + message;
     case Kind::BadParams:

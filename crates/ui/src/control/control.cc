@@ -12,9 +12,12 @@
 #include "cmd/frame.h"
 #include "cmd/table.h"
 #include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_ui::control {
 namespace {
+
+constexpr std::size_t kErrorBytes = 4096;
 
 using nlohmann::json;
 
@@ -139,7 +142,10 @@ std::string ok(std::string_view value_json) {
 }
 
 std::string err(std::string_view text) {
-  return json{{"error", std::string(text)}, {"ok", false}}.dump(-1, ' ', false, kLenient);
+  // An error may quote what the client sent (a method, a command, a cell's text), which may be
+  // megabytes: the answer quotes no more than a few thousand bytes of it.
+  return json{{"error", plv_base::utf8::shortened(text, kErrorBytes)}, {"ok", false}}.dump(
+      -1, ' ', false, kLenient);
 }
 
 std::string wrap(const std::variant<cellwright_engine::JsonText, std::string>& result) {

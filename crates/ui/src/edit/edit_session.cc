@@ -154,6 +154,8 @@ std::string SheetApp::name_box_text() const {
       sel.ranges.empty() ? cellwright_core::addr::RangeRef::single(sel.active) : sel.ranges.back();
   const auto* sheet = active_sheet();
   for (const auto& dn : doc->workbook->names) {
+    // Hidden names (a saved Solver model's solver_opt, say) are the workbook's own records.
+    if (dn.hidden) continue;
     std::string ref;
     for (char c : dn.formula) {
       if (c != '$') ref += c;

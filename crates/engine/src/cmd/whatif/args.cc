@@ -11,6 +11,13 @@ namespace {
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
 
+std::uint64_t cell_count(const RangeRef& r) {
+  return (std::uint64_t{r.end.row} - r.start.row + 1) *
+         (std::uint64_t{r.end.col} - r.start.col + 1);
+}
+
+}  // namespace
+
 std::string_view trim_ws(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
                         s.front() == '\r' || s.front() == '\f' || s.front() == '\v'))
@@ -20,13 +27,6 @@ std::string_view trim_ws(std::string_view s) {
     s.remove_suffix(1);
   return s;
 }
-
-std::uint64_t cell_count(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) *
-         (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
-}  // namespace
 
 std::vector<std::string_view> split_commas(std::string_view text) {
   std::vector<std::string_view> out;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ namespace cellwright_engine::cmd::whatif {
 
 using cellwright_core::value::Value;
 using cellwright_model::workbook::Workbook;
+
+// The text without the C white space at either end.
+std::string_view trim_ws(std::string_view s);
 
 // The pieces of a text between its commas, as they stand (callers trim them).
 std::vector<std::string_view> split_commas(std::string_view text);
@@ -86,5 +90,39 @@ struct Seek {
 Seek seek(const std::function<double(double)>& f, std::uint32_t limit, double start, double tol);
 
 Result goal_seek(Session& session, const Json& params);
+Result data_table(Session& session, const Json& params);
+Result consolidate(Session& session, const Json& params);
+Result scenario_summary(Session& session, const Json& params);
+// Whether a list cell (its displayed text and value) meets a text criterion such as ">100",
+// "=abc", "a*" or "<>".
+bool text_criterion(std::string_view criterion, std::string_view shown, const Value& value);
+Result advanced_filter(Session& session, const Json& params);
+
+// A named set of values for changing cells of one sheet.
+struct Scenario {
+  std::string name;
+  std::string sheet;
+  std::string changing;  // relative A1 cells joined by commas
+  Json values;           // an array, one per changing cell
+  std::string comment;
+};
+
+// The scenario list as formula string literals of at most 250 characters joined by "&".
+std::string encode_stash(const std::vector<Scenario>& list);
+// The concatenated contents of the string literals of a formula text.
+std::string decode_stash(std::string_view formula);
+// The list a JSON text describes; empty for anything else.
+std::vector<Scenario> scenarios_of_text(std::string_view json);
+std::vector<Scenario> load_scenarios(const Workbook& wb);
+void store_scenarios(Workbook& wb, const std::vector<Scenario>& list);
+Json scenario_json(const Scenario& s);
+// The stored list and the position of the scenario `name` means: on the active sheet first.
+Or<std::pair<std::vector<Scenario>, std::size_t>> find_scenario(const Workbook& wb,
+                                                                const Json& params,
+                                                                std::string_view id);
+Result scenario_list(Session& session, const Json& params);
+Result scenario_add(Session& session, const Json& params);
+Result scenario_show(Session& session, const Json& params);
+Result scenario_delete(Session& session, const Json& params);
 
 }  // namespace cellwright_engine::cmd::whatif

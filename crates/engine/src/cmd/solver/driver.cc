@@ -1,0 +1,381 @@
+// The Solver run: reads the model and the run's options, evaluates on a trial copy, dispatches
+// to the chosen method and commits the solution and the saved model in one undo step.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cmd/frame.h"
+#include "cmd/solver/reports.h"
+#include "cmd/solver/solver.h"
+
+namespace cellwright_engine::cmd::solver {
+
+namespace {
+
+using cellwright_core::value::CellError;
+
+std::string_view objective_text(const Json& params) {
+  for (const char* key : {"objective", "setObjective", "set"}) {
+    const Json* v = member(params, key);
+    if (v != nullptr && v->is_string() && !trim_space(v->get_ref<const std::string&>()).empty())
+      return v->get_ref<const std::string&>();
+  }
+  return {};
+}
+
+bool flag_or_true(const Json& params, std::string_view key) {
+  const Json* v = member(params, key);
+  return v == nullptr || !v->is_boolean() || v->get<bool>();
+}
+
+Json number_or_null(double x) { return std::isfinite(x) ? Json(x == 0 ? 0.0 : x) : Json(nullptr); }
+
+struct Verdict {
+  const char* status;
+  const char* message;
+};
+
+Verdict verdict(const Outcome& o, Method method) {
+  if (o.not_linear)
+    return {"notLinear",
+            "The model isn't linear in the variable cells, so Simplex LP can't solve it. Try GRG "
+            "Nonlinear."};
+  switch (o.status) {
+    case Outcome::Infeasible:
+      return {"infeasible", "Solver could not find a solution that satisfies all constraints."};
+    case Outcome::Unbounded:
+      return {"unbounded", "The objective can grow without limit: the problem is unbounded."};
+    case Outcome::LimitNoFeasible:
+      return {"iterationLimit",
+              "Solver stopped at its evaluation limit without finding a feasible solution."};
+    case Outcome::Solved:
+      break;
+  }
+  if (!o.finished)
+    return {"iterationLimit",
+            "Solver stopped at its evaluation limit; the best solution found satisfies the "
+            "constraints."};
+  if (method == Method::Simplex)
+    return {"optimal", "Solver found an optimal solution. All constraints are satisfied."};
+  if (method == Method::Grg)
+    return {"converged",
+            "Solver converged to a locally optimal solution. All constraints are satisfied."};
+  if (o.stop == Outcome::NoImprovement)
+    return {"cannotImprove",
+            "Solver stopped when the best solution stopped improving. All constraints are "
+            "satisfied."};
+  return {"converged",
+          "The population converged. The best solution found satisfies all constraints."};
+}
+
+}  // namespace
+
+double solver_number(const Value& v) {
+  if (v.is_empty()) return 0;
+  if (v.is_number()) return v.as_number();
+  if (v.is_bool()) return v.as_bool() ? 1 : 0;
+  return kNaN;
+}
+
+Value variable_value(double x) {
+  return std::isfinite(x) ? Value::number(x == 0 ? 0.0 : x) : Value::error(CellError::Num);
+}
+
+std::uint64_t max_evaluations_of(const Json& params) {
+  const Json* v = member(params, "maxEvaluations");
+  if (v == nullptr || !v->is_number()) return 20000;
+  const double x = v->get<double>();
+  if (!std::isfinite(x) || x < 1) return 20000;
+  return static_cast<std::uint64_t>(std::min(std::trunc(x), 200000.0));
+}
+
+Problem build_problem(const Model& model) {
+  const std::size_t n = model.variables.size();
+  Problem p;
+  p.lo.assign(n, -kInf);
+  p.hi.assign(n, kInf);
+  p.integer.assign(n, false);
+  std::vector<bool> lower_given(n, false);
+  const auto index_of = [&](CellRef c) -> std::optional<std::size_t> {
+    const auto it = std::find(model.variables.begin(), model.variables.end(), c);
+    if (it == model.variables.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - model.variables.begin());
+  };
+  // Bounds only tighten; comparisons with a NaN fail, so a NaN never lands.
+  const auto raise = [](double& bound, double x) {
+    if (x > bound) bound = x;
+  };
+  const auto lower = [](double& bound, double x) {
+    if (x < bound) bound = x;
+  };
+  for (const Constraint& c : model.constraints) {
+    for (std::size_t i = 0; i < c.lhs.size(); ++i) {
+      const CellRef left = c.lhs[i];
+      const auto var = index_of(left);
+      if (c.rel == Rel::Int || c.rel == Rel::Bin) {
+        if (!var) continue;
+        p.integer[*var] = true;
+        if (c.rel == Rel::Bin) {
+          raise(p.lo[*var], 0);
+          lower(p.hi[*var], 1);
+          lower_given[*var] = true;
+        }
+        continue;
+      }
+      const Sense sense = c.rel == Rel::Le ? Sense::Le : c.rel == Rel::Ge ? Sense::Ge : Sense::Eq;
+      const auto* cells = std::get_if<std::vector<CellRef>>(&c.rhs);
+      if (cells != nullptr && !cells->empty()) {
+        const CellRef right = cells->size() == 1 ? cells->front() : (*cells)[i];
+        p.constraints.push_back(GeneralConstraint{left, 0, right, sense});
+        continue;
+      }
+      const double* num = std::get_if<double>(&c.rhs);
+      const double rhs = num != nullptr ? *num : 0;
+      if (var) {
+        if (sense != Sense::Ge) lower(p.hi[*var], rhs);
+        if (sense != Sense::Le) {
+          raise(p.lo[*var], rhs);
+          lower_given[*var] = true;
+        }
+      } else {
+        p.constraints.push_back(GeneralConstraint{left, rhs, std::nullopt, sense});
+      }
+    }
+  }
+  if (model.non_negative) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!lower_given[i]) raise(p.lo[i], 0);
+    }
+  }
+  return p;
+}
+
+Evaluator::Evaluator(const DocState& doc, const Model& model, const Problem& problem,
+                     std::uint64_t budget)
+    : trial(doc),
+      variables(model.variables),
+      constraints(problem.constraints),
+      sheet(model.sheet),
+      objective(model.objective),
+      max_evaluations(budget) {}
+
+std::optional<Evaluation> Evaluator::eval(std::span<const double> x) {
+  if (evaluations >= max_evaluations) return std::nullopt;
+  ++evaluations;
+  std::vector<whatif::Change> changes;
+  const std::size_t n = std::min(variables.size(), x.size());
+  changes.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    changes.push_back(whatif::Change{sheet, variables[i], variable_value(x[i])});
+  std::vector<whatif::Output> outputs;
+  outputs.reserve(1 + 2 * constraints.size());
+  outputs.push_back(whatif::Output{sheet, objective});
+  for (const auto& c : constraints) {
+    outputs.push_back(whatif::Output{sheet, c.lhs});
+    if (c.rhs_cell) outputs.push_back(whatif::Output{sheet, *c.rhs_cell});
+  }
+  const std::vector<Value> got = trial.run(changes, outputs);
+  std::size_t at = 0;
+  const auto next = [&] { return at < got.size() ? solver_number(got[at++]) : kNaN; };
+  Evaluation e;
+  e.objective = next();
+  if (objective_variable)
+    e.objective = *objective_variable < x.size() ? x[*objective_variable] : kNaN;
+  e.g.reserve(constraints.size());
+  for (const auto& c : constraints) {
+    const double left = next();
+    const double right = c.rhs_cell ? next() : c.rhs;
+    e.g.push_back(left - right);
+  }
+  return e;
+}
+
+Shaped shape(const Evaluation& e, const std::vector<GeneralConstraint>& constraints,
+             const Goal& goal) {
+  Shaped s;
+  switch (goal.kind) {
+    case Goal::Max:
+      s.f = -e.objective;
+      break;
+    case Goal::Min:
+      s.f = e.objective;
+      break;
+    case Goal::Value:
+      s.f = (e.objective - goal.target) * (e.objective - goal.target);
+      break;
+  }
+  s.c.reserve(e.g.size());
+  for (std::size_t j = 0; j < e.g.size(); ++j) {
+    const bool ge = j < constraints.size() && constraints[j].sense == Sense::Ge;
+    s.c.push_back(ge ? -e.g[j] : e.g[j]);
+  }
+  return s;
+}
+
+double violation(const std::vector<double>& c, const std::vector<GeneralConstraint>& constraints) {
+  double v = 0;
+  for (std::size_t j = 0; j < c.size(); ++j) {
+    const bool eq = j < constraints.size() && constraints[j].sense == Sense::Eq;
+    const double r = eq ? std::fabs(c[j]) : c[j];
+    if (r > v) v = r;  // false for a NaN
+  }
+  return v;
+}
+
+double feasibility_tolerance(const std::vector<GeneralConstraint>& constraints) {
+  double scale = 1;
+  for (const auto& c : constraints) {
+    if (!c.rhs_cell) scale = std::max(scale, std::fabs(c.rhs));
+  }
+  return 0.000001 * scale;
+}
+
+Outcome optimise(Evaluator& evaluator, const Model& model, const Goal& goal,
+                 const std::vector<double>& start, const std::vector<double>& lo,
+                 const std::vector<double>& hi, const std::vector<bool>& integer,
+                 double integer_optimality) {
+  const bool any_integer = std::find(integer.begin(), integer.end(), true) != integer.end();
+  for (std::size_t i = 0; i < lo.size() && i < hi.size(); ++i) {
+    if (lo[i] > hi[i]) return Outcome{};
+  }
+  switch (model.method) {
+    case Method::Simplex:
+      return simplex_lp(evaluator, goal, start, lo, hi, integer, integer_optimality);
+    case Method::Grg:
+      if (!any_integer) return nlp(evaluator, start, lo, hi, goal);
+      return branch_and_bound(
+          lo, hi, integer, 200,
+          [&](const std::vector<double>& node_lo, const std::vector<double>& node_hi) {
+            std::vector<double> from = start;
+            for (std::size_t i = 0; i < from.size() && i < node_lo.size(); ++i)
+              from[i] = std::clamp(from[i], node_lo[i], std::max(node_lo[i], node_hi[i]));
+            return nlp(evaluator, from, node_lo, node_hi, goal);
+          },
+          integer_optimality);
+    case Method::Evolutionary:
+      return evolutionary(evaluator, model.evo, start, lo, hi, integer, goal);
+  }
+  return Outcome{};
+}
+
+Result run(Session& session, const Json& given) {
+  Json params = given;
+  if (const Json* saved = member(given, "saved");
+      saved != nullptr && saved->is_boolean() && saved->get<bool>()) {
+    const DocState* doc = session.active_doc();
+    if (doc == nullptr) return EngineError::no_workbook();
+    auto stored = saved_model(*doc->workbook, doc->workbook->active_sheet);
+    if (!stored) return EngineError::failed("This sheet has no saved Solver model.");
+    Json merged = *stored;
+    for (const auto& [key, value] : given.items()) merged[key] = value;
+    params = std::move(merged);
+  }
+  if (objective_text(params).empty()) {
+    const DocState* doc = session.active_doc();
+    Json out = Json::object();
+    out["model"] = nullptr;
+    if (doc != nullptr) {
+      if (auto stored = saved_model(*doc->workbook, doc->workbook->active_sheet))
+        out["model"] = *stored;
+    }
+    session.ui_requests.push_back({UiRequest::Kind::Dialog, "solver", "{}"});
+    return out;
+  }
+  auto parsed = parse_model(session, params);
+  if (failed(parsed)) return err(parsed);
+  const Model model = std::get<Model>(std::move(parsed));
+
+  const std::uint64_t budget = max_evaluations_of(params);
+  double integer_optimality = 0;
+  if (const Json* v = member(params, "integerOptimality"); v != nullptr && v->is_number()) {
+    const double x = v->get<double>();
+    if (std::isfinite(x)) integer_optimality = std::clamp(x, 0.0, 100.0) / 100;
+  }
+  const bool keep = flag_or_true(params, "keep");
+  const bool save = flag_or_true(params, "saveModel");
+  auto kinds = report_kinds(kSolverId, params);
+  if (failed(kinds)) return err(kinds);
+
+  const Problem problem = build_problem(model);
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const auto* sheet = doc->workbook->sheet(model.sheet);
+  if (sheet == nullptr) return EngineError::no_workbook();
+  std::vector<double> start;
+  start.reserve(model.variables.size());
+  for (const CellRef& c : model.variables) {
+    const double x = solver_number(sheet->value(c.row, c.col));
+    start.push_back(std::isfinite(x) ? x : 0);
+  }
+
+  Evaluator evaluator(*doc, model, problem, budget);
+  if (model.method == Method::Evolutionary && model.evo.require_bounds) {
+    const auto finite = [](double x) { return std::isfinite(x); };
+    if (!std::all_of(problem.lo.begin(), problem.lo.end(), finite) ||
+        !std::all_of(problem.hi.begin(), problem.hi.end(), finite)) {
+      return EngineError::failed(
+          "The Evolutionary method needs a lower and an upper bound on every variable cell "
+          "(constraints such as \"A1:A3 <= 10\"), or requireBounds: false.");
+    }
+  }
+  const Outcome outcome = optimise(evaluator, model, model.goal, start, problem.lo, problem.hi,
+                                   problem.integer, integer_optimality);
+  const Verdict said = verdict(outcome, model.method);
+  const std::uint64_t evaluations = evaluator.evaluations;
+  const bool solved = outcome.status == Outcome::Solved && !outcome.not_linear;
+
+  double objective = kNaN;
+  if (solved) {
+    if (evaluator.max_evaluations < std::numeric_limits<std::uint64_t>::max())
+      ++evaluator.max_evaluations;
+    if (auto e = evaluator.eval(outcome.x)) objective = e->objective;
+  }
+  const bool changed = keep && solved;
+  if (changed || save) {
+    auto r = transact(session, [&](Ctx& ctx) -> Result {
+      if (changed) {
+        auto s = ctx.sheet_mut(model.sheet);
+        if (failed(s)) return err(s);
+        Sheet* target = std::get<Sheet*>(s);
+        for (std::size_t i = 0; i < model.variables.size() && i < outcome.x.size(); ++i) {
+          const CellRef c = model.variables[i];
+          target->set_cell(c.row, c.col,
+                           cellwright_model::cell::Cell(variable_value(outcome.x[i]), {},
+                                                        target->style_id(c.row, c.col)));
+          ctx.changed.push_back(Changed{model.sheet, c.row, c.col});
+        }
+      }
+      if (save) save_model(ctx.workbook, model);
+      return Json::object();
+    });
+    if (failed(r)) return r;
+  }
+
+  Json out = Json::object();
+  out["status"] = said.status;
+  out["message"] = said.message;
+  out["objective"] = number_or_null(objective);
+  Json values = Json::object();
+  Json original = Json::object();
+  if (solved) {
+    for (std::size_t i = 0; i < model.variables.size() && i < outcome.x.size(); ++i)
+      values[model.variables[i].a1()] = number_or_null(outcome.x[i]);
+  }
+  for (std::size_t i = 0; i < model.variables.size() && i < start.size(); ++i)
+    original[model.variables[i].a1()] = number_or_null(start[i]);
+  out["values"] = std::move(values);
+  out["original"] = std::move(original);
+  out["model"] = model_params(*session.active_doc()->workbook, model);
+  out["evaluations"] = evaluations;
+  out["changed"] = changed;
+  const auto& wanted = std::get<std::optional<std::vector<ReportKind>>>(kinds);
+  if (wanted && solved) {
+    ReportInput input{start, outcome.x, said.message, model, problem, budget};
+    auto names = write_reports(session, *wanted, input);
+    if (failed(names)) return err(names);
+    out["reports"] = std::get<std::vector<std::string>>(names);
+  }
+  return out;
+}
+
+}  // namespace cellwright_engine::cmd::solver

@@ -1,0 +1,176 @@
+#pragma once
+// A Solver run: the numeric problem of a model, the evaluation of variable values on a private
+// trial copy of the workbook, the common minimisation form every method works in, and the
+// three methods (Simplex LP with branch and bound, GRG Nonlinear, Evolutionary).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cmd/solver/model.h"
+#include "cmd/whatif/whatif.h"
+
+namespace cellwright_engine::cmd::solver {
+
+using cellwright_core::value::Value;
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A cell value as the Solver reads it: empty 0, a number itself, a boolean 1 or 0, anything
+// else not-a-number.
+double solver_number(const Value& v);
+// A variable's value as written into a cell: negative zero as 0, not finite as #NUM!.
+Value variable_value(double x);
+
+// Not the order of Rel: the linear program flips Le and Ge, and Eq never moves.
+enum class Sense : std::uint8_t { Le, Ge, Eq };
+
+// A constraint that is not a plain bound on a variable: left value (sense) right value.
+struct GeneralConstraint {
+  CellRef lhs;
+  double rhs = 0;  // 0 when the right side is a cell
+  std::optional<CellRef> rhs_cell;
+  Sense sense = Sense::Le;
+};
+
+struct Problem {
+  std::vector<double> lo;
+  std::vector<double> hi;
+  std::vector<bool> integer;
+  std::vector<GeneralConstraint> constraints;
+};
+
+Problem build_problem(const Model& model);
+
+struct Evaluation {
+  std::vector<double> g;  // left minus right, per general constraint
+  double objective = 0;
+};
+
+// Every evaluation writes the variable values into a fresh copy of the trial workbook, so the
+// document never sees one and no evaluation sees another's.
+struct Evaluator {
+  whatif::Trial trial;
+  std::optional<std::size_t> objective_variable;
+  std::vector<CellRef> variables;
+  std::vector<GeneralConstraint> constraints;
+  std::size_t sheet = 0;
+  CellRef objective;
+  std::uint64_t evaluations = 0;
+  std::uint64_t max_evaluations = 0;
+
+  Evaluator(const DocState& doc, const Model& model, const Problem& problem, std::uint64_t budget);
+  // None once the budget is used up.
+  std::optional<Evaluation> eval(std::span<const double> x);
+};
+
+struct Shaped {
+  double f = 0;
+  std::vector<double> c;  // <= 0 holds for Le and Ge, = 0 for Eq
+};
+
+Shaped shape(const Evaluation& e, const std::vector<GeneralConstraint>& constraints,
+             const Goal& goal);
+// The largest amount by which a point misses a constraint; not-a-number residuals left out.
+double violation(const std::vector<double>& c, const std::vector<GeneralConstraint>& constraints);
+// 0.000001 scaled by the largest constant right side, at least 1.
+double feasibility_tolerance(const std::vector<GeneralConstraint>& constraints);
+
+struct Outcome {
+  enum Status : std::uint8_t { Solved, Infeasible, Unbounded, LimitNoFeasible };
+  enum Stop : std::uint8_t { Converged, NoImprovement, Limit };
+  Outcome() = default;
+  explicit Outcome(Status s) : status(s) {}
+  Status status = Infeasible;
+  std::vector<double> x;
+  double value = 0;  // the minimised value of x
+  bool finished = false;
+  bool not_linear = false;
+  Stop stop = Converged;  // the Evolutionary method's reason
+};
+
+Outcome optimise(Evaluator& evaluator, const Model& model, const Goal& goal,
+                 const std::vector<double>& start, const std::vector<double>& lo,
+                 const std::vector<double>& hi, const std::vector<bool>& integer,
+                 double integer_optimality);
+
+// ---- Linear and integer methods
+
+// A dense tableau: `width` entries per row, the right side last.
+struct Tableau {
+  std::size_t width = 0;
+  std::vector<double> cells;  // rows × width
+  std::vector<std::size_t> basis;
+  std::vector<double> objective;  // reduced costs, right side last
+  std::vector<bool> can_enter;
+  std::size_t rows() const { return width == 0 ? 0 : cells.size() / width; }
+  double* row(std::size_t r) { return cells.data() + r * width; }
+  const double* row(std::size_t r) const { return cells.data() + r * width; }
+};
+
+enum class LpEnd : std::uint8_t { Optimal, Unbounded, Limit };
+
+// `budget` counts tableau cells and is shared by every linear program of one run.
+LpEnd simplex(Tableau& t, std::uint64_t& budget);
+void pivot(Tableau& t, std::size_t row, std::size_t col);
+
+struct LinearRow {
+  std::vector<double> a;
+  Sense sense = Sense::Le;
+  double rhs = 0;
+};
+
+// min cost·x over a·x (sense) rhs and lo <= x <= hi, in two phases.
+Outcome linear_program(const std::vector<LinearRow>& rows, const std::vector<double>& cost,
+                       const std::vector<double>& lo, const std::vector<double>& hi,
+                       std::uint64_t& budget);
+
+using Relaxation =
+    std::function<Outcome(const std::vector<double>& lo, const std::vector<double>& hi)>;
+Outcome branch_and_bound(const std::vector<double>& lo, const std::vector<double>& hi,
+                         const std::vector<bool>& integer, std::size_t node_limit,
+                         const Relaxation& relaxation, double integer_optimality);
+
+// The Simplex LP path: linearises the sheet at the start (n + 2 evaluations), checks the
+// linear model at one more point, then solves the linear program (with branch and bound for
+// integer variables) without evaluating anything further.
+Outcome simplex_lp(Evaluator& evaluator, const Goal& goal, const std::vector<double>& start,
+                   const std::vector<double>& lo, const std::vector<double>& hi,
+                   const std::vector<bool>& integer, double integer_optimality);
+
+// ---- Nonlinear method
+
+Outcome nlp(Evaluator& evaluator, const std::vector<double>& start, const std::vector<double>& lo,
+            const std::vector<double>& hi, const Goal& goal);
+
+// ---- Evolutionary method
+
+// SplitMix64, so that a seeded run repeats exactly.
+struct Rng {
+  std::uint64_t state = 0;
+  explicit Rng(std::uint64_t seed);
+  std::uint64_t next();
+  double uniform();  // [0, 1)
+  double normal();
+  std::size_t below(std::size_t n);
+};
+
+Outcome evolutionary(Evaluator& evaluator, const EvoOptions& options,
+                     const std::vector<double>& start, const std::vector<double>& lo,
+                     const std::vector<double>& hi, const std::vector<bool>& integer,
+                     const Goal& goal);
+
+// ---- The command
+
+inline constexpr std::string_view kSolverId = "data.solver";
+// The evaluation budget a parameter object asks for: 1 to 200000, else 20000.
+std::uint64_t max_evaluations_of(const Json& params);
+
+Result run(Session& session, const Json& params);
+
+}  // namespace cellwright_engine::cmd::solver
