@@ -345,6 +345,30 @@ TEST_F(Pages, SolverResultsRestoreAndReports) {
   }
 }
 
+// ---- the analysis tools on the engine's own handler
+
+TEST_F(Pages, DataAnalysisOnTheEngineAsksBeforeOverwriting) {
+  const char* cells[] = {"B1", "B2", "B3", "B4", "B5", "B6"};
+  for (int i = 0; i < 6; ++i) set(cells[i], std::to_string(i * 3 + 1).c_str());
+  (void)h.app.session_run("selection.set", R"({"range":"B1:B6"})");
+  for (int round = 0; round < 2; ++round) {
+    open("analysisToolPak", {{"tool", "descriptive"}});
+    h.app.dialog->set_value("output", R"("D1")");
+    h.app.dialog->set_value("outputTo", R"("range")");
+    h.settle();
+    tap("   OK   ");
+    if (round == 1) {
+      ASSERT_TRUE(h.app.dialog);
+      EXPECT_FALSE(h.app.message);
+      ASSERT_TRUE(shows("The output range already holds data. Replace it with the report?"));
+      tap("Replace");
+    }
+    EXPECT_FALSE(h.app.dialog) << (h.app.message ? h.app.message->second : "");
+    EXPECT_FALSE(h.app.active_doc()->workbook->sheets[0]->value(0, 3).is_empty());
+  }
+  EXPECT_EQ(h.sent_named("data.analysisToolPak").back().params["overwrite"], true);
+}
+
 // ---- Goal Seek
 
 TEST_F(Pages, GoalSeekReadsTheValueAsTyped) {
