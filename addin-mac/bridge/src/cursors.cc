@@ -249,12 +249,6 @@ void open_menu(const std::string& key, double wx, double wy) {
   native_menu(key, wx, wy);
 }
 
-bool tc_pointer(const plvmac_event& e) {
-  // The conversion marker of think-cell charts is a later feature.
-  if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"tc_marker\",\"taken\":0");
-  return false;
-}
-
 void close_popup(const std::string& why) {
   log_event("\"ev\":\"popup_close\",\"why\":\"" + json_safe(why) + "\"");
 }

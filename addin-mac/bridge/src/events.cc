@@ -9,6 +9,7 @@
 #include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/tc.h"
 #include "plvmac/text_edit.h"
 
 namespace plvmac {

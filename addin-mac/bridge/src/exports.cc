@@ -10,6 +10,7 @@
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
 #include "plvmac/sheet.h"
+#include "plvmac/tc.h"
 #include "plvmac/text_edit.h"
 
 namespace plvmac {
@@ -124,6 +125,7 @@ long long plvmac_detach(void) {
   reset_text_edit();
   sheet_stop();
   xl_stop();
+  tc_stop();
   close_request_socket();
   push_lost();
   close_log();

@@ -10,6 +10,7 @@
 #include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/tc.h"
 
 namespace plvmac {
 namespace {
@@ -164,6 +165,8 @@ void place_overlay() {
   // and follows the selection, but stays put while the user drags. A marker
   // left from a chart no longer selected is dropped the same way.
   if (!platform::left_button_down() && (o.sel || !xl_ops().empty()) && xl_layout_due()) xl_layout();
+  // The conversion button follows the slide the same way.
+  if (!platform::left_button_down() && tc_layout_due()) tc_layout();
   const bool xl_shown = xl_pressed() || !platform::left_button_down();
   std::vector<std::string> st;
   auto joined = [](const std::optional<std::vector<std::string>>& v) {
@@ -174,6 +177,7 @@ void place_overlay() {
   };
   st.push_back(joined(o.ops));
   st.push_back(joined(xl_ops()));
+  st.push_back(tc_held() ? std::string() : joined(tc_ops()));
   st.push_back(chart_overlay_drawn() ? "1" : "0");
   st.push_back(xl_shown ? "1" : "0");
   st.push_back(rect_text(*bounds));
@@ -213,6 +217,10 @@ void paint() {
   // pressed.
   if (drawn && !xl_ops().empty() && (xl_pressed() || !platform::left_button_down()))
     draw_ops(*canvas, xl_ops());
+  // The conversion button stands over a chart of the other add-in, with or
+  // without a chart of ours selected; not while a press that began elsewhere
+  // is down.
+  if (canvas && !tc_held() && !tc_ops().empty()) draw_ops(*canvas, tc_ops());
   // An open popup lies over the chart overlay and the Excel marker.
   if (canvas && popup_open()) draw_ops(*canvas, popup_view().ops);
   const double ms = platform::now_ms() - t0;
@@ -327,6 +335,7 @@ void write_targets() {
   const PopupView& pop = popup_view();
   if (popup_open()) t += "popup " + rect_text(pop.rect) + "\n";
   if (const auto box = xl_window_box()) t += "xl-marker " + rect_text(*box) + "\n";
+  for (const auto& [name, box] : tc_window_boxes()) t += name + " " + rect_text(box) + "\n";
   if (popup_open()) {
     for (const auto& target : pop.targets)
       t += "pop-" + target.name + " " + rect_text(target.rect) + "\n";

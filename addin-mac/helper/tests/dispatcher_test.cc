@@ -111,7 +111,7 @@ TEST(RequestTable, WordsAndFieldErrors) {
   EXPECT_EQ(f.helper.shown()->known.slide_b, 2);
 }
 
-TEST(Switches, ContrastOnOffAndSuggestion) {
+TEST(Switches, ContrastAndEnabled) {
   Fixture f;
   EXPECT_EQ(f.ok("contrast\t1\tFFFFFF\t+000000\tff00\t0\t1a2B3c"), "N\n");
   const h::protocol::HighContrast on{true, {0xFFFFFF, 0, 0xFF00, 0, 0x1A2B3C}};
@@ -133,11 +133,6 @@ TEST(Switches, ContrastOnOffAndSuggestion) {
     f.ok("en\t1");
   }
   EXPECT_EQ(f.ok("en"), "N\t1\n");
-  EXPECT_EQ(f.ok("tcsuggest\t0"), "N\n");
-  EXPECT_FALSE(f.helper.suggest_conversion());
-  EXPECT_EQ(f.ok("tcsuggest\t1"), "N\n");
-  EXPECT_TRUE(f.helper.suggest_conversion());
-  EXPECT_EQ(f.err("tcsuggest"), (Error{"bad_request", "tcsuggest needs argument 1"}));
 }
 
 TEST(SlideState, LoadRelearnsOrRebuildsByPosition) {

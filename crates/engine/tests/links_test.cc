@@ -18,7 +18,7 @@ TEST(Links, Classify) {
        "Links of type \"http:\" aren't opened. Only http, https and mailto links are allowed."},
       {"http:   ", 2,
        "Links of type \"http:\" aren't opened. Only http, https and mailto links are allowed."},
-      {"ftp://host/file", 2,
+      {"FTP://host/file", 2,
        "Links of type \"ftp:\" aren't opened. Only http, https and mailto links are allowed."},
       {"javascript:alert(1)", 2,
        "Links of type \"javascript:\" aren't opened. Only http, https and mailto links are "
@@ -28,6 +28,8 @@ TEST(Links, Classify) {
       {"http://a\x01"
        "b",
        2, "The link contains control characters."},
+      {"C:\\Users\\file.xlsx", 2,
+       "Links of type \"c:\" aren't opened. Only http, https and mailto links are allowed."},
       {"Sheet2!A1", 0, "Sheet2!A1"},
       {"A1:B3", 0, "A1:B3"},
       {"'My Sheet'!$A$1:B2", 0, "'My Sheet'!$A$1:B2"},

@@ -25,7 +25,7 @@ std::string read_err(std::string_view text) {
 TEST(Prefs, DefaultsWriteInDeclaredOrder) {
   EXPECT_EQ(
       Prefs().serialize(),
-      R"({"enterDirection":"down","autocomplete":true,"userName":"Spreadsheet editor User","defaultFont":"Calibri",)"
+      R"({"enterDirection":"down","autocomplete":true,"userName":"Cellwright User","defaultFont":"Calibri",)"
       R"("defaultFontSize":11.0,"sheetsInNewWorkbook":1,"r1c1":false,"userDictionary":[],"formulaBar":true})");
 }
 

@@ -7,6 +7,7 @@
 
 #include "cmd/print/picture.h"
 #include "cmd/print/print.h"
+#include "cmd/print/render.h"
 
 namespace print_objects_test {
 
@@ -139,6 +140,78 @@ TEST(PrintObjects, ShapesAndTheirText) {
   // The green rectangle at B9; its text of size 0 prints at 1 point.
   EXPECT_NE(pdf.find("0 1 0 rg\n50.4 633 m"), std::string::npos);
   EXPECT_NE(pdf.find("/F1 1 Tf"), std::string::npos);
+}
+
+TEST(PrintObjects, ChartsAndSparklinesPrintInTheirPlaces) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 4; ++r) sh->set_value(r, 0, Value::number(r * 2.0 - 1));
+  cellwright_model::features::Sparkline sp;
+  sp.cell = CellRef(0, 1);
+  sp.source = "A1:A4";
+  sp.kind = cellwright_model::features::SparklineKind::Column;
+  sh->sparklines.push_back(sp);
+  cellwright_model::features::Chart chart;
+  chart.id = 1;
+  chart.title = "Quarterly";
+  chart.anchor.cell = CellRef(5, 1);
+  chart.anchor.width = 200;
+  chart.anchor.height = 120;
+  cellwright_model::features::Series series;
+  series.values = "A1:A4";
+  series.name = "\"Units\"";
+  chart.series.push_back(series);
+  sh->charts.push_back(chart);
+  const std::string pdf = render(wb);
+  // The chart's title and legend print as text, its series in the first palette colour.
+  EXPECT_NE(pdf.find("(Quarterly) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("(Units) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x15, 0x60, 0x82), false)),
+            std::string::npos);
+  // The sparkline's negative bar prints red.
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(214, 79, 69), false)),
+            std::string::npos);
+  // A chart of a sheet without charts or sparklines draws none of it.
+  sh->charts.clear();
+  sh->sparklines.clear();
+  const std::string plain = render(wb);
+  EXPECT_EQ(plain.find("(Quarterly) Tj"), std::string::npos);
+  EXPECT_EQ(plain.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(214, 79, 69), false)),
+            std::string::npos);
+}
+
+TEST(PrintObjects, ChartPrimitivesBecomePageOperations) {
+  using cellwright_chart::Prim;
+  cellwright_pdf::Page page(612, 792);
+  std::vector<Prim> prims;
+  prims.push_back(Prim::Line{{{0, 0}, {10, 0}}, {0, 0, 0, 255}, 1, true});
+  prims.push_back(Prim::Arc{50, 50, 10, 0, 0, 3.14159265f / 180, {255, 0, 0, 128}, std::nullopt});
+  prims.push_back(Prim::Arc{50, 50, 10, 0, 0, 2 * 3.14159265f, {255, 0, 0, 255}, std::nullopt});
+  draw_prims(page, prims, 0, 0, 0.75);
+  const std::string& c = page.content();
+  // A dashed line at 0.75: 2.25 on, 1.5 off.
+  EXPECT_NE(c.find("[2.25 1.5] 0 d"), std::string::npos) << c.substr(0, 200);
+  // Half-transparent red composed over white.
+  EXPECT_NE(c.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(255, 127, 127), false)),
+            std::string::npos);
+  // A 1° slice in 2 segments: 3 outer points and the centre; a full turn in 72.
+  const std::size_t first =
+      c.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(255, 127, 127), false));
+  const std::size_t second = c.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(255, 0, 0), false));
+  ASSERT_NE(second, std::string::npos);
+  auto count_l = [&](std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t at = c.find(" l ", from); at != std::string::npos && at < to;
+         at = c.find(" l ", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count_l(first, second), 3u);
+  EXPECT_EQ(count_l(second, c.size()), 73u);
+  // Widths come from the printed fonts.
+  const PdfMeasure m;
+  EXPECT_NEAR(m.text_width("A", false, 10), 6.67, 1e-3);
+  EXPECT_NEAR(m.text_width(" ", true, 10), 2.78, 1e-3);
 }
 
 }  // namespace print_objects_test

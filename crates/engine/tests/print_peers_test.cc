@@ -125,6 +125,25 @@ TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
 
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
+// The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file
+// passes qpdf, and poppler reads the charts' titles, legends and axis labels back.
+TEST_F(PrintPeers, EveryFixtureChartPrints) {
+  const std::string book =
+      std::string(plv_test_data_dir) + "/../../../chart/tests/data/charts.json";
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("charts.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  EXPECT_NE(run("/usr/bin/qpdf --check " + pdf).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = run("/usr/bin/pdftotext " + pdf + " -");
+  for (const char* want : {"Sales by region", "North", "Jan", "Bridge", "Increase", "Prices",
+                           "Combo with a secondary axis", "Trend lines", "R² = 0.9989", "-100%"})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
+  EXPECT_GE(pdf_pages(pdf), 2);
+  if (const char* keep = std::getenv("CW_KEEP_PRINTED_CHARTS"))
+    std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(PrintPeers, AJsonWorkbookPrintsItsPictureAndShapes) {
   std::vector<std::uint8_t> px(300 * 200 * 4);
   for (std::size_t i = 0; i < px.size(); i += 4)

@@ -167,4 +167,38 @@ BENCHMARK(BM_GridKeystrokeInAColouredFormula)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// A frame over a thousand sparklines of 50 values each, all on screen, every one drawn: after
+// an edit (argument 1) every source is evaluated again, since the document's revision moved
+// on; otherwise (0) the values kept for the revision serve.
+void BM_GridFrameOfAThousandSparklines(benchmark::State& state) {
+  auto s = std::make_shared<cellwright_model::sheet::Sheet>("Sheet1");
+  s->zoom = 50;
+  for (std::uint32_t r = 0; r < 1000; ++r)
+    for (std::uint32_t c = 0; c < 50; ++c)
+      s->set_value(2000 + r, c,
+                   cellwright_core::value::Value::number((r * 31 + c * 17) % 23 - 8.0));
+  const auto kinds = {cellwright_model::features::SparklineKind::Line,
+                      cellwright_model::features::SparklineKind::Column,
+                      cellwright_model::features::SparklineKind::WinLoss};
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    cellwright_model::features::Sparkline sp;
+    sp.cell = {i / 20, i % 20};
+    const std::string row = std::to_string(2001 + i);
+    sp.source = "A" + row + ":AX" + row;
+    sp.kind = *(kinds.begin() + i % 3);
+    s->sparklines.push_back(sp);
+  }
+  Window w(s);
+  const bool edited = state.range(0) == 1;
+  for (auto _ : state) {
+    if (edited) ++w.app.active_doc()->revision;
+    w.frame();
+  }
+}
+BENCHMARK(BM_GridFrameOfAThousandSparklines)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 }  // namespace

@@ -238,6 +238,48 @@ TEST(TaskPanes, SelectionPaneListsTopmostFirstAndTakesMissingIdsAsZero) {
   EXPECT_EQ(del[0].params, json({{"id", 0}, {"kind", "shape"}}));
 }
 
+TEST(TaskPanes, FormatChartSeriesShowTheirResolvedNamesInPaletteColours) {
+  Headless h;
+  h.app.task_pane = "formatChart";
+  h.app.selected_object = 4;
+  edit_workbook(h, [](auto& wb) {
+    auto s = copy_sheet(wb, 0);
+    const char* names[] = {"North", "South", "West"};
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      s->set_value(0, c + 1, cellwright_core::value::Value::text(names[c]));
+      s->set_value(1, c + 1, cellwright_core::value::Value::number(c + 1.0));
+    }
+    cellwright_model::features::Chart chart;
+    chart.id = 4;
+    chart.anchor.width = 300;
+    chart.anchor.height = 200;
+    for (const char* col : {"B", "C", "D"}) {
+      cellwright_model::features::Series ser;
+      ser.name = std::string("=") + col + "1";
+      ser.values = std::string(col) + "2";
+      chart.series.push_back(ser);
+    }
+    chart.series[2].color = cellwright_model::style::Color::rgb(0x112233);
+    s->charts.push_back(chart);
+    wb.sheets[0] = s;
+  });
+  h.settle();
+  h.click_text("Series");
+  for (const char* name : {"North", "South", "West"}) EXPECT_TRUE(h.text_rect(name)) << name;
+  EXPECT_FALSE(h.text_rect("Series 1"));
+  // Swatches: the first two palette colours and the series' own colour, in row order.
+  std::vector<tk::Color> swatches;
+  for (const auto& shape : h.ctx.shapes()) {
+    if (shape.kind != tk::Shape::Kind::FillRect) continue;
+    const tk::Vec2 size{shape.points[1].x - shape.points[0].x, shape.points[1].y - shape.points[0].y};
+    if (std::abs(size.x - 14) < 0.5f && std::abs(size.y - 14) < 0.5f && shape.radius == 2)
+      swatches.push_back(shape.fill);
+  }
+  EXPECT_EQ(swatches, (std::vector<tk::Color>{tk::Color::rgb(0x15, 0x60, 0x82),
+                                              tk::Color::rgb(0xE9, 0x71, 0x32),
+                                              tk::Color::rgb(0x11, 0x22, 0x33)}));
+}
+
 TEST(TaskPanes, FormatChartPromptsAndSendsOneSizeChangeWhenTheDragEnds) {
   Headless h;
   // The session here has no chart commands; the pane only has to send them.

@@ -13,7 +13,9 @@
 namespace cellwright_ui {
 namespace chartview_test {
 
-using namespace render;
+using cellwright_chart::Prim;
+using cellwright_chart::Rgba;
+using cellwright_chart::Stroke;
 using Kind = tk::Shape::Kind;
 
 std::vector<tk::Shape> painted(const std::vector<Prim>& prims, float scale = 1,
@@ -34,11 +36,11 @@ TEST(ChartView, ColoursArePremultipliedByTheirAlpha) {
     tk::Color out;
   };
   const Case cases[] = {
-      {0x00FF8040u, {0, 0, 0, 0}},
-      {0xFFFF8040u, {0x40, 0x80, 0xFF, 255}},
-      {0x80FF8040u, {32, 64, 128, 128}},
+      {{0x40, 0x80, 0xFF, 0}, {0, 0, 0, 0}},
+      {{0x40, 0x80, 0xFF, 255}, {0x40, 0x80, 0xFF, 255}},
+      {{0x40, 0x80, 0xFF, 128}, {32, 64, 128, 128}},
   };
-  for (const Case& c : cases) EXPECT_EQ(chartview::rgba(c.in), c.out) << std::hex << c.in;
+  for (const Case& c : cases) EXPECT_EQ(chartview::rgba(c.in), c.out) << int(c.in.a);
 }
 
 TEST(ChartView, ArcsAreMeshedByTheirSpan) {
@@ -49,7 +51,7 @@ TEST(ChartView, ArcsAreMeshedByTheirSpan) {
   EXPECT_EQ(chartview::arc_segments(0, 100), 400);
   EXPECT_EQ(chartview::arc_segments(0, NAN), 2);
   // A half-circle wedge of radius 10: 63 triangles from the centre, clockwise from 12 o'clock.
-  ArcPrim wedge{{0, 0}, 10, 0, 0, pi, 0xFF0000FFu, Outline{0xFF000000u, 1}};
+  const Prim::Arc wedge{0, 0, 10, 0, 0, pi, {255, 0, 0, 255}, Stroke{{0, 0, 0, 255}, 1}};
   const auto s = painted({wedge});
   ASSERT_EQ(count(s, Kind::Polygon), 63u);
   EXPECT_NEAR(s[0].points[1].x, 10, 1e-4);  // the centre (10, 20), then 12 o'clock
@@ -58,7 +60,7 @@ TEST(ChartView, ArcsAreMeshedByTheirSpan) {
   ASSERT_EQ(count(s, Kind::Polyline), 1u);
   EXPECT_TRUE(s.back().closed);
   // A ring segment meshes quadrilaterals between the two radii.
-  ArcPrim ring{{0, 0}, 10, 5, 0, pi / 2, 0xFF0000FFu, std::nullopt};
+  const Prim::Arc ring{0, 0, 10, 5, 0, pi / 2, {255, 0, 0, 255}, std::nullopt};
   const auto r = painted({ring});
   ASSERT_EQ(r.size(), 32u);
   EXPECT_EQ(r[0].points.size(), 4u);
@@ -66,21 +68,23 @@ TEST(ChartView, ArcsAreMeshedByTheirSpan) {
 
 TEST(ChartView, LinesBandsAndRectangles) {
   // One point draws nothing; a dashed line becomes dashes 4 long with gaps of 3 at scale 1.
-  EXPECT_TRUE(painted({PolylinePrim{{{0, 0}}, 0xFF000000u, 1, false}}).empty());
-  const auto dashed = painted({PolylinePrim{{{0, 0}, {70, 0}}, 0xFF000000u, 1, true}});
+  EXPECT_TRUE(painted({Prim::Line{{{0, 0}}, {0, 0, 0, 255}, 1, false}}).empty());
+  const auto dashed = painted({Prim::Line{{{0, 0}, {70, 0}}, {0, 0, 0, 255}, 1, true}});
   EXPECT_EQ(dashed.size(), 10u);
   // A convex polygon is one shape; a band of six points is four triangles and an outline.
-  EXPECT_EQ(painted({PolygonPrim{{{0, 0}, {10, 0}, {10, 10}}, 0xFF00FF00u, std::nullopt}}).size(),
-            1u);
-  const PolygonPrim band{
-      {{0, 0}, {10, 5}, {20, 0}, {20, 3}, {10, 8}, {0, 3}}, 0xFF00FF00u, Outline{0xFF000000u, 2}};
+  EXPECT_EQ(
+      painted({Prim::Polygon{{{0, 0}, {10, 0}, {10, 10}}, {0, 255, 0, 255}, std::nullopt}}).size(),
+      1u);
+  const Prim::Polygon band{{{0, 0}, {10, 5}, {20, 0}, {20, 3}, {10, 8}, {0, 3}},
+                           {0, 255, 0, 255},
+                           Stroke{{0, 0, 0, 255}, 2}};
   const auto b = painted({band});
   EXPECT_EQ(count(b, Kind::Polygon), 4u);
   ASSERT_EQ(count(b, Kind::Polyline), 1u);
   EXPECT_FLOAT_EQ(b.back().width, 2);
   // Strokes scale, but never below half their width; the outline lies inside the rectangle.
-  const auto rect =
-      painted({RectPrim{0, 0, 100, 50, 4, 0xFFFFFFFFu, Outline{0xFF000000u, 2}}}, 0.25f);
+  const auto rect = painted(
+      {Prim::Rect{0, 0, 100, 50, 4, Rgba{255, 255, 255, 255}, Stroke{{0, 0, 0, 255}, 2}}}, 0.25f);
   ASSERT_EQ(rect.size(), 2u);
   EXPECT_EQ(rect[0].kind, Kind::FillRect);
   EXPECT_FLOAT_EQ(rect[0].points[1].x, 10 + 25);
@@ -91,13 +95,13 @@ TEST(ChartView, LinesBandsAndRectangles) {
 
 TEST(ChartView, TextKeepsItsAnchorWhereverItTurns) {
   testing::Headless h;
-  TextPrim t;
+  Prim::Text t;
   t.text = "Sales";
   t.x = 50;
   t.y = 40;
   t.size = 12;
-  t.h = TextPrim::H::Centre;
-  t.v = TextPrim::V::Bottom;
+  t.h_align = 1;
+  t.v_align = 2;
   const auto flat = painted({t}, 1, &h.ctx);
   ASSERT_EQ(flat.size(), 1u);
   const tk::Vec2 size = h.ctx.text_size("Sales", tk::Font{"ui", 12});

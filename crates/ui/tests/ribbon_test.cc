@@ -492,17 +492,18 @@ TEST(RibbonInsert, ChartFamiliesByKeyTipAndClick) {
   }
 }
 
-// A command the engine has no handler for yet is a failure like any other: the message box
-// says so (only "... is not available right now" is worded as a passing toast).
-TEST(RibbonInsert, ACommandWithoutAHandlerAnswersInTheMessageBox) {
+// A command's refusal is a failure like any other: the message box says so (only "... is
+// not available right now" is worded as a passing toast).
+TEST(RibbonInsert, ACommandsRefusalAnswersInTheMessageBox) {
   Headless h;
   h.app.ui_state.ribbon_tab = "Insert";
   h.settle();
-  h.click_text("Slicer");
+  h.click_text("Slicer");  // with the active cell in no table
   ASSERT_EQ(h.sent_named("insert.slicer").size(), 1u);
   ASSERT_TRUE(h.app.message);
   EXPECT_EQ(h.app.message->first, "Cellwright");
-  EXPECT_NE(h.app.message->second.find("insert.slicer"), std::string::npos) << h.app.message->second;
+  EXPECT_NE(h.app.message->second.find("Select a cell inside a table first"), std::string::npos)
+      << h.app.message->second;
   EXPECT_FALSE(h.app.toast);
 }
 

@@ -173,8 +173,5 @@ void press_button(const std::string& id, long option, const std::optional<std::s
 std::string id_version();
 void open_menu(const std::string& key, double wx, double wy);
 void close_popup(const std::string& why);
-// The chart conversion marker's share of a pointer event: true when the
-// marker took it (the Excel link marker's is in excel.h).
-bool tc_pointer(const plvmac_event& e);
 
 }  // namespace plvmac

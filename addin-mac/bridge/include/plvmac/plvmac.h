@@ -26,6 +26,19 @@ long long plvmac_open_sheet(void);
 long long plvmac_excel(long long apply);
 // Switches the background watch of the selected linked chart on or off.
 long long plvmac_xl_watch(long long on);
+// The other add-in's charts: finds them in the saved copy tc-copy.pptx (the
+// answer in tc.txt), converts the found one at that frame (its notes in
+// tc.txt, its write in write.txt), asks the VBA to look again (operation 11,
+// three times), shows the conversion button over a chart box, reports the
+// last press on the slide, keeps whether such a chart is on the slide, and
+// switches the offer.
+long long plvmac_tc_find(long long slide, const char* ids);
+long long plvmac_tc_convert(double left, double top, double width, double height);
+long long plvmac_tc_watch(void);
+long long plvmac_tc_button(double x, double y, double w, double h, double slide_height);
+long long plvmac_tc_press(double* x, double* y);
+long long plvmac_tc_slide(long long flag);
+long long plvmac_tc_suggest(long long flag);
 // Diagnostics: draws the ops text `iterations` times on a width × height
 // bitmap; the median and 95th-percentile milliseconds go to the outs.
 long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height,

@@ -980,6 +980,10 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_excel", lib.exports.excel);
   find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
   find(lib.handle, "plvmac_open_sheet", lib.exports.open_sheet);
+  find(lib.handle, "plvmac_tc_find", lib.exports.tc_find);
+  find(lib.handle, "plvmac_tc_convert", lib.exports.tc_convert);
+  find(lib.handle, "plvmac_tc_button", lib.exports.tc_button);
+  find(lib.handle, "plvmac_tc_slide", lib.exports.tc_slide);
   find(lib.handle, "plvmac_selected", lib.exports.selected);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
@@ -1067,6 +1071,45 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "detach " << lib.detach() << "\n";
     } else if (cmd == "select") {
       select(rest);
+    } else if (cmd == "tc-chart") {
+      // A chart of the other add-in on the slide: "tc-chart NAME\tX\tY\tW\tH\tDECK",
+      // drawn as the grey box PowerPoint shows it as here, its saved deck the
+      // copy the VBA hands the bridge.
+      std::vector<std::string> f;
+      std::istringstream parts(rest);
+      for (std::string one; std::getline(parts, one, '\t');) f.push_back(one);
+      if (f.size() < 6) {
+        std::cout << "tc-chart refused: NAME, X, Y, W, H and DECK\n";
+      } else {
+        plvmac_sim::Vba::TcChart c;
+        c.name = f[0];
+        c.x = std::atof(f[1].c_str()), c.y = std::atof(f[2].c_str());
+        c.w = std::atof(f[3].c_str()), c.h = std::atof(f[4].c_str());
+        c.deck = f[5];
+        vba.tc_chart = c;
+        plvmac_sim::Item box;
+        box.id = deck.slide().next_shape++;
+        box.name = c.name;
+        box.preset = "rect";
+        box.x = c.x, box.y = c.y, box.w = c.w, box.h = c.h;
+        box.fill = "#E7E6E6";
+        box.line = "#7F7F7F";
+        box.line_weight = 1;
+        box.z = deck.slide().next_z++;
+        box.anchor = "middle";
+        box.align = "center";
+        box.size = 14;
+        box.set_text("think-cell chart");
+        deck.slide().items.push_back(box);
+        std::cout << "tc-chart " << c.name << "\n";
+      }
+    } else if (cmd == "tc-select") {
+      const long long shown = vba.tc_select();
+      drain_for(0);
+      std::cout << "tc-select " << shown << "\n";
+    } else if (cmd == "tc-log") {
+      for (const auto& l : vba.tc_log) std::cout << "tc " << l << "\n";
+      vba.tc_log.clear();
     } else if (cmd == "select-until") {
       // The user selects the charts again and again, as one does when the
       // first click seems to do nothing, until the bridge's event log gets

@@ -259,6 +259,60 @@ long long Vba::marker_click() {
   return xl_step("click " + w.click, "ExcelLinkApply", std::move(args));
 }
 
+long long Vba::tc_select() {
+  if (!tc_chart) return 0;
+  tc_chart->selected = true;
+  deck_.selection.clear();
+  if (exports_.tc_slide) exports_.tc_slide(1);
+  if (!exports_.tc_button) return 0;
+  const long long shown =
+      exports_.tc_button(tc_chart->x, tc_chart->y, tc_chart->w, tc_chart->h, deck_.height);
+  tc_log.push_back("button " + std::to_string(shown));
+  return shown;
+}
+
+long long Vba::tc_convert() {
+  if (!tc_chart || !exports_.tc_find || !exports_.tc_convert) return 0;
+  {
+    std::ifstream in(tc_chart->deck, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || !write("tc-copy.pptx", bytes.str())) {
+      tc_log.push_back("save refused");
+      return 0;
+    }
+  }
+  auto one_line = [](std::string t) {
+    for (char& c : t)
+      if (c == '\n') c = '|';
+    return t;
+  };
+  const long long found =
+      exports_.tc_find(static_cast<long long>(deck_.current) + 1, tc_chart->name.c_str());
+  tc_log.push_back("find " + std::to_string(found) + " " + one_line(read("tc.txt")));
+  if (found <= 0) return 0;
+  const long long converted =
+      exports_.tc_convert(tc_chart->x, tc_chart->y, tc_chart->w, tc_chart->h);
+  tc_log.push_back("convert " + std::to_string(converted) + " " + one_line(read("tc.txt")));
+  if (converted != 1) return 0;
+  const plv_base::Status applied = deck_.apply(read("write.txt"));
+  last_refusal = applied.ok() ? "" : applied.error();
+  if (applied.ok()) {
+    (void)write("shapes.txt", deck_.description());
+    // The converted chart takes the place of the other add-in's.
+    auto& items = deck_.slide().items;
+    const std::string name = tc_chart->name;
+    items.erase(
+        std::remove_if(items.begin(), items.end(), [&](const Item& i) { return i.name == name; }),
+        items.end());
+    tc_chart.reset();
+  }
+  if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
+  tc_log.push_back(std::string("write ") +
+                   (applied.ok() ? "applied" : "refused: " + applied.error()));
+  return applied.ok() ? 1 : 0;
+}
+
 long long Vba::call(long long op, long long arg) {
   calls.emplace_back(op, arg);
   switch (op) {
@@ -309,6 +363,11 @@ long long Vba::call(long long op, long long arg) {
       return refresh_watch();
     case 14:
       return marker_click();
+    case 11:
+      // The library asks again after a while: the chart is still there.
+      return tc_chart && tc_chart->selected ? tc_select() : 0;
+    case 12:
+      return tc_convert();
     case 19:
       ribbon.state = arg;
       ++ribbon.told;

@@ -200,12 +200,10 @@ class Helper {
   void set_state_dir(std::filesystem::path dir) { state_dir_ = std::move(dir); }
   const std::filesystem::path& state_dir() const { return state_dir_; }
 
-  // Settings the add-in passes on. They last for the process: the stored
-  // settings file belongs to the installation, which is not built yet.
+  // The platform's colours the add-in passes on; they last for the process.
+  // (The stored settings, the conversion offer among them, are `settings`.)
   const HighContrast& high_contrast() const { return contrast_; }
   void set_high_contrast(const HighContrast& c) { contrast_ = c; }
-  bool suggest_conversion() const { return suggest_; }
-  void set_suggest_conversion(bool on) { suggest_ = on; }
 
   // What the overlay has selected on the shown slide, for an agent asking
   // for the selection (PowerPoint's own selection drops a chart the overlay
@@ -277,7 +275,6 @@ class Helper {
     // The data sheet's edit a "gspoll" took for the chart.
     std::shared_ptr<const gridsheet::Change> sheet_change;
     HighContrast contrast;
-    bool suggest = true;
     // The overlay shows the chart: the trial also builds its view as the
     // request leaves it, for the main thread's next showing of it.
     bool view_after = false;
@@ -348,7 +345,6 @@ class Helper {
   std::shared_ptr<IdSource> ids_;
   std::filesystem::path state_dir_;
   HighContrast contrast_;
-  bool suggest_ = true;
   SteadyClock steady_;
   std::unique_ptr<State> state_;
 };

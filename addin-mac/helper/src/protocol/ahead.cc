@@ -224,7 +224,6 @@ std::optional<Helper::CommandWork> Helper::command_work(std::string_view line,
     return work;
   }
   work.contrast = contrast_;
-  work.suggest = suggest_;
   std::vector<std::string> others;
   if (auto it = state_->charts.find(*id); it != state_->charts.end()) {
     work.chart = trial_copy(it->second);
@@ -409,7 +408,6 @@ std::shared_ptr<chart::Ahead> Helper::try_ahead(CommandWork work, const chart::C
     before.emplace(work.chart->committed_hash, work.chart->anchor_left, work.chart->anchor_top);
   Helper trial(cx, [] { return std::string(); });
   trial.set_high_contrast(work.contrast);
-  trial.set_suggest_conversion(work.suggest);
   if (work.chart) trial.state_->charts.emplace(work.id, std::move(*work.chart));
   for (auto& [id, chart] : work.others) {
     if (chart) trial.state_->charts.emplace(id, std::move(*chart));

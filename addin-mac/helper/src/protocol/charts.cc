@@ -226,65 +226,6 @@ Handled enabled(const Request& r) {
   return std::string(plv_pptx_ui::enabled::is_on() ? "N\t1\n" : "N\t0\n");
 }
 
-Handled suggest(Ctx& c, const Request& r) {
-  PLV_TRY(flag, r.text(1));
-  c.helper.set_suggest_conversion(flag == "1");
-  return std::string("N\n");
-}
-
-// The saved copy the add-in writes for a conversion: only this file of the
-// add-in's folder is read, and only up to this size, whatever path the
-// request names.
-constexpr std::string_view kCopyName = "tc-copy.pptx";
-constexpr std::uintmax_t kMaxCopyBytes = 512ull << 20;
-
-plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& folder,
-                                               std::string_view named) {
-  auto refused = [](const std::string& why) {
-    return Error{"save_copy", "could not read the presentation to convert the chart: " + why};
-  };
-  if (folder.empty()) return refused("the add-in's folder is not known");
-  std::error_code ec;
-  // The folders are compared resolved; the file name itself must be the
-  // copy's, so a link in its place is seen below rather than followed.
-  const std::filesystem::path given =
-      std::filesystem::absolute(std::filesystem::path(std::string(named)), ec);
-  auto resolved = [&ec](const std::filesystem::path& p) {
-    auto r = std::filesystem::weakly_canonical(p, ec);
-    // "a/b/.." resolves to "a/": the same folder as "a".
-    return r.has_filename() ? r : r.parent_path();
-  };
-  const bool same = !ec && given.filename() == kCopyName &&
-                    resolved(given.parent_path()) == resolved(folder) && !ec;
-  if (!same) return refused("only " + std::string(kCopyName) + " in the add-in's folder is read");
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / kCopyName, ec))) {
-    return refused(std::string(kCopyName) + " is not a file");
-  }
-  const auto bytes = std::filesystem::file_size(folder / kCopyName, ec);
-  if (ec) return refused(ec.message());
-  if (bytes > kMaxCopyBytes) return refused("the copy is larger than 512 MiB");
-  std::ifstream in(folder / kCopyName, std::ios::binary);
-  std::string data(static_cast<std::size_t>(bytes), '\0');
-  if (!in.read(data.data(), static_cast<std::streamsize>(data.size())))
-    return refused("the file could not be read");
-  return data;
-}
-
-Handled tcfind(Ctx& c, const Request& r) {
-  PLV_TRY(path, r.text(3));
-  auto copy = read_copy(c.helper.state_dir(), path);
-  if (auto* e = std::get_if<Error>(&copy)) return *e;
-  PLV_TRY(slide, r.number(1));
-  PLV_TRY(shapes, r.text(2));
-  (void)slide;
-  (void)shapes;
-  // The reader of the other add-in's chart data is not part of this build.
-  return Error{
-      "bad_request",
-      "tcfind needs the conversion of the other add-in's charts, which this helper does not "
-      "have yet"};
-}
-
 }  // namespace
 
 std::optional<Helper::NewWork> Helper::new_work(std::string_view line) {
@@ -315,8 +256,6 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled) {
   if (w == "types") return types();
   if (w == "contrast") return contrast(c, r);
   if (w == "en") return enabled(r);
-  if (w == "tcsuggest") return suggest(c, r);
-  if (w == "tcfind") return tcfind(c, r);
   handled = false;
   return std::string();
 }

@@ -38,7 +38,6 @@ struct Word {
 };
 
 constexpr std::string_view kWindows = "the native windows";
-constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
 constexpr std::array<Word, 65> kWords = {{
     // two letters
@@ -53,7 +52,7 @@ constexpr std::array<Word, 65> kWords = {{
     // four letters
     {"menu", ""}, {"osel", ""}, {"load", ""}, {"pcol", ""},
     // five letters
-    {"hello", ""}, {"types", ""}, {"sheet", ""}, {"tcmap", kConvert}, {"tcbtn", kConvert},
+    {"hello", ""}, {"types", ""}, {"sheet", ""}, {"tcmap", ""}, {"tcbtn", ""},
     {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", ""},
     // six letters
     {"forget", ""}, {"gsopen", ""}, {"gspoll", ""}, {"gsfail", ""}, {"redraw", ""},
@@ -225,6 +224,8 @@ Handled Helper::route(std::string_view line) {
   auto out = lifecycle_request(c, r, handled);
   if (handled) return out;
   out = chart_request(c, r, handled);
+  if (handled) return out;
+  out = convert_request(c, r, handled);
   if (handled) return out;
   out = sheet_request(c, r, handled);
   if (handled) return out;

@@ -14,6 +14,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_tc/convert.h"
 
 namespace plv_pptx_mac_helper::protocol {
 
@@ -51,6 +52,8 @@ struct Helper::State {
   std::optional<Made> made_new;
   using Polled = PolledSheet;
   std::optional<Polled> polled;
+  // The other add-in's chart the last "tcfind" read, for the "tcmap" after it.
+  std::optional<plv_pptx_tc::Found> found;
 };
 
 // What a "gspoll" takes from the data sheet: the source it asks to open,
@@ -153,6 +156,8 @@ Handled press_colour(Ctx& c, std::string_view id, std::string_view version, std:
 // Request families.
 Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
 Handled chart_request(Ctx& c, const Request& r, bool& handled);
+// The other add-in's charts: "tcfind", "tcmap", "tcbtn", "tcsuggest".
+Handled convert_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
 // The overlay popups: "pc", "pl", "ph", "pk", "px", "pr", "pp", "pe".

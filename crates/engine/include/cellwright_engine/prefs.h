@@ -13,7 +13,7 @@ namespace cellwright_engine {
 struct Prefs {
   std::string enter_direction = "down";
   bool autocomplete = true;
-  std::string user_name = "Spreadsheet editor User";
+  std::string user_name = "Cellwright User";
   std::string default_font = "Calibri";
   float default_font_size = 11.0f;
   std::size_t sheets_in_new_workbook = 1;

@@ -168,6 +168,9 @@ class Session {
   std::vector<JournalEntry> journal;
   std::size_t journal_bytes = 0;
   std::optional<std::size_t> record_mark;
+  // Scripts written or recorded in this session, by a hash of name and steps: a script that
+  // came with a workbook runs only after the user has said yes to it.
+  std::vector<std::uint64_t> own_scripts;
   std::vector<UiRequest> ui_requests;
   std::vector<std::size_t> hidden_windows;
   std::string ink_tool;
@@ -179,7 +182,7 @@ class Session {
   // A fixed clock reading (milliseconds since 1970) instead of the system clock, for the year
   // of dates typed without one; set by tests.
   std::optional<double> clock_ms;
-  bool show_ruler = false;
+  bool show_ruler = true;
   bool show_comments = false;
   bool show_all_notes = false;
   Mode mode = Mode::Ready;

@@ -156,6 +156,11 @@ std::optional<std::string> file_stem(std::string_view path) {
 }
 
 Or<Bytes> read_file(const std::string& path) {
+  return read_file_within(path, kMaxReadBytes, "files larger than 2 GB aren't supported");
+}
+
+Or<Bytes> read_file_within(const std::string& path, std::uint64_t cap,
+                           const std::string& too_large_message) {
   // Opened without blocking, so that a FIFO with no writer cannot hold the caller; anything
   // but a regular file is refused before a byte is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -170,10 +175,8 @@ Or<Bytes> read_file(const std::string& path) {
     return EngineError::failed(
         path + ": " + (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"));
   }
-  const auto too_large = [] {
-    return EngineError::failed("files larger than 2 GB aren't supported");
-  };
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return too_large();
+  const auto too_large = [&] { return EngineError::failed(too_large_message); };
+  if (static_cast<std::uint64_t>(st.st_size) > cap) return too_large();
   Bytes out(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
   // The file may grow while it is read: past its stated size it is read in small steps, and
@@ -189,7 +192,7 @@ Or<Bytes> read_file(const std::string& path) {
     }
     if (n == 0) break;
     if (!within) {
-      if (have + static_cast<std::size_t>(n) > kMaxReadBytes) return too_large();
+      if (have + static_cast<std::size_t>(n) > cap) return too_large();
       out.insert(out.end(), more, more + n);
     }
     have += static_cast<std::size_t>(n);
@@ -314,8 +317,8 @@ void fit_imported_rows(Workbook& workbook) {
       bool fits = sheet->rows.count(r.row()) > 0;
       for (std::uint32_t i = 0; i < r.size() && !fits; ++i) {
         const auto& cell = r.cell_at(i);
-        fits = tall(cell.style) || (cell.value.is_text() &&
-                                    cell.value.as_text().find('\n') != std::string_view::npos);
+        fits = tall(cell.style) ||
+               (cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos);
       }
       if (fits) rows.push_back(r.row());
     });

@@ -23,7 +23,8 @@ std::optional<std::string_view> scheme_of(std::string_view t) {
   if (colon == std::string_view::npos || colon == 0 || !plv_base::ascii::is_alpha(t[0]))
     return std::nullopt;
   for (char c : t.substr(0, colon))
-    if (!plv_base::ascii::is_alpha(c) && !plv_base::ascii::is_digit(c) && c != '+' && c != '-' && c != '.')
+    if (!plv_base::ascii::is_alpha(c) && !plv_base::ascii::is_digit(c) && c != '+' && c != '-' &&
+        c != '.')
       return std::nullopt;
   return t.substr(0, colon);
 }
@@ -46,7 +47,8 @@ Classification classify(std::string_view raw) {
   const std::string_view rest = plv_base::utf8::trim_white_space(t.substr(scheme->size() + 1));
   if ((lower == "http" || lower == "https" || lower == "mailto") && !rest.empty())
     return Web{std::string(t)};
-  return Refused{"Links of type \"" + std::string(*scheme) +
+  // The scheme is named lower-cased, as it was compared: "FTP:" and "ftp:" are one refusal.
+  return Refused{"Links of type \"" + lower +
                  ":\" aren't opened. Only http, https and mailto links are allowed."};
 }
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "cellwright_ui/render.h"
+#include "cellwright_chart/prim.h"
 #include "cellwright_ui/tk.h"
 
 namespace cellwright_ui::grid {
@@ -15,16 +15,16 @@ class Canvas;
 namespace cellwright_ui::chartview {
 
 // Alpha 0 is transparent, 255 the colour itself, anything between premultiplied (rounded).
-tk::Color rgba(render::Rgba colour);
+tk::Color rgba(cellwright_chart::Rgba colour);
 
 // The primitives in list order; (x, y) of their space lands at (ox + x × scale, oy + y × scale).
-void paint_prims(grid::Canvas& canvas, const std::vector<render::Prim>& prims, float ox, float oy,
-                 float scale);
-void paint_prims(tk::Painter& painter, const std::vector<render::Prim>& prims, float ox, float oy,
-                 float scale);
+void paint_prims(grid::Canvas& canvas, const std::vector<cellwright_chart::Prim>& prims, float ox,
+                 float oy, float scale);
+void paint_prims(tk::Painter& painter, const std::vector<cellwright_chart::Prim>& prims, float ox,
+                 float oy, float scale);
 
 // The renderer's text widths from the window's interface fonts at the painting scale.
-class ScreenMeasure final : public render::Measure {
+class ScreenMeasure final : public cellwright_chart::Measure {
  public:
   ScreenMeasure(tk::Context& ctx, float scale) : ctx_(&ctx), scale_(scale) {}
   float text_width(std::string_view text, bool bold, float size) const override;

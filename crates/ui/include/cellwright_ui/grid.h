@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ namespace cellwright_engine::cf {
 class CfCache;
 struct CfLook;
 }  // namespace cellwright_engine::cf
+namespace cellwright_calc::recalc {
+class OneOff;
+}
 namespace cellwright_engine::selection {
 class Selection;
 }
@@ -179,9 +183,27 @@ struct Look {
 std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
     const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
     std::uint32_t col, cellwright_engine::cf::CfCache& cf);
+// The values of the shown sheet's sparklines, evaluated once per document revision rather than
+// in every frame that shows them (a frame paints many, and a source may be a large range).
+struct SparkValues {
+  const void* sheet = nullptr;
+  std::uint64_t doc = 0, revision = 0;
+  std::map<std::size_t, std::vector<std::optional<double>>> values;  // by sparkline index
+  // One evaluation thread kept for all of them.
+  std::shared_ptr<cellwright_calc::recalc::OneOff> evaluator;
+
+  // Forgets what was kept for another sheet, document or revision.
+  void keep_for(const void* sheet, std::uint64_t doc, std::uint64_t revision);
+  const std::vector<std::optional<double>>& of(const Workbook& wb, std::size_t sheet_index,
+                                               const Sheet& sheet, std::size_t index);
+  // Evaluates those of the listed sparklines not kept yet, together.
+  void prepare(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet,
+               const std::vector<std::size_t>& indexes);
+};
+
 void paint_quadrant(Canvas& canvas, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
                     const Sheet& sheet, const Pane& pane, cellwright_engine::cf::CfCache& cf,
-                    const theme::Tokens& tokens, bool spanish);
+                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks = nullptr);
 void paint_border(Canvas& canvas, tk::Vec2 a, tk::Vec2 b, cellwright_model::style::BorderStyle st,
                   tk::Color c);
 tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t row,
@@ -284,6 +306,7 @@ struct GridState {
   bool used_known = false;
   const void* used_sheet = nullptr;
   std::uint64_t used_doc = 0, used_revision = 0;
+  SparkValues sparks;
 };
 
 // ---- context menus and drop-downs

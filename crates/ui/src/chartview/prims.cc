@@ -10,7 +10,9 @@ namespace cellwright_ui::chartview {
 
 namespace {
 
-using render::Point;
+using cellwright_chart::Point;
+using cellwright_chart::Prim;
+using cellwright_chart::Stroke;
 
 struct Mapper {
   float ox, oy, scale;
@@ -36,24 +38,24 @@ bool convex(const std::vector<tk::Vec2>& p) {
   return true;
 }
 
-void outline(grid::Canvas& cv, std::vector<tk::Vec2> pts, const std::optional<render::Outline>& o,
+void outline(grid::Canvas& cv, std::vector<tk::Vec2> pts, const std::optional<Stroke>& o,
              const Mapper& m) {
   if (o) cv.polyline(std::move(pts), m.stroke(o->width), rgba(o->color), true);
 }
 
-void paint_one(grid::Canvas& cv, const render::RectPrim& r, const Mapper& m) {
+void paint_one(grid::Canvas& cv, const Prim::Rect& r, const Mapper& m) {
   const tk::Vec2 a = m({r.x, r.y});
-  const tk::Rect rect{a.x, a.y, a.x + r.width * m.scale, a.y + r.height * m.scale};
+  const tk::Rect rect{a.x, a.y, a.x + r.w * m.scale, a.y + r.h * m.scale};
   const float radius = std::min(std::round(m.scale * r.radius), 255.0f);
   if (r.fill) cv.fill_rect(rect, radius, rgba(*r.fill));
-  if (r.outline) {
+  if (r.stroke) {
     // Drawn inside the rectangle.
-    const float w = m.stroke(r.outline->width);
-    cv.stroke_rect(rect.shrink(w / 2), radius, w, rgba(r.outline->color));
+    const float w = m.stroke(r.stroke->width);
+    cv.stroke_rect(rect.shrink(w / 2), radius, w, rgba(r.stroke->color));
   }
 }
 
-void paint_one(grid::Canvas& cv, const render::PolylinePrim& p, const Mapper& m) {
+void paint_one(grid::Canvas& cv, const Prim::Line& p, const Mapper& m) {
   if (p.points.size() < 2) return;
   std::vector<tk::Vec2> pts;
   for (Point q : p.points) pts.push_back(m(q));
@@ -65,7 +67,7 @@ void paint_one(grid::Canvas& cv, const render::PolylinePrim& p, const Mapper& m)
   }
 }
 
-void paint_one(grid::Canvas& cv, const render::PolygonPrim& p, const Mapper& m) {
+void paint_one(grid::Canvas& cv, const Prim::Polygon& p, const Mapper& m) {
   const std::size_t n = p.points.size();
   if (n < 3) return;
   std::vector<tk::Vec2> pts;
@@ -80,12 +82,12 @@ void paint_one(grid::Canvas& cv, const render::PolygonPrim& p, const Mapper& m) 
       cv.polygon({pts[i], pts[n - i - 2], pts[n - i - 1]}, fill);
     }
   }
-  outline(cv, std::move(pts), p.outline, m);
+  outline(cv, std::move(pts), p.stroke, m);
 }
 
-void paint_one(grid::Canvas& cv, const render::ArcPrim& a, const Mapper& m) {
+void paint_one(grid::Canvas& cv, const Prim::Arc& a, const Mapper& m) {
   const int segments = arc_segments(a.start, a.end);
-  const tk::Vec2 c = m(a.centre);
+  const tk::Vec2 c = m({a.cx, a.cy});
   auto at = [&](float angle, float radius) {
     return tk::Vec2{c.x + radius * m.scale * std::sin(angle),
                     c.y - radius * m.scale * std::cos(angle)};
@@ -93,44 +95,40 @@ void paint_one(grid::Canvas& cv, const render::ArcPrim& a, const Mapper& m) {
   std::vector<tk::Vec2> outer, inner;
   for (int i = 0; i <= segments; ++i) {
     const float t = a.start + (a.end - a.start) * static_cast<float>(i) / segments;
-    outer.push_back(at(t, a.outer));
-    if (a.inner > 0) inner.push_back(at(t, a.inner));
+    outer.push_back(at(t, a.r_outer));
+    if (a.r_inner > 0) inner.push_back(at(t, a.r_inner));
   }
   const tk::Color fill = rgba(a.fill);
   for (int i = 0; i < segments; ++i) {
-    if (a.inner > 0) {
+    if (a.r_inner > 0) {
       cv.polygon({outer[i], outer[i + 1], inner[i + 1], inner[i]}, fill);
     } else {
       cv.polygon({c, outer[i], outer[i + 1]}, fill);
     }
   }
-  if (a.outline) {
+  if (a.stroke) {
     std::vector<tk::Vec2> path = outer;
-    if (a.inner > 0) {
+    if (a.r_inner > 0) {
       path.insert(path.end(), inner.rbegin(), inner.rend());
     } else {
       path.push_back(c);
     }
-    outline(cv, std::move(path), a.outline, m);
+    outline(cv, std::move(path), a.stroke, m);
   }
 }
 
-void paint_one(grid::Canvas& cv, const render::MarkerPrim& k, const Mapper& m) {
-  const tk::Vec2 c = m(k.centre);
-  const float r = k.radius * m.scale;
+void paint_one(grid::Canvas& cv, const Prim::Circle& k, const Mapper& m) {
+  const tk::Vec2 c = m({k.cx, k.cy});
+  const float r = k.r * m.scale;
   if (k.fill) cv.fill_circle(c, r, rgba(*k.fill));
-  if (k.outline) cv.stroke_circle(c, r, m.stroke(k.outline->width), rgba(k.outline->color));
+  if (k.stroke) cv.stroke_circle(c, r, m.stroke(k.stroke->width), rgba(k.stroke->color));
 }
 
-void paint_one(grid::Canvas& cv, const render::TextPrim& t, const Mapper& m) {
+void paint_one(grid::Canvas& cv, const Prim::Text& t, const Mapper& m) {
   const tk::Font font{t.bold ? "ui-bold" : "ui", t.size * m.scale};
   const tk::Vec2 size = cv.measure(t.text, font);
-  const float fx = t.h == render::TextPrim::H::Left     ? 0
-                   : t.h == render::TextPrim::H::Centre ? 0.5f
-                                                        : 1;
-  const float fy = t.v == render::TextPrim::V::Top      ? 0
-                   : t.v == render::TextPrim::V::Middle ? 0.5f
-                                                        : 1;
+  // The laid-out box moves by none, half or all of its size for alignments 0, 1, 2.
+  const float fx = std::min<float>(t.h_align, 2) / 2, fy = std::min<float>(t.v_align, 2) / 2;
   const float dx = size.x * fx, dy = size.y * fy;
   const tk::Vec2 X = m({t.x, t.y});
   const float th = t.rotation;
@@ -143,8 +141,8 @@ void paint_one(grid::Canvas& cv, const render::TextPrim& t, const Mapper& m) {
 
 }  // namespace
 
-tk::Color rgba(render::Rgba c) {
-  const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF, a = c >> 24;
+tk::Color rgba(cellwright_chart::Rgba c) {
+  const std::uint8_t r = c.r, g = c.g, b = c.b, a = c.a;
   if (a == 0) return {0, 0, 0, 0};
   if (a == 255) return {r, g, b, 255};
   auto pm = [a](std::uint8_t v) {
@@ -159,13 +157,13 @@ int arc_segments(float start, float end) {
   return static_cast<int>(std::clamp(std::ceil(span / 0.05f), 2.0f, 400.0f));
 }
 
-void paint_prims(grid::Canvas& cv, const std::vector<render::Prim>& prims, float ox, float oy,
+void paint_prims(grid::Canvas& cv, const std::vector<Prim>& prims, float ox, float oy,
                  float scale) {
   const Mapper m{ox, oy, scale};
-  for (const auto& p : prims) std::visit([&](const auto& q) { paint_one(cv, q, m); }, p);
+  for (const auto& p : prims) std::visit([&](const auto& q) { paint_one(cv, q, m); }, p.v);
 }
 
-void paint_prims(tk::Painter& painter, const std::vector<render::Prim>& prims, float ox, float oy,
+void paint_prims(tk::Painter& painter, const std::vector<Prim>& prims, float ox, float oy,
                  float scale) {
   grid::Canvas cv(painter.clip(), &painter.context());
   paint_prims(cv, prims, ox, oy, scale);

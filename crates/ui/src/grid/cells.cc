@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "cell_text.h"
-#include "cellwright_calc/recalc.h"
+#include "cellwright_calc/one_off.h"
+#include "cellwright_chart/resolve.h"
+#include "cellwright_chart/sparkline.h"
 #include "cellwright_engine/cf.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_model/features.h"
@@ -14,7 +16,6 @@
 #include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/icons.h"
-#include "cellwright_ui/sparkline.h"
 #include "cellwright_ui/theme.h"
 
 namespace cellwright_ui::grid {
@@ -248,9 +249,50 @@ tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t ro
   return {x1 - side, y1 - side, x1, y1};
 }
 
+void SparkValues::keep_for(const void* s, std::uint64_t d, std::uint64_t r) {
+  if (s == sheet && d == doc && r == revision) return;
+  sheet = s;
+  doc = d;
+  revision = r;
+  values.clear();
+}
+
+const std::vector<std::optional<double>>& SparkValues::of(const Workbook& wb,
+                                                          std::size_t sheet_index, const Sheet& s,
+                                                          std::size_t index) {
+  auto found = values.find(index);
+  if (found != values.end()) return found->second;
+  std::vector<std::optional<double>> out;
+  if (index < s.sparklines.size()) {
+    const auto& sp = s.sparklines[index];
+    if (!evaluator) evaluator = std::make_shared<cellwright_calc::recalc::OneOff>();
+    const auto v = evaluator->evaluate(wb, sheet_index, sp.cell.row, sp.cell.col, sp.source);
+    if (v.is_array()) {
+      const auto& data = v.as_array().data;
+      out.reserve(data.size());
+      for (const auto& x : data) out.push_back(cellwright_chart::resolve::number_of(x));
+    } else {
+      out.push_back(cellwright_chart::resolve::number_of(v));
+    }
+  }
+  return values.emplace(index, std::move(out)).first->second;
+}
+
+void SparkValues::prepare(const Workbook& wb, std::size_t sheet_index, const Sheet& s,
+                          const std::vector<std::size_t>& indexes) {
+  const bool missing =
+      std::any_of(indexes.begin(), indexes.end(), [&](std::size_t i) { return !values.count(i); });
+  if (!missing) return;
+  if (!evaluator) evaluator = std::make_shared<cellwright_calc::recalc::OneOff>();
+  // All of them in one hand-over to the evaluation thread rather than one each.
+  evaluator->batch([&] {
+    for (std::size_t i : indexes) of(wb, sheet_index, s, i);
+  });
+}
+
 void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
                     const Sheet& sheet, const Pane& p, cellwright_engine::cf::CfCache& cf,
-                    const theme::Tokens& tokens, bool spanish) {
+                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks) {
   if (p.empty()) return;
   const float s = geo.scale;
   if (!sheet.cond_formats.empty()) cf.prefetch(wb, sheet_index, p.r0, p.c0, p.r1, p.c1);
@@ -380,31 +422,30 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
                                                        : tk::Color::rgb(0xD0, 0x2E, 0x2E));
     }
   }
-  // Pass E: sparklines, each drawn into its own cell inset by 3.
-  for (const auto& sp : sheet.sparklines) {
+  // Pass E: sparklines, each drawn into its own cell inset by 3 sheet pixels, in sheet pixels
+  // scaled to the screen.
+  SparkValues own;
+  SparkValues& spark = sparks ? *sparks : own;
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < sheet.sparklines.size(); ++i) {
+    const auto& cell = sheet.sparklines[i].cell;
+    if (cell.row >= p.r0 && cell.row <= p.r1 && cell.col >= p.c0 && cell.col <= p.c1)
+      shown.push_back(i);
+  }
+  spark.prepare(wb, sheet_index, sheet, shown);
+  for (const std::size_t i : shown) {
+    const auto& sp = sheet.sparklines[i];
     const std::uint32_t r = sp.cell.row, c = sp.cell.col;
-    if (r < p.r0 || r > p.r1 || c < p.c0 || c > p.c1) continue;
     const tk::Rect rect = geo.cell_rect(sheet, r, c);
-    if (rect.width() <= 6 || rect.height() <= 6) continue;
-    const auto v = cellwright_calc::recalc::evaluate(wb, sheet_index, r, c, sp.source);
-    std::vector<std::optional<double>> points;
-    auto point = [](const cellwright_core::value::Value& x) -> std::optional<double> {
-      if (x.is_number()) return x.as_number();
-      return std::nullopt;
-    };
-    if (v.is_array()) {
-      for (const auto& x : v.as_array().data) points.push_back(point(x));
-    } else {
-      points.push_back(point(v));
-    }
+    const float w = rect.width() / s - 6, h = rect.height() / s - 6;
+    if (!(w >= 1 && h >= 1)) continue;
     const auto col = sp.color.resolve(theme);
-    const render::Rgba ink = col ? (0xFF000000u | static_cast<render::Rgba>(col->b) << 16 |
-                                    static_cast<render::Rgba>(col->g) << 8 | col->r)
-                                 : 0xFFD37C2Bu;  // #2B7CD3 when automatic
+    const cellwright_chart::Rgba ink = col ? cellwright_chart::Rgba{col->r, col->g, col->b, 255}
+                                           : cellwright_chart::Rgba{43, 124, 211, 255};
     chartview::paint_prims(cv,
-                           sparkline::render_sparkline(sp.kind, points, ink, sp.markers,
-                                                       rect.width() - 6, rect.height() - 6),
-                           rect.left + 3, rect.top + 3, 1);
+                           cellwright_chart::sparkline::render_sparkline(
+                               sp.kind, spark.of(wb, sheet_index, sheet, i), ink, sp.markers, w, h),
+                           rect.left + 3 * s, rect.top + 3 * s, s);
   }
   // Pass F: filter buttons.
   struct Button {

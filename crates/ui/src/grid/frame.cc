@@ -295,6 +295,7 @@ void show(SheetApp& app, tk::Ui& ui) {
   cv.fill_rect(grid_rect, 0, tokens.sheet);
   const std::size_t mirror_from = cv.reserve_slot();
   cellwright_engine::cf::CfCache cf;
+  app.grid.sparks.keep_for(&s2, doc->uid, doc->revision);
   const std::vector<Pane> list = panes(geo);
   const bool spanish = app.ui_state.language.is_spanish();
   for (const Pane& p : list) {
@@ -302,7 +303,7 @@ void show(SheetApp& app, tk::Ui& ui) {
     cv.set_clip({std::max(p.clip.left, grid_rect.left), std::max(p.clip.top, grid_rect.top),
                  std::min(p.clip.right, grid_rect.right),
                  std::min(p.clip.bottom, grid_rect.bottom)});
-    paint_quadrant(cv, geo, wb, sheet_index, s2, p, cf, tokens, spanish);
+    paint_quadrant(cv, geo, wb, sheet_index, s2, p, cf, tokens, spanish, &app.grid.sparks);
     if (app.datasheet_shading) {
       for (std::uint32_t r = p.r0; r <= p.r1 && r < p.r0 + 500; ++r)
         for (std::uint32_t c = p.c0; c <= p.c1 && c < p.c0 + 200; ++c)

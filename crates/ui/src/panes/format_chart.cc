@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/json_util.h"
+#include "cellwright_chart/resolve.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/panes.h"
 #include "cellwright_ui/theme.h"
@@ -122,15 +123,24 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
     axis_title("Vertical axis title:", "yTitle", "ytitle", chart.y_title);
   });
   ui.collapsing("Series", "Series", [&](tk::Ui& s) {
-    // The resolved names and colours come from the chart renderer's data resolution; until it
-    // is part of the window each row shows its defaults.
+    // Names and colours as the chart draws them, resolved against the live cells.
+    std::optional<cellwright_chart::ChartData> data;
+    if (const auto* doc = app.active_doc()) {
+      const auto& wb = *doc->workbook;
+      data = cellwright_chart::resolve::resolve(wb, wb.active_sheet, chart);
+    }
     for (std::size_t i = 0; i < chart.series.size(); ++i) {
+      const cellwright_chart::SeriesData* resolved =
+          data && i < data->series.size() ? &data->series[i] : nullptr;
       s.push_id(std::to_string(i));
       s.horizontal(
           [&](tk::Ui& row) {
             tk::Response sw = row.allocate({14, 14}, tk::Sense::Hover, "#swatch");
-            row.painter().fill_rect(sw.rect, 2, Color::rgb(160, 160, 160));
-            row.label("Series " + std::to_string(i + 1));
+            row.painter().fill_rect(
+                sw.rect, 2,
+                resolved ? Color::rgb(resolved->color.r, resolved->color.g, resolved->color.b)
+                         : Color::rgb(160, 160, 160));
+            row.label(resolved ? resolved->name : "Series " + std::to_string(i + 1));
             row.label(chart.series[i].values, Color::rgb(110, 110, 110));
             auto fill = [&](tk::Ui& menu) {
               if (auto c = widgets::color_palette(menu, theme_colors, "Automatic")) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ struct Exports {
   long long (*excel)(long long apply) = nullptr;
   long long (*xl_watch)(long long on) = nullptr;
   long long (*open_sheet)() = nullptr;
+  long long (*tc_find)(long long slide, const char* ids) = nullptr;
+  long long (*tc_convert)(double left, double top, double width, double height) = nullptr;
+  long long (*tc_button)(double x, double y, double w, double h, double slide_height) = nullptr;
+  long long (*tc_slide)(long long flag) = nullptr;
   // PowerPoint's selection or slide in view changed (the library reads the
   // slide description again).
   long long (*selected)(long long n) = nullptr;
@@ -77,6 +82,22 @@ class Vba {
   // 13 and 14), one line each: what it ran, the export's code and the answer.
   std::vector<std::string> xl_log;
 
+  // A chart of the other add-in on the slide: its shape's name and frame in
+  // points, and the saved deck the VBA hands the bridge as tc-copy.pptx
+  // (the presentation's own file would hold it).
+  struct TcChart {
+    std::string name, deck;
+    double x = 0, y = 0, w = 0, h = 0;
+    bool selected = false;
+  };
+  std::optional<TcChart> tc_chart;
+  // What the VBA did for the conversion, one line each: the export, its
+  // result and the tc.txt it read.
+  std::vector<std::string> tc_log;
+  // The user selects the chart of the other add-in: the VBA tells the
+  // library and asks for the conversion button over it.
+  long long tc_select();
+
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
   Ribbon ribbon;
@@ -110,6 +131,10 @@ class Vba {
   // (13) and the action of its marker (14).
   long long refresh_watch();
   long long marker_click();
+  // The conversion button's press (operation 12): the VBA saves the copy,
+  // finds the chart in it, converts it at its frame, builds the new chart
+  // from write.txt and shows the notes.
+  long long tc_convert();
   // A step of the link run for the bridge, noted in `xl_log`.
   long long xl_step(const std::string& what, const std::string& operation, plv_json::Value args);
   // The workbook the watch follows: the first field of xl-watch.txt, else the

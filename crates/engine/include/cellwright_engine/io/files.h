@@ -43,6 +43,10 @@ inline constexpr std::string_view kPasswordNotice =
 // The whole regular file at `path` (links followed). Devices, FIFOs and folders are refused,
 // and the read stops at the cap whatever the file's size said.
 Or<Bytes> read_file(const std::string& path);
+// read_file with a smaller cap, refused with `too_large_message` before anything is read when
+// the file says it is larger (and as soon as a growing file passes the cap).
+Or<Bytes> read_file_within(const std::string& path, std::uint64_t cap,
+                           const std::string& too_large_message);
 // Writes the bytes to a new private file beside the target, flushes it and renames it over the
 // target, so the target is either the old file or the whole new one.
 Done write_file(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "cellwright_calc/one_off.h"
+#include "cellwright_chart/render.h"
+#include "cellwright_chart/resolve.h"
+#include "cellwright_chart/sparkline.h"
 #include "cmd/print/picture.h"
 #include "cmd/print/render.h"
 
@@ -104,11 +108,47 @@ void draw_shape(Page& page, const Workbook& wb, const cellwright_model::features
   }
 }
 
+constexpr std::size_t kMaxSparkValues = 10000;
+
+// The sparklines whose cells lie in the band, each evaluated in its cell and drawn into it.
+void draw_sparklines(Page& page, const Block& band) {
+  const Sheet& sheet = *band.sheet;
+  std::optional<cellwright_calc::recalc::OneOff> eval;
+  for (const auto& sp : sheet.sparklines) {
+    const auto cell = sp.cell;
+    if (cell.row < band.first_row || cell.row > band.last_row || cell.col < band.first_col ||
+        cell.col > band.last_col)
+      continue;
+    if (!eval) eval.emplace();
+    const auto v = eval->evaluate(*band.workbook, band.sheet_index, cell.row, cell.col, sp.source);
+    std::vector<std::optional<double>> values;
+    if (v.is_array()) {
+      const auto& data = v.as_array().data;
+      for (std::size_t i = 0; i < data.size() && i < kMaxSparkValues; ++i)
+        values.push_back(cellwright_chart::resolve::number_of(data[i]));
+    } else {
+      values.push_back(cellwright_chart::resolve::number_of(v));
+    }
+    const auto rgb = sp.color.resolve(band.workbook->theme);
+    const cellwright_chart::Rgba colour = rgb ? cellwright_chart::Rgba{rgb->r, rgb->g, rgb->b, 255}
+                                              : cellwright_chart::Rgba::rgb(0x156082);
+    const Rect r = band.rect(RangeRef::single(cell));
+    const double k = band.k;
+    draw_prims(page,
+               cellwright_chart::sparkline::render_sparkline(sp.kind, values, colour, sp.markers,
+                                                             static_cast<float>(r.w / k),
+                                                             static_cast<float>(r.h / k)),
+               r.x, r.y, k);
+  }
+}
+
 }  // namespace
 
 void draw_objects(Page& page, const Block& band) {
   const Sheet& sheet = *band.sheet;
-  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() &&
+      sheet.sparklines.empty())
+    return;
   const Rect area = band.bounds();
   const double left = band.col_index->start(band.first_col),
                right = band.col_index->start(band.last_col + 1);
@@ -120,6 +160,7 @@ void draw_objects(Page& page, const Block& band) {
   };
   page.save();
   page.clip_rect(area.x, area.y, area.w, area.h);
+  draw_sparklines(page, band);
   for (const auto& image : sheet.images) {
     const SheetRect r = anchor_rect(band, image.anchor);
     if (!overlaps(r)) continue;
@@ -134,6 +175,17 @@ void draw_objects(Page& page, const Block& band) {
     if (!overlaps(r)) continue;
     draw_shape(page, *band.workbook, shape, area.x + k * (r.x - left), area.y + k * (r.y - top),
                k * r.w, k * r.h, k, band.scale);
+  }
+  // Charts at their size in sheet pixels, measured in the printed fonts.
+  const PdfMeasure measure;
+  for (const auto& chart : sheet.charts) {
+    const SheetRect r = anchor_rect(band, chart.anchor);
+    if (!overlaps(r)) continue;
+    const auto data = cellwright_chart::resolve::resolve(*band.workbook, band.sheet_index, chart);
+    draw_prims(page,
+               cellwright_chart::render::render(chart, data, measure, static_cast<float>(r.w),
+                                                static_cast<float>(r.h)),
+               area.x + k * (r.x - left), area.y + k * (r.y - top), k);
   }
   page.restore();
 }

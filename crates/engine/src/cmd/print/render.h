@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "cellwright_chart/prim.h"
 #include "cellwright_engine/cf.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/style.h"
@@ -64,8 +65,19 @@ void print_cell_text(Page& page, const Look& look, const Block& block, std::uint
                      std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
                      bool merged_cell);
 
-// The sheet's pictures and shapes over the page's band block (charts are not printed yet).
+// The sheet's sparklines, pictures, shapes and charts over the page's band block.
 void draw_objects(Page& page, const Block& band);
+
+// Chart primitives on the page: their (x, y) at (ox + k·x, oy + k·y), lengths times k, colours
+// composed over white.
+void draw_prims(Page& page, const std::vector<cellwright_chart::Prim>& prims, double ox, double oy,
+                double k);
+
+// Chart text widths in the printed fonts: Helvetica, Helvetica-Bold when bold.
+class PdfMeasure final : public cellwright_chart::Measure {
+ public:
+  float text_width(std::string_view text, bool bold, float size) const override;
+};
 // A picture in a cell, fitted into the cell less 2 px on each side, centred.
 void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
                        const Rect& cell, double k);

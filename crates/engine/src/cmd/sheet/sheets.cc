@@ -2,12 +2,12 @@
 // between them.
 #include <algorithm>
 
+#include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/params.h"
-#include "cmd/pivot/chart_link.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 

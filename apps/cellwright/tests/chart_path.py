@@ -1,0 +1,256 @@
+"""Sheet charts and sparklines as a user meets them, in the real program under a virtual display.
+
+Usage: chart_path.py PROGRAM WORKDIR. Starts a window manager (openbox) and the program with its
+control channel. A workbook with line, column and win/loss sparklines is written as xlsx by the
+program's own writer and opened again: the sparklines show in their cells (their colours are on
+the screen in both themes). Then A1:D7 is selected, Alt, N, R (real keys) inserts the
+recommended chart, which is left selected; the Format Chart pane opens over it; the workbook is
+saved as a JSON workbook (the xlsx save says that it leaves the chart out) and opened again with
+the chart and its series. Screenshots are left in WORKDIR to be looked at. Exits non-zero after
+the last check when any failed."""
+import base64
+import json
+import re
+import os
+import subprocess
+import sys
+import time
+
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+errlog = open(os.path.join(work, "stderr.txt"), "w+")
+try:
+    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
+except SystemExit:
+    wm.terminate()
+    raise
+c = Client(port)
+win = window_of(proc.pid)
+
+
+def until(pred, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        got = pred()
+        if got:
+            return got
+        time.sleep(0.05)
+    return None
+
+
+def run(command, params):
+    a = c.call("engine.execute", {"command": command, "params": params})
+    check(a.get("ok"), "%s %r: %r" % (command, params, a))
+    return a.get("result")
+
+
+def keys(*names):
+    for k in names:
+        subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", k],
+                       capture_output=True)
+        time.sleep(0.2)
+
+
+def click_at(x, y):
+    # A real pointer click at window coordinates, from the window's own corner.
+    info = subprocess.run(["xwininfo", "-id", win], capture_output=True, text=True).stdout
+    wx = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    wy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    subprocess.run(["xdotool", "mousemove", str(wx + x), str(wy + y)], capture_output=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], capture_output=True)
+    time.sleep(0.5)
+
+
+def screenshot(name):
+    a = c.call("ui.screenshot", {})
+    if not (a.get("ok") and "base64" in a.get("result", {})):
+        check(False, "screenshot %s: %r" % (name, a))
+        return None
+    data = base64.b64decode(a["result"]["base64"])
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(data)
+    return png_pixels(data)
+
+
+def share_of(rows, colour, slack=24):
+    """How many pixels of the picture lie within SLACK of COLOUR on every channel."""
+    n = 0
+    for row in rows:
+        for px in row:
+            if all(abs(px[i] - colour[i]) <= slack for i in range(3)):
+                n += 1
+    return n
+
+
+inspect = lambda: c.call("ui.inspect")["result"]
+until(lambda: inspect().get("grid"), 20)
+
+# The data: a header row and six months of three regions, one of them with losses.
+months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]
+rows = [["Month", "North", "South", "West"]] + [
+    [m, 12 + i * 2, 9 + (i % 3), (-4 if i % 2 == 0 else 6) + i] for i, m in enumerate(months)]
+for r, row in enumerate(rows):
+    for col, v in enumerate(row):
+        run("cell.set", {"cell": "ABCD"[col] + str(r + 1), "input": str(v)})
+# The sparklines go into the JSON form of the workbook (the workbook's own record of them),
+# which the program opens and writes as xlsx with its own writer.
+plain = os.path.join(work, "data.json")
+run("file.saveAs", {"path": plain})
+with open(plain) as f:
+    data = json.load(f)
+
+
+def sheets_of(node):
+    if isinstance(node, dict):
+        if "sparklines" in node and "charts" in node:
+            yield node
+        for v in node.values():
+            yield from sheets_of(v)
+    elif isinstance(node, list):
+        for v in node:
+            yield from sheets_of(v)
+
+
+sheet = next(sheets_of(data))
+sheet["sparklines"] = [
+    {"cell": {"row": 1, "col": 5}, "source": "B2:B7", "kind": "Line", "color": "Auto", "markers": True},
+    {"cell": {"row": 2, "col": 5}, "source": "C2:C7", "kind": "Column", "color": "Auto", "markers": False},
+    {"cell": {"row": 3, "col": 5}, "source": "D2:D7", "kind": "WinLoss", "color": "Auto", "markers": False}]
+with_sparklines = os.path.join(work, "sparklines.json")
+with open(with_sparklines, "w") as f:
+    json.dump(data, f)
+a = c.call("app.open", {"path": with_sparklines})
+check(a.get("ok"), "open the JSON workbook with sparklines: %r" % a)
+book = os.path.join(work, "sparklines.xlsx")
+run("file.saveAs", {"path": book})
+check(os.path.getsize(book) > 0, "the xlsx was written")
+a = c.call("app.open", {"path": book})
+check(a.get("ok"), "open the xlsx again: %r" % a)
+time.sleep(0.5)
+for dark in (False, True):
+    c.call("ui.set", {"dark": dark})
+    time.sleep(0.6)
+    shot = screenshot("sparklines_%s.png" % ("dark" if dark else "light"))
+    if shot:
+        w, h, px = shot
+        # The grid's default sparkline blue and the red of losses, in their cells.
+        check(share_of(px, (43, 124, 211)) > 40, "sparkline blue on screen (%s)" % dark)
+        check(share_of(px, (214, 79, 69)) > 20, "win/loss red on screen (%s)" % dark)
+c.call("ui.set", {"dark": False})
+
+# The recommended chart of A1:D7 by key tips, left selected.
+a = c.call("ui.cell.drag", {"from": "A1", "to": "D7"})
+check(a.get("ok"), "drag A1:D7: %r" % a)
+time.sleep(0.5)
+run("ui.ribbonTab", {"tab": "Insert"})
+time.sleep(0.5)
+# The Recommended Charts button's icon: a green bar and, just right of it, an orange one (the
+# PivotTable icon's orange lies inside its green).
+shot = screenshot("insert_tab.png")
+button = None
+
+
+def clusters(px, w, colour):
+    out = []
+    for x in range(w):
+        if any(all(abs(px[y][x][i] - colour[i]) < 30 for i in range(3)) for y in range(60, 160)):
+            if out and x - out[-1][1] <= 3:
+                out[-1][1] = x
+            else:
+                out.append([x, x])
+    return out
+
+
+if shot:
+    w, h, px = shot
+    greens = clusters(px, w, (0x19, 0x6B, 0x24))
+    for o in clusters(px, w, (0xE9, 0x71, 0x32)):
+        if any(0 < o[0] - g[1] <= 10 for g in greens):
+            button = (o[0], 95)
+            break
+check(button is not None, "the Recommended Charts button on screen")
+if button:
+    click_at(*button)
+chart = until(lambda: inspect().get("selectedChart"), 10)
+check(chart is not None, "the recommended chart is selected: %r" % inspect())
+c.call("ui.dialog", {"name": "formatChart"})
+time.sleep(0.6)
+check(inspect()["ui"].get("taskPane", "formatChart") == "formatChart", "the Format Chart pane")
+# Its Series section, opened by a click on its header (the fifth of the pane's sections): one
+# row a series, each with a swatch in its palette colour.
+shot = screenshot("format_pane_closed.png")
+if shot:
+    w, h, px = shot
+    pane = [row[w - 330:] for row in px[180:500]]
+    ink = [y for y, row in enumerate(pane) if sum(1 for p in row[0:80] if max(p) < 160) > 3]
+    bands = []
+    for y in ink:
+        if bands and y - bands[-1][1] <= 2:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    # The title, then the seven section headers (the rule under the title is too thin for text).
+    bands = [b for b in bands if b[1] - b[0] >= 4]
+    check(len(bands) >= 6, "the pane's section headers: %r" % bands)
+    if len(bands) >= 6:
+        click_at(w - 330 + 40, 180 + (bands[5][0] + bands[5][1]) // 2)
+for dark in (False, True):
+    c.call("ui.set", {"dark": dark})
+    time.sleep(0.6)
+    shot = screenshot("format_pane_%s.png" % ("dark" if dark else "light"))
+    if shot:
+        w, h, px = shot
+        pane = [row[w - 330:] for row in px[180:700]]
+        for name, colour in (("North", (0x15, 0x60, 0x82)), ("South", (0xE9, 0x71, 0x32)),
+                             ("West", (0x19, 0x6B, 0x24))):
+            check(share_of(pane, colour, 12) >= 100,
+                  "the %s row's swatch in its palette colour (%s)" % (name, dark))
+c.call("ui.set", {"dark": False})
+
+doc = c.call("document.inspect")["result"]
+text = str(doc)
+check("chart" in text.lower(), "the document lists its chart: %r" % text[:400])
+
+# Saved as xlsx, the chart is left out, and the program says so; as JSON it stays.
+a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": os.path.join(work, "chart.xlsx")}})
+check(a.get("ok") and "chart" in str(a.get("result")).lower(),
+      "the xlsx save says the chart is left out: %r" % a)
+time.sleep(0.4)
+message = inspect().get("message") or {}
+check("chart" in message.get("text", ""), "the alert names the chart: %r" % message)
+screenshot("xlsx_warning_light.png")
+c.call("ui.message.dismiss")
+time.sleep(0.3)
+saved = os.path.join(work, "chart.json")
+run("file.saveAs", {"path": saved})
+with open(saved) as f:
+    body = f.read()
+saved_sheet = next(sheets_of(json.loads(body)))
+check(len(saved_sheet["charts"]) == 1 and len(saved_sheet["sparklines"]) == 3,
+      "the JSON workbook keeps the chart and the sparklines: %r" % saved_sheet.get("charts"))
+a = c.call("app.open", {"path": saved})
+check(a.get("ok"), "open the JSON workbook: %r" % a)
+time.sleep(0.5)
+again = str(c.call("document.inspect")["result"]).lower()
+check("chart" in again, "the reopened workbook has its chart")
+screenshot("reopened_light.png")
+
+c.call("app.quit")
+try:
+    proc.wait(20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+wm.terminate()
+wm.wait()
+if failures:
+    errlog.seek(0)
+    print(errlog.read()[-4000:])
+    raise SystemExit("%d failures" % len(failures))
+print("ok")

@@ -1,0 +1,142 @@
+// The frame of the families with axes: axis lines, gridlines and axis labels around the
+// inner plot rectangle.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_chart/render.h"
+
+namespace cellwright_chart::render {
+
+namespace {
+
+constexpr float kSize = 9;
+constexpr float kLine = 0.75f;
+constexpr std::size_t kMeasuredLabels = 2000;
+
+float widest(const Ctx& ctx, const std::vector<std::pair<double, std::string>>& labels) {
+  float w = 0;
+  for (const auto& l : labels) w = std::max(w, ctx.width(l.second, false, kSize));
+  return w;
+}
+
+float widest(const Ctx& ctx, const std::vector<std::string>& labels) {
+  float w = 0;
+  for (std::size_t i = 0; i < labels.size() && i < kMeasuredLabels; ++i)
+    w = std::max(w, ctx.width(labels[i], false, kSize));
+  return w;
+}
+
+std::size_t stride(float need, float room, std::size_t limit) {
+  const double k = std::ceil(need / std::max(room, 0.001f));
+  if (!(k >= 1)) return 1;
+  return static_cast<std::size_t>(
+      std::min<double>(k, static_cast<double>(std::max<std::size_t>(limit, 1))));
+}
+
+double zero_line(const axis::Scale& s) { return s.min <= 0 && 0 <= s.max ? 0 : s.min; }
+
+bool degenerate_plot(const Box& p) {
+  return !std::isfinite(p.w) || !std::isfinite(p.h) || p.w <= 4 || p.h <= 4;
+}
+
+Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
+             const ValAxis* secondary, bool gridlines) {
+  const auto plabels = primary.labels();
+  const float lm = std::min(widest(ctx, plabels) + 6, 0.4f * box.w);
+  std::vector<std::pair<double, std::string>> slabels;
+  float rm = 4;
+  if (secondary) {
+    slabels = secondary->labels();
+    rm = std::min(widest(ctx, slabels) + 6, 0.3f * box.w);
+  } else if (cat.values) {
+    const auto& s = cat.values->scale;
+    rm =
+        std::min(ctx.width(cat.values->fmt->format(s.max, s.step), false, kSize) / 2, 0.2f * box.w);
+  }
+  const Box plot{box.x + lm, box.y + 6.3f, box.w - lm - rm, box.h - 22.9f};
+  if (degenerate_plot(plot)) return plot;
+  const float bottom = plot.bottom();
+  auto y_of = [&](double v, const axis::Scale& s) {
+    return bottom - plot.h * static_cast<float>(share(v, s.min, s.max));
+  };
+  for (const auto& [v, text] : plabels) {
+    const float y = y_of(v, primary.scale);
+    if (gridlines) ctx.hline(kBorder, plot.x, plot.right(), y, kLine);
+    ctx.text(text, kText, 2, 1, plot.x - 4, y, kSize);
+  }
+  if (secondary) {
+    for (const auto& [v, text] : slabels)
+      ctx.text(text, kText, 0, 1, plot.right() + 4, y_of(v, secondary->scale), kSize);
+  }
+  ctx.hline(kAxis, plot.x, plot.right(), y_of(zero_line(primary.scale), primary.scale), kLine);
+  if (!cat.values) {
+    const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
+    const float s = plot.w / static_cast<float>(n);
+    const std::size_t k = stride(widest(ctx, cat.labels) + 6, s, n);
+    for (std::size_t i = 0; i < cat.labels.size(); i += k) {
+      ctx.text(ctx.fit(cat.labels[i], kSize, static_cast<float>(k) * s - 2), kText, 1, 0,
+               plot.x + s * (static_cast<float>(i) + 0.5f), bottom + 3, kSize);
+    }
+  } else {
+    const auto& xs = *cat.values;
+    const auto ticks = xs.scale.ticks();
+    std::vector<std::pair<double, std::string>> texts;
+    for (double t : ticks) texts.emplace_back(t, xs.fmt->format(t, xs.scale.step));
+    const std::size_t k =
+        stride(widest(ctx, texts) + 6,
+               plot.w / static_cast<float>(std::max<std::size_t>(ticks.size(), 1)), ticks.size());
+    for (std::size_t i = 0; i < texts.size(); i += k) {
+      ctx.text(
+          texts[i].second, kText, 1, 0,
+          plot.x + plot.w * static_cast<float>(share(texts[i].first, xs.scale.min, xs.scale.max)),
+          bottom + 3, kSize);
+    }
+    if (xs.scale.min <= 0 && xs.scale.max >= 0) {
+      const float x = plot.x + plot.w * static_cast<float>(share(0, xs.scale.min, xs.scale.max));
+      ctx.vline(kAxis, x, plot.y, bottom, kLine);
+    }
+  }
+  return plot;
+}
+
+Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
+                      bool gridlines) {
+  const auto plabels = primary.labels();
+  const float lm = std::min(widest(ctx, cat.labels) + 6, 0.35f * box.w);
+  const float last = plabels.empty() ? 0 : ctx.width(plabels.back().second, false, kSize);
+  const float rm = std::min(last / 2, 0.2f * box.w) + 2;
+  const Box plot{box.x + lm, box.y + 2, box.w - lm - rm, box.h - 18.6f};
+  if (degenerate_plot(plot)) return plot;
+  const float bottom = plot.bottom();
+  auto x_of = [&](double v) {
+    return plot.x + plot.w * static_cast<float>(share(v, primary.scale.min, primary.scale.max));
+  };
+  const std::size_t k =
+      stride(widest(ctx, plabels) + 6,
+             plot.w / static_cast<float>(std::max<std::size_t>(plabels.size(), 1)), plabels.size());
+  for (std::size_t i = 0; i < plabels.size(); ++i) {
+    const float x = x_of(plabels[i].first);
+    if (gridlines) ctx.vline(kBorder, x, plot.y, bottom, kLine);
+    if (i % k == 0) ctx.text(plabels[i].second, kText, 1, 0, x, bottom + 3, kSize);
+  }
+  ctx.vline(kAxis, x_of(zero_line(primary.scale)), plot.y, bottom, kLine);
+  const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
+  const float r = plot.h / static_cast<float>(n);
+  const std::size_t rk = stride(12.6f, r, n);
+  for (std::size_t i = 0; i < cat.labels.size(); i += rk) {
+    ctx.text(ctx.fit(cat.labels[i], kSize, lm - 6), kText, 2, 1, plot.x - 4,
+             bottom - r * (static_cast<float>(i) + 0.5f), kSize);
+  }
+  return plot;
+}
+
+}  // namespace
+
+Box frame(Ctx& ctx, Box box, const CatAxis& categories, const ValAxis& primary,
+          const ValAxis* secondary, bool horizontal, bool gridlines) {
+  if (horizontal) return horizontal_values(ctx, box, categories, primary, gridlines);
+  return vertical(ctx, box, categories, primary, secondary, gridlines);
+}
+
+}  // namespace cellwright_chart::render

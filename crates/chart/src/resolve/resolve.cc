@@ -1,0 +1,386 @@
+// Chart data resolution: series texts evaluated against the workbook.
+
+#include "cellwright_chart/resolve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "cellwright_calc/one_off.h"
+#include "cellwright_core/number_text.h"
+#include "cellwright_model/color.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_numfmt/parse_cache.h"
+#include "cellwright_numfmt/value_format.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_chart::resolve {
+
+using cellwright_core::addr::RangeRef;
+using cellwright_model::features::ChartKind;
+
+namespace {
+
+constexpr int kMaxDepth = 4;
+constexpr std::size_t kNameParts = 8;
+constexpr std::size_t kMaxPointColors = 36;
+
+std::string_view trim(std::string_view s) { return plv_base::utf8::trim_white_space(s); }
+
+// The inside of a quoted text with each doubled quote made single.
+std::string undouble(std::string_view inside, char quote) {
+  std::string out;
+  out.reserve(inside.size());
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    out += inside[k];
+    if (inside[k] == quote && k + 1 < inside.size() && inside[k + 1] == quote) ++k;
+  }
+  return out;
+}
+
+// Formula texts that are not plain references, evaluated on one kept large-stack thread for
+// the whole resolve rather than a thread made per evaluation.
+class Evaluator {
+ public:
+  explicit Evaluator(const Workbook& wb) : wb_(wb) {}
+
+  Value evaluate(std::size_t sheet, std::string_view text) {
+    if (!one_off_) one_off_ = std::make_unique<cellwright_calc::recalc::OneOff>();
+    return one_off_->evaluate(wb_, sheet, 0, 0, text);
+  }
+  const Workbook& workbook() const { return wb_; }
+
+ private:
+  const Workbook& wb_;
+  std::unique_ptr<cellwright_calc::recalc::OneOff> one_off_;
+};
+
+// A plain reference's cells, row by row, straight from the sheet: the values an evaluation
+// would give, without building an array of the whole range first (a whole column is a million
+// cells, and only the first 100,000 are wanted).
+std::vector<Value> read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r,
+                              std::size_t cap) {
+  std::vector<Value> out;
+  const auto* s = wb.sheet(sheet);
+  if (!s) return out;
+  const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
+  const std::uint64_t count = std::min<std::uint64_t>(r.cell_count(), cap);
+  if (count == 0) return out;
+  out.resize(static_cast<std::size_t>(count));
+  // Only the rows the cap reaches are visited; a cell's place is its offset in row order.
+  const std::uint32_t last_row =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
+  auto place = [&](cellwright_core::addr::CellRef at) -> std::optional<std::size_t> {
+    if (at.row < r.start.row || at.row > last_row || at.col < r.start.col || at.col > r.end.col)
+      return std::nullopt;
+    const std::uint64_t k = (std::uint64_t{at.row} - r.start.row) * w + (at.col - r.start.col);
+    if (k >= count) return std::nullopt;
+    return static_cast<std::size_t>(k);
+  };
+  // Spilled values first; a stored cell that shows its own value takes the place over, as
+  // Sheet::value has it.
+  for (auto it = s->spill_values.lower_bound({r.start.row, 0});
+       it != s->spill_values.end() && it->first.row <= last_row; ++it) {
+    if (const auto k = place(it->first)) out[*k] = it->second;
+  }
+  for (const auto& pc :
+       s->cells.iter_range(RangeRef({r.start.row, r.start.col}, {last_row, r.end.col}))) {
+    if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
+    if (const auto k = place(pc.pos)) out[*k] = pc.cell.value;
+  }
+  return out;
+}
+
+void append_result(std::vector<Value>& out, Value v, std::size_t cap) {
+  if (v.is_array()) {
+    const auto& data = v.as_array().data;
+    for (const Value& x : data) {
+      if (out.size() >= cap) break;
+      out.push_back(x);
+    }
+  } else if (out.size() < cap) {
+    out.push_back(std::move(v));
+  }
+}
+
+// The parts of "(a, b, …)" split at top-level commas outside single quotes; none when the
+// parentheses do not balance.
+std::optional<std::vector<std::string_view>> split_list(std::string_view inside) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  int nesting = 0;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (!quoted && c == '(') {
+      ++nesting;
+    } else if (!quoted && c == ')') {
+      if (--nesting < 0) return std::nullopt;
+    } else if (!quoted && nesting == 0 && c == ',') {
+      parts.push_back(inside.substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  parts.push_back(inside.substr(from));
+  return parts;
+}
+
+void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth,
+               std::vector<Value>& out, std::size_t cap) {
+  text = trim(text);
+  if (text.empty()) return;
+  if (depth < kMaxDepth && text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    auto parts = split_list(text.substr(1, text.size() - 2));
+    if (parts && parts->size() >= 2) {
+      for (std::string_view part : *parts) {
+        if (out.size() >= cap) break;
+        eval_into(ev, sheet, part, depth + 1, out, cap);
+      }
+      return;
+    }
+  }
+  if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
+    auto cells = read_cells(ev.workbook(), ref->first, ref->second, cap - out.size());
+    if (out.empty()) {
+      out = std::move(cells);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(cells.begin()),
+                 std::make_move_iterator(cells.end()));
+    }
+    return;
+  }
+  append_result(out, ev.evaluate(sheet, text), cap);
+}
+
+std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text) {
+  std::vector<Value> out;
+  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  return out;
+}
+
+std::vector<std::optional<double>> to_nums(const std::vector<Value>& values) {
+  std::vector<std::optional<double>> out;
+  out.reserve(values.size());
+  for (const Value& v : values) out.push_back(number_of(v));
+  return out;
+}
+
+Rgba opaque(cellwright_model::style::Rgb8 c) { return {c.r, c.g, c.b, 255}; }
+
+bool is_scatter(ChartKind k) {
+  return k == ChartKind::Scatter || k == ChartKind::ScatterLines || k == ChartKind::Bubble;
+}
+
+std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<std::string>& record,
+                        std::size_t i) {
+  std::string name;
+  if (record) {
+    const std::string_view t = trim(*record);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+      name = undouble(t.substr(1, t.size() - 2), '"');
+    } else if ((!t.empty() && t.front() == '=') ||
+               (t.find('!') != std::string_view::npos && parse_ref(ev.workbook(), sheet, t))) {
+      std::size_t taken = 0;
+      for (const Value& v : eval_list(ev, sheet, t)) {
+        std::string part = value_text(v);
+        if (part.empty()) continue;
+        if (taken++) name += ' ';
+        name += part;
+        if (taken == kNameParts) break;
+      }
+    } else {
+      name = std::string(t);
+    }
+  }
+  if (name.empty()) name = "Series" + std::to_string(i + 1);
+  return name;
+}
+
+ChartKind series_kind(ChartKind chart, std::optional<ChartKind> own, std::size_t i) {
+  if (chart == ChartKind::Combo) {
+    if (!own || *own == ChartKind::Combo)
+      return i == 0 ? ChartKind::ColumnClustered : ChartKind::Line;
+    return *own;
+  }
+  return own && *own != ChartKind::Combo ? *own : chart;
+}
+
+// Category labels of one series: formatted like their cells when those carry a format.
+std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
+  const Workbook& wb = ev.workbook();
+  const auto values = eval_list(ev, sheet, text);
+  const auto ref = parse_ref(wb, sheet, text);
+  const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
+  std::vector<std::string> labels;
+  labels.reserve(values.size());
+  const std::uint64_t w = ref ? std::uint64_t{ref->second.end.col} - ref->second.start.col + 1 : 1;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const Value& v = values[k];
+    if (src && v.is_number()) {
+      const std::uint64_t row = ref->second.start.row + k / w;
+      const std::uint64_t col = ref->second.start.col + k % w;
+      if (row < 1048576 && col < 16384) {
+        const auto& code = wb.styles
+                               .get(src->style_id(static_cast<std::uint32_t>(row),
+                                                  static_cast<std::uint32_t>(col)))
+                               .num_fmt.text();
+        if (!plv_base::ascii::iequal(code, "General")) {
+          labels.push_back(cellwright_numfmt::format_value(
+                               v, cellwright_numfmt::parse_cache::get(code),
+                               wb.date_system == cellwright_core::date::DateSystem::D1904)
+                               .text);
+          continue;
+        }
+      }
+    }
+    labels.push_back(value_text(v));
+  }
+  return labels;
+}
+
+std::string number_format_of(const Workbook& wb, std::size_t sheet, std::string_view values) {
+  const auto ref = parse_ref(wb, sheet, values);
+  if (!ref) return "General";
+  const auto* s = wb.sheet(ref->first);
+  if (!s) return "General";
+  return wb.styles.get(s->style_id(ref->second.start.row, ref->second.start.col)).num_fmt.text();
+}
+
+}  // namespace
+
+std::optional<double> number_of(const Value& v) {
+  if (v.is_number() && std::isfinite(v.as_number())) return v.as_number();
+  return std::nullopt;
+}
+
+std::string value_text(const Value& v) {
+  switch (v.kind()) {
+    case cellwright_core::value::Kind::Empty:
+      return {};
+    case cellwright_core::value::Kind::Number:
+      return cellwright_core::value::number_to_text(v.as_number());
+    case cellwright_core::value::Kind::Text:
+      return std::string(v.as_text());
+    case cellwright_core::value::Kind::Bool:
+      return v.as_bool() ? "TRUE" : "FALSE";
+    case cellwright_core::value::Kind::Error:
+      return std::string(v.as_error().as_str());
+    case cellwright_core::value::Kind::Array: {
+      const auto& a = v.as_array();
+      if (a.rows == 0 || a.cols == 0 || a.data.empty()) return {};
+      return value_text(a.data.front());
+    }
+  }
+  return {};
+}
+
+Rgba series_color(const cellwright_model::style::Theme& theme, std::size_t i) {
+  static constexpr double kTints[6] = {0, 0.4, -0.25, 0.6, -0.5, 0.2};
+  const std::uint32_t accent = theme.colors[4 + i % 6];
+  const cellwright_model::style::Rgb8 base{static_cast<std::uint8_t>(accent >> 16),
+                                           static_cast<std::uint8_t>(accent >> 8),
+                                           static_cast<std::uint8_t>(accent)};
+  return opaque(cellwright_model::style::apply_tint(base, kTints[(i / 6) % 6]));
+}
+
+std::optional<std::pair<std::size_t, RangeRef>> parse_ref(const Workbook& wb, std::size_t sheet,
+                                                          std::string_view text) {
+  text = trim(text);
+  while (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  text = trim(text);
+  std::size_t target = sheet;
+  const std::size_t bang = text.rfind('!');
+  if (bang != std::string_view::npos) {
+    std::string_view name = trim(text.substr(0, bang));
+    const bool quoted = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
+    const std::string unquoted =
+        quoted ? undouble(name.substr(1, name.size() - 2), '\'') : std::string(name);
+    const auto found = wb.sheet_index(unquoted);
+    if (!found) return std::nullopt;
+    target = *found;
+    text = text.substr(bang + 1);
+  }
+  auto range = RangeRef::parse(text);
+  if (!range) return std::nullopt;
+  return std::make_pair(target, *range);
+}
+
+std::vector<Value> eval_list_in(const Workbook& wb, std::size_t sheet, std::string_view text,
+                                int depth) {
+  Evaluator ev(wb);
+  std::vector<Value> out;
+  eval_into(ev, sheet, text, depth, out, kMaxValues);
+  return out;
+}
+
+std::vector<std::optional<double>> nums(const Workbook& wb, std::size_t sheet,
+                                        std::string_view text) {
+  return to_nums(eval_list_in(wb, sheet, text));
+}
+
+ChartData resolve(const Workbook& wb, std::size_t sheet,
+                  const cellwright_model::features::Chart& chart) {
+  ChartData out;
+  Evaluator ev(wb);
+  bool have_categories = false;
+  const std::size_t count = std::min(chart.series.size(), kMaxSeries);
+  out.series.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& rec = chart.series[i];
+    SeriesData s;
+    s.values = to_nums(eval_list(ev, sheet, rec.values));
+    s.name = series_name(ev, sheet, rec.name, i);
+    std::optional<cellwright_model::style::Rgb8> own;
+    if (rec.color) own = rec.color->resolve(wb.theme);
+    s.color = own ? opaque(*own) : series_color(wb.theme, i);
+    s.kind = series_kind(chart.kind, rec.kind, i);
+    if ((is_scatter(chart.kind) || is_scatter(s.kind)) && rec.categories) {
+      const auto xs = eval_list(ev, sheet, *rec.categories);
+      if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); }))
+        s.x_values = to_nums(xs);
+    }
+    if (!have_categories && rec.categories) {
+      auto labels = category_labels(ev, sheet, *rec.categories);
+      if (!labels.empty()) {
+        out.categories = std::move(labels);
+        have_categories = true;
+      }
+    }
+    if (rec.bubble_sizes) s.bubble_sizes = to_nums(eval_list(ev, sheet, *rec.bubble_sizes));
+    for (std::size_t t = 0; t < rec.trendlines.size() && t < kMaxTrendlines; ++t) {
+      const auto& tl = rec.trendlines[t];
+      TrendlineData d;
+      d.kind = tl.kind;
+      d.name = tl.name;
+      d.forward = tl.forward;
+      d.backward = tl.backward;
+      d.intercept = tl.intercept;
+      d.display_equation = tl.display_equation;
+      d.display_r_squared = tl.display_r_squared;
+      d.color = tl.color;
+      d.width = tl.width;
+      d.dash = tl.dash.value_or(cellwright_model::features::LineDash::Solid);
+      std::optional<cellwright_model::style::Rgb8> c;
+      if (tl.color) c = tl.color->resolve(wb.theme);
+      d.resolved_color = c ? opaque(*c) : s.color;
+      s.trendlines.push_back(std::move(d));
+    }
+    s.number_format = number_format_of(wb, sheet, rec.values);
+    s.secondary = rec.secondary;
+    s.smooth = rec.smooth;
+    out.series.push_back(std::move(s));
+  }
+  std::size_t longest = 0;
+  for (const auto& s : out.series) longest = std::max(longest, s.values.size());
+  if (!have_categories) {
+    for (std::size_t k = 1; k <= longest; ++k) out.categories.push_back(std::to_string(k));
+  }
+  for (std::size_t k = 0; k < std::min(longest, kMaxPointColors); ++k)
+    out.point_colors.push_back(series_color(wb.theme, k));
+  return out;
+}
+
+}  // namespace cellwright_chart::resolve

@@ -1,0 +1,465 @@
+// The render entry, legend and each chart family's worked examples.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "cellwright_chart/render.h"
+#include "test_measure.h"
+
+namespace cellwright_chart::render {
+namespace {
+
+using cellwright_model::features::ChartKind;
+using cellwright_model::features::LegendPos;
+using testing::FixedMeasure;
+using Opt = std::optional<double>;
+
+SeriesData series(std::string name, std::vector<Opt> values, Rgba colour = Rgba::rgb(0x156082)) {
+  SeriesData s;
+  s.name = std::move(name);
+  s.values = std::move(values);
+  s.color = colour;
+  return s;
+}
+
+Chart chart(ChartKind kind, LegendPos legend = LegendPos::None) {
+  Chart c;
+  c.kind = kind;
+  c.legend = legend;
+  c.gridlines = false;
+  return c;
+}
+
+template <class T>
+std::vector<const T*> all(const std::vector<Prim>& prims) {
+  std::vector<const T*> out;
+  for (const auto& p : prims)
+    if (const T* q = p.as<T>()) out.push_back(q);
+  return out;
+}
+
+std::vector<std::string> texts(const std::vector<Prim>& prims) {
+  std::vector<std::string> out;
+  for (const auto* t : all<Prim::Text>(prims)) out.push_back(t->text);
+  return out;
+}
+
+bool has_text(const std::vector<Prim>& prims, std::string_view s) {
+  for (const auto& t : texts(prims))
+    if (t == s) return true;
+  return false;
+}
+
+std::vector<Prim> draw(const Chart& c, const ChartData& d, float W = 400, float H = 300) {
+  return render(c, d, FixedMeasure(), W, H);
+}
+
+TEST(ChartRender, DegenerateBoxesGiveNothing) {
+  ChartData d;
+  d.series = {series("S", {1, 2})};
+  for (auto [w, h] : {std::pair{0.5f, 100.0f}, {100.0f, 2e7f}, {NAN, 100.0f}})
+    EXPECT_TRUE(draw(chart(ChartKind::ColumnClustered), d, w, h).empty()) << w << " " << h;
+  EXPECT_FALSE(draw(chart(ChartKind::ColumnClustered), d, 1, 1).empty());
+}
+
+TEST(ChartRender, TitleFromRecordOrSingleSeries) {
+  ChartData d;
+  d.series = {series("Only", {1, 2})};
+  Chart c = chart(ChartKind::ColumnClustered);
+  auto prims = draw(c, d, 200, 100);
+  const auto* bg = prims.at(0).as<Prim::Rect>();
+  EXPECT_EQ(bg->fill, kWhite);
+  EXPECT_EQ(bg->stroke, (Stroke{kBorder, 1}));
+  const auto* title = all<Prim::Text>(prims).at(0);
+  EXPECT_EQ(title->text, "Only");
+  EXPECT_EQ(title->size, 12);  // 0.12 × 100
+  EXPECT_EQ(title->y, 4);      // pad of a 200 × 100 chart
+  c.title = "   ";
+  EXPECT_FALSE(has_text(draw(c, d, 200, 100), "Only"));
+  c.title = "  Sales ";
+  EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
+}
+
+TEST(ChartLegend, EntriesByKind) {
+  ChartData d;
+  d.series = {series("A", {1, 2}), series("B", {3, 4})};
+  d.categories = {"x", "y"};
+  d.series[0].trendlines.emplace_back();
+  d.series[0].trendlines[0].resolved_color = Rgba::rgb(0xFF0000);
+  struct Case {
+    ChartKind kind;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {ChartKind::ColumnClustered, {"A", "B", "Linear (A)"}},
+      {ChartKind::ColumnStacked, {"A", "B"}},
+      {ChartKind::Pie, {"x", "y"}},
+      {ChartKind::Waterfall, {"Increase", "Decrease", "Total"}},
+      {ChartKind::Funnel, {}},
+      {ChartKind::Histogram, {}},
+      {ChartKind::Stock, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const auto& e : legend_entries(chart(c.kind, LegendPos::Right), d)) got.push_back(e.label);
+    EXPECT_EQ(got, c.labels) << static_cast<int>(c.kind);
+  }
+  EXPECT_TRUE(legend_entries(chart(ChartKind::Line, LegendPos::None), d).empty());
+  const auto swatches = legend_entries(chart(ChartKind::LineMarkers, LegendPos::Right), d);
+  EXPECT_EQ(swatches[0].swatch, Swatch::LineMarker);
+  EXPECT_EQ(swatches[2].swatch, Swatch::Line);
+  EXPECT_EQ(swatches[2].color, Rgba::rgb(0xFF0000));
+}
+
+TEST(ChartLegend, RightLegendShowsTheRowsThatFit) {
+  ChartData d;
+  for (int i = 0; i < 40; ++i) d.series.push_back(series("S" + std::to_string(i), {1}));
+  Chart c = chart(ChartKind::ColumnClustered, LegendPos::Right);
+  c.title = "";
+  // 100 high, pad 4: a plot box of 92 holds six rows of 14.4.
+  const auto prims = draw(c, d, 300, 100);
+  int shown = 0;
+  for (const auto& t : texts(prims))
+    if (t.size() >= 2 && t[0] == 'S' && std::isdigit(static_cast<unsigned char>(t[1]))) ++shown;
+  EXPECT_EQ(shown, 6);
+}
+
+TEST(ChartLegend, BottomLegendDropsWhatItsRowsCannotHold) {
+  ChartData d;
+  for (int i = 0; i < 30; ++i)
+    d.series.push_back(series("Long series name " + std::to_string(i), {1}));
+  Chart c = chart(ChartKind::ColumnClustered, LegendPos::Bottom);
+  c.title = "";
+  const auto prims = draw(c, d, 300, 250);
+  int shown = 0;
+  for (const auto& t : texts(prims))
+    if (t.rfind("Long", 0) == 0) ++shown;
+  // ⌊0.3 × 230 / 14.4⌋ = 4 rows of two entries.
+  EXPECT_EQ(shown, 8);
+}
+
+TEST(ChartFrame, AxisLineAtZeroOrTheMinimum) {
+  const FixedMeasure m;
+  for (auto [lo, hi, zero] : {std::tuple{-5.0, 20.0, 0.0}, {5.0, 20.0, 5.0}}) {
+    Ctx ctx(m);
+    const axis::Fmt fmt("General");
+    const axis::Scale s{lo, hi, 5};
+    const Box plot = frame(ctx, {0, 0, 300, 200}, CatAxis{{"a", "b"}, std::nullopt},
+                           ValAxis{&fmt, s}, nullptr, false, false);
+    const float want = plot.bottom() - plot.h * static_cast<float>((zero - lo) / (hi - lo));
+    bool found = false;
+    for (const auto* l : all<Prim::Line>(ctx.prims))
+      if (l->color == kAxis && std::abs(l->points[0].y - want) < 1e-3) found = true;
+    EXPECT_TRUE(found) << lo;
+  }
+}
+
+TEST(ChartFrame, CrowdedCategoryLabelsAreStrided) {
+  const FixedMeasure m;
+  Ctx ctx(m);
+  CatAxis cat;
+  for (int i = 0; i < 500; ++i) cat.labels.push_back(std::to_string(i));
+  const axis::Fmt fmt("General");
+  frame(ctx, {0, 0, 300, 200}, cat, ValAxis{&fmt, {0, 1, 0.2}}, nullptr, false, false);
+  const auto t = texts(ctx.prims);
+  // Six tick labels plus a strided share of the 500.
+  EXPECT_LT(t.size(), 60u);
+  EXPECT_GT(t.size(), 6u);
+}
+
+TEST(ChartCartesian, StackedPercentWithNegatives) {
+  ChartData d;
+  d.series = {series("A", {3}), series("B", {-1})};
+  Chart c = chart(ChartKind::BarStacked100);
+  const auto prims = draw(c, d);
+  EXPECT_TRUE(has_text(prims, "-100%"));
+  EXPECT_TRUE(has_text(prims, "100%"));
+  const auto rects = all<Prim::Rect>(prims);
+  ASSERT_EQ(rects.size(), 3u);  // background and two segments
+  // Widths 0.75 and 0.25 of the half axis.
+  EXPECT_NEAR(rects[1]->w / rects[2]->w, 3.0, 1e-3);
+  EXPECT_NEAR(rects[1]->x, rects[2]->x + rects[2]->w, 1e-3);
+}
+
+TEST(ChartCartesian, ComboDrawsAreasThenColumnsThenLines) {
+  ChartData d;
+  d.series = {series("Col", {1, 2, 3}), series("Line", {2, 3, 1}), series("Area", {1, 1, 1})};
+  d.series[0].kind = ChartKind::ColumnClustered;
+  d.series[1].kind = ChartKind::Line;
+  d.series[2].kind = ChartKind::Area;
+  const auto prims = draw(chart(ChartKind::Combo), d);
+  std::vector<char> order;
+  for (const auto& p : prims) {
+    if (p.as<Prim::Polygon>()) order.push_back('a');
+    if (const auto* r = p.as<Prim::Rect>(); r && r->fill == d.series[0].color && r->w < 100)
+      order.push_back('c');
+    if (const auto* l = p.as<Prim::Line>(); l && l->width == 2.25f) order.push_back('l');
+  }
+  EXPECT_EQ(std::string(order.begin(), order.end()), "acccl");
+}
+
+TEST(ChartCartesian, SecondaryAxisOnlyBesidePrimarySeries) {
+  ChartData d;
+  d.series = {series("A", {1, 2}), series("B", {100, 200})};
+  d.series[1].secondary = true;
+  EXPECT_TRUE(has_text(draw(chart(ChartKind::Line), d), "250"));
+  d.series[0].secondary = true;  // every series secondary: all on the primary axis
+  const auto one_axis = draw(chart(ChartKind::Line), d);
+  EXPECT_TRUE(has_text(one_axis, "250"));
+  EXPECT_FALSE(has_text(one_axis, "2.5"));
+}
+
+TEST(ChartCartesian, GapsLabelsAndForecastSlots) {
+  ChartData d;
+  d.series = {series("A", {1, std::nullopt, 3, 4})};
+  auto prims = draw(chart(ChartKind::Line), d);
+  int lines = 0;
+  for (const auto* l : all<Prim::Line>(prims))
+    if (l->width == 2.25f) ++lines;
+  EXPECT_EQ(lines, 1);  // the isolated first point draws no line
+  d.series[0].values = {1, std::nullopt, 3};
+  prims = draw(chart(ChartKind::LineMarkers), d);
+  EXPECT_EQ(all<Prim::Circle>(prims).size(), 2u);
+
+  ChartData many;
+  std::vector<Opt> v(201, 1.0);
+  many.series = {series("M", v)};
+  many.categories.assign(201, "c");
+  Chart c = chart(ChartKind::ColumnClustered);
+  c.data_labels = true;
+  c.title = "";
+  for (const auto& t : texts(draw(c, many))) EXPECT_NE(t, "1");
+  many.series[0].values.resize(200);
+  many.categories.resize(200);
+  EXPECT_TRUE(has_text(draw(c, many), "1"));
+
+  ChartData fc;
+  fc.series = {series("F", std::vector<Opt>(10, 2.0))};
+  fc.series[0].trendlines.emplace_back();
+  fc.series[0].trendlines[0].forward = 2.5;
+  // 13 slots: the bars keep their slot pitch, and the axis line spans 13 of them.
+  const FixedMeasure m;
+  Ctx ctx(m);
+  cartesian(ctx, chart(ChartKind::ColumnClustered), fc, {0, 0, 400, 300}, false);
+  const auto rects = all<Prim::Rect>(ctx.prims);
+  ASSERT_EQ(rects.size(), 10u);
+  const float slot = rects[1]->x - rects[0]->x;
+  const Prim::Line* axis_line = nullptr;
+  for (const auto* l : all<Prim::Line>(ctx.prims))
+    if (l->color == kAxis) axis_line = l;
+  ASSERT_TRUE(axis_line);
+  EXPECT_NEAR((axis_line->points[1].x - axis_line->points[0].x) / slot, 13, 1e-3);
+}
+
+TEST(ChartCircular, PieSlicesAndLabels) {
+  ChartData d;
+  d.series = {series("P", {1, -1, 2})};
+  Chart c = chart(ChartKind::Pie);
+  c.data_labels = true;
+  const auto prims = draw(c, d);
+  const auto arcs = all<Prim::Arc>(prims);
+  ASSERT_EQ(arcs.size(), 3u);
+  const double q = std::numbers::pi / 2;
+  EXPECT_NEAR(arcs[0]->end - arcs[0]->start, q, 1e-5);
+  EXPECT_NEAR(arcs[1]->end - arcs[1]->start, q, 1e-5);
+  EXPECT_NEAR(arcs[2]->end - arcs[2]->start, 2 * q, 1e-5);
+  EXPECT_TRUE(has_text(prims, "-1"));
+  d.series[0].values = {std::nullopt, 0.0};
+  EXPECT_TRUE(all<Prim::Arc>(draw(c, d)).empty());
+  c.kind = ChartKind::Doughnut;
+  d.series[0].values = {1, 1};
+  const auto doughnut = draw(c, d);
+  const auto ring = all<Prim::Arc>(doughnut);
+  EXPECT_NEAR(ring[0]->r_inner / ring[0]->r_outer, 0.5, 1e-5);
+}
+
+TEST(ChartCircular, TreemapSquarifiesIntoTheBox) {
+  std::vector<std::pair<std::size_t, double>> items;
+  const double v[] = {6, 6, 4, 3, 2, 2, 1};
+  for (std::size_t i = 0; i < 7; ++i) items.emplace_back(i, v[i]);
+  const auto tiles = treemap_tiles(items, {0, 0, 6, 4});
+  ASSERT_EQ(tiles.size(), 7u);
+  double area = 0;
+  for (const auto& t : tiles) {
+    EXPECT_NEAR(static_cast<double>(t.w) * t.h, v[t.index], 1e-4);
+    EXPECT_GE(t.x, -1e-4);
+    EXPECT_LE(t.x + t.w, 6 + 1e-4);
+    area += t.w * t.h;
+  }
+  EXPECT_NEAR(area, 24, 1e-3);
+  EXPECT_TRUE(std::isinf(worst({}, 3)));
+}
+
+TEST(ChartStats, BoxPlotQuartilesOutliersAndMean) {
+  EXPECT_EQ(quantile({1, 2, 3, 4, 100}, 0.25), 2);
+  EXPECT_EQ(quantile({1, 2, 3, 4, 100}, 0.5), 3);
+  EXPECT_EQ(quantile({1, 2, 3, 4, 100}, 0.75), 4);
+  EXPECT_EQ(quantile({}, 0.5), 0);
+  ChartData d;
+  d.series = {series("B", {1, 2, 3, 4, 100})};
+  const FixedMeasure m;
+  Ctx ctx(m);
+  box_whisker(ctx, chart(ChartKind::BoxWhisker), d, {0, 0, 400, 300});
+  const auto circles = all<Prim::Circle>(ctx.prims);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_FALSE(circles[0]->fill);
+  // The mean cross sits at 22 on a scale of 0 … 120.
+  const auto lines = all<Prim::Line>(ctx.prims);
+  const Prim::Line* cross = nullptr;
+  for (const auto* l : lines)
+    if (l->color == kWhite && l->width == 1.25f) cross = l;
+  ASSERT_TRUE(cross);
+  const float ym = (cross->points[0].y + cross->points[1].y) / 2;
+  const float y100 = circles[0]->cy;
+  // y(v) is linear: y(22) − y(0) = 22/100 × (y(100) − y(0)).
+  const auto rects = all<Prim::Rect>(ctx.prims);
+  ASSERT_EQ(rects.size(), 1u);
+  const float y4 = rects[0]->y, y2 = rects[0]->y + rects[0]->h;
+  const float per = (y2 - y4) / 2;  // one unit
+  EXPECT_NEAR(y4 - ym, 18 * per, 0.01);
+  EXPECT_NEAR(y4 - y100, 96 * per, 0.01);
+}
+
+TEST(ChartStats, StockRolesBySeriesCount) {
+  ChartData d;
+  d.series = {series("C", {1, 2, 3})};
+  const FixedMeasure m;
+  Ctx one(m);
+  stock(one, chart(ChartKind::Stock), d, {0, 0, 400, 300});
+  EXPECT_EQ(all<Prim::Circle>(one.prims).size(), 3u);
+  d.series = {series("H", {4, 5}), series("L", {1, 2})};
+  Ctx two(m);
+  stock(two, chart(ChartKind::Stock), d, {0, 0, 400, 300});
+  int dark = 0;
+  for (const auto* l : all<Prim::Line>(two.prims))
+    if (l->color == (Rgba{64, 64, 64, 255})) ++dark;
+  EXPECT_EQ(dark, 2);
+  d.series = {series("O", {2}), series("H", {4}), series("L", {1}), series("C", {2})};
+  Ctx ohlc(m);
+  stock(ohlc, chart(ChartKind::Stock), d, {0, 0, 400, 300});
+  const auto bodies = all<Prim::Rect>(ohlc.prims);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]->fill, kWhite);
+  EXPECT_EQ(bodies[0]->h, 0.75f);
+}
+
+TEST(ChartStats, HistogramBins) {
+  ChartData d;
+  d.series = {series("H", {1, 2, 3, 4})};
+  const auto prims = draw(chart(ChartKind::Histogram), d);
+  // The General formatter at a step of 0.15 writes one decimal.
+  EXPECT_TRUE(has_text(prims, "[1.0, 2.5]"));
+  EXPECT_TRUE(has_text(prims, "(2.5, 4.0]"));
+  d.series[0].values = {7, 7, 7};
+  const auto same = draw(chart(ChartKind::Histogram), d);
+  EXPECT_TRUE(has_text(same, "[7.0, 7.0]"));
+  std::vector<Opt> many;
+  for (int i = 0; i < 50000; ++i) many.push_back(i);
+  d.series[0].values = many;
+  const FixedMeasure m;
+  Ctx ctx(m);
+  histogram(ctx, chart(ChartKind::Histogram), d, {0, 0, 400, 300});
+  EXPECT_EQ(all<Prim::Rect>(ctx.prims).size(), 100u);
+}
+
+TEST(ChartStats, WaterfallBridge) {
+  ChartData d;
+  d.categories = {"A", "B", "C"};
+  d.series = {series("W", {10, -3, 5})};
+  const FixedMeasure m;
+  Ctx ctx(m);
+  waterfall(ctx, chart(ChartKind::Waterfall), d, {0, 0, 400, 300});
+  const auto rects = all<Prim::Rect>(ctx.prims);
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[1]->fill, kDecrease);
+  EXPECT_EQ(rects[0]->fill, kIncrease);
+  EXPECT_EQ(rects[3]->fill, d.series[0].color);
+  const float unit = rects[0]->h / 10;
+  EXPECT_NEAR(rects[1]->h, 3 * unit, 1e-3);
+  EXPECT_NEAR(rects[3]->h, 12 * unit, 1e-3);
+  EXPECT_TRUE(has_text(ctx.prims, "Total"));
+  int connectors = 0;
+  for (const auto* l : all<Prim::Line>(ctx.prims)) connectors += l->dashed;
+  EXPECT_EQ(connectors, 3);
+
+  d.categories = {"A", "Grand TOTAL"};
+  d.series[0].values = {5, 20};
+  Ctx own(m);
+  waterfall(own, chart(ChartKind::Waterfall), d, {0, 0, 400, 300});
+  const auto bars = all<Prim::Rect>(own.prims);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_NEAR(bars[1]->h / bars[0]->h, 4, 1e-3);
+}
+
+TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {
+  ChartData d;
+  d.series = {series("B", {1, 2})};
+  d.series[0].bubble_sizes = std::vector<Opt>{1, 4};
+  const FixedMeasure m;
+  Ctx ctx(m);
+  scatter(ctx, chart(ChartKind::Bubble), d, {0, 0, 400, 300});
+  const auto bubbles = all<Prim::Circle>(ctx.prims);
+  ASSERT_EQ(bubbles.size(), 2u);
+  EXPECT_NEAR(bubbles[0]->r / bubbles[1]->r, 2, 1e-4);
+  EXPECT_EQ(bubbles[0]->fill->a, 192);
+  d.series[0].bubble_sizes = std::vector<Opt>{0, -1};
+  Ctx none(m);
+  scatter(none, chart(ChartKind::Bubble), d, {0, 0, 400, 300});
+  EXPECT_TRUE(all<Prim::Circle>(none.prims).empty());
+
+  ChartData t;
+  t.series = {series("T", {1, 2, 3})};
+  t.series[0].x_values = std::vector<Opt>{8, 9, 10};
+  t.series[0].trendlines.emplace_back();
+  t.series[0].trendlines[0].forward = 5;
+  Chart c = chart(ChartKind::Scatter);
+  const auto prims = draw(c, t);
+  EXPECT_TRUE(has_text(prims, "16"));
+  d.series[0].values = {std::nullopt};
+  EXPECT_EQ(draw(chart(ChartKind::Scatter), d).size(), 2u);  // background and title
+}
+
+TEST(ChartTrendLabels, OnlyTheRowsThatFit) {
+  const FixedMeasure m;
+  Ctx ctx(m);
+  draw_trend_labels(ctx, {0, 0, 200, 50}, {"a", "b", "c", "d", "e", "f"});
+  EXPECT_EQ(texts(ctx.prims), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(ChartRadar, RingsAndSpokes) {
+  ChartData d;
+  d.series = {series("R", {1, 2, 3, 4, 5})};
+  Chart c = chart(ChartKind::Radar);
+  c.gridlines = true;
+  const FixedMeasure m;
+  Ctx ctx(m);
+  radar(ctx, c, d, {0, 0, 400, 300});
+  bool pentagon = false;
+  for (const auto* l : all<Prim::Line>(ctx.prims))
+    if (l->color == kBorder && l->points.size() == 6) pentagon = true;
+  EXPECT_TRUE(pentagon);
+  std::vector<Opt> thousand(1000, 1.0);
+  d.series[0].values = thousand;
+  Ctx big(m);
+  radar(big, c, d, {0, 0, 400, 300});
+  int spokes = 0;
+  for (const auto* l : all<Prim::Line>(big.prims))
+    if (l->color == kBorder && l->points.size() == 2) ++spokes;
+  EXPECT_EQ(spokes, 72);  // every 14th of 1000
+}
+
+TEST(ChartFunnel, LowRowsHaveNoText) {
+  ChartData d;
+  std::vector<Opt> v;
+  for (int i = 0; i < 100; ++i) v.push_back(100 - i);
+  d.series = {series("F", v)};
+  const FixedMeasure m;
+  Ctx ctx(m);
+  funnel(ctx, chart(ChartKind::Funnel), d, {0, 0, 400, 300});
+  EXPECT_TRUE(texts(ctx.prims).empty());
+  EXPECT_EQ(all<Prim::Rect>(ctx.prims).size(), 100u);
+}
+
+}  // namespace
+}  // namespace cellwright_chart::render

@@ -1,0 +1,197 @@
+// Resolving chart records against workbooks.
+
+#include <gtest/gtest.h>
+
+#include "book.h"
+#include "cellwright_chart/resolve.h"
+#include "cellwright_model/color.h"
+
+namespace cellwright_chart::resolve {
+namespace {
+
+using cellwright_model::features::Chart;
+using cellwright_model::features::ChartKind;
+using cellwright_model::features::Series;
+using testing::num;
+using testing::text;
+
+Series series(std::string values, std::optional<std::string> name = std::nullopt,
+              std::optional<std::string> categories = std::nullopt) {
+  Series s;
+  s.values = std::move(values);
+  s.name = std::move(name);
+  s.categories = std::move(categories);
+  return s;
+}
+
+std::vector<std::optional<double>> opt(std::initializer_list<std::optional<double>> v) { return v; }
+
+TEST(ChartParseRef, SheetNamesQuotesAndRanges) {
+  Workbook wb;
+  testing::add_sheet(wb, "Q1 'data'");
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> sheet;
+    std::string range;
+  } cases[] = {
+      {"A1:B3", 0, "A1:B3"},
+      {" ==$A$1 ", 0, "A1:A1"},
+      {"sheet1!C2", 0, "C2:C2"},
+      {"'Q1 ''data'''!A:A", 1, "A1:A1048576"},
+      {"Nowhere!A1", std::nullopt, ""},
+      {"SUM(A1:A3)", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_ref(wb, 0, c.text);
+    ASSERT_EQ(r.has_value(), c.sheet.has_value()) << c.text;
+    if (!r) continue;
+    EXPECT_EQ(r->first, *c.sheet) << c.text;
+    EXPECT_EQ(r->second, *cellwright_core::addr::RangeRef::parse(c.range)) << c.text;
+  }
+}
+
+TEST(ChartEvalList, ListsRangesAndFormulas) {
+  Workbook wb;
+  num(wb, "A1", 1);
+  num(wb, "A2", 2);
+  num(wb, "B1", 3);
+  text(wb, "B2", "x");
+  struct Case {
+    std::string text;
+    std::vector<std::optional<double>> want;
+  } cases[] = {
+      {"(A1:A2,B1:B2)", opt({1, 2, 3, std::nullopt})},
+      {"(A1:A2)", opt({1, 2})},
+      {"(A1:A2", opt({std::nullopt})},  // unbalanced: evaluated whole, an error
+      {"A1:B2", opt({1, 3, 2, std::nullopt})},
+      {"=SUM(A1:B1)*2", opt({8})},
+      {"{4,5;6,7}", opt({4, 5, 6, 7})},
+      {"((A1,B1),(A2))", opt({1, 3, 2})},
+      {"('a,b'!A1,A2)", opt({std::nullopt, 2})},
+      {"", {}},
+      {"1/0", opt({std::nullopt})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nums(wb, 0, c.text), c.want) << c.text;
+  // Nesting past four levels is evaluated as one formula.
+  EXPECT_EQ(nums(wb, 0, "(((((A1,A2)))))").size(), 1u);
+}
+
+TEST(ChartEvalList, StopsAtOneHundredThousandValues) {
+  Workbook wb;
+  num(wb, "A1", 1);
+  EXPECT_EQ(eval_list_in(wb, 0, "A:A").size(), kMaxValues);
+  EXPECT_EQ(eval_list_in(wb, 0, "(A:A,B1:B5)").size(), kMaxValues);
+  EXPECT_EQ(eval_list_in(wb, 0, "(B1:B5,A:A)").size(), kMaxValues);
+}
+
+TEST(ChartResolve, NamesColoursAndKinds) {
+  Workbook wb;
+  const std::size_t s2 = testing::add_sheet(wb, "Sheet2");
+  text(wb, "B1", "North", s2);
+  text(wb, "B1", "South");
+  for (int i = 0; i < 12; ++i) {
+    if (i == 3 || i == 5) continue;
+    text(wb, "C" + std::to_string(i + 1), "w" + std::to_string(i));
+  }
+  Chart c;
+  c.series = {series("A1", std::nullopt), series("A1", "\"Say \"\"hi\"\"\""),
+              series("A1", "Sheet2!B1"),  series("A1", "B1"),
+              series("A1", "=B1"),        series("A1", "=C1:C12"),
+              series("A1", "   ")};
+  const ChartData d = resolve(wb, 0, c);
+  ASSERT_EQ(d.series.size(), 7u);
+  EXPECT_EQ(d.series[0].name, "Series1");
+  EXPECT_EQ(d.series[1].name, "Say \"hi\"");
+  EXPECT_EQ(d.series[2].name, "North");
+  EXPECT_EQ(d.series[3].name, "B1");
+  EXPECT_EQ(d.series[4].name, "South");
+  EXPECT_EQ(d.series[5].name, "w0 w1 w2 w4 w6 w7 w8 w9");
+  EXPECT_EQ(d.series[6].name, "Series7");
+  // The 7th series is accent 1 lightened by 0.4.
+  const auto accent1 = cellwright_model::style::apply_tint({0x15, 0x60, 0x82}, 0.4);
+  EXPECT_EQ(d.series[6].color, (Rgba{accent1.r, accent1.g, accent1.b, 255}));
+  EXPECT_EQ(d.series[0].color, Rgba::rgb(0x156082));
+  EXPECT_EQ(d.series[1].color, Rgba::rgb(0xE97132));
+
+  Chart combo;
+  combo.kind = ChartKind::Combo;
+  combo.series = {series("A1"), series("A1"), series("A1")};
+  combo.series[2].kind = ChartKind::Area;
+  combo.series[0].color = cellwright_model::style::Color::rgb(0x123456);
+  const ChartData cd = resolve(wb, 0, combo);
+  EXPECT_EQ(cd.series[0].kind, ChartKind::ColumnClustered);
+  EXPECT_EQ(cd.series[1].kind, ChartKind::Line);
+  EXPECT_EQ(cd.series[2].kind, ChartKind::Area);
+  EXPECT_EQ(cd.series[0].color, Rgba::rgb(0x123456));
+
+  Chart many;
+  for (int i = 0; i < 300; ++i) many.series.push_back(series("A1"));
+  EXPECT_EQ(resolve(wb, 0, many).series.size(), 255u);
+}
+
+TEST(ChartResolve, CategoriesXValuesAndFormats) {
+  Workbook wb;
+  testing::put(wb, 0, "A1", testing::Value::number(45658), "yyyy-mm-dd");
+  num(wb, "A2", 2.5);
+  num(wb, "B1", 10);
+  num(wb, "B2", 20);
+  testing::put(wb, 0, "C1", testing::Value::number(0.5), "0%");
+  num(wb, "C2", 0.25);
+  text(wb, "D2", "n/a");
+  num(wb, "D1", 1);
+  Chart c;
+  c.series = {series("C1:C2", std::nullopt, "A1:A2"), series("B1:B2", std::nullopt, "B1:B2")};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"2025-01-01", "2.5"}));
+  EXPECT_EQ(d.series[0].number_format, "0%");
+  EXPECT_EQ(d.series[1].number_format, "General");
+  EXPECT_FALSE(d.series[0].x_values);
+
+  c.kind = ChartKind::Scatter;
+  c.series = {series("B1:B2", std::nullopt, "A1:A2"), series("B1:B2", std::nullopt, "D1:D2")};
+  d = resolve(wb, 0, c);
+  EXPECT_EQ(*d.series[0].x_values, opt({45658, 2.5}));
+  EXPECT_FALSE(d.series[1].x_values);  // one text cell: no x values at all
+
+  Chart plain;
+  plain.series = {series("B1:B2"), series("(B1:B2,B1:B2,A2)")};
+  d = resolve(wb, 0, plain);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  ASSERT_EQ(d.point_colors.size(), 5u);
+  EXPECT_EQ(d.point_colors[1], Rgba::rgb(0xE97132));
+  EXPECT_EQ(d.series[1].values, opt({10, 20, 10, 20, 2.5}));
+}
+
+TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {
+  Workbook wb;
+  num(wb, "A1", 1);
+  Chart c;
+  c.series = {series("A1")};
+  for (int i = 0; i < 20; ++i) c.series[0].trendlines.emplace_back();
+  c.series[0].trendlines[1].color = cellwright_model::style::Color::theme(5);
+  c.series[0].trendlines[2].dash = cellwright_model::features::LineDash::Dash;
+  const auto d = resolve(wb, 0, c);
+  const auto& t = d.series[0].trendlines;
+  ASSERT_EQ(t.size(), 16u);
+  EXPECT_EQ(t[0].resolved_color, d.series[0].color);
+  EXPECT_EQ(t[1].resolved_color, Rgba::rgb(0xE97132));
+  EXPECT_EQ(t[0].dash, cellwright_model::features::LineDash::Solid);
+  EXPECT_EQ(t[2].dash, cellwright_model::features::LineDash::Dash);
+}
+
+TEST(ChartValueText, EveryKind) {
+  using cellwright_core::value::Array;
+  using cellwright_core::value::CellError;
+  EXPECT_EQ(value_text(Value()), "");
+  EXPECT_EQ(value_text(Value::number(2.5)), "2.5");
+  EXPECT_EQ(value_text(Value::text("a")), "a");
+  EXPECT_EQ(value_text(Value::boolean(true)), "TRUE");
+  EXPECT_EQ(value_text(Value::error(CellError::NA)), "#N/A");
+  EXPECT_EQ(value_text(Value::array(Array({Value::text("first"), Value::number(2)}, 1, 2))),
+            "first");
+  EXPECT_EQ(value_text(Value::array(Array({}, 0, 0))), "");
+}
+
+}  // namespace
+}  // namespace cellwright_chart::resolve

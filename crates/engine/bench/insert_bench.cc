@@ -1,0 +1,113 @@
+// The insert commands that run while the user drags or waits: an ink stroke of 20,000 points
+// and aligning 1,000 shapes (both within a frame, 16.7 ms, as they run during a drag), a
+// 100,000 x 10 CSV import (aim: a tenth of LibreOffice's time for the same file) and renaming
+// a table that 100,000 formulas name.
+//
+// Measured on the shared 15-core build machine (RelWithDebInfo): the stroke 15.6 ms (half of it
+// the dispatcher's copy and journal text of 20,000 points), align 0.34 ms, the rename 0.61 s.
+// The import takes 3.1 s against LibreOffice's 2.8 s (CSV in and out, less its 1.8 s start):
+// the aim is not met. Of the 3.1 s the delimited-text reader takes 0.7 s, the values command
+// 0.6 s and AutoFit 1.3 s, which formats the display text of all million cells.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "cellwright_engine/session.h"
+#include "cellwright_formula/model_syntax.h"
+#include "cmd/table.h"
+
+namespace {
+
+using cellwright_engine::cmd::Json;
+
+void must(cellwright_engine::Session& s, std::string_view id, const Json& p,
+          benchmark::State& state) {
+  auto r = cellwright_engine::cmd::execute(s, id, p);
+  if (const auto* e = std::get_if<cellwright_engine::EngineError>(&r))
+    state.SkipWithError((std::string(id) + ": " + e->text()).c_str());
+}
+
+void BM_DrawStroke20000(benchmark::State& state) {
+  cellwright_engine::Session s;
+  s.new_workbook();
+  Json points = Json::array();
+  for (int i = 0; i < 20000; ++i)
+    points.push_back({100 + 300 * std::sin(i * 0.001), 80 + i * 0.05});
+  const Json params{{"points", points}};
+  for (auto _ : state) {
+    must(s, "draw.stroke", params, state);
+    state.PauseTiming();
+    s.active_doc()->undo.clear();
+    must(s, "object.delete", Json{{"id", s.active_doc()->workbook->sheet(0)->shapes.back().id}},
+         state);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DrawStroke20000)->Unit(benchmark::kMillisecond);
+
+void BM_Align1000(benchmark::State& state) {
+  cellwright_engine::Session s;
+  s.new_workbook();
+  Json ids = Json::array();
+  for (int i = 0; i < 1000; ++i) {
+    auto r = cellwright_engine::cmd::execute(
+        s, "insert.shape",
+        Json{{"at", "A" + std::to_string(1 + (i * 37) % 5000)}, {"width", 20 + i % 50}});
+    ids.push_back(std::get<Json>(r)["shape"]);
+  }
+  bool right = false;
+  for (auto _ : state) {
+    must(s, "arrange.align", Json{{"ids", ids}, {"align", right ? "right" : "left"}}, state);
+    right = !right;
+  }
+}
+BENCHMARK(BM_Align1000)->Unit(benchmark::kMillisecond);
+
+std::string csv_100k_by_10() {
+  std::string text = "id,name,qty,price,region,a,b,c,d,e\n";
+  for (int r = 1; r < 100000; ++r) {
+    text += std::to_string(r) + ",item" + std::to_string(r % 977) + "," + std::to_string(r % 50) +
+            "," + std::to_string((r % 1000) / 8.0) + ",R" + std::to_string(r % 7);
+    for (int c = 0; c < 5; ++c) text += "," + std::to_string((r * (c + 3)) % 10007);
+    text += "\n";
+  }
+  return text;
+}
+
+void BM_ImportCsv100kBy10(benchmark::State& state) {
+  const Json params{{"text", csv_100k_by_10()}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    cellwright_engine::Session s;
+    s.new_workbook();
+    state.ResumeTiming();
+    must(s, "data.fromTextCsv", params, state);
+  }
+}
+BENCHMARK(BM_ImportCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TableRename100kFormulas(benchmark::State& state) {
+  cellwright_formula::install_model_syntax();
+  cellwright_engine::Session s;
+  s.new_workbook();
+  must(s, "range.setValues",
+       Json{{"range", "A1"},
+            {"values", Json::array({Json::array({"Key", "Amount"}), Json::array({"k", 1}),
+                                    Json::array({"j", 2})})}},
+       state);
+  must(s, "insert.table", Json{{"range", "A1:B3"}, {"name", "Sales"}}, state);
+  Json rows = Json::array();
+  for (int r = 0; r < 100000; ++r)
+    rows.push_back(Json::array({"=SUM(Sales[Amount])+" + std::to_string(r)}));
+  must(s, "range.setValues", Json{{"range", "D1"}, {"values", rows}}, state);
+  bool flip = false;
+  for (auto _ : state) {
+    must(s, "table.rename",
+         Json{{"table", flip ? "Revenue" : "Sales"}, {"name", flip ? "Sales" : "Revenue"}}, state);
+    flip = !flip;
+  }
+}
+BENCHMARK(BM_TableRename100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace

@@ -1,0 +1,238 @@
+#pragma once
+// The pivot engine: a PivotTable record and its source data become a laid-out report grid
+// (`compute`), which `refresh` writes onto the report's sheet. Everything here reads the
+// workbook; only `refresh`, `clear_output` and `rebind_charts` change it, and callers run them
+// inside the edit transaction so that a refusal leaves the document as it was.
+//
+//   read_source  -> Source (field names, rows, column kinds and formats)
+//   compute      -> Output (grid of cells with style codes, data rows, chart series)
+//   refresh      -> the report's cells and styles on the sheet, charts bound to it rebuilt
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cellwright_core/range_ref.h"
+#include "cellwright_core/value.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/workbook.h"
+#include "plv_base/result.h"
+
+namespace cellwright_engine::pivot {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Value;
+using cellwright_model::features::PivotDateGroup;
+using cellwright_model::features::PivotField;
+using cellwright_model::features::PivotTable;
+using cellwright_model::workbook::Workbook;
+
+// An error of the engine is the sentence the user sees.
+template <class T>
+using Or = plv_base::Result<T, std::string>;
+
+// Limits of work, all counts.
+inline constexpr std::uint64_t kMaxSourceCells = 10000000;
+inline constexpr std::size_t kMaxAxisFields = 32;
+inline constexpr std::size_t kMaxValueFields = 256;
+// Accumulators of the cell map (report cells times value fields and the sums calculated fields
+// need), so that 256 value fields cannot multiply the cell bound into billions.
+inline constexpr std::uint64_t kMaxAccumulators = 5000000;
+inline constexpr std::uint64_t kMaxGridCells = 2000000;
+inline constexpr std::size_t kMaxOutputCols = 16384;
+inline constexpr std::size_t kMaxDistinctItems = 100000;
+
+inline constexpr std::string_view kTooLarge = "The PivotTable report is too large.";
+inline constexpr std::string_view kNotFit = "The PivotTable report will not fit on the sheet.";
+inline constexpr std::string_view kBadReference = "The reference isn't valid.";
+inline constexpr std::string_view kNoSuchPivot = "There's no such PivotTable.";
+
+// ---------------------------------------------------------------------------------------
+// Source and items
+
+// The data rows of a source, one value per field each, kept in one block: a source of a
+// million rows is then one allocation, not a million.
+class SourceRows {
+ public:
+  SourceRows() = default;
+  explicit SourceRows(std::size_t width) : width_(width) {}
+  std::size_t size() const { return width_ == 0 ? 0 : cells_.size() / width_; }
+  bool empty() const { return size() == 0; }
+  std::span<const Value> operator[](std::size_t row) const {
+    return {cells_.data() + row * width_, width_};
+  }
+  // Appends a row of exactly `width` values.
+  void push_back(std::vector<Value> row) {
+    for (auto& v : row) cells_.push_back(std::move(v));
+  }
+  std::vector<Value>& cells() { return cells_; }
+  std::size_t width() const { return width_; }
+
+ private:
+  std::size_t width_ = 0;
+  std::vector<Value> cells_;
+};
+
+struct Source {
+  std::vector<std::string> names;
+  SourceRows rows;
+  std::vector<bool> numeric;
+  std::vector<bool> dates;
+  std::vector<std::string> formats;
+  std::size_t sheet = 0;
+  RangeRef range;
+
+  // The first field whose name equals `name` with ASCII letters folded.
+  std::optional<std::size_t> col(std::string_view name) const;
+};
+
+struct Item {
+  std::string label;
+  std::string folded;  // Unicode lower case, for ordering only
+  Value value;
+  bool numeric = false;
+  double sort = 0;
+  std::size_t order = 0;
+  std::uint8_t cls = 0;  // 0 numbers and date groups, 1 text, 2 booleans, 3 errors, 4 blank
+};
+
+struct FieldItems {
+  std::vector<Item> items;
+  std::unordered_map<std::string, std::uint32_t> index;
+
+  std::uint32_t intern(const Workbook& workbook, const Value& value, PivotDateGroup group,
+                       std::string_view format, std::size_t order);
+};
+
+// (sheet index, range) of a source text; `depth` counts defined names followed.
+Or<std::pair<std::size_t, RangeRef>> resolve_inner(const Workbook& workbook, std::string_view text,
+                                                   std::size_t current_sheet, int depth);
+Or<Source> read_source(const Workbook& workbook, std::string_view text, std::size_t current_sheet);
+
+std::pair<std::string, Item> make_item(const Workbook& workbook, const Value& value,
+                                       PivotDateGroup group, std::string_view format,
+                                       std::size_t order);
+std::string item_label(const Workbook& workbook, const Value& value, PivotDateGroup group,
+                       std::string_view format);
+// Negative, zero or positive: the natural order of items.
+int cmp_items(const Item& a, const Item& b);
+std::vector<std::string> distinct_labels(const Workbook& workbook, const Source& source,
+                                         std::size_t column, PivotDateGroup group,
+                                         std::size_t limit);
+
+// A sheet name as it stands in a reference.
+std::string quote_sheet(std::string_view sheet);
+// "Data!$A$1:$E$200".
+std::string range_text(std::string_view sheet, const RangeRef& range);
+// Absolute reference of some rows of one column, runs of consecutive rows joined; none without
+// rows or past the address space.
+std::optional<std::string> rows_ref(std::string_view sheet, std::uint32_t base_row,
+                                    std::uint32_t base_col, std::uint32_t col_offset,
+                                    const std::vector<std::uint32_t>& row_offsets);
+
+// ---------------------------------------------------------------------------------------
+// Aggregation
+
+struct Acc {
+  std::uint64_t count = 0;
+  std::uint64_t numbers = 0;
+  double sum = 0;
+  double product = 0;
+  double min = 0;
+  double max = 0;
+  double mean = 0;
+  double m2 = 0;
+  std::optional<cellwright_core::value::CellError> error;
+
+  void add(const Value& value);
+  Value result(cellwright_model::features::PivotFunc func) const;
+};
+
+bool is_collapsed(const PivotField& field, std::string_view label);
+
+// ---------------------------------------------------------------------------------------
+// Report grid
+
+struct OutCell {
+  std::optional<std::string> format;
+  Value value;
+  std::uint8_t style = 0;
+  std::uint8_t indent = 0;
+};
+
+// Style codes of cells and kinds of rows.
+namespace code {
+inline constexpr std::uint8_t kCaption = 1, kRowLabel = 2, kColHeader = 3, kValue = 4,
+                              kSubtotal = 5, kGrandTotal = 6, kFilter = 7, kPlaceholder = 8;
+}
+namespace row_kind {
+inline constexpr std::uint8_t kItem = 0, kGroup = 1, kFilter = 2, kFilterGap = 3, kHeader = 4,
+                              kSubtotal = 6, kGrandTotal = 7, kPlaceholder = 8;
+}
+
+struct Grid {
+  std::size_t width = 0;
+  std::vector<std::vector<OutCell>> rows;
+  std::vector<std::uint8_t> kinds;
+
+  Or<std::size_t> push_row(std::uint8_t kind);
+  void set(std::size_t row, std::size_t col, Value value, std::uint8_t style, std::uint8_t indent,
+           std::optional<std::string> format);
+};
+
+struct SeriesCol {
+  std::size_t col = 0;
+  std::string name;
+};
+
+struct Output {
+  Grid grid;
+  std::vector<std::size_t> data_rows;
+  std::vector<SeriesCol> series;
+  bool row_labels = false;
+  std::size_t label_col = 0;
+  std::size_t filter_rows = 0;
+  std::size_t width = 0;
+};
+
+Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet);
+
+// ---------------------------------------------------------------------------------------
+// Output on the sheet
+
+struct Look {
+  cellwright_model::style::Color header_fill;
+  cellwright_model::style::Color header_font;
+  cellwright_model::style::Color line;
+  cellwright_model::style::Color filter_fill;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+Look look(std::string_view style);
+
+// Writes the report of the sheet's PivotTable at `index`; gives the written range.
+Or<RangeRef> refresh(Workbook& workbook, std::size_t sheet, std::size_t index, bool replace);
+void clear_output(Workbook& workbook, std::size_t sheet, std::size_t index);
+
+// ---------------------------------------------------------------------------------------
+// PivotCharts
+
+std::string chart_link(std::string_view sheet, std::string_view pivot);
+// (sheet name, PivotTable name); none when the text is not such a link.
+std::optional<std::pair<std::string, std::string>> parse_chart_link(std::string_view text);
+bool links_to(std::string_view binding, std::string_view sheet, std::string_view pivot);
+inline constexpr std::size_t kMaxChartRows = 10000;
+std::vector<cellwright_model::features::Series> chart_series(std::string_view sheet,
+                                                             std::uint32_t top, std::uint32_t left,
+                                                             const Output& output);
+void rebind_charts(Workbook& workbook, std::string_view sheet, std::string_view pivot,
+                   std::uint32_t top, std::uint32_t left, const Output& output);
+
+}  // namespace cellwright_engine::pivot

@@ -1,0 +1,232 @@
+// Get & Transform: delimited text or a JSON array of objects lands on a new sheet as a table.
+// The import is built from other commands run through the dispatcher, inside this one: one
+// journal line and one undo step for the whole, and a failing step puts everything back.
+// Its input is budgeted before anything is parsed: at most 512 MiB of text, at most 1,048,576
+// records and 16,777,216 cells.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_engine/display.h"
+#include "cellwright_engine/io/files.h"
+#include "cellwright_engine/selection.h"
+#include "cellwright_xlsx/csv.h"
+#include "cmd/composite.h"
+#include "cmd/extra/extra.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_engine::cmd::extra {
+
+namespace {
+
+constexpr std::string_view kTooLarge = "The data is too large to import (more than 512 MB).";
+constexpr std::uint64_t kMaxImportCells = 16777216;
+constexpr std::size_t kSheetNameChars = 31;
+
+// Records of delimited text: line ends outside double quotes, and a last line without one.
+// Blank lines count, as the reader keeps them as empty rows.
+std::uint64_t count_records(std::string_view text) {
+  std::uint64_t n = 0;
+  bool quoted = false, open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) {
+      open = true;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      ++n;
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      open = true;
+    }
+  }
+  return n + (open ? 1 : 0);
+}
+
+// A number the reader recognised with a format of its own (a date, a percentage, a currency)
+// goes on as its text, so that the values command recognises it again with the same format
+// instead of leaving a bare serial number.
+Json cell_json(const Workbook& wb, const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
+  const auto v = sheet.value(r, c);
+  if (v.is_empty()) return nullptr;
+  if (v.is_number()) {
+    if (!std::isfinite(v.as_number())) return nullptr;
+    if (wb.styles.get(sheet.style_id(r, c)).num_fmt.text() != "General")
+      return display::cell_text(wb, sheet, r, c);
+    return v.as_number();
+  }
+  if (v.is_bool()) return v.as_bool();
+  return v.display();
+}
+
+Or<Json> rows_from_json(std::string_view text) {
+  Json data = Json::parse(text, nullptr, false);
+  if (data.is_discarded() || !data.is_array()) {
+    std::string message = "the text is not a JSON array";
+    try {
+      (void)Json::parse(text);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    return bad("data.getData", message);
+  }
+  std::vector<std::string> headers;
+  for (const auto& item : data) {
+    if (!item.is_object()) continue;
+    for (auto it = item.begin(); it != item.end(); ++it)
+      if (std::find(headers.begin(), headers.end(), it.key()) == headers.end())
+        headers.push_back(it.key());
+  }
+  if ((data.size() + 1) * std::max<std::size_t>(headers.size(), 1) > kMaxImportCells)
+    return EngineError::failed(std::string(kTooLarge));
+  Json rows = Json::array();
+  rows.push_back(headers);
+  for (const auto& item : data) {
+    Json row = Json::array();
+    for (const auto& h : headers) {
+      const auto it = item.is_object() ? item.find(h) : item.end();
+      row.push_back(item.is_object() && it != item.end() ? *it : Json());
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Or<Json> rows_from_text(std::span<const std::uint8_t> bytes, std::string_view text,
+                        const Json& params) {
+  char delimiter = ',';
+  if (auto d = str_param(params, "delimiter"); d && !d->empty()) {
+    delimiter = (*d)[0];
+  } else {
+    const auto line_end = text.find('\n');
+    std::string_view first = text.substr(0, line_end);
+    if (first.ends_with('\r')) first.remove_suffix(1);
+    delimiter = first.find('\t') != std::string_view::npos ? '\t' : ',';
+  }
+  if (count_records(text) > cellwright_core::addr::kRowCount)
+    return EngineError::failed("Nothing to import.");
+  cellwright_xlsx::csv::CsvOptions options;
+  options.convert = 1;
+  options.delimiter = static_cast<std::uint8_t>(delimiter);
+  options.quote = '"';
+  auto read = cellwright_xlsx::csv::read_csv(bytes, options);
+  if (const auto* e = std::get_if<cellwright_xlsx::IoError>(&read))
+    return EngineError::failed(e->message());
+  const Workbook& wb = std::get<Workbook>(read);
+  const auto& sheet = *wb.sheet(0);
+  const auto used = sheet.used_range();
+  if (!used) return EngineError::failed("The file is empty.");
+  const std::uint64_t rows_n = std::uint64_t{used->end.row} + 1;
+  const std::uint64_t cols_n = std::uint64_t{used->end.col} + 1;
+  if (rows_n * cols_n > kMaxImportCells) return EngineError::failed(std::string(kTooLarge));
+  Json rows = Json::array();
+  for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
+    Json row = Json::array();
+    for (std::uint32_t c = used->start.col; c <= used->end.col; ++c)
+      row.push_back(cell_json(wb, sheet, r, c));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The import of `bytes`, which came from "text" or from the file at `path`.
+Result import_bytes(Session& session, std::span<const std::uint8_t> bytes, const Json& params,
+                    std::optional<std::string> name) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string decoded = plv_base::utf8::lossy(raw);
+  const std::string_view text = plv_base::utf8::trim_white_space_start(decoded);
+  auto rows_r =
+      text.starts_with('[') ? rows_from_json(text) : rows_from_text(bytes, decoded, params);
+  if (auto* e = error_of(rows_r)) return *e;
+  Json rows = std::get<Json>(std::move(rows_r));
+  const std::size_t n = rows.size();
+  if (n < 1 || n > cellwright_core::addr::kRowCount)
+    return EngineError::failed("Nothing to import.");
+  std::size_t c = 1;
+  for (const auto& row : rows) c = std::max(c, row.size());
+
+  Composite whole(session);
+  const auto fail = [&](const EngineError& e) -> Result {
+    whole.restore();
+    return e;
+  };
+  auto sheet_r = execute(session, "home.insertSheet", Json{{"name", name ? Json(*name) : Json()}});
+  if (error_of(sheet_r)) sheet_r = execute(session, "home.insertSheet", Json::object());
+  if (auto* e = error_of(sheet_r)) return fail(*e);
+  const Json& made = std::get<Json>(sheet_r);
+  const Json sheet_name = made.is_object() && made.contains("name") ? made["name"] : Json();
+  auto set =
+      execute(session, "range.setValues", Json{{"range", "A1"}, {"values", std::move(rows)}});
+  if (auto* e = error_of(set)) return fail(*e);
+  const RangeRef block(cellwright_core::addr::CellRef(0, 0),
+                       cellwright_core::addr::CellRef(static_cast<std::uint32_t>(n - 1),
+                                                      static_cast<std::uint32_t>(c - 1)));
+  (void)execute(session, "insert.table", Json{{"range", block.a1()}, {"header", true}});
+  const RangeRef columns(cellwright_core::addr::CellRef(0, 0),
+                         cellwright_core::addr::CellRef(cellwright_core::addr::kMaxRow,
+                                                        static_cast<std::uint32_t>(c - 1)));
+  (void)execute(session, "home.autofitColumnWidth", Json{{"cols", columns.a1()}});
+  whole.finish();
+  return Json{{"sheet", sheet_name}, {"rows", n}, {"cols", c}};
+}
+
+}  // namespace
+
+Result from_csv(Session& session, const Json& params) {
+  if (session.active_doc() == nullptr) return EngineError::no_workbook();
+  if (auto text = str_param(params, "text")) {
+    if (text->size() > kMaxImportBytes) return EngineError::failed(std::string(kTooLarge));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()),
+                                              text->size());
+    std::optional<std::string> name;
+    if (auto s = str_param(params, "sheet")) name = std::string(*s);
+    return import_bytes(session, bytes, params, name);
+  }
+  if (auto path = str_param(params, "path")) {
+    auto read = io::read_file_within(std::string(*path), kMaxImportBytes, std::string(kTooLarge));
+    if (auto* e = error_of(read)) return *e;
+    std::optional<std::string> name;
+    if (auto s = str_param(params, "sheet")) {
+      name = std::string(*s);
+    } else if (auto stem = io::file_stem(*path)) {
+      name = std::string(plv_base::utf8::prefix(*stem, kSheetNameChars));
+    }
+    return import_bytes(session, std::get<io::Bytes>(read), params, name);
+  }
+  session.ui_requests.push_back(UiRequest{UiRequest::Kind::Dialog, "open", "{}"});
+  return Json();
+}
+
+Result from_table_range(Session& session, const Json& params) {
+  auto range_r = target_range(session, params);
+  if (auto* e = error_of(range_r)) return *e;
+  RangeRef range = std::get<RangeRef>(range_r);
+  const DocState* doc = session.active_doc();
+  const Workbook& wb = *doc->workbook;
+  const auto* sheet = wb.sheet(wb.active_sheet);
+  if (sheet == nullptr) return EngineError::no_workbook();
+  if (range.start == range.end)
+    range = selection::current_region(*sheet, range.start.row, range.start.col);
+  const std::string text = display::range_text(wb, wb.active_sheet, range);
+  const std::string name(plv_base::utf8::prefix(sheet->name + " (2)", kSheetNameChars));
+  return from_csv(session, Json{{"text", text}, {"delimiter", "\t"}, {"sheet", name}});
+}
+
+Result queries(Session& session, const Json&) {
+  auto doc_r = active(session);
+  if (auto* e = error_of(doc_r)) return *e;
+  const Workbook& wb = *std::get<const DocState*>(doc_r)->workbook;
+  Json out = Json::array();
+  for (const auto& sheet : wb.sheets)
+    for (const auto& t : sheet->tables)
+      out.push_back({{"name", t.name},
+                     {"sheet", sheet->name},
+                     {"range", t.range.a1()},
+                     {"rows", t.range.end.row - t.range.start.row}});
+  return out;
+}
+
+}  // namespace cellwright_engine::cmd::extra

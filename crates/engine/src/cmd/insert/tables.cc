@@ -1,0 +1,460 @@
+// Sheet tables: inserting one over a block, its style options, style, name, total row and
+// turning it back into a plain range. Every refusal is found before the transaction, which
+// then only writes, so a refused command leaves the workbook and the history alone.
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_engine/display.h"
+#include "cellwright_engine/tables.h"
+#include "cellwright_formula/ast.h"
+#include "cmd/frame.h"
+#include "cmd/insert/chart.h"
+#include "cmd/insert/insert.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_engine::cmd::insert {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::value::Value;
+using cellwright_model::features::Table;
+using cellwright_model::features::TableColumn;
+using cellwright_model::features::TotalsFn;
+using cellwright_model::sheet::Sheet;
+
+namespace {
+
+constexpr std::uint32_t kSheetLastRow = 1048575;
+constexpr std::uint64_t kMaxTableCells = 50000000;
+
+constexpr std::string_view kNameInvalid = "The name that you entered is not valid.";
+constexpr std::string_view kNameTaken = "The name entered already exists. Enter a unique name.";
+
+bool overlaps(const RangeRef& a, const RangeRef& b) {
+  return a.start.row <= b.end.row && b.start.row <= a.end.row && a.start.col <= b.end.col &&
+         b.start.col <= a.end.col;
+}
+
+bool table_name_taken(const Workbook& wb, std::string_view name) {
+  return wb.table(name).has_value();
+}
+
+bool defined_name_taken(const Workbook& wb, std::string_view name) {
+  return std::any_of(wb.names.begin(), wb.names.end(),
+                     [&](const auto& n) { return plv_base::ascii::iequal(n.name, name); });
+}
+
+// "Table1", "Table2", ...: the first number no table of the workbook has, and no defined name
+// either, so that a workbook with a defined name Table2 gets Table3 instead of a refusal.
+std::string default_table_name(const Workbook& wb) {
+  for (std::uint64_t n = 1;; ++n) {
+    std::string name = "Table" + std::to_string(n);
+    if (!table_name_taken(wb, name) && !defined_name_taken(wb, name)) return name;
+  }
+}
+
+bool header_guess(const Sheet* sheet, const RangeRef& r) {
+  if (sheet == nullptr || r.end.row == r.start.row) return false;
+  for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) {
+    if (!sheet->value(r.start.row, c).is_text()) return false;
+    if (c == r.end.col) break;
+  }
+  return true;
+}
+
+bool meets_array_formula(const Sheet& sheet, const RangeRef& r) {
+  bool hit = false;
+  sheet.cells.for_each([&](CellRef, const cellwright_model::cell::Cell& c) {
+    if (hit || !c.formula) return;
+    const auto& block = c.formula->array();
+    if (block && block->start != block->end && overlaps(*block, r)) hit = true;
+  });
+  return hit;
+}
+
+// Names made unique within one table, ASCII case folded, as new tables and resized ones name
+// their columns: the second Sales becomes Sales2, the third Sales3.
+class UniqueNames {
+ public:
+  std::string take(std::string base) {
+    const std::string key = plv_base::ascii::lower(base);
+    auto& counter = counters_.try_emplace(key, 2).first->second;
+    std::string name = base;
+    while (taken_.count(plv_base::ascii::lower(name)) != 0) name = base + std::to_string(counter++);
+    taken_.insert(plv_base::ascii::lower(name));
+    return name;
+  }
+
+ private:
+  std::set<std::string> taken_;
+  std::map<std::string, std::uint64_t> counters_;
+};
+
+Table& table_at(Ctx& ctx, const TablePos& pos, Sheet*& sheet_out) {
+  sheet_out = ctx.workbook.sheet_mut(pos.first);
+  return sheet_out->tables[pos.second];
+}
+
+// Rewrites every parsable cell formula of the workbook through `f` (null: unchanged).
+template <class F>
+void rewrite_formulas(Workbook& wb, F&& f) {
+  using cellwright_model::cell::ExprHandle;
+  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    std::vector<std::pair<CellRef, ExprHandle>> rewrites;
+    wb.sheets[si]->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& c) {
+      if (!c.formula) return;
+      auto expr = c.formula->expr_arc();
+      if (!expr) return;
+      if (auto e = f(si, *expr)) rewrites.emplace_back(pos, std::move(e));
+    });
+    if (rewrites.empty()) continue;
+    auto* ms = wb.sheet_mut(si);
+    for (auto& [pos, expr] : rewrites) {
+      auto* cell = ms->cells.get_mut(pos.row, pos.col);
+      cell->formula =
+          cellwright_model::cell::FormulaRef::make(cell->formula->rewritten(std::move(expr)));
+    }
+  }
+}
+
+std::optional<std::uint32_t> subtotal_number(TotalsFn fn) {
+  switch (fn) {
+    case TotalsFn::Average:
+      return 101;
+    case TotalsFn::Count:
+      return 103;
+    case TotalsFn::CountNums:
+      return 102;
+    case TotalsFn::Max:
+      return 104;
+    case TotalsFn::Min:
+      return 105;
+    case TotalsFn::Sum:
+      return 109;
+    case TotalsFn::StdDev:
+      return 107;
+    case TotalsFn::Var:
+      return 110;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool valid_table_name(std::string_view name) {
+  if (name.empty() || !plv_base::utf8::valid(name)) return false;
+  const std::u32string chars = plv_base::utf8::decode_all(name);
+  if (chars.size() > 255) return false;
+  const auto alpha = [](char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+  };
+  const auto numeric = [](char32_t c) {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+  };
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (i == 0) {
+      if (!(alpha(c) || c == U'_' || c == U'\\')) return false;
+    } else if (!(alpha(c) || numeric(c) || c == U'.' || c == U'_')) {
+      return false;
+    }
+  }
+  return !CellRef::parse(name).has_value();
+}
+
+Or<TablePos> find_table(const Session& session, const Json& params) {
+  auto doc_r = active(session);
+  if (auto* e = error_of(doc_r)) return *e;
+  const DocState* doc = std::get<const DocState*>(doc_r);
+  const Workbook& wb = *doc->workbook;
+  if (auto name = str_param(params, "table")) {
+    if (auto at = wb.table(*name)) return *at;
+    return bad("table", "no table named `" + std::string(*name) + "`");
+  }
+  if (const Sheet* sheet = wb.sheet(wb.active_sheet)) {
+    for (std::size_t i = 0; i < sheet->tables.size(); ++i) {
+      if (sheet->tables[i].range.contains(doc->selection.active))
+        return TablePos{wb.active_sheet, i};
+    }
+  }
+  return EngineError::not_available("table", "select a cell in a table");
+}
+
+Result insert_table(Session& session, const Json& params) {
+  auto range_r = block(session, params);
+  if (auto* e = error_of(range_r)) return *e;
+  const RangeRef range = std::get<RangeRef>(range_r);
+  auto si_r = target_sheet(session, params);
+  if (auto* e = error_of(si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  const Workbook& wb = *session.active_doc()->workbook;
+  const Sheet* sheet = wb.sheet(si);
+
+  if (sheet != nullptr) {
+    for (const auto& t : sheet->tables)
+      if (overlaps(t.range, range))
+        return EngineError::failed("A table can't overlap another table.");
+    if (meets_array_formula(*sheet, range))
+      return EngineError::failed("Multi-cell array formulas aren't allowed in tables.");
+  }
+  const std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
+  const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
+  if (rows * cols > kMaxTableCells) return bad("insert.table", std::string_view("range too large"));
+  const bool header = bool_param(params, "header").value_or(header_guess(sheet, range));
+  std::string name;
+  if (auto n = str_param(params, "name")) {
+    name = std::string(*n);
+  } else {
+    name = default_table_name(wb);
+  }
+  if (!valid_table_name(name)) return EngineError::failed(std::string(kNameInvalid));
+  if (table_name_taken(wb, name) || defined_name_taken(wb, name))
+    return EngineError::failed(std::string(kNameTaken));
+  if (!header && sheet != nullptr) {
+    for (const auto& t : sheet->tables) {
+      const bool shares_col =
+          t.range.start.col <= range.end.col && range.start.col <= t.range.end.col;
+      if (t.range.end.row >= range.start.row && shares_col)
+        return EngineError::failed(
+            "This operation isn't allowed: it would shift cells in a table on your worksheet.");
+    }
+  }
+  const std::string style(str_param(params, "style").value_or("TableStyleMedium2"));
+  const std::uint32_t id = wb.next_object_id();
+
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto sh = ctx.sheet_mut(si);
+    if (auto* e = error_of(sh)) return *e;
+    Sheet& s = *std::get<Sheet*>(sh);
+    RangeRef r = range;
+    if (!header) {
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) {
+        const auto* last = s.cells.get(kSheetLastRow, c);
+        if (last != nullptr && (!last->value.is_empty() || last->formula))
+          return EngineError::failed(
+              "To prevent possible loss of data, cells can't be pushed off the end of the "
+              "worksheet.");
+        if (c == r.end.col) break;
+      }
+      s.cells.shift_rows_in_cols(r.start.col, r.end.col, r.start.row, 1);
+      std::map<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>> pictures;
+      for (auto& [at, pic] : s.cell_pictures) {
+        const bool moves = at.col >= r.start.col && at.col <= r.end.col && at.row >= r.start.row;
+        if (!moves) {
+          pictures.emplace(at, pic);
+        } else if (at.row < kSheetLastRow) {
+          pictures.emplace(CellRef(at.row + 1, at.col), pic);
+        }
+      }
+      s.cell_pictures = std::move(pictures);
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) {
+        s.set_value(r.start.row, c, Value::text("Column" + std::to_string(c - r.start.col + 1)));
+        if (c == r.end.col) break;
+      }
+      if (r.end.row < kSheetLastRow) r.end.row += 1;
+      ctx.full_recalc = true;
+    }
+    Table t;
+    t.id = id;
+    t.name = name;
+    t.range = r;
+    t.header_row = true;
+    t.banded_rows = true;
+    t.filter_button = true;
+    t.style = style;
+    UniqueNames names;
+    for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) {
+      std::string text = s.value(r.start.row, c).display();
+      if (text.empty()) text = "Column" + std::to_string(c - r.start.col + 1);
+      std::string final_name = names.take(std::move(text));
+      s.set_value(r.start.row, c, Value::text(final_name));
+      t.columns.emplace_back(std::move(final_name));
+      if (c == r.end.col) break;
+    }
+    s.tables.push_back(std::move(t));
+    ctx.full_recalc = true;
+    return Json{{"table", name}, {"range", r.a1()}};
+  });
+}
+
+Result table_flag(Session& session, const Json& params, std::string_view flag) {
+  auto pos_r = find_table(session, params);
+  if (auto* e = error_of(pos_r)) return *e;
+  const TablePos pos = std::get<TablePos>(pos_r);
+  const auto on = bool_param(params, "on");
+  const Table& current = session.active_doc()->workbook->sheet(pos.first)->tables[pos.second];
+  if (flag == "totals") {
+    const bool want = on.value_or(!current.totals_row);
+    if (want == current.totals_row) return Json();
+    if (want && current.range.end.row >= kSheetLastRow)
+      return EngineError::failed("There's no room below the table for the total row.");
+  }
+  return transact(session, [&](Ctx& ctx) -> Result {
+    Sheet* s = nullptr;
+    Table& t = table_at(ctx, pos, s);
+    if (flag == "totals") {
+      if (!t.totals_row) {
+        t.totals_row = true;
+        t.range.end.row += 1;
+        if (!t.columns.empty()) t.columns.front().totals_label = std::string("Total");
+        if (t.columns.size() >= 2 && t.columns.back().totals == TotalsFn::None)
+          t.columns.back().totals = TotalsFn::Sum;
+      } else {
+        t.totals_row = false;
+        for (std::uint32_t c = t.range.start.col; c <= t.range.end.col; ++c) {
+          s->remove_cell(t.range.end.row, c);
+          if (c == t.range.end.col) break;
+        }
+        if (t.range.end.row > 0) t.range.end.row -= 1;
+      }
+      write_totals(*s, pos.second);
+      ctx.full_recalc = true;
+      return Json();
+    }
+    bool* field = flag == "bandedRows"   ? &t.banded_rows
+                  : flag == "bandedCols" ? &t.banded_cols
+                  : flag == "firstCol"   ? &t.first_col
+                  : flag == "lastCol"    ? &t.last_col
+                                         : &t.filter_button;
+    *field = on.value_or(!*field);
+    if (field == &t.filter_button && !*field) t.filter.clear();
+    return Json();
+  });
+}
+
+Result table_style(Session& session, const Json& params) {
+  auto pos_r = find_table(session, params);
+  if (auto* e = error_of(pos_r)) return *e;
+  const TablePos pos = std::get<TablePos>(pos_r);
+  const std::string style(str_param(params, "style").value_or("TableStyleMedium2"));
+  return transact(session, [&](Ctx& ctx) -> Result {
+    Sheet* s = nullptr;
+    table_at(ctx, pos, s).style = style;
+    return Json();
+  });
+}
+
+Result table_rename(Session& session, const Json& params) {
+  auto pos_r = find_table(session, params);
+  if (auto* e = error_of(pos_r)) return *e;
+  const TablePos pos = std::get<TablePos>(pos_r);
+  const auto name_p = str_param(params, "name");
+  if (!name_p) return bad("table.rename", std::string_view("missing `name`"));
+  const std::string name(*name_p);
+  if (!valid_table_name(name)) return EngineError::failed(std::string(kNameInvalid));
+  const Workbook& wb = *session.active_doc()->workbook;
+  if (auto other = wb.table(name); other && *other != pos)
+    return EngineError::failed(std::string(kNameTaken));
+  const std::string old = wb.sheet(pos.first)->tables[pos.second].name;
+
+  return transact(session, [&](Ctx& ctx) -> Result {
+    Sheet* s = nullptr;
+    table_at(ctx, pos, s).name = name;
+    using cellwright_formula::ast::Expr;
+    using cellwright_formula::ast::Kind;
+    const Workbook& names = ctx.workbook;
+    rewrite_formulas(ctx.workbook, [&](std::size_t si, const Expr& expr) {
+      const bool name_shadowed = names.name(old, si) != nullptr;
+      bool changed = false;
+      Expr out = Expr::map(expr, [&](Expr e) {
+        if (e.kind == Kind::StructRef && e.sref && plv_base::ascii::iequal(e.sref->table, old)) {
+          e.sref->table = name;
+          changed = true;
+        } else if (e.kind == Kind::Name && !name_shadowed &&
+                   plv_base::ascii::iequal(e.text_view(), old)) {
+          e = Expr::make_name(name);
+          changed = true;
+        }
+        return e;
+      });
+      return changed ? std::make_shared<const Expr>(std::move(out))
+                     : cellwright_model::cell::ExprHandle();
+    });
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result table_convert(Session& session, const Json& params) {
+  auto pos_r = find_table(session, params);
+  if (auto* e = error_of(pos_r)) return *e;
+  const TablePos pos = std::get<TablePos>(pos_r);
+  return transact(session, [&](Ctx& ctx) -> Result {
+    const Table table = ctx.workbook.sheet(pos.first)->tables[pos.second];
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, cellwright_model::style::Style>> looks;
+    for (std::uint32_t r = table.range.start.row; r <= table.range.end.row; ++r) {
+      for (std::uint32_t c = table.range.start.col; c <= table.range.end.col; ++c) {
+        looks.emplace_back(r, c, tables::table_cell_style(ctx.workbook, pos.first, table, r, c));
+        if (c == table.range.end.col) break;
+      }
+      if (r == table.range.end.row) break;
+    }
+    Sheet* s = ctx.workbook.sheet_mut(pos.first);
+    for (const auto& [r, c, style] : looks) s->set_style(r, c, ctx.workbook.styles.intern(style));
+    s->tables.erase(s->tables.begin() + static_cast<std::ptrdiff_t>(pos.second));
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+void write_totals(Sheet& sheet, std::size_t pos) {
+  if (pos >= sheet.tables.size()) return;
+  const Table t = sheet.tables[pos];
+  if (!t.totals_row) return;
+  const std::uint32_t row = t.range.end.row;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const std::uint64_t col64 = std::uint64_t{t.range.start.col} + i;
+    if (col64 > t.range.end.col) break;
+    const auto col = static_cast<std::uint32_t>(col64);
+    const TableColumn& column = t.columns[i];
+    if (auto number = subtotal_number(column.totals)) {
+      const std::string text =
+          "=SUBTOTAL(" + std::to_string(*number) + "," + t.name + "[" + column.name + "])";
+      sheet.set_cell(
+          row, col,
+          cellwright_model::cell::Cell(Value::empty(),
+                                       cellwright_model::cell::FormulaRef::make(
+                                           cellwright_model::cell::Formula::create(text)),
+                                       sheet.style_id(row, col)));
+    } else if (column.totals_label) {
+      sheet.set_value(row, col, Value::text(*column.totals_label));
+    } else {
+      sheet.remove_cell(row, col);
+    }
+  }
+}
+
+Result table_total_fn(Session& session, const Json& params) {
+  auto pos_r = find_table(session, params);
+  if (auto* e = error_of(pos_r)) return *e;
+  const TablePos pos = std::get<TablePos>(pos_r);
+  const auto column = str_param(params, "column");
+  if (!column) return bad("table.totalFunction", std::string_view("missing `column`"));
+  const std::string_view word = str_param(params, "function").value_or("sum");
+  static constexpr std::pair<std::string_view, TotalsFn> kWords[] = {
+      {"sum", TotalsFn::Sum},       {"average", TotalsFn::Average},
+      {"count", TotalsFn::Count},   {"countNums", TotalsFn::CountNums},
+      {"max", TotalsFn::Max},       {"min", TotalsFn::Min},
+      {"stdDev", TotalsFn::StdDev}, {"var", TotalsFn::Var},
+      {"none", TotalsFn::None}};
+  TotalsFn fn = TotalsFn::Sum;
+  for (const auto& [w, f] : kWords)
+    if (w == word) fn = f;
+  const std::string name(*column);
+  return transact(session, [&](Ctx& ctx) -> Result {
+    Sheet* s = nullptr;
+    Table& t = table_at(ctx, pos, s);
+    if (auto i = t.column_index(name)) t.columns[*i].totals = fn;
+    write_totals(*s, pos.second);
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+}  // namespace cellwright_engine::cmd::insert
