@@ -3,9 +3,13 @@
 
 #include <array>
 
+#include "cellwright_chart/render.h"
+#include "cellwright_chart/resolve.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/theme.h"
+#include "cmd/insert/chart.h"
 #include "dialogs/json_value.h"
 
 namespace cellwright_ui::dialogs {
@@ -123,6 +127,17 @@ void recommended_charts(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& op
       p.stroke_rect(
           box.rect, 2, 1,
           t.is_dark ? tk::Color::rgb(0x48, 0x48, 0x48) : tk::Color::rgb(0xE0, 0xE0, 0xE0));
+      // The chart "insert.chart" would add, built from the live workbook every frame.
+      const auto* doc = app.active_doc();
+      if (!doc) return;
+      const auto built =
+          cellwright_engine::cmd::insert::build_chart(app.session(), chart_params(d));
+      if (cellwright_engine::cmd::failed(built)) return;
+      const auto& [sheet, chart] = std::get<0>(built);
+      const auto data = cellwright_chart::resolve::resolve(*doc->workbook, sheet, chart);
+      const chartview::ScreenMeasure measure(right.ctx(), 1);
+      chartview::paint_prims(p, cellwright_chart::render::render(chart, data, measure, 360, 216),
+                             box.rect.left, box.rect.top, 1);
     });
   });
   ok_cancel(ui, ok, open);
