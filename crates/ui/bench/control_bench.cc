@@ -48,3 +48,14 @@ static void BM_SaveImage(benchmark::State& state) {
     benchmark::DoNotOptimize(cellwright_ui::control::save_image(img, std::nullopt));
 }
 BENCHMARK(BM_SaveImage)->Unit(benchmark::kMillisecond);
+
+// Portuguese holds the largest table; its lookups run for every label of every frame too.
+static void BM_TrPortuguese(benchmark::State& state) {
+  const Language pt(Language::Code::Pt);
+  const std::string_view keys[] = {
+      "Fill",          "Format Cells|Fill", "Bold (⌘B)",
+      "Freeze\nPanes", "Not a key at all",  "t-Test: Two-Sample Assuming Unequal Variances"};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(pt.tr(keys[i++ % std::size(keys)]));
+}
+BENCHMARK(BM_TrPortuguese);

@@ -34,7 +34,8 @@ struct Catalogue {
 
 std::vector<Catalogue> catalogues() {
   return {{L::Es, es::entries(), 428}, {L::De, de::entries(), 409}, {L::Cs, cs::entries(), 499},
-          {L::Fr, fr::entries(), 398}, {L::Sr, sr::entries(), 398}, {L::Ko, ko::entries(), 398}};
+          {L::Fr, fr::entries(), 398}, {L::Sr, sr::entries(), 398}, {L::Ko, ko::entries(), 398},
+          {L::Zh, zh::entries(), 398}, {L::Ru, ru::entries(), 398}, {L::Pt, pt::entries(), 942}};
 }
 
 std::string fill(std::string_view t, std::string_view name, std::string_view value) {
@@ -205,8 +206,11 @@ void check_rules(L lang, std::string_view key, std::string_view text) {
   EXPECT_EQ(placeholders(key), placeholders(text));
   const bool key_lf = key.find('\n') != std::string_view::npos;
   const bool text_lf = text.find('\n') != std::string_view::npos;
-  // Korean keeps a few two-line labels on one line; Czech breaks two long single-line ones.
-  if (key_lf && lang != L::Ko) {
+  // Korean and Chinese keep a few two-line labels on one line, Portuguese and Russian only
+  // "Data Analysis"; Czech breaks two long single-line ones.
+  const bool one_line_ok = lang == L::Ko || lang == L::Zh ||
+                           ((lang == L::Pt || lang == L::Ru) && key == "Data\nAnalysis");
+  if (key_lf && !one_line_ok) {
     EXPECT_TRUE(text_lf);
   }
   if (!key_lf && !(lang == L::Cs && (key == "AutoSum" || key == "PivotTable"))) {
@@ -244,11 +248,62 @@ TEST(Catalogues, EveryLanguageCoversTheSharedTexts) {
       EXPECT_EQ(tr(c.language, key), it->second) << code(c.language) << ": " << key;
     }
   }
-  for (const L untranslated : {L::Pt, L::Zh, L::Ru})
-    for (const auto key : shared) {
-      const auto bar = key.rfind('|');
-      EXPECT_EQ(tr(untranslated, key), bar == std::string_view::npos ? key : key.substr(bar + 1));
+}
+
+// Rows of the Portuguese, Chinese and Russian tables that tell them apart: contexts, the
+// Portuguese-only keys that show in English elsewhere, shortcuts, placeholders and line breaks.
+TEST(Tr, PortugueseChineseAndRussianRows) {
+  struct Row {
+    const char* key;
+    const char* pt;
+    const char* zh;
+    const char* ru;
+  };
+  const Row rows[] = {
+      {"Fill", "Preencher", "填充", "Заполнить"},
+      {"Format Cells|Fill", "Preenchimento", "Fill", "Fill"},
+      {"View", "Exibir", "视图", "Вид"},
+      {"Sheet Options|View", "Exibir", "屏幕", "На экране"},
+      {"Save", "Salvar", "保存", "Сохранить"},
+      {"Options|Save", "Salvar", "保存", "Сохранение"},
+      {"Orientation", "Orientação", "方向", "Ориентация"},
+      {"Page Layout|Orientation", "Orientação", "纸张方向", "Ориентация"},
+      {"Tab|Insert", "Inserir", "Insert", "Insert"},
+      {"Insert", "Inserir", "插入", "Вставить"},
+      {"Enter", "Inserir", "输入", "Ввод"},
+      {"Bold (⌘B)", "Negrito (⌘B)", "粗体 (⌘B)", "Полужирный (⌘B)"},
+      {"Freeze\nPanes", "Congelar\nPainéis", "冻结\n窗格", "Закрепить\nобласти"},
+      {"Top\nAlign", "Alinhar\nno Topo", "顶端对齐", "По верхнему\nкраю"},
+      {"Page {page} of {pages}", "Página {page} de {pages}", "第 {page} 页，共 {pages} 页",
+       "Страница {page} из {pages}"},
+      {"{n} min ago", "há {n} min", "{n} 分钟前", "{n} мин назад"},
+      {"None", "Nenhum", "None", "None"},
+      {"none", "nenhuma", "none", "none"},
+      {"100%", "100%", "100%", "100%"},
+      {"bold (⌘B)", "bold (⌘B)", "bold (⌘B)", "bold (⌘B)"},
+      {"Bold(⌘B)", "Bold(⌘B)", "Bold(⌘B)", "Bold(⌘B)"},
+      {"Bold (⌘B) ", "Bold (⌘B) ", "Bold (⌘B) ", "Bold (⌘B) "},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(tr(L::Pt, r.key), r.pt) << r.key;
+    EXPECT_EQ(tr(L::Zh, r.key), r.zh) << r.key;
+    EXPECT_EQ(tr(L::Ru, r.key), r.ru) << r.key;
+  }
+  EXPECT_EQ(tr(L::Pt, " pt ").size(), 4u) << "a miss shows the key";
+  EXPECT_EQ(Language::from_tag("pt-BR")->code(), L::Pt);
+  EXPECT_EQ(Language::from_tag(" pt ")->code(), L::Pt);
+  // The Portuguese-only keys are all missing from the Chinese and Russian tables.
+  std::set<std::string_view> core;
+  for (const auto& e : zh::entries()) core.insert(e.key);
+  for (const auto& e : ru::entries()) EXPECT_TRUE(core.count(e.key)) << e.key;
+  std::size_t equal = 0;
+  for (const auto& e : pt::entries()) {
+    if (e.key == e.text) ++equal;
+    if (!core.count(e.key)) {
+      EXPECT_EQ(tr(L::Zh, e.key), e.key.substr(e.key.rfind('|') + 1));
     }
+  }
+  EXPECT_EQ(equal, 20u) << "Portuguese entries that equal their key";
 }
 
 TEST(Languages, CodesNamesAndTags) {

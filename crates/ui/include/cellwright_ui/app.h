@@ -20,6 +20,7 @@
 #include "cellwright_engine/session.h"
 #include "cellwright_ui/desktop_theme.h"
 #include "cellwright_ui/i18n.h"
+#include "cellwright_ui/paper_view.h"
 #include "cellwright_ui/shell_parts.h"
 #include "cellwright_ui/tk.h"
 #include "plv_base/result.h"
@@ -206,6 +207,8 @@ class SheetApp {
   };
   std::unordered_map<ViewKey, std::pair<float, float>, ViewKeyHash> views;
   grid::GridState grid;
+  // The page layout view: its page grid, margin drag and header or footer edit.
+  paper_view::State paper;
   bool scroll_to_active = false;
   bool selection_dragging = false;
   bool autosave = false;

@@ -13,6 +13,7 @@
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/outline.h"
+#include "cellwright_ui/paper_view.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
 
@@ -207,7 +208,6 @@ void show(SheetApp& app, tk::Ui& ui) {
           : tk::Rect{avail.right - strip_w, avail.top, avail.right, avail.bottom};
   const tk::Rect grid_rect = rtl ? tk::Rect{strip.right, avail.top, avail.right, avail.bottom}
                                  : tk::Rect{avail.left, avail.top, strip.left, avail.bottom};
-  const tk::Response response = ui.interact(grid_rect, "grid", tk::Sense::ClickAndDrag);
   app.grid.last_rect = grid_rect;
   auto* doc = app.active_doc();
   if (!doc || !sheet_ptr) {
@@ -241,6 +241,19 @@ void show(SheetApp& app, tk::Ui& ui) {
     }
   }
   zoom_glide_frame(app, ctx, now_s, 1.0f / 60.0f);
+
+  // A sheet in page layout view shows its printed pages; one that cannot be laid out falls
+  // back to the normal grid.
+  if (const auto* s = app.active_sheet();
+      s && s->view == cellwright_model::sheet::SheetViewMode::PageLayout) {
+    if (paper_view::show(app, ui, grid_rect)) {
+      ui.painter().fill_rect(strip, 0, tokens.strip);
+      return;
+    }
+  } else if (app.paper.edit) {
+    paper_view::commit(app);
+  }
+  const tk::Response response = ui.interact(grid_rect, "grid", tk::Sense::ClickAndDrag);
 
   // Interaction comes before painting, so the frame that takes a click, a drag's end or a key
   // already shows what it did: painting first would leave the change for the next frame, one

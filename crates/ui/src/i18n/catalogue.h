@@ -60,16 +60,10 @@ CELLWRIGHT_CATALOGUE(cs)
 CELLWRIGHT_CATALOGUE(fr)
 CELLWRIGHT_CATALOGUE(sr)
 CELLWRIGHT_CATALOGUE(ko)
+CELLWRIGHT_CATALOGUE(zh)
+CELLWRIGHT_CATALOGUE(ru)
+CELLWRIGHT_CATALOGUE(pt)
 #undef CELLWRIGHT_CATALOGUE
-namespace pt {
-std::optional<std::string_view> translate(std::string_view key);
-}
-namespace zh {
-std::optional<std::string_view> translate(std::string_view key);
-}
-namespace ru {
-std::optional<std::string_view> translate(std::string_view key);
-}
 // The Japanese table also lists its pairs in their written order.
 namespace ja {
 std::optional<std::string_view> translate(std::string_view key);

@@ -9,6 +9,7 @@
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/keytips.h"
+#include "cellwright_ui/paper_view.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/ribbon/ds_ribbon.h"
 #include "cellwright_ui/theme.h"
@@ -103,7 +104,7 @@ void tab_body(SheetApp& app, tk::Ui& ui) {
   } else if (tab == "Chart Design") {
     chart_design(app, ui);
   } else if (tab == "Header & Footer") {
-    // The page layout view's header and footer tab comes with that view's work.
+    paper_view::ribbon_tab(app, ui);
   } else {
     // Home, and names the row does not show (a key tip may select "Page Layout" or "Draw").
     home(app, ui);

@@ -1,0 +1,131 @@
+"""The page layout view as a user works in it, in the real program under a window manager.
+
+Usage: page_layout_path.py PROGRAM WORKDIR. openpyxl writes a workbook saved in page layout
+view; the program opens it showing its pages. With real pointer input the left margin marker
+of the ruler is dragged from 0.7 to 1 inch, and a click in the first page's header band opens
+the header editor, where typed text is stored when a cell is clicked. The workbook is saved and
+openpyxl reads the margin and the header back. Screenshots are left in WORKDIR. Exits non-zero
+on the first failure."""
+import os
+import subprocess
+import sys
+import time
+
+from cellwright_control import Client, checker, fresh_work, start, window_of
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+import openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Budget"
+ws.append(["Item", "Cost"])
+for i in range(1, 121):
+    ws.append(["Item %d" % i, i * 7])
+ws.sheet_view.view = "pageLayout"
+book = os.path.join(work, "budget.xlsx")
+wb.save(book)
+
+wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+errlog = open(os.path.join(work, "stderr.txt"), "w+")
+env = {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1", "PATH": os.environ.get("PATH", "")}
+try:
+    proc, port = start(program, env, errlog)
+except SystemExit:
+    wm.terminate()
+    raise
+c = Client(port)
+win = window_of(proc.pid)
+
+
+def until(pred, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        got = pred()
+        if got:
+            return got
+        time.sleep(0.1)
+    return None
+
+
+def inspect():
+    return c.call("ui.inspect", {})["result"]
+
+
+def xdo(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True)
+
+
+def move(x, y):
+    xdo("mousemove", "--window", win, int(round(x)), int(round(y)))
+    time.sleep(0.15)
+
+
+def shot(name):
+    c.call("ui.screenshot", {"path": os.path.join(work, name + ".png")})
+
+
+a = c.call("app.open", {"path": book})
+check(a.get("ok"), "app.open: %r" % a)
+grid = until(lambda: inspect().get("grid"))
+check(grid, "the grid reports its cell area")
+time.sleep(0.5)
+shot("page-layout")
+left, top = grid[0], grid[1]
+# At 100 % a layout unit is 0.8 screen points and an inch of Letter paper 96 units; the first
+# page starts one gap (14 units) in from the cell area's corner.
+unit = 0.8
+page_left, page_top = left + 14 * unit, top + 14 * unit
+inch = 96 * unit
+ruler_y = top - 9
+
+# Drag the left margin marker from 0.7 inch to 1 inch, by real pointer input.
+move(page_left + 0.7 * inch, ruler_y)
+xdo("mousedown", 1)
+time.sleep(0.2)
+for step in range(1, 7):
+    move(page_left + (0.7 + 0.05 * step) * inch, ruler_y)
+shot("margin-drag")
+xdo("mouseup", 1)
+time.sleep(0.5)
+check(until(lambda: inspect()["ui"]["ribbonTab"] != "Header & Footer"), "not editing yet")
+
+# Click the middle of the first page's header band and type a header.
+move(page_left + 612 / 0.75 * unit / 2, page_top + 0.375 * inch)
+xdo("click", 1)
+time.sleep(0.4)
+check(until(lambda: inspect()["ui"]["ribbonTab"] == "Header & Footer"),
+      "a click in the header band shows the Header & Footer tab")
+xdo("type", "--delay", 40, "Budget 2027")
+time.sleep(0.4)
+shot("header-editing")
+# A click on the page's cells stores it.
+move(page_left + 1.2 * inch, page_top + 1.5 * inch)
+xdo("click", 1)
+time.sleep(0.5)
+shot("header-stored")
+check(until(lambda: inspect()["ui"]["ribbonTab"] != "Header & Footer"),
+      "clicking a cell closes the editor and brings the tab back")
+
+subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", "ctrl+s"],
+               capture_output=True)
+time.sleep(1.0)
+back = openpyxl.load_workbook(book)
+bs = back.active
+check(abs(bs.page_margins.left - 1.0) < 1e-6, "openpyxl reads the dragged margin: %r" % bs.page_margins.left)
+check(bs.oddHeader.center.text == "Budget 2027", "openpyxl reads the header: %r" % bs.oddHeader.center.text)
+check(bs.sheet_view.view == "pageLayout", "the sheet stays in page layout view: %r" % bs.sheet_view.view)
+
+c.call("app.quit", {})
+try:
+    proc.wait(timeout=20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+wm.terminate()
+if failures:
+    print("%d failure(s)" % len(failures))
+    sys.exit(1)
+print("page layout path: all checks passed")

@@ -1,0 +1,200 @@
+// One frame of the page layout view in the grid's rectangle, and the Header & Footer tab that
+// goes with editing a header or footer.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_engine/cf.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/widgets.h"
+#include "paper_view/internal.h"
+
+namespace cellwright_ui::paper_view {
+
+namespace paper = cellwright_engine::paper;
+
+namespace {
+
+// The view's extent in layout units; one viewport more is allowed past the pages laid out so
+// far, so that scrolling on reaches the rows and columns that make the grid grow.
+std::pair<double, double> max_origin(const paper::PageGrid& g, const Geo& geo) {
+  const double w = geo.viewport.width() / geo.zoom, h = geo.viewport.height() / geo.zoom;
+  const double across = g.gap + static_cast<double>(g.col_bands.size()) * (g.page_width + g.gap);
+  const double down = g.gap + static_cast<double>(g.row_bands.size()) * (g.page_height + g.gap);
+  return {std::max(across - (g.reaches_last_col ? w : 0), 0.0),
+          std::max(down - (g.reaches_last_row ? h : 0), 0.0)};
+}
+
+// Scrolls so that the active cell's page position is in view.
+void reveal(SheetApp& app, Geo& geo, const paper::PageGrid& g, std::uint32_t row,
+            std::uint32_t col) {
+  const double x = g.col_x(col), y = g.row_y(row);
+  const double w = geo.viewport.width() / geo.zoom, h = geo.viewport.height() / geo.zoom;
+  if (x < geo.origin_x || x > geo.origin_x + w * 0.9) geo.origin_x = std::max(x - w / 4, 0.0);
+  if (y < geo.origin_y || y > geo.origin_y + h * 0.9) geo.origin_y = std::max(y - h / 4, 0.0);
+  if (auto* v = app.view_mut())
+    *v = {static_cast<float>(geo.origin_x), static_cast<float>(geo.origin_y)};
+}
+
+}  // namespace
+
+bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
+  auto* doc = app.active_doc();
+  const Sheet* sheet = app.active_sheet();
+  auto& st = app.paper;
+  if (!doc || !sheet) return false;
+  const std::size_t index = doc->workbook->active_sheet;
+  if (st.edit && st.edit->sheet != index) commit(app);
+  doc = app.active_doc();
+  sheet = app.active_sheet();
+  if (!doc || !sheet) return false;
+  const Workbook& wb = *doc->workbook;
+  tk::Context& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+
+  st.ruler_frame = RulerFrame{grid_rect.left, grid_rect.top, grid_rect.right};
+  Geo geo;
+  geo.area = grid_rect;
+  geo.viewport = {std::min(grid_rect.left + kRuler, grid_rect.right),
+                  std::min(grid_rect.top + kRuler, grid_rect.bottom), grid_rect.right,
+                  grid_rect.bottom};
+  geo.zoom = effective_scale(*sheet);
+  const auto [vx, vy] = app.view();
+  geo.origin_x = std::max<double>(vx, 0);
+  geo.origin_y = std::max<double>(vy, 0);
+  GridPtr grid = grid_for(app, wb, index, *sheet, geo.viewport.width(), geo.viewport.height(),
+                          geo.origin_x, geo.origin_y);
+  if (!grid) {
+    commit(app);
+    st.drag.reset();
+    return false;
+  }
+  if (app.scroll_to_active) {
+    app.scroll_to_active = false;
+    const auto active = doc->selection.active;
+    ensure_covers(app, wb, index, active.row, active.col);
+    if (st.cache.grid) grid = st.cache.grid;
+    reveal(app, geo, *grid, active.row, active.col);
+  }
+  const auto [mx, my] = max_origin(*grid, geo);
+  geo.origin_x = std::min(geo.origin_x, mx);
+  geo.origin_y = std::min(geo.origin_y, my);
+  if (auto* v = app.view_mut())
+    *v = {static_cast<float>(geo.origin_x), static_cast<float>(geo.origin_y)};
+  const GridPtr shown = with_dragged_margin(app, wb, index, grid);
+  app.grid.cells_rect = geo.viewport;
+
+  // The areas on top come first: the library gives a press to the first area under it.
+  const RulerRects rr = ruler_rects(*st.ruler_frame, geo);
+  const tk::Response rh = ui.interact(rr.horizontal, "ruler_margin_h", tk::Sense::Drag);
+  const tk::Response rv = ui.interact(rr.vertical, "ruler_margin_v", tk::Sense::Drag);
+  const SectionAreas areas = section_areas(app, ui, geo, *shown);
+  const tk::Response response = ui.interact(geo.viewport, "grid", tk::Sense::ClickAndDrag);
+
+  // Painting: the pages, then the headers and footers over them, then the rulers.
+  grid::Canvas cv(grid_rect, &ctx);
+  cellwright_engine::cf::CfCache cf;
+  st.visible =
+      paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf, tokens);
+  tk::Painter painter = ui.painter().with_clip(grid_rect);
+  cv.paint(painter);
+  paint_headers_footers(app, ctx, painter, geo, *shown, wb, index, *sheet);
+  paint_rulers(app, painter, *st.ruler_frame, geo, *shown, tokens);
+
+  // Interaction after painting: the open editor is drawn over the pages.
+  ruler_interaction(app, ui, geo, *shown, *sheet, rh, rv);
+  if (const Sheet* now = app.active_sheet())
+    hf_interaction(app, ui, response, areas, geo, *shown, *now, index);
+  return true;
+}
+
+void sep(tk::Ui& ui) { ribbon::sep(ui); }
+
+namespace {
+
+struct Field {
+  int icon;
+  std::string_view label, hover, text;
+};
+// Icons of the icon set by role: header, footer, page number, page count, date, time, file
+// path, file name and sheet name.
+constexpr int kHeaderIcon = 94, kFooterIcon = 57;
+constexpr Field kFields[] = {{71, "Page\nNumber", "Page Number", "&[Page]"},
+                             {59, "Number\nof Pages", "Number of Pages", "&[Pages]"},
+                             {105, "Current\nDate", "Current Date", "&[Date]"},
+                             {97, "Current\nTime", "Current Time", "&[Time]"},
+                             {108, "File\nPath", "File Path", "&[Path]&[File]"},
+                             {107, "File\nName", "File Name", "&[File]"},
+                             {56, "Sheet\nName", "Sheet Name", "&[Tab]"}};
+
+void presets_menu(SheetApp& app, tk::Ui& ui, const tk::Response& anchor, bool footer) {
+  const std::string id = footer ? "hf_footer_presets" : "hf_header_presets";
+  ribbon::toggle_popup(ui, id, anchor.clicked, false);
+  ui.popup_below(id, anchor, 200, [&](tk::Ui& pop) {
+    const auto* doc = app.active_doc();
+    const std::size_t sheet = app.paper.edit ? app.paper.edit->sheet : 0;
+    const Sheet* s = doc ? doc->workbook->sheet(sheet) : nullptr;
+    const std::string name = s ? s->name : std::string();
+    const std::string title = doc ? doc->display_title() : std::string();
+    const std::string page1 = "Page 1";
+    const std::string labels[] = {std::string(widgets::tr(ui.ctx(), "(none)")),
+                                  page1,
+                                  "Page 1 of ?",
+                                  name,
+                                  title,
+                                  name + ", " + page1,
+                                  title + ", " + page1};
+    for (std::size_t k = 0; k < std::size(labels); ++k) {
+      pop.push_id(std::to_string(k));
+      const bool chosen = pop.menu_item(labels[k]).clicked;
+      pop.pop_id();
+      if (chosen) {
+        apply_preset(app, footer, k);
+        pop.close_popup();
+        break;
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void ribbon_tab(SheetApp& app, tk::Ui& ui) {
+  if (!app.paper.edit) return;
+  using widgets::big_button;
+  ui.horizontal([&](tk::Ui& row) {
+    const tk::Response header = big_button(row, kHeaderIcon, "Header", "Header", true);
+    presets_menu(app, row, header, false);
+    const tk::Response footer = big_button(row, kFooterIcon, "Footer", "Footer", true);
+    presets_menu(app, row, footer, true);
+    sep(row);
+    for (const Field& f : kFields)
+      if (big_button(row, f.icon, f.label, f.hover, false).clicked) insert_field(app, f.text);
+    sep(row);
+    if (big_button(row, kHeaderIcon, "Go to\nHeader", "Go to Header", false).clicked)
+      go_to(app, false);
+    if (big_button(row, kFooterIcon, "Go to\nFooter", "Go to Footer", false).clicked)
+      go_to(app, true);
+    sep(row);
+    row.vertical([&](tk::Ui& col) {
+      const auto* doc = app.active_doc();
+      const Sheet* s =
+          doc && app.paper.edit ? doc->workbook->sheet(app.paper.edit->sheet) : nullptr;
+      bool first = s && s->print.different_first;
+      bool odd_even = s && s->print.different_odd_even;
+      const bool was_first = first, was_odd_even = odd_even;
+      col.checkbox(&first, widgets::tr(col.ctx(), "Different First Page"));
+      col.checkbox(&odd_even, widgets::tr(col.ctx(), "Different Odd & Even Pages"));
+      if (first != was_first) {
+        set_option(app, "differentFirst", first);
+      } else if (odd_even != was_odd_even) {
+        set_option(app, "differentOddEven", odd_even);
+      }
+    });
+  });
+}
+
+}  // namespace cellwright_ui::paper_view

@@ -1,0 +1,80 @@
+#pragma once
+// Steps of the page layout view shared between its source files.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/paper_view.h"
+#include "cellwright_ui/theme.h"
+
+namespace cellwright_engine::cf {
+class CfCache;
+}
+namespace cellwright_engine::selection {
+class Selection;
+}
+
+namespace cellwright_ui::paper_view {
+
+// Pages visited per frame, and per ruler axis.
+inline constexpr std::size_t kMaxPagesPerFrame = 2000;
+inline constexpr std::size_t kMaxRulerPages = 201;
+
+// The view's colours, from the window's theme tokens.
+struct Colors {
+  tk::Color background, page, shadow;
+  tk::Color ruler_bg, ruler_page, ruler_printable, ruler_text, ruler_line;
+};
+// The ruler's printable span takes the field colour, so that its figures in the header text
+// colour read in both themes.
+inline Colors colors_of(const theme::Tokens& t) {
+  return {t.canvas, t.sheet, t.shadow, t.bg, t.header_bg, t.field_bg, t.header_text, t.header_line};
+}
+
+std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo& geo,
+                                     const cellwright_engine::paper::PageGrid* grid,
+                                     const Workbook& wb, std::size_t sheet_index,
+                                     const Sheet& sheet,
+                                     const cellwright_engine::selection::Selection& sel,
+                                     cellwright_engine::cf::CfCache& cf,
+                                     const theme::Tokens& tokens);
+void paint_rulers(SheetApp& app, tk::Painter& painter, const RulerFrame& frame, const Geo& geo,
+                  const cellwright_engine::paper::PageGrid& grid, const theme::Tokens& tokens);
+void paint_headers_footers(SheetApp& app, tk::Context& ctx, tk::Painter& painter, const Geo& geo,
+                           const cellwright_engine::paper::PageGrid& grid, const Workbook& wb,
+                           std::size_t sheet_index, const Sheet& sheet);
+// The rulers' part of the frame's interaction.
+// `h` and `v` are the rulers' areas, taken before the cells' own so that a press on a ruler
+// is the ruler's.
+void ruler_interaction(SheetApp& app, tk::Ui& ui, const Geo& geo,
+                       const cellwright_engine::paper::PageGrid& grid, const Sheet& sheet,
+                       const tk::Response& h, const tk::Response& v);
+// The header and footer part: clicks on zones, the open editor.
+// The click areas of the open editor's other two sections, taken before the cells' area.
+using SectionAreas = std::array<std::optional<tk::Response>, 3>;
+SectionAreas section_areas(SheetApp& app, tk::Ui& ui, const Geo& geo,
+                           const cellwright_engine::paper::PageGrid& grid);
+void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
+                    const SectionAreas& areas, const Geo& geo,
+                    const cellwright_engine::paper::PageGrid& grid, const Sheet& sheet,
+                    std::size_t sheet_index);
+
+Margins margins_of(const Sheet& sheet);
+
+namespace internal {
+std::uint32_t round_up(std::uint64_t v, std::uint64_t step);
+std::uint32_t plus(std::uint32_t v, std::uint32_t d);
+bool cache_valid(const SheetApp& app, std::size_t sheet_index, const Workbook& wb);
+GridPtr build(const Workbook& wb, std::size_t sheet_index, std::uint32_t rows, std::uint32_t cols);
+grid::Geo page_cells_geo(const Geo& geo, const cellwright_engine::paper::PageGrid& g,
+                         std::size_t page_row, std::size_t page_col,
+                         std::shared_ptr<const grid::Lines> lines);
+tk::Rect printable_rect(const Geo& geo, const cellwright_engine::paper::PageGrid& g,
+                        std::size_t page_row, std::size_t page_col);
+}  // namespace internal
+
+}  // namespace cellwright_ui::paper_view
