@@ -452,8 +452,8 @@ struct Closing : DialogWindow {
     return false;
   }
   std::filesystem::path file(const char* name) {
-    const auto p = std::filesystem::temp_directory_path() /
-                   (std::to_string(::getpid()) + "-" + name);
+    const auto p =
+        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove(p);
     return p;
   }
@@ -619,7 +619,7 @@ TEST_F(DialogWindow, SolverResultsFollowASuccessfulSolve) {
     return std::nullopt;
   };
   open_dialog("solver");
-  ok_button();
+  h.click_text("  Solve  ");
   ASSERT_TRUE(h.app.dialog);
   EXPECT_EQ(h.app.dialog->id, "solverResults");
   EXPECT_EQ(values(*h.app.dialog)["status"], "found");

@@ -41,7 +41,7 @@ class WindowDialogs : public WindowTest {
   }
 
   void shoot(bool dark, const std::function<void(SheetApp&)>& prepare, int width,
-             const std::string& name) {
+             const std::string& name, int height = 420) {
     SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
     app.ui_state.dark = dark;
     app.session().new_workbook();
@@ -49,7 +49,7 @@ class WindowDialogs : public WindowTest {
     prepare(app);
     for (int i = 0; i < 6; ++i) frame(app);
     const tk::Image img = window->capture();
-    compare_with_kept(crop(img, width, 420), name);
+    compare_with_kept(crop(img, width, height), name);
     // The dialog's face follows the theme: a light window on white, a dark one on dark.
     const auto mid = pixel(img, 640 - width / 2 + 6, 400 - 40 + 200);
     if (dark) {
@@ -101,6 +101,63 @@ TEST_F(WindowDialogs, SortWithTwoLevels) {
           click_text(app, "+ Add Level");
         },
         380, dark ? "sort_dark.png" : "sort_light.png");
+  }
+}
+
+// The pages of their own, each in both themes: the picture kept beside the test is what was
+// looked at.
+TEST_F(WindowDialogs, PagesOfTheirOwn) {
+  struct Page {
+    const char* name;
+    int width, height;
+    std::function<void(SheetApp&)> prepare;
+  };
+  const Page pages[] = {
+      {"solver", 460, 480,
+       [](SheetApp& app) {
+         (void)app.session_run("selection.set", R"({"cell":"C4"})");
+         app.open_dialog("solver", "{}");
+         app.dialog->set_value("variables", R"("B2:B5")");
+         app.dialog->set_value("constraints", R"(["B2 <= 10","B3 int"])");
+       }},
+      {"data_analysis", 420, 460,
+       [](SheetApp& app) { app.open_dialog("analysisToolPak", R"({"tool":"histogram"})"); }},
+      {"data_analysis_list", 420, 420, [](SheetApp& app) { app.open_dialog("analysisToolPak"); }},
+      {"insert_chart", 600, 420,
+       [](SheetApp& app) {
+         for (const char* cell : {"A1", "B1", "A2", "B2", "A3", "B3"})
+           (void)app.session_run("cell.set",
+                                 std::string(R"({"cell":")") + cell + R"(","input":"7"})");
+         app.on_session_command = [](std::string_view name,
+                                     const std::string&) -> std::optional<RunResult> {
+           if (name == "insert.chartRecommendations")
+             return JsonText{
+                 R"([{"type":"column","label":"Clustered Column"},{"type":"line","label":"Line"},{"type":"pie","label":"Pie"}])"};
+           return std::nullopt;
+         };
+         app.open_dialog("recommendedCharts", R"({"tab":"All Charts"})");
+       }},
+      {"spelling", 380, 420,
+       [](SheetApp& app) {
+         (void)app.session_run("cell.set", R"({"cell":"A1","input":"teh recieve"})");
+         app.open_dialog("spelling", "{}");
+       }},
+      {"name_manager", 520, 420,
+       [](SheetApp& app) {
+         (void)app.session_run("cell.set", R"({"cell":"A1","input":"125"})");
+         (void)app.session_run("formulas.defineName",
+                               R"({"name":"Total","refersTo":"=Sheet1!$A$1"})");
+         (void)app.session_run("formulas.defineName",
+                               R"({"name":"Rate","refersTo":"=0.07","scope":"Sheet1"})");
+         app.open_dialog("nameManager", "{}");
+       }},
+      {"about", 660, 420, [](SheetApp& app) { app.open_dialog("about", "{}"); }},
+  };
+  for (const Page& page : pages) {
+    for (bool dark : {false, true}) {
+      shoot(dark, page.prepare, page.width,
+            std::string(page.name) + (dark ? "_dark.png" : "_light.png"), page.height);
+    }
   }
 }
 

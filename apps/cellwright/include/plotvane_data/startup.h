@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cellwright_ui/version.h"
+
 namespace plotvane_data {
 
-inline constexpr std::string_view kVersionLine = "Cellwright 0.10.0";
+inline constexpr std::string_view kVersionLine = cellwright_ui::kVersionLine;
 
 // One or more decimal digits, optionally after one "+", at most 65535; nothing else.
 std::optional<std::uint16_t> parse_port(std::string_view text);

@@ -17,6 +17,9 @@
 namespace cellwright_ui {
 class SheetApp;
 }
+namespace cellwright_engine {
+class Session;
+}
 namespace cellwright_ui::tk {
 class Context;
 class Ui;
@@ -85,6 +88,9 @@ struct Dialog {
   JsonValue values;  // always an object
   std::optional<std::string> command;
   std::size_t selected = 0;
+  // The entry whose cell a page last selected on the sheet ("spelling"): the sheet follows an
+  // entry once, when it comes up, not every frame.
+  std::optional<std::size_t> followed;
   std::shared_ptr<PictureSlot> picked_picture;
   std::unique_ptr<Dialog> parent;
   bool show_password = false;
@@ -147,6 +153,99 @@ void format_cells(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void insert_picture(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
 // Save Changes: Don't Save, Cancel and Save, each clearing `open`.
 void save_changes(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
+void about(tk::Ui& ui, Dialog& dialog);
+void agents(tk::Ui& ui);
+void pick_list(SheetApp& app, tk::Ui& ui, bool& open);
+void save_copy(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+// The dialog's data as indented JSON ("statistics", "accessibility", "errorChecking",
+// "evaluateFormula").
+void result_view(tk::Ui& ui, const Dialog& dialog);
+void goal_seek(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& done);
+void solver(tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+void solver_results(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
+void analysis_toolpak(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+void recommended_charts(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+void select_data(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+void spelling(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
+void name_manager(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
+void manage_rules(SheetApp& app, tk::Ui& ui);
+void insert_function(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
+void start_page(SheetApp& app, tk::Ui& ui, bool& open);
+void macros(tk::Ui& ui, const Dialog& dialog);
+void journal(SheetApp& app, tk::Ui& ui);
+
+// The A1 text of the selection's last range (the active cell when it holds none); empty
+// without a document.
+std::string selection_reference(const SheetApp& app);
+
+// ---- what the pages show and send, for their callers and tests
+
+// Pick From List: the distinct display texts above the active cell up to the first empty
+// one, in byte order.
+std::vector<std::string> pick_list_values(const SheetApp& app);
+// Save a Copy: the command that writes the format.
+std::string save_copy_command(std::string_view format);
+// The result view's text: pretty JSON with two-space indents, "null" without data.
+std::string result_text(const Dialog& dialog);
+// Goal Seek's parameters: "to" read as typed, null when not finite, 0 when no number.
+std::string goal_seek_params(const Dialog& dialog);
+// Solver: a constraint line from the editor's boxes; none for a blank left side.
+std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
+                                           std::string_view rhs);
+// Solver Results: the reports request of the ticked boxes; none when nothing is asked.
+std::optional<std::string> solver_report_params(const Dialog& dialog);
+// Data Analysis: whether the id names one of the thirteen tools, a tool's starting value
+// map (JSON object text) and its fields.
+bool is_toolpak_tool(std::string_view id);
+std::string toolpak_defaults(std::string_view selection, std::string_view tool);
+std::vector<Field> toolpak_fields(std::string_view tool);
+
+// Insert Chart: one chart type to pick.
+struct ChartChoice {
+  std::string type;
+  std::string subtype;  // empty: the type's plain form
+  std::string label;
+};
+// The choices of the dialog's tab: the catalogue on "All Charts", else the recommendations.
+std::vector<ChartChoice> chart_choices(const Dialog& dialog);
+// Picks entry `index`, storing its type and subtype; an index past the list changes nothing.
+void select_chart(Dialog& dialog, std::size_t index);
+// The icon (of `icons::paint`) drawn beside a chart type.
+int chart_icon(std::string_view type);
+
+// Select Data Source: what changed, as "chart.selectData" parameters; none when nothing did.
+std::optional<std::string> select_data_params(const Dialog& dialog);
+
+// Name Manager: one defined name as the list shows it (the value cut to 30 characters).
+struct NameRow {
+  std::string name;
+  std::string value;
+  std::string refers_to;
+  std::string scope;
+  std::string comment;
+};
+std::vector<NameRow> name_rows(SheetApp& app);
+
+// The rules manager: the active sheet's rules in priority order, and the line of one.
+struct RuleRow {
+  std::string kind;
+  std::vector<std::string> ranges;
+};
+std::vector<RuleRow> rule_rows(const SheetApp& app);
+std::string rule_line(std::size_t index, const RuleRow& row);
+
+// Insert Function: the functions that pass the query, at most 300, in the entry language.
+struct FunctionRow {
+  const std::string* name = nullptr;  // the canonical name in the function list
+  std::string shown;
+  std::string category;
+};
+std::vector<FunctionRow> function_rows(std::string_view query, bool spanish);
+
+// Macros: the dimmed text after a script's name.
+std::string macro_line_text(std::string_view item_json);
+// The journal page's lines, newest first, at most 500, secrets masked.
+std::vector<std::string> journal_lines(const cellwright_engine::Session& session);
 
 // Search Commands' list for a query: (command id, label, " › " path), at most 40 entries.
 struct CommandEntry {

@@ -6,6 +6,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/theme.h"
 #include "dialogs/json_value.h"
+#include "dialogs/page_parts.h"
 
 namespace cellwright_ui::dialogs {
 
@@ -19,23 +20,6 @@ std::string ascii_lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-// A row of the list: a button at least 480 by 20 points, filled while it is the highlighted one.
-tk::Response row_button(tk::Ui& ui, const std::string& text, bool selected) {
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  const tk::Font f{"ui", 13};
-  const tk::Vec2 ts = ui.ctx().text_size(text, f);
-  const tk::Response r =
-      ui.allocate({std::max(480.f, ts.x + 12), std::max(20.f, ts.y + 6)}, tk::Sense::Click, text);
-  tk::Painter p = ui.painter();
-  if (selected) {
-    p.fill_rect(r.rect, 3, t.accent_soft);
-  } else if (r.hovered) {
-    p.fill_rect(r.rect, 3, t.hover);
-  }
-  p.text({r.rect.left + 6, r.rect.center().y}, tk::Align::LeftCenter, text, f, t.text);
-  return r;
 }
 
 }  // namespace

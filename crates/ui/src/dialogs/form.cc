@@ -6,6 +6,7 @@
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/widgets.h"
 #include "dialogs/json_value.h"
+#include "dialogs/page_parts.h"
 
 namespace cellwright_ui::dialogs {
 
@@ -129,23 +130,11 @@ void form_fields(tk::Ui& ui, Dialog& dialog) {
 }
 
 void ok_cancel(tk::Ui& ui, bool& ok, bool& open) {
-  ui.space(8);
   tk::Context& ctx = ui.ctx();
-  const theme::Tokens t = theme::Tokens::get(ctx);
-  ui.right_to_left([&](tk::Ui& row) {
-    const std::string ok_text = "   " + widgets::tr(ctx, "OK") + "   ";
-    const tk::Response okr = row.button(ok_text, {}, {}, t.accent);
-    // The accent button carries white text; the toolkit's filled button draws dark text, so
-    // the caption is painted over it.
-    tk::Font f;
-    if (auto it = ctx.style().text_styles.find("Button"); it != ctx.style().text_styles.end())
-      f = it->second;
-    row.painter().fill_rect(okr.rect, 3, okr.hovered ? t.accent_strong : t.accent);
-    row.painter().text(okr.rect.center(), tk::Align::Center, ok_text, f,
-                       tk::Color::rgb(255, 255, 255));
-    if (okr.clicked || ctx.key_pressed(tk::Key::Enter)) ok = true;
-    if (row.button(" " + widgets::tr(ctx, "Cancel") + " ").clicked) open = false;
-  });
+  const auto [confirmed, cancelled] = button_row(ui, "   " + widgets::tr(ctx, "OK") + "   ",
+                                                 " " + widgets::tr(ctx, "Cancel") + " ");
+  if (confirmed || ctx.key_pressed(tk::Key::Enter)) ok = true;
+  if (cancelled) open = false;
 }
 
 }  // namespace cellwright_ui::dialogs

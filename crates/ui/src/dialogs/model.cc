@@ -116,6 +116,7 @@ Dialog::Dialog(const Dialog& o)
       values(o.values),
       command(o.command),
       selected(o.selected),
+      followed(o.followed),
       picked_picture(o.picked_picture),
       parent(o.parent ? std::make_unique<Dialog>(*o.parent) : nullptr),
       show_password(o.show_password) {}

@@ -7,6 +7,7 @@
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_ui/app.h"
+#include "cmd/solver/model.h"
 #include "dialogs/json_value.h"
 #include "dialogs/style_form.h"
 
@@ -625,33 +626,39 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
     json(v) = std::move(r);
     d.data = std::move(v);
     d.tab = c.text("tab") == "All Charts" ? "All Charts" : "Recommended Charts";
+    select_chart(d, 0);
     return d;
   }
   if (id == "solver") {
-    Dialog d = custom("solver", "Solver Parameters",
-                      {{"objective", c.active_ref},
-                       {"goal", "max"},
-                       {"value", "0"},
-                       {"variables", ""},
-                       {"constraints", Json::array()},
-                       {"nonNegative", true},
-                       {"method", "grg"},
-                       {"newOp", "<="}});
+    Json model{
+        {"objective", c.active_ref},    {"goal", "max"},       {"value", "0"},   {"variables", ""},
+        {"constraints", Json::array()}, {"nonNegative", true}, {"method", "grg"}};
+    if (const auto* doc = c.doc(); doc && c.sheet()) {
+      if (auto saved = cellwright_engine::cmd::solver::saved_model(*doc->workbook,
+                                                                   doc->workbook->active_sheet);
+          saved && saved->is_object()) {
+        for (auto it = saved->begin(); it != saved->end(); ++it) {
+          // The box shows text: a saved number 12.5 comes back as "12.5".
+          const bool number_text = it.key() == "value" && !it.value().is_string();
+          model[it.key()] = number_text ? Json(dump(it.value())) : it.value();
+        }
+      }
+    }
+    model["newOp"] = "<=";
+    Dialog d = custom("solver", "Solver Parameters", model);
     d.command = "data.solver";
     return d;
   }
   if (id == "solverResults")
     return custom("solverResults", "Solver Results",
                   c.params.is_object() ? c.params : Json::object());
-  if (id == "goalSeek") {
-    Dialog d =
-        custom("goalSeek", "Goal Seek", {{"set", c.active_ref}, {"to", "0"}, {"changing", ""}});
-    d.command = "data.goalSeek";
-    return d;
-  }
+  // Goal Seek runs its search from its own page, so it has no OK command to run again.
+  if (id == "goalSeek")
+    return custom("goalSeek", "Goal Seek", {{"set", c.active_ref}, {"to", "0"}, {"changing", ""}});
   if (id == "analysisToolPak") {
-    Dialog d = custom("analysisToolPak", "Data Analysis",
-                      {{"tool", ""}, {"pick", c.text("tool").value_or("")}});
+    const std::string tool = c.text("tool").value_or("");
+    Dialog d = custom("analysisToolPak", "Data Analysis", {{"tool", ""}, {"pick", tool}});
+    if (is_toolpak_tool(tool)) d.values = JsonValue::parse(toolpak_defaults(c.selection_ref, tool));
     d.command = "data.analysisToolPak";
     return d;
   }
@@ -663,6 +670,13 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
 double width_in_chars(double px) {
   if (px <= 12) return std::round(px / 12 * 100) / 100;
   return std::trunc((px - 5) / 7 * 100 + 0.5) / 100;
+}
+
+std::string selection_reference(const SheetApp& app) {
+  const auto* doc = app.active_doc();
+  if (!doc) return {};
+  const auto& sel = doc->selection;
+  return (sel.ranges.empty() ? RangeRef::single(sel.active) : sel.ranges.back()).a1();
 }
 
 const std::vector<std::string_view>& registry_ids() {
@@ -700,12 +714,8 @@ std::optional<Dialog> Dialog::open(SheetApp& app, std::string_view id,
     return std::nullopt;
   }
   const JsonValue params = JsonValue::parse(params_json);
-  Context c{app, json(params), {}, {}};
-  if (const auto* doc = app.active_doc()) {
-    const auto& sel = doc->selection;
-    c.selection_ref = (sel.ranges.empty() ? RangeRef::single(sel.active) : sel.ranges.back()).a1();
-    c.active_ref = sel.active.a1();
-  }
+  Context c{app, json(params), selection_reference(app), {}};
+  if (const auto* doc = app.active_doc()) c.active_ref = doc->selection.active.a1();
   for (auto* arm :
        {cells_and_sheets, editing_and_data, protection, objects, page_and_zoom, pages}) {
     if (auto d = arm(c, id)) return d;

@@ -57,6 +57,26 @@ void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   if (id == "commandSearch") return command_search(app, ui, d, ok);
   if (id == "insertPicture") return insert_picture(app, ui, d, ok, open);
   if (id == "saveChanges") return save_changes(app, ui, d, open);
+  if (id == "about") return about(ui, d);
+  if (id == "start") return start_page(app, ui, open);
+  if (id == "macros") return macros(ui, d);
+  if (id == "journal") return journal(app, ui);
+  if (id == "evaluateFormula" || id == "statistics" || id == "accessibility" ||
+      id == "errorChecking")
+    return result_view(ui, d);
+  if (id == "solver") return solver(ui, d, ok, open);
+  if (id == "solverResults") return solver_results(app, ui, d, open);
+  if (id == "goalSeek") return goal_seek(app, ui, d, ok);
+  if (id == "analysisToolPak") return analysis_toolpak(app, ui, d, ok, open);
+  if (id == "agents") return agents(ui);
+  if (id == "pickList") return pick_list(app, ui, open);
+  if (id == "saveCopy") return save_copy(app, ui, d, ok, open);
+  if (id == "spelling") return spelling(app, ui, d, open);
+  if (id == "selectData") return select_data(app, ui, d, ok, open);
+  if (id == "recommendedCharts") return recommended_charts(app, ui, d, ok, open);
+  if (id == "nameManager") return name_manager(app, ui, d, open);
+  if (id == "manageRules") return manage_rules(app, ui);
+  if (id == "insertFunction") return insert_function(app, ui, d, ok);
   const auto type_and_operator = [&d] {
     const Json& v = json(d.values);
     return std::make_pair(text_of(v, "type").value_or("any"),

@@ -98,7 +98,10 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
   const std::string focus_key = "cellwright.editor_focus";
   const std::string* focused = ctx.get<std::string>(focus_key);
   const bool has_focus = focused && *focused == id;
-  const bool keys = host && (has_focus || !ctx.text_field_focused() || st.want_focus);
+  // An open dialog (Insert Function over a formula being typed) takes the keys; the edit
+  // waits under it.
+  const bool keys =
+      host && !app.dialog && (has_focus || !ctx.text_field_focused() || st.want_focus);
   Decision d;
   bool changed = false;
   const std::string before = st.text;

@@ -95,6 +95,12 @@ void family_button(SheetApp& app, tk::Ui& ui, const Family& f) {
         pop.close_popup();
       }
     }
+    // Every chart type with a preview: the Insert Chart dialog on its catalogue.
+    pop.separator();
+    if (pop.button("More Charts…", std::nullopt, tk::Vec2{180, 22}).clicked) {
+      app.open_dialog("recommendedCharts", R"({"tab":"All Charts"})");
+      pop.close_popup();
+    }
   });
 }
 

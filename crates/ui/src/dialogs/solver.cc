@@ -1,0 +1,192 @@
+// The Solver pages: the model's parameters (objective, goal, variable cells, constraints,
+// method) edited in the dialog's values for "data.solver", and the results page that keeps or
+// restores the solution and asks for the reports.
+
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/theme.h"
+#include "dialogs/json_value.h"
+#include "dialogs/page_parts.h"
+#include "plv_base/ascii.h"
+
+namespace cellwright_ui::dialogs {
+
+namespace {
+
+struct Method {
+  const char* value;
+  const char* caption;
+  const char* description;
+};
+
+constexpr Method kMethods[] = {
+    {"grg", "GRG Nonlinear",
+     "GRG Nonlinear: a local optimum of a smooth model, from the current values."},
+    {"simplex", "Simplex LP",
+     "Simplex LP: for linear models; integer and binary constraints by branch and bound."},
+    {"evolutionary", "Evolutionary",
+     "Evolutionary: a genetic search for models that aren't smooth; every variable cell needs "
+     "bounds."},
+};
+
+constexpr const char* kConstraintOperators[] = {"<=", "=", ">=", "int", "bin"};
+
+// Any value but the two others reads as GRG, which is what the engine runs for it.
+const Method& method_of(const Json& v) {
+  const auto m = text_of(v, "method");
+  for (const Method& x : kMethods) {
+    if (m == x.value) return x;
+  }
+  return kMethods[0];
+}
+
+bool takes_no_bound(std::string_view op) { return op == "int" || op == "bin"; }
+
+std::string trimmed_text(std::string_view s) {
+  return std::string(plv_base::ascii::trim_c_space(s));
+}
+
+}  // namespace
+
+std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
+                                           std::string_view rhs) {
+  const std::string left = trimmed_text(lhs);
+  if (left.empty()) return std::nullopt;
+  std::string item = left + " " + std::string(op);
+  if (!takes_no_bound(op)) item += " " + trimmed_text(rhs);
+  return item;
+}
+
+void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
+  Json& v = json(d.values);
+  ui.horizontal([&](tk::Ui& row) {
+    row.label("Set Objective:");
+    value_box(row, v, "objective", 200);
+  });
+  ui.horizontal([&](tk::Ui& row) {
+    row.label("To:");
+    const std::pair<const char*, const char*> goals[] = {
+        {"max", "Max"}, {"min", "Min"}, {"value", "Value Of:"}};
+    for (const auto& [value, caption] : goals) {
+      if (row.radio(text_of(v, "goal") == value, caption).clicked) v["goal"] = value;
+    }
+    value_box(row, v, "value", 80);
+  });
+  ui.label("By Changing Variable Cells:");
+  value_box(ui, v, "variables", 420);
+  ui.label("Subject to the Constraints:");
+  std::vector<std::string> items;
+  if (const Json& c = member(v, "constraints"); c.is_array()) {
+    for (const Json& item : c)
+      items.push_back(item.is_string() ? item.get<std::string>() : dump(item));
+  }
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.frame(t.field_bg, 6, 3, t.field_border, 420, 90, [&](tk::Ui& box) {
+    box.scroll_area("constraints", 110, false, [&](tk::Ui& list) {
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        list.push_id(std::to_string(i));
+        if (list.selectable(i == d.selected, items[i]).clicked) d.selected = i;
+        list.pop_id();
+      }
+    });
+  });
+  bool changed = false;
+  ui.horizontal([&](tk::Ui& row) {
+    value_box(row, v, "newLhs", 110);
+    const std::string op = value_text(v, "newOp");
+    row.combo(
+        "solverOp", op,
+        [&](tk::Ui& list) {
+          for (const char* o : kConstraintOperators) {
+            if (list.selectable(op == o, o).clicked) {
+              v["newOp"] = o;
+              list.close_popup();
+            }
+          }
+        },
+        60);
+    if (!takes_no_bound(op)) value_box(row, v, "newRhs", 110);
+    if (row.button("Add").clicked) {
+      if (auto item = constraint_item(value_text(v, "newLhs"), op, value_text(v, "newRhs"))) {
+        items.push_back(std::move(*item));
+        v["newLhs"] = "";
+        v["newRhs"] = "";
+        changed = true;
+      }
+    }
+    if (gated_button(row, "Delete", d.selected < items.size()).clicked) {
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(d.selected));
+      changed = true;
+    }
+  });
+  if (changed) {
+    v["constraints"] = items;
+    ui.ctx().request_repaint();
+  }
+  const Json& nn = member(v, "nonNegative");
+  bool non_negative = !nn.is_boolean() || nn.get<bool>();
+  if (ui.checkbox(&non_negative, "Make Unconstrained Variables Non-Negative").changed)
+    v["nonNegative"] = non_negative;
+  const Method& method = method_of(v);
+  ui.horizontal([&](tk::Ui& row) {
+    row.label("Select a Solving Method:");
+    row.combo("solverMethod", method.caption, [&](tk::Ui& list) {
+      for (const Method& m : kMethods) {
+        if (list.selectable(text_of(v, "method") == m.value, m.caption).clicked) {
+          v["method"] = m.value;
+          list.close_popup();
+        }
+      }
+    });
+  });
+  ui.label(method.description, t.text_muted, small_font(ui.ctx()), true);
+  const auto [solve, close] = button_row(ui, "  Solve  ", " Close ");
+  if (solve && !trimmed_text(value_text(v, "objective")).empty()) ok = true;
+  if (close) open = false;
+}
+
+std::optional<std::string> solver_report_params(const Dialog& d) {
+  const Json& v = json(d.values);
+  const Json& values = member(v, "values");
+  if (!values.is_object() || values.empty()) return std::nullopt;
+  Json reports = Json::array();
+  if (flag_of(v, "answerReport") == true) reports.push_back("answer");
+  if (flag_of(v, "limitsReport") == true) reports.push_back("limits");
+  if (reports.empty()) return std::nullopt;
+  return dump(Json{{"reports", std::move(reports)},
+                   {"model", member(v, "model")},
+                   {"values", values},
+                   {"original", member(v, "original")},
+                   {"message", member(v, "message")}});
+}
+
+void solver_results(SheetApp& app, tk::Ui& ui, Dialog& d, bool& open) {
+  Json& v = json(d.values);
+  ui.label(text_of(v, "message").value_or(""), std::nullopt, std::nullopt, true);
+  const bool changed = flag_of(v, "changed") == true;
+  if (changed) {
+    ui.space(4);
+    const bool restore = flag_of(v, "restore") == true;
+    if (ui.radio(!restore, "Keep Solver Solution").clicked) v["restore"] = false;
+    if (ui.radio(restore, "Restore Original Values").clicked) v["restore"] = true;
+  }
+  if (const Json& values = member(v, "values"); values.is_object() && !values.empty()) {
+    ui.space(4);
+    ui.label("Reports:");
+    const std::pair<const char*, const char*> boxes[] = {{"answerReport", "Answer"},
+                                                         {"limitsReport", "Limits"}};
+    for (const auto& [key, caption] : boxes) {
+      bool on = flag_of(v, key) == true;
+      ui.push_id(key);
+      if (ui.checkbox(&on, caption).changed) v[key] = on;
+      ui.pop_id();
+    }
+  }
+  bool ok = false;
+  ok_cancel(ui, ok, open);
+  if (!ok) return;
+  if (changed && flag_of(v, "restore") == true) app.run_or_alert("edit.undo", "{}");
+  if (const auto params = solver_report_params(d)) app.run_or_alert("data.solverReport", *params);
+  open = false;
+}
+
+}  // namespace cellwright_ui::dialogs
