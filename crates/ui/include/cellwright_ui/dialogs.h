@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace cellwright_ui {
@@ -19,7 +20,8 @@ class SheetApp;
 }
 namespace cellwright_engine {
 class Session;
-}
+struct JsonText;
+}  // namespace cellwright_engine
 namespace cellwright_ui::tk {
 class Context;
 class Ui;
@@ -189,6 +191,10 @@ std::string save_copy_command(std::string_view format);
 std::string result_text(const Dialog& dialog);
 // Goal Seek's parameters: "to" read as typed, null when not finite, 0 when no number.
 std::string goal_seek_params(const Dialog& dialog);
+// Goal Seek's OK, as its button and the control channel's confirm press it: runs the search
+// and tells its answer in a toast, or its refusal in the message box.
+std::variant<cellwright_engine::JsonText, std::string> goal_seek_ok(SheetApp& app,
+                                                                    const Dialog& dialog);
 // Solver: a constraint line from the editor's boxes; none for a blank left side.
 std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
                                            std::string_view rhs);

@@ -470,6 +470,12 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     if (!app.dialog) return answer(err("no dialog is open"));
     dialogs::Dialog d = std::move(*app.dialog);
     app.dialog.reset();
+    // Goal Seek's OK is its page's own: the search runs once, as the button runs it.
+    if (d.id == "goalSeek") {
+      const RunResult r = dialogs::goal_seek_ok(app, d);
+      if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
+      return answer(wrap(r));
+    }
     if (!d.command) {
       app.dialog = std::move(d);
       return answer(err("this dialog has no OK command; drive it with its own commands"));

@@ -16,6 +16,20 @@ std::string goal_seek_params(const Dialog& d) {
                    {"changing", text_of(v, "changing").value_or("")}});
 }
 
+RunResult goal_seek_ok(SheetApp& app, const Dialog& d) {
+  RunResult r = app.run_command("data.goalSeek", goal_seek_params(d));
+  if (const auto* e = std::get_if<std::string>(&r)) {
+    app.message = std::make_pair(std::string("Goal Seek"), clean_error(*e));
+  } else {
+    const Json answer = json(JsonValue::parse(std::get<JsonText>(r).text));
+    const Json& value = member(answer, "value");
+    const bool has = answer.is_object() && answer.contains("value");
+    app.toast =
+        std::make_pair("Goal Seeking found a solution: " + (has ? dump(value) : "null"), app.now());
+  }
+  return r;
+}
+
 void goal_seek(SheetApp& app, tk::Ui& ui, Dialog& d, bool& done) {
   Json& v = json(d.values);
   std::string texts[3] = {text_of(v, "set").value_or(""), text_of(v, "to").value_or(""),
@@ -32,18 +46,7 @@ void goal_seek(SheetApp& app, tk::Ui& ui, Dialog& d, bool& done) {
   for (int i = 0; i < 3; ++i) v[kKeys[i]] = texts[i];
   bool open = true;
   ok_cancel(ui, done, open);
-  if (done) {
-    const RunResult r = app.run_command("data.goalSeek", goal_seek_params(d));
-    if (const auto* e = std::get_if<std::string>(&r)) {
-      app.message = std::make_pair(std::string("Goal Seek"), clean_error(*e));
-    } else {
-      const Json answer = json(JsonValue::parse(std::get<JsonText>(r).text));
-      const Json& value = member(answer, "value");
-      const bool has = answer.is_object() && answer.contains("value");
-      app.toast = std::make_pair("Goal Seeking found a solution: " + (has ? dump(value) : "null"),
-                                 app.now());
-    }
-  }
+  if (done) (void)goal_seek_ok(app, d);
   if (!open) done = true;
 }
 
