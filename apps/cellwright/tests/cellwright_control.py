@@ -34,6 +34,17 @@ def checker(failures):
 
     return check
 
+def until(pred, timeout=10, step=0.05):
+    """Calls PRED until it answers something true or TIMEOUT seconds pass; answers that, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        got = pred()
+        if got:
+            return got
+        time.sleep(step)
+    return None
+
+
 def wait_for(what, pred, seconds=10, step=0.05):
     """Calls WHAT until PRED holds for its answer or SECONDS pass; answers the last answer."""
     end = time.time() + seconds

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -32,16 +32,6 @@ except SystemExit:
     raise
 c = Client(port)
 win = window_of(proc.pid)
-
-
-def until(pred, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        got = pred()
-        if got:
-            return got
-        time.sleep(0.05)
-    return None
 
 
 def run(command, params):

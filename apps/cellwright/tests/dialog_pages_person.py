@@ -16,23 +16,13 @@ import time
 import openpyxl
 from openpyxl.workbook.defined_name import DefinedName
 
-from cellwright_control import Client, checker, fresh_work, start, window_of
+from cellwright_control import Client, checker, fresh_work, start, window_of, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
 failures = []
 check = checker(failures)
-
-
-def until(pred, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        got = pred()
-        if got:
-            return got
-        time.sleep(0.05)
-    return None
 
 
 book = os.path.join(work, "book.xlsx")

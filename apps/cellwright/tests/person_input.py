@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, start, window_of
+from cellwright_control import Client, checker, fresh_work, start, window_of, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -40,16 +40,6 @@ c = Client(port)
 win = window_of(proc.pid)
 x = xinput.Display()
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-
-
-def until(pred, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        got = pred()
-        if got:
-            return got
-        time.sleep(0.05)
-    return None
 
 
 def inspect():

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_size, start, window_of
+from cellwright_control import Client, checker, fresh_work, png_size, start, window_of, until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -39,16 +39,6 @@ def keys(*names):
         subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", k],
                        capture_output=True)
         time.sleep(0.2)
-
-
-def until(pred, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        got = pred()
-        if got:
-            return got
-        time.sleep(0.05)
-    return None
 
 
 def run(command, params=None):
