@@ -97,6 +97,21 @@ TEST_F(RecalcTest, ChainsPastTheNestingLimitComputeAsExcelDoes) {
     EXPECT_EQ(at("A1"), num(n + 4));
   }
 
+  // With iterative calculation on, a deep chain that is no cycle computes
+  // in the first round as well.
+  {
+    wb = Workbook();
+    wb.calc.iterative = true;
+    wb.calc.max_iterations = 100;
+    wb.calc.max_change = 0.001;
+    const int n = 9000;
+    for (int i = 1; i < n; ++i)
+      put(("A" + std::to_string(i)).c_str(), ("=INDIRECT(\"A" + std::to_string(i + 1) + "\")+1").c_str());
+    put(("A" + std::to_string(n)).c_str(), "1");
+    calc.recalc_all(wb);
+    EXPECT_EQ(at("A1"), num(n));
+  }
+
   // A cycle at the far end of a deep chain is still one; the chain reads it
   // as the 0 Excel leaves there.
   wb = Workbook();
