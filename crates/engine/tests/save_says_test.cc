@@ -194,14 +194,6 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
   };
   const auto insert_rows = [](Session& s) { ok(s, "home.insertRows", R"({"rows":"1:1"})"); };
   const std::vector<Case> cases = {
-      {"a chart inserted in this session", std::nullopt,
-       [](Session& s) {
-         ok(s, "cell.set", R"({"cell":"A1","value":"x"})");
-         ok(s, "cell.set", R"({"cell":"A2","value":"3"})");
-         ok(s, "insert.chart", R"({"range":"A1:A2"})");
-       },
-       "chart.xlsx", "", "The saved file lacks 1 chart: this version cannot write them to xlsx.",
-       true},
       {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
        "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
        true},
@@ -291,6 +283,20 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_TRUE(s.ui_requests.empty());
     EXPECT_FALSE(Json::parse(s.journal.back().params).contains("warnings"));
     EXPECT_FALSE(s.active_doc()->modified());
+  }
+  // A chart inserted in this session is written with its part, and a save says nothing.
+  {
+    Session fresh;
+    fresh.new_workbook();
+    ok(fresh, "cell.set", R"({"cell":"A1","value":"x"})");
+    ok(fresh, "cell.set", R"({"cell":"A2","value":"3"})");
+    ok(fresh, "insert.chart", R"({"range":"A1:A2"})");
+    fresh.ui_requests.clear();
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("chart.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    EXPECT_TRUE(fresh.ui_requests.empty());
+    EXPECT_FALSE(fresh.active_doc()->modified());
+    EXPECT_NE(saved_part("chart.xlsx", "xl/charts/chart1.xml").find("<c:barChart>"), std::string::npos);
   }
   // The macro project went into the .xlsm as it came.
   EXPECT_EQ(saved_part("macros.xlsm", "xl/vbaProject.bin"), with_macros().parts[0].bytes);

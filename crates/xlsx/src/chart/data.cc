@@ -2,6 +2,7 @@
 // array constants as literals.
 
 #include <algorithm>
+#include <charconv>
 
 #include "cellwright_formula/parser.h"
 #include "cellwright_xlsx/chart.h"
@@ -16,18 +17,17 @@ namespace ast = cellwright_formula::ast;
 
 namespace {
 
-// The tag's element around `body`.
-std::string wrap(std::string_view tag, std::string_view body) {
-  std::string s;
-  s.reserve(body.size() + 2 * tag.size() + 10);
+// Data elements are built in place: a cache of 100,000 points is a few megabytes, which
+// joining pieces would copy again and again.
+void open(std::string& s, std::string_view tag) {
   s += "<c:";
   s += tag;
   s += '>';
-  s += body;
+}
+void close(std::string& s, std::string_view tag) {
   s += "</c:";
   s += tag;
   s += '>';
-  return s;
 }
 
 // The inside of an array constant: every leading and trailing brace dropped.
@@ -38,19 +38,43 @@ std::string_view constant_body(std::string_view text) {
 }
 
 void append_point(std::string& s, std::size_t idx, std::string_view v) {
-  s += "<c:pt idx=\"";
-  s += std::to_string(idx);
-  s += "\"><c:v>";
+  // One append a point: a cache holds up to 100,000 of them.
+  constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>", kEnd = "</c:v></c:pt>";
+  char head[48];
+  char* p = std::copy(kOpen.begin(), kOpen.end(), head);
+  p = std::to_chars(p, head + 32, idx).ptr;
+  p = std::copy(kMid.begin(), kMid.end(), p);
+  s.append(head, p);
   s += v;
-  s += "</c:v></c:pt>";
+  s += kEnd;
 }
 
-std::string count(std::size_t n) { return "<c:ptCount val=\"" + std::to_string(n) + "\"/>"; }
+void append_count(std::string& s, std::size_t n) {
+  s += "<c:ptCount val=\"";
+  s += std::to_string(n);
+  s += "\"/>";
+}
 
 }  // namespace
 
-std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::Workbook& wb,
-                                             std::size_t sheet, std::string_view text) {
+namespace {
+
+// The cells a single reference covers on its sheet, cut to the used range.
+struct Block {
+  const cellwright_model::sheet::Sheet* sheet = nullptr;
+  std::uint32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+  std::size_t size() const { return std::size_t(r1 - r0 + 1) * std::size_t(c1 - c0 + 1); }
+  // fn(position, value or null) for every cell, row by row.
+  template <class Fn>
+  void each(Fn&& fn) const {
+    std::size_t i = 0;
+    for (std::uint32_t r = r0; r <= r1; ++r)
+      for (std::uint32_t c = c0; c <= c1; ++c) fn(i++, sheet->value_ref(r, c));
+  }
+};
+
+std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                              std::string_view text) {
   auto parsed = cellwright_formula::parser::parse_syntax(text, false);
   if (!parsed || parsed->kind != ast::Kind::Ref || !parsed->ref) return std::nullopt;
   const ast::Reference& ref = *parsed->ref;
@@ -62,34 +86,47 @@ std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::W
     index = *found;
   }
   if (index >= wb.sheets.size() || !wb.sheets[index]) return std::nullopt;
-  const auto& sh = *wb.sheets[index];
-  auto range = ref.range();
-  std::uint32_t r0 = range.start.row, c0 = range.start.col;
-  std::uint32_t r1 = range.end.row, c1 = range.end.col;
-  if (auto used = sh.used_range()) {
-    if (r1 < used->start.row || r0 > used->end.row || c1 < used->start.col ||
-        c0 > used->end.col)
+  Block b;
+  b.sheet = wb.sheets[index].get();
+  const auto range = ref.range();
+  b.r0 = range.start.row;
+  b.c0 = range.start.col;
+  b.r1 = range.end.row;
+  b.c1 = range.end.col;
+  if (auto used = b.sheet->used_range()) {
+    if (b.r1 < used->start.row || b.r0 > used->end.row || b.c1 < used->start.col ||
+        b.c0 > used->end.col)
       return std::nullopt;
-    r0 = std::max(r0, used->start.row);
-    c0 = std::max(c0, used->start.col);
-    r1 = std::min(r1, used->end.row);
-    c1 = std::min(c1, used->end.col);
+    b.r0 = std::max(b.r0, used->start.row);
+    b.c0 = std::max(b.c0, used->start.col);
+    b.r1 = std::min(b.r1, used->end.row);
+    b.c1 = std::min(b.c1, used->end.col);
   }
-  const std::uint64_t cells = std::uint64_t(r1 - r0 + 1) * std::uint64_t(c1 - c0 + 1);
-  if (cells > kMaxCachedCells) return std::nullopt;
+  if (std::uint64_t(b.r1 - b.r0 + 1) * std::uint64_t(b.c1 - b.c0 + 1) > kMaxCachedCells)
+    return std::nullopt;
+  return b;
+}
+
+}  // namespace
+
+std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::Workbook& wb,
+                                             std::size_t sheet, std::string_view text) {
+  auto b = block_of(wb, sheet, text);
+  if (!b) return std::nullopt;
   std::vector<Value> out;
-  out.reserve(static_cast<std::size_t>(cells));
-  for (std::uint32_t r = r0; r <= r1; ++r)
-    for (std::uint32_t c = c0; c <= c1; ++c) out.push_back(sh.value(r, c));
+  out.reserve(b->size());
+  b->each([&](std::size_t, const Value* v) { out.push_back(v ? *v : Value()); });
   return out;
 }
 
 std::string num_data(std::string_view tag, std::string_view text,
                      const cellwright_model::workbook::Workbook& wb, std::size_t sheet) {
   text = plv_base::ascii::trim_c_space(text);
-  if (text.empty()) return wrap(tag, "<c:numLit><c:ptCount val=\"0\"/></c:numLit>");
   std::string s;
-  if (text.front() == '{') {
+  open(s, tag);
+  if (text.empty()) {
+    s += "<c:numLit><c:ptCount val=\"0\"/></c:numLit>";
+  } else if (text.front() == '{') {
     std::string_view body = constant_body(text);
     std::vector<std::string_view> items;
     std::size_t start = 0;
@@ -98,22 +135,29 @@ std::string num_data(std::string_view tag, std::string_view text,
         items.push_back(body.substr(start, i - start));
         start = i + 1;
       }
-    s = "<c:numLit><c:formatCode>General</c:formatCode>" + count(items.size());
+    s += "<c:numLit><c:formatCode>General</c:formatCode>";
+    append_count(s, items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
       if (auto x = xml::parse_f64(plv_base::ascii::trim_c_space(items[i])))
         append_point(s, i, plv_base::number_text::ooxml(*x));
     s += "</c:numLit>";
-    return wrap(tag, s);
+  } else {
+    s += "<c:numRef><c:f>";
+    s += xml::esc(fmla::text_to_file(text));
+    s += "</c:f>";
+    if (auto b = block_of(wb, sheet, text)) {
+      s.reserve(s.size() + b->size() * 40 + 64);
+      s += "<c:numCache><c:formatCode>General</c:formatCode>";
+      append_count(s, b->size());
+      b->each([&](std::size_t i, const Value* v) {
+        if (v && v->is_number()) append_point(s, i, plv_base::number_text::ooxml(v->as_number()));
+      });
+      s += "</c:numCache>";
+    }
+    s += "</c:numRef>";
   }
-  s = "<c:numRef><c:f>" + xml::esc(fmla::text_to_file(text)) + "</c:f>";
-  if (auto values = ref_values(wb, sheet, text)) {
-    s += "<c:numCache><c:formatCode>General</c:formatCode>" + count(values->size());
-    for (std::size_t i = 0; i < values->size(); ++i)
-      if ((*values)[i].is_number()) append_point(s, i, plv_base::number_text::ooxml((*values)[i].as_number()));
-    s += "</c:numCache>";
-  }
-  s += "</c:numRef>";
-  return wrap(tag, s);
+  close(s, tag);
+  return s;
 }
 
 std::vector<std::string> split_text_items(std::string_view text) {
@@ -159,23 +203,31 @@ std::string str_data(std::string_view tag, std::string_view text,
                      const cellwright_model::workbook::Workbook& wb, std::size_t sheet) {
   text = plv_base::ascii::trim_c_space(text);
   std::string s;
+  open(s, tag);
   if (text.empty() || text.front() != '{') {
-    s = "<c:strRef><c:f>" + xml::esc(fmla::text_to_file(text)) + "</c:f>";
+    s += "<c:strRef><c:f>";
+    s += xml::esc(fmla::text_to_file(text));
+    s += "</c:f>";
     if (!text.empty())
-      if (auto values = ref_values(wb, sheet, text)) {
-        s += "<c:strCache>" + count(values->size());
-        for (std::size_t i = 0; i < values->size(); ++i)
-          if (!(*values)[i].is_empty()) append_point(s, i, xml::esc((*values)[i].display()));
+      if (auto b = block_of(wb, sheet, text)) {
+        s.reserve(s.size() + b->size() * 40 + 64);
+        s += "<c:strCache>";
+        append_count(s, b->size());
+        b->each([&](std::size_t i, const Value* v) {
+          if (v && !v->is_empty()) append_point(s, i, xml::esc(v->display()));
+        });
         s += "</c:strCache>";
       }
     s += "</c:strRef>";
-    return wrap(tag, s);
+  } else {
+    const auto items = split_text_items(constant_body(text));
+    s += "<c:strLit>";
+    append_count(s, items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) append_point(s, i, xml::esc(items[i]));
+    s += "</c:strLit>";
   }
-  const auto items = split_text_items(constant_body(text));
-  s = "<c:strLit>" + count(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) append_point(s, i, xml::esc(items[i]));
-  s += "</c:strLit>";
-  return wrap(tag, s);
+  close(s, tag);
+  return s;
 }
 
 }  // namespace cellwright_xlsx::chart
