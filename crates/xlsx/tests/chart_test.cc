@@ -804,4 +804,41 @@ TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
   EXPECT_EQ(read->dropped.charts, 1u);
 }
 
+TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
+  // tools/make_fixtures.py charts: four charts openpyxl drew and LibreOffice saved.
+  std::ifstream in(std::string(plv_test_data_dir) + "/lo_charts.xlsx", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto r = cellwright_xlsx::read::read_xlsx(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dropped.charts, 0u);
+  const auto& charts = r->workbook.sheets[0]->charts;
+  ASSERT_EQ(charts.size(), 4u);
+  // LibreOffice writes the line chart's series without markers and the scatter chart with
+  // lines.
+  const ChartKind kinds[] = {ChartKind::ColumnClustered, ChartKind::Line, ChartKind::Pie,
+                             ChartKind::ScatterLines};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(features::name(charts[i].kind), features::name(kinds[i])) << i;
+  ASSERT_EQ(charts[0].series.size(), 2u);
+  EXPECT_EQ(charts[0].title, "Columns");
+  EXPECT_EQ(charts[0].series[0].name, "'Sales 2024'!B1");
+  EXPECT_EQ(charts[0].series[0].categories, "'Sales 2024'!$A$2:$A$7");
+  EXPECT_EQ(charts[0].series[0].values, "'Sales 2024'!$B$2:$B$7");
+  EXPECT_EQ(charts[0].series[1].values, "'Sales 2024'!$C$2:$C$7");
+  ASSERT_EQ(charts[0].series[0].trendlines.size(), 1u);
+  EXPECT_EQ(charts[0].series[0].trendlines[0].kind.type, features::TrendlineKind::Type::Linear);
+  EXPECT_EQ(charts[1].series.size(), 2u);
+  EXPECT_EQ(charts[2].series.size(), 1u);
+  ASSERT_EQ(charts[3].series.size(), 1u);
+  EXPECT_EQ(charts[3].series[0].categories, "'Sales 2024'!$B$2:$B$7");
+  EXPECT_EQ(charts[3].series[0].values, "'Sales 2024'!$C$2:$C$7");
+  // Written again and read back, each is the record it was.
+  auto bytes_again = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes_again);
+  auto again = cellwright_xlsx::read::read_xlsx(*bytes_again);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->workbook.sheets[0]->charts, charts);
+}
+
 }  // namespace chart_test
