@@ -31,4 +31,3 @@ void BM_NumData100k(benchmark::State& state) {
 BENCHMARK(BM_NumData100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

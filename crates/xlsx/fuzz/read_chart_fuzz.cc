@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!chart) return 0;
   static const cellwright_model::workbook::Workbook wb;
   const std::string text = cellwright_xlsx::chart::write_chart(wb, 0, *chart);
-  auto again = cellwright_xlsx::xml::parse(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto again = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!again) std::abort();
   auto back = cellwright_xlsx::chart::read_chart(*again);
   if (!back || back->series.size() != chart->series.size()) std::abort();

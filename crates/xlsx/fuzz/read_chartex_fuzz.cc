@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const cellwright_model::workbook::Workbook wb;
   std::vector<std::string> formulas;
   const std::string text = cellwright_xlsx::chartex::write_chartex(wb, 0, *chart, formulas);
-  auto again = cellwright_xlsx::xml::parse(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto again = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!again) std::abort();
   auto back = cellwright_xlsx::chartex::read_chartex(*again);
   if (!back || back->kind != chart->kind || back->series.size() != chart->series.size())

@@ -87,20 +87,22 @@ TEST(ChartPeers, LibreOfficeListsOurChartsWithTheirRangesAndTrendline) {
     GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
   TempDir dir;
   const fs::path file = write_book(dir);
-  const std::string out = run("timeout 300 /usr/bin/python3 " +
-                              (tools_dir() / "lo_objects.py").string() + " --charts " +
-                              (dir.path / "profile").string() + " " + file.string());
+  const std::string out =
+      run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() +
+          " --charts " + (dir.path / "profile").string() + " " + file.string());
   // One line: the sheet with its four charts, in order.
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
-  const std::string b = "{\"ranges\": {\"label\": \"$'My Data'.$B$1\", \"values-y\": \"$'My "
-                        "Data'.$B$2:$B$9\"}, \"trendlines\": ";
-  const std::string c = "{\"ranges\": {\"label\": \"$'My Data'.$C$1\", \"values-y\": \"$'My "
-                        "Data'.$C$2:$C$9\"}, \"trendlines\": 0}";
+  const std::string b =
+      "{\"ranges\": {\"label\": \"$'My Data'.$B$1\", \"values-y\": \"$'My "
+      "Data'.$B$2:$B$9\"}, \"trendlines\": ";
+  const std::string c =
+      "{\"ranges\": {\"label\": \"$'My Data'.$C$1\", \"values-y\": \"$'My "
+      "Data'.$C$2:$C$9\"}, \"trendlines\": 0}";
   const std::string want =
       "[{\"charts\": [{\"series\": [" + b + "1}, " + c + "], \"types\": [\"ColumnChartType\"]}, " +
       "{\"series\": [" + b + "0}, " + c + "], \"types\": [\"LineChartType\"]}, " +
-      "{\"series\": [" + b + "0}, " + c + "], \"types\": [\"PieChartType\"]}, " +
-      "{\"series\": [" + b + "0}, " + c +
+      "{\"series\": [" + b + "0}, " + c + "], \"types\": [\"PieChartType\"]}, " + "{\"series\": [" +
+      b + "0}, " + c +
       "], \"types\": [\"ColumnChartType\", \"LineChartType\"]}], \"name\": \"My Data\"}]\n";
   EXPECT_EQ(out, want);
 }

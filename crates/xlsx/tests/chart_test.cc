@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +34,8 @@ namespace chart = cellwright_xlsx::chart;
 namespace chartex = cellwright_xlsx::chartex;
 
 cellwright_xlsx::xml::El parse(const std::string& text) {
-  auto r = cellwright_xlsx::xml::parse(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto r = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   EXPECT_TRUE(r) << text;
   return r ? std::move(*r) : cellwright_xlsx::xml::El();
 }
@@ -78,18 +78,15 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"a sheet name with a blank",
-       chart::num_data("val", "'My Data'!$B$2:$B$3", wb, 1),
+      {"a sheet name with a blank", chart::num_data("val", "'My Data'!$B$2:$B$3", wb, 1),
        "<c:val><c:numRef><c:f>'My Data'!$B$2:$B$3</c:f><c:numCache><c:formatCode>General"
        "</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>10.5</c:v></c:pt><c:pt "
        "idx=\"1\"><c:v>20.5</c:v></c:pt></c:numCache></c:numRef></c:val>"},
-      {"a whole column is cut to the used range",
-       chart::num_data("val", "Two!$A:$A", wb, 0),
+      {"a whole column is cut to the used range", chart::num_data("val", "Two!$A:$A", wb, 0),
        "<c:val><c:numRef><c:f>Two!$A:$A</c:f><c:numCache><c:formatCode>General</c:formatCode>"
        "<c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"3\"><c:v>4</c:v>"
        "</c:pt></c:numCache></c:numRef></c:val>"},
-      {"text data keeps every cell but the empty one",
-       chart::str_data("cat", "A1:A4", wb, 1),
+      {"text data keeps every cell but the empty one", chart::str_data("cat", "A1:A4", wb, 1),
        "<c:cat><c:strRef><c:f>A1:A4</c:f><c:strCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1"
        "</c:v></c:pt><c:pt idx=\"1\"><c:v>x&lt;y</c:v></c:pt><c:pt idx=\"3\"><c:v>4</c:v>"
        "</c:pt></c:strCache></c:strRef></c:cat>"},
@@ -148,9 +145,10 @@ TEST(ChartData, TextConstantsSplitAtUnquotedSeparators) {
   };
   for (const Case& c : cases) EXPECT_EQ(chart::split_text_items(c.text), c.items) << c.text;
   const auto wb = book();
-  EXPECT_EQ(chart::str_data("cat", R"({"a,b"," c ", d })", wb, 0),
-            "<c:cat><c:strLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>a,b</c:v></c:pt><c:pt "
-            "idx=\"1\"><c:v> c </c:v></c:pt><c:pt idx=\"2\"><c:v>d</c:v></c:pt></c:strLit></c:cat>");
+  EXPECT_EQ(
+      chart::str_data("cat", R"({"a,b"," c ", d })", wb, 0),
+      "<c:cat><c:strLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>a,b</c:v></c:pt><c:pt "
+      "idx=\"1\"><c:v> c </c:v></c:pt><c:pt idx=\"2\"><c:v>d</c:v></c:pt></c:strLit></c:cat>");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -202,7 +200,9 @@ TEST(ReadChart, PlotGroupsGiveTheKind) {
   for (const Case& c : cases) {
     auto got = read(space(c.plot));
     ASSERT_EQ(got.has_value(), c.kind.has_value()) << c.plot;
-    if (got) EXPECT_EQ(features::name(got->kind), features::name(*c.kind)) << c.plot;
+    if (got) {
+      EXPECT_EQ(features::name(got->kind), features::name(*c.kind)) << c.plot;
+    }
   }
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace/>")));
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace><c:chart/></c:chartSpace>")));
@@ -285,10 +285,11 @@ TEST(ReadChart, ChartLevelDefaults) {
   ASSERT_TRUE(none);
   EXPECT_EQ(none->legend, features::LegendPos::None);
   // Scatter axes are found by their position, not their element.
-  auto xy = read(space("<c:scatterChart/><c:valAx><c:axPos val=\"l\"/><c:title><c:tx><c:rich>"
-                       "<a:p><a:r><a:t>Y</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"
-                       "<c:valAx><c:axPos val=\"b\"/><c:title><c:tx><c:rich><a:p><a:r><a:t>X"
-                       "</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"));
+  auto xy =
+      read(space("<c:scatterChart/><c:valAx><c:axPos val=\"l\"/><c:title><c:tx><c:rich>"
+                 "<a:p><a:r><a:t>Y</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"
+                 "<c:valAx><c:axPos val=\"b\"/><c:title><c:tx><c:rich><a:p><a:r><a:t>X"
+                 "</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"));
   ASSERT_TRUE(xy);
   EXPECT_EQ(xy->x_title, "X");
   EXPECT_EQ(xy->y_title, "Y");
@@ -370,17 +371,28 @@ void expect_golden(const std::string& name, const std::string& text) {
   ss << in.rdbuf();
   EXPECT_EQ(text, ss.str()) << name;
   EXPECT_EQ(write_check::expat_error(text), "") << name;
-  if (peer_tools::have("command -v xmllint"))
+  if (peer_tools::have("command -v xmllint")) {
     EXPECT_EQ(peer_tools::run("xmllint --noout '" + path + "' 2>&1"), "") << name;
+  }
 }
 
-const std::vector<ChartKind> kClassic = {
-    ChartKind::ColumnClustered, ChartKind::ColumnStacked, ChartKind::ColumnStacked100,
-    ChartKind::BarClustered,    ChartKind::BarStacked,    ChartKind::BarStacked100,
-    ChartKind::Line,            ChartKind::LineMarkers,   ChartKind::LineStacked,
-    ChartKind::Pie,             ChartKind::Doughnut,      ChartKind::Area,
-    ChartKind::AreaStacked,     ChartKind::Scatter,       ChartKind::ScatterLines,
-    ChartKind::Bubble,          ChartKind::Radar};
+const std::vector<ChartKind> kClassic = {ChartKind::ColumnClustered,
+                                         ChartKind::ColumnStacked,
+                                         ChartKind::ColumnStacked100,
+                                         ChartKind::BarClustered,
+                                         ChartKind::BarStacked,
+                                         ChartKind::BarStacked100,
+                                         ChartKind::Line,
+                                         ChartKind::LineMarkers,
+                                         ChartKind::LineStacked,
+                                         ChartKind::Pie,
+                                         ChartKind::Doughnut,
+                                         ChartKind::Area,
+                                         ChartKind::AreaStacked,
+                                         ChartKind::Scatter,
+                                         ChartKind::ScatterLines,
+                                         ChartKind::Bubble,
+                                         ChartKind::Radar};
 
 TEST(WriteChart, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
   const auto wb = book();
@@ -409,8 +421,10 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
   combo.series[1].kind = ChartKind::Line;
   std::string text = chart::write_chart(wb, 0, combo);
   expect_golden("Combo.xml", text);
-  EXPECT_EQ(text.find("<c:barChart>"), text.find("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"));
-  EXPECT_NE(text.find("<c:lineChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/><c:ser><c:idx val=\"1\"/>"),
+  EXPECT_EQ(text.find("<c:barChart>"),
+            text.find("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"));
+  EXPECT_NE(text.find("<c:lineChart><c:grouping val=\"standard\"/><c:varyColors "
+                      "val=\"0\"/><c:ser><c:idx val=\"1\"/>"),
             std::string::npos);
   auto back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
@@ -465,8 +479,10 @@ TEST(WriteChart, WorkedExamples) {
     std::vector<std::string> absent;
   };
   const std::vector<Case> cases = {
-      {"the sheet name is quoted", [](Chart&) {},
-       {"<c:f>'My Data'!$B$2:$B$9</c:f>", "<c:f>'My Data'!$A$2:$A$9</c:f>"}, {}},
+      {"the sheet name is quoted",
+       [](Chart&) {},
+       {"<c:f>'My Data'!$B$2:$B$9</c:f>", "<c:f>'My Data'!$A$2:$A$9</c:f>"},
+       {}},
       {"a 2.5 pt trend line", [](Chart&) {}, {"<a:ln w=\"31750\" cap=\"rnd\">"}, {}},
       {"widths are clamped",
        [](Chart& c) {
@@ -474,7 +490,8 @@ TEST(WriteChart, WorkedExamples) {
          c.series[0].trendlines.push_back(c.series[0].trendlines[0]);
          c.series[0].trendlines[1].width = 0;
        },
-       {"w=\"20116800\"", "w=\"0\""}, {}},
+       {"w=\"20116800\"", "w=\"0\""},
+       {}},
       {"a trend line without format or forward",
        [](Chart& c) { c.series[0].trendlines = {features::Trendline{}}; },
        {"<c:trendline><c:trendlineType val=\"linear\"/><c:dispRSqr val=\"0\"/><c:dispEq "
@@ -483,24 +500,35 @@ TEST(WriteChart, WorkedExamples) {
       {"intercept zero", [](Chart&) {}, {"<c:intercept val=\"0\"/>"}, {}},
       {"a stock chart of two series is a line chart",
        [](Chart& c) { c.kind = ChartKind::Stock; },
-       {"<c:lineChart><c:grouping val=\"standard\"/>"}, {"<c:stockChart>"}},
+       {"<c:lineChart><c:grouping val=\"standard\"/>"},
+       {"<c:stockChart>"}},
       {"style 0", [](Chart& c) { c.style = 0; }, {}, {"<c:style "}},
       {"style 49", [](Chart& c) { c.style = 49; }, {}, {"<c:style "}},
       {"style 48", [](Chart& c) { c.style = 48; }, {"<c:style val=\"48\"/>"}, {}},
       {"a pivot name of blanks", [](Chart& c) { c.pivot = "  "; }, {}, {"pivotSource"}},
-      {"a pivot name", [](Chart& c) { c.pivot = " P&Q "; },
-       {"<c:pivotSource><c:name>P&amp;Q</c:name><c:fmtId val=\"0\"/></c:pivotSource>"}, {}},
-      {"an empty title", [](Chart& c) { c.title = ""; c.x_title = ""; },
+      {"a pivot name",
+       [](Chart& c) { c.pivot = " P&Q "; },
+       {"<c:pivotSource><c:name>P&amp;Q</c:name><c:fmtId val=\"0\"/></c:pivotSource>"},
+       {}},
+      {"an empty title",
+       [](Chart& c) {
+         c.title = "";
+         c.x_title = "";
+       },
        {"<c:autoTitleDeleted val=\"1\"/>",
         "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:r>"
         "<a:t></a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>"},
        {"<c:autoTitleDeleted val=\"0\"/>"}},
-      {"a title of two lines", [](Chart& c) { c.title = "A\nB"; },
-       {"<a:t>A</a:t></a:r></a:p><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>B</a:t>"}, {}},
+      {"a title of two lines",
+       [](Chart& c) { c.title = "A\nB"; },
+       {"<a:t>A</a:t></a:r></a:p><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>B</a:t>"},
+       {}},
       {"a literal series name is written without its quotes",
        [](Chart& c) { c.series[0].name = "\"FY2024\""; },
-       {"<c:tx><c:v>FY2024</c:v></c:tx>"}, {"<c:f>FY2024</c:f>"}},
-      {"a series name that is a reference", [](Chart& c) { c.series[0].name = "A1"; },
+       {"<c:tx><c:v>FY2024</c:v></c:tx>"},
+       {"<c:f>FY2024</c:f>"}},
+      {"a series name that is a reference",
+       [](Chart& c) { c.series[0].name = "A1"; },
        {"<c:tx><c:strRef><c:f>A1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>"
         "Month</c:v></c:pt></c:strCache></c:strRef></c:tx>"},
        {}},
@@ -510,15 +538,19 @@ TEST(WriteChart, WorkedExamples) {
        {"<c:barDir val=\"bar\"/><c:grouping val=\"percentStacked\"/>", "<c:overlap val=\"100\"/>",
         "<c:axPos val=\"l\"/>"},
        {}},
-      {"pie series carry no trend lines", [](Chart& c) { c.kind = ChartKind::Pie; }, {},
+      {"pie series carry no trend lines",
+       [](Chart& c) { c.kind = ChartKind::Pie; },
+       {},
        {"<c:trendline>", "<c:catAx>"}},
   };
   for (const Case& c : cases) {
     Chart ch = sample(ChartKind::ColumnClustered);
     c.change(ch);
     const std::string text = chart::write_chart(wb, 0, ch);
-    for (const auto& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p;
-    for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << c.what << ": " << a;
+    for (const auto& p : c.present)
+      EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p;
+    for (const auto& a : c.absent)
+      EXPECT_EQ(text.find(a), std::string::npos) << c.what << ": " << a;
     EXPECT_EQ(write_check::expat_error(text), "") << c.what;
   }
   // A literal name survives a round trip as a literal.
@@ -559,7 +591,8 @@ TEST(WriteChartex, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
     c.y_title = "Amount";
     if (k == ChartKind::Histogram)
       for (auto& s : c.series) s.categories.reset();
-    if (k == ChartKind::Funnel || k == ChartKind::Treemap || k == ChartKind::Sunburst) c.y_title.reset();
+    if (k == ChartKind::Funnel || k == ChartKind::Treemap || k == ChartKind::Sunburst)
+      c.y_title.reset();
     if (k == ChartKind::Treemap || k == ChartKind::Sunburst) {
       c.x_title.reset();
       c.gridlines = false;
@@ -599,8 +632,9 @@ TEST(WriteChartex, WorkedExamples) {
   EXPECT_EQ(text.find("<cx:dataPt idx=\"0\">"), std::string::npos);
   EXPECT_NE(text.find("<cx:f dir=\"row\">_xlchart.v1.5</cx:f>"), std::string::npos);
   EXPECT_NE(text.find("<cx:f>_xlchart.v1.1</cx:f>"), std::string::npos);
-  EXPECT_EQ(formulas, (std::vector<std::string>{"Two!$A$1:$A$4", "Two!$B$1:$B$4", "Two!$A$1:$A$4",
-                                                "Two!$B$1:$B$4", "Two!$A$1:$A$4", "Two!$A$1:$D$1"}));
+  EXPECT_EQ(formulas,
+            (std::vector<std::string>{"Two!$A$1:$A$4", "Two!$B$1:$B$4", "Two!$A$1:$A$4",
+                                      "Two!$B$1:$B$4", "Two!$A$1:$A$4", "Two!$A$1:$D$1"}));
 
   Chart t;
   t.kind = ChartKind::Treemap;
@@ -632,8 +666,9 @@ TEST(WriteChartex, WorkedExamples) {
   funnel.series = {plain};
   formulas.clear();
   text = chartex::write_chartex(wb, 0, funnel, formulas);
-  EXPECT_NE(text.find("<cx:axis id=\"0\"><cx:catScaling gapWidth=\"0.06\"/><cx:tickLabels/></cx:axis>"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("<cx:axis id=\"0\"><cx:catScaling gapWidth=\"0.06\"/><cx:tickLabels/></cx:axis>"),
+      std::string::npos);
   EXPECT_EQ(text.find("<cx:axis id=\"1\">"), std::string::npos);
 
   Chart hist;
@@ -645,7 +680,8 @@ TEST(WriteChartex, WorkedExamples) {
   text = chartex::write_chartex(wb, 0, hist, formulas);
   EXPECT_EQ(text.find("cx:strDim"), std::string::npos);
   EXPECT_EQ(formulas.size(), 1u);
-  EXPECT_NE(text.find("<cx:tx><cx:txData><cx:v>Sizes</cx:v></cx:txData></cx:tx>"), std::string::npos);
+  EXPECT_NE(text.find("<cx:tx><cx:txData><cx:v>Sizes</cx:v></cx:txData></cx:tx>"),
+            std::string::npos);
 
   const std::string style = chartex::style_xml();
   std::size_t entries = 0;
@@ -654,7 +690,8 @@ TEST(WriteChartex, WorkedExamples) {
   EXPECT_NE(style.find("id=\"201\""), std::string::npos);
 }
 
-std::string cx(const std::string& data, const std::string& region, const std::string& chart_extra = "") {
+std::string cx(const std::string& data, const std::string& region,
+               const std::string& chart_extra = "") {
   return "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cx:chartData>" +
          data + "</cx:chartData><cx:chart>" + chart_extra + "<cx:plotArea><cx:plotAreaRegion>" +
@@ -669,9 +706,10 @@ TEST(ReadChartex, LayoutsDataAndColours) {
     return "<cx:spPr><a:solidFill><a:schemeClr val=\"" + c + "\"/></a:solidFill></cx:spPr>";
   };
   // A Pareto chart: a histogram with its Pareto line.
-  auto pareto = chartex::read_chartex(parse(cx(
-      data, "<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/></cx:series>"
-            "<cx:series layoutId=\"paretoLine\"><cx:dataId val=\"0\"/></cx:series>")));
+  auto pareto = chartex::read_chartex(
+      parse(cx(data,
+               "<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/></cx:series>"
+               "<cx:series layoutId=\"paretoLine\"><cx:dataId val=\"0\"/></cx:series>")));
   ASSERT_TRUE(pareto);
   EXPECT_EQ(pareto->kind, ChartKind::Histogram);
   ASSERT_EQ(pareto->series.size(), 1u);
@@ -680,20 +718,21 @@ TEST(ReadChartex, LayoutsDataAndColours) {
   EXPECT_EQ(pareto->legend, features::LegendPos::None);
   EXPECT_EQ(pareto->style, 2u);
 
-  EXPECT_FALSE(chartex::read_chartex(parse(cx(
-      data, "<cx:series layoutId=\"waterfall\"/><cx:series layoutId=\"regionMap\"/>"))));
+  EXPECT_FALSE(chartex::read_chartex(
+      parse(cx(data, "<cx:series layoutId=\"waterfall\"/><cx:series layoutId=\"regionMap\"/>"))));
   EXPECT_FALSE(chartex::read_chartex(parse(cx(data, "<cx:series layoutId=\"paretoLine\"/>"))));
   EXPECT_FALSE(chartex::read_chartex(parse("<cx:chartSpace/>")));
 
-  auto w = chartex::read_chartex(parse(cx(
-      data,
-      "<cx:series layoutId=\"waterfall\">" + fill("accent1") +
-          "<cx:dataId val=\"9\"/><cx:tx><cx:txData><cx:f> =Two!$C$1</cx:f><cx:v>x</cx:v>"
-          "</cx:txData></cx:tx></cx:series><cx:series layoutId=\"funnel\">" + fill("accent1") +
-          "<cx:dataLabels><cx:visibility value=\"1\"/></cx:dataLabels><cx:tx><cx:txData>"
-          "<cx:v>Plain</cx:v></cx:txData></cx:tx></cx:series>",
-      "<cx:title><cx:tx><cx:txData><cx:f>=Two!$C$1</cx:f></cx:txData></cx:tx></cx:title>"
-      "<cx:legend/>")));
+  auto w = chartex::read_chartex(
+      parse(cx(data,
+               "<cx:series layoutId=\"waterfall\">" + fill("accent1") +
+                   "<cx:dataId val=\"9\"/><cx:tx><cx:txData><cx:f> =Two!$C$1</cx:f><cx:v>x</cx:v>"
+                   "</cx:txData></cx:tx></cx:series><cx:series layoutId=\"funnel\">" +
+                   fill("accent1") +
+                   "<cx:dataLabels><cx:visibility value=\"1\"/></cx:dataLabels><cx:tx><cx:txData>"
+                   "<cx:v>Plain</cx:v></cx:txData></cx:tx></cx:series>",
+               "<cx:title><cx:tx><cx:txData><cx:f>=Two!$C$1</cx:f></cx:txData></cx:tx></cx:title>"
+               "<cx:legend/>")));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->kind, ChartKind::Waterfall);
   ASSERT_EQ(w->series.size(), 2u);
@@ -748,8 +787,9 @@ TEST(ChartPackage, ChartsOfEveryKindComeBackThroughTheDrawing) {
   EXPECT_TRUE(write_check::bad_parts(parts).empty());
   EXPECT_TRUE(parts.has("xl/charts/chart1.xml"));
   EXPECT_TRUE(parts.has("xl/charts/chartEx18.xml"));
-  EXPECT_NE(parts["xl/charts/chart1.xml"].find("<c:f>$B$1:$B$4</c:f><c:numCache>"
-                                               "<c:formatCode>General</c:formatCode><c:ptCount val=\"4\"/>"),
+  EXPECT_NE(parts["xl/charts/chart1.xml"].find(
+                "<c:f>$B$1:$B$4</c:f><c:numCache>"
+                "<c:formatCode>General</c:formatCode><c:ptCount val=\"4\"/>"),
             std::string::npos);
   // The histogram's values name no sheet; its hidden name names the chart's.
   EXPECT_NE(parts["xl/workbook.xml"].find("<definedName name=\"_xlchart.v1.0\" hidden=\"1\">"
@@ -799,8 +839,9 @@ TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
   auto read = cellwright_xlsx::read::read_xlsx(*changed);
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->workbook.sheets[0]->charts.empty());
-  EXPECT_EQ(read->warnings,
-            std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
+  EXPECT_EQ(
+      read->warnings,
+      std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
   EXPECT_EQ(read->dropped.charts, 1u);
 }
 
@@ -819,7 +860,8 @@ TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
   // lines.
   const ChartKind kinds[] = {ChartKind::ColumnClustered, ChartKind::Line, ChartKind::Pie,
                              ChartKind::ScatterLines};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(features::name(charts[i].kind), features::name(kinds[i])) << i;
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(features::name(charts[i].kind), features::name(kinds[i])) << i;
   ASSERT_EQ(charts[0].series.size(), 2u);
   EXPECT_EQ(charts[0].title, "Columns");
   EXPECT_EQ(charts[0].series[0].name, "'Sales 2024'!B1");
@@ -834,7 +876,8 @@ TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
   EXPECT_EQ(charts[3].series[0].categories, "'Sales 2024'!$B$2:$B$7");
   EXPECT_EQ(charts[3].series[0].values, "'Sales 2024'!$C$2:$C$7");
   // Written again and read back, each is the record it was.
-  auto bytes_again = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  auto bytes_again =
+      cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
   ASSERT_TRUE(bytes_again);
   auto again = cellwright_xlsx::read::read_xlsx(*bytes_again);
   ASSERT_TRUE(again);

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "cellwright_core/range_ref.h"
 
 #include "cellwright_core/value.h"
 #include "cellwright_model/features.h"
@@ -18,6 +21,11 @@ namespace cellwright_xlsx::chart {
 
 // A reference's cells are cached only up to this many; larger ones are written bare.
 inline constexpr std::size_t kMaxCachedCells = 100000;
+
+// The sheet and cells of a text that is a single reference (a reference without a sheet name
+// is on `sheet`); none for anything else, a span of sheets or a sheet the workbook lacks.
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
 // The current values of the cells a single reference covers, cut to its sheet's used range,
 // row by row; none when the text is not such a reference, names no sheet of the workbook,
@@ -37,6 +45,12 @@ std::string str_data(std::string_view tag, std::string_view text,
 // The items of a text constant's inside: quoted parts keep commas, semicolons and blanks, two
 // double quotes stand for one, unquoted items are trimmed. Always at least one item.
 std::vector<std::string> split_text_items(std::string_view text);
+
+// A literal series name as written: trimmed and without one pair of double quotes around it,
+// else as it is.
+std::string literal_name(std::string_view name);
+// The lines of a rich text element: each "p" child's "r"/"t" texts, joined by line feeds.
+std::string rich_lines(const xml::El& rich);
 
 // The chart record of a chart part's root; none without a supported plot group. Identity and
 // anchor are left for the drawing reader.

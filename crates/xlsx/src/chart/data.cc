@@ -57,6 +57,21 @@ void append_count(std::string& s, std::size_t n) {
 
 }  // namespace
 
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
+  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  if (!parsed || parsed->kind != ast::Kind::Ref || !parsed->ref) return std::nullopt;
+  const ast::Reference& ref = *parsed->ref;
+  if (ref.sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
+  std::size_t index = sheet;
+  if (ref.sheet.kind == ast::SheetSel::Kind::One) {
+    auto found = wb.sheet_index(ref.sheet.first);
+    if (!found) return std::nullopt;
+    index = *found;
+  }
+  return std::make_pair(index, ref.range());
+}
+
 namespace {
 
 // The cells a single reference covers on its sheet, cut to the used range.
@@ -75,20 +90,12 @@ struct Block {
 
 std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                               std::string_view text) {
-  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-  if (!parsed || parsed->kind != ast::Kind::Ref || !parsed->ref) return std::nullopt;
-  const ast::Reference& ref = *parsed->ref;
-  std::size_t index = sheet;
-  if (ref.sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
-  if (ref.sheet.kind == ast::SheetSel::Kind::One) {
-    auto found = wb.sheet_index(ref.sheet.first);
-    if (!found) return std::nullopt;
-    index = *found;
-  }
-  if (index >= wb.sheets.size() || !wb.sheets[index]) return std::nullopt;
+  auto target = ref_target(wb, sheet, text);
+  if (!target || target->first >= wb.sheets.size() || !wb.sheets[target->first])
+    return std::nullopt;
   Block b;
-  b.sheet = wb.sheets[index].get();
-  const auto range = ref.range();
+  b.sheet = wb.sheets[target->first].get();
+  const auto& range = target->second;
   b.r0 = range.start.row;
   b.c0 = range.start.col;
   b.r1 = range.end.row;
@@ -158,6 +165,13 @@ std::string num_data(std::string_view tag, std::string_view text,
   }
   close(s, tag);
   return s;
+}
+
+std::string literal_name(std::string_view name) {
+  const std::string_view t = plv_base::ascii::trim_c_space(name);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+    return std::string(t.substr(1, t.size() - 2));
+  return std::string(name);
 }
 
 std::vector<std::string> split_text_items(std::string_view text) {

@@ -104,7 +104,8 @@ std::optional<Trendline> trendline(const xml::El& el) {
     t.kind = TrendlineKind::of(T::Logarithmic);
   } else if (ty == "poly") {
     auto order = small_unsigned(el.child_val("order"), 255).value_or(2);
-    t.kind = TrendlineKind::polynomial(static_cast<std::uint8_t>(std::clamp<std::uint64_t>(order, 2, 6)));
+    t.kind = TrendlineKind::polynomial(
+        static_cast<std::uint8_t>(std::clamp<std::uint64_t>(order, 2, 6)));
   } else if (ty == "power") {
     t.kind = TrendlineKind::of(T::Power);
   } else if (ty == "movingAvg") {
@@ -131,7 +132,7 @@ std::optional<Trendline> trendline(const xml::El& el) {
       if (std::isfinite(pts) && pts >= 0) t.width = pts;
     }
     static constexpr std::string_view kDashes[] = {
-        "solid",   "dot",     "dash",       "lgDash",     "dashDot",      "lgDashDot",
+        "solid",        "dot",     "dash",   "lgDash",     "dashDot",      "lgDashDot",
         "lgDashDotDot", "sysDash", "sysDot", "sysDashDot", "sysDashDotDot"};
     if (const std::string* d = ln->child_val("prstDash"))
       for (std::size_t i = 0; i < std::size(kDashes); ++i)
@@ -151,7 +152,8 @@ ChartKind line_kind(const xml::El& group) {
   bool any = false, all_none = true;
   group.each("ser", [&](const xml::El& ser) {
     any = true;
-    const std::string* sym = path(&ser, {"marker", "symbol"}) ? path(&ser, {"marker", "symbol"})->attr("val") : nullptr;
+    const std::string* sym =
+        path(&ser, {"marker", "symbol"}) ? path(&ser, {"marker", "symbol"})->attr("val") : nullptr;
     if (!sym || *sym != "none") all_none = false;
   });
   return any && all_none ? ChartKind::Line : ChartKind::LineMarkers;
@@ -176,10 +178,10 @@ std::optional<ChartKind> group_kind(const xml::El& g) {
   if (n == "barChart" || n == "bar3DChart") {
     const std::string* dir = g.child_val("barDir");
     if (dir && *dir == "bar")
-      return stacked ? ChartKind::BarStacked
+      return stacked   ? ChartKind::BarStacked
              : percent ? ChartKind::BarStacked100
                        : ChartKind::BarClustered;
-    return stacked ? ChartKind::ColumnStacked
+    return stacked   ? ChartKind::ColumnStacked
            : percent ? ChartKind::ColumnStacked100
                      : ChartKind::ColumnClustered;
   }
@@ -210,15 +212,7 @@ std::optional<std::string> title_text(const xml::El* title) {
   const xml::El* tx = title->child("tx");
   if (!tx) return std::nullopt;
   if (const xml::El* rich = tx->child("rich")) {
-    std::string s;
-    bool first = true;
-    rich->each("p", [&](const xml::El& p) {
-      if (!first) s += '\n';
-      first = false;
-      p.each("r", [&](const xml::El& r) {
-        if (const xml::El* t = r.child("t")) s += t->text;
-      });
-    });
+    std::string s = rich_lines(*rich);
     // Paragraphs without any text give no title, whatever their count.
     if (s.find_first_not_of('\n') == std::string::npos) return std::nullopt;
     return s;
@@ -263,6 +257,19 @@ bool shows_values(const xml::El& el) {
 
 }  // namespace
 
+std::string rich_lines(const xml::El& rich) {
+  std::string s;
+  bool first = true;
+  rich.each("p", [&](const xml::El& p) {
+    if (!first) s += '\n';
+    first = false;
+    p.each("r", [&](const xml::El& r) {
+      if (const xml::El* t = r.child("t")) s += t->text;
+    });
+  });
+  return s;
+}
+
 std::optional<Chart> read_chart(const xml::El& root) {
   const xml::El* ch = root.child("chart");
   const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
@@ -276,7 +283,8 @@ std::optional<Chart> read_chart(const xml::El& root) {
   c.gridlines = false;
   const std::vector<std::string> first_axes = axis_ids(*groups[0].first);
   for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-    const auto& [g, kind] = groups[gi];
+    const xml::El* g = groups[gi].first;
+    const ChartKind kind = groups[gi].second;
     const bool secondary = gi > 0 && axis_ids(*g) != first_axes;
     if (shows_values(*g)) c.data_labels = true;
     g->each("ser", [&](const xml::El& ser) {
@@ -323,7 +331,8 @@ std::optional<Chart> read_chart(const xml::El& root) {
     c.legend = LegendPos::None;
   }
   c.title = title_text(ch->child("title"));
-  c.style = static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
+  c.style =
+      static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
   if (const xml::El* name = path(&root, {"pivotSource", "name"})) {
     std::string_view p = trim_c_space(name->text);
     if (!p.empty()) c.pivot = std::string(p);

@@ -30,25 +30,44 @@ struct Form {
 
 Form group_for(ChartKind k) {
   switch (k) {
-    case ChartKind::ColumnClustered: return {Family::Bar, false, false, "clustered"};
-    case ChartKind::ColumnStacked: return {Family::Bar, false, false, "stacked"};
-    case ChartKind::ColumnStacked100: return {Family::Bar, false, false, "percentStacked"};
-    case ChartKind::BarClustered: return {Family::Bar, true, false, "clustered"};
-    case ChartKind::BarStacked: return {Family::Bar, true, false, "stacked"};
-    case ChartKind::BarStacked100: return {Family::Bar, true, false, "percentStacked"};
-    case ChartKind::Line: return {Family::Line, false, false, {}};
-    case ChartKind::LineMarkers: return {Family::Line, false, true, {}};
-    case ChartKind::LineStacked: return {Family::Line, true, false, {}};
-    case ChartKind::Pie: return {Family::Pie, false, false, {}};
-    case ChartKind::Doughnut: return {Family::Doughnut, false, false, {}};
-    case ChartKind::Area: return {Family::Area, false, false, {}};
-    case ChartKind::AreaStacked: return {Family::Area, true, false, {}};
-    case ChartKind::Scatter: return {Family::Scatter, false, false, {}};
-    case ChartKind::ScatterLines: return {Family::Scatter, true, false, {}};
-    case ChartKind::Bubble: return {Family::Bubble, false, false, {}};
-    case ChartKind::Radar: return {Family::Radar, false, false, {}};
-    case ChartKind::Stock: return {Family::Stock, false, false, {}};
-    default: return {Family::Bar, false, false, "clustered"};
+    case ChartKind::ColumnClustered:
+      return {Family::Bar, false, false, "clustered"};
+    case ChartKind::ColumnStacked:
+      return {Family::Bar, false, false, "stacked"};
+    case ChartKind::ColumnStacked100:
+      return {Family::Bar, false, false, "percentStacked"};
+    case ChartKind::BarClustered:
+      return {Family::Bar, true, false, "clustered"};
+    case ChartKind::BarStacked:
+      return {Family::Bar, true, false, "stacked"};
+    case ChartKind::BarStacked100:
+      return {Family::Bar, true, false, "percentStacked"};
+    case ChartKind::Line:
+      return {Family::Line, false, false, {}};
+    case ChartKind::LineMarkers:
+      return {Family::Line, false, true, {}};
+    case ChartKind::LineStacked:
+      return {Family::Line, true, false, {}};
+    case ChartKind::Pie:
+      return {Family::Pie, false, false, {}};
+    case ChartKind::Doughnut:
+      return {Family::Doughnut, false, false, {}};
+    case ChartKind::Area:
+      return {Family::Area, false, false, {}};
+    case ChartKind::AreaStacked:
+      return {Family::Area, true, false, {}};
+    case ChartKind::Scatter:
+      return {Family::Scatter, false, false, {}};
+    case ChartKind::ScatterLines:
+      return {Family::Scatter, true, false, {}};
+    case ChartKind::Bubble:
+      return {Family::Bubble, false, false, {}};
+    case ChartKind::Radar:
+      return {Family::Radar, false, false, {}};
+    case ChartKind::Stock:
+      return {Family::Stock, false, false, {}};
+    default:
+      return {Family::Bar, false, false, "clustered"};
   }
 }
 
@@ -110,9 +129,9 @@ std::string axis_xml(const Axis& a) {
   return s;
 }
 
-constexpr std::string_view kDashNames[] = {
-    "solid",        "dot",     "dash",   "lgDash",     "dashDot",      "lgDashDot",
-    "lgDashDotDot", "sysDash", "sysDot", "sysDashDot", "sysDashDotDot"};
+constexpr std::string_view kDashNames[] = {"solid",   "dot",        "dash",         "lgDash",
+                                           "dashDot", "lgDashDot",  "lgDashDotDot", "sysDash",
+                                           "sysDot",  "sysDashDot", "sysDashDotDot"};
 
 std::string trendline_xml(const Trendline& t, const Ctx& ctx) {
   std::string s = "<c:trendline>";
@@ -131,15 +150,19 @@ std::string trendline_xml(const Trendline& t, const Ctx& ctx) {
     s += "</a:ln></c:spPr>";
   }
   using T = TrendlineKind::Type;
-  static constexpr std::string_view kTypes[] = {"linear", "exp", "log", "poly", "power", "movingAvg"};
+  static constexpr std::string_view kTypes[] = {"linear", "exp",   "log",
+                                                "poly",   "power", "movingAvg"};
   s += val("trendlineType", kTypes[std::size_t(t.kind.type)]);
   if (t.kind.type == T::MovingAverage)
     s += val("period", std::to_string(std::clamp<std::uint32_t>(t.kind.period, 2, 255)));
   if (t.kind.type == T::Polynomial)
     s += val("order", std::to_string(std::clamp<unsigned>(t.kind.order, 2, 6)));
-  if (std::isfinite(t.forward) && t.forward > 0) s += val("forward", plv_base::number_text::ooxml(t.forward));
-  if (std::isfinite(t.backward) && t.backward > 0) s += val("backward", plv_base::number_text::ooxml(t.backward));
-  if (t.intercept && std::isfinite(*t.intercept)) s += val("intercept", plv_base::number_text::ooxml(*t.intercept));
+  if (std::isfinite(t.forward) && t.forward > 0)
+    s += val("forward", plv_base::number_text::ooxml(t.forward));
+  if (std::isfinite(t.backward) && t.backward > 0)
+    s += val("backward", plv_base::number_text::ooxml(t.backward));
+  if (t.intercept && std::isfinite(*t.intercept))
+    s += val("intercept", plv_base::number_text::ooxml(*t.intercept));
   s += val("dispRSqr", t.display_r_squared ? "1" : "0");
   s += val("dispEq", t.display_equation ? "1" : "0");
   if (t.display_r_squared || t.display_equation)
@@ -152,26 +175,20 @@ bool is_reference(std::string_view text) {
   return parsed && parsed->kind == cellwright_formula::ast::Kind::Ref;
 }
 
-std::string series_name(std::string_view name) {
-  std::string_view t = plv_base::ascii::trim_c_space(name);
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return std::string(t.substr(1, t.size() - 2));
-  return std::string(name);
-}
-
 std::string series_xml(const Series& ser, std::size_t i, const Form& form, const Ctx& ctx) {
   std::string s = "<c:ser>" + val("idx", std::to_string(i)) + val("order", std::to_string(i));
   if (ser.name) {
     if (is_reference(*ser.name))
       s += str_data("tx", *ser.name, ctx.wb, ctx.sheet);
     else
-      s += "<c:tx><c:v>" + xml::esc(series_name(*ser.name)) + "</c:v></c:tx>";
+      s += "<c:tx><c:v>" + xml::esc(literal_name(*ser.name)) + "</c:v></c:tx>";
   }
   const auto colour = ctx.colour(ser.color);
-  const std::string fill = colour ? "<c:spPr><a:solidFill>" + *colour + "</a:solidFill></c:spPr>" : "";
-  const std::string line =
-      colour ? "<c:spPr><a:ln w=\"28575\" cap=\"rnd\"><a:solidFill>" + *colour +
-                   "</a:solidFill><a:round/></a:ln></c:spPr>"
-             : "";
+  const std::string fill =
+      colour ? "<c:spPr><a:solidFill>" + *colour + "</a:solidFill></c:spPr>" : "";
+  const std::string line = colour ? "<c:spPr><a:ln w=\"28575\" cap=\"rnd\"><a:solidFill>" +
+                                        *colour + "</a:solidFill><a:round/></a:ln></c:spPr>"
+                                  : "";
   constexpr std::string_view kNoMarker = "<c:marker><c:symbol val=\"none\"/></c:marker>";
   constexpr std::string_view kHiddenLine = "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
   switch (form.family) {
@@ -278,7 +295,8 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
 std::string single_kind(const Ctx& ctx) {
   const Chart& c = ctx.chart;
   Form form = group_for(c.kind);
-  if (form.family == Family::Stock && c.series.size() != 3 && c.series.size() != 4) form = kLineForm;
+  if (form.family == Family::Stock && c.series.size() != 3 && c.series.size() != 4)
+    form = kLineForm;
   std::vector<std::size_t> all(c.series.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   std::string s = group_xml(form, all, ctx, 1, 2);
@@ -367,7 +385,8 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
   if (chart.pivot) {
     const std::string_view p = plv_base::ascii::trim_c_space(*chart.pivot);
     if (!p.empty())
-      s += "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
+      s +=
+          "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   }
   s += "<c:chart>";
   if (chart.title && !chart.title->empty())

@@ -2,6 +2,7 @@
 // series of the plot area region with their layouts, names and fills, the titles, legend
 // and gridlines.
 
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/chartex.h"
 #include "cellwright_xlsx/drawing.h"
 #include "cellwright_xlsx/fmla.h"
@@ -68,15 +69,7 @@ std::optional<std::string> text_of(const xml::El* tx) {
     return std::nullopt;
   }
   if (const xml::El* rich = tx->child("rich")) {
-    std::string s;
-    bool first = true;
-    rich->each("p", [&](const xml::El& p) {
-      if (!first) s += '\n';
-      first = false;
-      p.each("r", [&](const xml::El& r) {
-        if (const xml::El* t = r.child("t")) s += t->text;
-      });
-    });
+    std::string s = chart::rich_lines(*rich);
     if (s.empty()) return std::nullopt;
     return s;
   }

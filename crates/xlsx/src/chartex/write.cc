@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/chartex.h"
@@ -15,7 +14,6 @@ namespace cellwright_xlsx::chartex {
 
 using namespace cellwright_model::features;
 using cellwright_model::workbook::Workbook;
-namespace ast = cellwright_formula::ast;
 
 namespace {
 
@@ -36,22 +34,36 @@ struct KindSettings {
 KindSettings settings(ChartKind k) {
   switch (k) {
     case ChartKind::Histogram:
-      return {"clusteredColumn", false, "val", "0", true,
+      return {"clusteredColumn",
+              false,
+              "val",
+              "0",
+              true,
               "<cx:layoutPr><cx:binning intervalClosed=\"r\"/></cx:layoutPr>"};
-    case ChartKind::Waterfall: return {"waterfall", true, "val", "0.5", true, {}};
-    case ChartKind::Funnel: return {"funnel", true, "val", "0.06", false, {}};
+    case ChartKind::Waterfall:
+      return {"waterfall", true, "val", "0.5", true, {}};
+    case ChartKind::Funnel:
+      return {"funnel", true, "val", "0.06", false, {}};
     case ChartKind::Treemap:
-      return {"treemap", true, "size", {}, false,
-              "<cx:layoutPr><cx:parentLabelLayout val=\"overlapping\"/></cx:layoutPr>"};
-    case ChartKind::Sunburst: return {"sunburst", true, "size", {}, false, {}};
+      return {"treemap", true,
+              "size",    {},
+              false,     "<cx:layoutPr><cx:parentLabelLayout val=\"overlapping\"/></cx:layoutPr>"};
+    case ChartKind::Sunburst:
+      return {"sunburst", true, "size", {}, false, {}};
     default:
-      return {"boxWhisker", true, "val", "1", true,
+      return {"boxWhisker",
+              true,
+              "val",
+              "1",
+              true,
               "<cx:layoutPr><cx:visibility meanLine=\"0\" meanMarker=\"1\" nonoutliers=\"0\" "
               "outliers=\"1\"/><cx:statistics quartileMethod=\"exclusive\"/></cx:layoutPr>"};
   }
 }
 
-std::string accent(std::size_t n) { return "<a:schemeClr val=\"accent" + std::to_string(n) + "\"/>"; }
+std::string accent(std::size_t n) {
+  return "<a:schemeClr val=\"accent" + std::to_string(n) + "\"/>";
+}
 
 std::string hex(std::uint64_t v, int digits) {
   char buf[20];
@@ -64,27 +76,11 @@ std::string text_title(std::string_view open, std::string_view text) {
          "</cx:v></cx:txData></cx:tx></cx:title>";
 }
 
-std::string literal_name(std::string_view name) {
-  std::string_view t = plv_base::ascii::trim_c_space(name);
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return std::string(t.substr(1, t.size() - 2));
-  return std::string(name);
-}
-
 }  // namespace
 
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_range(
     const Workbook& wb, std::size_t sheet, std::string_view text) {
-  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-  if (!parsed || parsed->kind != ast::Kind::Ref || !parsed->ref) return std::nullopt;
-  const ast::Reference& ref = *parsed->ref;
-  if (ref.sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
-  std::size_t index = sheet;
-  if (ref.sheet.kind == ast::SheetSel::Kind::One) {
-    auto found = wb.sheet_index(ref.sheet.first);
-    if (!found) return std::nullopt;
-    index = *found;
-  }
-  return std::make_pair(index, ref.range());
+  return chart::ref_target(wb, sheet, text);
 }
 
 std::string f_xml(const Workbook& wb, std::size_t sheet, std::string_view text,
@@ -107,7 +103,8 @@ std::string f_xml(const Workbook& wb, std::size_t sheet, std::string_view text,
 
 std::string fill_xml(std::string_view colour, bool outline) {
   std::string s = "<cx:spPr><a:solidFill>" + std::string(colour) + "</a:solidFill>";
-  if (outline) s += "<a:ln w=\"9525\"><a:solidFill>" + std::string(colour) + "</a:solidFill></a:ln>";
+  if (outline)
+    s += "<a:ln w=\"9525\"><a:solidFill>" + std::string(colour) + "</a:solidFill></a:ln>";
   return s + "</cx:spPr>";
 }
 
@@ -123,7 +120,8 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
     const Series& ser = chart.series[i];
     s += "<cx:data id=\"" + std::to_string(i) + "\">";
     if (chart.kind != ChartKind::Histogram && ser.categories)
-      s += "<cx:strDim type=\"cat\">" + f_xml(wb, sheet, *ser.categories, formulas) + "</cx:strDim>";
+      s +=
+          "<cx:strDim type=\"cat\">" + f_xml(wb, sheet, *ser.categories, formulas) + "</cx:strDim>";
     s += "<cx:numDim type=\"" + std::string(k.value_type) + "\">" +
          f_xml(wb, sheet, ser.values, formulas) + "</cx:numDim></cx:data>";
   }
@@ -134,8 +132,7 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
   for (std::size_t i = 0; i < chart.series.size(); ++i) {
     const Series& ser = chart.series[i];
     s += "<cx:series layoutId=\"" + std::string(k.layout) +
-         "\" uniqueId=\"{00000000-0000-0000-0000-" + hex(chart.id, 8) + hex(i, 4) +
-         "}\">";
+         "\" uniqueId=\"{00000000-0000-0000-0000-" + hex(chart.id, 8) + hex(i, 4) + "}\">";
     if (ser.name) {
       if (ref_range(wb, sheet, *ser.name)) {
         std::string cached;
@@ -144,23 +141,23 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
         s += "<cx:tx><cx:txData>" + f_xml(wb, sheet, *ser.name, formulas) + "<cx:v>" +
              xml::esc(cached) + "</cx:v></cx:txData></cx:tx>";
       } else {
-        s += "<cx:tx><cx:txData><cx:v>" + xml::esc(literal_name(*ser.name)) +
+        s += "<cx:tx><cx:txData><cx:v>" + xml::esc(chart::literal_name(*ser.name)) +
              "</cx:v></cx:txData></cx:tx>";
       }
     }
     std::optional<std::string> colour;
     if (ser.color) colour = drawing::srgb(*ser.color, wb.theme);
     s += fill_xml(colour ? *colour : accent(i % 6 + 1), chart.kind == ChartKind::BoxWhisker);
-    const bool every_point = (chart.kind == ChartKind::Treemap || chart.kind == ChartKind::Sunburst) &&
-                             !ser.color;
+    const bool every_point =
+        (chart.kind == ChartKind::Treemap || chart.kind == ChartKind::Sunburst) && !ser.color;
     if (chart.kind == ChartKind::Waterfall || every_point)
       if (auto values = chart::ref_values(wb, sheet, ser.values)) {
         const std::size_t n = std::min(values->size(), kMaxPoints);
         for (std::size_t j = 0; j < n; ++j) {
           const auto& v = (*values)[j];
           if (every_point)
-            s += "<cx:dataPt idx=\"" + std::to_string(j) + "\">" + fill_xml(accent(j % 6 + 1), false) +
-                 "</cx:dataPt>";
+            s += "<cx:dataPt idx=\"" + std::to_string(j) + "\">" +
+                 fill_xml(accent(j % 6 + 1), false) + "</cx:dataPt>";
           else if (v.is_number() && v.as_number() < 0)
             // Falling bars take the next accent, so that they stand apart from rising ones.
             s += "<cx:dataPt idx=\"" + std::to_string(j) + "\">" +
@@ -168,8 +165,10 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
         }
       }
     if (chart.data_labels)
-      s += "<cx:dataLabels><cx:visibility seriesName=\"0\" categoryName=\"0\" value=\"1\"/></cx:dataLabels>";
-    s += "<cx:dataId val=\"" + std::to_string(i) + "\"/>" + std::string(k.layout_pr) + "</cx:series>";
+      s += "<cx:dataLabels><cx:visibility seriesName=\"0\" categoryName=\"0\" "
+           "value=\"1\"/></cx:dataLabels>";
+    s += "<cx:dataId val=\"" + std::to_string(i) + "\"/>" + std::string(k.layout_pr) +
+         "</cx:series>";
   }
   s += "</cx:plotAreaRegion>";
   if (!k.gap.empty()) {
@@ -191,21 +190,44 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
     s += "<cx:legend pos=\"" + std::string(kPos[std::size_t(chart.legend)]) +
          "\" align=\"ctr\" overlay=\"0\"/>";
   }
-  return s + "</cx:chart><cx:spPr><a:solidFill><a:schemeClr val=\"bg1\"/></a:solidFill><a:ln "
-             "w=\"9525\"><a:solidFill>" +
+  return s +
+         "</cx:chart><cx:spPr><a:solidFill><a:schemeClr val=\"bg1\"/></a:solidFill><a:ln "
+         "w=\"9525\"><a:solidFill>" +
          std::string(kMuted) + "</a:solidFill></a:ln></cx:spPr></cx:chartSpace>";
 }
 
 std::string style_xml() {
-  static constexpr std::string_view kEntries[] = {
-      "axisTitle",       "categoryAxis",       "chartArea",        "dataLabel",
-      "dataLabelCallout", "dataPoint",         "dataPoint3D",      "dataPointLine",
-      "dataPointMarker", "dataPointMarkerLayout", "dataPointWireframe", "dataTable",
-      "downBar",         "dropLine",           "errorBar",         "floor",
-      "gridlineMajor",   "gridlineMinor",      "hiLoLine",         "leaderLine",
-      "legend",          "plotArea",           "plotArea3D",       "seriesAxis",
-      "seriesLine",      "title",              "trendline",        "trendlineLabel",
-      "upBar",           "valueAxis",          "wall"};
+  static constexpr std::string_view kEntries[] = {"axisTitle",
+                                                  "categoryAxis",
+                                                  "chartArea",
+                                                  "dataLabel",
+                                                  "dataLabelCallout",
+                                                  "dataPoint",
+                                                  "dataPoint3D",
+                                                  "dataPointLine",
+                                                  "dataPointMarker",
+                                                  "dataPointMarkerLayout",
+                                                  "dataPointWireframe",
+                                                  "dataTable",
+                                                  "downBar",
+                                                  "dropLine",
+                                                  "errorBar",
+                                                  "floor",
+                                                  "gridlineMajor",
+                                                  "gridlineMinor",
+                                                  "hiLoLine",
+                                                  "leaderLine",
+                                                  "legend",
+                                                  "plotArea",
+                                                  "plotArea3D",
+                                                  "seriesAxis",
+                                                  "seriesLine",
+                                                  "title",
+                                                  "trendline",
+                                                  "trendlineLabel",
+                                                  "upBar",
+                                                  "valueAxis",
+                                                  "wall"};
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<cs:chartStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/chartStyle\" "
