@@ -116,6 +116,20 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
   for (const Case& c : cases) EXPECT_EQ(c.out, c.expected) << c.what;
 }
 
+TEST(ChartData, AQuotedSheetNameStaysQuotedInTheFormula) {
+  const auto wb = book();
+  const std::string text = chart::num_data("val", "'My Data'!$A$1:$C$9", wb, 1);
+  EXPECT_EQ(text.rfind("<c:val><c:numRef><c:f>'My Data'!$A$1:$C$9</c:f><c:numCache><c:formatCode>"
+                       "General</c:formatCode><c:ptCount val=\"27\"/>",
+                       0),
+            0u)
+      << text;
+  // The header row and the months are text: the first number is B2's, at position 4.
+  EXPECT_NE(text.find("<c:pt idx=\"4\"><c:v>10.5</c:v></c:pt><c:pt idx=\"5\"><c:v>7</c:v>"),
+            std::string::npos);
+  EXPECT_EQ(text.find("<c:pt idx=\"3\">"), std::string::npos);
+}
+
 TEST(ChartData, LargeReferencesAreWrittenWithoutACache) {
   auto wb = book();
   // 400 rows by 300 columns inside the used range: 120,000 cells.
