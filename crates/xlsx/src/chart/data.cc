@@ -38,15 +38,23 @@ std::string_view constant_body(std::string_view text) {
 }
 
 void append_point(std::string& s, std::size_t idx, std::string_view v) {
-  // One append a point: a cache holds up to 100,000 of them.
+  // One append a point, built on the stack when it is short: a cache holds up to 100,000.
   constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>", kEnd = "</c:v></c:pt>";
-  char head[48];
-  char* p = std::copy(kOpen.begin(), kOpen.end(), head);
-  p = std::to_chars(p, head + 32, idx).ptr;
+  char buf[128];
+  if (v.size() > sizeof buf - 64) {
+    s += kOpen;
+    s += std::to_string(idx);
+    s += kMid;
+    s += v;
+    s += kEnd;
+    return;
+  }
+  char* p = std::copy(kOpen.begin(), kOpen.end(), buf);
+  p = std::to_chars(p, buf + 40, idx).ptr;
   p = std::copy(kMid.begin(), kMid.end(), p);
-  s.append(head, p);
-  s += v;
-  s += kEnd;
+  p = std::copy(v.begin(), v.end(), p);
+  p = std::copy(kEnd.begin(), kEnd.end(), p);
+  s.append(buf, p);
 }
 
 void append_count(std::string& s, std::size_t n) {
@@ -79,12 +87,23 @@ struct Block {
   const cellwright_model::sheet::Sheet* sheet = nullptr;
   std::uint32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
   std::size_t size() const { return std::size_t(r1 - r0 + 1) * std::size_t(c1 - c0 + 1); }
-  // fn(position, value or null) for every cell, row by row.
+  // fn(position, value) for every cell that shows a value, row by row; the position counts
+  // every cell of the block, empty ones included.
   template <class Fn>
-  void each(Fn&& fn) const {
+  void each_shown(Fn&& fn) const {
+    const std::size_t width = c1 - c0 + 1;
+    if (sheet->spill_values.empty()) {
+      // The stored cells only, band by band, without a look-up per cell.
+      const cellwright_core::addr::RangeRef range({r0, c0}, {r1, c1});
+      for (const auto& pc : sheet->cells.iter_range(range))
+        if (!pc.cell.value.is_empty())
+          fn((pc.pos.row - r0) * width + (pc.pos.col - c0), pc.cell.value);
+      return;
+    }
     std::size_t i = 0;
     for (std::uint32_t r = r0; r <= r1; ++r)
-      for (std::uint32_t c = c0; c <= c1; ++c) fn(i++, sheet->value_ref(r, c));
+      for (std::uint32_t c = c0; c <= c1; ++c, ++i)
+        if (const Value* v = sheet->value_ref(r, c); v && !v->is_empty()) fn(i, *v);
   }
 };
 
@@ -120,9 +139,8 @@ std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::W
                                              std::size_t sheet, std::string_view text) {
   auto b = block_of(wb, sheet, text);
   if (!b) return std::nullopt;
-  std::vector<Value> out;
-  out.reserve(b->size());
-  b->each([&](std::size_t, const Value* v) { out.push_back(v ? *v : Value()); });
+  std::vector<Value> out(b->size());
+  b->each_shown([&](std::size_t i, const Value& v) { out[i] = v; });
   return out;
 }
 
@@ -156,8 +174,8 @@ std::string num_data(std::string_view tag, std::string_view text,
       s.reserve(s.size() + b->size() * 40 + 64);
       s += "<c:numCache><c:formatCode>General</c:formatCode>";
       append_count(s, b->size());
-      b->each([&](std::size_t i, const Value* v) {
-        if (v && v->is_number()) append_point(s, i, plv_base::number_text::ooxml(v->as_number()));
+      b->each_shown([&](std::size_t i, const Value& v) {
+        if (v.is_number()) append_point(s, i, plv_base::number_text::ooxml(v.as_number()));
       });
       s += "</c:numCache>";
     }
@@ -227,9 +245,8 @@ std::string str_data(std::string_view tag, std::string_view text,
         s.reserve(s.size() + b->size() * 40 + 64);
         s += "<c:strCache>";
         append_count(s, b->size());
-        b->each([&](std::size_t i, const Value* v) {
-          if (v && !v->is_empty()) append_point(s, i, xml::esc(v->display()));
-        });
+        b->each_shown(
+            [&](std::size_t i, const Value& v) { append_point(s, i, xml::esc(v.display())); });
         s += "</c:strCache>";
       }
     s += "</c:strRef>";
