@@ -534,14 +534,49 @@ TEST_F(Pivot, RecommendedLayouts) {
   EXPECT_EQ(text("I4"), "100");
 }
 
-TEST_F(Pivot, AnXlsxSaveSaysItLacksThePivotTables) {
+TEST_F(Pivot, AnXlsxSaveAndReopenKeepsTheReportAndItRefreshes) {
   data();
-  report();
+  report(R"(,"columns":["Product"],"filters":["Units"])");
+  const auto before = sheet().pivots;
   const auto path =
       std::filesystem::temp_directory_path() / ("cw_pivot_" + std::to_string(::getpid()) + ".xlsx");
   const Json r = ok(s, "file.saveAs", Json{{"path", path.string()}}.dump());
-  EXPECT_NE(r.dump().find("lacks 1 PivotTable"), std::string::npos) << r.dump();
+  EXPECT_EQ(r.dump().find("lacks"), std::string::npos) << r.dump();
+  const std::string shown = text("I5");
+  ok(s, "file.open", Json{{"path", path.string()}}.dump());
   std::filesystem::remove(path);
+  ASSERT_EQ(sheet().pivots.size(), 1u);
+  auto got = sheet().pivots[0];
+  EXPECT_EQ(got.source, before[0].source);
+  EXPECT_EQ(got.rows, before[0].rows);
+  EXPECT_EQ(got.columns, before[0].columns);
+  EXPECT_EQ(got.filters, before[0].filters);
+  ASSERT_EQ(got.values.size(), 1u);
+  EXPECT_EQ(got.values[0].source_col, "Sales");
+  EXPECT_EQ(got.anchor, before[0].anchor);
+  // The report's cells came back with the sheet, and the record refreshes from its source.
+  EXPECT_EQ(text("I5"), shown);
+  // East's total, 10 + 30 + 60, becomes 1090 once East's Pen sells 1000.
+  auto shows = [&](std::string_view want) {
+    for (char c = 'H'; c <= 'N'; ++c)
+      for (int r = 1; r <= 12; ++r)
+        if (text(std::string(1, c) + std::to_string(r)) == want) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows("100"));
+  set("C2", "1000");
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_TRUE(shows("1090"));
+}
+
+TEST_F(Pivot, ASourceInAnotherWorkbookIsNeverOpenedByARefresh) {
+  data();
+  report();
+  const std::string shown = text("I4");
+  book().sheet_mut(0)->pivots[0].source = "'[Book2.xlsx]Sheet1'!$A$1:$D$7";
+  EXPECT_EQ(fails(s, "pivot.refresh", R"({"pivot":"PivotTable1"})"),
+            "The PivotTable's source is in another workbook; it keeps the values it showed.");
+  EXPECT_EQ(text("I4"), shown);
 }
 
 TEST_F(Pivot, JsonSaveAndReopenKeepsRecordsAndCells) {

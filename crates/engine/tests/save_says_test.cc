@@ -227,7 +227,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 embedded document and 1 link to another workbook: a JSON workbook "
        "cannot hold them; save it as .xlsx to keep them.",
        true},
-      {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
+      {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
+       "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
        "was read.",
        false},

@@ -54,6 +54,8 @@ inline constexpr std::string_view kTooLarge = "The PivotTable report is too larg
 inline constexpr std::string_view kNotFit = "The PivotTable report will not fit on the sheet.";
 inline constexpr std::string_view kBadReference = "The reference isn't valid.";
 inline constexpr std::string_view kNoSuchPivot = "There's no such PivotTable.";
+inline constexpr std::string_view kOtherWorkbook =
+    "The PivotTable's source is in another workbook; it keeps the values it showed.";
 
 // ---------------------------------------------------------------------------------------
 // Source and items
