@@ -87,7 +87,8 @@ std::string_view func_label(features::PivotFunc func) {
 }
 
 void Stats::add(const Value& in) {
-  const Value v = in.is_array() ? in.scalar() : in;
+  if (in.is_array()) return add(in.scalar());
+  const Value& v = in;
   if (v.is_empty()) {
     blank = true;
   } else if (v.is_number()) {
@@ -122,7 +123,12 @@ void key(const Value& in, std::string& out) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
   } else if (v.is_text()) {
     out.assign(1, 't');
-    out += lower(v.as_text());
+    const std::string_view t = v.as_text();
+    if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      for (char c : t) out.push_back(plv_base::ascii::lower(c));
+    } else {
+      out += lower(t);
+    }
   } else if (v.is_bool()) {
     out.assign(v.as_bool() ? "b1" : "b0");
   } else if (v.is_error()) {
@@ -429,23 +435,28 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     cache.fields.push_back(std::move(f));
   }
 
-  // Data rows: rows below the header with at least one value.
+  // Data rows: rows below the header with at least one value. Each cell is looked up once
+  // here; the row's values are held until it is known whether the row counts.
+  static const Value kEmpty;
+  auto at = [&](std::uint32_t r, std::size_t p) -> const Value& {
+    const Value* v = sheet.value_ref(r, c0 + static_cast<std::uint32_t>(p));
+    return v ? *v : kEmpty;
+  };
+  auto blank = [](const Value& v) { return v.is_array() ? v.scalar().is_empty() : v.is_empty(); };
   std::vector<std::uint32_t> data_rows;
+  std::vector<const Value*> row(ncols);
   for (std::uint32_t r = r0 + 1; r0 < range.end.row && r <= range.end.row; ++r) {
     bool any = false;
     for (std::size_t p = 0; p < ncols; ++p) {
-      Value v = sheet.value(r, c0 + static_cast<std::uint32_t>(p));
-      if (v.is_array()) v = v.scalar();
-      if (v.is_empty()) continue;
-      any = true;
-      break;
+      row[p] = &at(r, p);
+      any = any || !blank(*row[p]);
     }
-    if (any) data_rows.push_back(r);
+    if (any) {
+      data_rows.push_back(r);
+      for (std::size_t p = 0; p < ncols; ++p) cache.fields[p].stats.add(*row[p]);
+    }
     if (r == range.end.row) break;
   }
-  for (std::uint32_t r : data_rows)
-    for (std::size_t p = 0; p < ncols; ++p)
-      cache.fields[p].stats.add(sheet.value(r, c0 + static_cast<std::uint32_t>(p)));
 
   // Date groups, per column field, each kind once.
   std::vector<std::pair<std::size_t, std::vector<int>>> wanted;
@@ -526,12 +537,11 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     for (std::size_t p = 0; p < ncols; ++p) {
       CField& f = cache.fields[p];
       if (!f.shared || f.items.size() >= kMaxItems) continue;
-      Value v = sheet.value(r, c0 + static_cast<std::uint32_t>(p));
-      if (v.is_array()) v = v.scalar();
+      const Value& v = at(r, p);
       key(v, k);
       if (f.item_index.contains(k)) continue;
       f.item_index.emplace(k, static_cast<std::uint32_t>(f.items.size()));
-      f.items.push_back(std::move(v));
+      f.items.push_back(v.is_array() ? v.scalar() : v);
     }
 
   record_count = data_rows.size();
@@ -543,7 +553,7 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
       records += "<r>";
       for (std::size_t p = 0; p < ncols; ++p) {
         const CField& f = cache.fields[p];
-        const Value v = sheet.value(r, c0 + static_cast<std::uint32_t>(p));
+        const Value& v = at(r, p);
         if (f.shared) {
           key(v, k);
           if (auto it = f.item_index.find(k); it != f.item_index.end()) {
