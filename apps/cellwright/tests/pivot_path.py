@@ -7,7 +7,8 @@ the source fields; ticking Region and Sales in the pane fills the report; the Su
 field's menu switches it to Average, the Region field's menu sorts Z to A, Refresh picks up a
 changed source cell and Calculated Field… adds =Sales*0.1 through its dialog; undo (Cmd+Z)
 takes the calculated field away again; a JSON save and reopen gives the same records and
-cells. Screenshots are written to WORKDIR for a person to look at. The control channel reads
+cells; an xlsx save names nothing left out, Ctrl+S saves it again, LibreOffice finds the
+DataPilot and the xlsx reopen shows the same report and record. Screenshots are written to WORKDIR for a person to look at. The control channel reads
 state back. Exits non-zero after the last check when any failed."""
 import base64
 import json
@@ -179,6 +180,41 @@ result("sheet.activate", {"sheet": records[0]["sheet"]})
 check(result("pivot.list") == records, "reopened records: %r" % result("pivot.list"))
 check([shown(a) for a in ("A3", "A4", "B4", "A8", "B8")] == cells, "reopened cells")
 screenshot("pivot-8-reopened.png")
+
+# Saved as xlsx the report keeps its PivotTable: the save names nothing it leaves out, Ctrl+S
+# saves again, LibreOffice finds the DataPilot and our reopen shows the report with its record.
+xlsx = os.path.join(work, "pivot.xlsx")
+saved = result("file.saveAs", {"path": xlsx})
+check("lacks" not in json.dumps(saved), "the xlsx save leaves nothing out: %r" % saved)
+result("cell.set", {"cell": "Sheet1!D2", "input": "7"})
+stamp = os.stat(xlsx).st_mtime_ns
+keys("ctrl+s")
+check(until(lambda: os.stat(xlsx).st_mtime_ns != stamp), "Ctrl+S saved the xlsx again")
+time.sleep(0.4)
+message = (c.call("ui.inspect").get("result") or {}).get("message") or {}
+check("lacks" not in message.get("text", ""), "no lacks warning: %r" % message)
+screenshot("pivot-9-xlsx-saved.png")
+lo_tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "crates", "xlsx",
+                       "tools", "lo_objects.py")
+if subprocess.run(["sh", "-c", "command -v soffice"], capture_output=True).returncode == 0:
+    out = subprocess.run(["timeout", "300", "/usr/bin/python3", lo_tool, os.path.join(work, "lo-profile"), xlsx],
+                         capture_output=True, text=True).stdout
+    listed = json.loads(out.splitlines()[0]) if out.strip() else {}
+    pilots = [pl for sh in listed.get("sheets", []) for pl in sh.get("pilots", [])]
+    check(len(pilots) == 1 and pilots[0]["rows"] == ["Region"] and pilots[0]["name"] == records[0]["name"],
+          "LibreOffice's DataPilot: %r" % pilots)
+result("file.close", {})
+result("file.open", {"path": xlsx})
+frames()
+result("sheet.activate", {"sheet": records[0]["sheet"]})
+again = result("pivot.list") or []
+keep = ("name", "source", "anchor", "rows", "columns", "filters")
+check(len(again) == 1 and all(again[0].get(k) == records[0].get(k) for k in keep),
+      "xlsx records: %r against %r" % (again, records))
+check([(v.get("field"), v.get("func")) for v in again[0].get("values", [])] == [(v.get("field"), v.get("func")) for v in records[0]["values"]]
+      if again else False, "xlsx values: %r" % (again and again[0].get("values")))
+check([shown(a) for a in ("A3", "A4", "B4", "A8", "B8")] == cells, "the report's cells after the xlsx reopen")
+screenshot("pivot-10-xlsx-reopened.png")
 
 c.call("app.quit", {})
 try:
