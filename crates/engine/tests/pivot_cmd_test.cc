@@ -9,6 +9,7 @@
 
 #include "cellwright_engine/display.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_engine/pivot.h"
 #include "engine_fixture.h"
 
 namespace pivot_cmd_test {
@@ -181,6 +182,32 @@ TEST_F(Pivot, ReadOnlyRowsLeaveNoJournalOrUndo) {
   EXPECT_EQ(fields["subtotals"], "top");
   EXPECT_EQ(fields["valuesPosition"], nullptr);
   EXPECT_EQ(ok(s, "pivot.list").size(), 1u);
+}
+
+// The field list reads its source once per workbook snapshot: every edit and undo makes a new
+// snapshot and so a new reading, while a redraw of the same document reads nothing again.
+TEST_F(Pivot, FieldListFollowsEditsAndUndoButReadsASnapshotOnce) {
+  data();
+  report();
+  auto samples = [&](std::size_t field) { return ok(s, "pivot.fields")["fields"][field]["samples"]; };
+  EXPECT_EQ(samples(0), Json::parse(R"(["East","North","West"])"));
+  set("A3", "Central");
+  EXPECT_EQ(samples(0), Json::parse(R"(["Central","East","North","West"])"));
+  ok(s, "edit.undo");
+  EXPECT_EQ(samples(0), Json::parse(R"(["East","North","West"])"));
+  EXPECT_EQ(ok(s, "pivot.fields")["records"], 6);
+
+  cellwright_engine::pivot::SummaryCache cache;
+  auto snap = std::make_shared<const cellwright_model::workbook::Workbook>(*doc().workbook);
+  const std::string source = sheet().pivots[0].source;
+  EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
+  // Changed behind the snapshot's back (which nothing but this test does), the same snapshot
+  // gives the reading it had; another snapshot reads again.
+  const_cast<cellwright_model::workbook::Workbook&>(*snap).sheet_mut(0)->set_value(2, 0, cellwright_core::value::Value::text("Central"));
+  EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
+  auto other = std::make_shared<const cellwright_model::workbook::Workbook>(*snap);
+  EXPECT_EQ(cache.get(other, source, 0).samples[0].size(), 4u);
+  EXPECT_EQ(cache.get(other, "A1:B7", 0).names.size(), 2u);
 }
 
 TEST_F(Pivot, DescriptionAndFieldListEdgeCases) {

@@ -463,4 +463,34 @@ std::optional<std::string> rows_ref(std::string_view sheet, std::uint32_t base_r
   return out + ")";
 }
 
+SourceSummary summarize(const Workbook& wb, std::string_view text, std::size_t current) {
+  SourceSummary out;
+  auto src = read_source(wb, text, current);
+  if (auto* e = std::get_if<std::string>(&src)) {
+    out.error = *e;
+    return out;
+  }
+  const Source& source = std::get<Source>(src);
+  out.names = source.names;
+  out.numeric = source.numeric;
+  out.dates = source.dates;
+  for (std::size_t c = 0; c < source.names.size(); ++c)
+    out.samples.push_back(distinct_labels(wb, source, c, PivotDateGroup::None, kSamples));
+  out.records = source.rows.size();
+  return out;
+}
+
+const SourceSummary& SummaryCache::get(const std::shared_ptr<const Workbook>& wb,
+                                       std::string_view text, std::size_t current) {
+  const bool same_book = !workbook_.owner_before(wb) && !wb.owner_before(workbook_) &&
+                         !workbook_.expired();
+  if (!summary_ || !same_book || text_ != text || sheet_ != current) {
+    summary_ = summarize(*wb, text, current);
+    workbook_ = wb;
+    text_ = std::string(text);
+    sheet_ = current;
+  }
+  return *summary_;
+}
+
 }  // namespace cellwright_engine::pivot
