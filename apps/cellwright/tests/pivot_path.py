@@ -8,7 +8,8 @@ field's menu switches it to Average, the Region field's menu sorts Z to A, Refre
 changed source cell and Calculated Field… adds =Sales*0.1 through its dialog; undo (Cmd+Z)
 takes the calculated field away again; a JSON save and reopen gives the same records and
 cells; an xlsx save names nothing left out, Ctrl+S saves it again, LibreOffice finds the
-DataPilot and the xlsx reopen shows the same report and record. Screenshots are written to WORKDIR for a person to look at. The control channel reads
+DataPilot and the xlsx reopen shows the same report and record; the key tips A R R, N S Z,
+N S P and J T V act on it. Screenshots are written to WORKDIR for a person to look at. The control channel reads
 state back. Exits non-zero after the last check when any failed."""
 import base64
 import json
@@ -215,6 +216,43 @@ check([(v.get("field"), v.get("func")) for v in again[0].get("values", [])] == [
       if again else False, "xlsx values: %r" % (again and again[0].get("values")))
 check([shown(a) for a in ("A3", "A4", "B4", "A8", "B8")] == cells, "the report's cells after the xlsx reopen")
 screenshot("pivot-10-xlsx-reopened.png")
+
+# The report's key tips with real keys: Data › Refresh (A, R, R) takes up a changed source,
+# Insert › PivotChart (N, S, Z) binds a chart to the report, Table Design › Summarize with
+# PivotTable (J, T, V) makes a report of a table, and Recommended PivotTables (N, S, P) answers
+# without changing the document.
+def chart_count():
+    doc = c.call("document.inspect").get("result") or {}
+    return sum(len(sh.get("charts", [])) for sh in doc.get("sheets", []) if isinstance(sh, dict))
+
+def tips(cell, *seq):
+    check(until(lambda: c.call("ui.cell.click", {"cell": cell})["ok"]) is not None, "click " + cell)
+    frames()
+    keys(*seq)
+    frames()
+
+before = shown("B4")
+result("cell.set", {"cell": "Sheet1!C3", "input": "777777"})
+tips("A4", "alt", "a", "r", "r")
+check(until(lambda: shown("B4") != before), "A, R, R refreshed the report: %r" % shown("B4"))
+charts = chart_count()
+tips("A4", "alt", "n", "s", "z")
+check(until(lambda: chart_count() == charts + 1), "N, S, Z made a PivotChart: %r" % chart_count())
+check(any(e["command"] == "insert.pivotChart" for e in c.call("engine.journal")["result"][-3:]),
+      "the PivotChart came from its key tip")
+screenshot("pivot-11-keytips.png")
+journal = len(c.call("engine.journal")["result"])
+count = len(result("pivot.list") or [])
+result("sheet.activate", {"sheet": "Sheet1"})
+tips("B5", "alt", "n", "s", "p")
+check(until(lambda: any(e["command"] == "insert.recommendedPivotTables"
+                        for e in c.call("engine.journal")["result"][journal:])),
+      "N, S, P asked for the recommended layouts")
+check(len(result("pivot.list") or []) == count, "recommendations alone make no report")
+result("insert.table", {"range": "A1:D201", "headers": True})
+tips("B5", "alt", "j", "t", "v")
+check(until(lambda: len(result("pivot.list") or []) == count + 1), "J, T, V summarized the table")
+screenshot("pivot-12-summarized.png")
 
 c.call("app.quit", {})
 try:
