@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cellwright_engine/display.h"
-#include "cellwright_model/workbook.h"
 #include "cellwright_engine/pivot.h"
+#include "cellwright_model/workbook.h"
 #include "engine_fixture.h"
 
 namespace pivot_cmd_test {
@@ -189,7 +189,9 @@ TEST_F(Pivot, ReadOnlyRowsLeaveNoJournalOrUndo) {
 TEST_F(Pivot, FieldListFollowsEditsAndUndoButReadsASnapshotOnce) {
   data();
   report();
-  auto samples = [&](std::size_t field) { return ok(s, "pivot.fields")["fields"][field]["samples"]; };
+  auto samples = [&](std::size_t field) {
+    return ok(s, "pivot.fields")["fields"][field]["samples"];
+  };
   EXPECT_EQ(samples(0), Json::parse(R"(["East","North","West"])"));
   set("A3", "Central");
   EXPECT_EQ(samples(0), Json::parse(R"(["Central","East","North","West"])"));
@@ -203,7 +205,8 @@ TEST_F(Pivot, FieldListFollowsEditsAndUndoButReadsASnapshotOnce) {
   EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
   // Changed behind the snapshot's back (which nothing but this test does), the same snapshot
   // gives the reading it had; another snapshot reads again.
-  const_cast<cellwright_model::workbook::Workbook&>(*snap).sheet_mut(0)->set_value(2, 0, cellwright_core::value::Value::text("Central"));
+  const_cast<cellwright_model::workbook::Workbook&>(*snap).sheet_mut(0)->set_value(
+      2, 0, cellwright_core::value::Value::text("Central"));
   EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
   auto other = std::make_shared<const cellwright_model::workbook::Workbook>(*snap);
   EXPECT_EQ(cache.get(other, source, 0).samples[0].size(), 4u);

@@ -30,7 +30,8 @@ const workbook::Workbook& source() {
     }
     workbook::Workbook b;
     auto& s = *b.sheets[0];
-    for (std::uint32_t c = 0; c < 10; ++c) s.cells.set(0, c, cell::Cell(Value::text("F" + std::to_string(c))));
+    for (std::uint32_t c = 0; c < 10; ++c)
+      s.cells.set(0, c, cell::Cell(Value::text("F" + std::to_string(c))));
     for (std::uint32_t r = 1; r < 1000000; ++r)
       for (std::uint32_t c = 0; c < 10; ++c) {
         if (c % 2)
@@ -62,7 +63,8 @@ void BM_PivotWriter(benchmark::State& state) {
     for (const auto& [name, text] : out.parts) bytes += text.size();
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["cells/s"] = benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["part_MiB"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK(BM_PivotWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -74,9 +76,9 @@ void BM_SheetWriterSameCells(benchmark::State& state) {
     auto s = cellwright_xlsx::sheet_write::write_sheet(wb, 0, true, out);
     benchmark::DoNotOptimize(s.text.data());
   }
-  state.counters["cells/s"] = benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SheetWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-

@@ -27,14 +27,17 @@ fs::path pivot_tools_dir() { return fs::path(XLSX_DUMP_PY).parent_path(); }
 workbook::Workbook report_book() {
   workbook::Workbook wb;
   wb.sheets[0]->name = "Data";
-  const char* rows[][4] = {{"Region", "Product", "Sales", "Units"}, {"East", "Pen", "10", "1"},
-                           {"West", "Pen", "20", "2"},              {"East", "Ink", "30", "3"},
-                           {"North", "Ink", "40", "4"},             {"West", "Pad", "50", "5"},
+  const char* rows[][4] = {{"Region", "Product", "Sales", "Units"},
+                           {"East", "Pen", "10", "1"},
+                           {"West", "Pen", "20", "2"},
+                           {"East", "Ink", "30", "3"},
+                           {"North", "Ink", "40", "4"},
+                           {"West", "Pad", "50", "5"},
                            {"East", "Pad", "60", "6"}};
   for (std::uint32_t r = 0; r < 7; ++r)
     for (std::uint32_t c = 0; c < 4; ++c)
-      wb.sheets[0]->set_value(r, c, r > 0 && c >= 2 ? Value::number(std::stod(rows[r][c]))
-                                                    : Value::text(rows[r][c]));
+      wb.sheets[0]->set_value(
+          r, c, r > 0 && c >= 2 ? Value::number(std::stod(rows[r][c])) : Value::text(rows[r][c]));
   wb.sheets.push_back(std::make_shared<sheet::Sheet>("Report"));
   features::PivotTable t;
   t.name = "Sales report";
@@ -43,8 +46,9 @@ workbook::Workbook report_book() {
   t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
   t.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
   t.filters = {{"Units", std::nullopt}};
-  t.values = {{"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt},
-              {"Units", features::PivotFunc::Count, "", features::PivotShowAs::Normal, std::nullopt}};
+  t.values = {
+      {"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt},
+      {"Units", features::PivotFunc::Count, "", features::PivotShowAs::Normal, std::nullopt}};
   wb.sheets[1]->pivots.push_back(t);
   return wb;
 }
@@ -85,8 +89,9 @@ for ws in wb.worksheets:
 
 // LibreOffice's DataPilots of one or more files, one JSON line per file.
 std::vector<std::string> lo_pilots(const TempDir& dir, const std::vector<fs::path>& files) {
-  std::string cmd = "timeout 300 /usr/bin/python3 " + (pivot_tools_dir() / "lo_objects.py").string() +
-                    " " + (dir.path / "profile").string();
+  std::string cmd = "timeout 300 /usr/bin/python3 " +
+                    (pivot_tools_dir() / "lo_objects.py").string() + " " +
+                    (dir.path / "profile").string();
   for (const auto& f : files) cmd += " " + f.string();
   std::istringstream lines(run(cmd));
   std::vector<std::string> out;
@@ -137,7 +142,8 @@ TEST(PivotPeers, LibreOfficeSeesTheDataPilotAndSavesItBackAsRecords) {
 
 // The fixture LibreOffice made (tools/make_fixtures.py): two DataPilots on Data.
 TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
-  auto r = cellwright_xlsx::read::read_xlsx(slurp(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"));
+  auto r =
+      cellwright_xlsx::read::read_xlsx(slurp(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"));
   ASSERT_TRUE(r);
   for (const auto& w : r->warnings) ADD_FAILURE() << w;
   const auto& p = r->workbook.sheets.at(0)->pivots;
@@ -150,8 +156,10 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   a.anchor = *CellRef::parse("G5");
   a.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
   a.columns = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
-  a.values = {{"Sales", features::PivotFunc::Sum, "Sum - Sales", features::PivotShowAs::Normal, p[0].values.at(0).number_format},
-              {"Units", features::PivotFunc::Count, "Count - Units", features::PivotShowAs::Normal, p[0].values.at(1).number_format}};
+  a.values = {{"Sales", features::PivotFunc::Sum, "Sum - Sales", features::PivotShowAs::Normal,
+               p[0].values.at(0).number_format},
+              {"Units", features::PivotFunc::Count, "Count - Units", features::PivotShowAs::Normal,
+               p[0].values.at(1).number_format}};
   a.layout = features::PivotLayout::Outline;
   a.subtotals = false;
   a.last_range = RangeRef::parse("G5:K14");
@@ -164,7 +172,8 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.anchor = *CellRef::parse("G18");
   b.rows = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
   b.filters = {{"Region", std::nullopt}};
-  b.values = {{"Units", features::PivotFunc::Max, "Max - Units", features::PivotShowAs::Normal, p[1].values.at(0).number_format}};
+  b.values = {{"Units", features::PivotFunc::Max, "Max - Units", features::PivotShowAs::Normal,
+               p[1].values.at(0).number_format}};
   b.layout = features::PivotLayout::Outline;
   b.subtotals = false;
   // One page field: the extent starts two rows above the table.
@@ -175,7 +184,8 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   if (!have("command -v soffice")) return;
   TempDir dir;
   const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
-  const auto listed = lo_pilots(dir, {fs::path(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"), ours});
+  const auto listed =
+      lo_pilots(dir, {fs::path(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"), ours});
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[1], listed[0]);
   EXPECT_NE(listed[0].find("\"name\": \"Units by product\""), std::string::npos) << listed[0];

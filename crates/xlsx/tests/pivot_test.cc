@@ -27,9 +27,8 @@ using test_package::has_warning;
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 std::string cache_def(const std::string& source, const std::string& fields) {
-  return "<pivotCacheDefinition xmlns=\"" + kMain +
-         "\"><cacheSource type=\"worksheet\">" + source + "</cacheSource><cacheFields>" + fields +
-         "</cacheFields></pivotCacheDefinition>";
+  return "<pivotCacheDefinition xmlns=\"" + kMain + "\"><cacheSource type=\"worksheet\">" + source +
+         "</cacheSource><cacheFields>" + fields + "</cacheFields></pivotCacheDefinition>";
 }
 
 std::string field(const std::string& name, const std::string& items = "",
@@ -39,9 +38,8 @@ std::string field(const std::string& name, const std::string& items = "",
 }
 
 // Region (East, West, North), Sales, Date: the cache most cases read.
-const std::string kFields =
-    field("Region", "<s v=\"East\"/><s v=\"West\"/><s v=\"North\"/>") + field("Sales") +
-    field("Date", "<d v=\"2024-01-15T00:00:00\"/>");
+const std::string kFields = field("Region", "<s v=\"East\"/><s v=\"West\"/><s v=\"North\"/>") +
+                            field("Sales") + field("Date", "<d v=\"2024-01-15T00:00:00\"/>");
 
 std::string table_def(const std::string& inner, const std::string& attrs = "") {
   return "<pivotTableDefinition xmlns=\"" + kMain + "\"" + attrs + ">" + inner +
@@ -49,7 +47,8 @@ std::string table_def(const std::string& inner, const std::string& attrs = "") {
 }
 
 // One sheet `sheet` whose tables each use the cache part given with them.
-Book pivot_book(const std::string& sheet, const std::vector<std::pair<std::string, std::string>>& tables,
+Book pivot_book(const std::string& sheet,
+                const std::vector<std::pair<std::string, std::string>>& tables,
                 const std::string& cache, const std::string& workbook_inner = "") {
   Book b;
   b.sheets.emplace_back(sheet, test_package::sheet_xml("<sheetData/>"));
@@ -73,8 +72,7 @@ cellwright_xlsx::read::ReadResult read_one(const std::string& def, const std::st
   return pivot_book(sheet, {{def, "../pivotCache/pivotCacheDefinition1.xml"}}, cache).read();
 }
 
-const std::string kCache =
-    cache_def("<worksheetSource ref=\"$A$1:$C$9\"/>", kFields);
+const std::string kCache = cache_def("<worksheetSource ref=\"$A$1:$C$9\"/>", kFields);
 
 TEST(PivotRead, SourceNamesTheSheetThatHoldsTheTable) {
   struct Case {
@@ -86,7 +84,8 @@ TEST(PivotRead, SourceNamesTheSheetThatHoldsTheTable) {
       {"Data", "<worksheetSource name=\" SalesTable \" ref=\"A1:C9\"/>", "SalesTable"},
   };
   for (const auto& c : cases) {
-    auto r = read_one(table_def("<location ref=\"A3:B8\"/>"), cache_def(c.source, kFields), c.sheet);
+    auto r =
+        read_one(table_def("<location ref=\"A3:B8\"/>"), cache_def(c.source, kFields), c.sheet);
     ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u) << c.source;
     EXPECT_EQ(r.workbook.sheets[0]->pivots[0].source, c.want);
   }
@@ -97,11 +96,14 @@ TEST(PivotRead, LocationAndPageFieldsGiveAnchorAndExtent) {
     std::string ref;
     int pages;
     std::string anchor, extent;
-  } cases[] = {{"B5:E20", 2, "B5", "B2:E20"}, {"A2:C4", 3, "A2", "A1:C4"}, {"C3:D9", 0, "C3", "C3:D9"}};
+  } cases[] = {
+      {"B5:E20", 2, "B5", "B2:E20"}, {"A2:C4", 3, "A2", "A1:C4"}, {"C3:D9", 0, "C3", "C3:D9"}};
   for (const auto& c : cases) {
     std::string pages;
     for (int i = 0; i < c.pages; ++i) pages += "<pageField fld=\"0\" hier=\"-1\"/>";
-    auto r = read_one(table_def("<location ref=\"" + c.ref + "\"/><pageFields>" + pages + "</pageFields>"), kCache);
+    auto r = read_one(
+        table_def("<location ref=\"" + c.ref + "\"/><pageFields>" + pages + "</pageFields>"),
+        kCache);
     const auto& t = r.workbook.sheets[0]->pivots.at(0);
     EXPECT_EQ(t.anchor.a1(), c.anchor);
     ASSERT_TRUE(t.last_range);
@@ -145,8 +147,8 @@ TEST(PivotRead, ValuesMarkerGivesTheirPosition) {
       {"<field x=\"0\"/>", "", " dataOnRows=\"1\" dataPosition=\"1\"", true, std::nullopt, 1},
   };
   for (const auto& c : cases) {
-    auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields>" + c.rows + "</rowFields><colFields>" +
-                                    c.cols + "</colFields>",
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields>" + c.rows +
+                                    "</rowFields><colFields>" + c.cols + "</colFields>",
                                 c.attrs),
                       kCache);
     const auto& t = r.workbook.sheets[0]->pivots.at(0);
@@ -161,7 +163,8 @@ TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
       table_def("<location ref=\"A3:B8\"/><pivotFields>"
                 "<pivotField axis=\"axisRow\" sortType=\"descending\" compact=\"0\" outline=\"0\" "
                 "defaultSubtotal=\"0\"><items><item x=\"0\" sd=\"0\"/><item x=\"1\" h=\"1\"/>"
-                "<item x=\"2\"/><item x=\"4294967296\" sd=\"0\"/><item x=\"99\"/><item t=\"default\" h=\"1\"/>"
+                "<item x=\"2\"/><item x=\"4294967296\" sd=\"0\"/><item x=\"99\"/><item "
+                "t=\"default\" h=\"1\"/>"
                 "</items></pivotField><pivotField/><pivotField/></pivotFields>"
                 "<rowFields><field x=\"0\"/></rowFields>"
                 "<pageFields><pageField fld=\"1\" item=\"4294967296\"/></pageFields>"),
@@ -183,9 +186,10 @@ TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
 TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
   const std::string cache = cache_def(
       "<worksheetSource ref=\"A1:C9\"/>",
-      field("Date", "<d v=\"2024-01-15T00:00:00\"/>",
-            "><fieldGroup base=\"0\"><rangePr groupBy=\"months\"/><groupItems><s v=\"&lt;1/1/2024\"/>"
-            "<s v=\"Jan\"/></groupItems></fieldGroup></cacheField><cacheField name=\"x\"") +
+      field(
+          "Date", "<d v=\"2024-01-15T00:00:00\"/>",
+          "><fieldGroup base=\"0\"><rangePr groupBy=\"months\"/><groupItems><s v=\"&lt;1/1/2024\"/>"
+          "<s v=\"Jan\"/></groupItems></fieldGroup></cacheField><cacheField name=\"x\"") +
           "<cacheField name=\"Years\" databaseField=\"0\"><fieldGroup base=\"0\"><rangePr "
           "groupBy=\"years\"/><groupItems><s v=\"2024\"/></groupItems></fieldGroup></cacheField>"
           "<cacheField name=\"Calc\" formula=\"Sales*2\"/>"
@@ -204,7 +208,8 @@ TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
   EXPECT_EQ(t.rows[2].source_col, "Date");
   EXPECT_EQ(t.rows[2].date_group, features::PivotDateGroup::None);
   EXPECT_TRUE(has_warning(r.warnings, "calculated PivotTable fields are not supported"));
-  EXPECT_TRUE(has_warning(r.warnings, "PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"));
+  EXPECT_TRUE(has_warning(
+      r.warnings, "PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"));
   ASSERT_EQ(t.calculated_fields.size(), 1u);
   EXPECT_EQ(t.calculated_fields[0].formula, "=Sales*2");
 }
@@ -212,10 +217,14 @@ TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
 TEST(PivotRead, ItemLabels) {
   struct Case {
     std::string el, want;
-  } cases[] = {{"<d v=\"2024-01-15T00:00:00\"/>", "45306"}, {"<d v=\"soon\"/>", "soon"},
-               {"<n v=\" 2.50 \"/>", "2.5"},                 {"<n v=\"x\"/>", "x"},
-               {"<b v=\"1\"/>", "TRUE"},                      {"<b v=\"no\"/>", "FALSE"},
-               {"<m/>", "(blank)"},                           {"<e v=\"#N/A\"/>", "#N/A"}};
+  } cases[] = {{"<d v=\"2024-01-15T00:00:00\"/>", "45306"},
+               {"<d v=\"soon\"/>", "soon"},
+               {"<n v=\" 2.50 \"/>", "2.5"},
+               {"<n v=\"x\"/>", "x"},
+               {"<b v=\"1\"/>", "TRUE"},
+               {"<b v=\"no\"/>", "FALSE"},
+               {"<m/>", "(blank)"},
+               {"<e v=\"#N/A\"/>", "#N/A"}};
   for (const auto& c : cases) {
     auto el = cellwright_xlsx::xml::parse(std::string_view(c.el));
     ASSERT_TRUE(el) << c.el;
@@ -225,12 +234,13 @@ TEST(PivotRead, ItemLabels) {
 
 TEST(PivotRead, SharedCacheIsReadOnceAndUnnamedTablesAreNumbered) {
   // The second table has no cache relationship: its cacheId finds the part.
-  Book b = pivot_book("Data",
-                      {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
-                       {table_def("<location ref=\"E3:F8\"/>", " cacheId=\"7\""), ""},
-                       {table_def("<location ref=\"H3:I8\"/>", " cacheId=\"8\""), ""}},
-                      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Elsewhere\"/>", kFields),
-                      "<pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId9\"/></pivotCaches>");
+  Book b = pivot_book(
+      "Data",
+      {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
+       {table_def("<location ref=\"E3:F8\"/>", " cacheId=\"7\""), ""},
+       {table_def("<location ref=\"H3:I8\"/>", " cacheId=\"8\""), ""}},
+      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Elsewhere\"/>", kFields),
+      "<pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId9\"/></pivotCaches>");
   b.wb_rels = {{"x", "x"}, {"pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}};
   // rId2: the worksheet is rId1, then the two relationships above.
   b.workbook_inner = "<pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId3\"/></pivotCaches>";
@@ -243,7 +253,9 @@ TEST(PivotRead, SharedCacheIsReadOnceAndUnnamedTablesAreNumbered) {
   EXPECT_EQ(p[1].id, 2u);
   EXPECT_EQ(p[0].source, p[1].source);
   EXPECT_EQ(p[0].source, "Elsewhere!$A$1:$C$9");
-  EXPECT_TRUE(has_warning(r.warnings, "PivotTable in xl/pivotTables/pivotTable3.xml has no cache; kept as plain cells"));
+  EXPECT_TRUE(has_warning(
+      r.warnings,
+      "PivotTable in xl/pivotTables/pivotTable3.xml has no cache; kept as plain cells"));
   EXPECT_EQ(r.dropped.pivot_tables, 1u);
 }
 
@@ -251,21 +263,26 @@ TEST(PivotRead, UnusableCachesWarnOnceAndKeepTheCells) {
   struct Case {
     std::string cache, warning;
   } cases[] = {
-      {"<other/>", "xl/pivotCache/pivotCacheDefinition1.xml is not a pivot cache definition; its PivotTable was kept as plain cells"},
+      {"<other/>",
+       "xl/pivotCache/pivotCacheDefinition1.xml is not a pivot cache definition; its PivotTable "
+       "was kept as plain cells"},
       {"<pivotCacheDefinition><cacheFields>" + kFields + "</cacheFields></pivotCacheDefinition>",
        "a PivotTable's cache has no worksheet source; kept as plain cells"},
       {"<pivotCacheDefinition><cacheSource type=\"external\"/></pivotCacheDefinition>",
        "PivotTables with a external data source are not supported; kept as plain cells"},
       {cache_def("<worksheetSource ref=\"nonsense\"/>", kFields),
        "a PivotTable's source reference is missing or invalid; kept as plain cells"},
-      {cache_def("<worksheetSource ref=\"A1:B2\"/>", ""), "a PivotTable's cache has no fields; kept as plain cells"},
+      {cache_def("<worksheetSource ref=\"A1:B2\"/>", ""),
+       "a PivotTable's cache has no fields; kept as plain cells"},
   };
   for (const auto& c : cases) {
-    Book b = pivot_book("Data",
-                        {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
-                         {table_def("<location ref=\"E3:F8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
-                        c.cache);
-    b.sheets[0].second = test_package::sheet_xml("<sheetData><row r=\"3\"><c r=\"A3\"><v>5</v></c></row></sheetData>");
+    Book b = pivot_book(
+        "Data",
+        {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
+         {table_def("<location ref=\"E3:F8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
+        c.cache);
+    b.sheets[0].second = test_package::sheet_xml(
+        "<sheetData><row r=\"3\"><c r=\"A3\"><v>5</v></c></row></sheetData>");
     auto r = b.read();
     EXPECT_TRUE(r.workbook.sheets[0]->pivots.empty()) << c.warning;
     EXPECT_EQ(std::count(r.warnings.begin(), r.warnings.end(), c.warning), 1) << c.warning;
@@ -275,10 +292,11 @@ TEST(PivotRead, UnusableCachesWarnOnceAndKeepTheCells) {
 }
 
 TEST(PivotRead, SourceInAnotherWorkbookResolvesToNoLocalSheet) {
-  Book b = pivot_book("Data", {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
-                      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Data\" r:id=\"rId1\" "
-                                "xmlns:r=\"urn:r\"/>",
-                                kFields));
+  Book b = pivot_book(
+      "Data", {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
+      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Data\" r:id=\"rId1\" "
+                "xmlns:r=\"urn:r\"/>",
+                kFields));
   b.extra.emplace_back("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
                        test_package::rels({{"externalLinkPath", "file:///C:/Books/Book2.xlsx"}},
                                           " TargetMode=\"External\""));
@@ -286,15 +304,19 @@ TEST(PivotRead, SourceInAnotherWorkbookResolvesToNoLocalSheet) {
   ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
   // The local sheet Data is not the source: the reference names the other workbook.
   EXPECT_EQ(r.workbook.sheets[0]->pivots[0].source, "'[Book2.xlsx]Data'!$A$1:$C$9");
-  EXPECT_TRUE(has_warning(r.warnings, "a PivotTable's source is in another workbook; its source reference may not resolve"));
-  EXPECT_FALSE(cellwright_xlsx::pivot::resolve_source(r.workbook, r.workbook.sheets[0]->pivots[0].source, 0, 0));
+  EXPECT_TRUE(has_warning(
+      r.warnings,
+      "a PivotTable's source is in another workbook; its source reference may not resolve"));
+  EXPECT_FALSE(cellwright_xlsx::pivot::resolve_source(
+      r.workbook, r.workbook.sheets[0]->pivots[0].source, 0, 0));
 }
 
 TEST(PivotRead, HostileCachesEndInBoundedWork) {
   // 16,385 fields: the last is not read, so an index to it resolves to nothing.
   std::string many;
   for (int i = 0; i < 16385; ++i) many += "<cacheField name=\"f" + std::to_string(i) + "\"/>";
-  auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields><field x=\"16383\"/><field x=\"16384\"/></rowFields>"),
+  auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields><field x=\"16383\"/><field "
+                              "x=\"16384\"/></rowFields>"),
                     cache_def("<worksheetSource ref=\"A1:C9\"/>", many));
   ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
   ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
@@ -352,23 +374,30 @@ TEST(PivotWrite, CacheHoldsFieldsStatisticsAndRecords) {
   auto parts = write_check::write(wb);
   EXPECT_TRUE(write_check::bad_parts(parts).empty());
   const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
-  EXPECT_NE(def.find(" r:id=\"rId1\" recordCount=\"4\" refreshOnLoad=\"1\" refreshedBy=\"Cellwright\""),
-            std::string::npos)
+  EXPECT_NE(
+      def.find(" r:id=\"rId1\" recordCount=\"4\" refreshOnLoad=\"1\" refreshedBy=\"Cellwright\""),
+      std::string::npos)
       << def;
-  EXPECT_NE(def.find("<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:D5\" sheet=\"Data\"/></cacheSource>"),
+  EXPECT_NE(def.find("<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:D5\" "
+                     "sheet=\"Data\"/></cacheSource>"),
             std::string::npos);
   // East and east are one item, written as met first.
-  EXPECT_NE(def.find("<cacheField name=\"Region\" numFmtId=\"0\"><sharedItems count=\"3\"><s v=\"East\"/>"
-                     "<s v=\"West\"/><s v=\"North\"/></sharedItems></cacheField>"),
-            std::string::npos)
+  EXPECT_NE(
+      def.find("<cacheField name=\"Region\" numFmtId=\"0\"><sharedItems count=\"3\"><s v=\"East\"/>"
+               "<s v=\"West\"/><s v=\"North\"/></sharedItems></cacheField>"),
+      std::string::npos)
       << def;
-  EXPECT_NE(def.find("<cacheField name=\"Sales\" numFmtId=\"0\"><sharedItems containsSemiMixedTypes=\"0\" "
-                     "containsString=\"0\" containsNumber=\"1\" containsInteger=\"1\" minValue=\"10\" "
-                     "maxValue=\"13\"/></cacheField>"),
-            std::string::npos);
-  EXPECT_NE(def.find("<cacheField name=\"Note\" numFmtId=\"0\"><sharedItems containsBlank=\"1\" count=\"2\">"
-                     "<m/><s v=\"n\"/></sharedItems>"),
-            std::string::npos)
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Sales\" numFmtId=\"0\"><sharedItems containsSemiMixedTypes=\"0\" "
+          "containsString=\"0\" containsNumber=\"1\" containsInteger=\"1\" minValue=\"10\" "
+          "maxValue=\"13\"/></cacheField>"),
+      std::string::npos);
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Note\" numFmtId=\"0\"><sharedItems containsBlank=\"1\" count=\"2\">"
+          "<m/><s v=\"n\"/></sharedItems>"),
+      std::string::npos)
       << def;
   const auto& rec = parts["xl/pivotCache/pivotCacheRecords1.xml"];
   EXPECT_NE(rec.find("count=\"4\"><r><x v=\"0\"/><n v=\"10\"/><n v=\"45000\"/><x v=\"0\"/></r>"
@@ -380,9 +409,11 @@ TEST(PivotWrite, CacheHoldsFieldsStatisticsAndRecords) {
             std::string::npos);
   EXPECT_NE(parts["xl/worksheets/_rels/sheet1.xml.rels"].find("../pivotTables/pivotTable1.xml"),
             std::string::npos);
-  EXPECT_NE(parts["xl/pivotTables/_rels/pivotTable1.xml.rels"].find("../pivotCache/pivotCacheDefinition1.xml"),
+  EXPECT_NE(parts["xl/pivotTables/_rels/pivotTable1.xml.rels"].find(
+                "../pivotCache/pivotCacheDefinition1.xml"),
             std::string::npos);
-  EXPECT_NE(parts["[Content_Types].xml"].find("/xl/pivotTables/pivotTable1.xml"), std::string::npos);
+  EXPECT_NE(parts["[Content_Types].xml"].find("/xl/pivotTables/pivotTable1.xml"),
+            std::string::npos);
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).pivot_tables, 0u);
 }
 
@@ -391,9 +422,12 @@ TEST(PivotWrite, HeaderNamesAreMadeUnique) {
     std::vector<Value> heads;
     std::vector<std::string> want;
   } cases[] = {
-      {{Value::text("Sales"), Value::text("sales"), Value::text("Sales")}, {"Sales", "sales2", "Sales3"}},
-      {{Value(), Value::number(5), Value::boolean(true), Value::text(" ")}, {"Column1", "5", "TRUE", "Column4"}},
-      {{Value::text("\xC3\x84rger"), Value::text("\xC3\xA4rger"), Value::text("a")}, {"\xC3\x84rger", "\xC3\xA4rger2", "a"}},
+      {{Value::text("Sales"), Value::text("sales"), Value::text("Sales")},
+       {"Sales", "sales2", "Sales3"}},
+      {{Value(), Value::number(5), Value::boolean(true), Value::text(" ")},
+       {"Column1", "5", "TRUE", "Column4"}},
+      {{Value::text("\xC3\x84rger"), Value::text("\xC3\xA4rger"), Value::text("a")},
+       {"\xC3\x84rger", "\xC3\xA4rger2", "a"}},
   };
   for (const auto& c : cases) {
     workbook::Workbook wb;
@@ -428,25 +462,34 @@ TEST(PivotWrite, DateGroupsOfMonthsAndYears) {
   auto parts = write_check::write(wb);
   const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
   std::string months = "<groupItems count=\"14\"><s v=\"&lt;3/15/2023\"/>";
-  for (auto m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+  for (auto m :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
     months += "<s v=\"" + std::string(m) + "\"/>";
   months += "<s v=\"&gt;2/3/2024\"/></groupItems>";
-  EXPECT_NE(def.find("<cacheField name=\"Date\" numFmtId=\"14\"><sharedItems containsSemiMixedTypes=\"0\" "
-                     "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
-                     "minDate=\"2023-03-15T00:00:00\" maxDate=\"2024-02-02T00:00:00\"/><fieldGroup par=\"2\" "
-                     "base=\"0\"><rangePr groupBy=\"months\" startDate=\"2023-03-15T00:00:00\" "
-                     "endDate=\"2024-02-03T00:00:00\"/>" + months),
-            std::string::npos)
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Date\" numFmtId=\"14\"><sharedItems containsSemiMixedTypes=\"0\" "
+          "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
+          "minDate=\"2023-03-15T00:00:00\" maxDate=\"2024-02-02T00:00:00\"/><fieldGroup par=\"2\" "
+          "base=\"0\"><rangePr groupBy=\"months\" startDate=\"2023-03-15T00:00:00\" "
+          "endDate=\"2024-02-03T00:00:00\"/>" +
+          months),
+      std::string::npos)
       << def;
-  EXPECT_NE(def.find("<cacheField name=\"Years\" numFmtId=\"14\" databaseField=\"0\"><fieldGroup base=\"0\">"
-                     "<rangePr groupBy=\"years\" startDate=\"2023-03-15T00:00:00\" endDate=\"2024-02-03T00:00:00\"/>"
-                     "<groupItems count=\"4\"><s v=\"&lt;3/15/2023\"/><s v=\"2023\"/><s v=\"2024\"/>"
-                     "<s v=\"&gt;2/3/2024\"/></groupItems>"),
-            std::string::npos);
-  EXPECT_NE(parts["xl/pivotCache/pivotCacheRecords1.xml"].find("<r><d v=\"2023-03-15T00:00:00\"/><n v=\"1\"/></r>"),
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Years\" numFmtId=\"14\" databaseField=\"0\"><fieldGroup base=\"0\">"
+          "<rangePr groupBy=\"years\" startDate=\"2023-03-15T00:00:00\" "
+          "endDate=\"2024-02-03T00:00:00\"/>"
+          "<groupItems count=\"4\"><s v=\"&lt;3/15/2023\"/><s v=\"2023\"/><s v=\"2024\"/>"
+          "<s v=\"&gt;2/3/2024\"/></groupItems>"),
+      std::string::npos);
+  EXPECT_NE(parts["xl/pivotCache/pivotCacheRecords1.xml"].find(
+                "<r><d v=\"2023-03-15T00:00:00\"/><n v=\"1\"/></r>"),
             std::string::npos);
   // The rows show Years (field 2) then the months of Date (field 0).
-  EXPECT_NE(parts["xl/pivotTables/pivotTable1.xml"].find("<rowFields count=\"2\"><field x=\"2\"/><field x=\"0\"/></rowFields>"),
+  EXPECT_NE(parts["xl/pivotTables/pivotTable1.xml"].find(
+                "<rowFields count=\"2\"><field x=\"2\"/><field x=\"0\"/></rowFields>"),
             std::string::npos);
 
   // A column that also holds text cannot be grouped: the field is shown plain.
@@ -513,7 +556,8 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          t.values.push_back(t.values[0]);
        },
        {"<colFields count=\"2\"><field x=\"3\"/><field x=\"-2\"/></colFields>",
-        "firstDataRow=\"3\" firstDataCol=\"1\"", "<dataField name=\"Sum of Sales\" fld=\"1\" baseField=\"0\" baseItem=\"0\"/>"
+        "firstDataRow=\"3\" firstDataCol=\"1\"",
+        "<dataField name=\"Sum of Sales\" fld=\"1\" baseField=\"0\" baseItem=\"0\"/>"
         "<dataField name=\"Sum of Sales2\" fld=\"1\""}},
       {"outline with two row fields and values on rows",
        [](auto& t) {
@@ -537,22 +581,27 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          t.subtotals = false;
          t.style.clear();
        },
-       {"<pivotField axis=\"axisRow\" showAll=\"0\" sortType=\"ascending\" defaultSubtotal=\"0\"><items count=\"3\">",
+       {"<pivotField axis=\"axisRow\" showAll=\"0\" sortType=\"ascending\" "
+        "defaultSubtotal=\"0\"><items count=\"3\">",
         "<pivotTableStyleInfo showRowHeaders=\"1\""}},
       {"rank, a count and a number format",
        [](auto& t) {
          t.values[0].show_as = features::PivotShowAs::Rank;
-         t.values.push_back({"Sales", features::PivotFunc::CountNumbers, "", features::PivotShowAs::Normal, "0.00%"});
+         t.values.push_back({"Sales", features::PivotFunc::CountNumbers, "",
+                             features::PivotShowAs::Normal, "0.00%"});
        },
-       {"baseField=\"0\" baseItem=\"0\"><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\"",
-        "<dataField name=\"Count of Sales\" fld=\"1\" subtotal=\"countNums\" baseField=\"0\" baseItem=\"0\" numFmtId=\"10\"/>"}},
+       {"baseField=\"0\" baseItem=\"0\"><extLst><ext "
+        "uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\"",
+        "<dataField name=\"Count of Sales\" fld=\"1\" subtotal=\"countNums\" baseField=\"0\" "
+        "baseItem=\"0\" numFmtId=\"10\"/>"}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
     c.edit(t);
     const auto x = table_part(t);
     EXPECT_TRUE(write_check::expat_error(x).empty()) << c.what;
-    for (const auto& w : c.want) EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
+    for (const auto& w : c.want)
+      EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
   }
   auto t = sales_pivot();
   t.values_on_rows = true;
@@ -565,26 +614,33 @@ TEST(PivotWrite, FiltersHideItemsOrBecomePageFields) {
     std::vector<features::PivotFilter> filters;
     std::vector<std::string> want, not_want;
   } cases[] = {
-      {"axis field, two of three", {{"region", std::vector<std::string>{"EAST", "North"}}},
-       {"<item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"}, {"multipleItemSelectionAllowed", "pageField"}},
-      {"page field, one label", {{"Note", std::vector<std::string>{"n"}}},
+      {"axis field, two of three",
+       {{"region", std::vector<std::string>{"EAST", "North"}}},
+       {"<item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"},
+       {"multipleItemSelectionAllowed", "pageField"}},
+      {"page field, one label",
+       {{"Note", std::vector<std::string>{"n"}}},
        {"<pageField fld=\"3\" item=\"1\" hier=\"-1\"/>", "rowPageCount=\"1\" colPageCount=\"1\"",
-        "<pivotField axis=\"axisPage\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/><item x=\"1\"/>"},
+        "<pivotField axis=\"axisPage\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/><item "
+        "x=\"1\"/>"},
        {"h=\"1\""}},
-      {"page field, two labels", {{"Date", std::vector<std::string>{"45000", "45100"}}},
+      {"page field, two labels",
+       {{"Date", std::vector<std::string>{"45000", "45100"}}},
        {"<pageField fld=\"2\" hier=\"-1\"/>", "multipleItemSelectionAllowed=\"1\"",
         "<item x=\"0\"/><item x=\"1\"/><item x=\"2\" h=\"1\"/><item x=\"3\" h=\"1\"/>"},
        {}},
       {"no label matches", {{"Region", std::vector<std::string>{"nowhere"}}}, {}, {"h=\"1\""}},
       {"second filter on a page field, unknown field",
        {{"Note", std::nullopt}, {"Note", std::vector<std::string>{"n"}}, {"Missing", std::nullopt}},
-       {"<pageFields count=\"1\"><pageField fld=\"3\" hier=\"-1\"/></pageFields>"}, {}},
+       {"<pageFields count=\"1\"><pageField fld=\"3\" hier=\"-1\"/></pageFields>"},
+       {}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
     t.filters = c.filters;
     const auto x = table_part(t);
-    for (const auto& w : c.want) EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
+    for (const auto& w : c.want)
+      EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
     for (const auto& w : c.not_want) EXPECT_EQ(x.find(w), std::string::npos) << c.what << ": " << w;
   }
 }
@@ -605,8 +661,9 @@ TEST(PivotWrite, LargeSourcesAndHeaderOnlySources) {
   for (std::uint32_t r = 1; r < 2999; ++r) wide.sheets[0]->set_value(r, 1, Value::number(r));
   parts = write_check::write(wide);
   EXPECT_FALSE(parts.has("xl/pivotCache/pivotCacheRecords1.xml"));
-  EXPECT_NE(parts["xl/pivotCache/pivotCacheDefinition1.xml"].find(" saveData=\"0\" refreshOnLoad=\"1\""),
-            std::string::npos);
+  EXPECT_NE(
+      parts["xl/pivotCache/pivotCacheDefinition1.xml"].find(" saveData=\"0\" refreshOnLoad=\"1\""),
+      std::string::npos);
 
   workbook::Workbook head;
   head.sheets[0]->set_value(0, 0, Value::text("Only"));
@@ -615,7 +672,8 @@ TEST(PivotWrite, LargeSourcesAndHeaderOnlySources) {
   parts = write_check::write(head);
   EXPECT_NE(parts["xl/pivotCache/pivotCacheRecords1.xml"].find("count=\"0\"></pivotCacheRecords>"),
             std::string::npos);
-  EXPECT_NE(parts["xl/pivotCache/pivotCacheDefinition1.xml"].find("<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\"/>"),
+  EXPECT_NE(parts["xl/pivotCache/pivotCacheDefinition1.xml"].find(
+                "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\"/>"),
             std::string::npos);
 
   // A source that does not resolve leaves the table out, with no dangling relationship.
@@ -640,9 +698,12 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
   a.rows[0].collapsed_items = {"West"};
   a.rows[0].sort = features::PivotSort::Desc;
   a.columns = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}}};
-  a.filters = {{"Note", std::vector<std::string>{"n"}}, {"Region", std::vector<std::string>{"East", "North"}}};
-  a.values = {{"Sales", features::PivotFunc::CountNumbers, "", features::PivotShowAs::Normal, std::nullopt},
-              {"Sales", features::PivotFunc::Average, "Mean", features::PivotShowAs::PercentOfRowTotal, "0.00"}};
+  a.filters = {{"Note", std::vector<std::string>{"n"}},
+               {"Region", std::vector<std::string>{"East", "North"}}};
+  a.values = {
+      {"Sales", features::PivotFunc::CountNumbers, "", features::PivotShowAs::Normal, std::nullopt},
+      {"Sales", features::PivotFunc::Average, "Mean", features::PivotShowAs::PercentOfRowTotal,
+       "0.00"}};
   a.layout = features::PivotLayout::Tabular;
   a.grand_totals_cols = false;
   a.show_headers = false;
@@ -655,7 +716,8 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
   b.source = "Data!$A$1:$D$5";
   b.anchor = *CellRef::parse("H2");
   b.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
-  b.values = {{"Sales", features::PivotFunc::Sum, "Sum of Sales", features::PivotShowAs::Rank, std::nullopt}};
+  b.values = {{"Sales", features::PivotFunc::Sum, "Sum of Sales", features::PivotShowAs::Rank,
+               std::nullopt}};
   wb.sheets[1]->pivots = {a, b};
 
   auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);

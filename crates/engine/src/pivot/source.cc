@@ -482,8 +482,8 @@ SourceSummary summarize(const Workbook& wb, std::string_view text, std::size_t c
 
 const SourceSummary& SummaryCache::get(const std::shared_ptr<const Workbook>& wb,
                                        std::string_view text, std::size_t current) {
-  const bool same_book = !workbook_.owner_before(wb) && !wb.owner_before(workbook_) &&
-                         !workbook_.expired();
+  const bool same_book =
+      !workbook_.owner_before(wb) && !wb.owner_before(workbook_) && !workbook_.expired();
   if (!summary_ || !same_book || text_ != text || sheet_ != current) {
     summary_ = summarize(*wb, text, current);
     workbook_ = wb;

@@ -20,12 +20,12 @@
 namespace cellwright_xlsx::pivot {
 
 namespace features = cellwright_model::features;
-using detail::kDecl;
-using detail::trim;
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 using cellwright_core::date::DateSystem;
 using cellwright_core::value::Value;
+using detail::kDecl;
+using detail::trim;
 
 namespace {
 
@@ -71,17 +71,28 @@ bool same(std::string_view a, std::string_view b) { return a == b || lower(a) ==
 std::string_view func_label(features::PivotFunc func) {
   using F = features::PivotFunc;
   switch (func) {
-    case F::Sum: return "Sum";
-    case F::Count: return "Count";
-    case F::Average: return "Average";
-    case F::Max: return "Max";
-    case F::Min: return "Min";
-    case F::Product: return "Product";
-    case F::CountNumbers: return "Count";
-    case F::StdDev: return "StdDev";
-    case F::StdDevP: return "StdDevp";
-    case F::Var: return "Var";
-    case F::VarP: return "Varp";
+    case F::Sum:
+      return "Sum";
+    case F::Count:
+      return "Count";
+    case F::Average:
+      return "Average";
+    case F::Max:
+      return "Max";
+    case F::Min:
+      return "Min";
+    case F::Product:
+      return "Product";
+    case F::CountNumbers:
+      return "Count";
+    case F::StdDev:
+      return "StdDev";
+    case F::StdDevP:
+      return "StdDevp";
+    case F::Var:
+      return "Var";
+    case F::VarP:
+      return "Varp";
   }
   return "Sum";
 }
@@ -103,7 +114,8 @@ void Stats::add(const Value& in) {
     if (x - std::trunc(x) != 0) fraction = true;
   } else if (v.is_text()) {
     text = true;
-    if (v.as_text().size() >= 256 && plv_base::utf8::char_count(v.as_text()) >= 256) long_text = true;
+    if (v.as_text().size() >= 256 && plv_base::utf8::char_count(v.as_text()) >= 256)
+      long_text = true;
   } else if (v.is_bool()) {
     boolean = true;
   } else if (v.is_error()) {
@@ -112,7 +124,8 @@ void Stats::add(const Value& in) {
 }
 
 void key(const Value& in, std::string& out) {
-  const Value& v = in.is_array() ? in.as_array().data.empty() ? Value() : in.as_array().data[0] : in;
+  const Value& v =
+      in.is_array() ? in.as_array().data.empty() ? Value() : in.as_array().data[0] : in;
   if (v.is_array()) return key(v.scalar(), out);
   if (v.is_number()) {
     double x = v.as_number();
@@ -124,7 +137,8 @@ void key(const Value& in, std::string& out) {
   } else if (v.is_text()) {
     out.assign(1, 't');
     const std::string_view t = v.as_text();
-    if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (std::all_of(t.begin(), t.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       for (char c : t) out.push_back(plv_base::ascii::lower(c));
     } else {
       out += lower(t);
@@ -275,21 +289,30 @@ namespace {
 
 std::string_view group_name(int kind) {
   switch (kind) {
-    case 1: return "Years";
-    case 2: return "Quarters";
-    case 3: return "Months";
-    case 4: return "Days";
+    case 1:
+      return "Years";
+    case 2:
+      return "Quarters";
+    case 3:
+      return "Months";
+    case 4:
+      return "Days";
   }
   return "Group";
 }
 
 int group_kind(features::PivotDateGroup g) {
   switch (g) {
-    case features::PivotDateGroup::Years: return 1;
-    case features::PivotDateGroup::Quarters: return 2;
-    case features::PivotDateGroup::Months: return 3;
-    case features::PivotDateGroup::Days: return 4;
-    case features::PivotDateGroup::None: break;
+    case features::PivotDateGroup::Years:
+      return 1;
+    case features::PivotDateGroup::Quarters:
+      return 2;
+    case features::PivotDateGroup::Months:
+      return 3;
+    case features::PivotDateGroup::Days:
+      return 4;
+    case features::PivotDateGroup::None:
+      break;
   }
   return 0;
 }
@@ -336,14 +359,16 @@ std::optional<std::size_t> column_field(const std::vector<CField>& fields, std::
 }
 
 bool any_named(const std::vector<CField>& fields, std::string_view name) {
-  return std::any_of(fields.begin(), fields.end(), [&](const CField& f) { return same(f.name, name); });
+  return std::any_of(fields.begin(), fields.end(),
+                     [&](const CField& f) { return same(f.name, name); });
 }
 
 void shared_items_xml(const CField& f, std::string& out) {
   const Stats& s = f.stats;
   if (f.group) {
-    out += "<sharedItems containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" "
-           "containsString=\"0\"";
+    out +=
+        "<sharedItems containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" "
+        "containsString=\"0\"";
     if (s.blank) out += " containsBlank=\"1\"";
     return;  // the dates follow in the caller, which knows the date system
   }
@@ -362,7 +387,8 @@ void shared_items_xml(const CField& f, std::string& out) {
 }
 
 void cache_field_xml(const CField& f, DateSystem system, std::string& out) {
-  out += "<cacheField name=\"" + xml::esc_attr(f.name) + "\" numFmtId=\"" + (f.group ? "14" : "0") + "\"";
+  out += "<cacheField name=\"" + xml::esc_attr(f.name) + "\" numFmtId=\"" + (f.group ? "14" : "0") +
+         "\"";
   if (f.formula) out += " formula=\"" + xml::esc_attr(*f.formula) + "\"";
   if (!f.column) out += " databaseField=\"0\"";
   out += ">";
@@ -469,7 +495,8 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     if (!cellwright_core::date::datetime_from_serial(system, *s.min) ||
         !cellwright_core::date::datetime_from_serial(system, *s.max))
       return;
-    auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == *k; });
+    auto it =
+        std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == *k; });
     if (it == wanted.end()) {
       wanted.push_back({*k, {}});
       it = wanted.end() - 1;
@@ -494,7 +521,8 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
       CField f;
       std::string base(group_name(kinds[i]));
       f.name = base;
-      for (std::uint64_t n = 2; any_named(cache.fields, f.name); ++n) f.name = base + std::to_string(n);
+      for (std::uint64_t n = 2; any_named(cache.fields, f.name); ++n)
+        f.name = base + std::to_string(n);
       f.group = std::move(g);
       cache.fields.push_back(std::move(f));
       cache.fields[previous].group->par = cache.fields.size() - 1;
@@ -527,8 +555,10 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     if (auto k = column_field(cache.fields, filter.source_col)) cache.fields[*k].shared = true;
   }
   for (auto& f : cache.fields) {
-    if (f.group) f.shared = false;
-    else if (f.column && f.stats.non_numeric()) f.shared = true;
+    if (f.group)
+      f.shared = false;
+    else if (f.column && f.stats.non_numeric())
+      f.shared = true;
   }
 
   // Shared items, then the records that point at them.
@@ -546,7 +576,8 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
 
   record_count = data_rows.size();
   const std::uint64_t values = static_cast<std::uint64_t>(data_rows.size()) * ncols;
-  with_records = ncols == 0 || values / ncols == data_rows.size() ? values <= kMaxRecordValues : false;
+  with_records =
+      ncols == 0 || values / ncols == data_rows.size() ? values <= kMaxRecordValues : false;
   if (with_records) {
     records.reserve(static_cast<std::size_t>(values) * 12);
     for (std::uint32_t r : data_rows) {
@@ -623,8 +654,9 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
     } else {
       def += " saveData=\"0\"";
     }
-    def += " refreshOnLoad=\"1\" refreshedBy=\"Cellwright\" createdVersion=\"6\" "
-           "refreshedVersion=\"6\" minRefreshableVersion=\"3\">";
+    def +=
+        " refreshOnLoad=\"1\" refreshedBy=\"Cellwright\" createdVersion=\"6\" "
+        "refreshedVersion=\"6\" minRefreshableVersion=\"3\">";
     def += "<cacheSource type=\"worksheet\">" + src->xml + "</cacheSource>";
     def += "<cacheFields count=\"" + std::to_string(cache->fields.size()) + "\">";
     for (const CField& f : cache->fields) cache_field_xml(f, wb.date_system, def);

@@ -7,17 +7,17 @@
 #include "cellwright_core/number_text.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/pivot.h"
-#include "common.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/tables.h"
+#include "common.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::pivot {
 
 namespace features = cellwright_model::features;
+using cellwright_core::addr::RangeRef;
 using detail::kDecl;
 using detail::trim;
-using cellwright_core::addr::RangeRef;
 
 namespace {
 
@@ -48,7 +48,8 @@ std::string other_book(const std::vector<package::Rel>& rels, const std::string&
   for (const package::Rel& r : rels) {
     if (r.id != id) continue;
     std::string_view t = r.target;
-    if (auto slash = t.find_last_of("/\\"); slash != std::string_view::npos) t.remove_prefix(slash + 1);
+    if (auto slash = t.find_last_of("/\\"); slash != std::string_view::npos)
+      t.remove_prefix(slash + 1);
     if (!t.empty()) return std::string(t);
   }
   return id.empty() ? std::string("1") : id;
@@ -61,7 +62,8 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
   if (!tree->has_value()) return std::nullopt;
   const xml::El& root = **tree;
   if (root.name != "pivotCacheDefinition") {
-    ctx.report.warn(part + " is not a pivot cache definition; its PivotTable was kept as plain cells");
+    ctx.report.warn(part +
+                    " is not a pivot cache definition; its PivotTable was kept as plain cells");
     return std::nullopt;
   }
   constexpr std::string_view kNoSource =
@@ -72,7 +74,8 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
     return std::nullopt;
   }
   if (const std::string* type = source->attr("type"); type && *type != "worksheet") {
-    ctx.report.warn("PivotTables with a " + *type + " data source are not supported; kept as plain cells");
+    ctx.report.warn("PivotTables with a " + *type +
+                    " data source are not supported; kept as plain cells");
     return std::nullopt;
   }
   const xml::El* ws = source->child("worksheetSource");
@@ -86,7 +89,8 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
   } else {
     const std::string* book = ws->attr("id");
     if (book)
-      ctx.report.warn("a PivotTable's source is in another workbook; its source reference may not resolve");
+      ctx.report.warn(
+          "a PivotTable's source is in another workbook; its source reference may not resolve");
     const std::string* ref = ws->attr("ref");
     std::optional<RangeRef> range;
     if (ref) range = RangeRef::parse(without_dollars(*ref));
@@ -101,8 +105,7 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
       if (auto r = ctx.package.rels(part)) rels = std::move(*r);
       sheet = "[" + other_book(rels, *book) + "]" + sheet;
     }
-    cache.source =
-        cellwright_formula::printer::quote_sheet(sheet) + "!" + write::abs_range(*range);
+    cache.source = cellwright_formula::printer::quote_sheet(sheet) + "!" + write::abs_range(*range);
   }
   if (const xml::El* fields = root.child("cacheFields")) {
     for (const xml::El& f : fields->children) {
@@ -116,7 +119,11 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
         group.base = g->attr_u32("base");
         if (const xml::El* range = g->child("rangePr")) {
           const std::string& by = attr_or_empty(*range, "groupBy");
-          group.kind = by == "years" ? 1 : by == "quarters" ? 2 : by == "months" ? 3 : by == "days" ? 4 : 5;
+          group.kind = by == "years"      ? 1
+                       : by == "quarters" ? 2
+                       : by == "months"   ? 3
+                       : by == "days"     ? 4
+                                          : 5;
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
@@ -160,12 +167,21 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
   }
   Ref ref;
   switch (f.group->kind) {
-    case 1: ref.group = features::PivotDateGroup::Years; break;
-    case 2: ref.group = features::PivotDateGroup::Quarters; break;
-    case 3: ref.group = features::PivotDateGroup::Months; break;
-    case 4: ref.group = features::PivotDateGroup::Days; break;
+    case 1:
+      ref.group = features::PivotDateGroup::Years;
+      break;
+    case 2:
+      ref.group = features::PivotDateGroup::Quarters;
+      break;
+    case 3:
+      ref.group = features::PivotDateGroup::Months;
+      break;
+    case 4:
+      ref.group = features::PivotDateGroup::Days;
+      break;
     default:
-      ctx.report.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the field is ungrouped");
+      ctx.report.warn("PivotTable grouping of \"" + f.name +
+                      "\" is not supported; the field is ungrouped");
   }
   if (f.database) {
     ref.name = f.name;
@@ -191,8 +207,8 @@ std::vector<const xml::El*> items_of(const xml::El* pivot_field) {
   return out;
 }
 
-std::optional<std::string> label_at(const CacheIn& cache, std::size_t field,
-                                    const xml::El& item, std::string_view attr) {
+std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
+                                    std::string_view attr) {
   auto x = item.attr_u32(attr);
   const auto& labels = cache.fields[field].item_labels();
   if (!x || *x >= labels.size()) return std::nullopt;
@@ -241,7 +257,8 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
         const bool hidden = item->attr_bool("h").value_or(false);
         any_hidden = any_hidden || hidden;
         if (!label) continue;
-        if (item->attr_bool("sd") == std::optional<bool>(false)) field.collapsed_items.push_back(*label);
+        if (item->attr_bool("sd") == std::optional<bool>(false))
+          field.collapsed_items.push_back(*label);
         if (!hidden) visible.push_back(*label);
       }
       if (any_hidden && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
@@ -258,9 +275,9 @@ features::PivotFunc func_of(read::Ctx& ctx, const std::string* text) {
   using F = features::PivotFunc;
   if (!text || *text == "sum") return F::Sum;
   static constexpr std::pair<std::string_view, F> kFuncs[] = {
-      {"count", F::Count},   {"average", F::Average},    {"max", F::Max},
-      {"min", F::Min},       {"product", F::Product},    {"countNums", F::CountNumbers},
-      {"stdDev", F::StdDev}, {"stdDevp", F::StdDevP},    {"var", F::Var},
+      {"count", F::Count},   {"average", F::Average}, {"max", F::Max},
+      {"min", F::Min},       {"product", F::Product}, {"countNums", F::CountNumbers},
+      {"stdDev", F::StdDev}, {"stdDevp", F::StdDevP}, {"var", F::Var},
       {"varp", F::VarP}};
   for (const auto& [name, f] : kFuncs)
     if (*text == name) return f;
@@ -291,15 +308,16 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
   return S::Normal;
 }
 
-std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache,
-                                          const xml::El& root, std::uint32_t next_id) {
+std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
+                                          std::uint32_t next_id) {
   features::PivotTable t;
   const std::string& name = attr_or_empty(root, "name");
   t.name = trim(name).empty() ? "PivotTable" + std::to_string(next_id) : name;
   t.source = cache.source;
   std::optional<RangeRef> location;
   if (const xml::El* loc = root.child("location"))
-    if (const std::string* ref = loc->attr("ref")) location = RangeRef::parse(without_dollars(*ref));
+    if (const std::string* ref = loc->attr("ref"))
+      location = RangeRef::parse(without_dollars(*ref));
   if (!location) {
     ctx.report.warn("PivotTable \"" + t.name + "\" has no valid location; kept as plain cells");
     return std::nullopt;
@@ -337,7 +355,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache,
     if (const std::string* s = si->attr("name")) t.style = *s;
   const xml::El* label_filters = root.child("filters");
   if (root.child("calculatedItems") || (label_filters && label_filters->child("filter")))
-    ctx.report.warn("PivotTable \"" + t.name + "\": calculated items and label/value filters are not supported");
+    ctx.report.warn("PivotTable \"" + t.name +
+                    "\": calculated items and label/value filters are not supported");
 
   std::vector<features::PivotFilter> axis_filters;
   Axis rows = read_table(ctx, cache, pfields, rows_x, axis_filters);
@@ -492,7 +511,8 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
         if (tree.error().is_too_large()) return tree.error();
         continue;
       }
-      if (tree->has_value()) (*tree)->each("slicer", [&](const xml::El&) { ctx.dropped.slicers += 1; });
+      if (tree->has_value())
+        (*tree)->each("slicer", [&](const xml::El&) { ctx.dropped.slicers += 1; });
       continue;
     }
     if (r.type != "pivotTable") continue;

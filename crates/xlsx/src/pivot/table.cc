@@ -12,12 +12,11 @@
 namespace cellwright_xlsx::pivot {
 
 namespace features = cellwright_model::features;
+using cellwright_core::addr::RangeRef;
 using detail::kDecl;
 using detail::trim;
-using cellwright_core::addr::RangeRef;
 
 namespace {
-
 
 std::optional<std::size_t> field_named(const std::vector<CField>& fields, std::string_view name,
                                        bool calculated) {
@@ -31,23 +30,35 @@ std::optional<std::size_t> field_named(const std::vector<CField>& fields, std::s
 std::string_view subtotal_name(features::PivotFunc func) {
   using F = features::PivotFunc;
   switch (func) {
-    case F::Sum: return {};
-    case F::Count: return "count";
-    case F::Average: return "average";
-    case F::Max: return "max";
-    case F::Min: return "min";
-    case F::Product: return "product";
-    case F::CountNumbers: return "countNums";
-    case F::StdDev: return "stdDev";
-    case F::StdDevP: return "stdDevp";
-    case F::Var: return "var";
-    case F::VarP: return "varp";
+    case F::Sum:
+      return {};
+    case F::Count:
+      return "count";
+    case F::Average:
+      return "average";
+    case F::Max:
+      return "max";
+    case F::Min:
+      return "min";
+    case F::Product:
+      return "product";
+    case F::CountNumbers:
+      return "countNums";
+    case F::StdDev:
+      return "stdDev";
+    case F::StdDevP:
+      return "stdDevp";
+    case F::Var:
+      return "var";
+    case F::VarP:
+      return "varp";
   }
   return {};
 }
 
-std::string table_xml(const features::PivotTable& t, std::size_t table_index, const Pending& p,
-                      const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
+std::string table_xml(
+    const features::PivotTable& t, std::size_t table_index, const Pending& p,
+    const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
   const auto& fields = p.cache.fields;
   const auto& axis = p.cache.axis;
   const std::size_t nrows_rec = std::min(t.rows.size(), axis.size());
@@ -70,7 +81,8 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
     }
     auto f = field_named(fields, filter.source_col, false);
     if (!f) continue;
-    if (std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == *f; })) continue;
+    if (std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == *f; }))
+      continue;
     pages.emplace_back(*f, &filter);
     filter_of[*f] = &filter;
   }
@@ -89,26 +101,31 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
   const bool on_cols = V >= 2 && !t.values_on_rows;
   std::size_t position = R;
   if (on_rows && t.values_position) {
-    const std::size_t upto = static_cast<std::size_t>(
-        std::min<std::uint64_t>(*t.values_position, t.rows.size()));
+    const std::size_t upto =
+        static_cast<std::size_t>(std::min<std::uint64_t>(*t.values_position, t.rows.size()));
     position = 0;
     for (std::size_t i = 0; i < upto && i < axis.size(); ++i)
       if (axis[i]) ++position;
   }
 
   std::string x(kDecl);
-  x += "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" name=\"" +
+  x += "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "name=\"" +
        xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) +
        "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" "
        "applyPatternFormats=\"0\" applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" "
        "dataCaption=\"Values\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
        "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
   switch (t.layout) {
-    case features::PivotLayout::Compact: x += " outline=\"1\" outlineData=\"1\""; break;
+    case features::PivotLayout::Compact:
+      x += " outline=\"1\" outlineData=\"1\"";
+      break;
     case features::PivotLayout::Outline:
       x += " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"";
       break;
-    case features::PivotLayout::Tabular: x += " compact=\"0\" compactData=\"0\""; break;
+    case features::PivotLayout::Tabular:
+      x += " compact=\"0\" compactData=\"0\"";
+      break;
   }
   if (t.values_on_rows) x += " dataOnRows=\"1\"";
   if (!t.show_headers) x += " showHeaders=\"0\"";
@@ -123,13 +140,14 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
   }
   const std::size_t first_row = C > 0 ? C + 1 + (on_cols ? 1 : 0) : 1;
   const std::size_t n = R + (on_rows ? 1 : 0);
-  const std::size_t first_col = (C == 0 && n == 0) ? 0
+  const std::size_t first_col = (C == 0 && n == 0)                           ? 0
                                 : t.layout == features::PivotLayout::Compact ? 1
                                 : n > 1                                      ? n
                                                                              : 1;
   x += "<location ref=\"" + loc.a1() + "\" firstHeaderRow=\"1\" firstDataRow=\"" +
        std::to_string(first_row) + "\" firstDataCol=\"" + std::to_string(first_col) + "\"";
-  if (!pages.empty()) x += " rowPageCount=\"" + std::to_string(pages.size()) + "\" colPageCount=\"1\"";
+  if (!pages.empty())
+    x += " rowPageCount=\"" + std::to_string(pages.size()) + "\" colPageCount=\"1\"";
   x += "/>";
 
   x += "<pivotFields count=\"" + std::to_string(fields.size()) + "\">";
@@ -141,9 +159,12 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
         std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == f; });
     const bool has_axis = in_rows || in_cols || in_pages;
     x += "<pivotField";
-    if (in_rows) x += " axis=\"axisRow\"";
-    else if (in_cols) x += " axis=\"axisCol\"";
-    else if (in_pages) x += " axis=\"axisPage\"";
+    if (in_rows)
+      x += " axis=\"axisRow\"";
+    else if (in_cols)
+      x += " axis=\"axisCol\"";
+    else if (in_pages)
+      x += " axis=\"axisPage\"";
     if (std::any_of(data.begin(), data.end(), [&](const auto& e) { return e.first == f; }))
       x += " dataField=\"1\"";
     if (cf.formula) x += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
@@ -214,7 +235,9 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
   }
 
   if (V > 0) {
-    const std::size_t base = !row_ix.empty() ? row_ix.front() : !col_ix.empty() ? col_ix.front() : 0;
+    const std::size_t base = !row_ix.empty()   ? row_ix.front()
+                             : !col_ix.empty() ? col_ix.front()
+                                               : 0;
     x += "<dataFields count=\"" + std::to_string(V) + "\">";
     std::vector<std::string> written;
     for (const auto& [f, v] : data) {
@@ -231,7 +254,9 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
       if (auto s = subtotal_name(v->func); !s.empty()) x += " subtotal=\"" + std::string(s) + "\"";
       using S = features::PivotShowAs;
       switch (v->show_as) {
-        case S::Normal: x += " baseField=\"0\" baseItem=\"0\""; break;
+        case S::Normal:
+          x += " baseField=\"0\" baseItem=\"0\"";
+          break;
         case S::PercentOfGrandTotal:
           x += " showDataAs=\"percentOfTotal\" baseField=\"0\" baseItem=\"0\"";
           break;
@@ -244,10 +269,13 @@ std::string table_xml(const features::PivotTable& t, std::size_t table_index, co
         case S::RunningTotal:
           x += " showDataAs=\"runTotal\" baseField=\"" + std::to_string(base) + "\" baseItem=\"0\"";
           break;
-        case S::Rank: x += " baseField=\"" + std::to_string(base) + "\" baseItem=\"0\""; break;
+        case S::Rank:
+          x += " baseField=\"" + std::to_string(base) + "\" baseItem=\"0\"";
+          break;
       }
       if (v->number_format)
-        if (auto id = format_id(*v->number_format)) x += " numFmtId=\"" + std::to_string(*id) + "\"";
+        if (auto id = format_id(*v->number_format))
+          x += " numFmtId=\"" + std::to_string(*id) + "\"";
       if (v->show_as == S::Rank) {
         x += "><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\" "
              "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"

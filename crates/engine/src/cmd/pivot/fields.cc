@@ -214,7 +214,8 @@ Result fields(Session& session, const Json& params) {
   Json out = pivot_json(wb, place.sheet, pt);
   Json list = Json::array();
   DocState& doc = *session.active_doc();
-  if (!doc.pivot_summary) doc.pivot_summary = std::make_shared<cellwright_engine::pivot::SummaryCache>();
+  if (!doc.pivot_summary)
+    doc.pivot_summary = std::make_shared<cellwright_engine::pivot::SummaryCache>();
   const auto& summary = doc.pivot_summary->get(doc.workbook, pt.source, place.sheet);
   for (std::size_t c = 0; c < summary.names.size(); ++c) {
     const std::string& name = summary.names[c];
