@@ -681,6 +681,8 @@ TEST(PivotWrite, LargeSourcesAndHeaderOnlySources) {
   parts = write_check::write(head);
   EXPECT_FALSE(parts.has("xl/pivotTables/pivotTable1.xml"));
   EXPECT_EQ(parts["xl/workbook.xml"].find("pivotCaches"), std::string::npos);
+  // ... and the save says so, as for any content it cannot write.
+  EXPECT_EQ(cellwright_xlsx::write::left_out(head).pivot_tables, 1u);
 }
 
 // ---------------------------------------------------------------------------------------

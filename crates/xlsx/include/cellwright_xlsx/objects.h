@@ -137,6 +137,8 @@ class Writers : public write::ObjectWriters {
   void pivot_finish(const cellwright_model::workbook::Workbook& wb, write::Out& out,
                     const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id)
       const override;
+  std::size_t pivots_unplaced(const cellwright_model::workbook::Workbook& wb,
+                              std::size_t sheet) const override;
 
  private:
   mutable pivot::PivotWriter pivot_;

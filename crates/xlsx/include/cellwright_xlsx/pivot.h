@@ -138,6 +138,11 @@ struct SourceOut {
 
 std::optional<SourceOut> resolve_source(const cellwright_model::workbook::Workbook& workbook,
                                         std::string_view text, std::size_t sheet, int depth);
+// The resolved source of a table a save writes: none when it does not resolve or exceeds the
+// bound of source cells, and the table is left out.
+std::optional<SourceOut> placed_source(const cellwright_model::workbook::Workbook& workbook,
+                                       const cellwright_model::features::PivotTable& table,
+                                       std::size_t sheet);
 std::string range_source_xml(std::string_view sheet_name,
                              const cellwright_core::addr::RangeRef& range);
 

@@ -63,6 +63,14 @@ std::vector<std::string> Writers::pivot_number_formats(
   return pivot_.number_formats(wb);
 }
 
+std::size_t Writers::pivots_unplaced(const cellwright_model::workbook::Workbook& wb,
+                                     std::size_t sheet) const {
+  std::size_t n = 0;
+  if (const auto* sh = wb.sheet(sheet))
+    for (const auto& t : sh->pivots) n += pivot::placed_source(wb, t, sheet) ? 0 : 1;
+  return n;
+}
+
 void Writers::pivot_finish(
     const cellwright_model::workbook::Workbook& wb, write::Out& out,
     const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) const {

@@ -285,6 +285,14 @@ std::optional<SourceOut> resolve_source(const cellwright_model::workbook::Workbo
   return inner;
 }
 
+std::optional<SourceOut> placed_source(const cellwright_model::workbook::Workbook& wb,
+                                       const features::PivotTable& table, std::size_t s) {
+  auto src = resolve_source(wb, table.source, s, 0);
+  if (!src || src->range.cell_count() > kMaxWriteSourceCells || !wb.sheet(src->sheet))
+    return std::nullopt;
+  return src;
+}
+
 namespace {
 
 std::string_view group_name(int kind) {
@@ -622,9 +630,8 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
   if (!sheet) return;
   for (std::size_t ti = 0; ti < sheet->pivots.size(); ++ti) {
     const auto& table = sheet->pivots[ti];
-    auto src = resolve_source(wb, table.source, s, 0);
+    auto src = placed_source(wb, table, s);
     if (!src) continue;
-    if (src->range.cell_count() > kMaxWriteSourceCells || !wb.sheet(src->sheet)) continue;
 
     std::string records;
     std::uint64_t count = 0;
