@@ -1,8 +1,10 @@
 // The pivot writer on a source of 1,000,000 rows by 10 columns (the header row and 999,999 data
-// rows: the largest source a cache is built for), beside the sheet writer on the same cells: a
-// save with such a table should not take more than twice as long as one without it. Columns
-// alternate numbers and texts of 3 to 8 letters drawn from 20,000; the table shows the first
-// text column on rows and sums the first number column.
+// rows: the largest source a cache is built for), beside the sheet writer on the same cells,
+// which it should not be slower than. Columns alternate numbers and texts of 3 to 8 letters
+// drawn from 20,000; the table shows the first text column on rows and sums the first number
+// column, so five text fields get shared items and the cache has no records (10,000,000 values).
+// Measured (median of 3, RelWithDebInfo, load about 13 on 15 cores): pivot writer 1.80 s, sheet
+// writer 2.44 s; with a node-based map for the item keys the pivot writer took 3.1 s.
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <unordered_map>
 
 #include "cellwright_core/date.h"
 #include "cellwright_xlsx/objects.h"
@@ -415,6 +415,29 @@ TEST(PivotWrite, CacheHoldsFieldsStatisticsAndRecords) {
   EXPECT_NE(parts["[Content_Types].xml"].find("/xl/pivotTables/pivotTable1.xml"),
             std::string::npos);
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).pivot_tables, 0u);
+}
+
+// The open-addressed item index answers as a plain map would, through its growths.
+TEST(PivotWrite, ItemIndexAgreesWithAMap) {
+  cellwright_xlsx::pivot::ItemIndex index;
+  std::unordered_map<std::string, std::uint32_t> plain;
+  std::uint64_t x = 7;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string k = "t" + std::to_string((x >> 33) % 5000);
+    const auto got = index.find(k);
+    const auto it = plain.find(k);
+    ASSERT_EQ(got.has_value(), it != plain.end()) << k;
+    if (got) {
+      ASSERT_EQ(*got, it->second);
+    } else {
+      index.insert(k);
+      plain.emplace(k, static_cast<std::uint32_t>(plain.size()));
+    }
+  }
+  EXPECT_EQ(index.size(), plain.size());
+  EXPECT_FALSE(index.find("absent"));
+  EXPECT_FALSE(cellwright_xlsx::pivot::ItemIndex().find("t1"));
 }
 
 TEST(PivotWrite, HeaderNamesAreMadeUnique) {

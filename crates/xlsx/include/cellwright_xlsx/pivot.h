@@ -104,6 +104,26 @@ struct FieldGroup {
   int kind = 0;  // 1 years, 2 quarters, 3 months, 4 days
 };
 
+// Item keys to their positions, in one open-addressed table: a source of a million rows looks
+// each of its values up, and a probe over a flat array stays in cache where the nodes of a
+// node-based map do not. Positions are given in insertion order, from 0.
+class ItemIndex {
+ public:
+  std::optional<std::uint32_t> find(std::string_view key) const;
+  // Adds a key not yet present, at the next position.
+  void insert(std::string_view key);
+  std::size_t size() const { return keys_.size(); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t pos = kEmpty;
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::string> keys_;
+};
+
 struct CField {
   std::optional<FieldGroup> group;
   std::string name;
@@ -111,7 +131,7 @@ struct CField {
   std::optional<std::string> formula;
   std::optional<std::size_t> column;
   Stats stats;
-  std::unordered_map<std::string, std::uint32_t> item_index;
+  ItemIndex item_index;
   bool shared = false;
   std::vector<std::string> item_labels() const;
 };

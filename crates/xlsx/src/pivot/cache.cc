@@ -204,6 +204,38 @@ void item_xml(const Value& in, DateSystem system, bool as_date, std::string& out
   }
 }
 
+std::optional<std::uint32_t> ItemIndex::find(std::string_view key) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t h = std::hash<std::string_view>()(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.pos == kEmpty) return std::nullopt;
+    if (s.hash == h && keys_[s.pos] == key) return s.pos;
+  }
+}
+
+void ItemIndex::insert(std::string_view key) {
+  // At most half full, so that a probe ends soon.
+  if ((keys_.size() + 1) * 2 > slots_.size()) {
+    std::vector<Slot> grown(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::size_t mask = grown.size() - 1;
+    for (const Slot& s : slots_) {
+      if (s.pos == kEmpty) continue;
+      std::size_t i = s.hash & mask;
+      while (grown[i].pos != kEmpty) i = (i + 1) & mask;
+      grown[i] = s;
+    }
+    slots_ = std::move(grown);
+  }
+  const std::uint64_t h = std::hash<std::string_view>()(key);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  while (slots_[i].pos != kEmpty) i = (i + 1) & mask;
+  slots_[i] = {h, static_cast<std::uint32_t>(keys_.size())};
+  keys_.emplace_back(key);
+}
+
 std::vector<std::string> CField::item_labels() const {
   if (group) return group->items;
   std::vector<std::string> out;
@@ -577,8 +609,8 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
       if (!f.shared || f.items.size() >= kMaxItems) continue;
       const Value& v = at(r, p);
       key(v, k);
-      if (f.item_index.contains(k)) continue;
-      f.item_index.emplace(k, static_cast<std::uint32_t>(f.items.size()));
+      if (f.item_index.find(k)) continue;
+      f.item_index.insert(k);
       f.items.push_back(v.is_array() ? v.scalar() : v);
     }
 
@@ -595,9 +627,9 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
         const Value& v = at(r, p);
         if (f.shared) {
           key(v, k);
-          if (auto it = f.item_index.find(k); it != f.item_index.end()) {
+          if (auto at = f.item_index.find(k)) {
             records += "<x v=\"";
-            records += std::to_string(it->second);
+            records += std::to_string(*at);
             records += "\"/>";
             continue;
           }
