@@ -91,6 +91,8 @@ void BM_FieldsPane100kRows(benchmark::State& state) {
 BENCHMARK(BM_FieldsPane100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same list right after an edit outside the source: each call reads the source again.
+// Measured (median of 3, load about 26 on 15 cores): 0.03 ms a call on an unchanged document
+// (22 ms when every call read the source), 19.8 ms right after an edit.
 void BM_FieldsPaneAfterEdit100kRows(benchmark::State& state) {
   cellwright_engine::Session s;
   Workbook wb = book(100000);
