@@ -249,7 +249,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 chart sheet: their charts refer to sheets that are gone, or a "
        "worksheet took their name.",
        true},
-      {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
+      {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
+       "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
        "was read.",
        false},

@@ -27,6 +27,29 @@ def prop(name, value):
     return p
 
 
+def data_pilots(sheet):
+    """The sheet's DataPilot tables: name, source range, the fields of each orientation (the
+    data layout field left out) and the data fields with their functions."""
+    out = []
+    tables = sheet.getDataPilotTables()
+    for name in sorted(tables.getElementNames()):
+        t = tables.getByName(name)
+        src = t.getSourceRange()
+
+        def names(fields):
+            return [fields.getByIndex(i).Name for i in range(fields.Count)
+                    if fields.getByIndex(i).Name != "Data"]
+
+        data = t.getDataFields()
+        out.append({"name": name,
+                    "source": [src.Sheet, src.StartColumn, src.StartRow, src.EndColumn, src.EndRow],
+                    "rows": names(t.getRowFields()), "columns": names(t.getColumnFields()),
+                    "pages": names(t.getPageFields()),
+                    "data": [[data.getByIndex(i).Name, data.getByIndex(i).Function.value]
+                             for i in range(data.Count)]})
+    return out
+
+
 def describe(doc):
     out = {"sheets": [], "macros": {}}
     libs = doc.BasicLibraries
@@ -66,8 +89,11 @@ def describe(doc):
         for k in range(sh.Annotations.Count):
             a = sh.Annotations.getByIndex(k)
             notes.append([a.Position.Row, a.Position.Column, a.String])
-        out["sheets"].append({"name": sh.Name, "cells": cells, "objects": sorted(objects),
-                              "notes": sorted(notes)})
+        entry = {"name": sh.Name, "cells": cells, "objects": sorted(objects), "notes": sorted(notes)}
+        pilots = data_pilots(sh)
+        if pilots:
+            entry["pilots"] = pilots
+        out["sheets"].append(entry)
     return out
 
 
