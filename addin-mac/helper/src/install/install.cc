@@ -246,6 +246,8 @@ std::optional<pid_t> powerpoint_pid() {
       "/Microsoft PowerPoint.app/Contents/MacOS/Microsoft PowerPoint";
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return std::nullopt;
+  // Test builds look only under their system root when they have one.
+  const std::string under = system_path("/").string();
   std::optional<pid_t> found;
   int looked = 0;
   while (dirent* e = ::readdir(proc)) {
@@ -258,7 +260,8 @@ std::optional<pid_t> powerpoint_pid() {
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     if (n <= 60) continue;
     const std::string_view exe(buf, static_cast<std::size_t>(n));
-    if (exe.size() >= kTail.size() && exe.substr(exe.size() - kTail.size()) == kTail) {
+    if (exe.size() >= kTail.size() && exe.substr(exe.size() - kTail.size()) == kTail &&
+        exe.rfind(under, 0) == 0) {
       found = static_cast<pid_t>(pid);
       break;
     }
@@ -291,6 +294,11 @@ Text install_from(const Layout& layout, const fs::path& release_dir, bool launch
   if (!text) return plv_base::fail("VERSION: " + text.error().message);
   const std::string version(plv_base::ascii::trim_c_space(text.value()));
   const Lock lock(layout.support / ".lock");
+  if (update::Root::current(store(layout)) == version) {
+    // An installation ended after its switch: only the pieces are missing.
+    PLV_TRY(activate(layout));
+    return "installed " + version + "; PowerPoint loads it at its next start";
+  }
   PLV_TRY(stage(layout.support, version, release_dir));
   PLV_TRY(applied, apply_pending(layout, powerpoint_pid().has_value()));
   std::error_code ec;

@@ -40,6 +40,7 @@ void touch_empty(const fs::path& file) {
 // would carry another file of this Mac into the store.
 plv_base::Status plain_files(const fs::path& unpacked) {
   for (std::string_view name : update::kReleaseFiles) {
+    if (name.ends_with(".ppam")) continue;  // built from the release's ppam folder
     struct stat st {};
     const fs::path p = unpacked / std::string(name);
     if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
