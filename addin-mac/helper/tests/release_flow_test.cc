@@ -81,7 +81,7 @@ class ReleaseFlow : public ::testing::Test {
     if (!plv_pptx_ui::auth::accepts_local_backend())
       GTEST_SKIP() << "the stand-in tools and the test's update key are for test builds only";
     // Beside the helper program, so that it can be linked into the store.
-    const fs::path helper = fs::absolute(PLV_HELPER_EXE);
+    const fs::path helper = fs::absolute(PLV_HELPER_EXE).lexically_normal();
     std::string tmpl = (helper.parent_path() / "release-flow-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
@@ -99,6 +99,16 @@ class ReleaseFlow : public ::testing::Test {
     script(root / "tools/plutil", "exit 1\n");
     script(root / "tools/perl", "exit 0\n");
     script(root / "tools/launchctl", "exit 0\n");
+    script(root / "tools/pkgutil",
+           "echo \"Package \\\"$2\\\":\"\necho \"   Status: signed by a developer certificate\"\n"
+           "echo \"   1. ${PLV_FAKE_INSTALLER:-Developer ID Installer: Plotvane Labs Ltd "
+           "(P7V4N3L4B5)}\"\nexit 0\n");
+    script(root / "tools/spctl", "echo \"$4: accepted\" >&2\necho \"source=${PLV_FAKE_SOURCE:-Notarized "
+                                 "Developer ID}\" >&2\nexit 0\n");
+    script(root / "tools/installer",
+           "[ -n \"$PLV_FAKE_INSTALL_FAILS\" ] && { echo \"$PLV_FAKE_INSTALL_FAILS\" >&2; exit 3; }\n"
+           "exit 0\n");
+    script(root / "tools/open", "exit 0\n");
     auto made = plv_helper_test::run_helper_program(
         {"/usr/bin/minisign", "-G", "-W", "-f", "-p", (root / "key.pub").string(), "-s",
          (root / "key.sec").string()});
@@ -214,6 +224,14 @@ class ReleaseFlow : public ::testing::Test {
             "PLV_TEST_FEED=" + base() + "/feed.json",
             "PLV_TEST_UPDATE_KEY=" + key,
             "PLV_TEST_ROOT=" + (root / "system").string()};
+  }
+  // With the stand-ins' switches the test has set.
+  std::vector<std::string> env_with_fakes() const {
+    std::vector<std::string> e = env();
+    for (const char* name : {"PLV_FAKE_AUTHORITY", "PLV_FAKE_INSTALLER", "PLV_FAKE_SOURCE",
+                             "PLV_FAKE_INSTALL_FAILS"})
+      if (const char* v = std::getenv(name)) e.push_back(std::string(name) + "=" + v);
+    return e;
   }
   // A process under PowerPoint's executable path.
   pid_t start_powerpoint() {
@@ -457,6 +475,206 @@ TEST_F(ReleaseFlow, AnInstallKilledAtAnyStepLeavesAWholeReleaseCurrent) {
     fs::remove_all(layout.support / "versions/2.0.0");
     fs::remove(layout.support / "pending");
   }
+}
+
+// The machine-wide modes: the root updater run in a user namespace that maps
+// the test's user to root, over system folders under the test's root.
+class MachineModes : public ReleaseFlow {
+ protected:
+  void SetUp() override {
+    ReleaseFlow::SetUp();
+    if (IsSkipped()) return;
+    sys = root / "system";
+    machine = sys / "Library/Application Support/Plotvane/PowerPoint";
+    fs::create_directories(machine);
+    fs::create_hard_link(exe, machine / "plv-pptx-mac-helper");
+    fs::create_directories(sys / "Library/Application Support/Microsoft/Plotvane");
+    fs::create_hard_link(exe, sys / "Library/Application Support/Microsoft/Plotvane/plv-pptx-mac-helper");
+  }
+  struct Run {
+    int status;
+    std::string err, log;
+  };
+  Run updater(const std::vector<std::string>& extra = {}, bool as_root = true,
+              const fs::path& program = {}) {
+    std::vector<std::string> args{"--map-root-user",
+                                  (program.empty() ? machine / "plv-pptx-mac-helper" : program).string(),
+                                  "update", "--machine"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto e = env_with_fakes();
+    plv_helper_test::Ran r;
+    if (as_root)
+      r = plv_helper_test::run_program("/usr/bin/unshare", args, &e, (root / "m.err").string());
+    else  // a user namespace without a map: the effective user is not root
+      r = plv_helper_test::run_program("/usr/bin/unshare", {"--user", args[1], "update", "--machine"},
+                                       &e, (root / "m.err").string());
+    return {r.status, slurp(root / "m.err"), slurp(log_path())};
+  }
+  fs::path log_path() const { return sys / "Library/Logs/Plotvane/pptx-addin-update.log"; }
+  fs::path stamp() const { return machine / "updates/last_check"; }
+  void age_stamp(long seconds) {
+    fs::create_directories(stamp().parent_path());
+    fs::permissions(stamp().parent_path(), fs::perms::owner_all);
+    std::ofstream(stamp()) << "";
+    const auto t = static_cast<time_t>(update::now_seconds()) - seconds;
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ::utimensat(AT_FDCWD, stamp().c_str(), times, 0);
+  }
+  fs::path sys, machine;
+};
+
+TEST_F(MachineModes, TheUpdaterRunsOnlyAsRootFromTheMachineFolder) {
+  Run r = updater({}, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "update: error: update --machine runs as root, from the LaunchDaemon "
+            "com.plotvane.pptx-addin-updater\n");
+  // The log line is written all the same: time, version, message; 0644.
+  EXPECT_NE(r.log.find(" 1.9.23 error: update --machine runs as root"), std::string::npos) << r.log;
+  EXPECT_EQ(r.log[4], '-');
+  struct stat st {};
+  ASSERT_EQ(::stat(log_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  r = updater({}, true, exe);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error: " + exe.string() + " is not the machine install's helper"),
+            std::string::npos)
+      << r.err;
+  // A link laid where the log goes is not written through.
+  fs::remove(log_path());
+  fs::create_symlink(root / "elsewhere", log_path());
+  (void)updater({}, false);
+  EXPECT_FALSE(fs::exists(root / "elsewhere"));
+}
+
+TEST_F(MachineModes, TheFourHourRuleAndAnOpenPowerPointStopARun) {
+  publish("1.9.23", "package");
+  // PowerPoint runs in the updater's namespace: a process outside it may
+  // not have its executable read from inside.
+  const fs::path ppt = root /
+                       "system/Applications/Microsoft PowerPoint.app/Contents/MacOS/Microsoft "
+                       "PowerPoint";
+  fs::create_directories(ppt.parent_path());
+  fs::copy_file("/bin/sleep", ppt);
+  std::vector<std::string> e = env();
+  e.push_back("PPT=" + ppt.string());
+  e.push_back("HELPER=" + (machine / "plv-pptx-mac-helper").string());
+  auto both = plv_helper_test::run_program(
+      "/usr/bin/unshare",
+      {"--map-root-user", "/bin/sh", "-c",
+       "\"$PPT\" 60 & P=$!; until [ \"$(readlink /proc/$P/exe)\" = \"$PPT\" ]; do sleep 0.02; "
+       "done; \"$HELPER\" update --machine; S=$?; kill $P; exit $S"},
+      &e, (root / "m.err").string());
+  EXPECT_EQ(both.status, 0) << slurp(root / "m.err");
+  EXPECT_EQ(slurp(root / "m.err"), "update: PowerPoint is open; checking again after it quits\n");
+  EXPECT_TRUE(requests().empty());
+  EXPECT_FALSE(fs::exists(stamp()));
+  Run r;
+  const struct {
+    long age;
+    std::vector<std::string> args;
+    bool stops;
+  } cases[] = {{14099, {}, true}, {14100, {}, false}, {60, {"--now"}, false}, {-3600, {}, false}};
+  for (const auto& c : cases) {
+    age_stamp(c.age);
+    r = updater(c.args);
+    EXPECT_EQ(r.status, 0) << c.age << r.err;
+    if (c.stops)
+      EXPECT_EQ(r.err, "update: checked less than four hours ago\n") << c.age;
+    else
+      EXPECT_EQ(r.err, "update: up to date (1.9.23; the feed offers 1.9.23)\n") << c.age;
+  }
+}
+
+TEST_F(MachineModes, APrivateUpdatesFolderIsRequired) {
+  publish("1.9.23", "package");
+  fs::create_directories(machine / "updates");
+  fs::permissions(machine / "updates", fs::perms(0755));
+  Run r = updater();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("updates is user 0's with mode 755, not 0's with 700; not updating"),
+            std::string::npos)
+      << r.err;
+  fs::permissions(machine / "updates", fs::perms(0700));
+  fs::permissions(machine, fs::perms(0775));
+  r = updater();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("others may write " + machine.string() + "; not updating"),
+            std::string::npos)
+      << r.err;
+  fs::permissions(machine, fs::perms(0755));
+  EXPECT_EQ(updater().status, 0);
+}
+
+TEST_F(MachineModes, AVerifiedPackageIsInstalledAndAFailureRetriesAtOnce) {
+  publish("2.0.0", "the package");
+  Run r = updater();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "update: 2.0.0 installed (was 1.9.23)\n");
+  const std::string tools = slurp(root / "tools.log");
+  EXPECT_NE(tools.find("pkgutil --check-signature " + (machine / "updates/download/update-2.0.0.pkg").string()),
+            std::string::npos)
+      << tools;
+  EXPECT_NE(tools.find("installer -pkg " + (machine / "updates/download/update-2.0.0.pkg").string() +
+                       " -target /"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(machine / "updates/download"));
+  EXPECT_FALSE(fs::exists(machine / "updates/installing"));
+  EXPECT_TRUE(fs::exists(stamp()));
+  ::setenv("PLV_FAKE_INSTALL_FAILS", "the disk is full", 1);
+  r = updater({"--now"});
+  ::unsetenv("PLV_FAKE_INSTALL_FAILS");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "update: error: installer failed for 2.0.0: the disk is full\n");
+  EXPECT_FALSE(fs::exists(stamp()));
+  EXPECT_NE(r.log.find("error: installer failed for 2.0.0: the disk is full"), std::string::npos);
+  // Another maker's package, and one not notarised, never reach the installer.
+  for (const auto& [var, value, message] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"PLV_FAKE_INSTALLER", "Developer ID Installer: Someone (ABCDE12345)",
+            "the package is not signed with Plotvane's Developer ID Installer identity; not "
+            "installed"},
+           {"PLV_FAKE_SOURCE", "Developer ID",
+            "Gatekeeper does not accept the package as notarised; not installed"}}) {
+    ::setenv(var.c_str(), value.c_str(), 1);
+    fs::remove(root / "tools.log");
+    r = updater({"--now"});
+    ::unsetenv(var.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "update: error: " + message + "\n");
+    EXPECT_EQ(slurp(root / "tools.log").find("installer -pkg"), std::string::npos);
+  }
+}
+
+TEST_F(MachineModes, OpenUpdateAndRegister) {
+  publish("1.9.23", "package");
+  auto ran = plv_helper_test::run_helper({"open-update"}, env(), (root / "o.err").string());
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "ERR This is a development build, which does not update itself.\n");
+  EXPECT_EQ(slurp(root / "o.err"),
+            "open-update: ERR This is a development build, which does not update itself.\n");
+  const fs::path addin = sys / "Library/Application Support/Microsoft/Plotvane/plv-pptx-mac-helper";
+  std::vector<std::string> e = env();
+  ran = plv_helper_test::run_program(addin.string(), {"open-update"}, &e);
+  EXPECT_EQ(ran.out, "You have the latest version.\n");
+  publish("2.0.0", "package");
+  ran = plv_helper_test::run_program(addin.string(), {"open-update"}, &e);
+  EXPECT_EQ(ran.out, "Installer opened with version 2.0.0.\n");
+  EXPECT_NE(slurp(root / "tools.log").find("open -a /System/Library/CoreServices/Installer.app "),
+            std::string::npos);
+
+  // register: a missing first script stops it; equal files are not copied.
+  ran = plv_helper_test::run_helper({"register"}, env(), (root / "r.err").string());
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(slurp(root / "r.err").rfind("register: PlotvaneExcel.scpt: ", 0), 0u);
+  std::ofstream(machine / "PlotvaneExcel.scpt") << "excel";
+  std::ofstream(machine / "PlotvaneStart.scpt") << "start";
+  for (const char* copied : {"2", "0"}) {
+    ran = plv_helper_test::run_helper({"register"}, env(), (root / "r.err").string());
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(slurp(root / "r.err"), std::string("register: ") + copied + " script(s) copied\n");
+  }
+  EXPECT_EQ(slurp(layout.scripts / "PlotvaneStart.scpt"), "start");
 }
 
 }  // namespace release_flow_test

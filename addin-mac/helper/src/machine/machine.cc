@@ -35,7 +35,10 @@ std::string lossy_trim(std::string_view text) {
 }
 
 // The top the ancestor checks stop at: "/", or the test root.
-fs::path top() { return install::system_path("/"); }
+fs::path top() {
+  fs::path t = install::system_path("/");
+  return t.has_filename() ? t : t.parent_path();
+}
 
 std::optional<std::string> owner_check(const fs::path& p) {
   struct stat st {};
