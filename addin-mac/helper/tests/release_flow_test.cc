@@ -6,8 +6,6 @@
 // as a real child process where the flow is a process's: its update mode,
 // and installations killed at each of their steps.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <openssl/sha.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +20,7 @@
 #include <thread>
 
 #include "helper_run.h"
+#include "loopback_feed.h"
 #include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
@@ -36,29 +35,8 @@ namespace fs = std::filesystem;
 namespace install = plv_pptx_mac_helper::install;
 namespace update = plv_pptx_mac_helper::update;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string sha256(const std::string& data) {
-  unsigned char d[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d);
-  std::string out;
-  char buf[3];
-  for (unsigned char b : d) {
-    std::snprintf(buf, sizeof buf, "%02x", b);
-    out += buf;
-  }
-  return out;
-}
-
-void script(const fs::path& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> \"$PLV_TOOL_LOG\"\n" << body;
-  fs::permissions(path, fs::perms::owner_all);
-}
+using loopback_feed::sha256;
+using loopback_feed::slurp;
 
 struct Env {
   std::string name;
@@ -92,49 +70,14 @@ class ReleaseFlow : public ::testing::Test {
     if (stripped.status != 0) fs::copy_file(helper, exe, fs::copy_options::overwrite_existing);
     test_root.emplace("PLV_TEST_ROOT", (root / "system").string());
     layout = install::Layout::of(root / "home");
-    fs::create_directories(root / "tools");
-    script(root / "tools/codesign",
-           "[ \"$1\" = -dvv ] && echo \"Authority=${PLV_FAKE_AUTHORITY:-Developer ID Application: "
-           "Plotvane Labs Ltd (P7V4N3L4B5)}\" >&2\nexit 0\n");
-    script(root / "tools/plutil", "exit 1\n");
-    script(root / "tools/perl", "exit 0\n");
-    script(root / "tools/launchctl", "exit 0\n");
-    script(root / "tools/pkgutil",
-           "echo \"Package \\\"$2\\\":\"\necho \"   Status: signed by a developer certificate\"\n"
-           "echo \"   1. ${PLV_FAKE_INSTALLER:-Developer ID Installer: Plotvane Labs Ltd "
-           "(P7V4N3L4B5)}\"\nexit 0\n");
-    script(root / "tools/spctl", "echo \"$4: accepted\" >&2\necho \"source=${PLV_FAKE_SOURCE:-Notarized "
-                                 "Developer ID}\" >&2\nexit 0\n");
-    script(root / "tools/installer",
-           "[ -n \"$PLV_FAKE_INSTALL_FAILS\" ] && { echo \"$PLV_FAKE_INSTALL_FAILS\" >&2; exit 3; }\n"
-           "exit 0\n");
-    script(root / "tools/open", "exit 0\n");
-    auto made = plv_helper_test::run_helper_program(
-        {"/usr/bin/minisign", "-G", "-W", "-f", "-p", (root / "key.pub").string(), "-s",
-         (root / "key.sec").string()});
-    ASSERT_EQ(made.status, 0) << made.out;
-    key = plv_base::base64::encode(slurp(root / "key.pub"));
-    server.Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> l(lock);
-      asked.push_back(req.path);
-      auto it = files.find(req.path);
-      if (it == files.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "application/octet-stream");
-    });
-    port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    serving = std::thread([this] { server.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    loopback_feed::tools(root / "tools");
+    feed = std::make_unique<loopback_feed::Feed>(root);
+    ASSERT_TRUE(feed->ok());
+    key = feed->key();
+    port = feed->port();
   }
   void TearDown() override {
-    if (port > 0) {
-      server.stop();
-      serving.join();
-    }
+    feed.reset();
     for (pid_t p : children) {
       ::kill(p, SIGKILL);
       ::waitpid(p, nullptr, 0);
@@ -143,7 +86,7 @@ class ReleaseFlow : public ::testing::Test {
     test_root.reset();
   }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
+  std::string base() const { return feed->base(); }
 
   // A release folder; with `program` its helper is the real one (linked).
   fs::path release(const std::string& version, bool program = false) {
@@ -174,48 +117,13 @@ class ReleaseFlow : public ::testing::Test {
     EXPECT_EQ(tarred.status, 0);
     return slurp(out);
   }
-  std::string sign(const std::string& data, bool legacy = false) {
-    std::ofstream(root / "data", std::ios::binary) << data;
-    std::vector<std::string> args{"/usr/bin/minisign", "-S", "-s", (root / "key.sec").string(),
-                                  "-m", (root / "data").string(), "-x",
-                                  (root / "data.sig").string(), "-t", "release"};
-    if (legacy) args.push_back("-l");
-    auto r = plv_helper_test::run_helper_program(args);
-    EXPECT_EQ(r.status, 0) << r.out;
-    return plv_base::base64::encode(slurp(root / "data.sig"));
-  }
-  // Publishes `version` with `file` as its per-user archive.
+  std::string sign(const std::string& data, bool legacy = false) { return feed->sign(data, legacy); }
   void publish(const std::string& version, const std::string& file, const std::string& changes = "",
                const std::string& signature = "", const std::string& url = "") {
-    plv_json::Value p = plv_json::Value::object();
-    p["platform"] = "macos-aarch64";
-    p["brand"] = "plotvane";
-    p["channel"] = "production";
-    p["expires"] = static_cast<std::int64_t>(update::now_seconds() + 86400);
-    p["version"] = version;
-    plv_json::Value entry = plv_json::Value::object();
-    entry["url"] = url.empty() ? base() + "/update.tar.gz" : url;
-    entry["sha256"] = sha256(file);
-    entry["signature"] = signature.empty() ? sign(file) : signature;
-    p["platforms"]["macos-aarch64"]["per_user"] = entry;
-    p["platforms"]["macos-aarch64"]["per_machine"] = entry;
-    if (!changes.empty()) p.merge_patch(plv_json::must_parse(changes));
-    const std::string payload = plv_json::dump(p);
-    plv_json::Value doc = plv_json::Value::object();
-    doc["signed"]["payload"] = plv_base::base64::encode(payload);
-    doc["signed"]["signature"] = sign(payload);
-    std::lock_guard<std::mutex> l(lock);
-    files["/feed.json"] = plv_json::dump(doc);
-    files["/update.tar.gz"] = file;
+    feed->publish(version, file, changes, signature, url);
   }
-  void serve(const std::string& path, const std::string& body) {
-    std::lock_guard<std::mutex> l(lock);
-    files[path] = body;
-  }
-  std::vector<std::string> requests() {
-    std::lock_guard<std::mutex> l(lock);
-    return asked;
-  }
+  void serve(const std::string& path, const std::string& body) { feed->serve(path, body); }
+  std::vector<std::string> requests() { return feed->asked(); }
   std::vector<std::string> env() const {
     return {"HOME=" + (root / "home").string(),
             "PATH=/usr/bin:/bin",
@@ -306,12 +214,8 @@ class ReleaseFlow : public ::testing::Test {
   install::Layout layout;
   std::string key;
   int releases = 0;
-  httplib::Server server;
+  std::unique_ptr<loopback_feed::Feed> feed;
   int port = -1;
-  std::thread serving;
-  std::mutex lock;
-  std::map<std::string, std::string> files;
-  std::vector<std::string> asked;
   std::vector<pid_t> children;
 };
 
@@ -344,7 +248,7 @@ TEST_F(ReleaseFlow, TheWatcherStagesASignedReleaseAndSwitchesWhenPowerPointQuits
   // The run of PowerPoint had the bridge attached: it counts as good.
   EXPECT_FALSE(fs::exists(layout.support / "starts"));
   // Nothing but the feed and the archive was asked for.
-  EXPECT_EQ(requests(), (std::vector<std::string>{"/feed.json", "/update.tar.gz"}));
+  EXPECT_EQ(requests(), (std::vector<std::string>{"/feed.json", "/update.bin"}));
 }
 
 TEST_F(ReleaseFlow, TwoStartsThatNeverConnectRollTheReleaseBack) {
@@ -398,7 +302,7 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
       {"tampered archive", "SHA-256 " + sha256(tampered) + " is not the feed's " + sha256(good),
        [&] {
          publish("2.0.0", good);
-         serve("/update.tar.gz", tampered);
+         serve("/update.bin", tampered);
        }},
       {"legacy signature", "not installed", [&] { publish("2.0.0", good, "", sign(good, true)); }},
       {"expired feed", "the feed expired 0 day(s) ago; not updating",
@@ -408,10 +312,10 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
        }},
       {"foreign host",
        "refusing http://localhost:" + std::to_string(port) +
-           "/update.tar.gz: not on the feed's host 127.0.0.1",
+           "/update.bin: not on the feed's host 127.0.0.1",
        [&] {
          publish("2.0.0", good, "", "",
-                 "http://localhost:" + std::to_string(port) + "/update.tar.gz");
+                 "http://localhost:" + std::to_string(port) + "/update.bin");
        }},
       {"archive of another version", "the archive is \"2.1.0\", the feed says 2.0.0",
        [&] { publish("2.0.0", archive(release("2.1.0"))); }},
@@ -421,10 +325,7 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
          ::setenv("PLV_FAKE_AUTHORITY", "Developer ID Application: Someone Else (XXXXXXXXXX)", 1);
        }},
       {"feed missing", "download of " + url + " failed: ",
-       [&] {
-         std::lock_guard<std::mutex> l(lock);
-         files.clear();
-       }},
+       [&] { feed->clear(); }},
   };
   for (const auto& c : cases) {
     c.make();
