@@ -11,29 +11,14 @@
 #include <vector>
 
 #include "plv_pptx_mac_helper/connect_ai.h"
+#include "scoped_env.h"
 
 namespace connect_ai_window_test {
 
 namespace ca = plv_pptx_mac_helper::connect_ai;
 namespace mc = plv_mcp_connect;
 
-struct Env {
-  std::string name;
-  std::optional<std::string> was;
-  Env(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) was = v;
-    if (value)
-      ::setenv(name.c_str(), value, 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~Env() {
-    if (was)
-      ::setenv(name.c_str(), was->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
+using scoped_env::Env;
 
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;

@@ -21,6 +21,8 @@
 
 #include "helper_run.h"
 #include "loopback_feed.h"
+#include "release_folder.h"
+#include "scoped_env.h"
 #include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
@@ -38,20 +40,7 @@ namespace update = plv_pptx_mac_helper::update;
 using loopback_feed::sha256;
 using loopback_feed::slurp;
 
-struct Env {
-  std::string name;
-  std::optional<std::string> was;
-  Env(std::string n, const std::string& value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) was = v;
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~Env() {
-    if (was)
-      ::setenv(name.c_str(), was->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
+using scoped_env::Env;
 
 class ReleaseFlow : public ::testing::Test {
  protected:
@@ -91,23 +80,11 @@ class ReleaseFlow : public ::testing::Test {
   // A release folder; with `program` its helper is the real one (linked).
   fs::path release(const std::string& version, bool program = false) {
     const fs::path dir = root / ("release-" + version + "-" + std::to_string(++releases));
-    fs::create_directories(dir / "ppam/base/ppt");
-    std::ofstream(dir / "VERSION") << version << "\n";
-    for (auto name : update::kReleaseFiles)
-      if (name != "Plotvane.ppam") std::ofstream(dir / std::string(name)) << name << " of " << version;
+    EXPECT_TRUE(release_folder::make(dir, version + "\n", version));
     if (program) {
       fs::remove(dir / "plv-pptx-mac-helper");
       fs::create_hard_link(exe, dir / "plv-pptx-mac-helper");
     }
-    std::ofstream(dir / "ppam/base/ppt/presentation.xml") << "<p/>";
-    plv_pptx_mac_helper::child::Limits in_base;
-    in_base.working_directory = (dir / "ppam/base").string();
-    auto zipped = plv_pptx_mac_helper::child::run(
-        "/usr/bin/zip", {"-q", "-r", "-D", "-X", "../base.ppam", "."}, "", in_base);
-    EXPECT_TRUE(zipped && zipped.value().status == 0);
-    std::ofstream(dir / "ppam/Plotvane.bas") << "Declare Function f Lib \"@DYLIB@\" () As Long\n";
-    for (const char* part : {"PROJECT", "PROJECTwm", "dir.bin", "Class1.bin"})
-      std::ofstream(dir / "ppam" / part) << part;
     return dir;
   }
   std::string archive(const fs::path& dir) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../../helper/tests/loopback_feed.h"
+#include "../../../helper/tests/scoped_env.h"
 #include "plv_pptx_ui/auth.h"
 #include "sim_run.h"
 
@@ -24,20 +25,7 @@ namespace connect_settings_sim_test {
 namespace fs = std::filesystem;
 using sim_run::lines_of;
 
-struct Env {
-  std::string name;
-  std::optional<std::string> was;
-  Env(std::string n, const std::string& value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) was = v;
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~Env() {
-    if (was)
-      ::setenv(name.c_str(), was->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
+using scoped_env::Env;
 
 class KitWindowSimUser : public ::testing::Test, protected sim_run::Home {
  protected:

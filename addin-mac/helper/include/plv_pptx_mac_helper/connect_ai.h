@@ -38,6 +38,25 @@ void frame(std::string& out, bool animate, bool close, std::optional<std::size_t
            const std::vector<Node>& nodes, const std::vector<plv_pptx_ui::paint::Op>& ops,
            double width, double height, double scale);
 
+// The number in field `i` of a window request (decimal, white space around
+// it ignored), or none when it is missing or not a finite number.
+std::optional<double> number_field(const std::vector<std::string>& fields, std::size_t i);
+
+// Paint operations of a kit window placed in points and written in pixels:
+// every position, size, radius and line width is multiplied by `scale`.
+struct KitPainter {
+  std::vector<plv_pptx_ui::paint::Op>& ops;
+  float scale;
+  // A thin line: the scale rounded, at least one pixel (not multiplied).
+  float thin() const;
+  void round(double x0, double y0, double x1, double y1, double radius,
+             std::optional<plv_pptx_ui::paint::Rgba> fill,
+             std::optional<plv_pptx_ui::paint::Rgba> line, float line_pixels);
+  // `text` in a box of `box` points high, centred on x with `centred`.
+  void text(std::string text, double x, double y, double box, double size, int weight,
+            plv_pptx_ui::paint::Rgba colour, bool centred = false);
+};
+
 // `text` fitted to `width` characters a line (counted as code points, not
 // measured), at most `max_lines` lines; a cut last line ends in "…".
 std::vector<std::string> wrap(std::string_view text, std::size_t width, std::size_t max_lines);

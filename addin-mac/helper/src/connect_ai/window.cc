@@ -79,16 +79,6 @@ std::string command_text(Action action, std::optional<mc::ProviderId> provider) 
   return std::string(word) + " " + std::string(provider->id());
 }
 
-std::optional<double> ca_number_at(const std::vector<std::string>& fields, std::size_t i) {
-  if (i >= fields.size()) return std::nullopt;
-  const std::string text(plv_base::utf8::trim_white_space(fields[i]));
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // ---- Painting ------------------------------------------------------------
 
 p::Rgba ca_rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1}; }
@@ -99,42 +89,10 @@ struct Look {
   p::Rgba pick(p::Rgba normal, const p::Rgba& high) const { return contrast ? high : normal; }
 };
 
-struct CaPainter {
-  std::vector<p::Op>& ops;
-  float s;
-  float thin;
-
-  p::Box box(double x0, double y0, double x1, double y1) const {
-    return {static_cast<float>(x0) * s, static_cast<float>(y0) * s, static_cast<float>(x1) * s,
-            static_cast<float>(y1) * s};
-  }
-  void round(double x0, double y0, double x1, double y1, double r, std::optional<p::Rgba> fill,
-             std::optional<p::Rgba> line, float width) {
-    p::RoundRect rr;
-    rr.box = box(x0, y0, x1, y1);
-    rr.radius = static_cast<float>(r) * s;
-    rr.fill = fill;
-    if (line) rr.stroke = std::pair{*line, width};
-    ops.push_back(rr);
-  }
-  void text(std::string t, double x, double y, double box_h, double size, int weight, p::Rgba c,
-            bool centred = false) {
-    p::Text tx;
-    tx.x = static_cast<float>(x) * s;
-    tx.y = static_cast<float>(y) * s;
-    tx.box_height = static_cast<float>(box_h) * s;
-    tx.size = static_cast<float>(size) * s;
-    tx.weight = weight;
-    tx.colour = c;
-    tx.centred = centred;
-    tx.text = std::move(t);
-    ops.push_back(std::move(tx));
-  }
-  void dot(double cx, double cy, double r, p::Rgba c) {
-    ops.push_back(p::Circle{static_cast<float>(cx) * s, static_cast<float>(cy) * s,
-                            static_cast<float>(r) * s, c, c, 0});
-  }
-};
+void filled_circle(KitPainter& pt, double cx, double cy, double r, p::Rgba c) {
+  pt.ops.push_back(p::Circle{static_cast<float>(cx) * pt.scale, static_cast<float>(cy) * pt.scale,
+                             static_cast<float>(r) * pt.scale, c, c, 0});
+}
 
 std::optional<std::size_t> focus_index(const State& s, const std::vector<Control>& cs) {
   if (!s.focus) return std::nullopt;
@@ -148,7 +106,7 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
   const auto& pal = look.pal;
   std::vector<p::Op> ops;
   const float s = static_cast<float>(st.scale);
-  CaPainter pt{ops, s, std::max(static_cast<float>(std::round(st.scale)), 1.f)};
+  KitPainter pt{ops, s};
   const RowsLayout lay = rows_layout_with_banner(st.rows, st.banner);
   const double H = lay.height;
   const p::Rgba strong = look.pick(ca_rgb(17, 24, 39), pal.text);
@@ -160,7 +118,7 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
   const p::Rgba footer = look.pick(ca_rgb(248, 249, 251), pal.card);
   pt.round(1, H - 58, 679, H - 1, 11, footer, std::nullopt, 0);
   pt.round(1, H - 58, 679, H - 46, 0, footer, std::nullopt, 0);
-  pt.round(0, 0, kCaWidth, H, 12, std::nullopt, look.pick(ca_rgb(223, 227, 234), pal.border), pt.thin);
+  pt.round(0, 0, kCaWidth, H, 12, std::nullopt, look.pick(ca_rgb(223, 227, 234), pal.border), pt.thin());
   pt.text("Connect AI agents to Plotvane for PowerPoint", 24, 16, 22, 16, 600, strong);
   pt.text("Configure MCP so your AI clients can read and edit PowerPoint charts.", 24, 40, 16, 12,
           400, muted);
@@ -169,7 +127,7 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
     const auto lines = wrap(*st.banner, 88, 3);
     pt.round(24, 76, 656, 90 + 15.0 * static_cast<double>(lines.size()), 8,
              look.pick(ca_rgb(254, 249, 231), pal.control),
-             look.pick(ca_rgb(243, 217, 153), pal.control_border), pt.thin);
+             look.pick(ca_rgb(243, 217, 153), pal.control_border), pt.thin());
     for (std::size_t k = 0; k < lines.size(); ++k)
       pt.text(lines[k], 36, 83 + 15.0 * static_cast<double>(k), 15, 11.5, 400, strong);
   }
@@ -189,7 +147,7 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
     first = false;
     pt.text(std::string(row.provider->label()), 24, y + 11, 18, 13.5, 600, strong);
     if (!st.banner) {
-      pt.dot(27.5, y + 38.5, 3,
+      filled_circle(pt, 27.5, y + 38.5, 3,
              row.detected ? look.pick(ca_rgb(22, 163, 74), pal.text)
                           : look.pick(ca_rgb(209, 213, 219), pal.label));
       pt.text(row.detected ? "Installed" : "Not installed", 35, y + 31, 15, 11, 400,
@@ -230,12 +188,12 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
     if (look.contrast) {
       width = 108, fill = pal.card, ink = pal.text, dot.reset();
       pt.round(196, pill_top, 196 + width, pill_top + 22, 11, fill,
-               pal.control_border, pt.thin);
+               pal.control_border, pt.thin());
     } else {
       pt.round(196, pill_top, 196 + width, pill_top + 22, 11, fill, std::nullopt, 0);
     }
     if (dot) {
-      pt.dot(207, pill_top + 11, 3, *dot);
+      filled_circle(pt, 207, pill_top + 11, 3, *dot);
       pt.text(label, 215, pill_top + 2, 18, 11.5, 500, ink);
     } else {
       pt.text(label, 196 + width / 2, pill_top + 2, 18, 11.5, 500, ink, true);
@@ -277,7 +235,7 @@ std::vector<p::Op> paint(const State& st, const std::vector<Control>& cs) {
     } else {
       pt.round(c.left, c.top, c.right, c.bottom, 6,
                hovered ? look.pick(ca_rgb(243, 244, 246), pal.hover) : pal.control,
-               look.pick(ca_rgb(209, 213, 219), pal.control_border), pt.thin);
+               look.pick(ca_rgb(209, 213, 219), pal.control_border), pt.thin());
     }
     if (st.focus && *st.focus == c.hit)
       pt.round(c.left - 2, c.top - 2, c.right + 2, c.bottom + 2, 8, std::nullopt, pal.focus,
@@ -573,7 +531,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
   };
   bool close = false;
   if (command == "open") {
-    const auto scale = ca_number_at(fields, 1);
+    const auto scale = number_field(fields, 1);
     if (!scale) return plv_base::fail(needs(1));
     st = State{};
     st.scale = std::clamp(*scale, 1.0, 4.0);
@@ -588,9 +546,9 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
     dispatch(st, Action::Refresh, std::nullopt);
   } else if (command == "paint") {
   } else if (command == "move" || command == "click") {
-    const auto x = ca_number_at(fields, 1);
+    const auto x = number_field(fields, 1);
     if (!x) return plv_base::fail(needs(1));
-    const auto y = ca_number_at(fields, 2);
+    const auto y = number_field(fields, 2);
     if (!y) return plv_base::fail(needs(2));
     const auto at = hit(st, *x / st.scale, *y / st.scale);
     if (command == "move")
@@ -598,7 +556,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
     else if (at)
       close = click(st, *at);
   } else if (command == "press") {
-    const auto index = ca_number_at(fields, 1);
+    const auto index = number_field(fields, 1);
     if (!index) return plv_base::fail(needs(1));
     const auto cs = controls(st);
     const double whole = std::trunc(std::max(*index, 0.0));

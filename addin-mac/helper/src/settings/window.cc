@@ -37,16 +37,6 @@ std::optional<std::string> AVAILABLE;
 std::mutex CHECKER_LOCK;
 std::function<void()> CHECKER;
 
-std::optional<double> st_number_at(const std::vector<std::string>& fields, std::size_t i) {
-  if (i >= fields.size()) return std::nullopt;
-  const std::string text(plv_base::utf8::trim_white_space(fields[i]));
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 bool updatable(const View& v) { return v.machine && !v.policy; }
 
 bool checked(const Control& c, const View& v, const std::vector<Row>* rows) {
@@ -73,34 +63,6 @@ bool primary(Hit::Kind k) {
          k == Hit::Kind::Continue;
 }
 
-struct StPainter {
-  std::vector<p::Op>& ops;
-  float s, w;
-  void round(double x0, double y0, double x1, double y1, double r, std::optional<p::Rgba> fill,
-             std::optional<p::Rgba> line, float width) {
-    p::RoundRect rr;
-    rr.box = {static_cast<float>(x0) * s, static_cast<float>(y0) * s, static_cast<float>(x1) * s,
-              static_cast<float>(y1) * s};
-    rr.radius = static_cast<float>(r) * s;
-    rr.fill = fill;
-    if (line) rr.stroke = std::pair{*line, width};
-    ops.push_back(rr);
-  }
-  void text(std::string t, double x, double y, double box, double size, int weight, p::Rgba c,
-            bool centred = false) {
-    p::Text tx;
-    tx.x = static_cast<float>(x) * s;
-    tx.y = static_cast<float>(y) * s;
-    tx.box_height = static_cast<float>(box) * s;
-    tx.size = static_cast<float>(size) * s;
-    tx.weight = weight;
-    tx.colour = c;
-    tx.centred = centred;
-    tx.text = std::move(t);
-    ops.push_back(std::move(tx));
-  }
-};
-
 View view_now(const WindowState& st, const std::vector<Row>& rows) {
   View v;
   v.phase = auth::phase();
@@ -125,8 +87,9 @@ std::string answer(WindowState& st, const std::vector<Row>& rows, bool close) {
   const Palette pal = Palette::current();
   std::vector<p::Op> ops;
   const float s = static_cast<float>(st.scale);
-  StPainter pt{ops, s, std::max(static_cast<float>(std::round(st.scale)), 1.f)};
-  pt.round(0, 0, kStWidth, kStHeight, 8, pal.card, pal.border, pt.w);
+  connect_ai::KitPainter pt{ops, s};
+  const float w = pt.thin();
+  pt.round(0, 0, kStWidth, kStHeight, 8, pal.card, pal.border, w);
   pt.round(168, 52, 169, 344, 0, pal.module_separator, std::nullopt, 0);
   pt.round(0, 344, 640, 345, 0, pal.module_separator, std::nullopt, 0);
   pt.text(std::string(kProduct) + " settings", 16, 0, 52, 16, 600, pal.text);
@@ -156,7 +119,7 @@ std::string answer(WindowState& st, const std::vector<Row>& rows, bool close) {
         p::Rgba fill = pal.control, border = pal.control_border;
         if (on && c.enabled) fill = border = pal.active;
         if (on && !c.enabled) fill = border = pal.control_border;
-        pt.round(192, c.y0 + d, 208, c.y0 + d + 16, 3, fill, border, pt.w);
+        pt.round(192, c.y0 + d, 208, c.y0 + d + 16, 3, fill, border, w);
         if (on) {
           p::Stroke mark;
           mark.figures.push_back({{195.5f * s, static_cast<float>(c.y0 + d + 8.5) * s},
@@ -177,11 +140,11 @@ std::string answer(WindowState& st, const std::vector<Row>& rows, bool close) {
       }
       default:
         if (primary(c.hit.kind) && c.enabled) {
-          pt.round(c.x0, c.y0, c.x1, c.y1, 4, pal.active, pal.active, pt.w);
+          pt.round(c.x0, c.y0, c.x1, c.y1, 4, pal.active, pal.active, w);
           pt.text(c.label, (c.x0 + c.x1) / 2, c.y0, c.y1 - c.y0, 12, 600, pal.active_text, true);
         } else {
           pt.round(c.x0, c.y0, c.x1, c.y1, 4, hovered ? pal.hover : pal.control,
-                   pal.control_border, pt.w);
+                   pal.control_border, w);
           pt.text(c.label, (c.x0 + c.x1) / 2, c.y0, c.y1 - c.y0, 12, 400,
                   c.enabled ? pal.text : pal.label, true);
         }
@@ -449,7 +412,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
   };
   bool close = false;
   if (first == "open") {
-    const auto scale = st_number_at(fields, 1);
+    const auto scale = connect_ai::number_field(fields, 1);
     if (!scale) return plv_base::fail(needs(1));
     const std::string word = fields.size() > 3 ? fields[3] : std::string();
     WindowState fresh;
@@ -460,9 +423,9 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
     st = std::move(fresh);
   } else if (first == "paint") {
   } else if (first == "move" || first == "click") {
-    const auto x = st_number_at(fields, 1);
+    const auto x = connect_ai::number_field(fields, 1);
     if (!x) return plv_base::fail(needs(1));
-    const auto y = st_number_at(fields, 2);
+    const auto y = connect_ai::number_field(fields, 2);
     if (!y) return plv_base::fail(needs(2));
     const auto c = at_point(*x / st.scale, *y / st.scale);
     if (first == "move")
@@ -470,7 +433,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
     else if (c)
       close = press(rows, st, c->hit);
   } else if (first == "press") {
-    const auto index = st_number_at(fields, 1);
+    const auto index = connect_ai::number_field(fields, 1);
     if (!index) return plv_base::fail(needs(1));
     const auto cs = controls_now();
     const double whole = std::trunc(std::max(*index, 0.0));
