@@ -27,6 +27,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/install.h"
+#include "plv_pptx_mac_helper/machine.h"
 #include "plv_pptx_mac_helper/update.h"
 #include "plv_pptx_mac_helper/update/root.h"
 #include "plv_pptx_ui/auth.h"
@@ -452,7 +453,7 @@ TEST_F(MachineModes, TheFourHourRuleAndAnOpenPowerPointStopARun) {
     long age;
     std::vector<std::string> args;
     bool stops;
-  } cases[] = {{14099, {}, true}, {14100, {}, false}, {60, {"--now"}, false}, {-3600, {}, false}};
+  } cases[] = {{13000, {}, true}, {15000, {}, false}, {60, {"--now"}, false}, {-3600, {}, false}};
   for (const auto& c : cases) {
     age_stamp(c.age);
     r = updater(c.args);
@@ -462,6 +463,32 @@ TEST_F(MachineModes, TheFourHourRuleAndAnOpenPowerPointStopARun) {
     else
       EXPECT_EQ(r.err, "update: up to date (1.9.23; the feed offers 1.9.23)\n") << c.age;
   }
+}
+
+TEST(MachineRule, AStampOf14099SecondsStopsARunAnd14100DoNot) {
+  namespace machine = plv_pptx_mac_helper::machine;
+  const std::int64_t now = 2000000000;
+  EXPECT_TRUE(machine::checked_recently(now - 14099, now));
+  EXPECT_FALSE(machine::checked_recently(now - 14100, now));
+  EXPECT_TRUE(machine::checked_recently(now, now));
+  EXPECT_FALSE(machine::checked_recently(now + 1, now));  // in the future
+}
+
+TEST(DailyCheck, DueAfterMoreThanADayOrWhenTheStampIsMissingOrAhead) {
+  char tmpl[] = "/tmp/plv-due-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path stamp = fs::path(tmpl) / "last_check";
+  const std::int64_t now = 2000000000;
+  EXPECT_TRUE(install::check_due(stamp, now));
+  std::ofstream(stamp) << "";
+  for (const auto& [age, due] : std::vector<std::pair<std::int64_t, bool>>{
+           {86400, false}, {86401, true}, {10, false}, {-10, true}}) {
+    struct timespec times[2] = {{static_cast<time_t>(now - age), 0},
+                                {static_cast<time_t>(now - age), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stamp.c_str(), times, 0), 0);
+    EXPECT_EQ(install::check_due(stamp, now), due) << age;
+  }
+  fs::remove_all(tmpl);
 }
 
 TEST_F(MachineModes, APrivateUpdatesFolderIsRequired) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ std::string open_update();
 // The `register` mode: the number of scripts copied.
 plv_base::Result<std::size_t, std::string> register_scripts(const std::filesystem::path& source,
                                                             const std::filesystem::path& home);
+
+// The four-hour rule: a check stamp modified at `modified` stops a run at
+// `now` (seconds since 1970) when less than 3 h 55 min have passed since it
+// and it does not lie in the future.
+bool checked_recently(std::int64_t modified, std::int64_t now);
 
 // Creates `path` when missing and checks that it and every folder above it
 // belong to root and that nobody else may write them.

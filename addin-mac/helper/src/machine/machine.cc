@@ -82,6 +82,10 @@ void remove_quietly(const fs::path& p) {
 
 }  // namespace
 
+bool checked_recently(std::int64_t modified, std::int64_t now) {
+  return modified <= now && now - modified < kCheckEvery;
+}
+
 fs::path machine_folder() {
   return install::system_path("/Library/Application Support/Plotvane/PowerPoint");
 }
@@ -179,8 +183,7 @@ Outcome run_once(bool now) {
   {
     struct stat st {};
     const auto t = static_cast<std::int64_t>(update::now_seconds());
-    if (::lstat(stamp.c_str(), &st) == 0 && !now && st.st_mtime <= t &&
-        t - st.st_mtime < kCheckEvery)
+    if (::lstat(stamp.c_str(), &st) == 0 && !now && checked_recently(st.st_mtime, t))
       return {"checked less than four hours ago", false};
     const int fd = ::open(stamp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                           0600);
