@@ -363,6 +363,9 @@ class MachineModes : public ReleaseFlow {
   void SetUp() override {
     ReleaseFlow::SetUp();
     if (IsSkipped()) return;
+    if (plv_helper_test::run_helper_program({"/usr/bin/unshare", "--map-root-user", "/bin/true"})
+            .status != 0)
+      GTEST_SKIP() << "this machine gives no user namespaces";
     sys = root / "system";
     machine = sys / "Library/Application Support/Plotvane/PowerPoint";
     fs::create_directories(machine);
