@@ -152,14 +152,7 @@ TEST_F(InsertPeers, TheSampleWorkbooksSaveAndOpenInBothPeers) {
   for (const char* name : {"budget", "sales", "grades"}) {
     SCOPED_TRACE(name);
     cellwright_engine::Session fresh;
-    auto r = fresh.run("file.new", Json{{"sample", name}}.dump());
-    if (const auto* e = std::get_if<std::string>(&r)) {
-      // The sales dashboard draws sparklines, which come with the sheet charts.
-      EXPECT_EQ(std::string(name), "sales") << *e;
-      EXPECT_NE(e->find("`insert.sparkline` is not available in this build"), std::string::npos)
-          << *e;
-      continue;
-    }
+    ok(fresh, "file.new", Json{{"sample", name}}.dump());
     const std::string file = at(std::string(name) + ".xlsx");
     ok(fresh, "file.save", Json{{"path", file}}.dump());
     EXPECT_EQ(
