@@ -501,6 +501,8 @@ TEST_F(ChartCommands, SelectData) {
 
   ok(s, "chart.selectData", R"({"categories":"  "})");
   for (const Series& x : chart().series) EXPECT_FALSE(x.categories);
+  ok(s, "chart.selectData", R"({"categories":" =Sheet1!$A$2:$A$7"})");
+  for (const Series& x : chart().series) EXPECT_EQ(x.categories, "Sheet1!$A$2:$A$7");
   ok(s, "chart.selectData", R"({"categories":"=A2"})");
   for (const Series& x : chart().series) EXPECT_EQ(x.categories, "Sheet1!$A$2:$A$2");
 
@@ -553,6 +555,17 @@ TEST_F(ChartCommands, SparklinesOneACell) {
   ok(s, "insert.sparkline", R"({"range":"Sheet1!B2:M2","location":"A1"})");
   EXPECT_EQ(sheet(1).sparklines.size(), 1u);
   EXPECT_EQ(sheet(0).sparklines.size(), 2u);
+}
+
+TEST(SampleWorkbooks, TheSalesDashboardBuildsWithItsSparklinesAndCharts) {
+  cellwright_engine::Session s;
+  ok(s, "file.new", R"({"sample":"sales"})");
+  const auto& sheet = *s.active_doc()->workbook->sheet(0);
+  ASSERT_EQ(sheet.sparklines.size(), 6u);
+  EXPECT_EQ(sheet.sparklines[0].cell, CellRef(4, 8));  // I5
+  EXPECT_EQ(sheet.sparklines[0].source, "C5:F5");
+  EXPECT_TRUE(sheet.sparklines[0].markers);
+  EXPECT_EQ(sheet.charts.size(), 2u);
 }
 
 }  // namespace chart_commands_test

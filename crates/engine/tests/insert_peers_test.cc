@@ -155,12 +155,15 @@ TEST_F(InsertPeers, TheSampleWorkbooksSaveAndOpenInBothPeers) {
     ok(fresh, "file.new", Json{{"sample", name}}.dump());
     const std::string file = at(std::string(name) + ".xlsx");
     ok(fresh, "file.save", Json{{"path", file}}.dump());
-    EXPECT_EQ(
-        python("import "
-               "openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(len(wb.worksheets))\n",
-               file)
-            .substr(0, 1),
-        std::to_string(fresh.active_doc()->workbook->sheets.size()));
+    const std::string sheets = python(
+        "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(len(wb.worksheets))\n",
+        file);
+    // openpyxl warns before its answer that it drops the sales sheet's sparklines.
+    const auto last = sheets.find_last_not_of('\n');
+    const auto line = sheets.rfind('\n', last);
+    const std::string count = sheets.substr(line == std::string::npos ? 0 : line + 1,
+                                            last == std::string::npos ? 0 : last - line);
+    EXPECT_EQ(count, std::to_string(fresh.active_doc()->workbook->sheets.size())) << sheets;
     soffice("--convert-to csv " + file);
     EXPECT_TRUE(std::filesystem::exists(at(std::string(name) + ".csv")));
   }
