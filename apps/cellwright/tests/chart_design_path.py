@@ -1,0 +1,308 @@
+"""Chart Design, the Format Chart pane and sparklines as a user drives them, in the real program.
+
+Usage: chart_design_path.py PROGRAM WORKDIR. Starts a window manager (openbox) and the program
+with its control channel. A1:D7 (regions down, quarters across) is selected by a drag, then with
+real keys and clicks: Insert › Column › Clustered Column (the new chart is selected and the Chart
+Design tab shows), Switch Row/Column (six series), Add Chart Element › Legend: Bottom, the
+Format Pane button and Quick Layout 3 in the pane; a trendline by "chart.addElement" (no button
+has one); B2:E2 selected and Sparklines by the key tips N Z K S L with the form's location typed.
+Every step is undone and redone once through the engine. The workbook is saved as JSON and opened
+again: the charts and sparklines read back equal. Screenshots are left in WORKDIR to be looked at.
+Exits non-zero after the last check when any failed."""
+import base64
+import json
+import os
+import subprocess
+import sys
+import time
+
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, until, window_of
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+errlog = open(os.path.join(work, "stderr.txt"), "w+")
+try:
+    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1",
+                                 "CELLWRIGHT_NO_PREFS": "1"}, errlog)
+except SystemExit:
+    wm.terminate()
+    raise
+c = Client(port)
+win = window_of(proc.pid)
+
+
+def run(command, params=None):
+    a = c.call("engine.execute", {"command": command, "params": params or {}})
+    check(a.get("ok"), "%s %r: %r" % (command, params, a))
+    return a.get("result")
+
+
+def inspect():
+    return c.call("ui.inspect")["result"]
+
+
+def keys(*names):
+    for k in names:
+        subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", k],
+                       capture_output=True)
+        time.sleep(0.3)
+
+
+def click_at(x, y):
+    """A real pointer click at window coordinates."""
+    subprocess.run(["xdotool", "mousemove", "--window", win, str(int(x)), str(int(y)), "click", "1"],
+                   capture_output=True)
+    time.sleep(0.5)
+
+
+def screenshot(name=None):
+    a = c.call("ui.screenshot", {})
+    if not (a.get("ok") and "base64" in a.get("result", {})):
+        check(False, "screenshot %s: %r" % (name, a))
+        return None
+    data = base64.b64decode(a["result"]["base64"])
+    if name:
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    return png_pixels(data)
+
+
+def changed_box(before, after, top, bottom, left=0):
+    """The bounding box (left, top, right, bottom) of the pixels that differ between two
+    screenshots within the rows TOP..BOTTOM and right of LEFT, or None."""
+    _, _, a = before
+    _, _, b = after
+    box = None
+    for y in range(top, min(bottom, len(a), len(b))):
+        ra, rb = a[y], b[y]
+        for x in range(left, min(len(ra), len(rb))):
+            if max(abs(ra[x][i] - rb[x][i]) for i in range(3)) > 40:
+                box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y),
+                                                        max(box[2], x), max(box[3], y))
+    return box
+
+
+def icon_columns(shot, top, bottom, right):
+    """The x ranges holding ink (pixels well away from white) in the rows TOP..BOTTOM, left of
+    RIGHT: one range per ribbon button icon, in order."""
+    _, _, px = shot
+    out = []
+    for x in range(right):
+        if any(min(px[y][x][:3]) < 180 for y in range(top, bottom)):
+            if out and x - out[-1][1] <= 6:
+                out[-1][1] = x
+            else:
+                out.append([x, x])
+    return [r for r in out if r[1] - r[0] >= 8]
+
+
+def pane_lines(shot):
+    """The y ranges of the text lines at the left of the task pane (its right 300 pixels)."""
+    w, h, px = shot
+    ink = [y for y in range(170, min(h, 700))
+           if sum(1 for x in range(w - 300, w - 200) if max(px[y][x][:3]) < 160) > 3]
+    bands = []
+    for y in ink:
+        if bands and y - bands[-1][1] <= 2:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    return [b for b in bands if b[1] - b[0] >= 4]
+
+
+def text_runs(shot, top, bottom, left, right):
+    """The x ranges of dark text in the rows TOP..BOTTOM, words a few pixels apart joined."""
+    _, _, px = shot
+    out = []
+    for x in range(left, right):
+        if any(max(px[y][x][:3]) < 160 for y in range(top, bottom)):
+            if out and x - out[-1][1] <= 6:
+                out[-1][1] = x
+            else:
+                out.append([x, x])
+    # The pane's edge and the buttons' frames are lines, not words.
+    return [r for r in out if r[1] - r[0] >= 12]
+
+
+def workbook():
+    """The active workbook as its JSON file holds it, encoded by the program."""
+    r = run("file.saveBytes", {"format": "json"})
+    return json.loads(base64.b64decode(r["base64"])) if r else {}
+
+
+def sheets_of(node):
+    if isinstance(node, dict):
+        if "sparklines" in node and "charts" in node:
+            yield node
+        for v in node.values():
+            yield from sheets_of(v)
+    elif isinstance(node, list):
+        for v in node:
+            yield from sheets_of(v)
+
+
+def first_sheet():
+    return next(sheets_of(workbook()), {})
+
+
+def chart_record():
+    charts = first_sheet().get("charts") or [{}]
+    return charts[-1]
+
+
+def undo_redo(what):
+    """Undo and redo of the last step give back what was there before and after it."""
+    after = first_sheet()
+    run("edit.undo")
+    undone = first_sheet()
+    check(undone != after, "undo takes back %s" % what)
+    run("edit.redo")
+    check(first_sheet() == after, "redo brings back %s" % what)
+
+
+until(lambda: inspect().get("grid"), 30)
+
+rows = [["Region", "Q1", "Q2", "Q3"]] + [["R%d" % r, 10 * r, 10 * r + 3, 10 * r + 7] for r in range(2, 8)]
+for r, row in enumerate(rows):
+    for col, v in enumerate(row):
+        run("cell.set", {"cell": "ABCD"[col] + str(r + 1), "input": str(v)})
+
+# Insert › Column › Clustered Column over A1:D7, through the column family's menu.
+a = c.call("ui.cell.drag", {"from": "A1", "to": "D7"})
+check(a.get("ok"), "drag A1:D7: %r" % a)
+run("ui.ribbonTab", {"tab": "Insert"})
+time.sleep(0.6)
+before = screenshot("insert_tab.png")
+keys("alt", "n", "c", "1")
+time.sleep(0.6)
+after = screenshot("column_menu.png")
+menu = changed_box(before, after, 80, 420, 200) if before and after else None
+check(menu is not None, "the column family's menu opened")
+if menu:
+    # The first entry, "Clustered Column", is the menu's top line.
+    click_at(menu[0] + 40, menu[1] + 12)
+chart = until(lambda: inspect().get("selectedChart"), 10)
+check(chart is not None, "the new chart is selected: %r" % inspect())
+check(inspect()["ui"].get("ribbonTab") == "Insert", "the Insert tab stays the tab shown")
+rec = chart_record()
+check(rec.get("kind") == "ColumnClustered" and len(rec.get("series", [])) == 3,
+      "a clustered column chart of three series: %r" % rec)
+undo_redo("the inserted chart")
+
+# Chart Design: its tab is offered while the chart is selected.
+run("ui.ribbonTab", {"tab": "Chart Design"})
+time.sleep(0.6)
+design = screenshot("chart_design.png")
+buttons = icon_columns(design, 72, 104, 700) if design else []
+check(len(buttons) == 7, "seven Chart Design buttons: %r" % buttons)
+centre = lambda i: ((buttons[i][0] + buttons[i][1]) / 2, 88)
+
+if len(buttons) == 7:
+    # Switch Row/Column: six series by rows.
+    click_at(*centre(1))
+    rec = chart_record()
+    check(len(rec.get("series", [])) == 6 and rec.get("by_rows") in (True, None),
+          "six series after the switch: %r" % rec.get("series"))
+    undo_redo("the switch")
+
+    # Add Chart Element › Legend: Bottom, on a chart whose legend is on the right first.
+    run("chart.set", {"chart": chart, "legend": "right"})
+    before = screenshot()
+    click_at(*centre(0))
+    time.sleep(0.4)
+    after = screenshot("add_chart_element.png")
+    menu = changed_box(before, after, 136, 420) if before and after else None
+    check(menu is not None, "the Add Chart Element menu opened")
+    if menu:
+        click_at(menu[0] + 40, menu[1] + 12)
+    check(chart_record().get("legend") == "Bottom", "Legend: Bottom: %r" % chart_record().get("legend"))
+    undo_redo("the legend")
+
+    # The Format Pane button, then Quick Layout 3 in its Colors & Layout section.
+    run("chart.set", {"chart": chart, "dataLabels": True, "legend": "top"})
+    click_at(*centre(4))
+    time.sleep(0.6)
+    pane = screenshot("format_pane.png")
+    headers = pane_lines(pane) if pane else []
+    check(len(headers) >= 8, "the pane's title and seven section headers: %r" % headers)
+    if len(headers) >= 8:
+        w = pane[0]
+        click_at(w - 250, (headers[6][0] + headers[6][1]) / 2)  # Colors & Layout
+        time.sleep(0.5)
+        opened = screenshot("colors_and_layout.png")
+        lines = pane_lines(opened) if opened else []
+        # The title, six headers, two lines of palettes, then the layouts.
+        check(len(lines) >= 11, "the section's lines: %r" % lines)
+        if len(lines) >= 11:
+            y0, y1 = lines[9]
+            words = text_runs(opened, y0, y1 + 1, w - 340, w)
+            check(len(words) >= 5, "the layout buttons: %r" % words)
+            if len(words) >= 5:
+                click_at((words[2][0] + words[2][1]) / 2, (y0 + y1) / 2)  # Layout 3
+        rec = chart_record()
+        check(rec.get("legend") == "Bottom" and rec.get("data_labels") is False and
+              rec.get("gridlines") is True, "Quick Layout 3: %r" % rec)
+        undo_redo("the quick layout")
+        screenshot("layout_3.png")
+
+    # A trendline: no button has one, so through the engine as a script would.
+    run("chart.addElement", {"chart": chart, "element": "trendline", "series": 0,
+                             "type": "linearForecast"})
+    rec = chart_record()
+    trend = rec.get("series", [{}])[0].get("trendlines", [])
+    check(len(trend) == 1 and trend[0].get("forward") == 2, "a forecast trendline: %r" % trend)
+    undo_redo("the trendline")
+    a = c.call("engine.execute", {"command": "chart.addElement",
+                                  "params": {"element": "trendline", "type": "cubic"}})
+    check(not a.get("ok") and "unknown trendline type" in str(a), "a bad trendline type: %r" % a)
+
+# Sparklines over B2:E2 by key tips, the location typed in the form.
+a = c.call("ui.cell.drag", {"from": "B2", "to": "E2"})
+check(a.get("ok"), "drag B2:E2: %r" % a)
+time.sleep(0.3)
+keys("alt", "n", "z", "k", "s", "l")
+form = until(lambda: inspect().get("dialog"), 10)
+check(form and form.get("name") == "sparkline", "the Create Sparklines form: %r" % form)
+screenshot("sparkline_form.png")
+if form:
+    check(form["values"].get("range") == "B2:E2", "the form takes the selection: %r" % form)
+    c.call("ui.dialog.set", {"field": "location", "value": "F2"})
+    time.sleep(0.3)
+    c.call("ui.dialog.confirm", {})
+    until(lambda: not inspect().get("dialog"), 10)
+spark = first_sheet().get("sparklines", [])
+check(len(spark) == 1 and spark[0].get("source") == "B2:E2" and spark[0].get("kind") == "Line",
+      "one line sparkline from B2:E2: %r" % spark)
+undo_redo("the sparkline")
+time.sleep(0.5)
+screenshot("sparkline.png")
+
+# Saved as JSON and opened again: the same charts and sparklines.
+saved = os.path.join(work, "charts.json")
+run("file.saveAs", {"path": saved})
+kept = first_sheet()
+a = c.call("app.open", {"path": saved})
+check(a.get("ok"), "open the JSON workbook again: %r" % a)
+time.sleep(0.5)
+again = first_sheet()
+check(again.get("charts") == kept.get("charts") and again.get("sparklines") == kept.get("sparklines"),
+      "the reopened workbook's charts and sparklines are equal to the saved ones")
+check(len(again.get("charts", [])) == 1, "one chart after reopening")
+screenshot("reopened.png")
+
+c.call("app.quit")
+try:
+    proc.wait(20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+wm.terminate()
+wm.wait()
+if failures:
+    errlog.seek(0)
+    print(errlog.read()[-4000:])
+    raise SystemExit("%d failures" % len(failures))
+print("ok")
