@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cellwright_core/range_ref.h"
+#include "cellwright_formula/ast.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
 #include "cmd/params.h"
@@ -77,6 +78,8 @@ struct SeriesBlock {
   std::string text;  // "Sheet1!A1:D7"
   bool by_rows = false;
 };
+// The reference a series text is when it is nothing but one reference, else none.
+std::optional<cellwright_formula::ast::Reference> plain_reference(std::string_view text);
 // The block the series were cut from, rebuilt from their references, or none.
 std::optional<SeriesBlock> series_block(const std::vector<Series>& series);
 Result chart_switch(Session& session, const Json& params);

@@ -12,6 +12,13 @@ namespace cellwright_engine::cmd::insert {
 
 namespace ast = cellwright_formula::ast;
 
+std::optional<ast::Reference> plain_reference(std::string_view text) {
+  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  const auto* expr = std::get_if<ast::Expr>(&parsed);
+  if (expr == nullptr || expr->kind != ast::Kind::Ref || !expr->ref) return std::nullopt;
+  return *expr->ref;
+}
+
 std::optional<SeriesBlock> series_block(const std::vector<Series>& series) {
   if (series.empty()) return std::nullopt;
   std::optional<std::string> sheet;
@@ -19,10 +26,9 @@ std::optional<SeriesBlock> series_block(const std::vector<Series>& series) {
   bool every_values_a_row = true;
   // The range of one reference text naming one sheet, the same sheet as the texts before it.
   const auto take = [&](std::string_view text) -> std::optional<RangeRef> {
-    auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-    const auto* expr = std::get_if<ast::Expr>(&parsed);
-    if (expr == nullptr || expr->kind != ast::Kind::Ref || !expr->ref) return std::nullopt;
-    const ast::Reference& ref = *expr->ref;
+    const auto found = plain_reference(text);
+    if (!found) return std::nullopt;
+    const ast::Reference& ref = *found;
     if (ref.sheet.kind != ast::SheetSel::Kind::One) return std::nullopt;
     if (!sheet) {
       sheet = ref.sheet.first;

@@ -2,15 +2,12 @@
 // it makes, how long the first one is, the sign of its numbers and whether it looks like
 // X and Y columns.
 
-#include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/insert/chart.h"
 
 namespace cellwright_engine::cmd::insert {
 
 namespace {
-
-namespace ast = cellwright_formula::ast;
 
 constexpr Recommendation kScatter{"scatter", "", "Scatter"};
 constexpr Recommendation kLineMarkers{"line", "markers", "Line with Markers"};
@@ -25,14 +22,6 @@ constexpr Recommendation kStackedBar{"bar", "stacked", "Stacked Bar"};
 
 // Longer series read better as lines than as a row of thin columns.
 constexpr std::uint64_t kShortSeries = 12;
-
-// The range a plain reference covers, or none for any other formula.
-std::optional<RangeRef> reference_range(std::string_view text) {
-  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-  const auto* expr = std::get_if<ast::Expr>(&parsed);
-  if (expr == nullptr || expr->kind != ast::Kind::Ref || !expr->ref) return std::nullopt;
-  return expr->ref->range();
-}
 
 }  // namespace
 
@@ -55,7 +44,7 @@ Or<std::vector<Recommendation>> recommend_charts(const Session& session, const J
 
   std::vector<RangeRef> ranges;
   for (const Series& s : series)
-    if (auto r = reference_range(s.values)) ranges.push_back(*r);
+    if (auto r = plain_reference(s.values)) ranges.push_back(r->range());
   const std::uint64_t points = ranges.empty() ? 0 : ranges.front().cell_count();
 
   // The sign only decides between lists for a single series; with more, the first number
