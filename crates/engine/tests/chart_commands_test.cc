@@ -182,8 +182,13 @@ TEST_F(ChartCommands, SetChangesEachPropertyPresentAndUndoes) {
   ok(s, "chart.set", R"({"legend":"left"})");
   EXPECT_EQ(chart().legend, LegendPos::Left);
   // The type change is chart.set under another name.
+  const auto steps = doc().undo.size();
   ok(s, "chart.changeType", R"({"type":"pie"})");
   EXPECT_EQ(chart().kind, ChartKind::Pie);
+  EXPECT_EQ(doc().undo.size(), steps + 1);  // one step, the nested chart.set's
+  ok(s, "edit.undo");
+  EXPECT_EQ(chart().kind, ChartKind::ColumnClustered);
+  ok(s, "edit.redo");
   EXPECT_EQ(fails(s, "chart.set", R"({"at":"nowhere"})"),
             "invalid parameters for `cell`: invalid cell reference `nowhere` for `at`");
 }
