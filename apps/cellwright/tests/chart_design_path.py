@@ -154,6 +154,28 @@ def chart_record():
     return charts[-1]
 
 
+def chart_becomes(pred, what, timeout=20):
+    """Waits until the chart's record meets PRED (a click is handled in a later frame)."""
+    got = until(lambda: (lambda r: r if pred(r) else None)(chart_record()), timeout, 0.2)
+    check(got is not None, "%s: %r" % (what, chart_record()))
+    return got or {}
+
+
+def menu_after(before, action, top, left=0, name=None):
+    """Runs ACTION (keys or a click that opens a menu) and answers the box of what changed
+    below TOP once something did."""
+    action()
+    box = [None]
+
+    def opened():
+        after = screenshot(name)
+        box[0] = changed_box(before, after, top, 420, left) if before and after else None
+        return box[0]
+
+    until(opened, 15, 0.3)
+    return box[0]
+
+
 def undo_redo(what):
     """Undo and redo of the last step give back what was there before and after it."""
     after = first_sheet()
@@ -177,63 +199,64 @@ check(a.get("ok"), "drag A1:D7: %r" % a)
 run("ui.ribbonTab", {"tab": "Insert"})
 time.sleep(0.6)
 before = screenshot("insert_tab.png")
-keys("alt", "n", "c", "1")
-time.sleep(0.6)
-after = screenshot("column_menu.png")
-menu = changed_box(before, after, 80, 420, 200) if before and after else None
+menu = menu_after(before, lambda: keys("alt", "n", "c", "1"), 80, 200, "column_menu.png")
 check(menu is not None, "the column family's menu opened")
 if menu:
     # The first entry, "Clustered Column", is the menu's top line.
     click_at(menu[0] + 40, menu[1] + 12)
-chart = until(lambda: inspect().get("selectedChart"), 10)
+chart = until(lambda: inspect().get("selectedChart"), 20)
 check(chart is not None, "the new chart is selected: %r" % inspect())
 check(inspect()["ui"].get("ribbonTab") == "Insert", "the Insert tab stays the tab shown")
-rec = chart_record()
-check(rec.get("kind") == "ColumnClustered" and len(rec.get("series", [])) == 3,
-      "a clustered column chart of three series: %r" % rec)
+chart_becomes(lambda r: r.get("kind") == "ColumnClustered" and len(r.get("series", [])) == 3,
+              "a clustered column chart of three series")
 undo_redo("the inserted chart")
 
 # Chart Design: its tab is offered while the chart is selected.
 run("ui.ribbonTab", {"tab": "Chart Design"})
-time.sleep(0.6)
-design = screenshot("chart_design.png")
-buttons = icon_columns(design, 72, 104, 700) if design else []
+# Its body draws only while a chart is selected: seven big buttons in a row.
+def design_buttons():
+    shot = screenshot()
+    found = icon_columns(shot, 72, 104, 700) if shot else []
+    return found if len(found) == 7 else None
+
+
+buttons = until(design_buttons, 15, 0.3) or []
+screenshot("chart_design.png")
 check(len(buttons) == 7, "seven Chart Design buttons: %r" % buttons)
 centre = lambda i: ((buttons[i][0] + buttons[i][1]) / 2, 88)
 
 if len(buttons) == 7:
     # Switch Row/Column: six series by rows.
     click_at(*centre(1))
-    rec = chart_record()
-    check(len(rec.get("series", [])) == 6 and rec.get("by_rows") in (True, None),
-          "six series after the switch: %r" % rec.get("series"))
+    chart_becomes(lambda r: len(r.get("series", [])) == 6 and r.get("by_rows") is True,
+                  "six series by rows after the switch")
     undo_redo("the switch")
 
     # Add Chart Element › Legend: Bottom, on a chart whose legend is on the right first.
     run("chart.set", {"chart": chart, "legend": "right"})
     before = screenshot()
-    click_at(*centre(0))
-    time.sleep(0.4)
-    after = screenshot("add_chart_element.png")
-    menu = changed_box(before, after, 136, 420) if before and after else None
+    menu = menu_after(before, lambda: click_at(*centre(0)), 136, 0, "add_chart_element.png")
     check(menu is not None, "the Add Chart Element menu opened")
     if menu:
-        click_at(menu[0] + 40, menu[1] + 12)
-    check(chart_record().get("legend") == "Bottom", "Legend: Bottom: %r" % chart_record().get("legend"))
+        click_at(menu[0] + 40, menu[1] + 12)  # its first entry, "Legend: Bottom"
+    chart_becomes(lambda r: r.get("legend") == "Bottom", "Legend: Bottom")
     undo_redo("the legend")
 
     # The Format Pane button, then Quick Layout 3 in its Colors & Layout section.
     run("chart.set", {"chart": chart, "dataLabels": True, "legend": "top"})
     click_at(*centre(4))
-    time.sleep(0.6)
-    pane = screenshot("format_pane.png")
+    # The pane's title and its seven section headers stand at the right of the window.
+    pane = until(lambda: (lambda p: p if p and len(pane_lines(p)) >= 8 else None)(screenshot()), 15, 0.3)
+    pane = pane or screenshot()
+    screenshot("format_pane.png")
     headers = pane_lines(pane) if pane else []
     check(len(headers) >= 8, "the pane's title and seven section headers: %r" % headers)
     if len(headers) >= 8:
         w = pane[0]
         click_at(w - 250, (headers[6][0] + headers[6][1]) / 2)  # Colors & Layout
-        time.sleep(0.5)
-        opened = screenshot("colors_and_layout.png")
+        opened = until(lambda: (lambda p: p if p and len(pane_lines(p)) >= 11 else None)(screenshot()),
+                       15, 0.3)
+        screenshot("colors_and_layout.png")
         lines = pane_lines(opened) if opened else []
         # The title, six headers, two lines of palettes, then the layouts.
         check(len(lines) >= 11, "the section's lines: %r" % lines)
@@ -243,9 +266,8 @@ if len(buttons) == 7:
             check(len(words) >= 5, "the layout buttons: %r" % words)
             if len(words) >= 5:
                 click_at((words[2][0] + words[2][1]) / 2, (y0 + y1) / 2)  # Layout 3
-        rec = chart_record()
-        check(rec.get("legend") == "Bottom" and rec.get("data_labels") is False and
-              rec.get("gridlines") is True, "Quick Layout 3: %r" % rec)
+        chart_becomes(lambda r: r.get("legend") == "Bottom" and r.get("data_labels") is False and
+                      r.get("gridlines") is True, "Quick Layout 3")
         undo_redo("the quick layout")
         screenshot("layout_3.png")
 
@@ -265,15 +287,14 @@ a = c.call("ui.cell.drag", {"from": "B2", "to": "E2"})
 check(a.get("ok"), "drag B2:E2: %r" % a)
 time.sleep(0.3)
 keys("alt", "n", "z", "k", "s", "l")
-form = until(lambda: inspect().get("dialog"), 10)
+form = until(lambda: inspect().get("dialog"), 20)
 check(form and form.get("name") == "sparkline", "the Create Sparklines form: %r" % form)
 screenshot("sparkline_form.png")
 if form:
     check(form["values"].get("range") == "B2:E2", "the form takes the selection: %r" % form)
     c.call("ui.dialog.set", {"field": "location", "value": "F2"})
-    time.sleep(0.3)
     c.call("ui.dialog.confirm", {})
-    until(lambda: not inspect().get("dialog"), 10)
+    until(lambda: not inspect().get("dialog"), 20)
 spark = first_sheet().get("sparklines", [])
 check(len(spark) == 1 and spark[0].get("source") == "B2:E2" and spark[0].get("kind") == "Line",
       "one line sparkline from B2:E2: %r" % spark)
