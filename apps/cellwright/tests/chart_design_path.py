@@ -282,6 +282,25 @@ if len(buttons) == 7:
                                   "params": {"element": "trendline", "type": "cubic"}})
     check(not a.get("ok") and "unknown trendline type" in str(a), "a bad trendline type: %r" % a)
 
+# More Charts… shows the engine's recommendations for A1:D7 with a drawn preview (the grid
+# itself draws no charts yet); Cancel leaves the workbook alone.
+c.call("ui.cell.drag", {"from": "A1", "to": "D7"})
+a = c.call("ui.dialog", {"name": "recommendedCharts"})
+check(a.get("ok") and (a.get("result") or {}).get("dialog") == "recommendedCharts",
+      "the Insert Chart page opens: %r" % a)
+page = until(lambda: inspect().get("dialog"), 10) or {}
+check(page.get("values") == {"type": "column", "subtype": ""},
+      "the first recommendation is picked: %r" % page)
+preview = screenshot("insert_chart_page.png")
+if preview:
+    w, h, px = preview
+    # The series colours of the preview: the palette's first blue and orange.
+    blue = sum(1 for row in px for p in row if abs(p[0] - 0x15) < 24 and abs(p[1] - 0x60) < 24
+               and abs(p[2] - 0x82) < 24)
+    check(blue > 200, "the preview draws the chart's columns (%d blue pixels)" % blue)
+c.call("ui.dialog.cancel", {})
+check(len(first_sheet().get("charts", [])) == 1, "Cancel inserts nothing")
+
 # Sparklines over B2:E2 by key tips, the location typed in the form.
 a = c.call("ui.cell.drag", {"from": "B2", "to": "E2"})
 check(a.get("ok"), "drag B2:E2: %r" % a)
