@@ -6,8 +6,9 @@ real keys and clicks: Insert › Column › Clustered Column (the new chart is s
 Design tab shows), Switch Row/Column (six series), Add Chart Element › Legend: Bottom, the
 Format Pane button and Quick Layout 3 in the pane; a trendline by "chart.addElement" (no button
 has one); B2:E2 selected and Sparklines by the key tips N Z K S L with the form's location typed.
-Every step is undone and redone once through the engine. The workbook is saved as JSON and opened
-again: the charts and sparklines read back equal. Screenshots are left in WORKDIR to be looked at.
+Every step is undone and redone once through the engine. Insert Chart shows the engine's
+recommendations with a drawn preview. The workbook is saved as JSON and opened again: the charts
+and sparklines read back equal. Last, Alt N R inserts the recommended chart and selects it. Screenshots are left in WORKDIR to be looked at.
 Exits non-zero after the last check when any failed."""
 import base64
 import json
@@ -39,6 +40,19 @@ def run(command, params=None):
     a = c.call("engine.execute", {"command": command, "params": params or {}})
     check(a.get("ok"), "%s %r: %r" % (command, params, a))
     return a.get("result")
+
+
+def drag(start_cell, end_cell):
+    """Selects by a pointer drag. Its input reaches the window one step a frame: the selection
+    is waited for, then two frames more (a screenshot is taken in a frame of its own) for the
+    button's release, so that keys that follow are not pressed during the drag."""
+    a = c.call("ui.cell.drag", {"from": start_cell, "to": end_cell})
+    check(a.get("ok"), "drag %s:%s: %r" % (start_cell, end_cell, a))
+    want = "%s:%s" % (start_cell, end_cell)
+    check(until(lambda: c.call("document.inspect")["result"].get("selection") == want, 15),
+          "%s selected: %r" % (want, c.call("document.inspect")["result"].get("selection")))
+    screenshot()
+    screenshot()
 
 
 def inspect():
@@ -194,8 +208,7 @@ for r, row in enumerate(rows):
         run("cell.set", {"cell": "ABCD"[col] + str(r + 1), "input": str(v)})
 
 # Insert › Column › Clustered Column over A1:D7, through the column family's menu.
-a = c.call("ui.cell.drag", {"from": "A1", "to": "D7"})
-check(a.get("ok"), "drag A1:D7: %r" % a)
+drag("A1", "D7")
 run("ui.ribbonTab", {"tab": "Insert"})
 time.sleep(0.6)
 before = screenshot("insert_tab.png")
@@ -284,7 +297,7 @@ if len(buttons) == 7:
 
 # More Charts… shows the engine's recommendations for A1:D7 with a drawn preview (the grid
 # itself draws no charts yet); Cancel leaves the workbook alone.
-c.call("ui.cell.drag", {"from": "A1", "to": "D7"})
+drag("A1", "D7")
 a = c.call("ui.dialog", {"name": "recommendedCharts"})
 check(a.get("ok") and (a.get("result") or {}).get("dialog") == "recommendedCharts",
       "the Insert Chart page opens: %r" % a)
@@ -302,9 +315,7 @@ c.call("ui.dialog.cancel", {})
 check(len(first_sheet().get("charts", [])) == 1, "Cancel inserts nothing")
 
 # Sparklines over B2:E2 by key tips, the location typed in the form.
-a = c.call("ui.cell.drag", {"from": "B2", "to": "E2"})
-check(a.get("ok"), "drag B2:E2: %r" % a)
-time.sleep(0.3)
+drag("B2", "E2")
 keys("alt", "n", "z", "k", "s", "l")
 form = until(lambda: inspect().get("dialog"), 20)
 check(form and form.get("name") == "sparkline", "the Create Sparklines form: %r" % form)
@@ -333,6 +344,17 @@ check(again.get("charts") == kept.get("charts") and again.get("sparklines") == k
       "the reopened workbook's charts and sparklines are equal to the saved ones")
 check(len(again.get("charts", [])) == 1, "one chart after reopening")
 screenshot("reopened.png")
+
+# Alt, N, R inserts the recommended chart and selects it, as the button does.
+drag("A1", "D7")
+keys("alt", "n", "r")
+charts = until(lambda: (lambda l: l if len(l) == 2 else None)(first_sheet().get("charts", [])), 20)
+check(charts is not None, "Alt N R inserts a second chart: %r" % inspect())
+screenshot("alt_n_r.png")
+if charts:
+    check(until(lambda: inspect().get("selectedChart") == charts[1]["id"], 10),
+          "the recommended chart is selected: %r" % inspect().get("selectedChart"))
+    check(charts[1]["kind"] == "ColumnClustered", "the first recommendation: %r" % charts[1]["kind"])
 
 c.call("app.quit")
 try:
