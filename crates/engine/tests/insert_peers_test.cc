@@ -159,10 +159,8 @@ TEST_F(InsertPeers, TheSampleWorkbooksSaveAndOpenInBothPeers) {
         "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(len(wb.worksheets))\n",
         file);
     // openpyxl warns before its answer that it drops the sales sheet's sparklines.
-    const auto last = sheets.find_last_not_of('\n');
-    const auto line = sheets.rfind('\n', last);
-    const std::string count = sheets.substr(line == std::string::npos ? 0 : line + 1,
-                                            last == std::string::npos ? 0 : last - line);
+    const std::string answer = sheets.substr(0, sheets.find_last_not_of('\n') + 1);
+    const std::string count = answer.substr(answer.rfind('\n') + 1);  // its last line
     EXPECT_EQ(count, std::to_string(fresh.active_doc()->workbook->sheets.size())) << sheets;
     soffice("--convert-to csv " + file);
     EXPECT_TRUE(std::filesystem::exists(at(std::string(name) + ".csv")));

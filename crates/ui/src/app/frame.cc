@@ -73,8 +73,7 @@ void SheetApp::logic(tk::Context& ctx) {
   font_maintenance(ctx);
   resolve_theme(ctx);
   if (ctx.keyboard_zoom_enabled()) ctx.set_keyboard_zoom(false);
-  const float z = static_cast<float>(std::clamp<int>(ui_state.interface_scale, 75, 200)) / 100.0f *
-                  ctx.pixels_per_point();
+  const float z = static_cast<float>(std::clamp<int>(ui_state.interface_scale, 75, 200)) / 100.0f * ctx.pixels_per_point();
   if (std::abs(ctx.zoom_factor() - z) > 0.001f) {
     ctx.set_zoom_factor(z);
     ctx.request_repaint();
@@ -111,8 +110,7 @@ void SheetApp::quit_step(tk::Context& ctx) {
       return;
     }
   }
-  const auto next =
-      std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
+  const auto next = std::find_if(docs.begin(), docs.end(), [](const auto& d) { return d.modified(); });
   if (next != docs.end()) {
     session().active = static_cast<std::size_t>(next - docs.begin());
     quit_asking = next->uid;
@@ -204,15 +202,11 @@ void SheetApp::ui(tk::Context& ctx) {
           run_or_alert(a.text, "{}");
         }
         break;
-      case K::OpenDialog:
-        open_dialog(a.text, "{}");
-        break;
+      case K::OpenDialog: open_dialog(a.text, "{}"); break;
       case K::RunSessionCommand:
         if (knows(session(), a.text)) run_or_alert(a.text, "{}");
         break;
-      case K::OpenControl:
-        ui_state.pending_dropdown = a.text;
-        break;
+      case K::OpenControl: ui_state.pending_dropdown = a.text; break;
     }
   }
   if (show_title_bar) {
@@ -348,8 +342,7 @@ RunResult SheetApp::submit_print(const std::string& params_json) {
   if (services.submit_print_job) {
     PrintJob job{print.printer.value_or(""), print.copies, print.duplex, print.grayscale};
     auto receiver = services.submit_print_job(std::move(*bytes), std::move(job));
-    if (!print.begin(std::move(receiver)))
-      return std::string("A print job is already being submitted.");
+    if (!print.begin(std::move(receiver))) return std::string("A print job is already being submitted.");
     last_print_status.reset();
     pending = true;
   } else if (services.host_print_pdf) {
