@@ -8,7 +8,8 @@ Format Pane button and Quick Layout 3 in the pane; a trendline by "chart.addElem
 has one); B2:E2 selected and Sparklines by the key tips N Z K S L with the form's location typed.
 Every step is undone and redone once through the engine. Insert Chart shows the engine's
 recommendations with a drawn preview. The workbook is saved as JSON and opened again: the charts
-and sparklines read back equal. Last, Alt N R inserts the recommended chart and selects it. Screenshots are left in WORKDIR to be looked at.
+and sparklines read back equal; saved as xlsx it warns of nothing and reads back the chart's six
+series, its trendline and the sparkline. Last, Alt N R inserts the recommended chart and selects it. Screenshots are left in WORKDIR to be looked at.
 Exits non-zero after the last check when any failed."""
 import base64
 import json
@@ -344,6 +345,25 @@ check(again.get("charts") == kept.get("charts") and again.get("sparklines") == k
       "the reopened workbook's charts and sparklines are equal to the saved ones")
 check(len(again.get("charts", [])) == 1, "one chart after reopening")
 screenshot("reopened.png")
+
+# As xlsx the chart and the sparkline go along: the save warns of nothing, and the file opened
+# again has the six series, the trendline and the sparkline.
+book = os.path.join(work, "charts.xlsx")
+a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": book}})
+check(a.get("ok") and "lacks" not in str(a.get("result")), "the xlsx save warns of nothing: %r" % a)
+check(not inspect().get("message"), "no alert after the xlsx save: %r" % inspect().get("message"))
+a = c.call("app.open", {"path": book})
+check(a.get("ok"), "open the xlsx again: %r" % a)
+from_xlsx = first_sheet()
+charts = from_xlsx.get("charts", [])
+check(len(charts) == 1 and len(charts[0].get("series", [])) == 6,
+      "the chart of six series read back from xlsx: %r" % charts)
+if charts and charts[0].get("series"):
+    trend = charts[0]["series"][0].get("trendlines", [])
+    check(len(trend) == 1 and trend[0].get("forward") == 2, "its trendline: %r" % trend)
+check([sp.get("source") for sp in from_xlsx.get("sparklines", [])] == ["B2:E2"],
+      "the sparkline read back from xlsx: %r" % from_xlsx.get("sparklines"))
+screenshot("reopened_xlsx.png")
 
 # Alt, N, R inserts the recommended chart and selects it, as the button does.
 drag("A1", "D7")
