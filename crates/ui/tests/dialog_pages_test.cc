@@ -644,6 +644,37 @@ TEST_F(Pages, SelectDataOnAnInsertedChart) {
   EXPECT_EQ(h.app.message->second, "Select a chart first.");
 }
 
+// Insert Chart lists what the engine recommends for the selection and inserts the pick; Select
+// Data's OK removes the marked series in the engine itself.
+TEST_F(Pages, InsertChartAndSelectDataOnTheEngine) {
+  for (const char* cell : {"B1", "C1"}) set(cell, cell);
+  for (const char* cell : {"A2", "A3"}) set(cell, cell);
+  for (const char* cell : {"B2", "B3", "C2", "C3"}) set(cell, "4");
+  (void)h.app.session_run("selection.set", R"({"range":"A1:C3"})");
+  open("recommendedCharts");
+  for (const char* label :
+       {"Clustered Column", "Clustered Bar", "Stacked Column", "Line with Markers", "Stacked Bar"})
+    EXPECT_TRUE(shows(label)) << label;
+  EXPECT_FALSE(shows("Pie"));
+  EXPECT_EQ(values(*h.app.dialog), json({{"type", "column"}, {"subtype", ""}}));
+  tap("Stacked Column");
+  press(tk::Key::Enter);
+  ASSERT_FALSE(h.app.dialog);
+  const auto* sheet = h.app.active_sheet();
+  ASSERT_EQ(sheet->charts.size(), 1u);
+  EXPECT_EQ(sheet->charts[0].kind, cellwright_model::features::ChartKind::ColumnStacked);
+  EXPECT_EQ(h.app.selected_object, sheet->charts[0].id);
+
+  open("selectData", {{"chart", sheet->charts[0].id}});
+  tap("Remove");
+  tap("   OK   ");
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_FALSE(h.app.message);
+  sheet = h.app.active_sheet();
+  ASSERT_EQ(sheet->charts[0].series.size(), 1u);
+  EXPECT_EQ(sheet->charts[0].series[0].name, "Sheet1!$C$1");
+}
+
 // ---- Spelling, on the engine's own check
 
 TEST_F(Pages, SpellingIgnoresChangesAndChangesAll) {
