@@ -220,7 +220,19 @@ void filter_refresh(FilterEdit& edit) {
   if (edit.lowered.size() != edit.values.size()) {
     edit.lowered.clear();
     edit.lowered.reserve(edit.values.size());
-    for (const auto& v : edit.values) edit.lowered.push_back(editor::unicode_lower(v.first));
+    for (const auto& v : edit.values) {
+      // Plain ASCII, the common case, is lowered in place; the rest over all of Unicode.
+      const bool ascii = std::all_of(v.first.begin(), v.first.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (!ascii) {
+        edit.lowered.push_back(editor::unicode_lower(v.first));
+        continue;
+      }
+      std::string low = v.first;
+      for (char& c : low)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      edit.lowered.push_back(std::move(low));
+    }
     edit.visible_for.reset();
   }
   if (edit.visible_for == edit.search) return;
