@@ -19,6 +19,7 @@
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/theme.h"
 #include "cmd/slicer/slicer.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::chartview {
 
@@ -255,13 +256,6 @@ void paint_slicer(grid::Canvas& cv, const f::Slicer& sl, tk::Rect r, float s, bo
   if (selected) selection_frame(cv, r);
 }
 
-bool ascii_equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return low(x) == low(y);
-         });
-}
-
 // A series formula that is one reference to `sheet`: its range.
 std::optional<cellwright_core::addr::RangeRef> own_range(std::string_view text,
                                                          std::string_view sheet) {
@@ -279,7 +273,7 @@ std::optional<cellwright_core::addr::RangeRef> own_range(std::string_view text,
     } else {
       unquoted = std::string(name);
     }
-    if (!ascii_equal(unquoted, sheet)) return std::nullopt;
+    if (!plv_base::ascii::iequal(unquoted, sheet)) return std::nullopt;
     text = text.substr(bang + 1);
   }
   if (text.find_first_of(",;() ") != std::string_view::npos) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/grid.h"
 #include "grid/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::grid {
 
@@ -24,15 +25,6 @@ namespace {
 constexpr tk::Color kTrace = tk::Color::rgb(0x1F, 0x5F, 0xC9);
 constexpr tk::Color kPage = tk::Color::rgb(0x2E, 0x6F, 0xD8);
 constexpr tk::Color kNoteFill = tk::Color::rgb(0xFF, 0xFF, 0xE1);
-
-bool ascii_same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 bool touches(tk::Rect a, tk::Rect b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -106,7 +98,7 @@ void paint_trace_arrows(Canvas& cv, const Geo& geo, const Sheet& sheet,
   for (const auto& e : list) {
     if (!e.is_object()) continue;
     if (const auto s = e.find("sheet"); s != e.end() && s->is_string() &&
-                                        !ascii_same(s->get<std::string>(), sheet.name))
+                                        !plv_base::ascii::iequal(s->get<std::string>(), sheet.name))
       continue;
     const auto range = e.find("range");
     const bool precedent = range != e.end() && range->is_string();

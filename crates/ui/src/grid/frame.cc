@@ -18,6 +18,7 @@
 #include "cellwright_ui/text_box.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::grid {
 
@@ -143,9 +144,7 @@ void paint_datasheet_marks(Canvas& cv, const Geo& geo, const Sheet& sheet, const
     }
   }
   for (const auto& [r, caption] : tags) {
-    std::string text = caption.text;
-    for (char& ch : text)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    const std::string text = plv_base::ascii::upper(caption.text);
     const tk::Vec2 size = cv.measure(text, font);
     const float W = size.x + 11 * sc, H = size.y + 2 * sc;
     const tk::Vec2 at = caption.second ? tk::Vec2{r.left + 0.5f, r.bottom - H - 0.5f}

@@ -228,10 +228,7 @@ void filter_refresh(FilterEdit& edit) {
         edit.lowered.push_back(editor::unicode_lower(v.first));
         continue;
       }
-      std::string low = v.first;
-      for (char& c : low)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      edit.lowered.push_back(std::move(low));
+      edit.lowered.push_back(plv_base::ascii::lower(v.first));
     }
     edit.visible_for.reset();
   }
