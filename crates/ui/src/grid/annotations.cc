@@ -194,9 +194,10 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
   }
 
   // Notes and comments.
-  const auto* doc = app.active_doc();
-  (void)doc;
-  for (const auto& [at, c] : sheet.comments) {
+  for (const auto& entry : sheet.comments) {
+    // Plain references: the box's body below uses them, and clang cannot capture a binding.
+    const auto& at = entry.first;
+    const auto& c = entry.second;
     const bool pinned = c.visible || (app.session().show_all_notes && !c.threaded);
     const bool hovered = app.grid.hover_cell == std::make_pair(at.row, at.col);
     if (gesture || !(pinned || hovered)) continue;
