@@ -119,9 +119,12 @@ def active():
 
 
 clicked = c.call("ui.cell.click", {"cell": "B4"})
-check(clicked["ok"] and active() == "B4", "the channel's click on B4 selects it: %r %r" % (clicked, active()))
+check(clicked["ok"] and until(lambda: active() == "B4"),
+      "the channel's click on B4 selects it: %r %r" % (clicked, active()))
 at = c.call("ui.cell.click", {"cell": "B9"})
+check(until(lambda: active() == "B9"), "the channel's click on B9 selects it: %r" % active())
 c.call("ui.cell.click", {"cell": "A2"})
+check(until(lambda: active() == "A2"), "the channel's click on A2 selects it: %r" % active())
 if at["ok"]:
     move(at["result"]["x"], at["result"]["y"])
     xdo("click", 1)

@@ -4,7 +4,9 @@
 openpyxl writes workbooks with values, styles, merges, names, validations, conditional
 formats, comments, tables, panes and page setup; LibreOffice headless converts a csv file and
 an ods file (made with odfpy) to xlsx and exports each result again as csv, the values the
-reader must agree with. Run from anywhere: python3 crates/xlsx/tools/make_fixtures.py
+reader must agree with. lo_charts.xlsx holds charts LibreOffice saved: openpyxl draws them, LibreOffice
+converts the file to xlsx with chart parts of its own. Run from anywhere:
+python3 crates/xlsx/tools/make_fixtures.py (all), or with the argument "charts" for lo_charts.xlsx only.
 """
 import csv
 import datetime
@@ -116,8 +118,58 @@ def make_ods(path):
     doc.save(path)
 
 
+def openpyxl_charts(path):
+    from openpyxl.chart import BarChart, LineChart, PieChart, Reference, ScatterChart, Series
+    from openpyxl.chart.trendline import Trendline
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Sales 2024"
+    ws.append(["Month", "North", "South"])
+    for i, m in enumerate(["Jan", "Feb", "Mar", "Apr", "May", "Jun"]):
+        ws.append([m, 10 + 3 * i, 20 - 2 * i])
+    cats = Reference(ws, min_col=1, min_row=2, max_row=7)
+    data = Reference(ws, min_col=2, min_row=1, max_col=3, max_row=7)
+    bar = BarChart()
+    bar.title = "Columns"
+    bar.add_data(data, titles_from_data=True)
+    bar.set_categories(cats)
+    bar.series[0].trendline = Trendline(trendlineType="linear")
+    ws.add_chart(bar, "E1")
+    line = LineChart()
+    line.title = "Lines"
+    line.add_data(data, titles_from_data=True)
+    line.set_categories(cats)
+    ws.add_chart(line, "E16")
+    pie = PieChart()
+    pie.add_data(Reference(ws, min_col=2, min_row=1, max_row=7), titles_from_data=True)
+    pie.set_categories(cats)
+    ws.add_chart(pie, "E31")
+    xy = ScatterChart()
+    xy.series.append(Series(Reference(ws, min_col=3, min_row=2, max_row=7),
+                            Reference(ws, min_col=2, min_row=2, max_row=7), title="South by North"))
+    ws.add_chart(xy, "E46")
+    wb.save(path)
+
+
+def lo_charts(work):
+    src = os.path.join(work, "lo_charts_src.xlsx")
+    openpyxl_charts(src)
+    out = os.path.join(work, "charts")
+    os.makedirs(out, exist_ok=True)
+    # Converted from xlsx to xlsx, the charts are written by LibreOffice's own filter.
+    soffice(src, "xlsx:Calc MS Excel 2007 XML", out)
+    shutil.copy(os.path.join(out, "lo_charts_src.xlsx"), os.path.join(DATA, "lo_charts.xlsx"))
+
+
 def main():
     os.makedirs(DATA, exist_ok=True)
+    if sys.argv[1:] == ["charts"]:
+        work = tempfile.mkdtemp(prefix="fixtures-")
+        try:
+            lo_charts(work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
     openpyxl_features(os.path.join(DATA, "openpyxl_features.xlsx"))
     openpyxl_plain(os.path.join(DATA, "openpyxl_plain.xlsx"))
     work = tempfile.mkdtemp(prefix="fixtures-")

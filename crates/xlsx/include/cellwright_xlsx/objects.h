@@ -132,6 +132,14 @@ class Writers : public write::ObjectWriters {
   std::string image_ext(std::string_view mime,
                         const std::vector<std::uint8_t>& data) const override;
   std::string image_content_type(std::string_view ext) const override;
+  bool writes_charts() const override { return true; }
+  std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          const cellwright_model::features::Chart& chart) const override;
+  std::string write_chartex(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                            const cellwright_model::features::Chart& chart,
+                            write::Out& out) const override;
+  std::string chartex_style_xml() const override;
+  std::string chartex_colors_xml() const override;
 
   bool pictures() const override { return true; }
   Status write_pictures(write::Out& out, write::Rels& rels) const override;

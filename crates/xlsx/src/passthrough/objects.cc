@@ -2,6 +2,9 @@
 
 #include "cellwright_xlsx/objects.h"
 
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/chartex.h"
+
 #include "cellwright_xlsx/passthrough/kept.h"
 
 namespace cellwright_xlsx {
@@ -71,6 +74,22 @@ std::string Writers::image_ext(std::string_view mime, const std::vector<std::uin
 std::string Writers::image_content_type(std::string_view ext) const {
   return drawing::image_content_type(ext);
 }
+
+std::string Writers::write_chart(const cellwright_model::workbook::Workbook& wb,
+                                 std::size_t sheet,
+                                 const cellwright_model::features::Chart& chart) const {
+  return chart::write_chart(wb, sheet, chart);
+}
+
+std::string Writers::write_chartex(const cellwright_model::workbook::Workbook& wb,
+                                   std::size_t sheet,
+                                   const cellwright_model::features::Chart& chart,
+                                   write::Out& out) const {
+  return chartex::write_chartex(wb, sheet, chart, out.chartex_formulas);
+}
+
+std::string Writers::chartex_style_xml() const { return chartex::style_xml(); }
+std::string Writers::chartex_colors_xml() const { return chartex::colors_xml(); }
 
 Status Writers::write_pictures(write::Out& out, write::Rels& rels) const {
   return richdata::write(out, rels);

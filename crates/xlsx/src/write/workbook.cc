@@ -11,6 +11,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
@@ -452,6 +453,9 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
     }
     out.slicers += sh->slicers.size();
   }
+  // A kept chart sheet whose charts name a sheet that is gone (or whose name a worksheet now
+  // holds) is left out of the package.
+  out.chart_sheets += passthrough::unusable_chart_sheets(wb);
   return out;
 }
 
