@@ -221,6 +221,32 @@ TEST(SelectionFrame, OnlyTextBoxesPicturesChartsAndSlicersShowIt) {
   }
 }
 
+TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
+  Sheet sheet("S");
+  sheet.freeze = cellwright_core::addr::CellRef{3, 2};
+  for (const auto& [row, col] : {std::pair<std::uint32_t, std::uint32_t>{10, 5}, {1, 1}}) {
+    f::Image im;
+    im.id = row;
+    im.anchor = anchor(row, col, 200, 150);
+    im.data = std::vector<std::uint8_t>{'G', 'I', 'F'};  // the grey placeholder is enough
+    sheet.images.push_back(im);
+  }
+  // Scrolled so that row 11 and column F sit under the frozen rows and columns.
+  const grid::Geo geo = grid::Geo::make(sheet, {0, 0, 800, 600}, 200, 150);
+  Headless h;
+  grid::Canvas cv(geo.cells_rect(), &h.ctx);
+  cellwright_model::workbook::Workbook wb;
+  const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
+  ASSERT_EQ(painted.size(), 2u);
+  const tk::Shape& scrolled = cv.shapes()[painted[0].from];
+  const tk::Shape& frozen = cv.shapes()[painted[1].from];
+  EXPECT_FLOAT_EQ(scrolled.clip.left, geo.cells_left + geo.frozen_width);
+  EXPECT_FLOAT_EQ(scrolled.clip.top, geo.cells_top + geo.frozen_height);
+  EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
+  EXPECT_FLOAT_EQ(frozen.clip.top, geo.cells_top);
+  EXPECT_EQ(cv.clip(), geo.cells_rect());
+}
+
 // ---- object drags
 
 TEST(ObjectDrag, ParametersOfResizeAndMove) {

@@ -385,11 +385,20 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
   };
   auto done = [&](std::uint32_t id, std::size_t from, tk::Rect r) {
     out.push_back({id, from, cv.size(), r});
+    cv.set_clip(clip);
+  };
+  // An object anchored in the scrolling part of a frozen sheet is cut where the frozen rows and
+  // columns begin, so it never covers them; one anchored in the frozen part reaches across.
+  auto pane_clip = [&](const f::Anchor& a) {
+    const float left = a.cell.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width;
+    const float top = a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
+    cv.set_clip(meet(clip, {left, top, clip.right, clip.bottom}));
   };
   for (const auto& sh : sheet.shapes) {
     const tk::Rect r = anchor_rect(geo, sheet, sh.anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
+    pane_clip(sh.anchor);
     paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
     done(sh.id, from, r);
   }
@@ -397,6 +406,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     const tk::Rect r = anchor_rect(geo, sheet, im.anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
+    pane_clip(im.anchor);
     std::shared_ptr<tk::Texture> tex;
     if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
       tex = cell_pictures::texture(
@@ -413,6 +423,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     const tk::Rect r = anchor_rect(geo, sheet, ch.anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
+    pane_clip(ch.anchor);
     paint_chart(cv, ch, r, s, wb, sheet_index, sheet, geo, selected == ch.id);
     done(ch.id, from, r);
   }
@@ -421,6 +432,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     const tk::Rect r = anchor_rect(geo, sheet, sl.anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
+    pane_clip(sl.anchor);
     paint_slicer(cv, sl, r, s, dark,
                  cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl),
                  selected == sl.id);
