@@ -262,6 +262,13 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
                                 : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < (1ll << 32);
       if (in_range) selected_object = static_cast<std::uint32_t>(v.get<std::uint64_t>());
     }
+    // A trace run from anywhere (its button, its key tip, a script) leaves its arrows for the
+    // grid to draw; removing them takes them away.
+    if (name == "formulas.tracePrecedents" || name == "formulas.traceDependents") {
+      trace_arrows = j->text;
+    } else if (name == "formulas.removeArrows") {
+      trace_arrows.reset();
+    }
   }
   return result;
 }

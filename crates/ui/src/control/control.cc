@@ -8,7 +8,11 @@
 
 #include "app/json_util.h"
 #include "cellwright_core/text_util.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/text_box.h"
 #include "cmd/frame.h"
 #include "cmd/table.h"
 #include "plv_base/ascii.h"
@@ -331,6 +335,31 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
+  // The active sheet's floating objects where they are anchored, and the cell under the
+  // pointer: what a script checks after dragging an object or hovering a note.
+  json objects = json::array();
+  if (const auto* sheet = app.active_sheet()) {
+    auto add = [&](const char* kind, std::uint32_t id, const cellwright_model::features::Anchor& a) {
+      objects.push_back({{"kind", kind},
+                         {"id", id},
+                         {"at", a.cell.a1()},
+                         {"dx", finite_or_null(a.dx)},
+                         {"dy", finite_or_null(a.dy)},
+                         {"width", finite_or_null(a.width)},
+                         {"height", finite_or_null(a.height)}});
+    };
+    for (const auto& o : sheet->shapes) add("shape", o.id, o.anchor);
+    for (const auto& o : sheet->images) add("image", o.id, o.anchor);
+    for (const auto& o : sheet->charts) add("chart", o.id, o.anchor);
+    for (const auto& o : sheet->slicers) add("slicer", o.id, o.anchor);
+  }
+  snap["objects"] = std::move(objects);
+  snap["hoverCell"] = app.grid.hover_cell
+                          ? json(cellwright_core::addr::CellRef{app.grid.hover_cell->first,
+                                                                app.grid.hover_cell->second}
+                                     .a1())
+                          : json(nullptr);
+  snap["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
   snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
   json docs = json::array();
   for (const auto& d : app.session().documents)
