@@ -72,6 +72,12 @@ c = Client(port)
 win = window_of(proc.pid)
 
 
+def pointer_state():
+    """The sheet's objects, the cell under the pointer and an open text-box edit, which the
+    control channel answers beside the controls."""
+    return c.call("ui.controls")["result"]
+
+
 def inspect():
     return c.call("ui.inspect", {})["result"]
 
@@ -114,7 +120,7 @@ def shot(name):
 
 
 def objects(kind=None):
-    return [o for o in inspect().get("objects", []) if kind is None or o["kind"] == kind]
+    return [o for o in pointer_state().get("objects", []) if kind is None or o["kind"] == kind]
 
 
 def count(name):
@@ -182,11 +188,11 @@ shot("05-deleted")
 
 # Hover the note, then the link.
 move(*cell_xy(3.5, 2.5))
-check(until(lambda: inspect().get("hoverCell") == "D3", 5), "the pointer is over D3")
+check(until(lambda: pointer_state().get("hoverCell") == "D3", 5), "the pointer is over D3")
 time.sleep(0.4)
 shot("06-note-hover")
 move(*cell_xy(0.3, 0.5))
-check(until(lambda: inspect().get("hoverCell") == "A1", 5), "the pointer is over A1")
+check(until(lambda: pointer_state().get("hoverCell") == "A1", 5), "the pointer is over A1")
 time.sleep(0.4)
 shot("07-link-hover")
 
@@ -264,13 +270,13 @@ if boxes:
     bx, by = cell_xy(2, 3, boxes[0]["dx"], boxes[0]["dy"])
     inside = (bx + 60 * scale, by + 30 * scale)
     click(*inside, n=2)
-    check(until(lambda: inspect().get("textBox") is not None, 5), "a double-click edits the text box")
+    check(until(lambda: pointer_state().get("textBox") is not None, 5), "a double-click edits the text box")
     xdo("key", "--window", win, "ctrl+End")
     xdo("type", "--delay", 40, " revised")
     time.sleep(0.4)
     shot("11-text-box-editing")
     click(*cell_xy(9.5, 14.5))
-    check(until(lambda: inspect().get("textBox") is None, 5), "a click away ends the edit")
+    check(until(lambda: pointer_state().get("textBox") is None, 5), "a click away ends the edit")
     sets = [e for e in journal() if e["command"] == "shape.setText"]
     check(sets and sets[-1]["params"]["text"].endswith("revised"),
           "shape.setText stored the typed text: %r" % sets)

@@ -335,31 +335,6 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
-  // The active sheet's floating objects where they are anchored, and the cell under the
-  // pointer: what a script checks after dragging an object or hovering a note.
-  json objects = json::array();
-  if (const auto* sheet = app.active_sheet()) {
-    auto add = [&](const char* kind, std::uint32_t id, const cellwright_model::features::Anchor& a) {
-      objects.push_back({{"kind", kind},
-                         {"id", id},
-                         {"at", a.cell.a1()},
-                         {"dx", finite_or_null(a.dx)},
-                         {"dy", finite_or_null(a.dy)},
-                         {"width", finite_or_null(a.width)},
-                         {"height", finite_or_null(a.height)}});
-    };
-    for (const auto& o : sheet->shapes) add("shape", o.id, o.anchor);
-    for (const auto& o : sheet->images) add("image", o.id, o.anchor);
-    for (const auto& o : sheet->charts) add("chart", o.id, o.anchor);
-    for (const auto& o : sheet->slicers) add("slicer", o.id, o.anchor);
-  }
-  snap["objects"] = std::move(objects);
-  snap["hoverCell"] = app.grid.hover_cell
-                          ? json(cellwright_core::addr::CellRef{app.grid.hover_cell->first,
-                                                                app.grid.hover_cell->second}
-                                     .a1())
-                          : json(nullptr);
-  snap["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
   snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
   json docs = json::array();
   for (const auto& d : app.session().documents)
@@ -386,6 +361,32 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   json out = json::object();
   out["controls"] = std::move(list);
   out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
+  // The active sheet's floating objects where they are anchored, the cell under the pointer
+  // and an open text-box edit: what a script checks after dragging an object or hovering a
+  // note. They are here, beside the controls, because the snapshot has a fixed set of keys.
+  json objects = json::array();
+  if (const auto* sheet = app.active_sheet()) {
+    auto add = [&](const char* kind, std::uint32_t id, const cellwright_model::features::Anchor& a) {
+      objects.push_back({{"kind", kind},
+                         {"id", id},
+                         {"at", a.cell.a1()},
+                         {"dx", finite_or_null(a.dx)},
+                         {"dy", finite_or_null(a.dy)},
+                         {"width", finite_or_null(a.width)},
+                         {"height", finite_or_null(a.height)}});
+    };
+    for (const auto& o : sheet->shapes) add("shape", o.id, o.anchor);
+    for (const auto& o : sheet->images) add("image", o.id, o.anchor);
+    for (const auto& o : sheet->charts) add("chart", o.id, o.anchor);
+    for (const auto& o : sheet->slicers) add("slicer", o.id, o.anchor);
+  }
+  out["objects"] = std::move(objects);
+  out["hoverCell"] = app.grid.hover_cell
+                          ? json(cellwright_core::addr::CellRef{app.grid.hover_cell->first,
+                                                                app.grid.hover_cell->second}
+                                     .a1())
+                          : json(nullptr);
+  out["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
   return out.dump(-1, ' ', false, kLenient);
 }
 
