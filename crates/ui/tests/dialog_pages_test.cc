@@ -3,6 +3,9 @@
 // from scripts shaped like the engine's answers; the rest run on the real engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "cellwright_model/features.h"
@@ -281,6 +284,87 @@ TEST_F(Pages, SolveNeedsAnObjectiveAndEnterDoesNotSolve) {
   EXPECT_EQ(sent[0].params["populationSize"], 50);
   ASSERT_TRUE(h.app.dialog);
   EXPECT_EQ(h.app.dialog->id, "solverResults");
+}
+
+// Solve on the real engine: the search runs on a thread of its own and the page waits with
+// its Stop, edits of cells are refused meanwhile, and the answer replaces the page.
+struct SolverSearch : Pages {
+  // Waits, frame by frame, for the search to end and Solver Results to show.
+  bool results() {
+    for (int i = 0; i < 6000 && !(h.app.dialog && h.app.dialog->id == "solverResults"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      h.settle();
+    }
+    return h.app.dialog && h.app.dialog->id == "solverResults";
+  }
+  double number(const char* cell) {
+    const RunResult r = h.app.session_run("cell.get", json{{"cell", cell}}.dump());
+    return json::parse(std::get<JsonText>(r).text)["value"].get<double>();
+  }
+};
+
+TEST_F(SolverSearch, TheAnswerOfTheSearchReplacesThePage) {
+  set("B1", "0");
+  set("B2", "=B1*(10-B1)");
+  select("B2");
+  open("solver");
+  h.app.dialog->set_value("variables", R"("B1")");
+  h.settle();
+  tap("  Solve  ");
+  ASSERT_TRUE(results());
+  EXPECT_FALSE(h.app.solver_run);
+  const json v = values(*h.app.dialog);
+  EXPECT_EQ(v["status"], "converged");
+  EXPECT_NEAR(number("B1"), 5, 1e-3);
+  // Its place and its model: the results close to nothing, and the page comes back saved.
+  EXPECT_FALSE(h.app.dialog->parent);
+  tap("   OK   ");
+  EXPECT_FALSE(h.app.dialog);
+  select("D4");
+  open("solver");
+  EXPECT_EQ(values(*h.app.dialog)["variables"], "B1");
+  EXPECT_EQ(values(*h.app.dialog)["value"], "0");
+}
+
+TEST_F(SolverSearch, StopOrEscapeEndsALongRunWithItsBestPoint) {
+  set("D1", "1");
+  set("D2", "1");
+  set("E1", "=SIN(D1)*COS(D2)+D1/10");
+  const json model = {{"objective", "E1"},
+                      {"variables", "D1:D2"},
+                      {"constraints", {"D1:D2 <= 100", "D1:D2 >= 0"}},
+                      {"method", "evolutionary"},
+                      {"convergence", 0},
+                      {"generationsWithoutImprovement", 100000},
+                      {"maxEvaluations", 200000}};
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "Stop");
+    open("solver");
+    for (const auto& [key, value] : model.items()) h.app.dialog->set_value(key, value.dump());
+    h.settle();
+    tap("  Solve  ");
+    ASSERT_TRUE(h.app.solver_run);
+    EXPECT_TRUE(shows("Solving\xE2\x80\xA6"));
+    EXPECT_FALSE(shows("  Solve  "));
+    EXPECT_EQ(h.app.dialog->id, "solver");
+    const RunResult edit = h.app.run("cell.set", R"({"cell":"H1","input":"5"})");
+    ASSERT_TRUE(std::holds_alternative<std::string>(edit));
+    EXPECT_NE(std::get<std::string>(edit).find("Solver is running"), std::string::npos);
+    EXPECT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run("cell.get", R"({"cell":"H1"})")));
+    if (by_escape) {
+      press(tk::Key::Escape);
+    } else {
+      tap(" Stop ");
+    }
+    ASSERT_TRUE(results());
+    const json v = values(*h.app.dialog);
+    EXPECT_EQ(v["status"], "iterationLimit");
+    EXPECT_LT(v["evaluations"].get<std::uint64_t>(), 200000u);
+    EXPECT_EQ(v["values"]["D1"].get<double>(), number("D1"));
+    h.app.dialog.reset();
+    h.settle();
+  }
 }
 
 TEST_F(Pages, SolverResultsRestoreAndReports) {

@@ -638,9 +638,17 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
                                                                    doc->workbook->active_sheet);
           saved && saved->is_object()) {
         for (auto it = saved->begin(); it != saved->end(); ++it) {
-          // The box shows text: a saved number 12.5 comes back as "12.5".
-          const bool number_text = it.key() == "value" && !it.value().is_string();
-          model[it.key()] = number_text ? Json(dump(it.value())) : it.value();
+          // The box shows text: a saved number 12.5 comes back as "12.5", and 0 as "0" (the
+          // saved names hold every number as a float, which JSON text would show as 0.0).
+          const Json& saved_value = it.value();
+          if (it.key() == "value" && saved_value.is_number()) {
+            model["value"] =
+                cellwright_engine::cmd::solver::plain_number(saved_value.get<double>());
+          } else if (it.key() == "value" && !saved_value.is_string()) {
+            model["value"] = dump(saved_value);
+          } else {
+            model[it.key()] = saved_value;
+          }
         }
       }
     }
