@@ -953,6 +953,60 @@ TEST_F(Pages, RulesManagerListsWithoutJournallingAndSendsMoves) {
   EXPECT_TRUE(h.app.dialog);
 }
 
+// The page's buttons on the engine's own command: the rule a row shows is the one that moves
+// or goes, also on a sheet whose rules are kept out of their priority order, as a read file
+// keeps them.
+TEST_F(Pages, RulesManagerMovesAndDeletesTheRuleOfItsRow) {
+  using namespace cellwright_model::features;
+  using cellwright_core::addr::RangeRef;
+  testing::edit_active_sheet(h.app, [](cellwright_model::sheet::Sheet& s) {
+    CondFormat scale;
+    scale.ranges = {*RangeRef::parse("B1:B10"), *RangeRef::parse("D1:D10")};
+    scale.rule.kind = CfRule::ColorScale{};
+    scale.priority = 2;
+    CondFormat cell;
+    cell.ranges = {*RangeRef::parse("A1:A10")};
+    cell.rule.kind = CfRule::CellIs{};
+    cell.priority = 1;
+    s.cond_formats = {scale, cell};
+  });
+  open("manageRules");
+  EXPECT_TRUE(shows("1. CellIs  applies to A1:A10"));
+  tap("\u25BC");
+  h.settle();
+  EXPECT_TRUE(shows("1. ColorScale  applies to B1:B10,D1:D10"));
+  EXPECT_TRUE(shows("2. CellIs  applies to A1:A10"));
+  EXPECT_FALSE(h.app.message) << h.app.message->second;
+  tap("Delete");
+  h.settle();
+  EXPECT_TRUE(shows("1. CellIs  applies to A1:A10"));
+  EXPECT_FALSE(shows("ColorScale"));
+  ASSERT_EQ(h.app.active_sheet()->cond_formats.size(), 1u);
+  h.app.run_or_alert("edit.undo");
+  h.settle();
+  EXPECT_TRUE(shows("1. ColorScale  applies to B1:B10,D1:D10"));
+}
+
+// The macros page lists what the engine's listing answers: the workbook's scripts by name with
+// their steps.
+TEST_F(Pages, MacrosListTheWorkbooksScripts) {
+  open("macros");
+  EXPECT_TRUE(shows("This workbook has no scripts or macros."));
+  h.app.dialog.reset();
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.run(
+      "automate.newScript",
+      json{{"name", "Fill"},
+           {"commands", {{{"command", "cell.set"}, {"params", {{"cell", "A1"}, {"input", "1"}}}}}}}
+          .dump())));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.run("automate.newScript", json{{"name", "Empty"}}.dump())));
+  open("macros");
+  EXPECT_TRUE(shows("Fill"));
+  EXPECT_TRUE(shows("\u2014 1 step"));
+  EXPECT_TRUE(shows("Empty"));
+  EXPECT_TRUE(shows("\u2014 0 steps"));
+}
+
 // ---- Insert Function
 
 TEST_F(Pages, InsertFunctionFiltersAndStartsTheFormula) {
