@@ -1007,6 +1007,50 @@ TEST_F(Pages, MacrosListTheWorkbooksScripts) {
   EXPECT_TRUE(shows("\u2014 0 steps"));
 }
 
+// A script that came with the workbook (its stash written as a file keeps it, not by this
+// session) runs only after OK on the page that asks; Cancel runs nothing.
+TEST_F(Pages, AScriptFromTheWorkbookRunsOnlyAfterItsConfirmation) {
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  cellwright_model::workbook::DefinedName stash;
+  stash.name = "_cw_scripts";
+  stash.hidden = true;
+  stash.formula =
+      R"("{""Fill"":[{""command"":""cell.set"",""params"":{""cell"":""A1"",""input"":""7""}},)"
+      R"({""command"":""cell.set"",""params"":{""cell"":""A2"",""input"":""8""}}]}")";
+  wb->names.push_back(stash);
+  doc->workbook = wb;
+  const auto a1 = [&] {
+    const RunResult r = h.app.session_run("cell.get", R"({"cell":"A1"})");
+    return json::parse(std::get<JsonText>(r).text)["value"];
+  };
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "OK" : "Cancel");
+    const RunResult asked = h.app.run("automate.runScript", R"({"name":"Fill"})");
+    ASSERT_TRUE(std::holds_alternative<JsonText>(asked)) << std::get<std::string>(asked);
+    EXPECT_EQ(json::parse(std::get<JsonText>(asked).text), json({{"ran", 0}, {"confirm", true}}));
+    h.settle();
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(h.app.dialog->id, "confirmScript");
+    EXPECT_EQ(h.app.dialog->title, "Run Script");
+    EXPECT_TRUE(a1().is_null());
+    EXPECT_TRUE(h.has_text_starting("The script \"Fill\" came with this workbook"));
+    EXPECT_NE(dialogs::confirm_script_text(*h.app.dialog).find("Its 2 steps run"),
+              std::string::npos);
+    tap(yes ? "   OK   " : " Cancel ");
+    EXPECT_FALSE(h.app.dialog);
+    EXPECT_FALSE(h.app.message) << h.app.message->second;
+    if (yes) {
+      EXPECT_EQ(a1(), 7);
+      const auto sent = h.sent_named("automate.runScript");
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().params, json({{"name", "Fill"}, {"confirmed", true}}));
+    } else {
+      EXPECT_TRUE(a1().is_null());
+    }
+  }
+}
+
 // ---- Insert Function
 
 TEST_F(Pages, InsertFunctionFiltersAndStartsTheFormula) {

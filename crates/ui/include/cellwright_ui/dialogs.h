@@ -175,6 +175,10 @@ void manage_rules(SheetApp& app, tk::Ui& ui);
 void insert_function(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void start_page(SheetApp& app, tk::Ui& ui, bool& open);
 void macros(tk::Ui& ui, const Dialog& dialog);
+// Asks before a script that came with the workbook runs; OK runs it.
+void confirm_script(tk::Ui& ui, const Dialog& dialog, bool& ok, bool& open);
+// What that page tells: the script's name, its number of steps and what running it means.
+std::string confirm_script_text(const Dialog& dialog);
 void journal(SheetApp& app, tk::Ui& ui);
 
 // The A1 text of the selection's last range (the active cell when it holds none); empty

@@ -140,6 +140,7 @@ void solver_answered(SheetApp& app, const RunResult& r) {
       app.dialog.reset();
     }
     std::optional<Dialog> other = std::move(app.dialog);
+    app.dialog.reset();
     app.open_dialog("solverResults", result->text);
     if (app.dialog && !app.dialog->parent) {
       if (other) {

@@ -60,6 +60,7 @@ void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   if (id == "about") return about(ui, d);
   if (id == "start") return start_page(app, ui, open);
   if (id == "macros") return macros(ui, d);
+  if (id == "confirmScript") return confirm_script(ui, d, ok, open);
   if (id == "journal") return journal(app, ui);
   if (id == "evaluateFormula" || id == "statistics" || id == "accessibility" ||
       id == "errorChecking")
@@ -259,7 +260,9 @@ void show(SheetApp& app, tk::Context& ctx) {
   w.id = "dialog/" + d.id;
   w.title = std::string(app.ui_state.language.tr(d.title));
   w.width = width;
-  w.min_height = d.id == "saveChanges" ? 0 : d.id == "insertPicture" ? 240 : 420;
+  w.min_height = d.id == "saveChanges" || d.id == "confirmScript" ? 0
+                 : d.id == "insertPicture"                        ? 240
+                                                                  : 420;
   const bool window_open = ctx.window(w, [&](tk::Ui& ui) {
     ui.set_min_width(width - 20);
     draw_page(app, ui, d, ok, open);
