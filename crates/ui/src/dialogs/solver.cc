@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "cellwright_ui/app.h"
