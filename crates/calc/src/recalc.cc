@@ -1429,11 +1429,11 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         // A slot the threads computed, or one an earlier slot read, is done:
         // asking again would only copy its value.
         for (std::uint32_t k : ord) {
-          if (host->result(k) == nullptr) host->compute_slot(k);
+          if (host->result(k) == nullptr) host->compute_deep(k);
         }
       }
       for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
-        if (host->iterative || host->result(k) == nullptr) host->compute_slot(k);
+        if (host->iterative || host->result(k) == nullptr) host->compute_deep(k);
       }
 
       if (!host->iterative || host->cycle_cells.empty()) return;

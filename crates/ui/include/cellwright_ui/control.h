@@ -38,18 +38,6 @@ struct Shots {
   };
   std::vector<Issue> issue;
   std::vector<Waiting> waiting;
-  // Answers to synthetic input (clicks, drags, keys, text), held until the window has taken
-  // every event of it and laid out a frame with them: a client that clicks and then looks, or
-  // clicks again with the real pointer, finds the click done, not still queued behind its
-  // next request.
-  struct AfterInput {
-    std::string json;
-    ReplySender reply;
-    double deadline = 0;
-  };
-  std::vector<AfterInput> after_input;
-  // Whether, at the end of the last poll, no synthetic or carried-over event was left.
-  bool input_settled = true;
   // The receiving end of the control channel's requests; none without a channel.
   std::optional<RequestReceiver> receiver;
 };
@@ -58,14 +46,10 @@ inline constexpr double kShotDelayMs = 100;
 inline constexpr std::uint32_t kShotFrames = 3;
 inline constexpr double kShotTimeoutMs = 8000;
 inline constexpr double kShotRepaintMs = 16;
-// An input answer is sent after this long even if events are still waiting.
-inline constexpr double kInputTimeoutMs = 8000;
 
 // The result of one request: an answer now, or a screenshot to take (with its path).
 struct Answer {
   std::string json;
-  // Sent only once the synthetic input the request queued has been taken (see Shots).
-  bool after_input = false;
 };
 struct Deferred {
   std::optional<std::string> path;

@@ -200,6 +200,11 @@ void push_drag(SheetApp& app, std::uint64_t steps, Mods mods, float x0, float y0
 std::optional<tk::Vec2> cell_center(const SheetApp& app, std::uint32_t row, std::uint32_t col) {
   // The geometry of the grid as last drawn, at the current offsets.
   const auto* sheet = app.active_sheet();
+  // A sheet in page layout view shows its cells on printed pages.
+  if (sheet && sheet->view == cellwright_model::sheet::SheetViewMode::PageLayout && app.paper.last_geo) {
+    const auto r = paper_view::cell_screen_rect(app, row, col);
+    return r ? std::optional<tk::Vec2>(r->center()) : std::nullopt;
+  }
   if (!sheet || !app.grid.last_rect) return std::nullopt;
   const auto [sx, sy] = app.view();
   const auto* doc = app.active_doc();
@@ -361,11 +366,6 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
   auto answer = [&](std::string a) {
     request_frame(ctx);
     return Outcome(Answer{std::move(a)});
-  };
-  // Synthetic input is answered once the window has taken it.
-  auto after_input = [&](std::string a) {
-    request_frame(ctx);
-    return Outcome(Answer{std::move(a), true});
   };
   // Refusals of a missing argument change nothing and need no new frame.
   auto refuse = [](const char* text) { return Outcome(Answer{err(text)}); };
@@ -537,7 +537,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     const auto count = static_cast<std::uint32_t>(count_param(p, "count").value_or(1));
     push_click(app, button, count, modifiers(params_json), number_param(p, "x"),
                number_param(p, "y"));
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (method == "ui.cell.click") {
     auto cell = cell_param(p, "cell");
@@ -547,18 +547,18 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
     push_click(app, button, static_cast<std::uint32_t>(count_param(p, "count").value_or(1)),
                modifiers(params_json), c->x, c->y);
-    return after_input(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump(
+    return answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump(
         -1, ' ', false, kLenient)));
   }
   if (method == "ui.move") {
     app.injected_input.push_back({tk::Event::moved({number_param(p, "x"), number_param(p, "y")})});
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (method == "ui.drag") {
     push_drag(app, count_param(p, "steps").value_or(8), modifiers(params_json),
               number_param(p, "x"), number_param(p, "y"), number_param(p, "toX"),
               number_param(p, "toY"));
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (method == "ui.cell.drag") {
     auto from = cell_param(p, "from"), to = cell_param(p, "to");
@@ -566,7 +566,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     auto a = cell_center(app, from->row, from->col), b = cell_center(app, to->row, to->col);
     if (!a || !b) return refuse("no grid yet");
     push_drag(app, 8, modifiers(params_json), a->x, a->y, b->x, b->y);
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (method == "ui.key") {
     auto name = text_param(p, "key");
@@ -584,11 +584,11 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     }
     batch.push_back(tk::Event::key_up(*key, m));
     app.injected_input.push_back(std::move(batch));
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (method == "ui.text") {
     app.injected_input.push_back({tk::Event::typed(text_param(p, "text").value_or(""))});
-    return after_input(answer_nothing());
+    return answer(answer_nothing());
   }
   if (cellwright_engine::cmd::find_command(method))
     return answer(wrap(app.run(method, std::string(params_json))));
@@ -597,14 +597,6 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
 
 void poll(SheetApp& app, tk::Context& ctx) {
   if (!app.shots.receiver) return;
-  // The last frame laid out every event that had been queued before it.
-  Shots& s = app.shots;
-  const double now = app.now();
-  std::erase_if(s.after_input, [&](Shots::AfterInput& w) {
-    if (!s.input_settled && w.deadline > now) return false;
-    (void)w.reply.send(std::move(w.json));
-    return true;
-  });
   RequestReceiver rx = std::move(*app.shots.receiver);
   app.shots.receiver.reset();
   while (true) {
@@ -612,17 +604,13 @@ void poll(SheetApp& app, tk::Context& ctx) {
     auto* req = std::get_if<ControlRequest>(&got);
     if (!req) break;
     Outcome o = handle(app, ctx, req->method, req->params_json);
-    if (auto* a = std::get_if<Answer>(&o); a && a->after_input)
-      app.shots.after_input.push_back(
-          {std::move(a->json), std::move(req->reply), app.now() + kInputTimeoutMs});
-    else if (a)
+    if (auto* a = std::get_if<Answer>(&o))
       (void)req->reply.send(std::move(a->json));
     else
       park_screenshot(app, std::move(std::get<Deferred>(o).path), std::move(req->reply));
   }
   app.shots.receiver = std::move(rx);
-  s.input_settled = app.injected_input.empty() && ctx.pending_events() == 0;
-  if (!app.injected_input.empty() || !s.after_input.empty()) ctx.request_repaint();
+  if (!app.injected_input.empty()) ctx.request_repaint();
 }
 
 }  // namespace cellwright_ui::control
