@@ -352,6 +352,10 @@ TEST_F(SolverSearch, StopOrEscapeEndsALongRunWithItsBestPoint) {
     EXPECT_NE(std::get<std::string>(edit).find("Solver is running"), std::string::npos);
     EXPECT_TRUE(
         std::holds_alternative<JsonText>(h.app.session_run("cell.get", R"({"cell":"H1"})")));
+    // Stopped once the first generation is being scored, so that there is a best point.
+    for (int i = 0; i < 6000 && dialogs::solver_evaluations(h.app).value_or(0) < 150; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(dialogs::solver_evaluations(h.app).value_or(0), 150u);
     if (by_escape) {
       press(tk::Key::Escape);
     } else {
@@ -360,8 +364,14 @@ TEST_F(SolverSearch, StopOrEscapeEndsALongRunWithItsBestPoint) {
     ASSERT_TRUE(results());
     const json v = values(*h.app.dialog);
     EXPECT_EQ(v["status"], "iterationLimit");
+    EXPECT_EQ(v["message"],
+              "Solver stopped at its evaluation limit; the best solution found satisfies the "
+              "constraints.");
+    EXPECT_GE(v["evaluations"].get<std::uint64_t>(), 150u);
     EXPECT_LT(v["evaluations"].get<std::uint64_t>(), 200000u);
+    ASSERT_TRUE(v["values"].contains("D1"));
     EXPECT_EQ(v["values"]["D1"].get<double>(), number("D1"));
+    EXPECT_FALSE(dialogs::solver_evaluations(h.app));
     h.app.dialog.reset();
     h.settle();
   }

@@ -212,6 +212,8 @@ std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solv
     SheetApp& app, const Dialog& dialog, tk::Context& ctx);
 // Asks a running search to end with the best point it holds.
 void stop_solver(SheetApp& app);
+// The evaluations the running search has made so far; none when no search runs.
+std::optional<std::uint64_t> solver_evaluations(const SheetApp& app);
 // Once the search has ended: its solution written as one undo step, and Solver Results
 // opened with the answer (or the refusal shown).
 void poll_solver(SheetApp& app);

@@ -132,6 +132,11 @@ void stop_solver(SheetApp& app) {
   if (app.solver_run) app.solver_run->run->stop = true;
 }
 
+std::optional<std::uint64_t> solver_evaluations(const SheetApp& app) {
+  if (!app.solver_run) return std::nullopt;
+  return app.solver_run->run->evaluator->evaluations.load(std::memory_order_relaxed);
+}
+
 void solver_answered(SheetApp& app, const RunResult& r) {
   if (const auto* result = std::get_if<JsonText>(&r)) {
     // The Parameters page gives its place, and what it came back to, to the results.
