@@ -153,6 +153,8 @@ class SheetApp {
 
   // ---- dialogs, File view and messages
   std::optional<dialogs::Dialog> dialog;
+  // The Solver search in flight, if any; commands that change cells wait until it has ended.
+  std::shared_ptr<dialogs::SolverRun> solver_run;
   // Whether a text box had the keyboard focus when the last frame ended: the keys of the next
   // frame's input go to it.
   bool text_focus_last_frame = false;

@@ -219,6 +219,7 @@ void SheetApp::ui(tk::Context& ctx) {
   } else {
     draw_regions(ctx);
   }
+  dialogs::poll_solver(*this);
   dialogs::show(*this, ctx);
   widgets::message_box(*this, ctx);
   widgets::link_prompt(*this, ctx);

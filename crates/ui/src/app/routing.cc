@@ -11,6 +11,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/formula_locale.h"
+#include "cmd/solver/solver.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_ui {
@@ -50,6 +51,10 @@ const cellwright_model::sheet::Sheet* SheetApp::active_sheet() const {
 }
 
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
+  // The search reads the cells as they were when it began, and its solution is written over
+  // them when it ends: nothing may change them in between.
+  if (solver_run && cellwright_engine::cmd::solver::changes_cells(name))
+    return std::string("Solver is running: stop it or let it finish before changing cells.");
   if (on_session_command) {
     if (auto answer = on_session_command(name, params_json)) return *answer;
   }
