@@ -555,14 +555,24 @@ std::string serde(double x) {
   return out;
 }
 
-std::string ooxml(double x) {
-  if (!std::isfinite(x)) return "0";
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-    return std::string(buf, r.ptr);
+void append_ooxml(std::string& out, double x) {
+  if (!std::isfinite(x)) {
+    out += '0';
+    return;
   }
-  return fixed_or_exponent(x, 'E');
+  char buf[kSceneRoom];
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    out.append(buf, r.ptr);
+    return;
+  }
+  out.append(buf, write_fixed_or_exponent(buf, x, 'E'));
+}
+
+std::string ooxml(double x) {
+  std::string out;
+  append_ooxml(out, x);
+  return out;
 }
 
 Digits shortest_digits(double x) { return digits_of(x); }

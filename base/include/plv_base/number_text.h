@@ -75,6 +75,8 @@ std::string serde(double x);
 // otherwise the digits with an exponent ("1.5E-7", "1E+300" is "1E300"); "0" for a value
 // that is not finite.
 std::string ooxml(double x);
+// The same text appended to `out`, without a string of its own (a chart cache writes 100,000).
+void append_ooxml(std::string& out, double x);
 
 // ECMAScript's Number::toString: "0.1", "1e+21", "1e-7", "0" for both zeros,
 // "NaN", "Infinity", "-Infinity".

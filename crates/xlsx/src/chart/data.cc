@@ -57,6 +57,17 @@ void append_point(std::string& s, std::size_t idx, std::string_view v) {
   s.append(buf, p);
 }
 
+// A numeric point, its number written straight into the part.
+void append_number_point(std::string& s, std::size_t idx, double x) {
+  constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>", kEnd = "</c:v></c:pt>";
+  char buf[32];
+  s += kOpen;
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, idx).ptr);
+  s += kMid;
+  plv_base::number_text::append_ooxml(s, x);
+  s += kEnd;
+}
+
 void append_count(std::string& s, std::size_t n) {
   s += "<c:ptCount val=\"";
   s += std::to_string(n);
@@ -175,7 +186,7 @@ std::string num_data(std::string_view tag, std::string_view text,
       s += "<c:numCache><c:formatCode>General</c:formatCode>";
       append_count(s, b->size());
       b->each_shown([&](std::size_t i, const Value& v) {
-        if (v.is_number()) append_point(s, i, plv_base::number_text::ooxml(v.as_number()));
+        if (v.is_number()) append_number_point(s, i, v.as_number());
       });
       s += "</c:numCache>";
     }
