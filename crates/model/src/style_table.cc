@@ -6,7 +6,7 @@ namespace cellwright_model::style {
 
 StyleTable::StyleTable() {
   styles_.push_back(Style());
-  index_.emplace(styles_.front(), 0);
+  index_.emplace(styles_.front().hash(), 0);
 }
 
 StyleTable StyleTable::with_default(Style style) {
@@ -14,7 +14,7 @@ StyleTable StyleTable::with_default(Style style) {
   t.styles_.clear();
   t.index_.clear();
   t.styles_.push_back(std::move(style));
-  t.index_.emplace(t.styles_.front(), 0);
+  t.index_.emplace(t.styles_.front().hash(), 0);
   return t;
 }
 
@@ -31,23 +31,37 @@ const Style& StyleTable::get(StyleId id) const {
   return styles_[id];
 }
 
+StyleId* StyleTable::find(const Style& style, std::size_t hash) {
+  auto [it, end] = index_.equal_range(hash);
+  for (; it != end; ++it)
+    if (styles_[it->second] == style) return &it->second;
+  return nullptr;
+}
+
 StyleId StyleTable::intern(const Style& style) {
   if (index_.empty() && !styles_.empty()) rebuild_index();
-  if (!index_.empty()) {
-    auto it = index_.find(style);
-    if (it != index_.end()) return it->second;
-  }
+  const std::size_t h = style.hash();
+  if (const StyleId* id = find(style, h)) return *id;
   const auto id = static_cast<StyleId>(styles_.size());
-  index_.emplace(style, id);
   styles_.push_back(style);
+  index_.emplace(h, id);
   return id;
+}
+
+void StyleTable::reserve(std::size_t n) {
+  styles_.reserve(n);
+  index_.reserve(n);
 }
 
 void StyleTable::rebuild_index() {
   index_.clear();
   index_.reserve(styles_.size());
   for (std::size_t i = 0; i < styles_.size(); ++i) {
-    index_.insert_or_assign(styles_[i], static_cast<StyleId>(i));
+    const std::size_t h = styles_[i].hash();
+    if (StyleId* id = find(styles_[i], h))
+      *id = static_cast<StyleId>(i);
+    else
+      index_.emplace(h, static_cast<StyleId>(i));
   }
 }
 

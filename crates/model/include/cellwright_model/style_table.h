@@ -29,6 +29,9 @@ class StyleTable {
   const Style& get(StyleId id) const;
   // The id of an equal stored style, or the id of the newly appended one.
   StyleId intern(const Style& style);
+  // Room for `n` styles in all, so that a reader interning a file's many formats grows the
+  // list and its index once.
+  void reserve(std::size_t n);
   // Index rebuilt from the list; with equal styles in the list the later position wins.
   void rebuild_index();
   // Copies get(base), applies `change` to the copy and interns it.
@@ -44,7 +47,10 @@ class StyleTable {
 
  private:
   std::vector<Style> styles_;
-  std::unordered_map<Style, StyleId, StyleHash> index_;
+  // Each distinct style's id under the style's hash: the styles themselves live once, in the
+  // list, which matters for files of hundreds of thousands of formats.
+  std::unordered_multimap<std::size_t, StyleId> index_;
+  StyleId* find(const Style& style, std::size_t hash);
 };
 
 // The changes that the formatting commands derive styles with. Each changes only what its
