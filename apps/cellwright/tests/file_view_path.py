@@ -114,6 +114,9 @@ def shot(name):
 a = c.call("app.open", {"path": book})
 check(a.get("ok"), "app.open: %r" % a)
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
+# The channel answers a click once it is queued; the real click on File waits until it has
+# landed, or it could fall on the File view's navigation column.
+check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B2"), "B2 selected")
 click("File")
 check(until(lambda: page() == "home"), "File opens the File view on Home: %r" % page())
 for label, name in [("New", "new"), ("Open", "open"), ("Info", "info"), ("Save As", "saveAs"),

@@ -3,7 +3,8 @@
 Usage: page_layout_path.py PROGRAM WORKDIR. openpyxl writes a workbook saved in page layout
 view; the program opens it showing its pages. With real pointer input the left margin marker
 of the ruler is dragged from 0.7 to 1 inch, and a click in the first page's header band opens
-the header editor, where typed text is stored when a cell is clicked. The workbook is saved and
+the header editor, where typed text is stored when a cell is clicked; a number is typed into a
+cell on the page, and arrow keys move on. The workbook is saved and
 openpyxl reads the margin and the header back. Screenshots are left in WORKDIR. Exits non-zero
 on the first failure."""
 import os
@@ -110,6 +111,36 @@ shot("header-stored")
 check(until(lambda: inspect()["ui"]["ribbonTab"] != "Header & Footer"),
       "clicking a cell closes the editor and brings the tab back")
 
+# The cells on the pages take clicks and typing as in the normal view: the control channel's
+# cell click lands on the cell's place on its page, a real click selects a cell there, typed
+# digits open the editor in that place and Enter stores them and moves down; arrows move on.
+def active():
+    return c.call("document.inspect")["result"]["activeCell"]
+
+
+clicked = c.call("ui.cell.click", {"cell": "B4"})
+check(clicked["ok"] and until(lambda: active() == "B4"),
+      "the channel's click on B4 selects it: %r %r" % (clicked, active()))
+at = c.call("ui.cell.click", {"cell": "B9"})
+check(until(lambda: active() == "B9"), "the channel's click on B9 selects it: %r" % active())
+c.call("ui.cell.click", {"cell": "A2"})
+check(until(lambda: active() == "A2"), "the channel's click on A2 selects it: %r" % active())
+if at["ok"]:
+    move(at["result"]["x"], at["result"]["y"])
+    xdo("click", 1)
+    check(until(lambda: active() == "B9"), "a real click on B9's place selects it: %r" % active())
+    xdo("type", "--delay", 40, "999")
+    time.sleep(0.3)
+    shot("cell-editing")
+    check(until(lambda: inspect()["editor"] is not None), "typing opens the cell editor")
+    xdo("key", "Return")
+    check(until(lambda: c.call("cell.get", {"cell": "B9"})["result"].get("value") == 999),
+          "Enter stores the typed number: %r" % c.call("cell.get", {"cell": "B9"}))
+    check(until(lambda: active() == "B10"), "Enter moves down: %r" % active())
+    xdo("key", "Down")
+    xdo("key", "Right")
+    check(until(lambda: active() == "C11"), "arrow keys move the active cell: %r" % active())
+
 subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", "ctrl+s"],
                capture_output=True)
 time.sleep(1.0)
@@ -118,6 +149,7 @@ bs = back.active
 check(abs(bs.page_margins.left - 1.0) < 1e-6, "openpyxl reads the dragged margin: %r" % bs.page_margins.left)
 check(bs.oddHeader.center.text == "Budget 2027", "openpyxl reads the header: %r" % bs.oddHeader.center.text)
 check(bs.sheet_view.view == "pageLayout", "the sheet stays in page layout view: %r" % bs.sheet_view.view)
+check(bs["B9"].value == 999, "openpyxl reads the number typed on the page: %r" % bs["B9"].value)
 
 c.call("app.quit", {})
 try:

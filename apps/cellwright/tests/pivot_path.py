@@ -92,7 +92,7 @@ for i in range(200):
     values.append([regions[i % 4], products[(i * 7) % 3], (i * 37) % 500 + 10, i % 9 + 1])
 result("range.setValues", {"range": "A1", "values": values})
 check(until(lambda: c.call("ui.cell.click", {"cell": "B5"})["ok"]) is not None, "click B5")
-time.sleep(0.3)
+check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B5"), "B5 selected")
 screenshot("pivot-0-table.png")
 
 keys("alt", "n", "v")

@@ -125,7 +125,7 @@ check(preview.get("ok"), "printPreview: %r" % preview)
 pages = preview.get("result", {}).get("pages", 0)
 check(pages == 3, "121 rows print on 3 Letter pages: %r" % pages)
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
-time.sleep(0.3)
+check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B2"), "B2 selected")
 
 # Export as PDF by key tips: Alt, F (the File view), E (Export), A (PDF).
 keys("alt", "f", "e", "a")

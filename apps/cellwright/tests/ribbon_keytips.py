@@ -60,7 +60,7 @@ c = Client(port)
 win = window_of(proc.pid)
 # The grid exists from its first drawn frame on; the click waits for it.
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
-time.sleep(0.3)
+check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B2"), "B2 selected")
 keys("alt", "h", "1")
 font = lambda cell: style_of(cell).get("style", {}).get("font", {})
 check(until(lambda: font("B2").get("bold") is True) is not None,
@@ -111,7 +111,7 @@ wb.save(book)
 a = c.call("app.open", {"path": book})
 check(a["ok"], "open the table's workbook: %r" % a)
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
-time.sleep(0.3)
+check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B2"), "B2 selected")
 for theme in ("light", "dark"):
     check(run("view.theme", {"mode": theme})["ok"], "theme " + theme)
     check(run("ui.ribbonTab", {"tab": "Table Design"})["ok"], "tab Table Design")

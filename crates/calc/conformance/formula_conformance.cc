@@ -304,9 +304,10 @@ struct FamilyCount {
   std::size_t cells = 0, differ = 0;
 };
 
-// Recalculates a workbook file from scratch and compares every formula cell
-// (the first cell of a legacy array block) with the value the file cached. Prints
-// the cells that differ and the counts per family; the count that differ, or
+// Recalculates a workbook file from scratch and compares every formula cell,
+// and every other cell of an array formula's block or spill, with the value the
+// file cached. Prints the cells that differ and the counts per family (a
+// block's cells count in the family of its formula); the count that differ, or
 // none when the file cannot be read.
 std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
   std::ifstream in(path, std::ios::binary);
@@ -316,7 +317,9 @@ std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
   }
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-  auto read = cellwright_xlsx::read::read_xlsx(bytes);
+  cellwright_xlsx::read::Options options;
+  options.keep_block_values = true;
+  auto read = cellwright_xlsx::read::read_xlsx(bytes, options);
   if (!read) {
     std::cerr << path << ": " << read.error().display() << "\n";
     return std::nullopt;
@@ -331,13 +334,10 @@ std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
   for (std::size_t s = 0; s < cached.sheets.size(); ++s) {
     const auto* before = cached.sheet(s);
     const auto* after = wb.sheet(s);
-    before->cells.for_each([&](CellRef pos, const Cell& cell) {
-      if (!cell.formula) return;
-      const std::string family = family_of(*cell.formula);
+    // `formula` computed `pos`, whose cached value is `want`.
+    const auto compare = [&](CellRef pos, const Formula& formula, Value want) {
+      const std::string family = family_of(formula);
       if (family.empty()) return;
-      // The reader keeps the cached value of a block's or a spill's first cell
-      // only: the other cells count through the formulas that read them.
-      Value want = before->value(pos.row, pos.col);
       // A formula cell cached empty shows 0.
       if (want.is_empty()) want = Value::number(0);
       Value got = after->value(pos.row, pos.col);
@@ -347,10 +347,30 @@ std::optional<std::size_t> compare_file(const char* path, std::size_t threads) {
       if (matches(got, want) || same_shown(got, want)) return;
       ++count.differ;
       ++differ;
-      std::cout << path << ": " << before->name << "!" << pos.a1() << ": " << family
-                << ": =" << cell.formula->text() << ": got " << show(got) << ", cached "
-                << show(want) << "\n";
+      std::cout << path << ": " << before->name << "!" << pos.a1() << ": " << family << ": ="
+                << formula.text() << ": got " << show(got) << ", cached " << show(want) << "\n";
+    };
+    before->cells.for_each([&](CellRef pos, const Cell& cell) {
+      if (cell.formula) compare(pos, *cell.formula, before->value(pos.row, pos.col));
     });
+    // The other cells of each block, which the workbook holds no formula or
+    // cached value for, against the formula of the block's first cell.
+    if (s >= read->block_values.size()) continue;
+    const auto& cached_blocks = read->block_values[s];
+    std::map<CellRef, CellRef> anchor_of;
+    for (const auto& [pos, value] : cached_blocks.values) anchor_of.emplace(pos, pos);
+    for (const auto& block : cached_blocks.blocks) {
+      for (auto it = anchor_of.lower_bound(block.start);
+           it != anchor_of.end() && it->first.row <= block.end.row; ++it) {
+        if (block.contains(it->first)) it->second = block.start;
+      }
+    }
+    for (const auto& [pos, value] : cached_blocks.values) {
+      const CellRef anchor = anchor_of.at(pos);
+      const Cell* first = before->cells.get(anchor.row, anchor.col);
+      if (anchor == pos || first == nullptr || !first->formula) continue;
+      compare(pos, *first->formula, value);
+    }
   }
   for (const auto& [family, count] : families) {
     std::cout << path << ": " << family << ": " << count.cells << " cells, " << count.differ

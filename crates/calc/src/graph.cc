@@ -443,6 +443,7 @@ void Graph::group_members(const GroupEdge& edge, const RangeRef& area,
   const CellRef to(static_cast<std::uint32_t>(hi[0]), static_cast<std::uint32_t>(hi[1]));
   for (auto it = std::lower_bound(g.cells.begin(), g.cells.end(), from);
        it != g.cells.end() && !(to < *it); ++it) {
+    if (g.gone_count != 0 && g.gone[static_cast<std::size_t>(it - g.cells.begin())]) continue;
     if (it->col >= from.col && it->col <= to.col) out.push_back({g.sheet, *it});
   }
 }
@@ -460,7 +461,7 @@ void Graph::group_dependents(std::uint64_t sheet, const RangeRef& area,
 
 std::size_t Graph::grouped_count() const {
   std::size_t n = 0;
-  for (const auto& g : groups_) n += g.cells.size();
+  for (const auto& g : groups_) n += g.cells.size() - g.gone_count;
   return n;
 }
 
@@ -472,9 +473,22 @@ void Graph::remove(const SheetCell& cell) {
   if (node->group != kNoGroup) {
     // The group's edges stay in the index; members are looked up in its
     // cell list, which no longer holds this one.
-    auto& cells = groups_[node->group].cells;
-    if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
-        at != cells.end() && *at == cell.cell) {
+    Group& g = groups_[node->group];
+    auto& cells = g.cells;
+    if (g.indexed) {
+      // An indexed group is sorted and gains no members: the place is marked, and settle()
+      // closes the gaps of a whole batch of removals at once.
+      if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
+          at != cells.end() && *at == cell.cell) {
+        if (g.gone.empty()) g.gone.assign(cells.size(), false);
+        const auto i = static_cast<std::size_t>(at - cells.begin());
+        if (!g.gone[i]) {
+          g.gone[i] = true;
+          if (g.gone_count++ == 0) gone_groups_.push_back(node->group);
+        }
+      }
+    } else if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
+               at != cells.end() && *at == cell.cell) {
       cells.erase(at);
     } else {
       cells.erase(std::remove(cells.begin(), cells.end(), cell.cell), cells.end());
@@ -505,6 +519,16 @@ void Graph::remove(const SheetCell& cell) {
 }
 
 void Graph::settle() {
+  for (const std::uint32_t id : gone_groups_) {
+    Group& g = groups_[id];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < g.cells.size(); ++i)
+      if (!g.gone[i]) g.cells[k++] = g.cells[i];
+    g.cells.resize(k);
+    g.gone.clear();
+    g.gone_count = 0;
+  }
+  gone_groups_.clear();
   index_groups();
   for (const auto& key : dirty_columns_) {
     for (auto* index : {&singles_, &columns_}) {

@@ -388,13 +388,14 @@ Value PassHost::compute_slot(std::uint32_t k) {
   const SheetCell cell = formulas_[k].cell;
   if (state_[k] == kDone) {
     if (iterative && provisional.count(cell)) touched = true;
-    // A formula outside a cycle reads a cell of it as the 0 Excel leaves
-    // there; the cycle's own cells keep passing #CIRC! on.
-    if (!cycle_members.empty() && !stack.empty() && results_[k].is_error() &&
-        results_[k].as_error() == CellError::Circ && cycle_members.count(cell) &&
-        !cycle_members.count(stack.back()))
-      return Value::number(0);
-    return results_[k];
+    return as_read(cell, results_[k]);
+  }
+  // Unwinding after a cut-off: nothing more is computed until compute_deep.
+  if (cut_off_) return Value(CellError::Circ);
+  if (state_[k] != kInProgress && depth > kMaxNesting && !iterative) {
+    cut_off_ = true;
+    put_off_.push_back(k);
+    return Value(CellError::Circ);
   }
   if (state_[k] == kInProgress || depth > kMaxNesting) {
     if (!iterative) {
@@ -427,6 +428,12 @@ Value PassHost::compute_slot(std::uint32_t k) {
   Value v = formula_value(k);
   --depth;
   if (!stack.empty()) stack.pop_back();
+  if (cut_off_) {
+    // Its value may hold the cut-off read's stand-in: computed again later.
+    state_[k] = kPending;
+    spills.erase(cell);
+    return v;
+  }
   if (iterative) {
     if (touched) {
       provisional.insert(cell);
@@ -448,6 +455,40 @@ Value PassHost::compute_slot(std::uint32_t k) {
   state_[k] = kDone;
   ++done_count_;
   results_[k] = v;
+  return as_read(cell, v);
+}
+
+Value PassHost::as_read(const SheetCell& cell, const Value& v) const {
+  // A formula outside a cycle reads a cell of it as the 0 Excel leaves
+  // there, also when its own read is what found the cycle; the cycle's own
+  // cells keep passing #CIRC! on.
+  if (!cycle_members.empty() && !stack.empty() && v.is_error() &&
+      v.as_error() == CellError::Circ && cycle_members.count(cell) &&
+      !cycle_members.count(stack.back()))
+    return Value::number(0);
+  return v;
+}
+
+Value PassHost::compute_deep(std::uint32_t k) {
+  Value v = compute_slot(k);
+  while (cut_off_) {
+    // Reads kept while cut off may hold the stand-in of unfinished cells.
+    const auto drop_reads = [&] {
+      cut_off_ = false;
+      forget_range_reads();
+      shared_.reset();
+    };
+    drop_reads();
+    while (!put_off_.empty()) {
+      compute_slot(put_off_.back());
+      if (cut_off_) {
+        drop_reads();  // a deeper read was put off in turn: that one first
+        continue;
+      }
+      put_off_.pop_back();
+    }
+    v = compute_slot(k);
+  }
   return v;
 }
 

@@ -721,9 +721,15 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
     const auto* cell = after.sheet(ch.sheet)->cells.get(ch.cell.row, ch.cell.col);
     if (cell != nullptr && cell->formula) {
       if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-        auto [prec, vol] = cell->formula->shared_expr()
-                               ? shared_reads.precedents(after, ch.sheet, *expr, origin)
-                               : eval::precedents(after, ch.sheet, *expr, origin);
+        // The formulas of one tree that come back together (a filled column redone) join one
+        // group, as the command that made them did, instead of a node each.
+        if (cell->formula->shared_expr()) {
+          if (const auto* plan = shared_reads.plan(after, ch.sheet, *expr)) {
+            graph.refresh(ch, *plan, origin, expr.get());
+            continue;
+          }
+        }
+        auto [prec, vol] = eval::precedents(after, ch.sheet, *expr, origin);
         graph.insert(ch, Node{std::move(prec), vol});
         continue;
       }
@@ -1423,11 +1429,11 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         // A slot the threads computed, or one an earlier slot read, is done:
         // asking again would only copy its value.
         for (std::uint32_t k : ord) {
-          if (host->result(k) == nullptr) host->compute_slot(k);
+          if (host->result(k) == nullptr) host->compute_deep(k);
         }
       }
       for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
-        if (host->iterative || host->result(k) == nullptr) host->compute_slot(k);
+        if (host->iterative || host->result(k) == nullptr) host->compute_deep(k);
       }
 
       if (!host->iterative || host->cycle_cells.empty()) return;

@@ -59,6 +59,73 @@ TEST_F(RecalcTest, ChainsComputeInAnyDirectionWithoutFalseCycles) {
   EXPECT_TRUE(calc.circular.empty());
 }
 
+TEST_F(RecalcTest, ChainsPastTheNestingLimitComputeAsExcelDoes) {
+  // Chains the order of computing cannot sort (edges through large ranges,
+  // INDIRECT, or a cycle elsewhere in the pass) nest one evaluation per link:
+  // past the nesting limit they still compute, with no cycle reported.
+  struct Chain {
+    const char* name;
+    std::string (*link)(int next);
+    bool with_cycle;
+  };
+  const Chain chains[] = {
+      {"large range", [](int next) { return "=MAX(A" + std::to_string(next) + ":A" +
+                                            std::to_string(next + 99) + ")+1"; }, false},
+      {"indirect", [](int next) { return "=INDIRECT(\"A" + std::to_string(next) + "\")+1"; },
+       false},
+      {"plain, cycle elsewhere", [](int next) { return "=A" + std::to_string(next) + "+1"; },
+       true},
+  };
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    wb = Workbook();
+    const int n = 9000;
+    for (int i = 1; i < n; ++i) put(("A" + std::to_string(i)).c_str(), chain.link(i + 1).c_str());
+    put(("A" + std::to_string(n)).c_str(), "1");
+    if (chain.with_cycle) put("C1", "=C1+1");
+    calc.recalc_all(wb);
+    EXPECT_EQ(at("A1"), num(n));
+    EXPECT_EQ(at("A4500"), num(n - 4499));
+    if (chain.with_cycle) {
+      EXPECT_EQ(at("C1"), Value(CellError::Circ));
+      for (const auto& c : calc.circular) EXPECT_EQ(c, (SheetCell{0, CellRef(0, 2)}));
+    } else {
+      EXPECT_TRUE(calc.circular.empty());
+    }
+    // An edit at the chain's far end reaches its head.
+    edit(("A" + std::to_string(n)).c_str(), "5");
+    EXPECT_EQ(at("A1"), num(n + 4));
+  }
+
+  // With iterative calculation on, a deep chain that is no cycle computes
+  // in the first round as well.
+  {
+    wb = Workbook();
+    wb.calc.iterative = true;
+    wb.calc.max_iterations = 100;
+    wb.calc.max_change = 0.001;
+    const int n = 9000;
+    for (int i = 1; i < n; ++i)
+      put(("A" + std::to_string(i)).c_str(), ("=INDIRECT(\"A" + std::to_string(i + 1) + "\")+1").c_str());
+    put(("A" + std::to_string(n)).c_str(), "1");
+    calc.recalc_all(wb);
+    EXPECT_EQ(at("A1"), num(n));
+  }
+
+  // A cycle at the far end of a deep chain is still one; the chain reads it
+  // as the 0 Excel leaves there.
+  wb = Workbook();
+  const int n = 5000;
+  for (int i = 1; i < n; ++i)
+    put(("A" + std::to_string(i)).c_str(), ("=INDIRECT(\"A" + std::to_string(i + 1) + "\")+1").c_str());
+  put(("A" + std::to_string(n)).c_str(), ("=A" + std::to_string(n) + "+1").c_str());
+  calc.recalc_all(wb);
+  EXPECT_EQ(at(("A" + std::to_string(n)).c_str()), Value(CellError::Circ));
+  EXPECT_EQ(at("A1"), num(n - 1));
+  ASSERT_FALSE(calc.circular.empty());
+  for (const auto& c : calc.circular) EXPECT_EQ(c, (SheetCell{0, CellRef(n - 1, 0)}));
+}
+
 TEST_F(RecalcTest, CyclesShowCircAndAreListed) {
   put("A1", "=A1+1");
   calc.recalc_all(wb);

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -174,6 +175,64 @@ void BM_SessionFillDown(benchmark::State& state) {
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_SessionFillDown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The first undo and the redo of a large command, each beside the command's own time: a Fill
+// Down of 100,000 formulas, a sort of the mixed workbook's 100,000 rows and a paste of 100,000
+// cells. The timed span is the undo; the command and the redo are the counters beside it.
+void BM_SessionUndoLarge(benchmark::State& state) {
+  struct Case {
+    Workbook (*book)();
+    const char* command;
+    const char* params;
+    const char* before;  // run untimed first (the copy a paste pastes), or null
+  };
+  static const Case cases[] = {
+      {[] { return cellwright_calc::perf_books::fill_down_book(); }, "edit.fillDown",
+       "{\"range\":\"B1:B100000\"}", nullptr},
+      {[] { return cellwright_calc::perf_books::mixed_book(); }, "data.sort",
+       "{\"range\":\"A1:J100000\",\"keys\":[{\"column\":\"C\",\"order\":\"desc\"}]}", nullptr},
+      {[] { return cellwright_calc::perf_books::fill_down_book(); }, "edit.paste",
+       "{\"at\":\"D1\"}", "{\"range\":\"A1:A100000\"}"},
+  };
+  const Case& c = cases[state.range(0)];
+  const Workbook wb = c.book();
+  double command_ms = 0, redo_ms = 0, cpu = 0;
+  const auto ms_since = [](auto t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+        .count();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session s;
+    s.add_document(DocState(wb, std::nullopt, "Bench"));
+    if (c.before) benchmark::DoNotOptimize(s.execute("edit.copy", c.before));
+    auto t0 = std::chrono::steady_clock::now();
+    auto done = s.run(c.command, c.params);
+    command_ms += ms_since(t0);
+    if (const auto* e = std::get_if<std::string>(&done)) state.SkipWithError(e->c_str());
+    state.ResumeTiming();
+    const double c0 = process_cpu_ms();
+    auto r = s.execute("edit.undo", "{}");
+    cpu += process_cpu_ms() - c0;
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(s.execute("edit.redo", "{}"));
+    redo_ms += ms_since(t0);
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["command_ms"] = command_ms / n;
+  state.counters["redo_ms"] = redo_ms / n;
+  state.counters["cpu_ms"] = cpu / n;
+}
+BENCHMARK(BM_SessionUndoLarge)
+    ->ArgName("fill0_sort1_paste2")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -5,8 +5,10 @@
 // of the workbook, its strings, styles, theme, relationships, tables and comments is never
 // fuzzed. Each part the input does not replace is a small valid one that points at the rest.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +89,27 @@ inline int read_with(std::string_view part, const std::uint8_t* data, std::size_
   if (!bytes) return 0;
   auto r = cellwright_xlsx::read::read_xlsx(*bytes);
   if (r) fuzz_common::check(*r);
+  // A worksheet read that also hands back the values cached in array blocks reads the same
+  // workbook, with one list per sheet whose cells each lie in a block of that sheet.
+  if (part == "xl/worksheets/sheet1.xml") {
+    cellwright_xlsx::read::Options keep;
+    keep.keep_block_values = true;
+    auto k = cellwright_xlsx::read::read_xlsx(*bytes, keep);
+    if (static_cast<bool>(r) != static_cast<bool>(k)) std::abort();
+    if (k) {
+      if (k->block_values.size() != k->workbook.sheets.size()) std::abort();
+      if (k->workbook.sheets.size() != r->workbook.sheets.size()) std::abort();
+      for (std::size_t s = 0; s < k->block_values.size(); ++s) {
+        if (k->workbook.sheet(s)->cells.len() != r->workbook.sheet(s)->cells.len()) std::abort();
+        const auto& blocks = k->block_values[s].blocks;
+        for (const auto& cached : k->block_values[s].values) {
+          if (std::none_of(blocks.begin(), blocks.end(),
+                           [&](const auto& b) { return b.contains(cached.first); }))
+            std::abort();
+        }
+      }
+    }
+  }
   return 0;
 }
 

@@ -235,6 +235,11 @@ class Graph {
     cellwright_core::addr::CellRef first;
     std::vector<GroupEntry> entries;
     std::vector<cellwright_core::addr::CellRef> cells;  // the members, sorted after settle
+    // Members of an indexed group that left it since the last settle, marked in place rather
+    // than erased one by one (an undo that clears a filled column removes 100,000 of them):
+    // queries skip them and settle() closes the gaps in one pass.
+    std::vector<bool> gone;
+    std::size_t gone_count = 0;
     // Once indexed, what any member reads through each entry, on its sheet.
     std::vector<cellwright_core::addr::RangeRef> areas;
   };
@@ -273,6 +278,8 @@ class Graph {
   std::unordered_set<std::uint64_t, WordHash> dirty_sheets_;
 
   std::vector<Group> groups_;
+  // Groups with members marked gone, whose gaps the next settle() closes.
+  std::vector<std::uint32_t> gone_groups_;
   // Groups from here on are not in the index yet.
   std::uint32_t first_open_ = 0;
   // What the graph's group numbers count from: groups_[i] is group

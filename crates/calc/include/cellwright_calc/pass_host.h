@@ -38,7 +38,10 @@ struct PassFormula {
   const cellwright_core::addr::RangeRef* array = nullptr;  // the block of a legacy array formula
 };
 
-// More formula evaluations in progress than this count as a circular chain.
+// More formula evaluations in progress than this are not nested further: the
+// read that would go deeper is put off and computed first from the top (see
+// PassHost::compute_deep), so a chain of any length computes without a cycle
+// being reported and without the stack growing with it.
 inline constexpr std::size_t kMaxNesting = 2000;
 
 // What the helpers of one parallel run share: their large range reads and
@@ -86,6 +89,10 @@ class PassHost final : public eval::Host {
 
   cellwright_core::value::Value compute(const SheetCell& cell);
   cellwright_core::value::Value compute_slot(std::uint32_t slot);
+  // compute_slot from outside any evaluation: where the nesting limit put a
+  // read off, that read is computed first and the slot again, until it is
+  // done. What the cut-off evaluations computed on the way is forgotten.
+  cellwright_core::value::Value compute_deep(std::uint32_t slot);
   cellwright_core::value::Value previous(const SheetCell& cell) const;
 
   // The slot of a formula cell of the pass, or SlotIndex::kNone.
@@ -155,6 +162,9 @@ class PassHost final : public eval::Host {
 
   const cellwright_model::sheet::Sheet* sheet_at(std::size_t index) const;
   cellwright_core::value::Value stored(const SheetCell& cell) const;
+  // A formula result `v` of `cell` as the formula evaluated now reads it.
+  cellwright_core::value::Value as_read(const SheetCell& cell,
+                                        const cellwright_core::value::Value& v) const;
   // `stored` as a formula of the pass reads it.
   cellwright_core::value::Value read_stored(const SheetCell& cell) const;
   std::optional<cellwright_core::addr::RangeRef> target_area(
@@ -217,6 +227,11 @@ class PassHost final : public eval::Host {
   std::uint32_t reach_ = 0;
   bool tainted_ = false;
   std::uint64_t own_random_ = 0;
+  // Set when a read went past kMaxNesting: every evaluation in progress then
+  // ends without keeping its result, back to compute_deep, which computes
+  // the put-off slots (the deepest last in the list) before the slot again.
+  bool cut_off_ = false;
+  std::vector<std::uint32_t> put_off_;
 };
 
 }  // namespace cellwright_calc::recalc

@@ -415,6 +415,10 @@ std::string height_toast(float height);
 
 // The keyboard while the grid has it: the frame's key and text events in order.
 void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);
+// The in-cell editor over the edited cell, placed by `geo` (the grid's, or a printed page's in
+// page layout view) and clipped to `grid_rect`: it grows right and down with its text.
+void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+                    tk::Rect grid_rect, const theme::Tokens& tokens);
 
 // The rectangle of the active cell (its merged range when in one).
 tk::Rect active_rect(const Geo& geo, const Sheet& sheet,

@@ -177,6 +177,10 @@ struct State {
   bool start_header = false;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
+  // The view's geometry and the page grid of the last frame, for what places a cell on screen
+  // between frames (the control channel's cell clicks).
+  std::optional<Geo> last_geo;
+  GridPtr last_grid;
 };
 
 // ---- the frame
@@ -185,6 +189,10 @@ struct State {
 // footers, and the interaction. False when the sheet cannot be laid out, so that the grid
 // shows it normally.
 bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect);
+// Where a cell is on screen in the page layout view as last drawn: on the first page showing
+// it; none when no page shows it.
+std::optional<tk::Rect> cell_screen_rect(const SheetApp& app, std::uint32_t row,
+                                         std::uint32_t col);
 // The Header & Footer tab's body; nothing without an edit.
 void ribbon_tab(SheetApp& app, tk::Ui& ui);
 void sep(tk::Ui& ui);

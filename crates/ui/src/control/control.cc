@@ -200,6 +200,11 @@ void push_drag(SheetApp& app, std::uint64_t steps, Mods mods, float x0, float y0
 std::optional<tk::Vec2> cell_center(const SheetApp& app, std::uint32_t row, std::uint32_t col) {
   // The geometry of the grid as last drawn, at the current offsets.
   const auto* sheet = app.active_sheet();
+  // A sheet in page layout view shows its cells on printed pages.
+  if (sheet && sheet->view == cellwright_model::sheet::SheetViewMode::PageLayout && app.paper.last_geo) {
+    const auto r = paper_view::cell_screen_rect(app, row, col);
+    return r ? std::optional<tk::Vec2>(r->center()) : std::nullopt;
+  }
   if (!sheet || !app.grid.last_rect) return std::nullopt;
   const auto [sx, sy] = app.view();
   const auto* doc = app.active_doc();

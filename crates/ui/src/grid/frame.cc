@@ -66,7 +66,8 @@ void reveal(SheetApp& app, Geo& geo, const Sheet& sheet, const cellwright_engine
   if (sx != geo.scroll_x || sy != geo.scroll_y) geo = Geo::make(sheet, geo.rect, sx, sy, geo.lines);
 }
 
-// The in-cell editor over the edited cell: it grows right and down with its text.
+}  // namespace
+
 void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
                     tk::Rect grid_rect, const theme::Tokens& tokens) {
   const auto& e = *app.edit;
@@ -115,6 +116,8 @@ void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& shee
     formula_bar::editor_widget(app, c, formula_bar::kCellEditorId, font, false, width - 4);
   });
 }
+
+namespace {
 
 // The data sheet's header lines along a cell's bottom and right edges, and its captions:
 // the first at the top right, pointing along the row, the second at the bottom left.

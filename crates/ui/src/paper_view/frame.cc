@@ -39,6 +39,32 @@ void reveal(SheetApp& app, Geo& geo, const paper::PageGrid& g, std::uint32_t row
     *v = {static_cast<float>(geo.origin_x), static_cast<float>(geo.origin_y)};
 }
 
+// The cells take the keyboard as in the normal view while no header or footer is edited:
+// typing starts an edit in the cell's own place on its page, arrows move the active cell (the
+// page scrolls to it) and Enter stores what was typed.
+void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, std::size_t index,
+                          const theme::Tokens& tokens) {
+  if (app.paper.edit) return;
+  const Sheet* sheet = app.active_sheet();
+  if (!sheet) return;
+  tk::Context& ctx = ui.ctx();
+  if (!app.edit && !app.dialog && !app.message && !app.grid.filter_menu && !app.name_box_edit &&
+      !ctx.text_field_focused()) {
+    // The keys move by cells and pages of the sheet, whatever the printed pages look like.
+    grid::keyboard(app, ui, grid::Geo::make(*sheet, grid_rect, 0, 0), *sheet);
+    sheet = app.active_sheet();
+    if (!sheet) return;
+  }
+  if (!app.edit || app.edit->in_formula_bar || app.edit->sheet != index) return;
+  if (const auto page = internal::cell_page_geo(app, app.edit->row, app.edit->col)) {
+    grid::in_cell_editor(app, ui, *page, *sheet, page->rect, tokens);
+  } else {
+    // Off every page shown: the next frame scrolls to the cell and draws the editor there.
+    app.scroll_to_active = true;
+    ctx.request_repaint();
+  }
+}
+
 }  // namespace
 
 bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
@@ -108,6 +134,9 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   ruler_interaction(app, ui, geo, *shown, *sheet, rh, rv);
   if (const Sheet* now = app.active_sheet())
     hf_interaction(app, ui, response, areas, geo, *shown, *now, index);
+  st.last_geo = geo;
+  st.last_grid = shown;
+  cell_keys_and_editor(app, ui, grid_rect, index, tokens);
   return true;
 }
 

@@ -70,6 +70,9 @@ std::uint32_t round_up(std::uint64_t v, std::uint64_t step);
 std::uint32_t plus(std::uint32_t v, std::uint32_t d);
 bool cache_valid(const SheetApp& app, std::size_t sheet_index, const Workbook& wb);
 GridPtr build(const Workbook& wb, std::size_t sheet_index, std::uint32_t rows, std::uint32_t cols);
+// The geometry of the printed page showing a cell in the last frame, as page_cells_geo gives
+// it; none when no page showed the cell.
+std::optional<grid::Geo> cell_page_geo(const SheetApp& app, std::uint32_t row, std::uint32_t col);
 grid::Geo page_cells_geo(const Geo& geo, const cellwright_engine::paper::PageGrid& g,
                          std::size_t page_row, std::size_t page_col,
                          std::shared_ptr<const grid::Lines> lines);

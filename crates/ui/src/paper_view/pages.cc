@@ -165,7 +165,32 @@ tk::Rect printable_rect(const Geo& geo, const paper::PageGrid& g, std::size_t i,
                            std::max(g.page_height - g.margins[2] - g.margins[3], 1.0)});
 }
 
+std::optional<grid::Geo> cell_page_geo(const SheetApp& app, std::uint32_t row,
+                                       std::uint32_t col) {
+  const State& st = app.paper;
+  const auto* doc = app.active_doc();
+  const Sheet* sheet = app.active_sheet();
+  if (!st.last_geo || !st.last_grid || !doc || !sheet) return std::nullopt;
+  // The shared line index only when it was built for this very sheet and revision.
+  const bool shared = app.grid.lines_sheet == sheet && app.grid.lines_doc == doc->uid &&
+                      app.grid.lines_revision == doc->revision;
+  for (const VisiblePage& v : st.visible) {
+    if (row < v.first_row || row > v.last_row || col < v.first_col || col > v.last_col) continue;
+    return page_cells_geo(*st.last_geo, *st.last_grid, v.page_row, v.page_col,
+                          shared ? app.grid.lines : nullptr);
+  }
+  return std::nullopt;
+}
+
 }  // namespace internal
+
+std::optional<tk::Rect> cell_screen_rect(const SheetApp& app, std::uint32_t row,
+                                         std::uint32_t col) {
+  const Sheet* sheet = app.active_sheet();
+  const auto geo = internal::cell_page_geo(app, row, col);
+  if (!geo || !sheet) return std::nullopt;
+  return geo->cell_rect(*sheet, row, col);
+}
 
 std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo& geo,
                                      const paper::PageGrid* grid, const Workbook& wb,

@@ -41,6 +41,9 @@ struct Options {
   // Threads that parse a sheet's formulas; 0 takes the machine's cores, at most 4. The
   // workbook read is the same on any number.
   unsigned threads = 0;
+  // Also hand back the values the file cached in the cells of array formula blocks and
+  // spills other than the first, which the workbook does not hold (ReadResult::block_values).
+  bool keep_block_values = false;
 };
 
 struct Ctx {
@@ -70,6 +73,16 @@ struct Ctx {
   bool external_books = false;
   // Threads that parse formulas (at least 1).
   unsigned threads = 1;
+  // With Options::keep_block_values: the blocks of the sheet being read and the values
+  // cached after their first cells.
+  bool keep_block_values = false;
+  struct CachedBlocks {
+    // Each array formula's block or spill, as the file gives it.
+    std::vector<cellwright_core::addr::RangeRef> blocks;
+    // Each cell of a block after its first, with the value the file cached there.
+    std::vector<std::pair<cellwright_core::addr::CellRef, cellwright_core::value::Value>> values;
+  };
+  CachedBlocks block_values;
 
   // The part's tree; none with a warning when it is missing or damaged; TooLarge fails.
   Result<std::optional<xml::El>> optional_xml(std::string_view name);
@@ -95,6 +108,9 @@ struct ReadResult {
   cellwright_model::workbook::Workbook workbook;
   std::vector<std::string> warnings;
   DroppedObjects dropped;
+  // With Options::keep_block_values, the blocks and their cached values of each sheet of
+  // the workbook, in sheet order.
+  std::vector<Ctx::CachedBlocks> block_values;
 };
 
 Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options = {});

@@ -175,6 +175,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   ctx.budget.limits = options.budget;
   ctx.threads = options.threads != 0 ? options.threads
                                      : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  ctx.keep_block_values = options.keep_block_values;
+  std::vector<Ctx::CachedBlocks> block_values;
 
   // 2-5: the workbook part and its relationships.
   auto pkg_rels = ctx.package.rels("");
@@ -351,6 +353,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       if (mended != file_name)
         ctx.report.warn("sheet \"" + file_name + "\" was renamed \"" + model_name +
                         "\": a sheet name can't contain : \\ / ? * [ ]");
+      ctx.block_values = {};
       auto sheet = sheet_read::read_sheet(ctx, rel->target, model_name);
       Sheet built{model_name};
       if (!sheet) {
@@ -377,12 +380,14 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       positions.emplace_back(wb.sheets.size());
       ctx.taken(model_name);
       wb.sheets.push_back(std::make_shared<Sheet>(std::move(built)));
+      if (ctx.keep_block_values) block_values.push_back(std::exchange(ctx.block_values, {}));
     }
   }
   if (wb.sheets.empty()) {
     ctx.report.warn("the workbook has no worksheets; added an empty sheet");
     wb.sheets.push_back(std::make_shared<Sheet>(std::string("Sheet1")));
   }
+  if (ctx.keep_block_values) block_values.resize(wb.sheets.size());
   wb.active_sheet = 0;
   if (active_tab < positions.size() && positions[active_tab])
     wb.active_sheet = *positions[active_tab];
@@ -463,7 +468,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   // After the names take their spelling: the scan looks them up.
   array_formula::mark_legacy_intersections(wb, ctx.threads);
   wb.styles = std::move(ctx.styles);
-  return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped};
+  return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped, std::move(block_values)};
 }
 
 }  // namespace cellwright_xlsx::read

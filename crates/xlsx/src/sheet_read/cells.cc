@@ -733,6 +733,7 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
           if (c.f_ref)
             if (auto rr = cellwright_core::addr::RangeRef::parse(*c.f_ref)) range = *rr;
           if (range.start != range.end) {
+            if (ctx.keep_block_values) ctx.block_values.blocks.push_back(range);
             if (Status s =
                     st.arrays.add(range.start.row, range.start.col, range.end.row, range.end.col);
                 !s)
@@ -823,7 +824,11 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
         if (Status s = hand_off_formulas(ctx, sheet, st); !s) return s;
       continue;
     }
-    if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) value = Value();
+    if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) {
+      if (ctx.keep_block_values)
+        ctx.block_values.values.emplace_back(cellwright_core::addr::CellRef(r, col), value);
+      value = Value();
+    }
     // An empty cell that only repeats its row's style looks the same unstored (a cell's style
     // falls back to its row's first), so a row written as a run of such cells costs its line
     // alone instead of a cell each.
