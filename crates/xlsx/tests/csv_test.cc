@@ -124,9 +124,15 @@ TEST(CsvRead, RecordsAndQuotes) {
   for (const auto& c : cases) {
     EXPECT_EQ(grid(read(c.text, opts(0))), c.want) << c.text;
     // A delimiter beyond ASCII (the section sign, U+00A7) splits the same records.
-    std::string wide;
-    for (char ch : c.text) wide += ch == ',' ? std::string("\xC2\xA7") : std::string(1, ch);
-    EXPECT_EQ(grid(read(wide, opts(0, 0xA7))), c.want) << wide;
+    const auto widen = [](const std::string& t) {
+      std::string out;
+      for (char ch : t) out += ch == ',' ? std::string("\xC2\xA7") : std::string(1, ch);
+      return out;
+    };
+    auto want = c.want;
+    for (auto& row : want)
+      for (auto& field : row) field = widen(field);
+    EXPECT_EQ(grid(read(widen(c.text), opts(0, 0xA7))), want) << widen(c.text);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "cellwright_engine/display.h"
@@ -146,7 +148,11 @@ Result write_text_cells(Session& session, const TextCells& in) {
       return it->second;
     };
     // A text typed in gives the same cell wherever it goes unless it is a formula.
-    std::unordered_map<std::string, std::optional<Cell>> typed;
+    struct TextHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    std::unordered_map<std::string, std::optional<Cell>, TextHash, std::equal_to<>> typed;
     cellwright_model::store::Row row(0);
     std::uint32_t at_row = 0;
     bool any = false;
@@ -181,7 +187,9 @@ Result write_text_cells(Session& session, const TextCells& in) {
       } else if (v.is_bool()) {
         cell = Cell(Value::boolean(v.as_bool()));
       } else {
-        std::string text = v.display();
+        std::string shown;
+        if (!v.is_text()) shown = v.display();
+        const std::string_view text = v.is_text() ? v.as_text() : std::string_view(shown);
         auto found = typed.find(text);
         if (found != typed.end()) {
           cell = found->second;
@@ -189,7 +197,7 @@ Result write_text_cells(Session& session, const TextCells& in) {
           auto content = edit::input_to_cell(text, si, r, c, ctx.workbook, year);
           if (auto* e = std::get_if<EngineError>(&content)) return *e;
           cell = std::get<std::optional<Cell>>(std::move(content));
-          if (!cell || !cell->formula) typed.emplace(std::move(text), cell);
+          if (!cell || !cell->formula) typed.emplace(std::string(text), cell);
         }
       }
       if (!cell || (cell->value.is_empty() && !cell->formula)) continue;
