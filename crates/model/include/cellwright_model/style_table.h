@@ -2,6 +2,7 @@
 // The workbook's interned styles: equal formatting always shares one id.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,20 +38,29 @@ class StyleTable {
   // Copies get(base), applies `change` to the copy and interns it.
   StyleId derive(StyleId base, const Change& change);
 
-  const std::vector<Style>& styles() const { return styles_; }
-  std::size_t size() const { return styles_.size(); }
-  std::size_t index_size() const { return index_.size(); }
+  const std::vector<Style>& styles() const { return data().styles; }
+  std::size_t size() const { return data().styles.size(); }
+  std::size_t index_size() const { return data().index.size(); }
 
   friend bool operator==(const StyleTable& a, const StyleTable& b) {
-    return a.styles_ == b.styles_ && a.index_ == b.index_;
+    return a.d_ == b.d_ ||
+           (a.data().styles == b.data().styles && a.data().index == b.data().index);
   }
 
  private:
-  std::vector<Style> styles_;
-  // Each distinct style's id under the style's hash: the styles themselves live once, in the
-  // list, which matters for files of hundreds of thousands of formats.
-  std::unordered_multimap<std::size_t, StyleId> index_;
-  StyleId* find(const Style& style, std::size_t hash);
+  struct Data {
+    std::vector<Style> styles;
+    // Each distinct style's id under the style's hash: the styles themselves live once, in
+    // the list, which matters for files of hundreds of thousands of formats.
+    std::unordered_multimap<std::size_t, StyleId> index;
+  };
+  // Shared by a table's copies (a workbook is copied for every edit) until one of them
+  // changes: a file's hundreds of thousands of styles are not copied with each edit.
+  std::shared_ptr<Data> d_;
+  // A table moved from reads as an empty one.
+  const Data& data() const;
+  Data& own();
+  static StyleId* find(Data& d, const Style& style, std::size_t hash);
 };
 
 // The changes that the formatting commands derive styles with. Each changes only what its
