@@ -84,6 +84,22 @@ void reap_started() {
   }
 }
 
+// The per-user installation's update mode, started once per PowerPoint
+// process beside the helper through the start script (outside the sandbox).
+void run_update(const std::string& helper) {
+  static bool ran = false;
+  if (ran) return;
+  ran = true;
+  const std::string arg = helper + "\tupdate\t" + user_home() +
+                          "/Library/Application Support/Microsoft/Plotvane/update.log\t" +
+                          std::to_string(::getpid()) + "\t" + user_home();
+  run_script_in("PlotvaneStart.scpt", "start", arg, [](std::vector<std::string> fields, int code) {
+    const long pid = std::atol(fields.empty() ? "0" : fields[0].c_str());
+    log_event("\"ev\":\"update_start\",\"pid\":" + std::to_string(pid) +
+              ",\"code\":" + std::to_string(code));
+  });
+}
+
 void spawn_helper(const std::string& why, const std::string& path) {
   State& s = state();
   s.last_start = platform::now_ms();
@@ -126,6 +142,7 @@ void spawn_helper(const std::string& why, const std::string& path) {
   if (pid > 0) {
     s.started_pid = pid;
     watch_exit(pid, true);
+    run_update(path);
   }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include "plv_pptx_mac_helper/connect_ai.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 #include "plv_pptx_mac_helper/install.h"
+#include "plv_pptx_mac_helper/machine.h"
 #include "plv_pptx_mac_helper/settings.h"
 
 #include <fcntl.h>
@@ -19,7 +20,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
@@ -60,8 +63,21 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
   }
 }
 
-bool is_mode_word(const std::string& a) {
-  return a == "register" || a == "rollback" || a == "update" || a == "open-update";
+bool has(const std::vector<std::string>& args, std::string_view word) {
+  return std::find(args.begin(), args.end(), word) != args.end();
+}
+
+// The sandboxed helper of the per-user installation puts a downloaded
+// update's add-in package where PowerPoint loads it, once the store has
+// finished switching ("pending" gone, or after about ten seconds).
+void place_update_package(const install::Layout& layout, bool wait, std::ostream& err) {
+  for (int i = 0; wait && i < 20 && std::filesystem::exists(layout.support / "pending"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto placed = install::place_ppam(layout);
+  if (!placed)
+    err << "update: " << placed.error() << "\n";
+  else if (placed.value())
+    err << "update: the .ppam in the Startup folder is the new release's\n";
 }
 
 int run_once(protocol::Helper& helper, guard::Guard& guard,
@@ -166,11 +182,55 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
     out << done.value() << "\n";
     return 0;
   }
-  if (!args.empty() && is_mode_word(args.front())) {
-    // These modes belong to the installation, ribbon and agent parts of the
-    // add-in, which this build does not carry.
-    err << args.front() << ": not available in this build\n";
-    return 1;
+  if (!args.empty() && args.front() == "register") {
+    const char* h = std::getenv("HOME");
+    auto copied = machine::register_scripts(machine::machine_folder(),
+                                            h && plv_base::utf8::valid(h) ? h : "");
+    if (!copied) {
+      err << "register: " << copied.error() << "\n";
+      return 1;
+    }
+    err << "register: " << copied.value() << " script(s) copied\n";
+    return 0;
+  }
+  if (!args.empty() && args.front() == "rollback") {
+    install::Layout layout = install::Layout::user();
+    layout.keep_startup = true;
+    const install::Lock lock(layout.support / ".lock");
+    auto back = install::roll_back(layout);
+    if (!back)
+      err << "rollback: " << back.error() << "\n";
+    else if (!back.value())
+      err << "rollback: nothing to roll back\n";
+    else {
+      out << *back.value();
+      err << "rollback: " << *back.value() << " is current again\n";
+    }
+    return 0;
+  }
+  if (!args.empty() && args.front() == "update") {
+    if (has(args, "--machine")) machine::main(has(args, "--now"));
+    install::Layout layout = install::Layout::user();
+    layout.keep_startup = true;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !install::Layout::runs_from(layout, self)) {
+      err << "update: not a per-user install\n";
+      return 0;
+    }
+    const char* exit_with = std::getenv("PLV_EXIT_WITH");
+    const auto pid = exit_with ? exit_watch::parse_pid(exit_with) : std::nullopt;
+    if (!pid) {
+      err << "update: no PLV_EXIT_WITH\n";
+      return 0;
+    }
+    install::run(layout, [pid] { return std::optional<pid_t>(*pid); }, *pid);
+  }
+  if (!args.empty() && args.front() == "open-update") {
+    const std::string line = machine::open_update();
+    out << line << "\n";
+    err << "open-update: " << line << "\n";
+    return 0;
   }
   const bool fonts = std::find(args.begin(), args.end(), "--no-fonts") == args.end();
   args.erase(std::remove(args.begin(), args.end(), "--no-fonts"), args.end());
@@ -256,17 +316,38 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   if (const char* exit_with = std::getenv("PLV_EXIT_WITH"))
     powerpoint = exit_watch::parse_pid(exit_with);
   // The helper serves one PowerPoint process and must not outlive it.
-  switch (boot::watcher(boot::facts(), powerpoint)) {
+  const boot::Facts facts = boot::facts();
+  if (facts.per_user && facts.sandboxed) place_update_package(install::Layout::user(), false, err);
+  switch (boot::watcher(facts, powerpoint)) {
     case boot::Watcher::Exit:
-      exit_watch::start(*powerpoint, err, [] {
-        // A client whose request was under way learns why its connection ends.
-        server::answer_waiting(
-            "E\tpowerpoint_unavailable\tPowerPoint ended; the helper ends with it\n", 1000);
-        std::_Exit(0);
-      });
+      exit_watch::start(
+          *powerpoint, err,
+          [] {
+            // A client whose request was under way learns why its connection ends.
+            server::answer_waiting(
+                "E\tpowerpoint_unavailable\tPowerPoint ended; the helper ends with it\n", 1000);
+            std::_Exit(0);
+          },
+          500,
+          facts.per_user && facts.sandboxed
+              ? std::function<void()>([&err] {
+                  place_update_package(install::Layout::user(), true, err);
+                })
+              : std::function<void()>());
       break;
     case boot::Watcher::Update:
-      err << "update watcher: not available in this build\n";
+      std::thread([powerpoint, weak = std::weak_ptr<Push>(push)] {
+        install::run(
+            install::Layout::user(),
+            [weak]() -> std::optional<pid_t> {
+              auto p = weak.lock();
+              if (!p) return std::nullopt;
+              auto peer = p->peer();
+              if (!peer || !peer->known) return std::nullopt;
+              return peer->pid;
+            },
+            powerpoint);
+      }).detach();
       break;
     case boot::Watcher::None:
       break;

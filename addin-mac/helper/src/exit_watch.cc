@@ -26,11 +26,11 @@ bool alive(std::int32_t pid) {
   return errno != ESRCH;
 }
 
-void start(std::int32_t pid, std::ostream& err, std::function<void()> end, long period_ms) {
-  std::thread([pid, &err, end = std::move(end), period_ms] {
+void start(std::int32_t pid, std::ostream& err, std::function<void()> end, long period_ms,
+           std::function<void()> before_end) {
+  std::thread([pid, &err, end = std::move(end), period_ms, before_end = std::move(before_end)] {
     while (alive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(period_ms));
-    // The per-user installation that would place a downloaded update's
-    // add-in package does not exist in this build, so nothing waits here.
+    if (before_end) before_end();
     err << "PowerPoint ended; the helper ends with it\n";
     err.flush();
     end();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plv_pptx_mac_helper/connect_ai.h"
+#include "scoped_env.h"
 #include "plv_pptx_mac_helper/update.h"
 
 namespace connect_ai_test {
@@ -16,23 +17,7 @@ namespace ca = plv_pptx_mac_helper::connect_ai;
 namespace paint = plv_pptx_ui::paint;
 
 // Sets or unsets a variable for one scope.
-struct Env {
-  std::string name;
-  std::optional<std::string> was;
-  Env(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) was = v;
-    if (value)
-      ::setenv(name.c_str(), value, 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~Env() {
-    if (was)
-      ::setenv(name.c_str(), was->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
+using scoped_env::Env;
 
 TEST(ConnectAi, TheStateFolderComesFromTheEnvironmentUntrimmed) {
   {

@@ -15,6 +15,7 @@
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/install.h"
 #include "plv_pptx_mac_helper/update/root.h"
+#include "release_folder.h"
 
 namespace {
 
@@ -46,20 +47,7 @@ class Install : public ::testing::Test {
   // A release folder of `version`: its files, and the parts of its package.
   fs::path release(const std::string& version_text) {
     const fs::path dir = root / ("release-" + std::to_string(++releases));
-    fs::create_directories(dir / "ppam/base/ppt");
-    std::ofstream(dir / "VERSION") << version_text;
-    for (auto name : plv_pptx_mac_helper::update::kReleaseFiles)
-      if (name != "Plotvane.ppam")
-        std::ofstream(dir / std::string(name)) << name << " of " << version_text;
-    std::ofstream(dir / "ppam/base/ppt/presentation.xml") << "<p/>";
-    plv_pptx_mac_helper::child::Limits in_base;
-    in_base.working_directory = (dir / "ppam/base").string();
-    auto zipped = plv_pptx_mac_helper::child::run(
-        "/usr/bin/zip", {"-q", "-r", "-D", "-X", "../base.ppam", "."}, "", in_base);
-    EXPECT_TRUE(zipped && zipped.value().status == 0);
-    std::ofstream(dir / "ppam/Plotvane.bas") << "Declare Function f Lib \"@DYLIB@\" () As Long\n";
-    for (const char* part : {"PROJECT", "PROJECTwm", "dir.bin", "Class1.bin"})
-      std::ofstream(dir / "ppam" / part) << part;
+    EXPECT_TRUE(release_folder::make(dir, version_text, version_text));
     return dir;
   }
   // A process whose executable path is PowerPoint's.

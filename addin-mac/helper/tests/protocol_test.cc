@@ -151,8 +151,9 @@ TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {
   EXPECT_NE(err.str().find("fonts "), std::string::npos);
 
   std::ostringstream out2, err2;
+  // Without a machine-wide installation there is nothing to register.
   EXPECT_EQ(h::run_main({"register"}, out2, err2), 1);
-  EXPECT_EQ(err2.str(), "register: not available in this build\n");
+  EXPECT_EQ(err2.str().rfind("register: PlotvaneExcel.scpt: ", 0), 0u) << err2.str();
   EXPECT_EQ(h::default_socket_path("/home/u"),
             "/home/u/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock");
 }

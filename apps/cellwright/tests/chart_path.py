@@ -4,9 +4,9 @@ Usage: chart_path.py PROGRAM WORKDIR. Starts a window manager (openbox) and the 
 control channel. A workbook with line, column and win/loss sparklines is written as xlsx by the
 program's own writer and opened again: the sparklines show in their cells (their colours are on
 the screen in both themes). Then A1:D7 is selected, Alt, N, R (real keys) inserts the
-recommended chart, which is left selected; the Format Chart pane opens over it; the workbook is
-saved as a JSON workbook (the xlsx save says that it leaves the chart out) and opened again with
-the chart and its series. Screenshots are left in WORKDIR to be looked at. Exits non-zero after
+recommended chart, which is left selected; the Format Chart pane opens over it; a line chart is
+inserted through the control channel; Ctrl+S saves the xlsx with no warning, LibreOffice draws
+it into a PDF and a picture, and the program opens it again with the same chart records. Screenshots are left in WORKDIR to be looked at. Exits non-zero after
 the last check when any failed."""
 import base64
 import json
@@ -208,28 +208,60 @@ doc = c.call("document.inspect")["result"]
 text = str(doc)
 check("chart" in text.lower(), "the document lists its chart: %r" % text[:400])
 
-# Saved as xlsx, the chart is left out, and the program says so; as JSON it stays.
-a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": os.path.join(work, "chart.xlsx")}})
-check(a.get("ok") and "chart" in str(a.get("result")).lower(),
-      "the xlsx save says the chart is left out: %r" % a)
-time.sleep(0.4)
-message = inspect().get("message") or {}
-check("chart" in message.get("text", ""), "the alert names the chart: %r" % message)
-screenshot("xlsx_warning_light.png")
+# A second chart, a line chart of two regions, made through the control channel.
+run("insert.chart", {"range": "A1:C7", "type": "line", "title": "North and South", "at": "A17",
+                     "width": 400})
+
+
+def records():
+    """The workbook's charts and sparklines as its JSON form holds them."""
+    a = c.call("engine.execute", {"command": "file.saveBytes", "params": {"format": "json"}})
+    check(a.get("ok"), "the JSON form of the workbook: %r" % a)
+    body = json.loads(base64.b64decode(a["result"]["base64"]))
+    sh = next(sheets_of(body))
+    charts = sh["charts"]
+    for ch in charts:
+        # Identity and exact pixel size are the reader's to give; the rest must come back.
+        ch.pop("id", None)
+        ch.pop("anchor", None)
+        ch.pop("source", None)
+        ch.pop("by_rows", None)
+    return charts, sh["sparklines"]
+
+
+before, sparks = records()
+check(len(before) == 2 and len(sparks) == 3, "two charts and three sparklines: %r" % before)
+
+# Ctrl+S writes the xlsx the workbook came from, with its charts, and says nothing is missing.
 c.call("ui.message.dismiss")
-time.sleep(0.3)
-saved = os.path.join(work, "chart.json")
-run("file.saveAs", {"path": saved})
-with open(saved) as f:
-    body = f.read()
-saved_sheet = next(sheets_of(json.loads(body)))
-check(len(saved_sheet["charts"]) == 1 and len(saved_sheet["sparklines"]) == 3,
-      "the JSON workbook keeps the chart and the sparklines: %r" % saved_sheet.get("charts"))
-a = c.call("app.open", {"path": saved})
-check(a.get("ok"), "open the JSON workbook: %r" % a)
+written = os.path.getmtime(book)
+time.sleep(1.1)  # a later modification time than the first write's, on any file system
+keys("Escape", "ctrl+s")
+check(until(lambda: os.path.getmtime(book) > written, 60), "Ctrl+S wrote the xlsx")
+time.sleep(1.0)
+message = inspect().get("message") or {}
+check("lacks" not in message.get("text", ""), "no save warning: %r" % message)
+screenshot("saved_xlsx_light.png")
+with open(book, "rb") as f:
+    check(b"xl/charts/chart1.xml" in f.read(), "the xlsx holds the chart parts")
+
+# LibreOffice draws the saved file: its page, as a picture, is left in WORKDIR to be looked at.
+profile = "-env:UserInstallation=file://" + os.path.join(work, "lo_profile")
+subprocess.run(["timeout", "240", "soffice", profile, "--headless", "--convert-to", "pdf",
+                "--outdir", work, book], capture_output=True)
+pdf = os.path.join(work, "sparklines.pdf")
+check(os.path.exists(pdf), "LibreOffice made a PDF of the saved file")
+if os.path.exists(pdf):
+    subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", pdf,
+                    os.path.join(work, "libreoffice_page")], capture_output=True)
+
+# Opened again, the charts are the records that were saved.
+a = c.call("app.open", {"path": book})
+check(a.get("ok"), "open the saved xlsx: %r" % a)
 time.sleep(0.5)
-again = str(c.call("document.inspect")["result"]).lower()
-check("chart" in again, "the reopened workbook has its chart")
+after, sparks_after = records()
+check(after == before, "the reopened charts equal the saved ones:\n%r\n%r" % (before, after))
+check(sparks_after == sparks, "the reopened sparklines equal the saved ones")
 screenshot("reopened_light.png")
 
 c.call("app.quit")

@@ -7,7 +7,9 @@ the source fields; ticking Region and Sales in the pane fills the report; the Su
 field's menu switches it to Average, the Region field's menu sorts Z to A, Refresh picks up a
 changed source cell and Calculated Field… adds =Sales*0.1 through its dialog; undo (Cmd+Z)
 takes the calculated field away again; a JSON save and reopen gives the same records and
-cells. Screenshots are written to WORKDIR for a person to look at. The control channel reads
+cells; an xlsx save names nothing left out, Ctrl+S saves it again, LibreOffice finds the
+DataPilot and the xlsx reopen shows the same report and record; the key tips A R R, N S Z,
+N S P and J T V act on it. Screenshots are written to WORKDIR for a person to look at. The control channel reads
 state back. Exits non-zero after the last check when any failed."""
 import base64
 import json
@@ -179,6 +181,78 @@ result("sheet.activate", {"sheet": records[0]["sheet"]})
 check(result("pivot.list") == records, "reopened records: %r" % result("pivot.list"))
 check([shown(a) for a in ("A3", "A4", "B4", "A8", "B8")] == cells, "reopened cells")
 screenshot("pivot-8-reopened.png")
+
+# Saved as xlsx the report keeps its PivotTable: the save names nothing it leaves out, Ctrl+S
+# saves again, LibreOffice finds the DataPilot and our reopen shows the report with its record.
+xlsx = os.path.join(work, "pivot.xlsx")
+saved = result("file.saveAs", {"path": xlsx})
+check("lacks" not in json.dumps(saved), "the xlsx save leaves nothing out: %r" % saved)
+result("cell.set", {"cell": "Sheet1!D2", "input": "7"})
+stamp = os.stat(xlsx).st_mtime_ns
+keys("ctrl+s")
+check(until(lambda: os.stat(xlsx).st_mtime_ns != stamp), "Ctrl+S saved the xlsx again")
+time.sleep(0.4)
+message = (c.call("ui.inspect").get("result") or {}).get("message") or {}
+check("lacks" not in message.get("text", ""), "no lacks warning: %r" % message)
+screenshot("pivot-9-xlsx-saved.png")
+lo_tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "crates", "xlsx",
+                       "tools", "lo_objects.py")
+if subprocess.run(["sh", "-c", "command -v soffice"], capture_output=True).returncode == 0:
+    out = subprocess.run(["timeout", "300", "/usr/bin/python3", lo_tool, os.path.join(work, "lo-profile"), xlsx],
+                         capture_output=True, text=True).stdout
+    listed = json.loads(out.splitlines()[0]) if out.strip() else {}
+    pilots = [pl for sh in listed.get("sheets", []) for pl in sh.get("pilots", [])]
+    check(len(pilots) == 1 and pilots[0]["rows"] == ["Region"] and pilots[0]["name"] == records[0]["name"],
+          "LibreOffice's DataPilot: %r" % pilots)
+result("file.close", {})
+result("file.open", {"path": xlsx})
+frames()
+result("sheet.activate", {"sheet": records[0]["sheet"]})
+again = result("pivot.list") or []
+keep = ("name", "source", "anchor", "rows", "columns", "filters")
+check(len(again) == 1 and all(again[0].get(k) == records[0].get(k) for k in keep),
+      "xlsx records: %r against %r" % (again, records))
+check([(v.get("field"), v.get("func")) for v in again[0].get("values", [])] == [(v.get("field"), v.get("func")) for v in records[0]["values"]]
+      if again else False, "xlsx values: %r" % (again and again[0].get("values")))
+check([shown(a) for a in ("A3", "A4", "B4", "A8", "B8")] == cells, "the report's cells after the xlsx reopen")
+screenshot("pivot-10-xlsx-reopened.png")
+
+# The report's key tips with real keys: Data › Refresh (A, R, R) takes up a changed source,
+# Insert › PivotChart (N, S, Z) binds a chart to the report, Table Design › Summarize with
+# PivotTable (J, T, V) makes a report of a table, and Recommended PivotTables (N, S, P) answers
+# without changing the document.
+def chart_count():
+    doc = c.call("document.inspect").get("result") or {}
+    return sum(len(sh.get("charts", [])) for sh in doc.get("sheets", []) if isinstance(sh, dict))
+
+def tips(cell, *seq):
+    check(until(lambda: c.call("ui.cell.click", {"cell": cell})["ok"]) is not None, "click " + cell)
+    frames()
+    keys(*seq)
+    frames()
+
+before = shown("B4")
+result("cell.set", {"cell": "Sheet1!C3", "input": "777777"})
+tips("A4", "alt", "a", "r", "r")
+check(until(lambda: shown("B4") != before), "A, R, R refreshed the report: %r" % shown("B4"))
+charts = chart_count()
+tips("A4", "alt", "n", "s", "z")
+check(until(lambda: chart_count() == charts + 1), "N, S, Z made a PivotChart: %r" % chart_count())
+check(any(e["command"] == "insert.pivotChart" for e in c.call("engine.journal")["result"][-3:]),
+      "the PivotChart came from its key tip")
+screenshot("pivot-11-keytips.png")
+journal = len(c.call("engine.journal")["result"])
+count = len(result("pivot.list") or [])
+result("sheet.activate", {"sheet": "Sheet1"})
+tips("B5", "alt", "n", "s", "p")
+check(until(lambda: any(e["command"] == "insert.recommendedPivotTables"
+                        for e in c.call("engine.journal")["result"][journal:])),
+      "N, S, P asked for the recommended layouts")
+check(len(result("pivot.list") or []) == count, "recommendations alone make no report")
+result("insert.table", {"range": "A1:D201", "headers": True})
+tips("B5", "alt", "j", "t", "v")
+check(until(lambda: len(result("pivot.list") or []) == count + 1), "J, T, V summarized the table")
+screenshot("pivot-12-summarized.png")
 
 c.call("app.quit", {})
 try:

@@ -1,7 +1,8 @@
 // The pivot work a user waits on: computing and writing a report over 1,000,000 source rows of
 // five columns (two row fields, one column field, two value fields), the field list the pane
-// asks after every change, a slicer's buttons over 100,000 rows, and a 100,000-label item
-// filter over 1,000,000 rows (which must stay linear in the rows).
+// asks every frame (read once per workbook snapshot) and right after an edit, a slicer's
+// buttons over 100,000 rows, and a 100,000-label item filter over 1,000,000 rows (which must
+// stay linear in the rows).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -88,6 +89,30 @@ void BM_FieldsPane100kRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FieldsPane100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same list right after an edit outside the source: each call reads the source again.
+// Measured (median of 3, load about 26 on 15 cores): 0.03 ms a call on an unchanged document
+// (22 ms when every call read the source), 19.8 ms right after an edit.
+void BM_FieldsPaneAfterEdit100kRows(benchmark::State& state) {
+  cellwright_engine::Session s;
+  Workbook wb = book(100000);
+  PivotTable pt = report(100000);
+  pt.anchor = {0, 8};
+  wb.sheet_mut(0)->pivots = {pt};
+  s.add_document(cellwright_engine::DocState(std::move(wb), std::nullopt, "Bench"));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)s.execute("cell.set", R"({"cell":"Z1","input":")" + std::to_string(++n) + R"("})");
+    state.ResumeTiming();
+    auto r = s.execute("pivot.fields", R"({"pivot":"PivotTable1"})");
+    if (!std::holds_alternative<cellwright_engine::JsonText>(r)) {
+      state.SkipWithError("pivot.fields failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FieldsPaneAfterEdit100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SlicerItems100kRows(benchmark::State& state) {
   Workbook wb = book(100000);

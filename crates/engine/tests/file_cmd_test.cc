@@ -241,7 +241,7 @@ TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
 }
 
 // A package as Excel writes one with a chart, a picture and a shape on its sheet and a picture
-// in a cell (B1, value metadata 1). This version keeps none of them.
+// in a cell (B1, value metadata 1); its chart part holds no plot, so the chart is dropped.
 std::string objects_package() {
   const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string rel =
@@ -339,8 +339,7 @@ TEST_F(Files, SavingAWorkbookThatLostObjectsSaysWhichAndHowMany) {
   // A text export never held the objects: no warning there.
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("data.csv")}}.dump()).contains("warnings"));
 
-  // Objects the workbook holds that the xlsx writer cannot write yet are named too; pictures
-  // are written and so not named.
+  // Pictures and charts the workbook holds are written and so not named.
   s.new_workbook();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
   cellwright_model::features::Image img;
@@ -349,9 +348,7 @@ TEST_F(Files, SavingAWorkbookThatLostObjectsSaysWhichAndHowMany) {
   wb->sheet_mut(0)->images.push_back(img);
   wb->sheet_mut(0)->charts.resize(2);
   doc().workbook = wb;
-  EXPECT_EQ(
-      ok(s, "file.save", Json{{"path", at("charts.xlsx")}}.dump())["warnings"],
-      Json::array({"The saved file lacks 2 charts: this version cannot write them to xlsx."}));
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("charts.xlsx")}}.dump()).contains("warnings"));
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("charts.json")}}.dump()).contains("warnings"));
   s.new_workbook();
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("plain.xlsx")}}.dump()).contains("warnings"));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_engine/pivot.h"
 #include "cellwright_model/workbook.h"
 #include "engine_fixture.h"
 
@@ -181,6 +182,35 @@ TEST_F(Pivot, ReadOnlyRowsLeaveNoJournalOrUndo) {
   EXPECT_EQ(fields["subtotals"], "top");
   EXPECT_EQ(fields["valuesPosition"], nullptr);
   EXPECT_EQ(ok(s, "pivot.list").size(), 1u);
+}
+
+// The field list reads its source once per workbook snapshot: every edit and undo makes a new
+// snapshot and so a new reading, while a redraw of the same document reads nothing again.
+TEST_F(Pivot, FieldListFollowsEditsAndUndoButReadsASnapshotOnce) {
+  data();
+  report();
+  auto samples = [&](std::size_t field) {
+    return ok(s, "pivot.fields")["fields"][field]["samples"];
+  };
+  EXPECT_EQ(samples(0), Json::parse(R"(["East","North","West"])"));
+  set("A3", "Central");
+  EXPECT_EQ(samples(0), Json::parse(R"(["Central","East","North","West"])"));
+  ok(s, "edit.undo");
+  EXPECT_EQ(samples(0), Json::parse(R"(["East","North","West"])"));
+  EXPECT_EQ(ok(s, "pivot.fields")["records"], 6);
+
+  cellwright_engine::pivot::SummaryCache cache;
+  auto snap = std::make_shared<const cellwright_model::workbook::Workbook>(*doc().workbook);
+  const std::string source = sheet().pivots[0].source;
+  EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
+  // Changed behind the snapshot's back (which nothing but this test does), the same snapshot
+  // gives the reading it had; another snapshot reads again.
+  const_cast<cellwright_model::workbook::Workbook&>(*snap).sheet_mut(0)->set_value(
+      2, 0, cellwright_core::value::Value::text("Central"));
+  EXPECT_EQ(cache.get(snap, source, 0).samples[0].size(), 3u);
+  auto other = std::make_shared<const cellwright_model::workbook::Workbook>(*snap);
+  EXPECT_EQ(cache.get(other, source, 0).samples[0].size(), 4u);
+  EXPECT_EQ(cache.get(other, "A1:B7", 0).names.size(), 2u);
 }
 
 TEST_F(Pivot, DescriptionAndFieldListEdgeCases) {
@@ -534,14 +564,49 @@ TEST_F(Pivot, RecommendedLayouts) {
   EXPECT_EQ(text("I4"), "100");
 }
 
-TEST_F(Pivot, AnXlsxSaveSaysItLacksThePivotTables) {
+TEST_F(Pivot, AnXlsxSaveAndReopenKeepsTheReportAndItRefreshes) {
   data();
-  report();
+  report(R"(,"columns":["Product"],"filters":["Units"])");
+  const auto before = sheet().pivots;
   const auto path =
       std::filesystem::temp_directory_path() / ("cw_pivot_" + std::to_string(::getpid()) + ".xlsx");
   const Json r = ok(s, "file.saveAs", Json{{"path", path.string()}}.dump());
-  EXPECT_NE(r.dump().find("lacks 1 PivotTable"), std::string::npos) << r.dump();
+  EXPECT_EQ(r.dump().find("lacks"), std::string::npos) << r.dump();
+  const std::string shown = text("I5");
+  ok(s, "file.open", Json{{"path", path.string()}}.dump());
   std::filesystem::remove(path);
+  ASSERT_EQ(sheet().pivots.size(), 1u);
+  auto got = sheet().pivots[0];
+  EXPECT_EQ(got.source, before[0].source);
+  EXPECT_EQ(got.rows, before[0].rows);
+  EXPECT_EQ(got.columns, before[0].columns);
+  EXPECT_EQ(got.filters, before[0].filters);
+  ASSERT_EQ(got.values.size(), 1u);
+  EXPECT_EQ(got.values[0].source_col, "Sales");
+  EXPECT_EQ(got.anchor, before[0].anchor);
+  // The report's cells came back with the sheet, and the record refreshes from its source.
+  EXPECT_EQ(text("I5"), shown);
+  // East's total, 10 + 30 + 60, becomes 1090 once East's Pen sells 1000.
+  auto shows = [&](std::string_view want) {
+    for (char c = 'H'; c <= 'N'; ++c)
+      for (int r = 1; r <= 12; ++r)
+        if (text(std::string(1, c) + std::to_string(r)) == want) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows("100"));
+  set("C2", "1000");
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_TRUE(shows("1090"));
+}
+
+TEST_F(Pivot, ASourceInAnotherWorkbookIsNeverOpenedByARefresh) {
+  data();
+  report();
+  const std::string shown = text("I4");
+  book().sheet_mut(0)->pivots[0].source = "'[Book2.xlsx]Sheet1'!$A$1:$D$7";
+  EXPECT_EQ(fails(s, "pivot.refresh", R"({"pivot":"PivotTable1"})"),
+            "The PivotTable's source is in another workbook; it keeps the values it showed.");
+  EXPECT_EQ(text("I4"), shown);
 }
 
 TEST_F(Pivot, JsonSaveAndReopenKeepsRecordsAndCells) {

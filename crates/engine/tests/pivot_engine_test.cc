@@ -117,7 +117,7 @@ std::string compute_error(const Workbook& wb, const PivotTable& pt) {
 // ---------------------------------------------------------------------------------------
 // Source
 
-TEST(PivotSource, HeaderNamesAreMadeUniqueIgnoringAsciiCase) {
+TEST(PivotSource, HeaderNamesAreMadeUniqueIgnoringCase) {
   struct Case {
     std::vector<std::string> headers, names;
   } cases[] = {
@@ -125,6 +125,8 @@ TEST(PivotSource, HeaderNamesAreMadeUniqueIgnoringAsciiCase) {
       {{"Region", "region"}, {"Region", "region2"}},
       {{"A", "a", "A", "A2"}, {"A", "a2", "A3", "A22"}},
       {{" Padded ", "Other"}, {"Padded", "Other"}},
+      // Full Unicode lower case, as a saved pivot cache numbers them.
+      {{"\xC3\x84rger", "\xC3\xA4rger"}, {"\xC3\x84rger", "\xC3\xA4rger2"}},
   };
   for (const auto& c : cases) {
     Workbook wb;
@@ -157,6 +159,10 @@ TEST(PivotSource, ResolvesTextsTablesNamesAndWholeColumns) {
   EXPECT_EQ(place("A:C"), "0:A1:C20");
   EXPECT_EQ(place("It's!A:C"), "The reference isn't valid.");  // an empty sheet
   EXPECT_EQ(place("Nowhere!A1"), "The reference isn't valid.");
+  // A source in another workbook is never looked for among this workbook's sheets.
+  wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+  EXPECT_EQ(place("'[Book2.xlsx]Data'!$A$1:$C$9"), pv::kOtherWorkbook);
+  wb.sheets.pop_back();
   EXPECT_EQ(place(""), "The reference isn't valid.");
 
   wb.names.push_back({"Data", std::nullopt, "=Sheet1!$A$1:$C$2", "", false});

@@ -48,6 +48,7 @@ struct Package {
   std::string sheet_tail;
   std::vector<Rel> sheet_rels;
   std::vector<Rel> workbook_rels;
+  std::string more_sheets;  // "sheet" entries after the worksheet's
   std::string workbook_tail;
   std::vector<Part> parts;
   std::string main_type =
@@ -72,9 +73,8 @@ struct Package {
     (void)z.add("xl/workbook.xml",
                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel +
-                    "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
-                    workbook_tail + "</workbook>");
+                    kRel + "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>" +
+                    more_sheets + "</sheets>" + workbook_tail + "</workbook>");
     (void)z.add("xl/_rels/workbook.xml.rels", rels_xml(wb));
     (void)z.add("xl/worksheets/sheet1.xml",
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -132,6 +132,30 @@ Package with_broken_link() {
   Package p;
   p.workbook_tail =
       "<externalReferences><externalReference r:id=\"rIdGone\"/></externalReferences>";
+  return p;
+}
+
+// A chart sheet after the worksheet whose chart's series has the formula `f`.
+Package with_chart_sheet(const std::string& f) {
+  Package p;
+  p.more_sheets = "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rIdS\"/>";
+  p.workbook_rels = {{"rIdS", kRel + "/chartsheet", "chartsheets/sheet1.xml"}};
+  const std::string ml = "application/vnd.openxmlformats-officedocument.";
+  p.parts = {
+      {"xl/chartsheets/sheet1.xml", ml + "spreadsheetml.chartsheet+xml",
+       "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"" +
+           kRel + "\"><drawing r:id=\"rId1\"/></chartsheet>"},
+      {"xl/chartsheets/_rels/sheet1.xml.rels", "",
+       rels_xml({{"rId1", kRel + "/drawing", "../drawings/drawing1.xml"}})},
+      {"xl/drawings/drawing1.xml", ml + "drawing+xml", "<wsDr/>"},
+      {"xl/drawings/_rels/drawing1.xml.rels", "",
+       rels_xml({{"rId1", kRel + "/chart", "../charts/chart1.xml"}})},
+      {"xl/charts/chart1.xml", ml + "drawingml.chart+xml",
+       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>"
+       "<c:plotArea><c:barChart><c:ser><c:val><c:numRef><c:f>" +
+           f +
+           "</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"}};
   return p;
 }
 
@@ -194,14 +218,6 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
   };
   const auto insert_rows = [](Session& s) { ok(s, "home.insertRows", R"({"rows":"1:1"})"); };
   const std::vector<Case> cases = {
-      {"a chart inserted in this session", std::nullopt,
-       [](Session& s) {
-         ok(s, "cell.set", R"({"cell":"A1","value":"x"})");
-         ok(s, "cell.set", R"({"cell":"A2","value":"3"})");
-         ok(s, "insert.chart", R"({"range":"A1:A2"})");
-       },
-       "chart.xlsx", "", "The saved file lacks 1 chart: this version cannot write them to xlsx.",
-       true},
       {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
        "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
        true},
@@ -227,7 +243,14 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 embedded document and 1 link to another workbook: a JSON workbook "
        "cannot hold them; save it as .xlsx to keep them.",
        true},
-      {"a PivotTable", with_pivot(), nullptr, "pivot.xlsx", "PivotTables were removed",
+      {"a chart sheet whose formula cannot follow a rename", with_chart_sheet("Data!$A$1,(Data"),
+       [](Session& s) { ok(s, "sheet.rename", R"({"sheet":"Data","name":"Facts"})"); },
+       "renamed.xlsx", "",
+       "The saved file lacks 1 chart sheet: their charts refer to sheets that are gone, or a "
+       "worksheet took their name.",
+       true},
+      {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
+       "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
        "was read.",
        false},
@@ -291,6 +314,44 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_TRUE(s.ui_requests.empty());
     EXPECT_FALSE(Json::parse(s.journal.back().params).contains("warnings"));
     EXPECT_FALSE(s.active_doc()->modified());
+  }
+  // A chart inserted in this session is written with its part, and a save says nothing.
+  {
+    Session fresh;
+    fresh.new_workbook();
+    ok(fresh, "cell.set", R"({"cell":"A1","value":"x"})");
+    ok(fresh, "cell.set", R"({"cell":"A2","value":"3"})");
+    ok(fresh, "insert.chart", R"({"range":"A1:A2"})");
+    fresh.ui_requests.clear();
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("chart.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    EXPECT_TRUE(fresh.ui_requests.empty());
+    EXPECT_FALSE(fresh.active_doc()->modified());
+    EXPECT_NE(saved_part("chart.xlsx", "xl/charts/chart1.xml").find("<c:barChart>"),
+              std::string::npos);
+  }
+  // A kept chart sheet follows a rename of the sheet its chart refers to.
+  {
+    Session fresh;
+    fresh.new_workbook();
+    write("sheet.xlsx", with_chart_sheet("Data!$A$1:$A$2").bytes());
+    const Json opened = ok(fresh, "file.open", Json{{"path", at("sheet.xlsx")}}.dump());
+    EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+    ok(fresh, "sheet.rename", R"({"sheet":"Data","name":"Facts"})");
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("renamed.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    EXPECT_NE(saved_part("renamed.xlsx", "xl/workbook.xml").find("name=\"Chart1\""),
+              std::string::npos);
+    // The kept chart part, under whichever name the save gave it.
+    std::ifstream in(at("renamed.xlsx"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(pkg);
+    std::string charts;
+    for (const auto& n : pkg->names())
+      if (n.find("chart") != std::string::npos) charts += saved_part("renamed.xlsx", n);
+    EXPECT_NE(charts.find("<c:f>Facts!$A$1:$A$2</c:f>"), std::string::npos) << charts;
   }
   // The macro project went into the .xlsm as it came.
   EXPECT_EQ(saved_part("macros.xlsm", "xl/vbaProject.bin"), with_macros().parts[0].bytes);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -232,6 +234,73 @@ TEST(FileView, HomeShowsEightRecentFilesAndALinkToTheRest) {
     h.settle();
     EXPECT_TRUE(h.text_rect("Not available"));
   }
+}
+
+// Twenty recent paths, half of them on a disk that does not answer (a reader held until the
+// test lets go) and half missing: frames go on being drawn while the worker waits, a list
+// changed meanwhile starts no second worker, and every age arrives once the disk answers.
+namespace slow_disk {
+std::mutex lock;
+std::condition_variable changed;
+bool answering = false;
+int reading = 0, most_at_once = 0;
+Modified read(const std::string& path) {
+  std::unique_lock hold(lock);
+  most_at_once = std::max(most_at_once, ++reading);
+  if (path.find("/slow/") != std::string::npos)
+    changed.wait(hold, [] { return answering; });
+  --reading;
+  hold.unlock();
+  return read_modified(path);
+}
+}  // namespace slow_disk
+
+TEST(FileView, SlowAndMissingRecentFilesKeepOneWorkerAndTheFrameDrawn) {
+  for (int i = 0; i < 100 && ASKING.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  READ_MODIFIED = &slow_disk::read;
+  // However the test ends, the disk answers and the plain reader comes back.
+  struct Restore {
+    ~Restore() {
+      {
+        std::lock_guard hold(slow_disk::lock);
+        slow_disk::answering = true;
+      }
+      slow_disk::changed.notify_all();
+      READ_MODIFIED = &read_modified;
+    }
+  } restore;
+  Headless h;
+  for (int i = 0; i < 20; ++i)
+    h.app.ui_state.recent.push_back((i % 2 ? "/nonexistent/missing/Book" : "/nonexistent/slow/Book") +
+                                    std::to_string(i) + ".xlsx");
+  h.app.open_backstage("open");
+  h.settle();
+  ASSERT_TRUE(ASKING.load());
+  // The worker waits on the first slow path; the frames do not.
+  for (int i = 0; i < 20; ++i) h.frame();
+  EXPECT_TRUE(h.text_rect("Book19.xlsx"));
+  EXPECT_FALSE(h.text_rect("Not available"));
+  // A file opened meanwhile changes the list: the running worker is left to end.
+  h.app.ui_state.recent.insert(h.app.ui_state.recent.begin(), "/nonexistent/missing/New.xlsx");
+  for (int i = 0; i < 20; ++i) h.frame();
+  EXPECT_TRUE(h.text_rect("New.xlsx"));
+  {
+    std::lock_guard hold(slow_disk::lock);
+    slow_disk::answering = true;
+  }
+  slow_disk::changed.notify_all();
+  std::size_t shown = 0;
+  for (int i = 0; i < 500; ++i) {
+    h.settle();
+    shown = 0;
+    for (const auto& shape : h.ctx.shapes())
+      if (shape.text == "Not available") ++shown;
+    if (shown == 21 && !ASKING.load()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(shown, 21u);
+  EXPECT_EQ(slow_disk::most_at_once, 1);
 }
 
 TEST(FileView, EmptyRecentListSaysSoAndStartsNoWorker) {

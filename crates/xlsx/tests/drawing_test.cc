@@ -632,10 +632,10 @@ TEST(DrawingRoundTrip, ObjectsComeBackWithTheirAnchors) {
   ASSERT_TRUE(bytes.ok()) << bytes.error().display();
   auto parts = write_check::unzip(*bytes);
   EXPECT_TRUE(write_check::bad_parts(parts).empty());
-  // No chart writer yet: the frame is left out, and no empty chart part is written.
-  EXPECT_FALSE(parts.has("xl/charts/chart1.xml"));
-  EXPECT_EQ(parts["xl/drawings/drawing1.xml"].find("graphicFrame"), std::string::npos);
-  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 1u);
+  // The chart gets its part and its frame, and comes back at its anchor.
+  EXPECT_TRUE(parts.has("xl/charts/chart1.xml"));
+  EXPECT_NE(parts["xl/drawings/drawing1.xml"].find("graphicFrame"), std::string::npos);
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).pictures, 0u);
 
   auto back = cellwright_xlsx::read::read_xlsx(*bytes);
@@ -657,6 +657,9 @@ TEST(DrawingRoundTrip, ObjectsComeBackWithTheirAnchors) {
   EXPECT_EQ(s2.shapes[2].kind, features::ShapeKind::Ink);
   EXPECT_EQ(s2.shapes[2].text, "0,0;10,10;20,5");
   EXPECT_EQ(s2.shapes[2].anchor, sh.shapes[2].anchor);
+  ASSERT_EQ(s2.charts.size(), 1u);
+  EXPECT_EQ(s2.charts[0].kind, features::ChartKind::ColumnClustered);
+  EXPECT_EQ(s2.charts[0].anchor.cell, chart.anchor.cell);
 }
 
 }  // namespace drawing_test

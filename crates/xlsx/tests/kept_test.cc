@@ -576,3 +576,49 @@ TEST(KeptPackage, WarningsForWhatCannotBeKept) {
 }
 
 }  // namespace kept_test
+
+namespace kept_test {
+
+TEST(KeptPackage, ChartSheetFollowsARenameOfItsSheet) {
+  struct Case {
+    std::string ref;      // the chart's reference to sheet B, as the file has it
+    std::string written;  // its formula after B is renamed, none when the chart sheet goes
+  };
+  const std::vector<Case> cases = {
+      {"B", "<c:f>'New B'!$A$1:$A$3</c:f>"},
+      {"'b'", "<c:f>'New B'!$A$1:$A$3</c:f>"},
+      // A formula that names B but does not parse cannot follow: the chart sheet is left out
+      // and the save counts it.
+      {"B!$A$1,(B", ""},
+  };
+  for (const Case& c : cases) {
+    Parts p = full_package(c.ref);
+    auto r = cellwright_xlsx::read::read_xlsx(zip(p));
+    ASSERT_TRUE(r) << c.ref;
+    ASSERT_TRUE(r->workbook.kept);
+    auto& wb = r->workbook;
+    auto renamed = std::make_shared<cellwright_model::sheet::Sheet>(*wb.sheets[1]);
+    renamed->name = "New B";
+    wb.sheets[1] = renamed;
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_sheets, 1u) << c.ref;
+    if (auto k = cellwright_xlsx::passthrough::rename_sheet(*wb.kept, "B", "New B")) wb.kept = k;
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_sheets, c.written.empty() ? 1u : 0u)
+        << c.ref;
+    auto parts = unzip(*cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx));
+    EXPECT_EQ(parts.at("xl/workbook.xml").find("Chart1") != std::string::npos,
+              !c.written.empty())
+        << c.ref;
+    if (!c.written.empty()) {
+      std::string chart;
+      for (const auto& [n, t] : parts)
+        if (n.starts_with("xl/charts/") && !n.ends_with(".rels")) chart = t;
+      EXPECT_NE(chart.find(c.written), std::string::npos) << chart;
+    }
+  }
+  // A rename of a sheet the charts do not name changes nothing.
+  auto r = cellwright_xlsx::read::read_xlsx(zip(full_package()));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(cellwright_xlsx::passthrough::rename_sheet(*r->workbook.kept, "A", "Z"), nullptr);
+}
+
+}  // namespace kept_test

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
-python3 lo_objects.py PROFILE_DIR FILE...
+python3 lo_objects.py [--charts] PROFILE_DIR FILE...
 
 One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
 macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
 controls with their labels and states, pictures). LibreOffice runs headless with a profile of its own;
 no macro is run (macro security stays at its default, and nothing calls them).
+With --charts, each line lists instead every sheet's charts: the chart types of their diagrams
+and each series' role ranges and trend-line count.
 """
 import json
 import os
@@ -23,6 +25,29 @@ def prop(name, value):
     p.Name = name
     p.Value = value
     return p
+
+
+def data_pilots(sheet):
+    """The sheet's DataPilot tables: name, source range, the fields of each orientation (the
+    data layout field left out) and the data fields with their functions."""
+    out = []
+    tables = sheet.getDataPilotTables()
+    for name in sorted(tables.getElementNames()):
+        t = tables.getByName(name)
+        src = t.getSourceRange()
+
+        def names(fields):
+            return [fields.getByIndex(i).Name for i in range(fields.Count)
+                    if fields.getByIndex(i).Name != "Data"]
+
+        data = t.getDataFields()
+        out.append({"name": name,
+                    "source": [src.Sheet, src.StartColumn, src.StartRow, src.EndColumn, src.EndRow],
+                    "rows": names(t.getRowFields()), "columns": names(t.getColumnFields()),
+                    "pages": names(t.getPageFields()),
+                    "data": [[data.getByIndex(i).Name, data.getByIndex(i).Function.value]
+                             for i in range(data.Count)]})
+    return out
 
 
 def describe(doc):
@@ -64,12 +89,47 @@ def describe(doc):
         for k in range(sh.Annotations.Count):
             a = sh.Annotations.getByIndex(k)
             notes.append([a.Position.Row, a.Position.Column, a.String])
-        out["sheets"].append({"name": sh.Name, "cells": cells, "objects": sorted(objects),
-                              "notes": sorted(notes)})
+        entry = {"name": sh.Name, "cells": cells, "objects": sorted(objects), "notes": sorted(notes)}
+        pilots = data_pilots(sh)
+        if pilots:
+            entry["pilots"] = pilots
+        out["sheets"].append(entry)
+    return out
+
+
+def describe_charts(doc):
+    out = []
+    sheets = doc.Sheets
+    for i in range(sheets.Count):
+        sh = sheets.getByIndex(i)
+        charts = []
+        for name in sh.Charts.getElementNames():
+            model = sh.Charts.getByName(name).EmbeddedObject
+            diagram = model.getFirstDiagram()
+            types = []
+            series = []
+            for cs in diagram.getCoordinateSystems():
+                for ct in cs.getChartTypes():
+                    types.append(ct.ChartType.rsplit(".", 1)[-1])
+                    for ds in ct.getDataSeries():
+                        ranges = {}
+                        for seq in ds.getDataSequences():
+                            for part, key in ((seq.getValues(), "values"), (seq.getLabel(), "label")):
+                                if part is None:
+                                    continue
+                                role = part.Role if key == "values" else "label"
+                                ranges[role] = part.getSourceRangeRepresentation()
+                        series.append({"ranges": ranges,
+                                       "trendlines": len(ds.getRegressionCurves())})
+            charts.append({"types": types, "series": series})
+        out.append({"name": sh.Name, "charts": charts})
     return out
 
 
 def main():
+    charts = sys.argv[1] == "--charts"
+    if charts:
+        del sys.argv[1]
     profile = sys.argv[1]
     pipe = "plvobj%d" % os.getpid()
     proc = subprocess.Popen(
@@ -97,7 +157,8 @@ def main():
             if doc is None:
                 print(json.dumps({"error": "LibreOffice could not open " + path}))
                 continue
-            print(json.dumps(describe(doc), sort_keys=True), flush=True)
+            found = describe_charts(doc) if charts else describe(doc)
+            print(json.dumps(found, sort_keys=True), flush=True)
             doc.close(True)
     finally:
         try:

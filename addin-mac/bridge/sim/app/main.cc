@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "plv_pptx_mac_helper/follow.h"
 #include "plvmac/host.h"
 #include "plvmac_sim/deck.h"
+#include "plvmac_sim/helper_modes.h"
 #include "plvmac_sim/kit_windows.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/screen.h"
@@ -113,6 +115,7 @@ struct Lib {
   long long (*insert_from)() = nullptr;
   long long (*settings)() = nullptr;
   long long (*connect_ai)() = nullptr;
+  long long (*enabled)(long long) = nullptr;
   plvmac_sim::Exports exports;
 };
 
@@ -208,6 +211,9 @@ std::string excel_reply(const std::string& what) {
 }
 // What the simulated script handlers answer ("script-answer" in a script).
 std::string g_script_answer = "0";
+// Whether the start script's handlers run the helper (the script's
+// "script-run on") rather than answer as the script said.
+bool g_run_scripts = false;
 long long vba_callback(long long op, long long arg) { return g_vba ? g_vba->call(op, arg) : 0; }
 
 // PowerPoint's document window ("CUIDocumentShellWindow") with its slide
@@ -915,6 +921,44 @@ bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib
     std::cout << "kit-drag " << panel << " " << (ok ? "done" : "failed") << "\n";
     return ok;
   }
+  if (cmd == "kit-wait" || cmd == "kit-click") {
+    // "kit-wait": until the panel has an element labelled with the rest of
+    // the line (at most 30 s); "kit-click": the user clicks that element,
+    // with real pointer events through xdotool.
+    std::string label;
+    std::getline(a >> std::ws, label);
+    std::optional<std::pair<double, double>> centre;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!centre) {
+      const auto all = kw::panels();
+      if (panel >= 1 && panel <= static_cast<int>(all.size())) {
+        const auto& p = all[static_cast<std::size_t>(panel) - 1];
+        std::istringstream nodes(p.nodes);
+        for (std::string l; std::getline(nodes, l) && !centre;) {
+          std::vector<std::string> f;
+          std::istringstream in(l);
+          for (std::string one; std::getline(in, one, '\t');) f.push_back(one);
+          if (f.size() < 8 || f[7] != label) continue;
+          const double x = std::atof(f[3].c_str()), y = std::atof(f[4].c_str());
+          const double w = std::atof(f[5].c_str()), h = std::atof(f[6].c_str());
+          centre = std::pair{x - p.frame[0] + w / 2, p.frame[1] + p.frame[3] - (y + h) + h / 2};
+        }
+      }
+      if (centre || cmd == "kit-click" || std::chrono::steady_clock::now() > until) break;
+      drain(50);
+    }
+    if (cmd == "kit-wait") {
+      std::cout << "kit-wait " << panel << " " << (centre ? "found" : "missing") << " " << label
+                << "\n";
+      return centre.has_value();
+    }
+    const auto at = centre ? kw::display_point(panel, centre->first, centre->second) : std::nullopt;
+    const bool ok = at && run_xdotool({"mousemove", "--sync", std::to_string(at->first),
+                                       std::to_string(at->second), "click", "1"});
+    drain(20);
+    std::cout << "kit-click " << panel << " " << (ok ? "done" : "failed") << " " << label << "\n";
+    return ok;
+  }
   if (cmd == "kit-keys") {
     // The user types keys (X key names) into the focused window.
     std::vector<std::string> args{"key", "--delay", "20"};
@@ -955,6 +999,7 @@ int run_main(const std::vector<std::string>& args) {
   const std::string folder = std::string(h ? h : "/tmp") + "/Plotvane";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
+  plvmac_sim::helper_modes::set_places(home.empty() ? std::string(h ? h : "/tmp") : home, folder);
 
   // The system's screen as the helper's follow thread lists it on the Mac.
   plvmac_sim::Screen screen(folder + "/screen.txt");
@@ -991,6 +1036,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_insert_from", lib.insert_from);
   find(lib.handle, "plvmac_settings", lib.settings);
   find(lib.handle, "plvmac_connect_ai", lib.connect_ai);
+  find(lib.handle, "plvmac_enabled", lib.enabled);
 
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
@@ -1143,6 +1189,14 @@ int run_main(const std::vector<std::string>& args) {
       if (!seen) status = 1;
     } else if (cmd == "script-answer") {
       g_script_answer = unescape_tabs(rest);
+      g_run_scripts = false;
+    } else if (cmd == "ribbon-switch") {
+      // The ribbon's on/off switch: "0" off, "1" on, "?" asks.
+      const long long n = rest == "?" ? -1 : rest == "1" ? 1 : 0;
+      std::cout << "ribbon-switch " << (lib.enabled ? lib.enabled(n) : -9) << "\n";
+    } else if (cmd == "script-run") {
+      // The start script's handlers run the helper as the add-in's script does.
+      g_run_scripts = rest == "on";
     } else if (cmd == "new-slide") {
       // The user adds a slide and goes to it; PowerPoint reports the new
       // selection (none) and the VBA describes the slide.
@@ -2038,8 +2092,29 @@ extern "C" int plvmac_host_run_script(const char* path, const char* handler, con
   std::string arg(argument);
   for (char& c : arg)
     if (c == '\t' || c == '\n') c = ' ';
-  std::cout << "script " << std::filesystem::path(path).filename().string() << " " << handler << " "
-            << arg << "\n";
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::cout << "script " << name << " " << handler << " " << arg << "\n";
+  std::vector<std::string> fields;
+  {
+    std::istringstream in(argument);
+    for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+  }
+  namespace hm = plvmac_sim::helper_modes;
+  if (name == "PlotvaneStart.scpt" && std::string_view(handler) == "connectAi" && g_run_scripts) {
+    // The start script runs the helper's connect-ai mode with the command's
+    // words outside the sandbox and hands back what it printed.
+    const std::string printed = hm::connect_ai(argument);
+    std::cout << "script-ran connectAi " << printed.substr(0, 200) << "\n";
+    std::snprintf(out, cap, "%s", printed.c_str());
+    return 0;
+  }
+  if (name == "PlotvaneStart.scpt" && std::string_view(handler) == "start" && fields.size() >= 5 &&
+      fields[1] == "update" && g_run_scripts) {
+    const long pid = hm::start_update(fields[0], fields[2], fields[3], fields[4]);
+    std::cout << "script-ran update " << (pid > 0 ? "started" : "failed") << "\n";
+    std::snprintf(out, cap, "%ld", pid);
+    return 0;
+  }
   std::snprintf(out, cap, "%s", g_script_answer.c_str());
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "plvmac_sim/vba.h"
 
+#include "plvmac_sim/helper_modes.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -368,6 +370,13 @@ long long Vba::call(long long op, long long arg) {
       return tc_chart && tc_chart->selected ? tc_select() : 0;
     case 12:
       return tc_convert();
+    case 20: {
+      // The Settings window's "Continue": the add-in hands the machine-wide
+      // update to the helper's open-update mode, outside the sandbox.
+      const auto ran = helper_modes::run({"open-update"});
+      (void)write("open-update.txt", ran.out);
+      return ran.status == 0 ? 1 : 0;
+    }
     case 19:
       ribbon.state = arg;
       ++ribbon.told;

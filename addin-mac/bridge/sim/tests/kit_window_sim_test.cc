@@ -2,9 +2,10 @@
 // helper's native windows real windows on an X display (Xvfb in ctest),
 // whose screenshots show exactly the library's Cairo picture, and whose
 // pointer and keys (real X events made by xdotool) reach the helper. The
-// "New chart" picker runs against the real helper; the Settings and Connect
-// AI agents windows, which the helper does not draw yet, against a helper
-// played by the test that paints them with the panels kit.
+// "New chart" picker runs against the real helper; one test works the
+// Settings and Connect AI agents windows against a helper played by the
+// test that paints them with the panels kit (the library's side alone; the
+// real helper's windows are connect_settings_sim_test's).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -219,7 +220,7 @@ class KitPanelSim : public ::testing::Test, protected sim_run::Home {
   KitPanelSim() : Home("/tmp/plvq-") {}
 };
 
-TEST_F(KitPanelSim, AnAccessibilityPressInsertsAndUndrawnWindowsStayHidden) {
+TEST_F(KitPanelSim, AnAccessibilityPressInsertsAndTheHelpersSettingsOpen) {
   const std::string first = sim_run::run_attached(root,
                                                   "insert-from\n"
                                                   "clock 9000\n"
@@ -231,10 +232,11 @@ TEST_F(KitPanelSim, AnAccessibilityPressInsertsAndUndrawnWindowsStayHidden) {
     if (nodes[i].size() > 12 && nodes[i].substr(nodes[i].size() - 12) == "\tInsert Line")
       line = static_cast<long>(i);
   ASSERT_GE(line, 0) << first;
-  EXPECT_NE(first.find("kit-open st -2"), std::string::npos) << first;
+  // The real helper draws the Settings window: it opens, and no answer of
+  // it was refused.
+  EXPECT_NE(first.find("kit-open st 1"), std::string::npos) << first;
   const std::string log = sim_run::slurp(folder / "events.jsonl");
-  EXPECT_NE(log.find("\"ev\":\"kit_window\",\"verb\":\"st\",\"line\":\"E"), std::string::npos)
-      << log;
+  EXPECT_EQ(log.find("\"ev\":\"kit_window\",\"verb\":\"st\""), std::string::npos) << log;
 
   const std::string out =
       sim_run::run_attached(root, "insert-from\nclock 9000\nkit-event 1 press " +

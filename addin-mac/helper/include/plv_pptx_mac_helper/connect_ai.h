@@ -5,6 +5,7 @@
 // the window or in the `connect-ai` mode outside PowerPoint's sandbox.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -36,6 +37,25 @@ struct Node {
 void frame(std::string& out, bool animate, bool close, std::optional<std::size_t> focus,
            const std::vector<Node>& nodes, const std::vector<plv_pptx_ui::paint::Op>& ops,
            double width, double height, double scale);
+
+// The number in field `i` of a window request (decimal, white space around
+// it ignored), or none when it is missing or not a finite number.
+std::optional<double> number_field(const std::vector<std::string>& fields, std::size_t i);
+
+// Paint operations of a kit window placed in points and written in pixels:
+// every position, size, radius and line width is multiplied by `scale`.
+struct KitPainter {
+  std::vector<plv_pptx_ui::paint::Op>& ops;
+  float scale;
+  // A thin line: the scale rounded, at least one pixel (not multiplied).
+  float thin() const;
+  void round(double x0, double y0, double x1, double y1, double radius,
+             std::optional<plv_pptx_ui::paint::Rgba> fill,
+             std::optional<plv_pptx_ui::paint::Rgba> line, float line_pixels);
+  // `text` in a box of `box` points high, centred on x with `centred`.
+  void text(std::string text, double x, double y, double box, double size, int weight,
+            plv_pptx_ui::paint::Rgba colour, bool centred = false);
+};
 
 // `text` fitted to `width` characters a line (counted as code points, not
 // measured), at most `max_lines` lines; a cut last line ends in "…".
@@ -115,5 +135,69 @@ std::string done_json(const Done& done);
 // The `connect-ai` mode: the job from `args`, its result on `out`. Returns
 // whether it failed (wrong arguments only).
 bool run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// ---- The "Connect AI agents" window ------------------------------------
+
+// A control of the window; row buttons carry their row's index.
+struct Hit {
+  enum class Kind : std::uint8_t { Action, Restart, Copy, Close };
+  Kind kind = Kind::Close;
+  std::size_t row = 0;
+  friend bool operator==(const Hit& a, const Hit& b) {
+    return a.kind == b.kind &&
+           ((a.kind != Kind::Action && a.kind != Kind::Restart) || a.row == b.row);
+  }
+};
+
+struct State {
+  std::optional<Hit> hover, focus;
+  std::vector<Row> rows;
+  std::string message;
+  std::vector<std::string> pending;  // command texts for the bridge to run outside the sandbox
+  std::optional<std::string> banner;
+  std::optional<std::chrono::steady_clock::time_point> busy_since;
+  double scale = 0;
+  bool animate = false;
+};
+
+struct Control {
+  Hit hit;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string label;
+};
+
+// Where the rows go: their tops and heights, and the window's height.
+struct RowsLayout {
+  double top = 68;
+  std::vector<std::pair<double, double>> rows;  // top, height
+  double height = 0;
+  std::size_t banner_lines = 0;
+};
+
+// The client's note with the hub's sentence when that server is there too.
+std::string row_text(const Row& row);
+std::string action_label(const Row& row);
+RowsLayout rows_layout_with_banner(const std::vector<Row>& rows,
+                                   const std::optional<std::string>& banner);
+double height_for(const State& state);
+std::vector<Control> controls(const State& state);
+std::optional<Hit> hit(const State& state, double x, double y);
+// Presses `hit`; whether the window is to close.
+bool click(State& state, const Hit& hit);
+// Starts a job: queued for the bridge inside the sandbox, else on a worker.
+void dispatch(State& state, Action action, std::optional<plv_mcp_connect::ProviderId> provider);
+void apply_done(State& state, Done done);
+// A job's result as the command line printed it.
+plv_base::Result<Done, std::string> done_from_json(std::string_view text);
+
+// One "ca" request (the fields after the word): the frame, or the error.
+plv_base::Result<std::string, std::string> request(const std::vector<std::string>& fields);
+// A worker's result, merged into the window's state.
+void receive(Done done);
+// The window's state as it is now (for tests and benchmarks).
+State snapshot_state();
+void replace_state(State state);
+// The answer to `state`: frame and pending commands (which it empties).
+std::string answer(State& state, bool close);
 
 }  // namespace plv_pptx_mac_helper::connect_ai

@@ -20,6 +20,9 @@ bool alive(std::int32_t pid);
 // Starts the watcher thread: every `period_ms` it checks the process; once
 // it is gone it prints the last line on `err` and calls `end` (which, in the
 // program, ends the process with status 0).
-void start(std::int32_t pid, std::ostream& err, std::function<void()> end, long period_ms = 500);
+// `before_end` runs first when given (the sandboxed per-user helper places a
+// downloaded update's add-in package there).
+void start(std::int32_t pid, std::ostream& err, std::function<void()> end, long period_ms = 500,
+           std::function<void()> before_end = {});
 
 }  // namespace plv_pptx_mac_helper::exit_watch

@@ -71,6 +71,44 @@ std::vector<std::string> wrap(std::string_view text, std::size_t width, std::siz
   return out;
 }
 
+std::optional<double> number_field(const std::vector<std::string>& fields, std::size_t i) {
+  if (i >= fields.size()) return std::nullopt;
+  const std::string text(plv_base::utf8::trim_white_space(fields[i]));
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+float KitPainter::thin() const { return std::max(std::round(scale), 1.f); }
+
+void KitPainter::round(double x0, double y0, double x1, double y1, double radius,
+                       std::optional<plv_pptx_ui::paint::Rgba> fill,
+                       std::optional<plv_pptx_ui::paint::Rgba> line, float line_pixels) {
+  plv_pptx_ui::paint::RoundRect rr;
+  rr.box = {static_cast<float>(x0) * scale, static_cast<float>(y0) * scale,
+            static_cast<float>(x1) * scale, static_cast<float>(y1) * scale};
+  rr.radius = static_cast<float>(radius) * scale;
+  rr.fill = fill;
+  if (line) rr.stroke = std::pair{*line, line_pixels};
+  ops.push_back(rr);
+}
+
+void KitPainter::text(std::string t, double x, double y, double box, double size, int weight,
+                      plv_pptx_ui::paint::Rgba colour, bool centred) {
+  plv_pptx_ui::paint::Text tx;
+  tx.x = static_cast<float>(x) * scale;
+  tx.y = static_cast<float>(y) * scale;
+  tx.box_height = static_cast<float>(box) * scale;
+  tx.size = static_cast<float>(size) * scale;
+  tx.weight = weight;
+  tx.colour = colour;
+  tx.centred = centred;
+  tx.text = std::move(t);
+  ops.push_back(std::move(tx));
+}
+
 std::optional<std::filesystem::path> state_dir() {
   const char* state = std::getenv("PLV_STATE_DIR");
   if (state && *state) return std::filesystem::path(state);

@@ -194,7 +194,7 @@ Done run(const Job& job) {
       row.note = snap.message.value_or("");
     }
     row.hub_too =
-        e.has_server(c, "Plotvane-Vad") || e.has_server(c, "plotvane") || e.has_server(c, "mirlow");
+        e.has_server(c, "Plotvane Hub") || e.has_server(c, "plotvane-hub") || e.has_server(c, "plotvane");
     row.restarts = mc::keep::change_restarts(e.apps, c);
     done.rows.push_back(std::move(row));
   }

@@ -1,7 +1,12 @@
 #include "plv_pptx_mac_helper/install.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdlib>
 #include <system_error>
@@ -15,6 +20,7 @@
 #include "plv_pptx_mac_helper/ppam.h"
 #include "plv_pptx_mac_helper/update/feed.h"
 #include "plv_pptx_mac_helper/update/root.h"
+#include "plv_pptx_ui/auth.h"
 
 namespace plv_pptx_mac_helper::install {
 namespace fs = std::filesystem;
@@ -72,6 +78,48 @@ bool Layout::runs_from(const Layout& layout, const fs::path& exe) {
   return true;
 }
 
+fs::path system_path(std::string_view path) {
+  if (plv_pptx_ui::auth::accepts_local_backend()) {
+    if (const char* root = std::getenv("PLV_TEST_ROOT"); root && *root == '/')
+      return fs::path(root) / fs::path(path).relative_path();
+  }
+  return fs::path(path);
+}
+
+std::vector<fs::path> policy_lists() {
+  const std::string name = std::string(kPreferenceDomain) + ".plist";
+  return {system_path("/Library/Managed Preferences") / name,
+          system_path("/Library/Preferences") / name};
+}
+
+bool inside(const fs::path& path, const fs::path& folder) {
+  auto pi = path.begin();
+  for (auto fi = folder.begin(); fi != folder.end(); ++fi, ++pi) {
+    if (fi->empty() && std::next(fi) == folder.end()) break;  // a trailing "/"
+    if (pi == path.end() || *fi != *pi) return false;
+  }
+  return pi != path.end();
+}
+
+void step(std::string_view name) {
+  if (!plv_pptx_ui::auth::accepts_local_backend()) return;
+  const char* at = std::getenv("PLV_TEST_KILL_AT");
+  if (at && name == at) ::raise(SIGKILL);
+}
+
+Lock::Lock(const fs::path& file) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ >= 0)
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+Lock::~Lock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 std::string agent_plist(std::string_view helper) {
   std::string path = plv_base::utf8::lossy(helper);
   std::string escaped;
@@ -124,6 +172,7 @@ plv_base::Status stage(const fs::path& support, std::string_view version,
     fs::remove_all(scratch, ec);
     return made;
   }
+  step("package");
   std::vector<std::pair<std::string, std::string>> files;
   for (auto name : update::kReleaseFiles) {
     const fs::path from = name == "Plotvane.ppam" ? scratch / name : release_dir / name;
@@ -138,6 +187,7 @@ plv_base::Status stage(const fs::path& support, std::string_view version,
   fs::remove_all(scratch, ec);
   if (auto staged = update::Root::stage(update::Root{support}, version, files); !staged)
     return plv_base::fail(staged.error());
+  step("pending");
   return plv_base::atomic_file::write((support / "pending").string(), version);
 }
 
@@ -163,7 +213,9 @@ Maybe apply_pending(const Layout& layout, bool powerpoint_running) {
   if (!pending || pending.value().empty()) return std::optional<std::string>();
   if (powerpoint_running && update::Root::current(store(layout)))
     return std::optional<std::string>();
+  step("switch");
   PLV_TRY(update::Root::switch_to(store(layout), pending.value()));
+  step("activate");
   PLV_TRY(activate(layout));
   std::error_code ec;
   fs::remove(layout.support / "pending", ec);
@@ -194,6 +246,8 @@ std::optional<pid_t> powerpoint_pid() {
       "/Microsoft PowerPoint.app/Contents/MacOS/Microsoft PowerPoint";
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return std::nullopt;
+  // Test builds look only under their system root when they have one.
+  const std::string under = system_path("/").string();
   std::optional<pid_t> found;
   int looked = 0;
   while (dirent* e = ::readdir(proc)) {
@@ -206,7 +260,8 @@ std::optional<pid_t> powerpoint_pid() {
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     if (n <= 60) continue;
     const std::string_view exe(buf, static_cast<std::size_t>(n));
-    if (exe.size() >= kTail.size() && exe.substr(exe.size() - kTail.size()) == kTail) {
+    if (exe.size() >= kTail.size() && exe.substr(exe.size() - kTail.size()) == kTail &&
+        exe.rfind(under, 0) == 0) {
       found = static_cast<pid_t>(pid);
       break;
     }
@@ -238,6 +293,12 @@ Text install_from(const Layout& layout, const fs::path& release_dir, bool launch
   auto text = plv_base::read_file((release_dir / "VERSION").string(), 4096);
   if (!text) return plv_base::fail("VERSION: " + text.error().message);
   const std::string version(plv_base::ascii::trim_c_space(text.value()));
+  const Lock lock(layout.support / ".lock");
+  if (update::Root::current(store(layout)) == version) {
+    // An installation ended after its switch: only the pieces are missing.
+    PLV_TRY(activate(layout));
+    return "installed " + version + "; PowerPoint loads it at its next start";
+  }
   PLV_TRY(stage(layout.support, version, release_dir));
   PLV_TRY(applied, apply_pending(layout, powerpoint_pid().has_value()));
   std::error_code ec;

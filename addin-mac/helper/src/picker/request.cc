@@ -25,16 +25,6 @@ struct Open {
 std::mutex STATE_LOCK;
 std::optional<Open> STATE;
 
-std::optional<double> number_at(const std::vector<std::string>& fields, std::size_t i) {
-  if (i >= fields.size()) return std::nullopt;
-  const std::string text(plv_base::utf8::trim_white_space(fields[i]));
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::string needs_number(const std::string& what, std::size_t at) {
   return "ip " + what + " needs a number at " + std::to_string(at);
 }
@@ -77,7 +67,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
     auto list = plv_pptx_ui::templates::list(fetched, boot::starters::STARTERS.get());
     auto p = pk::Picker::make(pk::sets(boot ? &*boot : nullptr), pk::chart_types(), std::move(list),
                               chosen_before);
-    auto scale = number_at(fields, 1);
+    auto scale = connect_ai::number_field(fields, 1);
     if (!scale) return plv_base::fail(needs_number("open", 1));
     STATE = Open{std::move(p), std::clamp(*scale, 1.0, 4.0)};
   }
@@ -87,9 +77,9 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
   if (sub == "open" || sub == "paint") {
     action.kind = pk::Action::Kind::Redraw;
   } else if (sub == "move" || sub == "click") {
-    auto x = number_at(fields, 1);
+    auto x = connect_ai::number_field(fields, 1);
     if (!x) return plv_base::fail(needs_number(sub, 1));
-    auto y = number_at(fields, 2);
+    auto y = connect_ai::number_field(fields, 2);
     if (!y) return plv_base::fail(needs_number(sub, 2));
     const auto item = p.hit(*x / STATE->scale, *y / STATE->scale);
     if (sub == "move") {
@@ -99,7 +89,7 @@ plv_base::Result<std::string, std::string> request(const std::vector<std::string
       action = p.click(*item);
     }
   } else if (sub == "press") {
-    auto index = number_at(fields, 1);
+    auto index = connect_ai::number_field(fields, 1);
     if (!index) return plv_base::fail(needs_number(sub, 1));
     const auto controls = p.controls();
     const double whole = std::trunc(std::max(*index, 0.0));

@@ -37,12 +37,10 @@ struct Word {
   std::string_view absent;
 };
 
-constexpr std::string_view kWindows = "the native windows";
-
 constexpr std::array<Word, 65> kWords = {{
     // two letters
-    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", ""}, {"en", ""},
-    {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
+    {"op", ""}, {"xl", ""}, {"ca", ""}, {"au", ""}, {"en", ""},
+    {"ip", ""}, {"wp", ""}, {"st", ""}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
     {"ot", ""}, {"tb", ""}, {"tp", ""}, {"tt", ""}, {"tk", ""},
     {"te", ""}, {"pl", ""}, {"pc", ""}, {"ph", ""}, {"pk", ""},

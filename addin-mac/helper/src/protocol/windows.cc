@@ -1,7 +1,10 @@
 // The sign-in state for the ribbon ("au") and the helper's own windows: the
-// native chart picker ("ip") and the web chart picker ("wp").
+// native chart picker ("ip"), the web chart picker ("wp"), Connect AI agents
+// ("ca") and Settings ("st").
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/boot/settings.h"
+#include "plv_pptx_mac_helper/connect_ai.h"
+#include "plv_pptx_mac_helper/settings.h"
 #include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/webpicker.h"
 #include "state.h"
@@ -34,6 +37,18 @@ Handled wp(const Request& r) {
   return std::move(answered.value());
 }
 
+Handled ca(const Request& r) {
+  auto answered = connect_ai::request(after_word(r));
+  if (!answered.ok()) return Error{"bad_request", answered.error()};
+  return std::move(answered.value());
+}
+
+Handled st(const Request& r) {
+  auto answered = settings::request(after_word(r), settings::rows());
+  if (!answered.ok()) return Error{"bad_request", answered.error()};
+  return std::move(answered.value());
+}
+
 }  // namespace
 
 Handled window_request(Ctx& c, const Request& r, bool& handled) {
@@ -43,6 +58,8 @@ Handled window_request(Ctx& c, const Request& r, bool& handled) {
   if (w == "au") return au(r);
   if (w == "ip") return ip(r);
   if (w == "wp") return wp(r);
+  if (w == "ca") return ca(r);
+  if (w == "st") return st(r);
   handled = false;
   return std::string();
 }

@@ -12,6 +12,7 @@
 #include "plv_base/ascii.h"
 #include "plv_base/atomic_file.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_mac_helper/install.h"
 #include "plv_pptx_mac_helper/update/feed.h"
 
 namespace plv_pptx_mac_helper::update {
@@ -85,6 +86,7 @@ Root::Result<fs::path> Root::stage(const Root& store, std::string_view version,
     if (!written) return plv_base::fail(name + ": " + written.error());
     if (executable && ::chmod((folder / name).c_str(), 0755) != 0)
       return plv_base::fail(name + ": " + std::strerror(errno));
+    install::step("files");
   }
   for (auto name : kReleaseFiles)
     if (!regular(folder / std::string(name)))

@@ -1,5 +1,7 @@
 #include "plv_pptx_mac_helper/update.h"
 
+#include <cstdlib>
+
 #include "plv_base/ascii.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/update/feed.h"
@@ -9,6 +11,8 @@ namespace plv_pptx_mac_helper::update {
 
 // The feed shares its origin with the account service of the build.
 std::string feed_url() {
+  if (plv_pptx_ui::auth::accepts_local_backend())
+    if (const char* url = std::getenv("PLV_TEST_FEED"); url && *url) return url;
   return std::string(plv_pptx_ui::auth::product_origin()) +
          "/downloads/pptx-addin/latest-macos-aarch64.json";
 }

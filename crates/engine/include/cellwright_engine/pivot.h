@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,8 @@ inline constexpr std::string_view kTooLarge = "The PivotTable report is too larg
 inline constexpr std::string_view kNotFit = "The PivotTable report will not fit on the sheet.";
 inline constexpr std::string_view kBadReference = "The reference isn't valid.";
 inline constexpr std::string_view kNoSuchPivot = "There's no such PivotTable.";
+inline constexpr std::string_view kOtherWorkbook =
+    "The PivotTable's source is in another workbook; it keeps the values it showed.";
 
 // ---------------------------------------------------------------------------------------
 // Source and items
@@ -137,6 +140,34 @@ std::string range_text(std::string_view sheet, const RangeRef& range);
 std::optional<std::string> rows_ref(std::string_view sheet, std::uint32_t base_row,
                                     std::uint32_t base_col, std::uint32_t col_offset,
                                     const std::vector<std::uint32_t>& row_offsets);
+
+// What the field list shows of a source: its fields with their kinds and first items in
+// natural order, and its count of records (or why it cannot be read).
+struct SourceSummary {
+  std::vector<std::string> names;
+  std::vector<bool> numeric;
+  std::vector<bool> dates;
+  std::vector<std::vector<std::string>> samples;
+  std::size_t records = 0;
+  std::optional<std::string> error;
+};
+inline constexpr std::size_t kSamples = 5;
+SourceSummary summarize(const Workbook& workbook, std::string_view text, std::size_t current_sheet);
+
+// The last summary of one document. A workbook snapshot never changes, so the summary is read
+// again only when the document holds another snapshot or the source text or sheet differ: the
+// field list a pane redraws every frame then costs a lookup instead of a read of the source.
+class SummaryCache {
+ public:
+  const SourceSummary& get(const std::shared_ptr<const Workbook>& workbook, std::string_view text,
+                           std::size_t current_sheet);
+
+ private:
+  std::weak_ptr<const Workbook> workbook_;
+  std::string text_;
+  std::size_t sheet_ = 0;
+  std::optional<SourceSummary> summary_;
+};
 
 // ---------------------------------------------------------------------------------------
 // Aggregation

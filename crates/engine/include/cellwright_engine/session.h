@@ -29,6 +29,10 @@
 
 namespace cellwright_engine {
 
+namespace pivot {
+class SummaryCache;
+}
+
 using cellwright_core::addr::RangeRef;
 using selection::Selection;
 using Snapshot = std::shared_ptr<const cellwright_model::workbook::Workbook>;
@@ -122,6 +126,8 @@ class DocState {
   // The objects its file held that the read did not keep ("2 charts and 1 picture"): every
   // save says the saved file lacks them. Empty when nothing was lost.
   std::string lost_on_read;
+  // The PivotTable field list's last reading of its source (made when first asked for).
+  std::shared_ptr<pivot::SummaryCache> pivot_summary;
 
   bool modified() const { return workbook != saved; }
   std::string display_title() const;

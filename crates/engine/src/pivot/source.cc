@@ -94,6 +94,11 @@ Or<std::pair<std::size_t, RangeRef>> resolve_inner(const Workbook& wb, std::stri
     sheet_name = std::move(name);
     range_text = text.substr(bang + 1);
   }
+  // '[Book2.xlsx]Data'!A1:C9: no sheet name holds a bracket, so this names another workbook,
+  // which is never opened for a refresh.
+  if (sheet_name && !sheet_name->empty() && sheet_name->front() == '[' &&
+      sheet_name->find(']') != std::string::npos)
+    return std::string(kOtherWorkbook);
   auto range = RangeRef::parse(range_text);
   if (!range) {
     if (!sheet_name) {
@@ -135,8 +140,9 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
   const std::uint32_t c0 = range.start.col, c1 = range.end.col, r0 = range.start.row;
   const std::size_t ncols = std::size_t{c1} - c0 + 1;
 
-  // Header names. Names that differ only in ASCII case would be one field to every lookup,
-  // and a saved pivot cache keeps one name per field, so a repeat in any case is numbered.
+  // Header names. Names that differ only in case would be one field to every lookup, and a
+  // saved pivot cache numbers a repeat under full Unicode lower case, so the same is done here
+  // and a report on "region" still finds its field after a save and a read.
   std::unordered_set<std::string> taken;
   std::unordered_map<std::string, std::uint32_t> counters;
   for (std::uint32_t c = c0; c <= c1; ++c) {
@@ -145,17 +151,17 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
       return std::string(
           "The PivotTable field name is not valid. To create a PivotTable, you must use data "
           "that is organized as a list with labeled columns.");
-    std::string key = plv_base::ascii::lower(name);
+    std::string key = unicode_lower(name);
     if (taken.contains(key)) {
       std::uint32_t& n = counters.try_emplace(key, 2).first->second;
       std::string candidate;
       for (;; ++n) {
         candidate = name + std::to_string(n);
-        if (!taken.contains(plv_base::ascii::lower(candidate))) break;
+        if (!taken.contains(unicode_lower(candidate))) break;
       }
       ++n;
       name = std::move(candidate);
-      key = plv_base::ascii::lower(name);
+      key = unicode_lower(name);
     }
     taken.insert(std::move(key));
     src.names.push_back(std::move(name));
@@ -455,6 +461,36 @@ std::optional<std::string> rows_ref(std::string_view sheet, std::uint32_t base_r
     out += runs[k];
   }
   return out + ")";
+}
+
+SourceSummary summarize(const Workbook& wb, std::string_view text, std::size_t current) {
+  SourceSummary out;
+  auto src = read_source(wb, text, current);
+  if (auto* e = std::get_if<std::string>(&src)) {
+    out.error = *e;
+    return out;
+  }
+  const Source& source = std::get<Source>(src);
+  out.names = source.names;
+  out.numeric = source.numeric;
+  out.dates = source.dates;
+  for (std::size_t c = 0; c < source.names.size(); ++c)
+    out.samples.push_back(distinct_labels(wb, source, c, PivotDateGroup::None, kSamples));
+  out.records = source.rows.size();
+  return out;
+}
+
+const SourceSummary& SummaryCache::get(const std::shared_ptr<const Workbook>& wb,
+                                       std::string_view text, std::size_t current) {
+  const bool same_book =
+      !workbook_.owner_before(wb) && !wb.owner_before(workbook_) && !workbook_.expired();
+  if (!summary_ || !same_book || text_ != text || sheet_ != current) {
+    summary_ = summarize(*wb, text, current);
+    workbook_ = wb;
+    text_ = std::string(text);
+    sheet_ = current;
+  }
+  return *summary_;
 }
 
 }  // namespace cellwright_engine::pivot

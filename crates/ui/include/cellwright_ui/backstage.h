@@ -135,6 +135,9 @@ std::string age_text(double now, double seconds, i18n::Language lang);
 std::pair<std::string, std::string> name_and_folder(const std::string& path);
 // Reads one file's modification time (following links).
 Modified read_modified(const std::string& path);
+// What the file-age worker reads each file with: `read_modified`, or a test's stand-in for a
+// slow disk.
+extern std::atomic<Modified (*)(const std::string&)> READ_MODIFIED;
 // Starts the worker for `paths`; it fills `times` and asks for a repaint after each file.
 void ask(std::vector<std::string> paths, std::shared_ptr<Times> times, tk::Repainter repaint);
 void recent_list(SheetApp& app, tk::Ui& ui, Backstage& b, Requests& req, std::size_t limit);

@@ -60,6 +60,8 @@ Modified read_modified(const std::string& path) {
           static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9};
 }
 
+std::atomic<Modified (*)(const std::string&)> READ_MODIFIED{&read_modified};
+
 void ask(std::vector<std::string> paths, std::shared_ptr<Times> times, tk::Repainter repaint) {
   // The worker owns its copies; the table is shared, so a File view closed meanwhile only
   // leaves it a table that nobody reads any more.
@@ -69,7 +71,7 @@ void ask(std::vector<std::string> paths, std::shared_ptr<Times> times, tk::Repai
       pthread_setname_np(pthread_self(), "cellwright-rece");
 #endif
       for (const auto& path : paths) {
-        const Modified m = read_modified(path);
+        const Modified m = READ_MODIFIED.load()(path);
         {
           std::lock_guard lock(times->lock);
           times->by_path[path] = m;

@@ -1,7 +1,6 @@
 #pragma once
 // The package objects the model holds only in part: kept parts, PivotTables, drawings and
-// cell pictures, and the object writers a save uses by default. PivotTables are not read yet:
-// their reader drops them with one warning and counts them, so that a save can say so.
+// cell pictures, and the object writers a save uses by default.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "cellwright_xlsx/drawing.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
+#include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/richdata.h"
 #include "cellwright_xlsx/write.h"
@@ -100,16 +100,6 @@ class KeptReader {
 
 }  // namespace cellwright_xlsx::passthrough
 
-namespace cellwright_xlsx::pivot {
-
-struct CachesIn {
-  static CachesIn create(const xml::El& workbook_root, const std::vector<package::Rel>& rels);
-};
-Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(
-    read::Ctx& ctx, const CachesIn& caches, std::string_view part, std::string_view sheet_name);
-
-}  // namespace cellwright_xlsx::pivot
-
 namespace cellwright_xlsx::objects {
 
 // The object writers a save uses by default: kept content goes back into the package.
@@ -132,12 +122,34 @@ class Writers : public write::ObjectWriters {
   std::string image_ext(std::string_view mime,
                         const std::vector<std::uint8_t>& data) const override;
   std::string image_content_type(std::string_view ext) const override;
+  bool writes_charts() const override { return true; }
+  std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          const cellwright_model::features::Chart& chart) const override;
+  std::string write_chartex(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                            const cellwright_model::features::Chart& chart,
+                            write::Out& out) const override;
+  std::string chartex_style_xml() const override;
+  std::string chartex_colors_xml() const override;
 
   bool pictures() const override { return true; }
   Status write_pictures(write::Out& out, write::Rels& rels) const override;
+
+  // One pivot writer per save: a save starts with its first sheet and ends with the workbook's
+  // list of caches, which the writer of the workbook part asks for last.
+  bool pivots() const override { return true; }
+  void pivot_add_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                       write::Out& out, write::Rels& rels) const override;
+  std::string pivot_workbook_xml(write::Rels& rels) const override;
+  std::vector<std::string> pivot_number_formats(
+      const cellwright_model::workbook::Workbook& wb) const override;
+  void pivot_finish(const cellwright_model::workbook::Workbook& wb, write::Out& out,
+                    const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id)
+      const override;
+  std::size_t pivots_unplaced(const cellwright_model::workbook::Workbook& wb,
+                              std::size_t sheet) const override;
+
+ private:
+  mutable pivot::PivotWriter pivot_;
 };
 
-// The warning of the content this version drops.
-inline constexpr std::string_view kPivotsDropped =
-    "PivotTables were removed (their cells were kept)";
 }  // namespace cellwright_xlsx::objects

@@ -280,6 +280,11 @@ class ObjectWriters {
   virtual void pivot_finish(
       const cellwright_model::workbook::Workbook&, Out&,
       const std::function<std::optional<std::uint32_t>(std::string_view)>&) const {}
+  // How many of the sheet's PivotTables a save leaves out (their source does not resolve).
+  virtual std::size_t pivots_unplaced(const cellwright_model::workbook::Workbook&,
+                                      std::size_t) const {
+    return 0;
+  }
 };
 
 inline constexpr unsigned kMaxWriteThreads = 8;

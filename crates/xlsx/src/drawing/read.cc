@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "cellwright_model/line_index.h"
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/chartex.h"
 #include "cellwright_xlsx/drawing.h"
 #include "plv_base/ascii.h"
 
@@ -231,10 +233,18 @@ struct Reader {
     if (!rel) return ok_status();
     auto tree = ctx.optional_xml(rel->target);
     if (!tree) return tree.error();
-    // No chart reader is built in yet: every chart frame's chart is reported as skipped.
-    ctx.report.warn("chart " + rel->target + " has no supported plot and was skipped");
-    ctx.dropped.charts += 1;
-    (void)anchor;
+    std::optional<features::Chart> chart_record;
+    if (tree->has_value())
+      chart_record = kind.find("chartex") != kind.npos ? chartex::read_chartex(**tree)
+                                                       : chart::read_chart(**tree);
+    if (!chart_record) {
+      ctx.report.warn("chart " + rel->target + " has no supported plot and was skipped");
+      ctx.dropped.charts += 1;
+      return ok_status();
+    }
+    chart_record->anchor = anchor;
+    chart_record->id = take_id(ctx);
+    sheet.charts.push_back(std::move(*chart_record));
     return ok_status();
   }
 

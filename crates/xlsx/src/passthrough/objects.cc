@@ -1,40 +1,13 @@
-// The default object writers, and the PivotTable reader that keeps nothing yet.
+// The default object writers.
 
 #include "cellwright_xlsx/objects.h"
+
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/chartex.h"
 
 #include "cellwright_xlsx/passthrough/kept.h"
 
 namespace cellwright_xlsx {
-
-namespace pivot {
-
-CachesIn CachesIn::create(const xml::El&, const std::vector<package::Rel>&) { return CachesIn(); }
-
-Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(read::Ctx& ctx,
-                                                                        const CachesIn&,
-                                                                        std::string_view part,
-                                                                        std::string_view) {
-  auto rels = ctx.package.rels(part);
-  if (!rels) return rels.error();
-  if (read::find_rel(*rels, "pivotTable")) ctx.report.warn(objects::kPivotsDropped);
-  for (const package::Rel& r : *rels) {
-    if (r.external) continue;
-    if (r.type == "pivotTable") ctx.dropped.pivot_tables += 1;
-    // A slicer part holds the sheet's slicers; their drawing frames are not counted again.
-    if (r.type == "slicer") {
-      auto tree = ctx.package.read_xml(r.target);
-      if (!tree) {
-        if (tree.error().is_too_large()) return tree.error();
-        continue;
-      }
-      if (!tree->has_value()) continue;
-      (*tree)->each("slicer", [&](const xml::El&) { ctx.dropped.slicers += 1; });
-    }
-  }
-  return std::vector<cellwright_model::features::PivotTable>();
-}
-
-}  // namespace pivot
 
 namespace objects {
 
@@ -72,8 +45,55 @@ std::string Writers::image_content_type(std::string_view ext) const {
   return drawing::image_content_type(ext);
 }
 
+std::string Writers::write_chart(const cellwright_model::workbook::Workbook& wb,
+                                 std::size_t sheet,
+                                 const cellwright_model::features::Chart& chart) const {
+  return chart::write_chart(wb, sheet, chart);
+}
+
+std::string Writers::write_chartex(const cellwright_model::workbook::Workbook& wb,
+                                   std::size_t sheet,
+                                   const cellwright_model::features::Chart& chart,
+                                   write::Out& out) const {
+  return chartex::write_chartex(wb, sheet, chart, out.chartex_formulas);
+}
+
+std::string Writers::chartex_style_xml() const { return chartex::style_xml(); }
+std::string Writers::chartex_colors_xml() const { return chartex::colors_xml(); }
+
 Status Writers::write_pictures(write::Out& out, write::Rels& rels) const {
   return richdata::write(out, rels);
+}
+
+void Writers::pivot_add_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                              write::Out& out, write::Rels& rels) const {
+  if (sheet == 0) pivot_ = pivot::PivotWriter();
+  pivot_.add_sheet(wb, sheet, out, rels);
+}
+
+std::string Writers::pivot_workbook_xml(write::Rels& rels) const {
+  std::string xml = pivot_.workbook_xml(rels);
+  pivot_ = pivot::PivotWriter();
+  return xml;
+}
+
+std::vector<std::string> Writers::pivot_number_formats(
+    const cellwright_model::workbook::Workbook& wb) const {
+  return pivot_.number_formats(wb);
+}
+
+std::size_t Writers::pivots_unplaced(const cellwright_model::workbook::Workbook& wb,
+                                     std::size_t sheet) const {
+  std::size_t n = 0;
+  if (const auto* sh = wb.sheet(sheet))
+    for (const auto& t : sh->pivots) n += pivot::placed_source(wb, t, sheet) ? 0 : 1;
+  return n;
+}
+
+void Writers::pivot_finish(
+    const cellwright_model::workbook::Workbook& wb, write::Out& out,
+    const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) const {
+  pivot_.finish(wb, out, format_id);
 }
 
 }  // namespace objects

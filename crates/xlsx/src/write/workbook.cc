@@ -11,6 +11,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
@@ -436,7 +437,8 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
   if (wb.vba_project && !wb.vba_project->empty() &&
       (!kind.macro_enabled() || !objects.writes_macros()))
     out.macros += 1;
-  for (const auto& sh : wb.sheets) {
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    const auto& sh = wb.sheets[i];
     if (!objects.draws())
       for (const auto& img : sh->images) {
         // A picture without bytes is never written, whatever the writers.
@@ -445,13 +447,16 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
     if (!objects.draws() || !objects.writes_charts()) out.charts += sh->charts.size();
     if (!objects.draws()) out.shapes += sh->shapes.size();
     if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
-    if (!objects.pivots()) out.pivot_tables += sh->pivots.size();
+    out.pivot_tables += objects.pivots() ? objects.pivots_unplaced(wb, i) : sh->pivots.size();
     if (sh->kept && sh->kept->anchors_moved) {
       out.embedded_objects += sh->kept->embedded_count;
       out.form_controls += sh->kept->control_count;
     }
     out.slicers += sh->slicers.size();
   }
+  // A kept chart sheet whose charts name a sheet that is gone (or whose name a worksheet now
+  // holds) is left out of the package.
+  out.chart_sheets += passthrough::unusable_chart_sheets(wb);
   return out;
 }
 

@@ -13,8 +13,7 @@ struct Facts {
   bool sandboxed = false;  // the process runs inside PowerPoint's sandbox
 };
 
-// The facts of this process. This build carries no installation layout, so
-// the helper never counts as running from one.
+// The facts of this process.
 Facts facts();
 
 enum class Watcher { Update, Exit, None };

@@ -3,11 +3,13 @@
 #include <sodium.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "plv_json/json.h"
+#include "plv_pptx_ui/auth.h"
 
 // The key the build was configured with (update_key.cc, generated).
 extern "C" const char plv_update_key[];
@@ -90,7 +92,13 @@ std::string json_text(const plv_json::Value* v) { return v ? plv_json::dump(*v) 
 
 }  // namespace
 
-std::string_view update_key() { return plv_update_key; }
+std::string_view update_key() {
+  // Tests sign their releases with a key pair of their own; only builds that
+  // run against stand-ins take it from the environment.
+  if (plv_pptx_ui::auth::accepts_local_backend())
+    if (const char* key = std::getenv("PLV_TEST_UPDATE_KEY"); key && *key) return key;
+  return plv_update_key;
+}
 
 plv_base::Result<std::string, std::string> base64(std::string_view text) {
   std::string out;

@@ -64,6 +64,13 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     ": rows or columns under them were inserted or deleted, and they cannot "
                     "move with their cells.");
     }
+    if (left.chart_sheets != 0) {
+      cellwright_xlsx::DroppedObjects sheets;
+      sheets.chart_sheets = std::exchange(left.chart_sheets, 0);
+      out.push_back("The saved file lacks " + sheets.describe() +
+                    ": their charts refer to sheets that are gone, or a worksheet took their "
+                    "name.");
+    }
     if (left.any()) {
       out.push_back("The saved file lacks " + left.describe() +
                     ": this version cannot write them to xlsx.");

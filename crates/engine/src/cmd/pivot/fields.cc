@@ -213,28 +213,27 @@ Result fields(Session& session, const Json& params) {
   const PivotTable& pt = sh->pivots[place.index];
   Json out = pivot_json(wb, place.sheet, pt);
   Json list = Json::array();
-  auto src = cellwright_engine::pivot::read_source(wb, pt.source, place.sheet);
-  const Source* source = std::get_if<Source>(&src);
-  if (source) {
-    for (std::size_t c = 0; c < source->names.size(); ++c) {
-      const std::string& name = source->names[c];
-      Json areas = Json::array();
-      bool row = false, col = false, val = false, filt = false;
-      for (const auto& f : pt.rows) row = row || iequal(f.source_col, name);
-      for (const auto& f : pt.columns) col = col || iequal(f.source_col, name);
-      for (const auto& v : pt.values) val = val || iequal(v.source_col, name);
-      for (const auto& f : pt.filters) filt = filt || iequal(f.source_col, name);
-      if (row) areas.push_back("rows");
-      if (col) areas.push_back("columns");
-      if (val) areas.push_back("values");
-      if (filt && !row && !col) areas.push_back("filters");
-      list.push_back(Json{{"name", name},
-                          {"numeric", c < source->numeric.size() && source->numeric[c]},
-                          {"date", c < source->dates.size() && source->dates[c]},
-                          {"samples", cellwright_engine::pivot::distinct_labels(
-                                          wb, *source, c, PivotDateGroup::None, 5)},
-                          {"areas", areas}});
-    }
+  DocState& doc = *session.active_doc();
+  if (!doc.pivot_summary)
+    doc.pivot_summary = std::make_shared<cellwright_engine::pivot::SummaryCache>();
+  const auto& summary = doc.pivot_summary->get(doc.workbook, pt.source, place.sheet);
+  for (std::size_t c = 0; c < summary.names.size(); ++c) {
+    const std::string& name = summary.names[c];
+    Json areas = Json::array();
+    bool row = false, col = false, val = false, filt = false;
+    for (const auto& f : pt.rows) row = row || iequal(f.source_col, name);
+    for (const auto& f : pt.columns) col = col || iequal(f.source_col, name);
+    for (const auto& v : pt.values) val = val || iequal(v.source_col, name);
+    for (const auto& f : pt.filters) filt = filt || iequal(f.source_col, name);
+    if (row) areas.push_back("rows");
+    if (col) areas.push_back("columns");
+    if (val) areas.push_back("values");
+    if (filt && !row && !col) areas.push_back("filters");
+    list.push_back(Json{{"name", name},
+                        {"numeric", c < summary.numeric.size() && summary.numeric[c]},
+                        {"date", c < summary.dates.size() && summary.dates[c]},
+                        {"samples", summary.samples[c]},
+                        {"areas", areas}});
   }
   for (const auto& cf : pt.calculated_fields) {
     bool val = false;
@@ -248,10 +247,10 @@ Result fields(Session& session, const Json& params) {
                         {"formula", cf.formula}});
   }
   out["fields"] = std::move(list);
-  if (source) {
-    out["records"] = source->rows.size();
+  if (summary.error) {
+    out["error"] = *summary.error;
   } else {
-    out["error"] = std::get<std::string>(src);
+    out["records"] = summary.records;
   }
   return out;
 }

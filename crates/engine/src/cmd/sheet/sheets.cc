@@ -5,6 +5,7 @@
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/params.h"
@@ -234,6 +235,9 @@ Result rename_sheet(Session& session, const Json& params) {
     for (auto& n : w.names) {
       if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
     }
+    // Kept chart sheets follow the rename as formulas do.
+    if (w.kept)
+      if (auto kept = cellwright_xlsx::passthrough::rename_sheet(*w.kept, old, name)) w.kept = kept;
     rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
       return adjust_text(text, adjust);
     });

@@ -121,6 +121,15 @@ bool chart_sheet_usable(const cellwright_model::workbook::Workbook& wb,
                         const cellwright_model::preserved::PreservedSheet& chart_sheet);
 void chart_formulas(const xml::El& el, std::vector<std::string>& list);
 std::vector<std::string> sheet_names_in(std::string_view formula);
+// The kept content with a worksheet's new name in the formulas of its kept chart parts, as a
+// cell's formulas follow a rename; null when no formula names the sheet. A formula that names
+// it but does not parse is left as it is: its chart sheet is then left out on save, and the
+// save says so.
+std::shared_ptr<const cellwright_model::preserved::Preserved> rename_sheet(
+    const cellwright_model::preserved::Preserved& kept, std::string_view old_name,
+    std::string_view new_name);
+// How many kept chart sheets a save of the workbook cannot write.
+std::uint64_t unusable_chart_sheets(const cellwright_model::workbook::Workbook& wb);
 
 write::KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook& wb,
                                    write::Rels& rels, write::Out& out);

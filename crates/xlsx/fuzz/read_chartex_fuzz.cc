@@ -1,0 +1,28 @@
+// The input as an extended chart part's text, read straight into a chart record; what the
+// reader gives must write back as a part that reads again with the same kind and series.
+
+#include <cstdlib>
+#include <span>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_xlsx/chartex.h"
+#include "cellwright_xlsx/xml.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 65536) return 0;
+  cellwright_formula::install_model_syntax();
+  auto root = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(data, size));
+  if (!root) return 0;
+  auto chart = cellwright_xlsx::chartex::read_chartex(*root);
+  if (!chart) return 0;
+  static const cellwright_model::workbook::Workbook wb;
+  std::vector<std::string> formulas;
+  const std::string text = cellwright_xlsx::chartex::write_chartex(wb, 0, *chart, formulas);
+  auto again = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (!again) std::abort();
+  auto back = cellwright_xlsx::chartex::read_chartex(*again);
+  if (!back || back->kind != chart->kind || back->series.size() != chart->series.size())
+    std::abort();
+  return 0;
+}

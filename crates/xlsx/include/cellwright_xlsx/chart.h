@@ -1,0 +1,68 @@
+#pragma once
+// Chart parts: a sheet chart record read from and written as a "chartSpace" part, with the
+// data references of its series and the caches of their current cell values that let other
+// programs draw the chart without recalculating.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cellwright_core/range_ref.h"
+
+#include "cellwright_core/value.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::chart {
+
+// A reference's cells are cached only up to this many; larger ones are written bare.
+inline constexpr std::size_t kMaxCachedCells = 100000;
+
+// The sheet and cells of a text that is a single reference (a reference without a sheet name
+// is on `sheet`); none for anything else, a span of sheets or a sheet the workbook lacks.
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
+
+// The current values of the cells a single reference covers, cut to its sheet's used range,
+// row by row; none when the text is not such a reference, names no sheet of the workbook,
+// misses the used range or covers more than kMaxCachedCells cells. `sheet` resolves a
+// reference without a sheet name.
+std::optional<std::vector<cellwright_core::value::Value>> ref_values(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
+
+// `<c:{tag}>` numeric data: an array constant as a literal, anything else as a reference with
+// the cache of its numbers.
+std::string num_data(std::string_view tag, std::string_view text,
+                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+// `<c:{tag}>` text data: an array constant as a literal, anything else as a reference with
+// the display texts of its cells.
+std::string str_data(std::string_view tag, std::string_view text,
+                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+// The items of a text constant's inside: quoted parts keep commas, semicolons and blanks, two
+// double quotes stand for one, unquoted items are trimmed. Always at least one item.
+std::vector<std::string> split_text_items(std::string_view text);
+
+// A literal series name as written: trimmed and without one pair of double quotes around it,
+// else as it is.
+std::string literal_name(std::string_view name);
+// The lines of a rich text element: each "p" child's "r"/"t" texts, joined by line feeds.
+std::string rich_lines(const xml::El& rich);
+
+// The chart record of a chart part's root; none without a supported plot group. Identity and
+// anchor are left for the drawing reader.
+std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root);
+
+// The complete chart part of a chart of any kind but the extended ones. `sheet` is the
+// position of the chart's sheet.
+std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                        const cellwright_model::features::Chart& chart);
+
+// The kind a chart is written as: a chart of one kind whose series carry other kinds of their
+// own (a column chart holding line series) is a combination chart.
+cellwright_model::features::ChartKind written_kind(const cellwright_model::features::Chart& chart);
+
+}  // namespace cellwright_xlsx::chart

@@ -1,0 +1,202 @@
+#pragma once
+// PivotTables in a package. Reading turns each table definition whose cache takes its data from
+// a worksheet range into the model's pivot record; the cells the table showed are read with the
+// sheet. Writing builds one cache per table afresh from the source's current values, asks the
+// reading application to refresh it on load, and writes the table definition once the styles
+// writer has given the value formats their ids.
+//
+//   CachesIn::create -> read_pivots (per sheet)            -> PivotTable records
+//   PivotWriter::add_sheet (per sheet) -> number_formats -> finish -> workbook_xml
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cellwright_core/date_system.h"
+#include "cellwright_core/range_ref.h"
+#include "cellwright_core/value.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/error.h"
+#include "cellwright_xlsx/package.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::pivot {
+
+// Names of fields and data fields are equal when their full Unicode lower-case forms are.
+bool same(std::string_view a, std::string_view b);
+// The full Unicode lower-case form `same` compares.
+std::string lower(std::string_view name);
+// "Sum", "Count", ... as value names spell the function.
+std::string_view func_label(cellwright_model::features::PivotFunc func);
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+// Fields a cache may have; later ones are not read.
+inline constexpr std::size_t kMaxCacheFields = 16384;
+
+struct GroupIn {
+  std::optional<std::uint32_t> base;
+  int kind = 5;  // 1 years, 2 quarters, 3 months, 4 days, 5 anything else
+  std::vector<std::string> items;
+};
+
+struct FieldIn {
+  std::optional<GroupIn> group;
+  std::string name;
+  std::vector<std::string> labels;
+  std::optional<std::string> formula;
+  bool database = true;
+  // What item indexes of the table definition index: the group's items, else the shared ones.
+  const std::vector<std::string>& item_labels() const;
+};
+
+struct CacheIn {
+  std::string source;
+  std::vector<FieldIn> fields;
+};
+
+// The pivot reading of one workbook: the caches the workbook part lists, each cache part read
+// once however many tables use it.
+struct CachesIn {
+  std::unordered_map<std::uint32_t, std::string> by_id;
+  std::unordered_map<std::string, std::optional<CacheIn>> parsed;
+  std::uint32_t next_id = 1;
+
+  static CachesIn create(const xml::El& workbook_root, const std::vector<package::Rel>& rels);
+};
+
+Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(
+    read::Ctx& ctx, CachesIn& caches, std::string_view part, std::string_view sheet_name);
+
+// The label of one shared or group item element.
+std::string item_label_el(const xml::El& el, bool date1904);
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+// Bounds of one save's memory: source cells per table, items per field, values in records.
+inline constexpr std::uint64_t kMaxWriteSourceCells = 10000000;
+inline constexpr std::size_t kMaxItems = 1048576;
+inline constexpr std::uint64_t kMaxRecordValues = 2000000;
+
+struct Stats {
+  std::optional<double> min, max;
+  bool blank = false, text = false, number = false, fraction = false, boolean = false,
+       error = false, long_text = false;
+  void add(const cellwright_core::value::Value& value);
+  bool non_numeric() const { return text || boolean || error; }
+};
+
+struct FieldGroup {
+  std::optional<std::size_t> par;
+  std::vector<std::string> items;
+  std::size_t base = 0;
+  std::optional<double> start, end;
+  int kind = 0;  // 1 years, 2 quarters, 3 months, 4 days
+};
+
+// Item keys to their positions, in one open-addressed table: a source of a million rows looks
+// each of its values up, and a probe over a flat array stays in cache where the nodes of a
+// node-based map do not. Positions are given in insertion order, from 0.
+class ItemIndex {
+ public:
+  std::optional<std::uint32_t> find(std::string_view key) const;
+  // Adds a key not yet present, at the next position.
+  void insert(std::string_view key);
+  std::size_t size() const { return keys_.size(); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t pos = kEmpty;
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::string> keys_;
+};
+
+struct CField {
+  std::optional<FieldGroup> group;
+  std::string name;
+  std::vector<cellwright_core::value::Value> items;
+  std::optional<std::string> formula;
+  std::optional<std::size_t> column;
+  Stats stats;
+  ItemIndex item_index;
+  bool shared = false;
+  std::vector<std::string> item_labels() const;
+};
+
+struct Cache {
+  std::vector<CField> fields;
+  // Per row field then column field of the table: the cache field it shows, if any.
+  std::vector<std::optional<std::size_t>> axis;
+};
+
+struct Pending {
+  std::string part;
+  Cache cache;
+  std::size_t sheet = 0;
+  std::size_t table = 0;
+  std::uint32_t cache_id = 0;
+};
+
+struct SourceOut {
+  cellwright_core::addr::RangeRef range;
+  std::size_t sheet = 0;
+  std::string xml;  // the worksheetSource element
+};
+
+std::optional<SourceOut> resolve_source(const cellwright_model::workbook::Workbook& workbook,
+                                        std::string_view text, std::size_t sheet, int depth);
+// The resolved source of a table a save writes: none when it does not resolve or exceeds the
+// bound of source cells, and the table is left out.
+std::optional<SourceOut> placed_source(const cellwright_model::workbook::Workbook& workbook,
+                                       const cellwright_model::features::PivotTable& table,
+                                       std::size_t sheet);
+std::string range_source_xml(std::string_view sheet_name,
+                             const cellwright_core::addr::RangeRef& range);
+
+// The identity of a value as a shared item (texts differing only in case are one item).
+void key(const cellwright_core::value::Value& value, std::string& out);
+std::string label(const cellwright_core::value::Value& value);
+std::optional<std::string> iso(cellwright_core::date::DateSystem system, double serial);
+std::string mdy(cellwright_core::date::DateSystem system, double serial);
+void item_xml(const cellwright_core::value::Value& value, cellwright_core::date::DateSystem system,
+              bool as_date, std::string& out);
+
+// The PivotTables of one save: caches written sheet by sheet, table definitions queued until
+// the styles writer has given their value formats ids.
+class PivotWriter {
+ public:
+  void add_sheet(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
+                 write::Out& out, write::Rels& sheet_rels);
+  // The workbook part's pivotCaches element (empty without caches), one relationship per cache.
+  std::string workbook_xml(write::Rels& workbook_rels) const;
+  std::vector<std::string> number_formats(
+      const cellwright_model::workbook::Workbook& workbook) const;
+  // Writes every queued table definition and empties the queue.
+  void finish(const cellwright_model::workbook::Workbook& workbook, write::Out& out,
+              const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id);
+
+  const std::vector<Pending>& pending() const { return pending_; }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::string>> caches_;
+  std::vector<Pending> pending_;
+  std::uint32_t tables_ = 0;
+};
+
+std::string axis_fields_xml(std::string_view element, const std::vector<std::size_t>& fields,
+                            bool values, std::size_t position);
+
+}  // namespace cellwright_xlsx::pivot

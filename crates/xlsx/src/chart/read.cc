@@ -1,0 +1,343 @@
+// Reading a chart part into the sheet chart record: the kind of its plot groups, the series
+// with their ranges, colours and trend lines, the titles, legend, labels and gridlines. What
+// the record cannot hold (layout, text formats, axis scaling, caches) is passed over: the
+// caches are rebuilt from the cells on the next save.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/drawing.h"
+#include "plv_base/ascii.h"
+
+namespace cellwright_xlsx::chart {
+
+using namespace cellwright_model::features;
+using plv_base::ascii::trim_c_space;
+
+namespace {
+
+const xml::El* path(const xml::El* el, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names) {
+    if (!el) return nullptr;
+    el = el->child(n);
+  }
+  return el;
+}
+
+// A switch child: absent is off, present without a readable "val" is on.
+bool bool_val(const xml::El& el, std::string_view name) {
+  const xml::El* c = el.child(name);
+  if (!c) return false;
+  return c->attr_bool("val").value_or(true);
+}
+
+std::optional<double> f64_val(const xml::El& el, std::string_view name) {
+  const xml::El* c = el.child(name);
+  return c ? c->attr_f64("val") : std::nullopt;
+}
+
+// A formula text as the program holds it: trimmed, one leading "=" dropped.
+std::string formula_text(std::string_view f) {
+  f = trim_c_space(f);
+  if (!f.empty() && f.front() == '=') f.remove_prefix(1);
+  return std::string(f);
+}
+
+std::optional<std::string> data_ref(const xml::El* el) {
+  if (!el) return std::nullopt;
+  for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
+    if (const xml::El* r = el->child(name))
+      if (const xml::El* f = r->child("f")) return formula_text(f->text);
+  for (std::string_view name : {"numLit", "strLit"}) {
+    const xml::El* lit = el->child(name);
+    if (!lit) continue;
+    const bool text = name == "strLit";
+    std::string s = "{";
+    bool first = true;
+    lit->each("pt", [&](const xml::El& pt) {
+      const xml::El* v = pt.child("v");
+      if (!v) return;
+      if (!first) s += ',';
+      first = false;
+      if (!text) {
+        s += trim_c_space(v->text);
+        return;
+      }
+      s += '"';
+      for (char c : v->text) {
+        if (c == '"') s += '"';
+        s += c;
+      }
+      s += '"';
+    });
+    return s + "}";
+  }
+  return std::nullopt;
+}
+
+// Unsigned decimal with an optional "+", within `max`; none otherwise.
+std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64_t max) {
+  if (!text) return std::nullopt;
+  std::string_view s = trim_c_space(*text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + std::uint64_t(c - '0');
+    if (v > max) return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<Trendline> trendline(const xml::El& el) {
+  Trendline t;
+  const std::string* type = el.child_val("trendlineType");
+  const std::string_view ty = type ? std::string_view(*type) : "linear";
+  using T = TrendlineKind::Type;
+  if (ty == "linear") {
+    t.kind = TrendlineKind::of(T::Linear);
+  } else if (ty == "exp") {
+    t.kind = TrendlineKind::of(T::Exponential);
+  } else if (ty == "log") {
+    t.kind = TrendlineKind::of(T::Logarithmic);
+  } else if (ty == "poly") {
+    auto order = small_unsigned(el.child_val("order"), 255).value_or(2);
+    t.kind = TrendlineKind::polynomial(
+        static_cast<std::uint8_t>(std::clamp<std::uint64_t>(order, 2, 6)));
+  } else if (ty == "power") {
+    t.kind = TrendlineKind::of(T::Power);
+  } else if (ty == "movingAvg") {
+    auto period = small_unsigned(el.child_val("period"), 4294967295u).value_or(2);
+    t.kind = TrendlineKind::moving_average(
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(period, 2, 255)));
+  } else {
+    return std::nullopt;
+  }
+  if (const xml::El* n = el.child("name")) t.name = n->text;
+  auto ahead = [&](std::string_view name) {
+    auto v = f64_val(el, name);
+    return v && *v > 0 ? *v : 0.0;
+  };
+  t.forward = ahead("forward");
+  t.backward = ahead("backward");
+  t.intercept = f64_val(el, "intercept");
+  t.display_equation = bool_val(el, "dispEq");
+  t.display_r_squared = bool_val(el, "dispRSqr");
+  if (const xml::El* ln = path(&el, {"spPr", "ln"})) {
+    t.color = drawing::dml_color(ln->child("solidFill"));
+    if (auto w = ln->attr_f64("w")) {
+      const float pts = static_cast<float>(*w / drawing::kEmuPerPoint);
+      if (std::isfinite(pts) && pts >= 0) t.width = pts;
+    }
+    static constexpr std::string_view kDashes[] = {
+        "solid",        "dot",     "dash",   "lgDash",     "dashDot",      "lgDashDot",
+        "lgDashDotDot", "sysDash", "sysDot", "sysDashDot", "sysDashDotDot"};
+    if (const std::string* d = ln->child_val("prstDash"))
+      for (std::size_t i = 0; i < std::size(kDashes); ++i)
+        if (*d == kDashes[i]) t.dash = static_cast<LineDash>(i);
+  }
+  return t;
+}
+
+// The marker rule of a line group.
+ChartKind line_kind(const xml::El& group) {
+  bool markers = true;
+  if (const xml::El* m = group.child("marker")) {
+    const std::string* v = m->attr("val");
+    markers = v && (*v == "true" || *v == "1");
+  }
+  if (!markers) return ChartKind::Line;
+  bool any = false, all_none = true;
+  group.each("ser", [&](const xml::El& ser) {
+    any = true;
+    const std::string* sym =
+        path(&ser, {"marker", "symbol"}) ? path(&ser, {"marker", "symbol"})->attr("val") : nullptr;
+    if (!sym || *sym != "none") all_none = false;
+  });
+  return any && all_none ? ChartKind::Line : ChartKind::LineMarkers;
+}
+
+ChartKind scatter_kind(const xml::El& group) {
+  const std::string* style = group.child_val("scatterStyle");
+  if (style && *style == "marker") return ChartKind::Scatter;
+  bool any = false, all_hidden = true;
+  group.each("ser", [&](const xml::El& ser) {
+    any = true;
+    if (!path(&ser, {"spPr", "ln", "noFill"})) all_hidden = false;
+  });
+  return any && all_hidden ? ChartKind::Scatter : ChartKind::ScatterLines;
+}
+
+std::optional<ChartKind> group_kind(const xml::El& g) {
+  const std::string* grouping = g.child_val("grouping");
+  const std::string_view gr = grouping ? std::string_view(*grouping) : "standard";
+  const bool stacked = gr == "stacked", percent = gr == "percentStacked";
+  const std::string_view n = g.name;
+  if (n == "barChart" || n == "bar3DChart") {
+    const std::string* dir = g.child_val("barDir");
+    if (dir && *dir == "bar")
+      return stacked   ? ChartKind::BarStacked
+             : percent ? ChartKind::BarStacked100
+                       : ChartKind::BarClustered;
+    return stacked   ? ChartKind::ColumnStacked
+           : percent ? ChartKind::ColumnStacked100
+                     : ChartKind::ColumnClustered;
+  }
+  if (n == "lineChart" || n == "line3DChart")
+    return stacked || percent ? ChartKind::LineStacked : line_kind(g);
+  if (n == "pieChart" || n == "pie3DChart" || n == "ofPieChart") return ChartKind::Pie;
+  if (n == "doughnutChart") return ChartKind::Doughnut;
+  if (n == "areaChart" || n == "area3DChart")
+    return stacked || percent ? ChartKind::AreaStacked : ChartKind::Area;
+  if (n == "scatterChart") return scatter_kind(g);
+  if (n == "bubbleChart") return ChartKind::Bubble;
+  if (n == "radarChart") return ChartKind::Radar;
+  if (n == "stockChart") return ChartKind::Stock;
+  return std::nullopt;
+}
+
+std::vector<std::string> axis_ids(const xml::El& g) {
+  std::vector<std::string> ids;
+  g.each("axId", [&](const xml::El& a) {
+    const std::string* v = a.attr("val");
+    ids.push_back(v ? *v : std::string());
+  });
+  return ids;
+}
+
+std::optional<std::string> title_text(const xml::El* title) {
+  if (!title) return std::nullopt;
+  const xml::El* tx = title->child("tx");
+  if (!tx) return std::nullopt;
+  if (const xml::El* rich = tx->child("rich")) {
+    std::string s = rich_lines(*rich);
+    // Paragraphs without any text give no title, whatever their count.
+    if (s.find_first_not_of('\n') == std::string::npos) return std::nullopt;
+    return s;
+  }
+  if (const xml::El* ref = tx->child("strRef")) {
+    if (const xml::El* v = path(ref, {"strCache", "pt", "v"})) return v->text;
+    if (const xml::El* f = ref->child("f")) return std::string(trim_c_space(f->text));
+  }
+  return std::nullopt;
+}
+
+Series series(const xml::El& ser) {
+  Series s;
+  if (const xml::El* tx = ser.child("tx")) {
+    if (const xml::El* f = path(tx, {"strRef", "f"}))
+      s.name = formula_text(f->text);
+    else if (const xml::El* v = tx->child("v"))
+      // A literal stays quoted, so that a name such as FY2024 is never taken for a cell
+      // reference on the next save; the writer strips the pair.
+      s.name = "\"" + v->text + "\"";
+  }
+  s.color = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
+  if (!s.color) s.color = drawing::dml_color(path(&ser, {"spPr", "ln", "solidFill"}));
+  if (!s.color) s.color = drawing::dml_color(path(&ser, {"marker", "spPr", "solidFill"}));
+  s.categories = data_ref(ser.child("cat"));
+  if (!s.categories) s.categories = data_ref(ser.child("xVal"));
+  auto values = data_ref(ser.child("val"));
+  if (!values) values = data_ref(ser.child("yVal"));
+  s.values = values.value_or(std::string());
+  s.bubble_sizes = data_ref(ser.child("bubbleSize"));
+  s.smooth = bool_val(ser, "smooth");
+  ser.each("trendline", [&](const xml::El& t) {
+    if (auto line = trendline(t)) s.trendlines.push_back(std::move(*line));
+  });
+  return s;
+}
+
+bool shows_values(const xml::El& el) {
+  const xml::El* d = el.child("dLbls");
+  return d && bool_val(*d, "showVal");
+}
+
+}  // namespace
+
+std::string rich_lines(const xml::El& rich) {
+  std::string s;
+  bool first = true;
+  rich.each("p", [&](const xml::El& p) {
+    if (!first) s += '\n';
+    first = false;
+    p.each("r", [&](const xml::El& r) {
+      if (const xml::El* t = r.child("t")) s += t->text;
+    });
+  });
+  return s;
+}
+
+std::optional<Chart> read_chart(const xml::El& root) {
+  const xml::El* ch = root.child("chart");
+  const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
+  if (!plot) return std::nullopt;
+  std::vector<std::pair<const xml::El*, ChartKind>> groups;
+  for (const xml::El& g : plot->children)
+    if (auto k = group_kind(g)) groups.emplace_back(&g, *k);
+  if (groups.empty()) return std::nullopt;
+  Chart c;
+  c.kind = groups.size() == 1 ? groups[0].second : ChartKind::Combo;
+  c.gridlines = false;
+  const std::vector<std::string> first_axes = axis_ids(*groups[0].first);
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const xml::El* g = groups[gi].first;
+    const ChartKind kind = groups[gi].second;
+    const bool secondary = gi > 0 && axis_ids(*g) != first_axes;
+    if (shows_values(*g)) c.data_labels = true;
+    g->each("ser", [&](const xml::El& ser) {
+      Series s = series(ser);
+      if (gi > 0) {
+        s.kind = kind;
+        s.secondary = secondary;
+      }
+      if (shows_values(ser)) c.data_labels = true;
+      c.series.push_back(std::move(s));
+    });
+  }
+  std::vector<const xml::El*> value_axes;
+  plot->each("valAx", [&](const xml::El& a) {
+    value_axes.push_back(&a);
+    if (a.child("majorGridlines")) c.gridlines = true;
+  });
+  const xml::El* horizontal = nullptr;
+  const xml::El* vertical = nullptr;
+  const ChartKind first = groups[0].second;
+  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines ||
+      first == ChartKind::Bubble) {
+    for (const xml::El* a : value_axes) {
+      const std::string* pos = a->child_val("axPos");
+      if (!pos) continue;
+      if (!horizontal && (*pos == "b" || *pos == "t")) horizontal = a;
+      if (!vertical && (*pos == "l" || *pos == "r")) vertical = a;
+    }
+  } else {
+    horizontal = plot->child("catAx");
+    if (!horizontal) horizontal = plot->child("dateAx");
+    vertical = value_axes.empty() ? nullptr : value_axes[0];
+  }
+  if (horizontal) c.x_title = title_text(horizontal->child("title"));
+  if (vertical) c.y_title = title_text(vertical->child("title"));
+  if (const xml::El* legend = ch->child("legend")) {
+    const std::string* pos = legend->child_val("legendPos");
+    const std::string_view p = pos ? std::string_view(*pos) : "r";
+    c.legend = p == "b"   ? LegendPos::Bottom
+               : p == "t" ? LegendPos::Top
+               : p == "l" ? LegendPos::Left
+                          : LegendPos::Right;
+  } else {
+    c.legend = LegendPos::None;
+  }
+  c.title = title_text(ch->child("title"));
+  c.style =
+      static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
+  if (const xml::El* name = path(&root, {"pivotSource", "name"})) {
+    std::string_view p = trim_c_space(name->text);
+    if (!p.empty()) c.pivot = std::string(p);
+  }
+  return c;
+}
+
+}  // namespace cellwright_xlsx::chart

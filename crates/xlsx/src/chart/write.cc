@@ -1,0 +1,413 @@
+// Writing a chart part: a fresh "chartSpace" from fixed templates in a fixed element order,
+// with the model's kind, series, colours, trend lines, titles and axes, and a fixed value for
+// everything the model does not hold.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_formula/parser.h"
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/drawing.h"
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
+
+namespace cellwright_xlsx::chart {
+
+using namespace cellwright_model::features;
+using cellwright_model::workbook::Workbook;
+
+namespace {
+
+enum class Family : std::uint8_t { Bar, Line, Pie, Doughnut, Area, Scatter, Bubble, Radar, Stock };
+
+// The plot-group element of a kind and its details.
+struct Form {
+  Family family = Family::Bar;
+  bool first = false;   // bars across; stacked lines and areas; scatter with lines
+  bool second = false;  // markers on lines
+  std::string_view grouping = "clustered";
+};
+
+Form group_for(ChartKind k) {
+  switch (k) {
+    case ChartKind::ColumnClustered:
+      return {Family::Bar, false, false, "clustered"};
+    case ChartKind::ColumnStacked:
+      return {Family::Bar, false, false, "stacked"};
+    case ChartKind::ColumnStacked100:
+      return {Family::Bar, false, false, "percentStacked"};
+    case ChartKind::BarClustered:
+      return {Family::Bar, true, false, "clustered"};
+    case ChartKind::BarStacked:
+      return {Family::Bar, true, false, "stacked"};
+    case ChartKind::BarStacked100:
+      return {Family::Bar, true, false, "percentStacked"};
+    case ChartKind::Line:
+      return {Family::Line, false, false, {}};
+    case ChartKind::LineMarkers:
+      return {Family::Line, false, true, {}};
+    case ChartKind::LineStacked:
+      return {Family::Line, true, false, {}};
+    case ChartKind::Pie:
+      return {Family::Pie, false, false, {}};
+    case ChartKind::Doughnut:
+      return {Family::Doughnut, false, false, {}};
+    case ChartKind::Area:
+      return {Family::Area, false, false, {}};
+    case ChartKind::AreaStacked:
+      return {Family::Area, true, false, {}};
+    case ChartKind::Scatter:
+      return {Family::Scatter, false, false, {}};
+    case ChartKind::ScatterLines:
+      return {Family::Scatter, true, false, {}};
+    case ChartKind::Bubble:
+      return {Family::Bubble, false, false, {}};
+    case ChartKind::Radar:
+      return {Family::Radar, false, false, {}};
+    case ChartKind::Stock:
+      return {Family::Stock, false, false, {}};
+    default:
+      return {Family::Bar, false, false, "clustered"};
+  }
+}
+
+constexpr Form kLineForm{Family::Line, false, false, {}};
+
+struct Axis {
+  std::optional<std::string> title;
+  std::string_view pos;
+  std::uint32_t id = 0;
+  std::uint32_t cross = 0;
+  bool category = false;
+  bool deleted = false;
+  bool gridlines = false;
+  bool at_max = false;
+};
+
+struct Ctx {
+  const Workbook& wb;
+  std::size_t sheet;
+  const Chart& chart;
+  std::optional<std::string> colour(const std::optional<cellwright_model::style::Color>& c) const {
+    if (!c) return std::nullopt;
+    return drawing::srgb(*c, wb.theme);
+  }
+};
+
+std::string val(std::string_view tag, std::string_view v) {
+  return "<c:" + std::string(tag) + " val=\"" + std::string(v) + "\"/>";
+}
+
+std::string title_xml(std::string_view text) {
+  std::string s = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string_view line = text.substr(start, nl == text.npos ? text.npos : nl - start);
+    s += "<a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>" + xml::esc(line) + "</a:t></a:r></a:p>";
+    if (nl == text.npos) break;
+    start = nl + 1;
+  }
+  return s + "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+}
+
+std::string axis_xml(const Axis& a) {
+  std::string s = a.category ? "<c:catAx>" : "<c:valAx>";
+  s += val("axId", std::to_string(a.id));
+  s += "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>";
+  s += val("delete", a.deleted ? "1" : "0");
+  s += val("axPos", a.pos);
+  if (a.gridlines) s += "<c:majorGridlines/>";
+  if (a.title) s += title_xml(*a.title);
+  s += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
+       "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
+  s += val("crossAx", std::to_string(a.cross));
+  s += val("crosses", a.at_max ? "max" : "autoZero");
+  s += a.category ? "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
+                    "<c:noMultiLvlLbl val=\"0\"/></c:catAx>"
+                  : "<c:crossBetween val=\"between\"/></c:valAx>";
+  return s;
+}
+
+constexpr std::string_view kDashNames[] = {"solid",   "dot",        "dash",         "lgDash",
+                                           "dashDot", "lgDashDot",  "lgDashDotDot", "sysDash",
+                                           "sysDot",  "sysDashDot", "sysDashDotDot"};
+
+std::string trendline_xml(const Trendline& t, const Ctx& ctx) {
+  std::string s = "<c:trendline>";
+  if (t.name) s += "<c:name>" + xml::esc(*t.name) + "</c:name>";
+  const auto colour = ctx.colour(t.color);
+  if (colour || t.width || t.dash) {
+    s += "<c:spPr><a:ln";
+    if (t.width && std::isfinite(*t.width)) {
+      const double emu = std::round(double(*t.width) * drawing::kEmuPerPoint);
+      s += " w=\"" + std::to_string(static_cast<std::int64_t>(std::clamp(emu, 0.0, 20116800.0))) +
+           "\"";
+    }
+    s += " cap=\"rnd\">";
+    if (colour) s += "<a:solidFill>" + *colour + "</a:solidFill>";
+    if (t.dash) s += "<a:prstDash val=\"" + std::string(kDashNames[std::size_t(*t.dash)]) + "\"/>";
+    s += "</a:ln></c:spPr>";
+  }
+  using T = TrendlineKind::Type;
+  static constexpr std::string_view kTypes[] = {"linear", "exp",   "log",
+                                                "poly",   "power", "movingAvg"};
+  s += val("trendlineType", kTypes[std::size_t(t.kind.type)]);
+  if (t.kind.type == T::MovingAverage)
+    s += val("period", std::to_string(std::clamp<std::uint32_t>(t.kind.period, 2, 255)));
+  if (t.kind.type == T::Polynomial)
+    s += val("order", std::to_string(std::clamp<unsigned>(t.kind.order, 2, 6)));
+  if (std::isfinite(t.forward) && t.forward > 0)
+    s += val("forward", plv_base::number_text::ooxml(t.forward));
+  if (std::isfinite(t.backward) && t.backward > 0)
+    s += val("backward", plv_base::number_text::ooxml(t.backward));
+  if (t.intercept && std::isfinite(*t.intercept))
+    s += val("intercept", plv_base::number_text::ooxml(*t.intercept));
+  s += val("dispRSqr", t.display_r_squared ? "1" : "0");
+  s += val("dispEq", t.display_equation ? "1" : "0");
+  if (t.display_r_squared || t.display_equation)
+    s += "<c:trendlineLbl><c:numFmt formatCode=\"General\" sourceLinked=\"0\"/></c:trendlineLbl>";
+  return s + "</c:trendline>";
+}
+
+bool is_reference(std::string_view text) {
+  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  return parsed && parsed->kind == cellwright_formula::ast::Kind::Ref;
+}
+
+std::string series_xml(const Series& ser, std::size_t i, const Form& form, const Ctx& ctx) {
+  std::string s = "<c:ser>" + val("idx", std::to_string(i)) + val("order", std::to_string(i));
+  if (ser.name) {
+    if (is_reference(*ser.name))
+      s += str_data("tx", *ser.name, ctx.wb, ctx.sheet);
+    else
+      s += "<c:tx><c:v>" + xml::esc(literal_name(*ser.name)) + "</c:v></c:tx>";
+  }
+  const auto colour = ctx.colour(ser.color);
+  const std::string fill =
+      colour ? "<c:spPr><a:solidFill>" + *colour + "</a:solidFill></c:spPr>" : "";
+  const std::string line = colour ? "<c:spPr><a:ln w=\"28575\" cap=\"rnd\"><a:solidFill>" +
+                                        *colour + "</a:solidFill><a:round/></a:ln></c:spPr>"
+                                  : "";
+  constexpr std::string_view kNoMarker = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  constexpr std::string_view kHiddenLine = "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
+  switch (form.family) {
+    case Family::Bar:
+      s += fill + "<c:invertIfNegative val=\"0\"/>";
+      break;
+    case Family::Line:
+      s += line;
+      if (!form.second) s += kNoMarker;
+      break;
+    case Family::Pie:
+    case Family::Doughnut:
+    case Family::Area:
+      s += fill;
+      break;
+    case Family::Scatter:
+      if (form.first) {
+        s += line;
+        s += kNoMarker;
+      } else {
+        s += kHiddenLine;
+        if (colour)
+          s += "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/><c:spPr><a:solidFill>" +
+               *colour + "</a:solidFill></c:spPr></c:marker>";
+      }
+      break;
+    case Family::Bubble:
+      s += fill + "<c:invertIfNegative val=\"0\"/>";
+      break;
+    case Family::Radar:
+      s += line;
+      break;
+    case Family::Stock:
+      s += colour ? fill : std::string(kHiddenLine);
+      s += kNoMarker;
+      break;
+  }
+  if (form.family != Family::Pie && form.family != Family::Doughnut && form.family != Family::Radar)
+    for (const Trendline& t : ser.trendlines) s += trendline_xml(t, ctx);
+  if (form.family == Family::Scatter || form.family == Family::Bubble) {
+    if (ser.categories) s += num_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
+    s += num_data("yVal", ser.values, ctx.wb, ctx.sheet);
+    if (form.family == Family::Scatter) {
+      s += val("smooth", ser.smooth ? "1" : "0");
+    } else {
+      s += num_data("bubbleSize", ser.bubble_sizes ? *ser.bubble_sizes : ser.values, ctx.wb,
+                    ctx.sheet);
+      s += "<c:bubble3D val=\"0\"/>";
+    }
+  } else {
+    if (ser.categories) s += str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
+    s += num_data("val", ser.values, ctx.wb, ctx.sheet);
+    if (form.family == Family::Line) s += val("smooth", ser.smooth ? "1" : "0");
+  }
+  return s + "</c:ser>";
+}
+
+std::string group_xml(const Form& form, const std::vector<std::size_t>& members, const Ctx& ctx,
+                      std::uint32_t ax1, std::uint32_t ax2) {
+  std::string series;
+  for (std::size_t i : members) series += series_xml(ctx.chart.series[i], i, form, ctx);
+  const std::string labels =
+      std::string("<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"") +
+      (ctx.chart.data_labels ? "1" : "0") +
+      "\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+      "<c:showBubbleSize val=\"0\"/></c:dLbls>";
+  const std::string axes = val("axId", std::to_string(ax1)) + val("axId", std::to_string(ax2));
+  const std::string_view standard = form.first ? "stacked" : "standard";
+  switch (form.family) {
+    case Family::Bar:
+      return "<c:barChart>" + val("barDir", form.first ? "bar" : "col") +
+             val("grouping", form.grouping) + "<c:varyColors val=\"0\"/>" + series + labels +
+             "<c:gapWidth val=\"150\"/>" +
+             (form.grouping == "clustered" ? "" : "<c:overlap val=\"100\"/>") + axes +
+             "</c:barChart>";
+    case Family::Line:
+      return "<c:lineChart>" + val("grouping", standard) + "<c:varyColors val=\"0\"/>" + series +
+             labels + "<c:marker val=\"1\"/>" + axes + "</c:lineChart>";
+    case Family::Pie:
+      return "<c:pieChart><c:varyColors val=\"1\"/>" + series + labels +
+             "<c:firstSliceAng val=\"0\"/></c:pieChart>";
+    case Family::Doughnut:
+      return "<c:doughnutChart><c:varyColors val=\"1\"/>" + series + labels +
+             "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>";
+    case Family::Area:
+      return "<c:areaChart>" + val("grouping", standard) + "<c:varyColors val=\"0\"/>" + series +
+             labels + axes + "</c:areaChart>";
+    case Family::Scatter:
+      return "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>" +
+             series + labels + axes + "</c:scatterChart>";
+    case Family::Bubble:
+      return "<c:bubbleChart><c:varyColors val=\"0\"/>" + series + labels +
+             "<c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"0\"/>" + axes +
+             "</c:bubbleChart>";
+    case Family::Radar:
+      return "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>" + series +
+             labels + axes + "</c:radarChart>";
+    case Family::Stock:
+      return "<c:stockChart>" + series + labels + "<c:hiLowLines/>" + axes + "</c:stockChart>";
+  }
+  return {};
+}
+
+std::string single_kind(const Ctx& ctx) {
+  const Chart& c = ctx.chart;
+  Form form = group_for(c.kind);
+  if (form.family == Family::Stock && c.series.size() != 3 && c.series.size() != 4)
+    form = kLineForm;
+  std::vector<std::size_t> all(c.series.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::string s = group_xml(form, all, ctx, 1, 2);
+  switch (form.family) {
+    case Family::Pie:
+    case Family::Doughnut:
+      break;
+    case Family::Scatter:
+    case Family::Bubble:
+      s += axis_xml({c.x_title, "b", 1, 2, false, false, false, false});
+      s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
+      break;
+    default:
+      s += axis_xml({c.x_title, form.first && form.family == Family::Bar ? "l" : "b", 1, 2, true,
+                     false, false, false});
+      s += axis_xml({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1, false,
+                     false, c.gridlines, false});
+  }
+  return s;
+}
+
+std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {
+  const Chart& c = ctx.chart;
+  std::vector<std::size_t> columns, lines, secondary;
+  for (std::size_t i = 0; i < c.series.size(); ++i) {
+    const Series& ser = c.series[i];
+    if (ser.secondary) {
+      secondary.push_back(i);
+      continue;
+    }
+    std::optional<ChartKind> kind = ser.kind;
+    if (kind == ChartKind::Combo) kind.reset();
+    if (!kind) kind = default_kind;
+    if (!kind) {
+      (i == 0 ? columns : lines).push_back(i);
+      continue;
+    }
+    const Family f = group_for(*kind).family;
+    if (f == Family::Bar || f == Family::Pie || f == Family::Doughnut || f == Family::Bubble ||
+        f == Family::Stock)
+      columns.push_back(i);
+    else
+      lines.push_back(i);
+  }
+  std::string s;
+  if (!columns.empty() || (lines.empty() && secondary.empty()))
+    s += group_xml(group_for(ChartKind::ColumnClustered), columns, ctx, 1, 2);
+  if (!lines.empty()) s += group_xml(kLineForm, lines, ctx, 1, 2);
+  if (!secondary.empty()) {
+    const auto& k = c.series[secondary[0]].kind;
+    const Form form = k && group_for(*k).family == Family::Bar ? group_for(*k) : kLineForm;
+    s += group_xml(form, secondary, ctx, 3, 4);
+  }
+  s += axis_xml({c.x_title, "b", 1, 2, true, false, false, false});
+  s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
+  if (!secondary.empty()) {
+    s += axis_xml({std::nullopt, "b", 3, 4, true, true, false, false});
+    s += axis_xml({std::nullopt, "r", 4, 3, false, false, false, true});
+  }
+  return s;
+}
+
+bool extended(ChartKind k) {
+  return k == ChartKind::Histogram || k == ChartKind::Waterfall || k == ChartKind::Funnel ||
+         k == ChartKind::Treemap || k == ChartKind::Sunburst || k == ChartKind::BoxWhisker;
+}
+
+}  // namespace
+
+ChartKind written_kind(const Chart& chart) {
+  if (chart.kind == ChartKind::Combo || extended(chart.kind)) return chart.kind;
+  for (const Series& s : chart.series)
+    if (s.kind && *s.kind != chart.kind && *s.kind != ChartKind::Combo) return ChartKind::Combo;
+  return chart.kind;
+}
+
+std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& chart) {
+  const Ctx ctx{wb, sheet, chart};
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<c:roundedCorners val=\"0\"/>";
+  if (chart.style >= 1 && chart.style <= 48) s += val("style", std::to_string(chart.style));
+  if (chart.pivot) {
+    const std::string_view p = plv_base::ascii::trim_c_space(*chart.pivot);
+    if (!p.empty())
+      s +=
+          "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
+  }
+  s += "<c:chart>";
+  if (chart.title && !chart.title->empty())
+    s += title_xml(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
+  else
+    s += "<c:autoTitleDeleted val=\"1\"/>";
+  s += "<c:plotArea><c:layout/>";
+  const ChartKind kind = written_kind(chart);
+  if (kind == ChartKind::Combo)
+    // A chart of one kind that holds series of other kinds keeps its own kind for the series
+    // without one, so that a column chart with line series stays columns and lines.
+    s += combo(ctx, chart.kind == ChartKind::Combo ? std::nullopt : std::optional(chart.kind));
+  else
+    s += single_kind(ctx);
+  s += "</c:plotArea>";
+  if (chart.legend != LegendPos::None) {
+    static constexpr std::string_view kPos[] = {"", "b", "t", "l", "r"};
+    s += "<c:legend>" + val("legendPos", kPos[std::size_t(chart.legend)]) +
+         "<c:overlay val=\"0\"/></c:legend>";
+  }
+  return s + "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";
+}
+
+}  // namespace cellwright_xlsx::chart

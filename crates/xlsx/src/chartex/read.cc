@@ -1,0 +1,177 @@
+// Reading an extended chart part into a sheet chart record: the data entries by id, the
+// series of the plot area region with their layouts, names and fills, the titles, legend
+// and gridlines.
+
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/chartex.h"
+#include "cellwright_xlsx/drawing.h"
+#include "cellwright_xlsx/fmla.h"
+#include "plv_base/ascii.h"
+
+namespace cellwright_xlsx::chartex {
+
+using namespace cellwright_model::features;
+using plv_base::ascii::trim_c_space;
+
+namespace {
+
+struct DataEntry {
+  std::string id;
+  std::optional<std::string> categories;
+  std::optional<std::string> values;
+};
+
+std::string_view attr_or_empty(const xml::El& el, std::string_view name) {
+  const std::string* v = el.attr(name);
+  return v ? std::string_view(*v) : std::string_view();
+}
+
+std::vector<DataEntry> data_entries(const xml::El& root) {
+  std::vector<DataEntry> out;
+  const xml::El* data = root.child("chartData");
+  if (!data) return out;
+  data->each("data", [&](const xml::El& d) {
+    DataEntry e;
+    e.id = attr_or_empty(d, "id");
+    bool found = false;
+    for (std::string_view dim : {"strDim", "numDim"})
+      for (const xml::El& c : d.children) {
+        if (found || c.name != dim) continue;
+        const std::string_view type = attr_or_empty(c, "type");
+        if (type == "cat" || type == "x") {
+          // The first dimension of the right type decides, even when it has no formula.
+          e.categories = formula(c);
+          found = true;
+        }
+      }
+    for (const xml::El& c : d.children) {
+      if (c.name != "numDim") continue;
+      const std::string_view type = attr_or_empty(c, "type");
+      if (type == "val" || type == "size" || type == "y") {
+        e.values = formula(c);
+        break;
+      }
+    }
+    out.push_back(std::move(e));
+  });
+  return out;
+}
+
+std::optional<std::string> text_of(const xml::El* tx) {
+  if (!tx) return std::nullopt;
+  if (const xml::El* data = tx->child("txData")) {
+    if (const xml::El* f = data->child("f")) {
+      std::string_view t = trim_c_space(f->text);
+      if (!t.empty() && t.front() == '=') t.remove_prefix(1);
+      return std::string(t);
+    }
+    if (const xml::El* v = data->child("v")) return v->text;
+    return std::nullopt;
+  }
+  if (const xml::El* rich = tx->child("rich")) {
+    std::string s = chart::rich_lines(*rich);
+    if (s.empty()) return std::nullopt;
+    return s;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> formula(const xml::El& el) {
+  const xml::El* f = el.child("f");
+  if (!f) return std::nullopt;
+  std::string_view t = trim_c_space(f->text);
+  if (!t.empty() && t.front() == '=') t.remove_prefix(1);
+  return fmla::from_file(t);
+}
+
+std::optional<Chart> read_chartex(const xml::El& root) {
+  const std::vector<DataEntry> entries = data_entries(root);
+  const xml::El* ch = root.child("chart");
+  const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
+  const xml::El* region = plot ? plot->child("plotAreaRegion") : nullptr;
+  if (!region) return std::nullopt;
+  Chart c;
+  c.style = 2;
+  c.gridlines = false;
+  std::size_t n = 0;
+  for (const xml::El& el : region->children) {
+    if (el.name != "series") continue;
+    const std::string_view layout = attr_or_empty(el, "layoutId");
+    ChartKind kind;
+    if (layout == "clusteredColumn")
+      kind = ChartKind::Histogram;
+    else if (layout == "paretoLine")
+      // The Pareto line is drawn from the bars' own data; the histogram carries it.
+      continue;
+    else if (layout == "waterfall")
+      kind = ChartKind::Waterfall;
+    else if (layout == "funnel")
+      kind = ChartKind::Funnel;
+    else if (layout == "treemap")
+      kind = ChartKind::Treemap;
+    else if (layout == "sunburst")
+      kind = ChartKind::Sunburst;
+    else if (layout == "boxWhisker")
+      kind = ChartKind::BoxWhisker;
+    else
+      return std::nullopt;
+    if (n == 0) c.kind = kind;
+    Series s;
+    const DataEntry* entry = nullptr;
+    if (const std::string* id = el.child_val("dataId"))
+      for (const DataEntry& e : entries)
+        if (e.id == *id) {
+          entry = &e;
+          break;
+        }
+    if (entry) {
+      s.categories = entry->categories;
+      s.values = entry->values.value_or(std::string());
+    }
+    if (const xml::El* labels = el.child("dataLabels"))
+      if (const xml::El* vis = labels->child("visibility"))
+        if (vis->attr_bool("value").value_or(false)) c.data_labels = true;
+    s.name = text_of(el.child("tx"));
+    if (s.name)
+      if (const xml::El* data = el.child("tx")->child("txData"); !data || !data->child("f"))
+        // A literal stays quoted, as in ordinary chart parts: a name such as FY2024 must not
+        // turn into a cell reference on the next save. The writer strips the pair.
+        s.name = "\"" + *s.name + "\"";
+    const xml::El* sp = el.child("spPr");
+    s.color = drawing::dml_color(sp ? sp->child("solidFill") : nullptr);
+    if (s.color && s.color->kind() == cellwright_model::style::Color::Kind::Theme &&
+        s.color->theme_tint() == 0 && s.color->theme_index() == 4 + n % 6)
+      s.color.reset();  // the automatic accent of the series' place
+    c.series.push_back(std::move(s));
+    ++n;
+  }
+  if (c.series.empty()) return std::nullopt;
+  if (const xml::El* legend = ch->child("legend")) {
+    const std::string_view pos = attr_or_empty(*legend, "pos");
+    c.legend = pos == "b"   ? LegendPos::Bottom
+               : pos == "t" ? LegendPos::Top
+               : pos == "l" ? LegendPos::Left
+                            : LegendPos::Right;
+  } else {
+    c.legend = LegendPos::None;
+  }
+  if (const xml::El* title = ch->child("title")) c.title = text_of(title->child("tx"));
+  bool x_seen = false, y_seen = false;
+  plot->each("axis", [&](const xml::El& a) {
+    if (a.child("majorGridlines")) c.gridlines = true;
+    const std::string_view id = attr_or_empty(a, "id");
+    const xml::El* title = a.child("title");
+    if (id == "0" && !x_seen) {
+      x_seen = true;
+      c.x_title = text_of(title ? title->child("tx") : nullptr);
+    } else if (id == "1" && !y_seen) {
+      y_seen = true;
+      c.y_title = text_of(title ? title->child("tx") : nullptr);
+    }
+  });
+  return c;
+}
+
+}  // namespace cellwright_xlsx::chartex

@@ -1,0 +1,556 @@
+// Reading PivotTable definitions and their caches into the model's pivot records. Whatever a
+// definition holds that the record cannot is dropped with a warning; a table that cannot be
+// read at all leaves only the cells it showed, which the sheet reader has already read.
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_core/number_text.h"
+#include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/pivot.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/tables.h"
+#include "common.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_xlsx::pivot {
+
+namespace features = cellwright_model::features;
+using cellwright_core::addr::RangeRef;
+using detail::kDecl;
+using detail::trim;
+
+namespace {
+
+std::string without_dollars(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != '$') out.push_back(c);
+  return out;
+}
+
+const std::string& attr_or_empty(const xml::El& el, std::string_view name) {
+  static const std::string kEmpty;
+  const std::string* v = el.attr(name);
+  return v ? *v : kEmpty;
+}
+
+std::vector<std::string> labels_of(const xml::El* parent, bool date1904) {
+  std::vector<std::string> out;
+  if (!parent) return out;
+  out.reserve(parent->children.size());
+  for (const xml::El& c : parent->children) out.push_back(item_label_el(c, date1904));
+  return out;
+}
+
+// A source in another workbook names that workbook as a reference does ('[Book.xlsx]Sheet'),
+// so that nothing resolves it to a sheet of this workbook and a refresh can say where it is.
+std::string other_book(const std::vector<package::Rel>& rels, const std::string& id) {
+  for (const package::Rel& r : rels) {
+    if (r.id != id) continue;
+    std::string_view t = r.target;
+    if (auto slash = t.find_last_of("/\\"); slash != std::string_view::npos)
+      t.remove_prefix(slash + 1);
+    if (!t.empty()) return std::string(t);
+  }
+  return id.empty() ? std::string("1") : id;
+}
+
+std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
+                                   std::string_view sheet_name) {
+  auto tree = ctx.optional_xml(part);
+  if (!tree) return std::nullopt;  // too large: dropped without a word
+  if (!tree->has_value()) return std::nullopt;
+  const xml::El& root = **tree;
+  if (root.name != "pivotCacheDefinition") {
+    ctx.report.warn(part +
+                    " is not a pivot cache definition; its PivotTable was kept as plain cells");
+    return std::nullopt;
+  }
+  constexpr std::string_view kNoSource =
+      "a PivotTable's cache has no worksheet source; kept as plain cells";
+  const xml::El* source = root.child("cacheSource");
+  if (!source) {
+    ctx.report.warn(kNoSource);
+    return std::nullopt;
+  }
+  if (const std::string* type = source->attr("type"); type && *type != "worksheet") {
+    ctx.report.warn("PivotTables with a " + *type +
+                    " data source are not supported; kept as plain cells");
+    return std::nullopt;
+  }
+  const xml::El* ws = source->child("worksheetSource");
+  if (!ws) {
+    ctx.report.warn(kNoSource);
+    return std::nullopt;
+  }
+  CacheIn cache;
+  if (const std::string* name = ws->attr("name"); name && !trim(*name).empty()) {
+    cache.source = std::string(trim(*name));
+  } else {
+    const std::string* book = ws->attr("id");
+    if (book)
+      ctx.report.warn(
+          "a PivotTable's source is in another workbook; its source reference may not resolve");
+    const std::string* ref = ws->attr("ref");
+    std::optional<RangeRef> range;
+    if (ref) range = RangeRef::parse(without_dollars(*ref));
+    if (!range) {
+      ctx.report.warn("a PivotTable's source reference is missing or invalid; kept as plain cells");
+      return std::nullopt;
+    }
+    std::string sheet = std::string(attr_or_empty(*ws, "sheet"));
+    if (sheet.empty()) sheet = std::string(sheet_name);
+    if (book) {
+      std::vector<package::Rel> rels;
+      if (auto r = ctx.package.rels(part)) rels = std::move(*r);
+      sheet = "[" + other_book(rels, *book) + "]" + sheet;
+    }
+    cache.source = cellwright_formula::printer::quote_sheet(sheet) + "!" + write::abs_range(*range);
+  }
+  if (const xml::El* fields = root.child("cacheFields")) {
+    for (const xml::El& f : fields->children) {
+      if (f.name != "cacheField") continue;
+      if (cache.fields.size() == kMaxCacheFields) break;
+      FieldIn in;
+      in.name = attr_or_empty(f, "name");
+      in.labels = labels_of(f.child("sharedItems"), ctx.date1904);
+      if (const xml::El* g = f.child("fieldGroup")) {
+        GroupIn group;
+        group.base = g->attr_u32("base");
+        if (const xml::El* range = g->child("rangePr")) {
+          const std::string& by = attr_or_empty(*range, "groupBy");
+          group.kind = by == "years"      ? 1
+                       : by == "quarters" ? 2
+                       : by == "months"   ? 3
+                       : by == "days"     ? 4
+                                          : 5;
+        }
+        group.items = labels_of(g->child("groupItems"), ctx.date1904);
+        in.group = std::move(group);
+      }
+      if (const std::string* formula = f.attr("formula")) in.formula = *formula;
+      in.database = f.attr_bool("databaseField").value_or(true);
+      cache.fields.push_back(std::move(in));
+    }
+  }
+  if (cache.fields.empty()) {
+    ctx.report.warn("a PivotTable's cache has no fields; kept as plain cells");
+    return std::nullopt;
+  }
+  return cache;
+}
+
+const CacheIn* get_cache(read::Ctx& ctx, CachesIn& caches, const std::string& part,
+                         std::string_view sheet_name) {
+  auto it = caches.parsed.find(part);
+  if (it == caches.parsed.end())
+    it = caches.parsed.emplace(part, parse_cache(ctx, part, sheet_name)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
+struct Ref {
+  std::string name;
+  features::PivotDateGroup group = features::PivotDateGroup::None;
+};
+
+std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t index) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= cache.fields.size()) return std::nullopt;
+  const FieldIn& f = cache.fields[static_cast<std::size_t>(index)];
+  if (f.formula) {
+    ctx.report.warn("calculated PivotTable fields are not supported");
+    return std::nullopt;
+  }
+  if (!f.group) {
+    if (f.database) return Ref{f.name, features::PivotDateGroup::None};
+    ctx.report.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
+    return std::nullopt;
+  }
+  Ref ref;
+  switch (f.group->kind) {
+    case 1:
+      ref.group = features::PivotDateGroup::Years;
+      break;
+    case 2:
+      ref.group = features::PivotDateGroup::Quarters;
+      break;
+    case 3:
+      ref.group = features::PivotDateGroup::Months;
+      break;
+    case 4:
+      ref.group = features::PivotDateGroup::Days;
+      break;
+    default:
+      ctx.report.warn("PivotTable grouping of \"" + f.name +
+                      "\" is not supported; the field is ungrouped");
+  }
+  if (f.database) {
+    ref.name = f.name;
+  } else if (f.group->base && *f.group->base < cache.fields.size()) {
+    ref.name = cache.fields[*f.group->base].name;
+  } else {
+    return std::nullopt;
+  }
+  return ref;
+}
+
+// The data items of a pivotField: its items that are not subtotals or other special rows.
+std::vector<const xml::El*> items_of(const xml::El* pivot_field) {
+  std::vector<const xml::El*> out;
+  if (!pivot_field) return out;
+  const xml::El* items = pivot_field->child("items");
+  if (!items) return out;
+  for (const xml::El& i : items->children) {
+    if (i.name != "item") continue;
+    const std::string* t = i.attr("t");
+    if (!t || *t == "data") out.push_back(&i);
+  }
+  return out;
+}
+
+std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
+                                    std::string_view attr) {
+  auto x = item.attr_u32(attr);
+  const auto& labels = cache.fields[field].item_labels();
+  if (!x || *x >= labels.size()) return std::nullopt;
+  return labels[*x];
+}
+
+std::vector<std::int64_t> indexes(const xml::El& root, std::string_view list) {
+  std::vector<std::int64_t> out;
+  if (const xml::El* l = root.child(list))
+    for (const xml::El& c : l->children)
+      if (auto x = c.attr_i64("x")) out.push_back(*x);
+  return out;
+}
+
+struct Axis {
+  std::vector<features::PivotField> fields;
+  std::optional<std::size_t> values_at;  // fields made before the last -2
+};
+
+// Row or column fields, with the filters their hidden items make.
+Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xml::El*>& pfields,
+                const std::vector<std::int64_t>& xs, std::vector<features::PivotFilter>& filters) {
+  Axis axis;
+  for (std::int64_t x : xs) {
+    if (x == -2) {
+      axis.values_at = axis.fields.size();
+      continue;
+    }
+    if (x < 0) continue;
+    auto ref = field_ref(ctx, cache, x);
+    if (!ref) continue;
+    features::PivotField field;
+    field.source_col = ref->name;
+    field.date_group = ref->group;
+    field.sort = features::PivotSort::None;
+    const auto index = static_cast<std::size_t>(x);
+    if (index < pfields.size()) {
+      const xml::El& pf = *pfields[index];
+      const std::string& sort = attr_or_empty(pf, "sortType");
+      if (sort == "descending") field.sort = features::PivotSort::Desc;
+      if (sort == "ascending") field.sort = features::PivotSort::Asc;
+      bool any_hidden = false;
+      std::vector<std::string> visible;
+      for (const xml::El* item : items_of(&pf)) {
+        auto label = label_at(cache, index, *item, "x");
+        const bool hidden = item->attr_bool("h").value_or(false);
+        any_hidden = any_hidden || hidden;
+        if (!label) continue;
+        if (item->attr_bool("sd") == std::optional<bool>(false))
+          field.collapsed_items.push_back(*label);
+        if (!hidden) visible.push_back(*label);
+      }
+      if (any_hidden && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
+            return same(f.source_col, field.source_col);
+          }))
+        filters.push_back({field.source_col, std::move(visible)});
+    }
+    axis.fields.push_back(std::move(field));
+  }
+  return axis;
+}
+
+features::PivotFunc func_of(read::Ctx& ctx, const std::string* text) {
+  using F = features::PivotFunc;
+  if (!text || *text == "sum") return F::Sum;
+  static constexpr std::pair<std::string_view, F> kFuncs[] = {
+      {"count", F::Count},   {"average", F::Average}, {"max", F::Max},
+      {"min", F::Min},       {"product", F::Product}, {"countNums", F::CountNumbers},
+      {"stdDev", F::StdDev}, {"stdDevp", F::StdDevP}, {"var", F::Var},
+      {"varp", F::VarP}};
+  for (const auto& [name, f] : kFuncs)
+    if (*text == name) return f;
+  ctx.report.warn("PivotTable function " + *text + " is not supported; using Sum");
+  return F::Sum;
+}
+
+features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
+  using S = features::PivotShowAs;
+  if (const xml::El* ext = df.child("extLst")) {
+    for (const xml::El& e : ext->children) {
+      if (e.name != "ext") continue;
+      const xml::El* inner = e.child("dataField");
+      const std::string* as = inner ? inner->attr("pivotShowAs") : nullptr;
+      if (!as) continue;
+      if (*as == "rankDescending") return S::Rank;
+      ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
+      return S::Normal;
+    }
+  }
+  const std::string* as = df.attr("showDataAs");
+  if (!as || *as == "normal") return S::Normal;
+  if (*as == "percentOfTotal") return S::PercentOfGrandTotal;
+  if (*as == "percentOfCol") return S::PercentOfColumnTotal;
+  if (*as == "percentOfRow") return S::PercentOfRowTotal;
+  if (*as == "runTotal") return S::RunningTotal;
+  ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
+  return S::Normal;
+}
+
+std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
+                                          std::uint32_t next_id) {
+  features::PivotTable t;
+  const std::string& name = attr_or_empty(root, "name");
+  t.name = trim(name).empty() ? "PivotTable" + std::to_string(next_id) : name;
+  t.source = cache.source;
+  std::optional<RangeRef> location;
+  if (const xml::El* loc = root.child("location"))
+    if (const std::string* ref = loc->attr("ref"))
+      location = RangeRef::parse(without_dollars(*ref));
+  if (!location) {
+    ctx.report.warn("PivotTable \"" + t.name + "\" has no valid location; kept as plain cells");
+    return std::nullopt;
+  }
+  t.anchor = location->start;
+
+  std::vector<const xml::El*> pfields;
+  if (const xml::El* pf = root.child("pivotFields"))
+    pf->each("pivotField", [&](const xml::El& e) { pfields.push_back(&e); });
+  const auto rows_x = indexes(root, "rowFields");
+  const auto cols_x = indexes(root, "colFields");
+
+  std::optional<std::int64_t> first;
+  for (const auto* list : {&rows_x, &cols_x}) {
+    for (std::int64_t x : *list)
+      if (x >= 0 && !first) first = x;
+  }
+  if (first && static_cast<std::uint64_t>(*first) < pfields.size()) {
+    const xml::El& f = *pfields[static_cast<std::size_t>(*first)];
+    t.layout = f.attr_bool("compact").value_or(true)   ? features::PivotLayout::Compact
+               : f.attr_bool("outline").value_or(true) ? features::PivotLayout::Outline
+                                                       : features::PivotLayout::Tabular;
+    t.subtotals = f.attr_bool("defaultSubtotal").value_or(true);
+    t.subtotals_top = f.attr_bool("subtotalTop").value_or(true);
+  } else {
+    t.layout = root.attr_bool("compact").value_or(true)    ? features::PivotLayout::Compact
+               : root.attr_bool("outline").value_or(false) ? features::PivotLayout::Outline
+                                                           : features::PivotLayout::Tabular;
+  }
+  t.grand_totals_rows = root.attr_bool("colGrandTotals").value_or(true);
+  t.grand_totals_cols = root.attr_bool("rowGrandTotals").value_or(true);
+  t.show_headers = root.attr_bool("showHeaders").value_or(true);
+  t.style.clear();
+  if (const xml::El* si = root.child("pivotTableStyleInfo"))
+    if (const std::string* s = si->attr("name")) t.style = *s;
+  const xml::El* label_filters = root.child("filters");
+  if (root.child("calculatedItems") || (label_filters && label_filters->child("filter")))
+    ctx.report.warn("PivotTable \"" + t.name +
+                    "\": calculated items and label/value filters are not supported");
+
+  std::vector<features::PivotFilter> axis_filters;
+  Axis rows = read_table(ctx, cache, pfields, rows_x, axis_filters);
+  Axis cols = read_table(ctx, cache, pfields, cols_x, axis_filters);
+  t.rows = std::move(rows.fields);
+  t.columns = std::move(cols.fields);
+  if (std::find(rows_x.begin(), rows_x.end(), -2) != rows_x.end()) {
+    t.values_on_rows = true;
+    if (rows.values_at && *rows.values_at < t.rows.size()) t.values_position = *rows.values_at;
+  } else if (std::find(cols_x.begin(), cols_x.end(), -2) != cols_x.end()) {
+    t.values_on_rows = false;
+  } else {
+    t.values_on_rows = root.attr_bool("dataOnRows").value_or(false);
+    if (t.values_on_rows)
+      if (auto p = root.attr_u32("dataPosition"); p && *p < t.rows.size()) t.values_position = *p;
+  }
+
+  std::size_t page_count = 0;
+  if (const xml::El* pages = root.child("pageFields")) {
+    for (const xml::El& pf : pages->children) {
+      if (pf.name != "pageField") continue;
+      ++page_count;
+      auto fld = pf.attr_i64("fld");
+      if (!fld || *fld < 0) continue;
+      auto ref = field_ref(ctx, cache, *fld);
+      if (!ref) continue;
+      const auto index = static_cast<std::size_t>(*fld);
+      features::PivotFilter filter{ref->name, std::nullopt};
+      if (pf.attr_u32("item")) {
+        if (auto label = label_at(cache, index, pf, "item")) filter.selected = std::vector{*label};
+      } else if (index < pfields.size()) {
+        auto items = items_of(pfields[index]);
+        if (std::any_of(items.begin(), items.end(),
+                        [](const xml::El* i) { return i->attr_bool("h").value_or(false); })) {
+          std::vector<std::string> visible;
+          for (const xml::El* i : items)
+            if (!i->attr_bool("h").value_or(false))
+              if (auto label = label_at(cache, index, *i, "x")) visible.push_back(*label);
+          filter.selected = std::move(visible);
+        }
+      }
+      t.filters.push_back(std::move(filter));
+    }
+  }
+  for (auto& f : axis_filters) t.filters.push_back(std::move(f));
+
+  if (const xml::El* data = root.child("dataFields")) {
+    for (const xml::El& df : data->children) {
+      if (df.name != "dataField") continue;
+      auto fld = df.attr_u32("fld");
+      if (!fld || *fld >= cache.fields.size()) continue;
+      features::PivotValue v;
+      v.source_col = cache.fields[*fld].name;
+      v.func = func_of(ctx, df.attr("subtotal"));
+      v.show_as = show_as_of(ctx, df);
+      if (auto id = df.attr_u32("numFmtId"); id && *id != 0) {
+        if (auto code = tables::builtin_code(*id)) {
+          v.number_format = std::string(*code);
+        } else if (auto it = ctx.num_fmts.find(*id); it != ctx.num_fmts.end()) {
+          v.number_format = it->second;
+        }
+      }
+      if (const std::string* n = df.attr("name")) {
+        v.name = *n;
+      } else {
+        v.name = std::string(func_label(v.func)) + " of " + v.source_col;
+      }
+      t.values.push_back(std::move(v));
+    }
+  }
+
+  for (const FieldIn& f : cache.fields) {
+    if (!f.formula || trim(f.name).empty()) continue;
+    if (std::any_of(t.calculated_fields.begin(), t.calculated_fields.end(),
+                    [&](const auto& c) { return same(c.name, f.name); }))
+      continue;
+    std::string formula(trim(*f.formula));
+    if (formula.empty() || formula.front() != '=') formula.insert(formula.begin(), '=');
+    t.calculated_fields.push_back({f.name, std::move(formula)});
+  }
+
+  // The extent covers the page filters above the table: one row each and one empty row.
+  const std::int64_t r0 = location->start.row, r1 = location->end.row;
+  std::int64_t top = page_count == 0 ? r0 : r0 - static_cast<std::int64_t>(page_count) - 1;
+  top = std::max<std::int64_t>(top, 0);
+  RangeRef last;
+  last.start.row = static_cast<std::uint32_t>(std::min(top, r1));
+  last.end.row = static_cast<std::uint32_t>(std::max(top, r1));
+  last.start.col = std::min(location->start.col, location->end.col);
+  last.end.col = std::max(location->start.col, location->end.col);
+  t.last_range = last;
+  return t;
+}
+
+}  // namespace
+
+const std::vector<std::string>& FieldIn::item_labels() const {
+  if (group && !group->items.empty()) return group->items;
+  return labels;
+}
+
+std::string item_label_el(const xml::El& el, bool date1904) {
+  const std::string& v = attr_or_empty(el, "v");
+  if (el.name == "b") {
+    std::string_view t = trim(v);
+    return t == "true" || t == "1" ? "TRUE" : "FALSE";
+  }
+  if (el.name == "d") {
+    if (auto serial = sheet_read::parse_iso_datetime(v, date1904))
+      return cellwright_core::value::number_to_text(*serial);
+    return v;
+  }
+  if (el.name == "m") return "(blank)";
+  if (el.name == "n") {
+    if (auto x = xml::parse_f64(trim(v)); x && std::isfinite(*x))
+      return cellwright_core::value::number_to_text(*x);
+    return v;
+  }
+  return v;
+}
+
+CachesIn CachesIn::create(const xml::El& root, const std::vector<package::Rel>& rels) {
+  CachesIn caches;
+  const xml::El* list = root.child("pivotCaches");
+  if (!list) return caches;
+  for (const xml::El& c : list->children) {
+    if (c.name != "pivotCache") continue;
+    auto id = c.attr_u32("cacheId");
+    const std::string* rid = c.attr("id");
+    if (!id || !rid) continue;
+    for (const package::Rel& r : rels) {
+      if (r.id != *rid) continue;
+      caches.by_id[*id] = r.target;
+      break;
+    }
+  }
+  return caches;
+}
+
+Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& caches,
+                                                      std::string_view part,
+                                                      std::string_view sheet_name) {
+  auto rels = ctx.package.rels(part);
+  if (!rels) return rels.error();
+  std::vector<features::PivotTable> out;
+  for (const package::Rel& r : *rels) {
+    if (r.external) continue;
+    // A slicer part holds the sheet's slicers, which are not read: count them for the save.
+    if (r.type == "slicer") {
+      auto tree = ctx.package.read_xml(r.target);
+      if (!tree) {
+        if (tree.error().is_too_large()) return tree.error();
+        continue;
+      }
+      if (tree->has_value())
+        (*tree)->each("slicer", [&](const xml::El&) { ctx.dropped.slicers += 1; });
+      continue;
+    }
+    if (r.type != "pivotTable") continue;
+    // A table that does not become a record is counted, so that the open can say it was lost.
+    ctx.dropped.pivot_tables += 1;
+    auto tree = ctx.optional_xml(r.target);
+    if (!tree) return tree.error();
+    if (!tree->has_value()) continue;
+    const xml::El& root = **tree;
+    if (root.name != "pivotTableDefinition") {
+      ctx.report.warn(r.target + " is not a PivotTable definition; skipped");
+      continue;
+    }
+    auto own = ctx.package.rels(r.target);
+    if (!own) return own.error();
+    std::optional<std::string> cache_part;
+    for (const package::Rel& c : *own) {
+      if (c.external || c.type != "pivotCacheDefinition") continue;
+      cache_part = c.target;
+      break;
+    }
+    if (!cache_part)
+      if (auto id = root.attr_u32("cacheId"))
+        if (auto it = caches.by_id.find(*id); it != caches.by_id.end()) cache_part = it->second;
+    if (!cache_part) {
+      ctx.report.warn("PivotTable in " + r.target + " has no cache; kept as plain cells");
+      continue;
+    }
+    const CacheIn* cache = get_cache(ctx, caches, *cache_part, sheet_name);
+    if (!cache) continue;
+    auto table = build(ctx, *cache, root, caches.next_id);
+    if (!table) continue;
+    table->id = caches.next_id;
+    if (caches.next_id != UINT32_MAX) ++caches.next_id;
+    out.push_back(std::move(*table));
+    ctx.dropped.pivot_tables -= 1;
+  }
+  return out;
+}
+
+}  // namespace cellwright_xlsx::pivot

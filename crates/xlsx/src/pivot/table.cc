@@ -1,0 +1,349 @@
+// Writing the queued PivotTable definitions, the value formats they need and the workbook's list
+// of caches. The caches were written sheet by sheet; what is left here only needs the styles
+// writer's format ids.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cellwright_xlsx/pivot.h"
+#include "common.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_xlsx::pivot {
+
+namespace features = cellwright_model::features;
+using cellwright_core::addr::RangeRef;
+using detail::kDecl;
+using detail::trim;
+
+namespace {
+
+std::optional<std::size_t> field_named(const std::vector<CField>& fields, std::string_view name,
+                                       bool calculated) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const CField& f = fields[i];
+    if ((calculated ? f.formula.has_value() : f.column.has_value()) && same(f.name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+std::string_view subtotal_name(features::PivotFunc func) {
+  using F = features::PivotFunc;
+  switch (func) {
+    case F::Sum:
+      return {};
+    case F::Count:
+      return "count";
+    case F::Average:
+      return "average";
+    case F::Max:
+      return "max";
+    case F::Min:
+      return "min";
+    case F::Product:
+      return "product";
+    case F::CountNumbers:
+      return "countNums";
+    case F::StdDev:
+      return "stdDev";
+    case F::StdDevP:
+      return "stdDevp";
+    case F::Var:
+      return "var";
+    case F::VarP:
+      return "varp";
+  }
+  return {};
+}
+
+std::string table_xml(
+    const features::PivotTable& t, std::size_t table_index, const Pending& p,
+    const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
+  const auto& fields = p.cache.fields;
+  const auto& axis = p.cache.axis;
+  const std::size_t nrows_rec = std::min(t.rows.size(), axis.size());
+  std::vector<std::size_t> row_ix, col_ix;
+  for (std::size_t i = 0; i < axis.size(); ++i)
+    if (axis[i]) (i < nrows_rec ? row_ix : col_ix).push_back(*axis[i]);
+
+  // Filters on axis fields hide items of that field; filters on other fields become page fields.
+  std::vector<std::pair<std::size_t, const features::PivotFilter*>> pages;
+  std::unordered_map<std::size_t, const features::PivotFilter*> filter_of;
+  for (const auto& filter : t.filters) {
+    std::optional<std::size_t> pos;
+    for (std::size_t i = 0; i < t.rows.size() && !pos; ++i)
+      if (same(t.rows[i].source_col, filter.source_col)) pos = i;
+    for (std::size_t i = 0; i < t.columns.size() && !pos; ++i)
+      if (same(t.columns[i].source_col, filter.source_col)) pos = t.rows.size() + i;
+    if (pos) {
+      if (*pos < axis.size() && axis[*pos]) filter_of[*axis[*pos]] = &filter;
+      continue;
+    }
+    auto f = field_named(fields, filter.source_col, false);
+    if (!f) continue;
+    if (std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == *f; }))
+      continue;
+    pages.emplace_back(*f, &filter);
+    filter_of[*f] = &filter;
+  }
+
+  std::vector<std::pair<std::size_t, const features::PivotValue*>> data;
+  for (const auto& v : t.values) {
+    auto f = field_named(fields, v.source_col, false);
+    if (!f) f = field_named(fields, v.source_col, true);
+    if (f) data.emplace_back(*f, &v);
+  }
+
+  const std::string name =
+      trim(t.name).empty() ? "PivotTable" + std::to_string(table_index + 1) : t.name;
+  const std::size_t V = data.size(), R = row_ix.size(), C = col_ix.size();
+  const bool on_rows = V >= 2 && t.values_on_rows;
+  const bool on_cols = V >= 2 && !t.values_on_rows;
+  std::size_t position = R;
+  if (on_rows && t.values_position) {
+    const std::size_t upto =
+        static_cast<std::size_t>(std::min<std::uint64_t>(*t.values_position, t.rows.size()));
+    position = 0;
+    for (std::size_t i = 0; i < upto && i < axis.size(); ++i)
+      if (axis[i]) ++position;
+  }
+
+  std::string x(kDecl);
+  x += "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "name=\"" +
+       xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) +
+       "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" "
+       "applyPatternFormats=\"0\" applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" "
+       "dataCaption=\"Values\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
+       "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
+  switch (t.layout) {
+    case features::PivotLayout::Compact:
+      x += " outline=\"1\" outlineData=\"1\"";
+      break;
+    case features::PivotLayout::Outline:
+      x += " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"";
+      break;
+    case features::PivotLayout::Tabular:
+      x += " compact=\"0\" compactData=\"0\"";
+      break;
+  }
+  if (t.values_on_rows) x += " dataOnRows=\"1\"";
+  if (!t.show_headers) x += " showHeaders=\"0\"";
+  if (!t.grand_totals_cols) x += " rowGrandTotals=\"0\"";
+  if (!t.grand_totals_rows) x += " colGrandTotals=\"0\"";
+  x += " multipleFieldFilters=\"0\">";
+
+  RangeRef loc{t.anchor, t.anchor};
+  if (t.last_range) {
+    loc.end.row = std::max(t.last_range->end.row, t.anchor.row);
+    loc.end.col = std::max(t.last_range->end.col, t.anchor.col);
+  }
+  const std::size_t first_row = C > 0 ? C + 1 + (on_cols ? 1 : 0) : 1;
+  const std::size_t n = R + (on_rows ? 1 : 0);
+  const std::size_t first_col = (C == 0 && n == 0)                           ? 0
+                                : t.layout == features::PivotLayout::Compact ? 1
+                                : n > 1                                      ? n
+                                                                             : 1;
+  x += "<location ref=\"" + loc.a1() + "\" firstHeaderRow=\"1\" firstDataRow=\"" +
+       std::to_string(first_row) + "\" firstDataCol=\"" + std::to_string(first_col) + "\"";
+  if (!pages.empty())
+    x += " rowPageCount=\"" + std::to_string(pages.size()) + "\" colPageCount=\"1\"";
+  x += "/>";
+
+  x += "<pivotFields count=\"" + std::to_string(fields.size()) + "\">";
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const CField& cf = fields[f];
+    const bool in_rows = std::find(row_ix.begin(), row_ix.end(), f) != row_ix.end();
+    const bool in_cols = std::find(col_ix.begin(), col_ix.end(), f) != col_ix.end();
+    const bool in_pages =
+        std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == f; });
+    const bool has_axis = in_rows || in_cols || in_pages;
+    x += "<pivotField";
+    if (in_rows)
+      x += " axis=\"axisRow\"";
+    else if (in_cols)
+      x += " axis=\"axisCol\"";
+    else if (in_pages)
+      x += " axis=\"axisPage\"";
+    if (std::any_of(data.begin(), data.end(), [&](const auto& e) { return e.first == f; }))
+      x += " dataField=\"1\"";
+    if (cf.formula) x += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
+    if (t.layout == features::PivotLayout::Tabular) x += " compact=\"0\" outline=\"0\"";
+    if (t.layout == features::PivotLayout::Outline) x += " compact=\"0\"";
+    if (cf.group) x += " numFmtId=\"14\"";
+
+    const auto labels = cf.item_labels();
+    std::vector<bool> hidden(labels.size(), false);
+    if (auto it = filter_of.find(f); it != filter_of.end() && it->second->selected &&
+                                     !(in_pages && it->second->selected->size() == 1)) {
+      const auto& sel = *it->second->selected;
+      std::unordered_set<std::string> chosen;
+      for (const auto& s : sel) chosen.insert(lower(s));
+      std::size_t count = 0;
+      for (std::size_t j = 0; j < labels.size(); ++j)
+        if (!chosen.contains(lower(labels[j]))) hidden[j] = true, ++count;
+      if (count == labels.size()) std::fill(hidden.begin(), hidden.end(), false);
+    }
+    const bool any_hidden = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
+    if (in_pages && any_hidden) x += " multipleItemSelectionAllowed=\"1\"";
+    x += " showAll=\"0\"";
+
+    const features::PivotField* shown = nullptr;
+    for (std::size_t i = 0; i < axis.size() && !shown; ++i)
+      if (axis[i] == f) shown = i < t.rows.size() ? &t.rows[i] : &t.columns[i - t.rows.size()];
+    if (shown && shown->sort == features::PivotSort::Desc) x += " sortType=\"descending\"";
+    if (shown && shown->sort == features::PivotSort::Asc) x += " sortType=\"ascending\"";
+    if (!t.subtotals) x += " defaultSubtotal=\"0\"";
+    if (!t.subtotals_top) x += " subtotalTop=\"0\"";
+    if (!has_axis) {
+      x += "/>";
+      continue;
+    }
+    x += "><items count=\"" + std::to_string(labels.size() + (t.subtotals ? 1 : 0)) + "\">";
+    std::unordered_set<std::string> collapsed;
+    if (shown)
+      for (const auto& c : shown->collapsed_items) collapsed.insert(lower(c));
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+      x += "<item x=\"" + std::to_string(j) + "\"";
+      if (hidden[j]) x += " h=\"1\"";
+      if (!collapsed.empty() && collapsed.contains(lower(labels[j]))) x += " sd=\"0\"";
+      x += "/>";
+    }
+    if (t.subtotals) x += "<item t=\"default\"/>";
+    x += "</items></pivotField>";
+  }
+  x += "</pivotFields>";
+
+  x += axis_fields_xml("rowFields", row_ix, on_rows, position);
+  x += axis_fields_xml("colFields", col_ix, on_cols, C);
+
+  if (!pages.empty()) {
+    x += "<pageFields count=\"" + std::to_string(pages.size()) + "\">";
+    for (const auto& [f, filter] : pages) {
+      x += "<pageField fld=\"" + std::to_string(f) + "\"";
+      if (filter->selected && filter->selected->size() == 1) {
+        const auto labels = fields[f].item_labels();
+        for (std::size_t j = 0; j < labels.size(); ++j)
+          if (same(labels[j], filter->selected->front())) {
+            x += " item=\"" + std::to_string(j) + "\"";
+            break;
+          }
+      }
+      x += " hier=\"-1\"/>";
+    }
+    x += "</pageFields>";
+  }
+
+  if (V > 0) {
+    const std::size_t base = !row_ix.empty()   ? row_ix.front()
+                             : !col_ix.empty() ? col_ix.front()
+                                               : 0;
+    x += "<dataFields count=\"" + std::to_string(V) + "\">";
+    std::vector<std::string> written;
+    for (const auto& [f, v] : data) {
+      std::string dn = trim(v->name).empty()
+                           ? std::string(func_label(v->func)) + " of " + fields[f].name
+                           : v->name;
+      const std::string stem = dn;
+      for (std::uint64_t k = 2; std::any_of(written.begin(), written.end(),
+                                            [&](const std::string& w) { return same(w, dn); });
+           ++k)
+        dn = stem + std::to_string(k);
+      written.push_back(dn);
+      x += "<dataField name=\"" + xml::esc_attr(dn) + "\" fld=\"" + std::to_string(f) + "\"";
+      if (auto s = subtotal_name(v->func); !s.empty()) x += " subtotal=\"" + std::string(s) + "\"";
+      using S = features::PivotShowAs;
+      switch (v->show_as) {
+        case S::Normal:
+          x += " baseField=\"0\" baseItem=\"0\"";
+          break;
+        case S::PercentOfGrandTotal:
+          x += " showDataAs=\"percentOfTotal\" baseField=\"0\" baseItem=\"0\"";
+          break;
+        case S::PercentOfColumnTotal:
+          x += " showDataAs=\"percentOfCol\" baseField=\"0\" baseItem=\"0\"";
+          break;
+        case S::PercentOfRowTotal:
+          x += " showDataAs=\"percentOfRow\" baseField=\"0\" baseItem=\"0\"";
+          break;
+        case S::RunningTotal:
+          x += " showDataAs=\"runTotal\" baseField=\"" + std::to_string(base) + "\" baseItem=\"0\"";
+          break;
+        case S::Rank:
+          x += " baseField=\"" + std::to_string(base) + "\" baseItem=\"0\"";
+          break;
+      }
+      if (v->number_format)
+        if (auto id = format_id(*v->number_format))
+          x += " numFmtId=\"" + std::to_string(*id) + "\"";
+      if (v->show_as == S::Rank) {
+        x += "><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\" "
+             "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+             "<x14:dataField pivotShowAs=\"rankDescending\"/></ext></extLst></dataField>";
+      } else {
+        x += "/>";
+      }
+    }
+    x += "</dataFields>";
+  }
+
+  x += "<pivotTableStyleInfo";
+  if (!t.style.empty()) x += " name=\"" + xml::esc_attr(t.style) + "\"";
+  x += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" "
+       "showLastColumn=\"1\"/></pivotTableDefinition>";
+  return x;
+}
+
+}  // namespace
+
+std::string axis_fields_xml(std::string_view element, const std::vector<std::size_t>& fields,
+                            bool values, std::size_t position) {
+  if (fields.empty() && !values) return {};
+  std::string x = "<" + std::string(element) + " count=\"" +
+                  std::to_string(fields.size() + (values ? 1 : 0)) + "\">";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (values && i == position) x += "<field x=\"-2\"/>";
+    x += "<field x=\"" + std::to_string(fields[i]) + "\"/>";
+  }
+  if (values && position >= fields.size()) x += "<field x=\"-2\"/>";
+  x += "</" + std::string(element) + ">";
+  return x;
+}
+
+std::string PivotWriter::workbook_xml(write::Rels& rels) const {
+  if (caches_.empty()) return {};
+  std::string x = "<pivotCaches>";
+  for (const auto& [id, target] : caches_) {
+    std::string rid = rels.add("pivotCacheDefinition", target);
+    x += "<pivotCache cacheId=\"" + std::to_string(id) + "\" r:id=\"" + rid + "\"/>";
+  }
+  x += "</pivotCaches>";
+  return x;
+}
+
+std::vector<std::string> PivotWriter::number_formats(
+    const cellwright_model::workbook::Workbook& wb) const {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const Pending& p : pending_) {
+    const auto* sheet = wb.sheet(p.sheet);
+    if (!sheet || p.table >= sheet->pivots.size()) continue;
+    for (const auto& v : sheet->pivots[p.table].values)
+      if (v.number_format && seen.insert(*v.number_format).second) out.push_back(*v.number_format);
+  }
+  return out;
+}
+
+void PivotWriter::finish(
+    const cellwright_model::workbook::Workbook& wb, write::Out& out,
+    const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
+  for (Pending& p : pending_) {
+    const auto* sheet = wb.sheet(p.sheet);
+    if (!sheet || p.table >= sheet->pivots.size()) continue;
+    out.part(p.part, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+             table_xml(sheet->pivots[p.table], p.table, p, format_id));
+  }
+  pending_.clear();
+}
+
+}  // namespace cellwright_xlsx::pivot

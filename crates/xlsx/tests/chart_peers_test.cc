@@ -1,0 +1,169 @@
+// Charts with other programs: LibreOffice (through its UNO API, tools/lo_objects.py --charts)
+// lists the charts of our file with the ranges and trend lines we wrote; openpyxl opens our
+// file and finds each chart's series references; LibreOffice's own xlsx of our charts reads
+// back as the same records' kinds and ranges.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_model/features_json.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "peer_tools.h"
+
+namespace chart_peers_test {
+
+namespace fs = std::filesystem;
+using namespace cellwright_model;
+using cellwright_core::value::Value;
+using features::ChartKind;
+using peer_tools::have;
+using peer_tools::run;
+using peer_tools::slurp;
+using peer_tools::spit;
+using peer_tools::TempDir;
+
+fs::path tools_dir() { return fs::path(plv_test_data_dir).parent_path().parent_path() / "tools"; }
+
+features::Chart chart_of(ChartKind kind, std::uint32_t id, std::uint32_t row, bool trend) {
+  features::Chart c;
+  c.id = id;
+  c.kind = kind;
+  c.title = std::string(features::name(kind));
+  c.anchor.cell = cellwright_core::addr::CellRef(row, 5);
+  c.anchor.width = 400;
+  c.anchor.height = 240;
+  for (const char* col : {"B", "C"}) {
+    features::Series s;
+    s.name = std::string("'My Data'!$") + col + "$1";
+    s.categories = "'My Data'!$A$2:$A$9";
+    s.values = std::string("'My Data'!$") + col + "$2:$" + col + "$9";
+    c.series.push_back(s);
+  }
+  if (trend) {
+    features::Trendline t;
+    t.width = 2.5f;
+    t.color = style::Color::rgb(0xC00000);
+    c.series[0].trendlines.push_back(t);
+  }
+  return c;
+}
+
+// "My Data" with eight months of sales and costs and four charts beside them.
+workbook::Workbook book() {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.name = "My Data";
+  sh.set_value(0, 0, Value::text("Month"));
+  sh.set_value(0, 1, Value::text("Sales"));
+  sh.set_value(0, 2, Value::text("Cost"));
+  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug"};
+  for (std::uint32_t r = 1; r <= 8; ++r) {
+    sh.set_value(r, 0, Value::text(months[r - 1]));
+    sh.set_value(r, 1, Value::number(10.0 * r + (r % 3) * 4));
+    sh.set_value(r, 2, Value::number(7.0 * r));
+  }
+  sh.charts.push_back(chart_of(ChartKind::ColumnClustered, 1, 0, true));
+  sh.charts.push_back(chart_of(ChartKind::LineMarkers, 2, 14, false));
+  sh.charts.push_back(chart_of(ChartKind::Pie, 3, 28, false));
+  features::Chart combo = chart_of(ChartKind::Combo, 4, 42, false);
+  combo.series[1].kind = ChartKind::Line;
+  sh.charts.push_back(combo);
+  return wb;
+}
+
+fs::path write_book(const TempDir& dir) {
+  auto bytes = cellwright_xlsx::write::write_xlsx(book(), cellwright_xlsx::XlsxKind::Xlsx);
+  EXPECT_TRUE(bytes);
+  return spit(dir.path / "charts.xlsx", bytes ? *bytes : cellwright_xlsx::package::Bytes());
+}
+
+TEST(ChartPeers, LibreOfficeListsOurChartsWithTheirRangesAndTrendline) {
+  if (!have("command -v soffice") || !have("/usr/bin/python3 -c 'import uno'"))
+    GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
+  TempDir dir;
+  const fs::path file = write_book(dir);
+  const std::string out =
+      run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() +
+          " --charts " + (dir.path / "profile").string() + " " + file.string());
+  // One line: the sheet with its four charts, in order.
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  const std::string b =
+      "{\"ranges\": {\"label\": \"$'My Data'.$B$1\", \"values-y\": \"$'My "
+      "Data'.$B$2:$B$9\"}, \"trendlines\": ";
+  const std::string c =
+      "{\"ranges\": {\"label\": \"$'My Data'.$C$1\", \"values-y\": \"$'My "
+      "Data'.$C$2:$C$9\"}, \"trendlines\": 0}";
+  const std::string want =
+      "[{\"charts\": [{\"series\": [" + b + "1}, " + c + "], \"types\": [\"ColumnChartType\"]}, " +
+      "{\"series\": [" + b + "0}, " + c + "], \"types\": [\"LineChartType\"]}, " +
+      "{\"series\": [" + b + "0}, " + c + "], \"types\": [\"PieChartType\"]}, " + "{\"series\": [" +
+      b + "0}, " + c +
+      "], \"types\": [\"ColumnChartType\", \"LineChartType\"]}], \"name\": \"My Data\"}]\n";
+  EXPECT_EQ(out, want);
+}
+
+TEST(ChartPeers, OpenpyxlOpensOurChartsWithTheirReferences) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path file = write_book(dir);
+  const std::string script =
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for chart in ws._charts:\n"
+      "    for ch in chart._charts:\n"
+      "        print(type(ch).__name__, [(s.tx.strRef.f, s.val.numRef.f, len(s.trendline and "
+      "[s.trendline] or [])) for s in ch.series])\n";
+  spit(dir.path / "charts.py", script);
+  const std::string out =
+      run("/usr/bin/python3 " + (dir.path / "charts.py").string() + " " + file.string() + " 2>&1");
+  const std::string s1 = "(\"'My Data'!$B$1\", \"'My Data'!$B$2:$B$9\", ";
+  const std::string s2 = "(\"'My Data'!$C$1\", \"'My Data'!$C$2:$C$9\", 0)";
+  EXPECT_EQ(out, "BarChart [" + s1 + "1), " + s2 + "]\nLineChart [" + s1 + "0), " + s2 +
+                     "]\nPieChart [" + s1 + "0), " + s2 + "]\nBarChart [" + s1 +
+                     "0)]\nLineChart [" + s2 + "]\n");
+}
+
+TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  const fs::path file = write_book(dir);
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
+      " >/dev/null 2>&1");
+  auto lo = slurp(out_dir / "charts.xlsx");
+  ASSERT_FALSE(lo.empty()) << "LibreOffice wrote no xlsx";
+  auto r = cellwright_xlsx::read::read_xlsx(lo);
+  ASSERT_TRUE(r);
+  const auto& got = r->workbook.sheets[0]->charts;
+  const auto want = book().sheets[0]->charts;
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(features::name(want[i].kind));
+    EXPECT_EQ(got[i].anchor.cell, want[i].anchor.cell);
+    EXPECT_EQ(got[i].title, want[i].title);
+    ASSERT_EQ(got[i].series.size(), want[i].series.size());
+    for (std::size_t k = 0; k < got[i].series.size(); ++k) {
+      EXPECT_EQ(got[i].series[k].values, want[i].series[k].values);
+      EXPECT_EQ(got[i].series[k].categories, want[i].series[k].categories);
+      EXPECT_EQ(got[i].series[k].name, want[i].series[k].name);
+      EXPECT_EQ(got[i].series[k].trendlines.size(), want[i].series[k].trendlines.size());
+    }
+  }
+  EXPECT_EQ(got[0].kind, ChartKind::ColumnClustered);
+  EXPECT_EQ(got[2].kind, ChartKind::Pie);
+  EXPECT_EQ(got[3].kind, ChartKind::Combo);
+  EXPECT_EQ(got[3].series[1].kind, ChartKind::Line);
+  ASSERT_EQ(got[0].series[0].trendlines.size(), 1u);
+  // LibreOffice keeps line widths in hundredths of a millimetre: 2.5 pt is 88, 31680 EMU.
+  ASSERT_TRUE(got[0].series[0].trendlines[0].width);
+  EXPECT_NEAR(*got[0].series[0].trendlines[0].width, 2.5f, 0.01f);
+}
+
+}  // namespace chart_peers_test

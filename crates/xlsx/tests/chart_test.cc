@@ -1,0 +1,901 @@
+// Chart parts: the data references with their caches, the reader of chart and extended chart
+// parts, and the writers, each kind against a golden part that xmllint accepts and that reads
+// back as the record it was written from; then whole packages through the drawing reader.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_model/features_json.h"
+#include "cellwright_xlsx/chart.h"
+#include "cellwright_xlsx/chartex.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "cellwright_xlsx/xml.h"
+#include "peer_tools.h"
+#include "write_check.h"
+
+namespace chart_test {
+
+namespace fs = std::filesystem;
+using namespace cellwright_model;
+using cellwright_core::value::Value;
+using features::Chart;
+using features::ChartKind;
+using features::Series;
+namespace chart = cellwright_xlsx::chart;
+namespace chartex = cellwright_xlsx::chartex;
+
+cellwright_xlsx::xml::El parse(const std::string& text) {
+  auto r = cellwright_xlsx::xml::parse(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  EXPECT_TRUE(r) << text;
+  return r ? std::move(*r) : cellwright_xlsx::xml::El();
+}
+
+// "My Data" holds a header row and eight months of sales and costs in A1:C9; a second sheet
+// holds 1, text, empty, 4 in A1:A4 and a waterfall's steps in B1:B4.
+workbook::Workbook book() {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.name = "My Data";
+  sh.set_value(0, 0, Value::text("Month"));
+  sh.set_value(0, 1, Value::text("Sales"));
+  sh.set_value(0, 2, Value::text("Cost"));
+  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug"};
+  for (std::uint32_t r = 1; r <= 8; ++r) {
+    sh.set_value(r, 0, Value::text(months[r - 1]));
+    sh.set_value(r, 1, Value::number(10.0 * r + 0.5));
+    sh.set_value(r, 2, Value::number(7.0 * r));
+  }
+  auto two = std::make_shared<sheet::Sheet>(std::string("Two"));
+  two->set_value(0, 0, Value::number(1));
+  two->set_value(1, 0, Value::text("x<y"));
+  two->set_value(3, 0, Value::number(4));
+  const double steps[] = {5, -3, 4, -1};
+  for (std::uint32_t r = 0; r < 4; ++r) two->set_value(r, 1, Value::number(steps[r]));
+  two->set_value(0, 2, Value::text("FY2024"));
+  wb.sheets.push_back(two);
+  return wb;
+}
+
+// ---------------------------------------------------------------------------------------
+// Data references and caches
+
+TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
+  const auto wb = book();
+  struct Case {
+    const char* what;
+    std::string out;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a sheet name with a blank", chart::num_data("val", "'My Data'!$B$2:$B$3", wb, 1),
+       "<c:val><c:numRef><c:f>'My Data'!$B$2:$B$3</c:f><c:numCache><c:formatCode>General"
+       "</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>10.5</c:v></c:pt><c:pt "
+       "idx=\"1\"><c:v>20.5</c:v></c:pt></c:numCache></c:numRef></c:val>"},
+      {"a whole column is cut to the used range", chart::num_data("val", "Two!$A:$A", wb, 0),
+       "<c:val><c:numRef><c:f>Two!$A:$A</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+       "<c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"3\"><c:v>4</c:v>"
+       "</c:pt></c:numCache></c:numRef></c:val>"},
+      {"text data keeps every cell but the empty one", chart::str_data("cat", "A1:A4", wb, 1),
+       "<c:cat><c:strRef><c:f>A1:A4</c:f><c:strCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1"
+       "</c:v></c:pt><c:pt idx=\"1\"><c:v>x&lt;y</c:v></c:pt><c:pt idx=\"3\"><c:v>4</c:v>"
+       "</c:pt></c:strCache></c:strRef></c:cat>"},
+      {"outside the used range", chart::num_data("val", "Two!$Z$100:$Z$200", wb, 0),
+       "<c:val><c:numRef><c:f>Two!$Z$100:$Z$200</c:f></c:numRef></c:val>"},
+      {"a sheet that does not exist", chart::num_data("val", "Gone!$A$1:$A$2", wb, 0),
+       "<c:val><c:numRef><c:f>Gone!$A$1:$A$2</c:f></c:numRef></c:val>"},
+      {"a span of sheets", chart::num_data("val", "'My Data:Two'!$A$1", wb, 0),
+       "<c:val><c:numRef><c:f>'My Data:Two'!$A$1</c:f></c:numRef></c:val>"},
+      {"empty numeric text", chart::num_data("val", "  ", wb, 0),
+       "<c:val><c:numLit><c:ptCount val=\"0\"/></c:numLit></c:val>"},
+      {"empty text data", chart::str_data("cat", "", wb, 0),
+       "<c:cat><c:strRef><c:f></c:f></c:strRef></c:cat>"},
+      {"{1,x,3}", chart::num_data("val", "{1,x,3}", wb, 0),
+       "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/><c:pt "
+       "idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt></c:numLit></c:val>"},
+      {"{} as numbers", chart::num_data("val", "{}", wb, 0),
+       "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"1\"/></c:numLit>"
+       "</c:val>"},
+      {"{} as text", chart::str_data("cat", "{}", wb, 0),
+       "<c:cat><c:strLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v></c:v></c:pt></c:strLit>"
+       "</c:cat>"},
+      {"rows of a constant", chart::num_data("val", "{1;2.5}", wb, 0),
+       "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"2\"/><c:pt "
+       "idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>2.5</c:v></c:pt></c:numLit></c:val>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.out, c.expected) << c.what;
+}
+
+TEST(ChartData, AQuotedSheetNameStaysQuotedInTheFormula) {
+  const auto wb = book();
+  const std::string text = chart::num_data("val", "'My Data'!$A$1:$C$9", wb, 1);
+  EXPECT_EQ(text.rfind("<c:val><c:numRef><c:f>'My Data'!$A$1:$C$9</c:f><c:numCache><c:formatCode>"
+                       "General</c:formatCode><c:ptCount val=\"27\"/>",
+                       0),
+            0u)
+      << text;
+  // The header row and the months are text: the first number is B2's, at position 4.
+  EXPECT_NE(text.find("<c:pt idx=\"4\"><c:v>10.5</c:v></c:pt><c:pt idx=\"5\"><c:v>7</c:v>"),
+            std::string::npos);
+  EXPECT_EQ(text.find("<c:pt idx=\"3\">"), std::string::npos);
+}
+
+TEST(ChartData, LargeReferencesAreWrittenWithoutACache) {
+  auto wb = book();
+  // 400 rows by 300 columns inside the used range: 120,000 cells.
+  wb.sheets[1]->set_value(399, 299, Value::number(1));
+  EXPECT_FALSE(chart::ref_values(wb, 1, "A1:KN400"));
+  EXPECT_EQ(chart::num_data("val", "A1:KN400", wb, 1),
+            "<c:val><c:numRef><c:f>A1:KN400</c:f></c:numRef></c:val>");
+  // References of 10^9 cells and more answer at once.
+  EXPECT_FALSE(chart::ref_values(wb, 1, "A:XFD"));
+  ASSERT_TRUE(chart::ref_values(wb, 1, "A1:KM333"));
+  EXPECT_EQ(chart::ref_values(wb, 1, "A1:KM333")->size(), 333u * 299u);
+}
+
+TEST(ChartData, TextConstantsSplitAtUnquotedSeparators) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> items;
+  };
+  const std::vector<Case> cases = {
+      {R"("a,b", " c ")", {"a,b", " c "}},
+      {R"( x , y ;z )", {"x", "y", "z"}},
+      {R"("say ""hi""")", {R"(say "hi")"}},
+      {"", {""}},
+      {R"(a,,b)", {"a", "", "b"}},
+      {R"(  "q"  tail)", {"qtail"}},
+      {R"("open)", {"open"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chart::split_text_items(c.text), c.items) << c.text;
+  const auto wb = book();
+  EXPECT_EQ(
+      chart::str_data("cat", R"({"a,b"," c ", d })", wb, 0),
+      "<c:cat><c:strLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>a,b</c:v></c:pt><c:pt "
+      "idx=\"1\"><c:v> c </c:v></c:pt><c:pt idx=\"2\"><c:v>d</c:v></c:pt></c:strLit></c:cat>");
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading chart parts
+
+std::string space(const std::string& plot, const std::string& chart_extra = "",
+                  const std::string& root_extra = "") {
+  return "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
+         root_extra + "<c:chart>" + chart_extra + "<c:plotArea>" + plot +
+         "</c:plotArea></c:chart></c:chartSpace>";
+}
+
+std::optional<Chart> read(const std::string& text) { return chart::read_chart(parse(text)); }
+
+TEST(ReadChart, PlotGroupsGiveTheKind) {
+  struct Case {
+    std::string plot;
+    std::optional<ChartKind> kind;
+  };
+  const std::string ser_none =
+      "<c:ser><c:marker><c:symbol val=\"none\"/></c:marker><c:val><c:numRef><c:f>A1</c:f>"
+      "</c:numRef></c:val></c:ser>";
+  const std::string ser = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>";
+  const std::string hidden = "<c:ser><c:spPr><a:ln><a:noFill/></a:ln></c:spPr></c:ser>";
+  const std::vector<Case> cases = {
+      {"<c:barChart/>", ChartKind::ColumnClustered},
+      {"<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"percentStacked\"/></c:barChart>",
+       ChartKind::BarStacked100},
+      {"<c:bar3DChart><c:grouping val=\"stacked\"/></c:bar3DChart>", ChartKind::ColumnStacked},
+      {"<c:areaChart><c:grouping val=\"percentStacked\"/></c:areaChart>", ChartKind::AreaStacked},
+      {"<c:lineChart>" + ser_none + ser_none + "</c:lineChart>", ChartKind::Line},
+      {"<c:lineChart>" + ser_none + ser + "</c:lineChart>", ChartKind::LineMarkers},
+      {"<c:lineChart/>", ChartKind::LineMarkers},
+      {"<c:lineChart><c:marker val=\"0\"/>" + ser + "</c:lineChart>", ChartKind::Line},
+      {"<c:lineChart><c:grouping val=\"stacked\"/></c:lineChart>", ChartKind::LineStacked},
+      {"<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + hidden + "</c:scatterChart>",
+       ChartKind::Scatter},
+      {"<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + ser + "</c:scatterChart>",
+       ChartKind::ScatterLines},
+      {"<c:ofPieChart/>", ChartKind::Pie},
+      {"<c:doughnutChart/>", ChartKind::Doughnut},
+      {"<c:bubbleChart/>", ChartKind::Bubble},
+      {"<c:radarChart/>", ChartKind::Radar},
+      {"<c:stockChart/>", ChartKind::Stock},
+      {"<c:barChart/><c:lineChart/>", ChartKind::Combo},
+      {"<c:surfaceChart/><c:catAx/>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = read(space(c.plot));
+    ASSERT_EQ(got.has_value(), c.kind.has_value()) << c.plot;
+    if (got) {
+      EXPECT_EQ(features::name(got->kind), features::name(*c.kind)) << c.plot;
+    }
+  }
+  EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace/>")));
+  EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace><c:chart/></c:chartSpace>")));
+}
+
+TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
+  auto c = read(space(
+      "<c:barChart><c:ser><c:tx><c:strRef><c:f> ='My Data'!$B$1 </c:f></c:strRef></c:tx>"
+      "<c:spPr><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:trendline><c:spPr><a:ln w=\"31750\"><a:prstDash val=\"sysDot\"/></a:ln></c:spPr>"
+      "<c:trendlineType val=\"poly\"/><c:order val=\"9\"/><c:forward val=\"-2\"/>"
+      "<c:intercept val=\"0\"/><c:dispEq/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"poly\"/><c:order val=\"-1\"/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"1\"/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"1000\"/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"spline\"/></c:trendline>"
+      "<c:cat><c:strLit><c:pt idx=\"0\"><c:v>say \"hi\"</c:v></c:pt><c:pt idx=\"1\"/><c:pt "
+      "idx=\"2\"><c:v>b</c:v></c:pt></c:strLit></c:cat><c:val><c:numLit><c:pt idx=\"0\"><c:v> 1 "
+      "</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
+      "<c:ser><c:tx><c:v> FY2024 </c:v></c:tx><c:dLbls><c:showVal val=\"1\"/></c:dLbls>"
+      "<c:val><c:numRef><c:f>Two!$B$1:$B$4</c:f></c:numRef></c:val></c:ser>"
+      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+      "<c:lineChart><c:ser><c:val><c:numRef><c:f>Two!$A$1:$A$4</c:f></c:numRef></c:val>"
+      "</c:ser><c:axId val=\"1\"/><c:axId val=\"3\"/></c:lineChart>"
+      "<c:lineChart><c:ser/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"
+      "<c:catAx><c:title><c:tx><c:strRef><c:f>=Two!$C$1</c:f></c:strRef></c:tx></c:title>"
+      "</c:catAx><c:valAx><c:majorGridlines/><c:title><c:tx><c:strRef><c:f>X</c:f><c:strCache>"
+      "<c:pt idx=\"0\"><c:v>Cached</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title></c:valAx>",
+      "<c:title><c:tx><c:rich><a:p><a:r><a:t>Sales</a:t></a:r></a:p><a:p><a:r><a:t>2024</a:t>"
+      "</a:r></a:p></c:rich></c:tx></c:title><c:legend><c:legendPos val=\"tr\"/></c:legend>",
+      "<c:style val=\"+5\"/><c:pivotSource><c:name> P!T </c:name></c:pivotSource>"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->kind, ChartKind::Combo);
+  ASSERT_EQ(c->series.size(), 4u);
+  const Series& s0 = c->series[0];
+  EXPECT_EQ(s0.name, "'My Data'!$B$1");
+  EXPECT_EQ(s0.color, style::Color::rgb(0x00FF00));
+  EXPECT_EQ(s0.categories, R"({"say ""hi""","b"})");
+  EXPECT_EQ(s0.values, "{1,2}");
+  EXPECT_FALSE(s0.kind);
+  ASSERT_EQ(s0.trendlines.size(), 4u);
+  const auto& t = s0.trendlines[0];
+  EXPECT_EQ(t.kind, features::TrendlineKind::polynomial(6));
+  EXPECT_EQ(t.width, 2.5f);
+  EXPECT_EQ(t.dash, features::LineDash::SysDot);
+  EXPECT_EQ(t.forward, 0);
+  EXPECT_EQ(t.intercept, 0.0);
+  EXPECT_TRUE(t.display_equation);
+  EXPECT_FALSE(t.display_r_squared);
+  EXPECT_EQ(s0.trendlines[1].kind, features::TrendlineKind::polynomial(2));
+  EXPECT_EQ(s0.trendlines[2].kind, features::TrendlineKind::moving_average(2));
+  EXPECT_EQ(s0.trendlines[3].kind, features::TrendlineKind::moving_average(255));
+  // A literal name keeps its blanks and stays quoted, so it is never taken for a reference.
+  EXPECT_EQ(c->series[1].name, "\" FY2024 \"");
+  EXPECT_EQ(c->series[2].kind, ChartKind::LineMarkers);
+  EXPECT_TRUE(c->series[2].secondary);
+  EXPECT_FALSE(c->series[3].secondary);
+  EXPECT_TRUE(c->data_labels);
+  EXPECT_TRUE(c->gridlines);
+  EXPECT_EQ(c->title, "Sales\n2024");
+  EXPECT_EQ(c->x_title, "=Two!$C$1");
+  EXPECT_EQ(c->y_title, "Cached");
+  EXPECT_EQ(c->legend, features::LegendPos::Right);
+  EXPECT_EQ(c->style, 5u);
+  EXPECT_EQ(c->pivot, "P!T");
+}
+
+TEST(ReadChart, ChartLevelDefaults) {
+  auto c = read(space("<c:pieChart/>",
+                      "<c:title><c:tx><c:rich><a:p><a:r><a:t></a:t></a:r></a:p></c:rich></c:tx>"
+                      "</c:title><c:legend/>",
+                      "<c:style val=\"abc\"/>"));
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->title);
+  EXPECT_EQ(c->legend, features::LegendPos::Right);
+  EXPECT_EQ(c->style, 2u);
+  EXPECT_FALSE(c->gridlines);
+  EXPECT_FALSE(c->pivot);
+  auto none = read(space("<c:pieChart/>"));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->legend, features::LegendPos::None);
+  // Scatter axes are found by their position, not their element.
+  auto xy =
+      read(space("<c:scatterChart/><c:valAx><c:axPos val=\"l\"/><c:title><c:tx><c:rich>"
+                 "<a:p><a:r><a:t>Y</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"
+                 "<c:valAx><c:axPos val=\"b\"/><c:title><c:tx><c:rich><a:p><a:r><a:t>X"
+                 "</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>"));
+  ASSERT_TRUE(xy);
+  EXPECT_EQ(xy->x_title, "X");
+  EXPECT_EQ(xy->y_title, "Y");
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing chart parts: one golden part per kind
+
+features::Trendline trendline() {
+  features::Trendline t;
+  t.kind = features::TrendlineKind::polynomial(3);
+  t.name = "Trend";
+  t.forward = 2;
+  t.intercept = 0;
+  t.display_r_squared = true;
+  t.color = style::Color::rgb(0xC00000);
+  t.width = 2.5f;
+  t.dash = features::LineDash::Dash;
+  return t;
+}
+
+Chart sample(ChartKind kind, std::size_t series = 2) {
+  Chart c;
+  c.id = 26;
+  c.kind = kind;
+  c.title = "Sales & costs";
+  c.x_title = "Month";
+  c.y_title = "Amount";
+  c.legend = features::LegendPos::Bottom;
+  c.style = 2;
+  const char* cols[] = {"B", "C", "B", "C"};
+  for (std::size_t i = 0; i < series; ++i) {
+    Series s;
+    s.name = "'My Data'!$" + std::string(cols[i]) + "$1";
+    s.categories = "'My Data'!$A$2:$A$9";
+    s.values = "'My Data'!$" + std::string(cols[i]) + "$2:$" + cols[i] + "$9";
+    if (i == 1) s.color = style::Color::rgb(0x4472C4);
+    c.series.push_back(s);
+  }
+  const bool pie = kind == ChartKind::Pie || kind == ChartKind::Doughnut;
+  if (pie) {
+    c.x_title.reset();
+    c.y_title.reset();
+    c.gridlines = false;
+  } else if (kind != ChartKind::Radar && !c.series.empty()) {
+    c.series[0].trendlines.push_back(trendline());
+  }
+  if (kind == ChartKind::Scatter || kind == ChartKind::ScatterLines || kind == ChartKind::Bubble)
+    for (auto& s : c.series) s.categories = s.values;
+  if (kind == ChartKind::Bubble)
+    for (auto& s : c.series) s.bubble_sizes = "'My Data'!$C$2:$C$9";
+  return c;
+}
+
+// The record as a read gives it back: without identity, anchor or block.
+Chart as_read(Chart c) {
+  c.id = 0;
+  c.anchor = {};
+  c.source.reset();
+  c.by_rows = false;
+  return c;
+}
+
+std::string golden_path(const std::string& name) {
+  return std::string(plv_test_data_dir) + "/charts/" + name;
+}
+
+// Compares with the golden part, or writes it when CW_UPDATE_GOLDEN is set (to be looked at
+// before it is committed).
+void expect_golden(const std::string& name, const std::string& text) {
+  const std::string path = golden_path(name);
+  if (std::getenv("CW_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no golden part " << path;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(text, ss.str()) << name;
+  EXPECT_EQ(write_check::expat_error(text), "") << name;
+  if (peer_tools::have("command -v xmllint")) {
+    EXPECT_EQ(peer_tools::run("xmllint --noout '" + path + "' 2>&1"), "") << name;
+  }
+}
+
+const std::vector<ChartKind> kClassic = {ChartKind::ColumnClustered,
+                                         ChartKind::ColumnStacked,
+                                         ChartKind::ColumnStacked100,
+                                         ChartKind::BarClustered,
+                                         ChartKind::BarStacked,
+                                         ChartKind::BarStacked100,
+                                         ChartKind::Line,
+                                         ChartKind::LineMarkers,
+                                         ChartKind::LineStacked,
+                                         ChartKind::Pie,
+                                         ChartKind::Doughnut,
+                                         ChartKind::Area,
+                                         ChartKind::AreaStacked,
+                                         ChartKind::Scatter,
+                                         ChartKind::ScatterLines,
+                                         ChartKind::Bubble,
+                                         ChartKind::Radar};
+
+TEST(WriteChart, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
+  const auto wb = book();
+  for (ChartKind k : kClassic) {
+    const Chart c = sample(k);
+    const std::string text = chart::write_chart(wb, 0, c);
+    expect_golden(std::string(features::name(k)) + ".xml", text);
+    auto back = chart::read_chart(parse(text));
+    ASSERT_TRUE(back) << features::name(k);
+    EXPECT_EQ(*back, as_read(c)) << features::name(k) << "\n" << text;
+  }
+  // Stock of four series is a stock chart with high-low lines.
+  Chart stock = sample(ChartKind::Stock, 4);
+  stock.series[0].trendlines.clear();
+  const std::string text = chart::write_chart(wb, 0, stock);
+  expect_golden("Stock.xml", text);
+  EXPECT_NE(text.find("<c:hiLowLines/>"), std::string::npos);
+  auto back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, as_read(stock));
+}
+
+TEST(WriteChart, CombinationsAndTheirAxes) {
+  const auto wb = book();
+  Chart combo = sample(ChartKind::Combo);
+  combo.series[1].kind = ChartKind::Line;
+  std::string text = chart::write_chart(wb, 0, combo);
+  expect_golden("Combo.xml", text);
+  EXPECT_EQ(text.find("<c:barChart>"),
+            text.find("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"));
+  EXPECT_NE(text.find("<c:lineChart><c:grouping val=\"standard\"/><c:varyColors "
+                      "val=\"0\"/><c:ser><c:idx val=\"1\"/>"),
+            std::string::npos);
+  auto back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, as_read(combo));
+
+  Chart secondary = sample(ChartKind::Combo);
+  secondary.series[1].kind = ChartKind::BarStacked;
+  secondary.series[1].secondary = true;
+  text = chart::write_chart(wb, 0, secondary);
+  expect_golden("ComboSecondary.xml", text);
+  EXPECT_NE(text.find("<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<c:axId val=\"3\"/><c:axId val=\"4\"/></c:barChart>"), std::string::npos);
+  EXPECT_NE(text.find("<c:valAx><c:axId val=\"4\"/><c:scaling><c:orientation val=\"minMax\"/>"
+                      "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"r\"/>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<c:crossAx val=\"3\"/><c:crosses val=\"max\"/>"), std::string::npos);
+  back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, as_read(secondary));
+
+  Chart empty;
+  empty.kind = ChartKind::Combo;
+  text = chart::write_chart(wb, 0, empty);
+  EXPECT_NE(text.find("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+                      "<c:varyColors val=\"0\"/><c:dLbls>"),
+            std::string::npos);
+
+  // The forecast sheet's column chart with line series is written as a combination, so the
+  // lines stay lines.
+  Chart forecast = sample(ChartKind::ColumnClustered, 3);
+  forecast.series[1].kind = ChartKind::Line;
+  forecast.series[2].kind = ChartKind::Line;
+  EXPECT_EQ(chart::written_kind(forecast), ChartKind::Combo);
+  EXPECT_EQ(chart::written_kind(sample(ChartKind::ColumnClustered)), ChartKind::ColumnClustered);
+  text = chart::write_chart(wb, 0, forecast);
+  back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, ChartKind::Combo);
+  ASSERT_EQ(back->series.size(), 3u);
+  EXPECT_FALSE(back->series[0].kind);
+  EXPECT_EQ(back->series[1].kind, ChartKind::Line);
+  EXPECT_EQ(back->series[2].kind, ChartKind::Line);
+}
+
+TEST(WriteChart, WorkedExamples) {
+  const auto wb = book();
+  struct Case {
+    const char* what;
+    std::function<void(Chart&)> change;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"the sheet name is quoted",
+       [](Chart&) {},
+       {"<c:f>'My Data'!$B$2:$B$9</c:f>", "<c:f>'My Data'!$A$2:$A$9</c:f>"},
+       {}},
+      {"a 2.5 pt trend line", [](Chart&) {}, {"<a:ln w=\"31750\" cap=\"rnd\">"}, {}},
+      {"widths are clamped",
+       [](Chart& c) {
+         c.series[0].trendlines[0].width = 2000;
+         c.series[0].trendlines.push_back(c.series[0].trendlines[0]);
+         c.series[0].trendlines[1].width = 0;
+       },
+       {"w=\"20116800\"", "w=\"0\""},
+       {}},
+      {"a trend line without format or forward",
+       [](Chart& c) { c.series[0].trendlines = {features::Trendline{}}; },
+       {"<c:trendline><c:trendlineType val=\"linear\"/><c:dispRSqr val=\"0\"/><c:dispEq "
+        "val=\"0\"/></c:trendline>"},
+       {"<c:forward"}},
+      {"intercept zero", [](Chart&) {}, {"<c:intercept val=\"0\"/>"}, {}},
+      {"a stock chart of two series is a line chart",
+       [](Chart& c) { c.kind = ChartKind::Stock; },
+       {"<c:lineChart><c:grouping val=\"standard\"/>"},
+       {"<c:stockChart>"}},
+      {"style 0", [](Chart& c) { c.style = 0; }, {}, {"<c:style "}},
+      {"style 49", [](Chart& c) { c.style = 49; }, {}, {"<c:style "}},
+      {"style 48", [](Chart& c) { c.style = 48; }, {"<c:style val=\"48\"/>"}, {}},
+      {"a pivot name of blanks", [](Chart& c) { c.pivot = "  "; }, {}, {"pivotSource"}},
+      {"a pivot name",
+       [](Chart& c) { c.pivot = " P&Q "; },
+       {"<c:pivotSource><c:name>P&amp;Q</c:name><c:fmtId val=\"0\"/></c:pivotSource>"},
+       {}},
+      {"an empty title",
+       [](Chart& c) {
+         c.title = "";
+         c.x_title = "";
+       },
+       {"<c:autoTitleDeleted val=\"1\"/>",
+        "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:r>"
+        "<a:t></a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>"},
+       {"<c:autoTitleDeleted val=\"0\"/>"}},
+      {"a title of two lines",
+       [](Chart& c) { c.title = "A\nB"; },
+       {"<a:t>A</a:t></a:r></a:p><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>B</a:t>"},
+       {}},
+      {"a literal series name is written without its quotes",
+       [](Chart& c) { c.series[0].name = "\"FY2024\""; },
+       {"<c:tx><c:v>FY2024</c:v></c:tx>"},
+       {"<c:f>FY2024</c:f>"}},
+      {"a series name that is a reference",
+       [](Chart& c) { c.series[0].name = "A1"; },
+       {"<c:tx><c:strRef><c:f>A1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>"
+        "Month</c:v></c:pt></c:strCache></c:strRef></c:tx>"},
+       {}},
+      {"clustered columns have no overlap", [](Chart&) {}, {}, {"<c:overlap"}},
+      {"stacked bars overlap",
+       [](Chart& c) { c.kind = ChartKind::BarStacked100; },
+       {"<c:barDir val=\"bar\"/><c:grouping val=\"percentStacked\"/>", "<c:overlap val=\"100\"/>",
+        "<c:axPos val=\"l\"/>"},
+       {}},
+      {"pie series carry no trend lines",
+       [](Chart& c) { c.kind = ChartKind::Pie; },
+       {},
+       {"<c:trendline>", "<c:catAx>"}},
+  };
+  for (const Case& c : cases) {
+    Chart ch = sample(ChartKind::ColumnClustered);
+    c.change(ch);
+    const std::string text = chart::write_chart(wb, 0, ch);
+    for (const auto& p : c.present)
+      EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p;
+    for (const auto& a : c.absent)
+      EXPECT_EQ(text.find(a), std::string::npos) << c.what << ": " << a;
+    EXPECT_EQ(write_check::expat_error(text), "") << c.what;
+  }
+  // A literal name survives a round trip as a literal.
+  Chart ch = sample(ChartKind::ColumnClustered);
+  ch.series[0].name = "\"FY2024\"";
+  auto back = chart::read_chart(parse(chart::write_chart(wb, 0, ch)));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->series[0].name, "\"FY2024\"");
+}
+
+// ---------------------------------------------------------------------------------------
+// Extended chart parts
+
+const std::vector<ChartKind> kExtended = {ChartKind::Histogram, ChartKind::Waterfall,
+                                          ChartKind::Funnel,    ChartKind::Treemap,
+                                          ChartKind::Sunburst,  ChartKind::BoxWhisker};
+
+// The record after a read has put the hidden names back.
+Chart with_names(Chart c, const std::vector<std::string>& formulas) {
+  for (auto& s : c.series) {
+    auto put = [&](std::string& t) {
+      const std::string prefix = "_xlchart.v1.";
+      if (t.rfind(prefix, 0) == 0) t = formulas.at(std::stoul(t.substr(prefix.size())));
+    };
+    put(s.values);
+    if (s.categories) put(*s.categories);
+    if (s.name) put(*s.name);
+  }
+  return c;
+}
+
+TEST(WriteChartex, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
+  const auto wb = book();
+  for (ChartKind k : kExtended) {
+    Chart c = sample(k);
+    for (auto& s : c.series) s.trendlines.clear();
+    c.x_title = "Month";
+    c.y_title = "Amount";
+    if (k == ChartKind::Histogram)
+      for (auto& s : c.series) s.categories.reset();
+    if (k == ChartKind::Funnel || k == ChartKind::Treemap || k == ChartKind::Sunburst)
+      c.y_title.reset();
+    if (k == ChartKind::Treemap || k == ChartKind::Sunburst) {
+      c.x_title.reset();
+      c.gridlines = false;
+    }
+    if (k == ChartKind::Funnel) c.gridlines = false;
+    std::vector<std::string> formulas;
+    const std::string text = chartex::write_chartex(wb, 0, c, formulas);
+    expect_golden(std::string(features::name(k)) + ".xml", text);
+    auto back = chartex::read_chartex(parse(text));
+    ASSERT_TRUE(back) << features::name(k);
+    Chart expected = as_read(c);
+    EXPECT_EQ(with_names(*back, formulas), expected) << features::name(k) << "\n" << text;
+  }
+  expect_golden("style.xml", chartex::style_xml());
+  expect_golden("colors.xml", chartex::colors_xml());
+}
+
+TEST(WriteChartex, WorkedExamples) {
+  const auto wb = book();
+  Chart w;
+  w.id = 26;
+  w.kind = ChartKind::Waterfall;
+  for (int i = 0; i < 3; ++i) {
+    Series s;
+    s.categories = "Two!$A$1:$A$4";
+    s.values = "Two!$B$1:$B$4";
+    w.series.push_back(s);
+  }
+  w.series[2].values = "Two!$A$1:$D$1";
+  std::vector<std::string> formulas;
+  std::string text = chartex::write_chartex(wb, 0, w, formulas);
+  EXPECT_NE(text.find("uniqueId=\"{00000000-0000-0000-0000-0000001A0002}\""), std::string::npos);
+  // 5, -3, 4, -1: the falling steps 1 and 3 take the next accent.
+  EXPECT_NE(text.find("<cx:dataPt idx=\"1\"><cx:spPr><a:solidFill><a:schemeClr val=\"accent2\"/>"
+                      "</a:solidFill></cx:spPr></cx:dataPt><cx:dataPt idx=\"3\">"),
+            std::string::npos);
+  EXPECT_EQ(text.find("<cx:dataPt idx=\"0\">"), std::string::npos);
+  EXPECT_NE(text.find("<cx:f dir=\"row\">_xlchart.v1.5</cx:f>"), std::string::npos);
+  EXPECT_NE(text.find("<cx:f>_xlchart.v1.1</cx:f>"), std::string::npos);
+  EXPECT_EQ(formulas,
+            (std::vector<std::string>{"Two!$A$1:$A$4", "Two!$B$1:$B$4", "Two!$A$1:$A$4",
+                                      "Two!$B$1:$B$4", "Two!$A$1:$A$4", "Two!$A$1:$D$1"}));
+
+  Chart t;
+  t.kind = ChartKind::Treemap;
+  Series plain;
+  plain.values = "'My Data'!$B$2:$B$9";
+  t.series = {plain, plain};
+  t.series[1].color = style::Color::rgb(0x123456);
+  formulas.clear();
+  text = chartex::write_chartex(wb, 0, t, formulas);
+  std::size_t points = 0;
+  for (std::size_t at = 0; (at = text.find("<cx:dataPt ", at)) != text.npos; ++at) ++points;
+  EXPECT_EQ(points, 8u);  // the coloured series has none
+  EXPECT_NE(text.find("<cx:dataPt idx=\"6\"><cx:spPr><a:solidFill><a:schemeClr val=\"accent1\"/>"),
+            std::string::npos);
+  EXPECT_EQ(text.find("<cx:axis"), std::string::npos);
+
+  Chart box;
+  box.kind = ChartKind::BoxWhisker;
+  box.series.assign(7, plain);
+  formulas.clear();
+  text = chartex::write_chartex(wb, 0, box, formulas);
+  EXPECT_NE(text.find("<cx:spPr><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill><a:ln "
+                      "w=\"9525\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:ln>"
+                      "</cx:spPr><cx:dataId val=\"6\"/>"),
+            std::string::npos);
+
+  Chart funnel;
+  funnel.kind = ChartKind::Funnel;
+  funnel.series = {plain};
+  formulas.clear();
+  text = chartex::write_chartex(wb, 0, funnel, formulas);
+  EXPECT_NE(
+      text.find("<cx:axis id=\"0\"><cx:catScaling gapWidth=\"0.06\"/><cx:tickLabels/></cx:axis>"),
+      std::string::npos);
+  EXPECT_EQ(text.find("<cx:axis id=\"1\">"), std::string::npos);
+
+  Chart hist;
+  hist.kind = ChartKind::Histogram;
+  plain.categories = "'My Data'!$A$2:$A$9";
+  plain.name = "\"Sizes\"";
+  hist.series = {plain};
+  formulas.clear();
+  text = chartex::write_chartex(wb, 0, hist, formulas);
+  EXPECT_EQ(text.find("cx:strDim"), std::string::npos);
+  EXPECT_EQ(formulas.size(), 1u);
+  EXPECT_NE(text.find("<cx:tx><cx:txData><cx:v>Sizes</cx:v></cx:txData></cx:tx>"),
+            std::string::npos);
+
+  const std::string style = chartex::style_xml();
+  std::size_t entries = 0;
+  for (std::size_t at = 0; (at = style.find("<cs:fontRef", at)) != style.npos; ++at) ++entries;
+  EXPECT_EQ(entries, 30u);  // and the marker layout entry
+  EXPECT_NE(style.find("id=\"201\""), std::string::npos);
+}
+
+std::string cx(const std::string& data, const std::string& region,
+               const std::string& chart_extra = "") {
+  return "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cx:chartData>" +
+         data + "</cx:chartData><cx:chart>" + chart_extra + "<cx:plotArea><cx:plotAreaRegion>" +
+         region + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
+}
+
+TEST(ReadChartex, LayoutsDataAndColours) {
+  const std::string data =
+      "<cx:data id=\"0\"><cx:numDim type=\"x\"><cx:f>Two!$A$1:$A$4</cx:f></cx:numDim>"
+      "<cx:numDim type=\"val\"><cx:f>=Two!$B$1:$B$4</cx:f></cx:numDim></cx:data>";
+  auto fill = [](const std::string& c) {
+    return "<cx:spPr><a:solidFill><a:schemeClr val=\"" + c + "\"/></a:solidFill></cx:spPr>";
+  };
+  // A Pareto chart: a histogram with its Pareto line.
+  auto pareto = chartex::read_chartex(
+      parse(cx(data,
+               "<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/></cx:series>"
+               "<cx:series layoutId=\"paretoLine\"><cx:dataId val=\"0\"/></cx:series>")));
+  ASSERT_TRUE(pareto);
+  EXPECT_EQ(pareto->kind, ChartKind::Histogram);
+  ASSERT_EQ(pareto->series.size(), 1u);
+  EXPECT_EQ(pareto->series[0].categories, "Two!$A$1:$A$4");
+  EXPECT_EQ(pareto->series[0].values, "Two!$B$1:$B$4");
+  EXPECT_EQ(pareto->legend, features::LegendPos::None);
+  EXPECT_EQ(pareto->style, 2u);
+
+  EXPECT_FALSE(chartex::read_chartex(
+      parse(cx(data, "<cx:series layoutId=\"waterfall\"/><cx:series layoutId=\"regionMap\"/>"))));
+  EXPECT_FALSE(chartex::read_chartex(parse(cx(data, "<cx:series layoutId=\"paretoLine\"/>"))));
+  EXPECT_FALSE(chartex::read_chartex(parse("<cx:chartSpace/>")));
+
+  auto w = chartex::read_chartex(
+      parse(cx(data,
+               "<cx:series layoutId=\"waterfall\">" + fill("accent1") +
+                   "<cx:dataId val=\"9\"/><cx:tx><cx:txData><cx:f> =Two!$C$1</cx:f><cx:v>x</cx:v>"
+                   "</cx:txData></cx:tx></cx:series><cx:series layoutId=\"funnel\">" +
+                   fill("accent1") +
+                   "<cx:dataLabels><cx:visibility value=\"1\"/></cx:dataLabels><cx:tx><cx:txData>"
+                   "<cx:v>Plain</cx:v></cx:txData></cx:tx></cx:series>",
+               "<cx:title><cx:tx><cx:txData><cx:f>=Two!$C$1</cx:f></cx:txData></cx:tx></cx:title>"
+               "<cx:legend/>")));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->kind, ChartKind::Waterfall);
+  ASSERT_EQ(w->series.size(), 2u);
+  EXPECT_FALSE(w->series[0].color);  // the automatic accent of the first series
+  EXPECT_FALSE(w->series[0].categories);
+  EXPECT_EQ(w->series[0].values, "");
+  EXPECT_EQ(w->series[0].name, "Two!$C$1");
+  EXPECT_EQ(w->series[1].color, style::Color::theme(4, 0));  // not the second's accent
+  EXPECT_EQ(w->series[1].name, "\"Plain\"");
+  EXPECT_TRUE(w->data_labels);
+  EXPECT_EQ(w->title, "Two!$C$1");
+  EXPECT_EQ(w->legend, features::LegendPos::Right);
+  auto second = chartex::read_chartex(
+      parse(cx(data, "<cx:series layoutId=\"waterfall\">" + fill("accent2") + "</cx:series>")));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->series[0].color, style::Color::theme(5, 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole packages
+
+TEST(ChartPackage, ChartsOfEveryKindComeBackThroughTheDrawing) {
+  auto wb = book();
+  std::uint32_t id = 1;
+  std::vector<Chart> charts;
+  for (ChartKind k : kClassic) charts.push_back(sample(k));
+  for (ChartKind k : kExtended) {
+    Chart c = sample(k);
+    for (auto& s : c.series) s.trendlines.clear();
+    if (k == ChartKind::Histogram)
+      for (auto& s : c.series) s.categories.reset();
+    c.x_title.reset();
+    c.y_title.reset();
+    c.gridlines = k != ChartKind::Funnel && k != ChartKind::Treemap && k != ChartKind::Sunburst;
+    charts.push_back(c);
+  }
+  auto& sh = *wb.sheet_mut(1);
+  for (Chart& c : charts) {
+    c.id = id;
+    c.anchor.cell = cellwright_core::addr::CellRef(id * 16, 4);
+    c.anchor.width = 480;
+    c.anchor.height = 288;
+    // Ranges without a sheet name resolve against the chart's own sheet.
+    c.series[0].values = "$B$1:$B$4";
+    ++id;
+    sh.charts.push_back(c);
+  }
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  EXPECT_TRUE(write_check::bad_parts(parts).empty());
+  EXPECT_TRUE(parts.has("xl/charts/chart1.xml"));
+  EXPECT_TRUE(parts.has("xl/charts/chartEx18.xml"));
+  EXPECT_NE(parts["xl/charts/chart1.xml"].find(
+                "<c:f>$B$1:$B$4</c:f><c:numCache>"
+                "<c:formatCode>General</c:formatCode><c:ptCount val=\"4\"/>"),
+            std::string::npos);
+  // The histogram's values name no sheet; its hidden name names the chart's.
+  EXPECT_NE(parts["xl/workbook.xml"].find("<definedName name=\"_xlchart.v1.0\" hidden=\"1\">"
+                                          "Two!$B$1:$B$4</definedName><definedName "
+                                          "name=\"_xlchart.v1.1\" hidden=\"1\">'My "
+                                          "Data'!$C$2:$C$9</definedName>"),
+            std::string::npos);
+  auto read = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->warnings, std::vector<std::string>{});
+  const auto& got = read->workbook.sheets[1]->charts;
+  ASSERT_EQ(got.size(), charts.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    Chart expected = charts[i];
+    expected.source.reset();
+    expected.by_rows = false;
+    if (i >= kClassic.size()) expected.series[0].values = "Two!$B$1:$B$4";
+    EXPECT_EQ(got[i].id, expected.id);
+    EXPECT_EQ(got[i].anchor.cell, expected.anchor.cell);
+    EXPECT_NEAR(got[i].anchor.width, expected.anchor.width, 0.01) << i;
+    Chart g = got[i];
+    g.anchor = expected.anchor;
+    g.id = expected.id;
+    EXPECT_EQ(g, expected) << features::name(expected.kind);
+  }
+}
+
+TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
+  // Written charts are never counted as left out; a part with no supported plot is skipped on
+  // reading with the drawing reader's warning.
+  auto wb = book();
+  wb.sheet_mut(0)->charts.push_back(sample(ChartKind::ColumnClustered));
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  cellwright_xlsx::package::ZipOut z;
+  for (const auto& n : parts.order) {
+    std::string t = parts[n];
+    if (n == "xl/charts/chart1.xml")
+      t = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+          "<c:chart><c:plotArea><c:surfaceChart/></c:plotArea></c:chart></c:chartSpace>";
+    ASSERT_TRUE(z.add(n, t));
+  }
+  auto changed = std::move(z).finish();
+  ASSERT_TRUE(changed);
+  auto read = cellwright_xlsx::read::read_xlsx(*changed);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->workbook.sheets[0]->charts.empty());
+  EXPECT_EQ(
+      read->warnings,
+      std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
+  EXPECT_EQ(read->dropped.charts, 1u);
+}
+
+TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
+  // tools/make_fixtures.py charts: four charts openpyxl drew and LibreOffice saved.
+  std::ifstream in(std::string(plv_test_data_dir) + "/lo_charts.xlsx", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto r = cellwright_xlsx::read::read_xlsx(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dropped.charts, 0u);
+  const auto& charts = r->workbook.sheets[0]->charts;
+  ASSERT_EQ(charts.size(), 4u);
+  // LibreOffice writes the line chart's series without markers and the scatter chart with
+  // lines.
+  const ChartKind kinds[] = {ChartKind::ColumnClustered, ChartKind::Line, ChartKind::Pie,
+                             ChartKind::ScatterLines};
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(features::name(charts[i].kind), features::name(kinds[i])) << i;
+  ASSERT_EQ(charts[0].series.size(), 2u);
+  EXPECT_EQ(charts[0].title, "Columns");
+  EXPECT_EQ(charts[0].series[0].name, "'Sales 2024'!B1");
+  EXPECT_EQ(charts[0].series[0].categories, "'Sales 2024'!$A$2:$A$7");
+  EXPECT_EQ(charts[0].series[0].values, "'Sales 2024'!$B$2:$B$7");
+  EXPECT_EQ(charts[0].series[1].values, "'Sales 2024'!$C$2:$C$7");
+  ASSERT_EQ(charts[0].series[0].trendlines.size(), 1u);
+  EXPECT_EQ(charts[0].series[0].trendlines[0].kind.type, features::TrendlineKind::Type::Linear);
+  EXPECT_EQ(charts[1].series.size(), 2u);
+  EXPECT_EQ(charts[2].series.size(), 1u);
+  ASSERT_EQ(charts[3].series.size(), 1u);
+  EXPECT_EQ(charts[3].series[0].categories, "'Sales 2024'!$B$2:$B$7");
+  EXPECT_EQ(charts[3].series[0].values, "'Sales 2024'!$C$2:$C$7");
+  // Written again and read back, each is the record it was.
+  auto bytes_again =
+      cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes_again);
+  auto again = cellwright_xlsx::read::read_xlsx(*bytes_again);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->workbook.sheets[0]->charts, charts);
+}
+
+}  // namespace chart_test

@@ -1,0 +1,194 @@
+// PivotTables against real peers: openpyxl and LibreOffice (its DataPilot tables, through UNO)
+// open what the writer makes with the same fields; the DataPilots LibreOffice saves read back as
+// records; and a table LibreOffice saved again after opening ours comes back as it was.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "dump_tool.h"
+#include "peer_tools.h"
+
+namespace pivot_peers_test {
+
+using namespace peer_tools;
+using namespace cellwright_model;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Value;
+
+fs::path pivot_tools_dir() { return fs::path(XLSX_DUMP_PY).parent_path(); }
+
+// Data!A1:D7 and, on Report, Sum of Sales and Count of Units by Region down and Product across,
+// filtered by a page field on Units.
+workbook::Workbook report_book() {
+  workbook::Workbook wb;
+  wb.sheets[0]->name = "Data";
+  const char* rows[][4] = {{"Region", "Product", "Sales", "Units"},
+                           {"East", "Pen", "10", "1"},
+                           {"West", "Pen", "20", "2"},
+                           {"East", "Ink", "30", "3"},
+                           {"North", "Ink", "40", "4"},
+                           {"West", "Pad", "50", "5"},
+                           {"East", "Pad", "60", "6"}};
+  for (std::uint32_t r = 0; r < 7; ++r)
+    for (std::uint32_t c = 0; c < 4; ++c)
+      wb.sheets[0]->set_value(
+          r, c, r > 0 && c >= 2 ? Value::number(std::stod(rows[r][c])) : Value::text(rows[r][c]));
+  wb.sheets.push_back(std::make_shared<sheet::Sheet>("Report"));
+  features::PivotTable t;
+  t.name = "Sales report";
+  t.source = "Data!$A$1:$D$7";
+  t.anchor = *CellRef::parse("A3");
+  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  t.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  t.filters = {{"Units", std::nullopt}};
+  t.values = {
+      {"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt},
+      {"Units", features::PivotFunc::Count, "", features::PivotShowAs::Normal, std::nullopt}};
+  wb.sheets[1]->pivots.push_back(t);
+  return wb;
+}
+
+fs::path save(const fs::path& path, const workbook::Workbook& wb) {
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  if (!bytes) return {};
+  return spit(path, *bytes);
+}
+
+TEST(PivotPeers, OpenpyxlReadsTheFieldsWeWrite) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path file = save(dir.path / "report.xlsx", report_book());
+  const fs::path py = dir.path / "p.py";
+  std::ofstream(py) << R"(import sys
+from openpyxl import load_workbook
+wb = load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    for p in ws._pivots:
+        names = [f.name for f in p.cache.cacheFields]
+        print(ws.title, p.name, p.location.ref, p.cache.refreshOnLoad, p.cache.refreshedBy,
+              p.cache.cacheSource.worksheetSource.sheet, p.cache.cacheSource.worksheetSource.ref)
+        print("rows", [names[f.x] for f in p.rowFields if f.x >= 0])
+        print("cols", [names[f.x] if f.x >= 0 else "values" for f in p.colFields])
+        print("pages", [names[f.fld] for f in p.pageFields])
+        print("data", [(d.name, names[d.fld], d.subtotal) for d in p.dataFields])
+        print("records", len(p.cache.records.r))
+)";
+  EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1"),
+            "Report Sales report A3 True Cellwright Data A1:D7\n"
+            "rows ['Region']\n"
+            "cols ['Product', 'values']\n"
+            "pages ['Units']\n"
+            "data [('Sum of Sales', 'Sales', 'sum'), ('Count of Units', 'Units', 'count')]\n"
+            "records 6\n");
+}
+
+// LibreOffice's DataPilots of one or more files, one JSON line per file.
+std::vector<std::string> lo_pilots(const TempDir& dir, const std::vector<fs::path>& files) {
+  std::string cmd = "timeout 300 /usr/bin/python3 " +
+                    (pivot_tools_dir() / "lo_objects.py").string() + " " +
+                    (dir.path / "profile").string();
+  for (const auto& f : files) cmd += " " + f.string();
+  std::istringstream lines(run(cmd));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(lines, line);) {
+    auto at = line.find("\"pilots\": ");
+    out.push_back(at == std::string::npos ? line : line.substr(at, line.find("]}]", at) + 3 - at));
+  }
+  return out;
+}
+
+TEST(PivotPeers, LibreOfficeSeesTheDataPilotAndSavesItBackAsRecords) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  const auto wb = report_book();
+  const fs::path file = save(dir.path / "report.xlsx", wb);
+  const auto listed = lo_pilots(dir, {file});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0],
+            "\"pilots\": [{\"columns\": [\"Product\"], \"data\": [[\"Sum of Sales\", \"SUM\"], "
+            "[\"Count of Units\", \"COUNT\"]], \"name\": \"Sales report\", \"pages\": [\"Units\"], "
+            "\"rows\": [\"Region\"], \"source\": [0, 0, 0, 3, 6]}]");
+
+  // LibreOffice saves the file again; what it wrote reads back as the same table.
+  const fs::path out = dir.path / "lo";
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out.string() + " " + file.string() +
+      " >/dev/null 2>&1");
+  auto back = cellwright_xlsx::read::read_xlsx(slurp(out / "report.xlsx"));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheets.at(1)->pivots.size(), 1u);
+  const auto& got = back->workbook.sheets[1]->pivots[0];
+  const auto& want = wb.sheets[1]->pivots[0];
+  EXPECT_EQ(got.name, want.name);
+  EXPECT_EQ(got.source, want.source);
+  EXPECT_EQ(got.anchor, want.anchor);
+  ASSERT_EQ(got.rows.size(), 1u);
+  EXPECT_EQ(got.rows[0].source_col, "Region");
+  ASSERT_EQ(got.columns.size(), 1u);
+  EXPECT_EQ(got.columns[0].source_col, "Product");
+  ASSERT_EQ(got.filters.size(), 1u);
+  EXPECT_EQ(got.filters[0].source_col, "Units");
+  ASSERT_EQ(got.values.size(), 2u);
+  EXPECT_EQ(got.values[0].source_col, "Sales");
+  EXPECT_EQ(got.values[0].func, features::PivotFunc::Sum);
+  EXPECT_EQ(got.values[1].source_col, "Units");
+  EXPECT_EQ(got.values[1].func, features::PivotFunc::Count);
+}
+
+// The fixture LibreOffice made (tools/make_fixtures.py): two DataPilots on Data.
+TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
+  auto r =
+      cellwright_xlsx::read::read_xlsx(slurp(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"));
+  ASSERT_TRUE(r);
+  for (const auto& w : r->warnings) ADD_FAILURE() << w;
+  const auto& p = r->workbook.sheets.at(0)->pivots;
+  ASSERT_EQ(p.size(), 2u);
+
+  features::PivotTable a;
+  a.id = 1;
+  a.name = "Sales by region";
+  a.source = "Data!$A$1:$D$6";
+  a.anchor = *CellRef::parse("G5");
+  a.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  a.columns = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  a.values = {{"Sales", features::PivotFunc::Sum, "Sum - Sales", features::PivotShowAs::Normal,
+               p[0].values.at(0).number_format},
+              {"Units", features::PivotFunc::Count, "Count - Units", features::PivotShowAs::Normal,
+               p[0].values.at(1).number_format}};
+  a.layout = features::PivotLayout::Outline;
+  a.subtotals = false;
+  a.last_range = RangeRef::parse("G5:K14");
+  EXPECT_EQ(p[0], a);
+
+  features::PivotTable b;
+  b.id = 2;
+  b.name = "Units by product";
+  b.source = "Data!$A$1:$D$6";
+  b.anchor = *CellRef::parse("G18");
+  b.rows = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  b.filters = {{"Region", std::nullopt}};
+  b.values = {{"Units", features::PivotFunc::Max, "Max - Units", features::PivotShowAs::Normal,
+               p[1].values.at(0).number_format}};
+  b.layout = features::PivotLayout::Outline;
+  b.subtotals = false;
+  // One page field: the extent starts two rows above the table.
+  b.last_range = RangeRef::parse("G16:H21");
+  EXPECT_EQ(p[1], b);
+
+  // Saved by us, LibreOffice finds the same two DataPilots.
+  if (!have("command -v soffice")) return;
+  TempDir dir;
+  const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
+  const auto listed =
+      lo_pilots(dir, {fs::path(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"), ours});
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1], listed[0]);
+  EXPECT_NE(listed[0].find("\"name\": \"Units by product\""), std::string::npos) << listed[0];
+}
+
+}  // namespace pivot_peers_test

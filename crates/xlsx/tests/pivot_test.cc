@@ -1,0 +1,775 @@
+// PivotTables in packages: definitions and caches read into records, caches and definitions
+// written from records and the source's current values, and the two together.
+
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "cellwright_core/date.h"
+#include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/pivot.h"
+#include "cellwright_xlsx/read.h"
+#include "test_package.h"
+#include "write_check.h"
+
+namespace pivot_test {
+
+using namespace cellwright_model;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Value;
+using test_package::Book;
+using test_package::has_warning;
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::string cache_def(const std::string& source, const std::string& fields) {
+  return "<pivotCacheDefinition xmlns=\"" + kMain + "\"><cacheSource type=\"worksheet\">" + source +
+         "</cacheSource><cacheFields>" + fields + "</cacheFields></pivotCacheDefinition>";
+}
+
+std::string field(const std::string& name, const std::string& items = "",
+                  const std::string& extra = "") {
+  return "<cacheField name=\"" + name + "\"" + extra + "><sharedItems>" + items +
+         "</sharedItems></cacheField>";
+}
+
+// Region (East, West, North), Sales, Date: the cache most cases read.
+const std::string kFields = field("Region", "<s v=\"East\"/><s v=\"West\"/><s v=\"North\"/>") +
+                            field("Sales") + field("Date", "<d v=\"2024-01-15T00:00:00\"/>");
+
+std::string table_def(const std::string& inner, const std::string& attrs = "") {
+  return "<pivotTableDefinition xmlns=\"" + kMain + "\"" + attrs + ">" + inner +
+         "</pivotTableDefinition>";
+}
+
+// One sheet `sheet` whose tables each use the cache part given with them.
+Book pivot_book(const std::string& sheet,
+                const std::vector<std::pair<std::string, std::string>>& tables,
+                const std::string& cache, const std::string& workbook_inner = "") {
+  Book b;
+  b.sheets.emplace_back(sheet, test_package::sheet_xml("<sheetData/>"));
+  std::vector<std::pair<std::string, std::string>> sheet_rels;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    sheet_rels.emplace_back("pivotTable", "../pivotTables/pivotTable" + n + ".xml");
+    b.extra.emplace_back("xl/pivotTables/pivotTable" + n + ".xml", tables[i].first);
+    if (!tables[i].second.empty())
+      b.extra.emplace_back("xl/pivotTables/_rels/pivotTable" + n + ".xml.rels",
+                           test_package::rels({{"pivotCacheDefinition", tables[i].second}}));
+  }
+  b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels", test_package::rels(sheet_rels));
+  b.extra.emplace_back("xl/pivotCache/pivotCacheDefinition1.xml", cache);
+  b.workbook_inner = workbook_inner;
+  return b;
+}
+
+cellwright_xlsx::read::ReadResult read_one(const std::string& def, const std::string& cache,
+                                           const std::string& sheet = "Data") {
+  return pivot_book(sheet, {{def, "../pivotCache/pivotCacheDefinition1.xml"}}, cache).read();
+}
+
+const std::string kCache = cache_def("<worksheetSource ref=\"$A$1:$C$9\"/>", kFields);
+
+TEST(PivotRead, SourceNamesTheSheetThatHoldsTheTable) {
+  struct Case {
+    std::string sheet, source, want;
+  } cases[] = {
+      {"Data", "<worksheetSource ref=\"$A$1:$C$9\"/>", "Data!$A$1:$C$9"},
+      {"My Data", "<worksheetSource ref=\"$A$1:$C$9\"/>", "'My Data'!$A$1:$C$9"},
+      {"Data", "<worksheetSource ref=\"A1:C9\" sheet=\"Sales 2024\"/>", "'Sales 2024'!$A$1:$C$9"},
+      {"Data", "<worksheetSource name=\" SalesTable \" ref=\"A1:C9\"/>", "SalesTable"},
+  };
+  for (const auto& c : cases) {
+    auto r =
+        read_one(table_def("<location ref=\"A3:B8\"/>"), cache_def(c.source, kFields), c.sheet);
+    ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u) << c.source;
+    EXPECT_EQ(r.workbook.sheets[0]->pivots[0].source, c.want);
+  }
+}
+
+TEST(PivotRead, LocationAndPageFieldsGiveAnchorAndExtent) {
+  struct Case {
+    std::string ref;
+    int pages;
+    std::string anchor, extent;
+  } cases[] = {
+      {"B5:E20", 2, "B5", "B2:E20"}, {"A2:C4", 3, "A2", "A1:C4"}, {"C3:D9", 0, "C3", "C3:D9"}};
+  for (const auto& c : cases) {
+    std::string pages;
+    for (int i = 0; i < c.pages; ++i) pages += "<pageField fld=\"0\" hier=\"-1\"/>";
+    auto r = read_one(
+        table_def("<location ref=\"" + c.ref + "\"/><pageFields>" + pages + "</pageFields>"),
+        kCache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    EXPECT_EQ(t.anchor.a1(), c.anchor);
+    ASSERT_TRUE(t.last_range);
+    EXPECT_EQ(t.last_range->a1(), c.extent) << c.ref;
+  }
+}
+
+TEST(PivotRead, DataFieldsTakeTheirFunctionNameAndFormat) {
+  auto r = read_one(
+      table_def("<location ref=\"A3:B8\"/><dataFields>"
+                "<dataField fld=\"1\" subtotal=\"countNums\"/>"
+                "<dataField name=\"\" fld=\"1\" subtotal=\"median\" numFmtId=\"10\"/>"
+                "<dataField name=\"Share\" fld=\"1\" showDataAs=\"percentOfCol\"/>"
+                "<dataField name=\"Place\" fld=\"1\"><extLst><ext><x14:dataField "
+                "xmlns:x14=\"urn:x14\" pivotShowAs=\"rankDescending\"/></ext></extLst></dataField>"
+                "<dataField name=\"Gone\" fld=\"7\"/></dataFields>"),
+      kCache);
+  const auto& v = r.workbook.sheets[0]->pivots.at(0).values;
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0].name, "Count of Sales");
+  EXPECT_EQ(v[0].func, features::PivotFunc::CountNumbers);
+  EXPECT_EQ(v[1].name, "");
+  EXPECT_EQ(v[1].func, features::PivotFunc::Sum);
+  EXPECT_EQ(v[1].number_format, std::optional<std::string>("0.00%"));
+  EXPECT_TRUE(has_warning(r.warnings, "PivotTable function median is not supported; using Sum"));
+  EXPECT_EQ(v[2].show_as, features::PivotShowAs::PercentOfColumnTotal);
+  EXPECT_EQ(v[3].show_as, features::PivotShowAs::Rank);
+}
+
+TEST(PivotRead, ValuesMarkerGivesTheirPosition) {
+  struct Case {
+    std::string rows, cols, attrs;
+    bool on_rows;
+    std::optional<std::uint64_t> position;
+    std::size_t row_fields;
+  } cases[] = {
+      {"<field x=\"0\"/><field x=\"-2\"/><field x=\"1\"/>", "", "", true, 1, 2},
+      {"<field x=\"0\"/><field x=\"1\"/><field x=\"-2\"/>", "", "", true, std::nullopt, 2},
+      {"<field x=\"0\"/>", "<field x=\"-2\"/>", " dataOnRows=\"1\"", false, std::nullopt, 1},
+      {"<field x=\"0\"/><field x=\"1\"/>", "", " dataOnRows=\"1\" dataPosition=\"1\"", true, 1, 2},
+      {"<field x=\"0\"/>", "", " dataOnRows=\"1\" dataPosition=\"1\"", true, std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields>" + c.rows +
+                                    "</rowFields><colFields>" + c.cols + "</colFields>",
+                                c.attrs),
+                      kCache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    EXPECT_EQ(t.values_on_rows, c.on_rows) << c.rows;
+    EXPECT_EQ(t.values_position, c.position) << c.rows;
+    EXPECT_EQ(t.rows.size(), c.row_fields);
+  }
+}
+
+TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
+  auto r = read_one(
+      table_def("<location ref=\"A3:B8\"/><pivotFields>"
+                "<pivotField axis=\"axisRow\" sortType=\"descending\" compact=\"0\" outline=\"0\" "
+                "defaultSubtotal=\"0\"><items><item x=\"0\" sd=\"0\"/><item x=\"1\" h=\"1\"/>"
+                "<item x=\"2\"/><item x=\"4294967296\" sd=\"0\"/><item x=\"99\"/><item "
+                "t=\"default\" h=\"1\"/>"
+                "</items></pivotField><pivotField/><pivotField/></pivotFields>"
+                "<rowFields><field x=\"0\"/></rowFields>"
+                "<pageFields><pageField fld=\"1\" item=\"4294967296\"/></pageFields>"),
+      kCache);
+  const auto& t = r.workbook.sheets[0]->pivots.at(0);
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].sort, features::PivotSort::Desc);
+  EXPECT_EQ(t.rows[0].collapsed_items, (std::vector<std::string>{"East"}));
+  EXPECT_EQ(t.layout, features::PivotLayout::Tabular);
+  EXPECT_FALSE(t.subtotals);
+  // An index past 32 bits reads as absent: the page filter passes everything.
+  ASSERT_EQ(t.filters.size(), 2u);
+  EXPECT_EQ(t.filters[0].source_col, "Sales");
+  EXPECT_FALSE(t.filters[0].selected);
+  EXPECT_EQ(t.filters[1].source_col, "Region");
+  EXPECT_EQ(t.filters[1].selected, (std::vector<std::string>{"East", "North"}));
+}
+
+TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
+  const std::string cache = cache_def(
+      "<worksheetSource ref=\"A1:C9\"/>",
+      field(
+          "Date", "<d v=\"2024-01-15T00:00:00\"/>",
+          "><fieldGroup base=\"0\"><rangePr groupBy=\"months\"/><groupItems><s v=\"&lt;1/1/2024\"/>"
+          "<s v=\"Jan\"/></groupItems></fieldGroup></cacheField><cacheField name=\"x\"") +
+          "<cacheField name=\"Years\" databaseField=\"0\"><fieldGroup base=\"0\"><rangePr "
+          "groupBy=\"years\"/><groupItems><s v=\"2024\"/></groupItems></fieldGroup></cacheField>"
+          "<cacheField name=\"Calc\" formula=\"Sales*2\"/>"
+          "<cacheField name=\"Bins\" databaseField=\"0\"><fieldGroup base=\"0\"/></cacheField>");
+  auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField><items>"
+                              "<item x=\"1\" sd=\"0\"/></items></pivotField></pivotFields>"
+                              "<rowFields><field x=\"0\"/><field x=\"2\"/><field x=\"3\"/>"
+                              "<field x=\"4\"/></rowFields>"),
+                    cache);
+  const auto& t = r.workbook.sheets[0]->pivots.at(0);
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.rows[0].date_group, features::PivotDateGroup::Months);
+  EXPECT_EQ(t.rows[0].collapsed_items, (std::vector<std::string>{"Jan"}));
+  EXPECT_EQ(t.rows[1].source_col, "Date");
+  EXPECT_EQ(t.rows[1].date_group, features::PivotDateGroup::Years);
+  EXPECT_EQ(t.rows[2].source_col, "Date");
+  EXPECT_EQ(t.rows[2].date_group, features::PivotDateGroup::None);
+  EXPECT_TRUE(has_warning(r.warnings, "calculated PivotTable fields are not supported"));
+  EXPECT_TRUE(has_warning(
+      r.warnings, "PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"));
+  ASSERT_EQ(t.calculated_fields.size(), 1u);
+  EXPECT_EQ(t.calculated_fields[0].formula, "=Sales*2");
+}
+
+TEST(PivotRead, ItemLabels) {
+  struct Case {
+    std::string el, want;
+  } cases[] = {{"<d v=\"2024-01-15T00:00:00\"/>", "45306"},
+               {"<d v=\"soon\"/>", "soon"},
+               {"<n v=\" 2.50 \"/>", "2.5"},
+               {"<n v=\"x\"/>", "x"},
+               {"<b v=\"1\"/>", "TRUE"},
+               {"<b v=\"no\"/>", "FALSE"},
+               {"<m/>", "(blank)"},
+               {"<e v=\"#N/A\"/>", "#N/A"}};
+  for (const auto& c : cases) {
+    auto el = cellwright_xlsx::xml::parse(std::string_view(c.el));
+    ASSERT_TRUE(el) << c.el;
+    EXPECT_EQ(cellwright_xlsx::pivot::item_label_el(*el, false), c.want) << c.el;
+  }
+}
+
+TEST(PivotRead, SharedCacheIsReadOnceAndUnnamedTablesAreNumbered) {
+  // The second table has no cache relationship: its cacheId finds the part.
+  Book b = pivot_book(
+      "Data",
+      {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
+       {table_def("<location ref=\"E3:F8\"/>", " cacheId=\"7\""), ""},
+       {table_def("<location ref=\"H3:I8\"/>", " cacheId=\"8\""), ""}},
+      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Elsewhere\"/>", kFields),
+      "<pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId9\"/></pivotCaches>");
+  b.wb_rels = {{"x", "x"}, {"pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}};
+  // rId2: the worksheet is rId1, then the two relationships above.
+  b.workbook_inner = "<pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId3\"/></pivotCaches>";
+  auto r = b.read();
+  const auto& p = r.workbook.sheets[0]->pivots;
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].name, "PivotTable1");
+  EXPECT_EQ(p[1].name, "PivotTable2");
+  EXPECT_EQ(p[0].id, 1u);
+  EXPECT_EQ(p[1].id, 2u);
+  EXPECT_EQ(p[0].source, p[1].source);
+  EXPECT_EQ(p[0].source, "Elsewhere!$A$1:$C$9");
+  EXPECT_TRUE(has_warning(
+      r.warnings,
+      "PivotTable in xl/pivotTables/pivotTable3.xml has no cache; kept as plain cells"));
+  EXPECT_EQ(r.dropped.pivot_tables, 1u);
+}
+
+TEST(PivotRead, UnusableCachesWarnOnceAndKeepTheCells) {
+  struct Case {
+    std::string cache, warning;
+  } cases[] = {
+      {"<other/>",
+       "xl/pivotCache/pivotCacheDefinition1.xml is not a pivot cache definition; its PivotTable "
+       "was kept as plain cells"},
+      {"<pivotCacheDefinition><cacheFields>" + kFields + "</cacheFields></pivotCacheDefinition>",
+       "a PivotTable's cache has no worksheet source; kept as plain cells"},
+      {"<pivotCacheDefinition><cacheSource type=\"external\"/></pivotCacheDefinition>",
+       "PivotTables with a external data source are not supported; kept as plain cells"},
+      {cache_def("<worksheetSource ref=\"nonsense\"/>", kFields),
+       "a PivotTable's source reference is missing or invalid; kept as plain cells"},
+      {cache_def("<worksheetSource ref=\"A1:B2\"/>", ""),
+       "a PivotTable's cache has no fields; kept as plain cells"},
+  };
+  for (const auto& c : cases) {
+    Book b = pivot_book(
+        "Data",
+        {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"},
+         {table_def("<location ref=\"E3:F8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
+        c.cache);
+    b.sheets[0].second = test_package::sheet_xml(
+        "<sheetData><row r=\"3\"><c r=\"A3\"><v>5</v></c></row></sheetData>");
+    auto r = b.read();
+    EXPECT_TRUE(r.workbook.sheets[0]->pivots.empty()) << c.warning;
+    EXPECT_EQ(std::count(r.warnings.begin(), r.warnings.end(), c.warning), 1) << c.warning;
+    EXPECT_EQ(r.workbook.sheets[0]->value(2, 0), Value::number(5));
+    EXPECT_EQ(r.dropped.pivot_tables, 2u);
+  }
+}
+
+TEST(PivotRead, SourceInAnotherWorkbookResolvesToNoLocalSheet) {
+  Book b = pivot_book(
+      "Data", {{table_def("<location ref=\"A3:B8\"/>"), "../pivotCache/pivotCacheDefinition1.xml"}},
+      cache_def("<worksheetSource ref=\"A1:C9\" sheet=\"Data\" r:id=\"rId1\" "
+                "xmlns:r=\"urn:r\"/>",
+                kFields));
+  b.extra.emplace_back("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
+                       test_package::rels({{"externalLinkPath", "file:///C:/Books/Book2.xlsx"}},
+                                          " TargetMode=\"External\""));
+  auto r = b.read();
+  ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
+  // The local sheet Data is not the source: the reference names the other workbook.
+  EXPECT_EQ(r.workbook.sheets[0]->pivots[0].source, "'[Book2.xlsx]Data'!$A$1:$C$9");
+  EXPECT_TRUE(has_warning(
+      r.warnings,
+      "a PivotTable's source is in another workbook; its source reference may not resolve"));
+  EXPECT_FALSE(cellwright_xlsx::pivot::resolve_source(
+      r.workbook, r.workbook.sheets[0]->pivots[0].source, 0, 0));
+}
+
+TEST(PivotRead, HostileCachesEndInBoundedWork) {
+  // 16,385 fields: the last is not read, so an index to it resolves to nothing.
+  std::string many;
+  for (int i = 0; i < 16385; ++i) many += "<cacheField name=\"f" + std::to_string(i) + "\"/>";
+  auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields><field x=\"16383\"/><field "
+                              "x=\"16384\"/></rowFields>"),
+                    cache_def("<worksheetSource ref=\"A1:C9\"/>", many));
+  ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
+  ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
+  EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "f16383");
+
+  // 2,000,001 shared items: read within the reader's node bound or refused with a warning.
+  std::string items;
+  items.reserve(2000001 * 12);
+  for (int i = 0; i < 2000001; ++i) items += "<n v=\"1\"/>";
+  auto big = read_one(table_def("<location ref=\"A3:B8\"/>"),
+                      cache_def("<worksheetSource ref=\"A1:C9\"/>", field("Big", items)));
+  // A part that large is refused as too large, silently as a cache is: the table is counted
+  // among what the open lost, and its cells stay.
+  EXPECT_TRUE(big.workbook.sheets[0]->pivots.empty());
+  EXPECT_EQ(big.dropped.pivot_tables, 1u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+double serial(int y, int m, int d) {
+  return *cellwright_core::date::serial_from_ymd(cellwright_core::date::DateSystem::D1900, y, m, d);
+}
+
+// Data!A1:D{n}: Region, Sales, Date, Note with `rows` data rows.
+workbook::Workbook sales_book(int rows = 4) {
+  workbook::Workbook wb;
+  wb.sheets[0]->name = "Data";
+  auto& s = *wb.sheets[0];
+  const char* head[] = {"Region", "Sales", "Date", "Note"};
+  for (std::uint32_t c = 0; c < 4; ++c) s.set_value(0, c, Value::text(head[c]));
+  const char* regions[] = {"East", "West", "east", "North"};
+  for (int r = 0; r < rows; ++r) {
+    const auto row = static_cast<std::uint32_t>(r + 1);
+    s.set_value(row, 0, Value::text(regions[r % 4]));
+    s.set_value(row, 1, Value::number(10 + r));
+    s.set_value(row, 2, Value::number(serial(2023, 3, 15) + r * 100));
+    if (r % 2) s.set_value(row, 3, Value::text("n"));
+  }
+  return wb;
+}
+
+features::PivotTable sales_pivot() {
+  features::PivotTable t;
+  t.source = "Data!$A$1:$D$5";
+  t.anchor = *CellRef::parse("F3");
+  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  t.values = {{"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt}};
+  return t;
+}
+
+TEST(PivotWrite, CacheHoldsFieldsStatisticsAndRecords) {
+  auto wb = sales_book();
+  wb.sheets[0]->pivots.push_back(sales_pivot());
+  auto parts = write_check::write(wb);
+  EXPECT_TRUE(write_check::bad_parts(parts).empty());
+  const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
+  EXPECT_NE(
+      def.find(" r:id=\"rId1\" recordCount=\"4\" refreshOnLoad=\"1\" refreshedBy=\"Cellwright\""),
+      std::string::npos)
+      << def;
+  EXPECT_NE(def.find("<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:D5\" "
+                     "sheet=\"Data\"/></cacheSource>"),
+            std::string::npos);
+  // East and east are one item, written as met first.
+  EXPECT_NE(
+      def.find("<cacheField name=\"Region\" numFmtId=\"0\"><sharedItems count=\"3\"><s v=\"East\"/>"
+               "<s v=\"West\"/><s v=\"North\"/></sharedItems></cacheField>"),
+      std::string::npos)
+      << def;
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Sales\" numFmtId=\"0\"><sharedItems containsSemiMixedTypes=\"0\" "
+          "containsString=\"0\" containsNumber=\"1\" containsInteger=\"1\" minValue=\"10\" "
+          "maxValue=\"13\"/></cacheField>"),
+      std::string::npos);
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Note\" numFmtId=\"0\"><sharedItems containsBlank=\"1\" count=\"2\">"
+          "<m/><s v=\"n\"/></sharedItems>"),
+      std::string::npos)
+      << def;
+  const auto& rec = parts["xl/pivotCache/pivotCacheRecords1.xml"];
+  EXPECT_NE(rec.find("count=\"4\"><r><x v=\"0\"/><n v=\"10\"/><n v=\"45000\"/><x v=\"0\"/></r>"
+                     "<r><x v=\"1\"/><n v=\"11\"/>"),
+            std::string::npos)
+      << rec;
+  EXPECT_NE(rec.find("<r><x v=\"0\"/><n v=\"12\"/>"), std::string::npos);
+  EXPECT_NE(parts["xl/workbook.xml"].find("<pivotCaches><pivotCache cacheId=\"1\" r:id=\""),
+            std::string::npos);
+  EXPECT_NE(parts["xl/worksheets/_rels/sheet1.xml.rels"].find("../pivotTables/pivotTable1.xml"),
+            std::string::npos);
+  EXPECT_NE(parts["xl/pivotTables/_rels/pivotTable1.xml.rels"].find(
+                "../pivotCache/pivotCacheDefinition1.xml"),
+            std::string::npos);
+  EXPECT_NE(parts["[Content_Types].xml"].find("/xl/pivotTables/pivotTable1.xml"),
+            std::string::npos);
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).pivot_tables, 0u);
+}
+
+// The open-addressed item index answers as a plain map would, through its growths.
+TEST(PivotWrite, ItemIndexAgreesWithAMap) {
+  cellwright_xlsx::pivot::ItemIndex index;
+  std::unordered_map<std::string, std::uint32_t> plain;
+  std::uint64_t x = 7;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string k = "t" + std::to_string((x >> 33) % 5000);
+    const auto got = index.find(k);
+    const auto it = plain.find(k);
+    ASSERT_EQ(got.has_value(), it != plain.end()) << k;
+    if (got) {
+      ASSERT_EQ(*got, it->second);
+    } else {
+      index.insert(k);
+      plain.emplace(k, static_cast<std::uint32_t>(plain.size()));
+    }
+  }
+  EXPECT_EQ(index.size(), plain.size());
+  EXPECT_FALSE(index.find("absent"));
+  EXPECT_FALSE(cellwright_xlsx::pivot::ItemIndex().find("t1"));
+}
+
+TEST(PivotWrite, HeaderNamesAreMadeUnique) {
+  struct Case {
+    std::vector<Value> heads;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{Value::text("Sales"), Value::text("sales"), Value::text("Sales")},
+       {"Sales", "sales2", "Sales3"}},
+      {{Value(), Value::number(5), Value::boolean(true), Value::text(" ")},
+       {"Column1", "5", "TRUE", "Column4"}},
+      {{Value::text("\xC3\x84rger"), Value::text("\xC3\xA4rger"), Value::text("a")},
+       {"\xC3\x84rger", "\xC3\xA4rger2", "a"}},
+  };
+  for (const auto& c : cases) {
+    workbook::Workbook wb;
+    for (std::uint32_t i = 0; i < c.heads.size(); ++i) {
+      wb.sheets[0]->set_value(0, i, c.heads[i]);
+      wb.sheets[0]->set_value(1, i, Value::number(1));
+    }
+    features::PivotTable t;
+    t.source = "Sheet1!A1:" + std::string(1, char('A' + c.heads.size() - 1)) + "2";
+    wb.sheets[0]->pivots.push_back(t);
+    auto parts = write_check::write(wb);
+    const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
+    for (const auto& w : c.want)
+      EXPECT_NE(def.find("<cacheField name=\"" + w + "\""), std::string::npos) << w << "\n" << def;
+  }
+}
+
+TEST(PivotWrite, DateGroupsOfMonthsAndYears) {
+  workbook::Workbook wb;
+  auto& s = *wb.sheets[0];
+  s.set_value(0, 0, Value::text("Date"));
+  s.set_value(0, 1, Value::text("Sales"));
+  s.set_value(1, 0, Value::number(serial(2023, 3, 15)));
+  s.set_value(2, 0, Value::number(serial(2024, 2, 2)));
+  s.set_value(1, 1, Value::number(1));
+  s.set_value(2, 1, Value::number(2));
+  features::PivotTable t;
+  t.source = "A1:B3";
+  t.rows = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}},
+            {"date", features::PivotSort::None, features::PivotDateGroup::Months, {}}};
+  wb.sheets[0]->pivots.push_back(t);
+  auto parts = write_check::write(wb);
+  const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
+  std::string months = "<groupItems count=\"14\"><s v=\"&lt;3/15/2023\"/>";
+  for (auto m :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    months += "<s v=\"" + std::string(m) + "\"/>";
+  months += "<s v=\"&gt;2/3/2024\"/></groupItems>";
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Date\" numFmtId=\"14\"><sharedItems containsSemiMixedTypes=\"0\" "
+          "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
+          "minDate=\"2023-03-15T00:00:00\" maxDate=\"2024-02-02T00:00:00\"/><fieldGroup par=\"2\" "
+          "base=\"0\"><rangePr groupBy=\"months\" startDate=\"2023-03-15T00:00:00\" "
+          "endDate=\"2024-02-03T00:00:00\"/>" +
+          months),
+      std::string::npos)
+      << def;
+  EXPECT_NE(
+      def.find(
+          "<cacheField name=\"Years\" numFmtId=\"14\" databaseField=\"0\"><fieldGroup base=\"0\">"
+          "<rangePr groupBy=\"years\" startDate=\"2023-03-15T00:00:00\" "
+          "endDate=\"2024-02-03T00:00:00\"/>"
+          "<groupItems count=\"4\"><s v=\"&lt;3/15/2023\"/><s v=\"2023\"/><s v=\"2024\"/>"
+          "<s v=\"&gt;2/3/2024\"/></groupItems>"),
+      std::string::npos);
+  EXPECT_NE(parts["xl/pivotCache/pivotCacheRecords1.xml"].find(
+                "<r><d v=\"2023-03-15T00:00:00\"/><n v=\"1\"/></r>"),
+            std::string::npos);
+  // The rows show Years (field 2) then the months of Date (field 0).
+  EXPECT_NE(parts["xl/pivotTables/pivotTable1.xml"].find(
+                "<rowFields count=\"2\"><field x=\"2\"/><field x=\"0\"/></rowFields>"),
+            std::string::npos);
+
+  // A column that also holds text cannot be grouped: the field is shown plain.
+  wb.sheets[0]->set_value(3, 0, Value::text("later"));
+  wb.sheets[0]->pivots[0].source = "A1:B4";
+  auto plain = write_check::write(wb)["xl/pivotCache/pivotCacheDefinition1.xml"];
+  EXPECT_EQ(plain.find("fieldGroup"), std::string::npos);
+}
+
+TEST(PivotWrite, SourcesResolveAsTheWriterFindsThem) {
+  auto wb = sales_book(10);
+  wb.sheets.push_back(std::make_shared<sheet::Sheet>("Q1 Data"));
+  auto& q = *wb.sheets[1];
+  q.set_value(1, 1, Value::text("a"));
+  q.set_value(49, 5, Value::text("z"));
+  features::Table table;
+  table.name = "Sales";
+  table.range = *RangeRef::parse("A1:D11");
+  table.header_row = true;
+  table.totals_row = true;
+  wb.sheets[0]->tables.push_back(table);
+  wb.names.push_back({"Whole", std::nullopt, "Data!$A$1:$B$3", "", false});
+  wb.names.push_back({"Local", 0, "Data!$A$1:$B$3", "", false});
+  wb.names.push_back({"Loop", std::nullopt, "Loop", "", false});
+  struct Case {
+    std::string text;
+    std::optional<std::string> xml, range;
+  } cases[] = {
+      {"sales", "<worksheetSource name=\"Sales\"/>", "A1:D10"},
+      {"'Q1 Data'!A:C", "<worksheetSource ref=\"B2:C50\" sheet=\"Q1 Data\"/>", "B2:C50"},
+      {"=Whole", "<worksheetSource name=\"Whole\"/>", "A1:B3"},
+      {"Local", "<worksheetSource ref=\"A1:B3\" sheet=\"Data\"/>", "A1:B3"},
+      {"Loop", std::nullopt, std::nullopt},
+      {"Nowhere!A1:B2", std::nullopt, std::nullopt},
+      {"'[Book2.xlsx]Data'!$A$1:$B$2", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = cellwright_xlsx::pivot::resolve_source(wb, c.text, 0, 0);
+    EXPECT_EQ(r.has_value(), c.xml.has_value()) << c.text;
+    if (!r || !c.xml) continue;
+    EXPECT_EQ(r->xml, *c.xml);
+    EXPECT_EQ(r->range.a1(), *c.range);
+  }
+}
+
+std::string table_part(features::PivotTable t, workbook::Workbook wb = sales_book()) {
+  wb.sheets[0]->pivots = {std::move(t)};
+  return write_check::write(wb)["xl/pivotTables/pivotTable1.xml"];
+}
+
+TEST(PivotWrite, DefinitionLayoutAndLocation) {
+  struct Case {
+    std::string what;
+    std::function<void(features::PivotTable&)> edit;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"one value on rows",
+       [](auto& t) { t.values_on_rows = true; },
+       {" dataOnRows=\"1\"", "<rowFields count=\"1\"><field x=\"0\"/></rowFields>",
+        "firstDataRow=\"1\" firstDataCol=\"1\""}},
+      {"two values on columns",
+       [](auto& t) {
+         t.columns = {{"Note", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+         t.values.push_back(t.values[0]);
+       },
+       {"<colFields count=\"2\"><field x=\"3\"/><field x=\"-2\"/></colFields>",
+        "firstDataRow=\"3\" firstDataCol=\"1\"",
+        "<dataField name=\"Sum of Sales\" fld=\"1\" baseField=\"0\" baseItem=\"0\"/>"
+        "<dataField name=\"Sum of Sales2\" fld=\"1\""}},
+      {"outline with two row fields and values on rows",
+       [](auto& t) {
+         t.layout = features::PivotLayout::Outline;
+         t.rows.push_back({"Note", features::PivotSort::Desc, features::PivotDateGroup::None, {}});
+         t.values.push_back(t.values[0]);
+         t.values_on_rows = true;
+         t.values_position = 1;
+       },
+       {"compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"", "firstDataCol=\"3\"",
+        "<rowFields count=\"3\"><field x=\"0\"/><field x=\"-2\"/><field x=\"3\"/></rowFields>",
+        "sortType=\"descending\""}},
+      {"no fields",
+       [](auto& t) { t.rows.clear(); },
+       {"<location ref=\"F3\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"0\"/>"}},
+      {"extent",
+       [](auto& t) { t.last_range = RangeRef::parse("A1:H9"); },
+       {"<location ref=\"F3:H9\""}},
+      {"subtotals off and an empty style",
+       [](auto& t) {
+         t.subtotals = false;
+         t.style.clear();
+       },
+       {"<pivotField axis=\"axisRow\" showAll=\"0\" sortType=\"ascending\" "
+        "defaultSubtotal=\"0\"><items count=\"3\">",
+        "<pivotTableStyleInfo showRowHeaders=\"1\""}},
+      {"rank, a count and a number format",
+       [](auto& t) {
+         t.values[0].show_as = features::PivotShowAs::Rank;
+         t.values.push_back({"Sales", features::PivotFunc::CountNumbers, "",
+                             features::PivotShowAs::Normal, "0.00%"});
+       },
+       {"baseField=\"0\" baseItem=\"0\"><extLst><ext "
+        "uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\"",
+        "<dataField name=\"Count of Sales\" fld=\"1\" subtotal=\"countNums\" baseField=\"0\" "
+        "baseItem=\"0\" numFmtId=\"10\"/>"}},
+  };
+  for (const auto& c : cases) {
+    auto t = sales_pivot();
+    c.edit(t);
+    const auto x = table_part(t);
+    EXPECT_TRUE(write_check::expat_error(x).empty()) << c.what;
+    for (const auto& w : c.want)
+      EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
+  }
+  auto t = sales_pivot();
+  t.values_on_rows = true;
+  EXPECT_EQ(table_part(t).find("x=\"-2\""), std::string::npos);
+}
+
+TEST(PivotWrite, FiltersHideItemsOrBecomePageFields) {
+  struct Case {
+    std::string what;
+    std::vector<features::PivotFilter> filters;
+    std::vector<std::string> want, not_want;
+  } cases[] = {
+      {"axis field, two of three",
+       {{"region", std::vector<std::string>{"EAST", "North"}}},
+       {"<item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"},
+       {"multipleItemSelectionAllowed", "pageField"}},
+      {"page field, one label",
+       {{"Note", std::vector<std::string>{"n"}}},
+       {"<pageField fld=\"3\" item=\"1\" hier=\"-1\"/>", "rowPageCount=\"1\" colPageCount=\"1\"",
+        "<pivotField axis=\"axisPage\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/><item "
+        "x=\"1\"/>"},
+       {"h=\"1\""}},
+      {"page field, two labels",
+       {{"Date", std::vector<std::string>{"45000", "45100"}}},
+       {"<pageField fld=\"2\" hier=\"-1\"/>", "multipleItemSelectionAllowed=\"1\"",
+        "<item x=\"0\"/><item x=\"1\"/><item x=\"2\" h=\"1\"/><item x=\"3\" h=\"1\"/>"},
+       {}},
+      {"no label matches", {{"Region", std::vector<std::string>{"nowhere"}}}, {}, {"h=\"1\""}},
+      {"second filter on a page field, unknown field",
+       {{"Note", std::nullopt}, {"Note", std::vector<std::string>{"n"}}, {"Missing", std::nullopt}},
+       {"<pageFields count=\"1\"><pageField fld=\"3\" hier=\"-1\"/></pageFields>"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    auto t = sales_pivot();
+    t.filters = c.filters;
+    const auto x = table_part(t);
+    for (const auto& w : c.want)
+      EXPECT_NE(x.find(w), std::string::npos) << c.what << ": " << w << "\n" << x;
+    for (const auto& w : c.not_want) EXPECT_EQ(x.find(w), std::string::npos) << c.what << ": " << w;
+  }
+}
+
+TEST(PivotWrite, LargeSourcesAndHeaderOnlySources) {
+  workbook::Workbook wide;
+  for (std::uint32_t c = 0; c < 1000; ++c) {
+    wide.sheets[0]->set_value(0, c, Value::text("c" + std::to_string(c)));
+    wide.sheets[0]->set_value(2999, c, Value::number(c));
+  }
+  wide.sheets[0]->set_value(1, 0, Value::number(1));
+  features::PivotTable t;
+  t.source = "A1:ALL3000";
+  wide.sheets[0]->pivots.push_back(t);
+  // Only two data rows: within the records bound.
+  auto parts = write_check::write(wide);
+  EXPECT_TRUE(parts.has("xl/pivotCache/pivotCacheRecords1.xml"));
+  for (std::uint32_t r = 1; r < 2999; ++r) wide.sheets[0]->set_value(r, 1, Value::number(r));
+  parts = write_check::write(wide);
+  EXPECT_FALSE(parts.has("xl/pivotCache/pivotCacheRecords1.xml"));
+  EXPECT_NE(
+      parts["xl/pivotCache/pivotCacheDefinition1.xml"].find(" saveData=\"0\" refreshOnLoad=\"1\""),
+      std::string::npos);
+
+  workbook::Workbook head;
+  head.sheets[0]->set_value(0, 0, Value::text("Only"));
+  t.source = "A1:A1";
+  head.sheets[0]->pivots.push_back(t);
+  parts = write_check::write(head);
+  EXPECT_NE(parts["xl/pivotCache/pivotCacheRecords1.xml"].find("count=\"0\"></pivotCacheRecords>"),
+            std::string::npos);
+  EXPECT_NE(parts["xl/pivotCache/pivotCacheDefinition1.xml"].find(
+                "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\"/>"),
+            std::string::npos);
+
+  // A source that does not resolve leaves the table out, with no dangling relationship.
+  head.sheets[0]->pivots[0].source = "Nowhere!A1:B2";
+  parts = write_check::write(head);
+  EXPECT_FALSE(parts.has("xl/pivotTables/pivotTable1.xml"));
+  EXPECT_EQ(parts["xl/workbook.xml"].find("pivotCaches"), std::string::npos);
+  // ... and the save says so, as for any content it cannot write.
+  EXPECT_EQ(cellwright_xlsx::write::left_out(head).pivot_tables, 1u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Both ways
+
+TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
+  auto wb = sales_book();
+  wb.sheets.push_back(std::make_shared<sheet::Sheet>("Report"));
+  auto a = sales_pivot();
+  a.name = "Sales by region";
+  a.source = "Data!$A$1:$D$5";
+  a.anchor = *CellRef::parse("B5");
+  // One page field: the extent starts two rows above the anchor.
+  a.last_range = RangeRef::parse("B3:E20");
+  a.rows[0].collapsed_items = {"West"};
+  a.rows[0].sort = features::PivotSort::Desc;
+  a.columns = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}}};
+  a.filters = {{"Note", std::vector<std::string>{"n"}},
+               {"Region", std::vector<std::string>{"East", "North"}}};
+  a.values = {
+      {"Sales", features::PivotFunc::CountNumbers, "", features::PivotShowAs::Normal, std::nullopt},
+      {"Sales", features::PivotFunc::Average, "Mean", features::PivotShowAs::PercentOfRowTotal,
+       "0.00"}};
+  a.layout = features::PivotLayout::Tabular;
+  a.grand_totals_cols = false;
+  a.show_headers = false;
+  a.values_on_rows = true;
+  a.values_position = 0;
+  a.calculated_fields = {{"Double", "=Sales*2"}};
+  a.style = "PivotStyleMedium9";
+  auto b = features::PivotTable();
+  b.name = "Second";
+  b.source = "Data!$A$1:$D$5";
+  b.anchor = *CellRef::parse("H2");
+  b.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  b.values = {{"Sales", features::PivotFunc::Sum, "Sum of Sales", features::PivotShowAs::Rank,
+               std::nullopt}};
+  wb.sheets[1]->pivots = {a, b};
+
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  const auto& got = back->workbook.sheets.at(1)->pivots;
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& w : back->warnings) ADD_FAILURE() << w;
+
+  auto want = a;
+  want.id = 1;
+  want.values[0].name = "Count of Sales";
+  EXPECT_EQ(got[0], want);
+  auto want_b = b;
+  want_b.id = 2;
+  want_b.last_range = RangeRef{b.anchor, b.anchor};
+  EXPECT_EQ(got[1], want_b);
+  EXPECT_FALSE(back->dropped.any());
+
+  // And again: a second save of what was read writes the same parts.
+  auto again = cellwright_xlsx::write::write_xlsx(back->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(again);
+  auto p1 = write_check::unzip(*bytes), p2 = write_check::unzip(*again);
+  for (const auto& name : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable2.xml",
+                           "xl/pivotCache/pivotCacheDefinition1.xml"})
+    EXPECT_EQ(p1[name], p2[name]) << name;
+}
+
+}  // namespace pivot_test
