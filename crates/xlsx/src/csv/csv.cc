@@ -256,6 +256,14 @@ std::string_view utf8_text(std::span<const std::uint8_t> b, std::string& convert
   return converted;
 }
 
+// Hands the field to the end of a field or of a record, and readies the buffer for the next.
+template <class End>
+void hand_over(std::string& field, bool& quoted, End&& end) {
+  end(std::string_view(field));
+  field.clear();
+  quoted = false;
+}
+
 // Fields between single-byte delimiter and quote, read by runs of plain bytes: a field costs
 // no allocation of its own, only its conversion.
 void read_bytes(std::string_view text, char d, char q, Records& out) {
@@ -266,14 +274,10 @@ void read_bytes(std::string_view text, char d, char q, Records& out) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   const auto end_field = [&] {
-    out.end_field(field);
-    field.clear();
-    quoted = false;
+    hand_over(field, quoted, [&](std::string_view f) { out.end_field(f); });
   };
   const auto end_record = [&] {
-    out.end_record(field);
-    field.clear();
-    quoted = false;
+    hand_over(field, quoted, [&](std::string_view f) { out.end_record(f); });
   };
   while (i < n && !out.full()) {
     if (in_quotes) {
@@ -323,14 +327,10 @@ void read_chars(std::u32string_view text, char32_t d, char32_t q, Records& out) 
   std::string field;
   bool quoted = false, in_quotes = false;
   const auto end_field = [&] {
-    out.end_field(field);
-    field.clear();
-    quoted = false;
+    hand_over(field, quoted, [&](std::string_view f) { out.end_field(f); });
   };
   const auto end_record = [&] {
-    out.end_record(field);
-    field.clear();
-    quoted = false;
+    hand_over(field, quoted, [&](std::string_view f) { out.end_record(f); });
   };
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n && !out.full(); ++i) {
