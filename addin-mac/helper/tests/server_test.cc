@@ -58,8 +58,10 @@ class ServerTest : public ::testing::Test {
   void TearDown() override {
     queue->close();
     loop.join();
+    // Shut down but left open: the accepting thread, detached, may be between two accepts
+    // now, and a closed number handed to the next test's listener would let it take that
+    // test's connections into this test's closed queue, where nothing ever answers them.
     ::shutdown(listener, SHUT_RDWR);
-    ::close(listener);
     std::filesystem::remove_all(dir);
   }
 

@@ -191,8 +191,9 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
   };
   open("c1", kBar);
   frame();
-  // Not turned: "X-labels" first (top right of the corner, accented), "Series" second.
-  auto labels = text_at("X-labels"), series = text_at("Series");
+  // Not turned: "X-labels" first (top right of the corner, accented), "Series" second, both
+  // in capitals on their tags.
+  auto labels = text_at("X-LABELS"), series = text_at("SERIES");
   ASSERT_TRUE(labels && series);
   EXPECT_LT(labels->y, series->y);
   EXPECT_GT(labels->x, series->x);
@@ -205,8 +206,8 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
   app.datasheet_orientation_changed = true;
   frame();
   frame();
-  labels = text_at("X-labels");
-  series = text_at("Series");
+  labels = text_at("X-LABELS");
+  series = text_at("SERIES");
   ASSERT_TRUE(labels && series);
   EXPECT_GT(labels->y, series->y);
   EXPECT_LT(labels->x, series->x);

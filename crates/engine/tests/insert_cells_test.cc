@@ -144,6 +144,43 @@ TEST_F(Cells, ClearingAndManagingRules) {
   EXPECT_EQ(sheet().cond_formats.size(), 1u);
 }
 
+// A read file keeps its rules in file order with their own priorities; the listing and the
+// positions the rules manager sends follow the order the rules apply in.
+TEST_F(Cells, ManagingRulesCountsPositionsInPriorityOrder) {
+  using cellwright_model::features::CondFormat;
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  auto sh = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+  CondFormat scale, cell, blanks;
+  scale.ranges = {*RangeRef::parse("B1:B10")};
+  scale.rule.kind = CfRule::ColorScale{};
+  scale.priority = 2;
+  cell.ranges = {*RangeRef::parse("A1:A10")};
+  cell.rule.kind = CfRule::CellIs{};
+  cell.priority = 1;
+  blanks.ranges = {*RangeRef::parse("C1")};
+  blanks.rule.kind = CfRule::Blanks{};
+  blanks.priority = 3;
+  sh->cond_formats = {scale, blanks, cell};
+  wb->sheets[0] = sh;
+  doc().workbook = wb;
+  const auto first_ranges = [&] {
+    std::vector<std::string> out;
+    const Json listed = ok(s, "home.manageRules");
+    for (const Json& r : listed["rules"]) out.push_back(r["ranges"][0]);
+    return out;
+  };
+  EXPECT_EQ(first_ranges(), (std::vector<std::string>{"A1:A10", "B1:B10", "C1"}));
+  ok(s, "home.manageRules", R"({"moveDown":0})");
+  EXPECT_EQ(first_ranges(), (std::vector<std::string>{"B1:B10", "A1:A10", "C1"}));
+  ok(s, "home.manageRules", R"({"moveUp":2})");
+  EXPECT_EQ(first_ranges(), (std::vector<std::string>{"B1:B10", "C1", "A1:A10"}));
+  ok(s, "home.manageRules", R"({"delete":0})");
+  EXPECT_EQ(first_ranges(), (std::vector<std::string>{"C1", "A1:A10"}));
+  ASSERT_EQ(sheet().cond_formats.size(), 2u);
+  EXPECT_EQ(sheet().cond_formats[0].priority, 1u);
+  EXPECT_EQ(sheet().cond_formats[1].priority, 2u);
+}
+
 TEST_F(Cells, LinksOutsideTheWorkbook) {
   ok(s, "home.insertSheet", R"({"name":"Sheet2"})");
   ok(s, "formulas.defineName", R"({"name":"Sales","refersTo":"=Sheet1!$A$1"})");

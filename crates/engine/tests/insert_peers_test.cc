@@ -152,22 +152,16 @@ TEST_F(InsertPeers, TheSampleWorkbooksSaveAndOpenInBothPeers) {
   for (const char* name : {"budget", "sales", "grades"}) {
     SCOPED_TRACE(name);
     cellwright_engine::Session fresh;
-    auto r = fresh.run("file.new", Json{{"sample", name}}.dump());
-    if (const auto* e = std::get_if<std::string>(&r)) {
-      // The sales dashboard draws sparklines, which come with the sheet charts.
-      EXPECT_EQ(std::string(name), "sales") << *e;
-      EXPECT_NE(e->find("`insert.sparkline` is not available in this build"), std::string::npos)
-          << *e;
-      continue;
-    }
+    ok(fresh, "file.new", Json{{"sample", name}}.dump());
     const std::string file = at(std::string(name) + ".xlsx");
     ok(fresh, "file.save", Json{{"path", file}}.dump());
-    EXPECT_EQ(
-        python("import "
-               "openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(len(wb.worksheets))\n",
-               file)
-            .substr(0, 1),
-        std::to_string(fresh.active_doc()->workbook->sheets.size()));
+    const std::string sheets = python(
+        "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(len(wb.worksheets))\n",
+        file);
+    // openpyxl warns before its answer that it drops the sales sheet's sparklines.
+    const std::string answer = sheets.substr(0, sheets.find_last_not_of('\n') + 1);
+    const std::string count = answer.substr(answer.rfind('\n') + 1);  // its last line
+    EXPECT_EQ(count, std::to_string(fresh.active_doc()->workbook->sheets.size())) << sheets;
     soffice("--convert-to csv " + file);
     EXPECT_TRUE(std::filesystem::exists(at(std::string(name) + ".csv")));
   }

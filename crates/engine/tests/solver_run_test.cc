@@ -1,10 +1,13 @@
 // The Solver run through the session: every status with its message, the dialog request, the
 // saved model, keep and undo, the numeric problem, branch and bound's order, the generator,
-// and the Answer and Limits reports.
+// the Answer and Limits reports, and a run searched on another thread and stopped there.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmd/solver/reports.h"
@@ -485,6 +488,198 @@ TEST_F(SolverRun, ReportCommandChecksItsParameters) {
   }
   const Json r = ok(s, "data.solverReport", R"({"reports":["answer"],"values":{"$B$2":3}})");
   EXPECT_EQ(r["sheets"], Json({"Answer Report 1"}));
+}
+
+// ---- A run searched on a thread of its own, as the window runs it
+
+// Not `Run`: the test fixture has a member of that name.
+using Searched = cellwright_engine::cmd::solver::Run;
+
+struct SolverThread : SolverRun {
+  // An Evolutionary model that would use its whole budget: nothing converges at a convergence
+  // of 0, and 100,000 generations without improvement never pass.
+  Json long_params() {
+    set("B1", "1");
+    set("B2", "1");
+    set("B4", "=SIN(B1)*COS(B2)+B1/10");
+    return {{"objective", "B4"},        {"variables", "B1:B2"},
+            {"method", "evolutionary"}, {"constraints", {"B1:B2 <= 100", "B1:B2 >= 0"}},
+            {"convergence", 0},         {"generationsWithoutImprovement", 100000},
+            {"maxEvaluations", 200000}};
+  }
+  std::unique_ptr<Searched> ready_for(const Json& p) { return ready(s, p.dump()); }
+  Json finished(Searched& run) {
+    auto r = finish(s, run);
+    if (auto* e = std::get_if<std::string>(&r)) {
+      ADD_FAILURE() << *e;
+      return Json();
+    }
+    return Json::parse(std::get<cellwright_engine::JsonText>(r).text);
+  }
+};
+
+TEST_F(SolverThread, SearchedElsewhereItAnswersAsTheCommand) {
+  product_mix();
+  const std::size_t steps = doc().undo.size();
+  const std::size_t lines = s.journal.size();
+  auto run = ready_for(product_params());
+  ASSERT_NE(run, nullptr);
+  // The search reads its own copy: the document is untouched until the run is finished.
+  std::thread worker([&] { search(*run); });
+  worker.join();
+  EXPECT_EQ(num("B2"), 0);
+  const Json r = finished(*run);
+  EXPECT_EQ(r["status"], "optimal");
+  EXPECT_EQ(r["evaluations"], 4);
+  EXPECT_NEAR(num("B2"), 10, 1e-9);
+  EXPECT_NEAR(num("B3"), 15, 1e-9);
+  EXPECT_EQ(doc().undo.size(), steps + 1);
+  ASSERT_EQ(s.journal.size(), lines + 1);
+  EXPECT_EQ(s.journal.back().id, "data.solver");
+  EXPECT_EQ(Json::parse(s.journal.back().params), product_params());
+  // The same answer as the command run in one piece from the same cells.
+  ok(s, "edit.undo");
+  Json whole = solve(product_params());
+  EXPECT_EQ(whole, r);
+}
+
+TEST_F(SolverThread, StopEndsTheRunWithItsBestPoint) {
+  auto run = ready_for(long_params());
+  ASSERT_NE(run, nullptr);
+  std::thread worker([&] { search(*run); });
+  // Stopped once the search is well under way: generations are then being scored.
+  for (int i = 0; i < 600000 && run->evaluator->evaluations.load() < 2500; ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  run->stop = true;
+  worker.join();
+  const Json r = finished(*run);
+  EXPECT_EQ(r["status"], "iterationLimit");
+  EXPECT_EQ(r["message"],
+            "Solver stopped at its evaluation limit; the best solution found satisfies the "
+            "constraints.");
+  const auto made = r["evaluations"].get<std::uint64_t>();
+  EXPECT_GE(made, 2500u);
+  EXPECT_LT(made, 200000u);
+  EXPECT_EQ(r["changed"], true);
+  for (const char* cell : {"B1", "B2"}) {
+    EXPECT_GE(num(cell), 0) << cell;
+    EXPECT_LE(num(cell), 100) << cell;
+    EXPECT_EQ(r["values"][cell].get<double>(), num(cell)) << cell;
+  }
+  // The objective is the solution's own, evaluated after the stop.
+  EXPECT_NEAR(r["objective"].get<double>(), num("B4"), 1e-12);
+  EXPECT_EQ(r["model"]["method"], "evolutionary");
+}
+
+// Stopped before its first evaluation, every method ends as with no budget at all.
+TEST_F(SolverThread, StoppedAtOnceEveryMethodHasNoFeasiblePoint) {
+  product_mix();
+  for (const char* method : {"simplex", "grg", "evolutionary"}) {
+    SCOPED_TRACE(method);
+    Json p = product_params();
+    p["method"] = method;
+    p["constraints"].push_back("B2:B3 <= 100");
+    auto run = ready_for(p);
+    ASSERT_NE(run, nullptr);
+    run->stop = true;
+    search(*run);
+    const Json r = finished(*run);
+    EXPECT_EQ(r["status"], "iterationLimit");
+    EXPECT_EQ(r["message"],
+              "Solver stopped at its evaluation limit without finding a feasible solution.");
+    EXPECT_EQ(r["evaluations"], 0);
+    EXPECT_EQ(r["changed"], false);
+    EXPECT_EQ(num("B2"), 0);
+  }
+}
+
+TEST(SolverSimplexStop, ARaisedStopEndsTheProgramAsASpentBudget) {
+  const std::vector<LinearRow> rows = {{{1, 2}, Sense::Le, 40}, {{3, 1}, Sense::Le, 45}};
+  const std::vector<double> cost = {-20, -30}, lo = {0, 0}, hi = {kInf, kInf};
+  std::atomic<bool> stop{true};
+  std::uint64_t budget = 1000000;
+  EXPECT_EQ(linear_program(rows, cost, lo, hi, budget, &stop).status, Outcome::LimitNoFeasible);
+  EXPECT_EQ(budget, 1000000u);
+  stop = false;
+  const Outcome solved = linear_program(rows, cost, lo, hi, budget, &stop);
+  ASSERT_EQ(solved.status, Outcome::Solved);
+  EXPECT_NEAR(solved.x[0], 10, 1e-9);
+  EXPECT_NEAR(solved.x[1], 15, 1e-9);
+}
+
+// The solution belongs to the cells it was found for.
+TEST_F(SolverThread, FinishChecksTheDocumentItWasFoundFor) {
+  product_mix();
+  {
+    SCOPED_TRACE("a cell typed meanwhile");
+    auto run = ready_for(product_params());
+    ASSERT_NE(run, nullptr);
+    search(*run);
+    set("C1", "typed");
+    const std::size_t steps = doc().undo.size();
+    auto r = finish(s, *run);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("The workbook changed while Solver was running"),
+              std::string::npos)
+        << std::get<std::string>(r);
+    EXPECT_EQ(num("B2"), 0);
+    EXPECT_EQ(doc().undo.size(), steps);
+    EXPECT_TRUE(doc().workbook->names.empty());
+  }
+  {
+    SCOPED_TRACE("another sheet shown and another workbook active");
+    ok(s, "home.insertSheet");
+    auto run = ready_for(Json{{"objective", "Sheet1!B5"},
+                              {"variables", "Sheet1!B2:B3"},
+                              {"method", "simplex"},
+                              {"constraints", {"Sheet1!B6 <= 40", "Sheet1!B7 <= 45"}}});
+    ASSERT_NE(run, nullptr);
+    search(*run);
+    ok(s, "sheet.activate", R"({"sheet":0})");
+    const std::size_t book = s.active;
+    s.new_workbook();
+    const std::size_t other = s.active;
+    const Json r = finished(*run);
+    EXPECT_EQ(r["status"], "optimal");
+    EXPECT_EQ(s.active, other);
+    s.active = book;
+    EXPECT_NEAR(num("B2"), 10, 1e-9);
+  }
+  {
+    SCOPED_TRACE("the workbook closed");
+    auto run = ready_for(product_params());
+    ASSERT_NE(run, nullptr);
+    search(*run);
+    s.close_document(s.active);
+    auto r = finish(s, *run);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("no longer open"), std::string::npos);
+  }
+}
+
+TEST_F(SolverThread, ReadyLeavesAnswersWithoutSearchToTheCommand) {
+  product_mix();
+  const std::size_t requests = s.ui_requests.size();
+  const Json cases[] = {Json::object(), Json{{"objective", "B5"}},
+                        Json{{"objective", "B5"}, {"variables", "B2:B3"}, {"reports", 3}},
+                        Json{{"objective", "B5"}, {"variables", "B2:B3"}, {"nonNegative", "x"}},
+                        Json{{"saved", true}}};
+  for (const Json& p : cases) {
+    SCOPED_TRACE(p.dump());
+    EXPECT_EQ(ready_for(p), nullptr);
+    EXPECT_EQ(s.ui_requests.size(), requests);
+  }
+  EXPECT_EQ(ready(s, "{not json"), nullptr);
+}
+
+TEST(SolverThreadGate, CommandsThatChangeCells) {
+  const struct {
+    const char* id;
+    bool changes;
+  } cases[] = {{"cell.set", true},       {"edit.undo", true},   {"edit.redo", true},
+               {"data.solver", true},    {"cell.get", false},   {"sheet.activate", false},
+               {"selection.set", false}, {"no.such.id", false}, {"file.save", false}};
+  for (const auto& c : cases) EXPECT_EQ(changes_cells(c.id), c.changes) << c.id;
 }
 
 }  // namespace

@@ -115,17 +115,15 @@ TEST(CommandTable, RowsWithoutABodyRefuseAndLeaveHistoryAndJournal) {
   const auto journal = s.journal.size();
   const auto undo = s.active_doc()->undo.size();
   const auto wb = s.active_doc()->workbook;
-  std::size_t unbuilt = 0;
+  // Rows without a body are listed while their commands are being built; each refuses.
   for (const auto& r : cmd::specs()) {
     if (r.handler != nullptr) continue;
-    ++unbuilt;
     auto out = s.run(r.id, "{}");
     const auto* text = std::get_if<std::string>(&out);
     ASSERT_NE(text, nullptr) << r.id;
     if (r.check(s)) continue;  // still refused by its availability check first
     EXPECT_EQ(*text, "`" + std::string(r.id) + "` is not available in this build");
   }
-  EXPECT_GT(unbuilt, 0u);
   for (const char* id : {"cell.set", "range.setValues", "selection.set", "edit.undo", "edit.redo",
                          "document.inspect", "sheet.read", "cell.get", "selection.stats",
                          "history.list", "app.commands"}) {

@@ -23,7 +23,8 @@ constexpr std::string_view kPages[] = {"about",           "start",
                                        "errorChecking",   "spelling",
                                        "selectData",      "solver",
                                        "solverResults",   "goalSeek",
-                                       "analysisToolPak", "recommendedCharts"};
+                                       "analysisToolPak", "recommendedCharts",
+                                       "confirmScript"};
 
 struct Window {
   cellwright_ui::tk::Context ctx;

@@ -3,6 +3,9 @@
 // from scripts shaped like the engine's answers; the rest run on the real engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "cellwright_model/features.h"
@@ -281,6 +284,97 @@ TEST_F(Pages, SolveNeedsAnObjectiveAndEnterDoesNotSolve) {
   EXPECT_EQ(sent[0].params["populationSize"], 50);
   ASSERT_TRUE(h.app.dialog);
   EXPECT_EQ(h.app.dialog->id, "solverResults");
+}
+
+// Solve on the real engine: the search runs on a thread of its own and the page waits with
+// its Stop, edits of cells are refused meanwhile, and the answer replaces the page.
+struct SolverSearch : Pages {
+  // Waits, frame by frame, for the search to end and Solver Results to show.
+  bool results() {
+    for (int i = 0; i < 6000 && !(h.app.dialog && h.app.dialog->id == "solverResults"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      h.settle();
+    }
+    return h.app.dialog && h.app.dialog->id == "solverResults";
+  }
+  double number(const char* cell) {
+    const RunResult r = h.app.session_run("cell.get", json{{"cell", cell}}.dump());
+    return json::parse(std::get<JsonText>(r).text)["value"].get<double>();
+  }
+};
+
+TEST_F(SolverSearch, TheAnswerOfTheSearchReplacesThePage) {
+  set("B1", "0");
+  set("B2", "=B1*(10-B1)");
+  select("B2");
+  open("solver");
+  h.app.dialog->set_value("variables", R"("B1")");
+  h.settle();
+  tap("  Solve  ");
+  ASSERT_TRUE(results());
+  EXPECT_FALSE(h.app.solver_run);
+  const json v = values(*h.app.dialog);
+  EXPECT_EQ(v["status"], "converged");
+  EXPECT_NEAR(number("B1"), 5, 1e-3);
+  // Its place and its model: the results close to nothing, and the page comes back saved.
+  EXPECT_FALSE(h.app.dialog->parent);
+  tap("   OK   ");
+  EXPECT_FALSE(h.app.dialog);
+  select("D4");
+  open("solver");
+  EXPECT_EQ(values(*h.app.dialog)["variables"], "B1");
+  EXPECT_EQ(values(*h.app.dialog)["value"], "0");
+}
+
+TEST_F(SolverSearch, StopOrEscapeEndsALongRunWithItsBestPoint) {
+  set("D1", "1");
+  set("D2", "1");
+  set("E1", "=SIN(D1)*COS(D2)+D1/10");
+  const json model = {{"objective", "E1"},
+                      {"variables", "D1:D2"},
+                      {"constraints", {"D1:D2 <= 100", "D1:D2 >= 0"}},
+                      {"method", "evolutionary"},
+                      {"convergence", 0},
+                      {"generationsWithoutImprovement", 100000},
+                      {"maxEvaluations", 200000}};
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "Stop");
+    open("solver");
+    for (const auto& [key, value] : model.items()) h.app.dialog->set_value(key, value.dump());
+    h.settle();
+    tap("  Solve  ");
+    ASSERT_TRUE(h.app.solver_run);
+    EXPECT_TRUE(shows("Solving\xE2\x80\xA6"));
+    EXPECT_FALSE(shows("  Solve  "));
+    EXPECT_EQ(h.app.dialog->id, "solver");
+    const RunResult edit = h.app.run("cell.set", R"({"cell":"H1","input":"5"})");
+    ASSERT_TRUE(std::holds_alternative<std::string>(edit));
+    EXPECT_NE(std::get<std::string>(edit).find("Solver is running"), std::string::npos);
+    EXPECT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run("cell.get", R"({"cell":"H1"})")));
+    // Stopped once the first generation is being scored, so that there is a best point.
+    for (int i = 0; i < 6000 && dialogs::solver_evaluations(h.app).value_or(0) < 150; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(dialogs::solver_evaluations(h.app).value_or(0), 150u);
+    if (by_escape) {
+      press(tk::Key::Escape);
+    } else {
+      tap(" Stop ");
+    }
+    ASSERT_TRUE(results());
+    const json v = values(*h.app.dialog);
+    EXPECT_EQ(v["status"], "iterationLimit");
+    EXPECT_EQ(v["message"],
+              "Solver stopped at its evaluation limit; the best solution found satisfies the "
+              "constraints.");
+    EXPECT_GE(v["evaluations"].get<std::uint64_t>(), 150u);
+    EXPECT_LT(v["evaluations"].get<std::uint64_t>(), 200000u);
+    ASSERT_TRUE(v["values"].contains("D1"));
+    EXPECT_EQ(v["values"]["D1"].get<double>(), number("D1"));
+    EXPECT_FALSE(dialogs::solver_evaluations(h.app));
+    h.app.dialog.reset();
+    h.settle();
+  }
 }
 
 TEST_F(Pages, SolverResultsRestoreAndReports) {
@@ -644,6 +738,37 @@ TEST_F(Pages, SelectDataOnAnInsertedChart) {
   EXPECT_EQ(h.app.message->second, "Select a chart first.");
 }
 
+// Insert Chart lists what the engine recommends for the selection and inserts the pick; Select
+// Data's OK removes the marked series in the engine itself.
+TEST_F(Pages, InsertChartAndSelectDataOnTheEngine) {
+  for (const char* cell : {"B1", "C1"}) set(cell, cell);
+  for (const char* cell : {"A2", "A3"}) set(cell, cell);
+  for (const char* cell : {"B2", "B3", "C2", "C3"}) set(cell, "4");
+  (void)h.app.session_run("selection.set", R"({"range":"A1:C3"})");
+  open("recommendedCharts");
+  for (const char* label :
+       {"Clustered Column", "Clustered Bar", "Stacked Column", "Line with Markers", "Stacked Bar"})
+    EXPECT_TRUE(shows(label)) << label;
+  EXPECT_FALSE(shows("Pie"));
+  EXPECT_EQ(values(*h.app.dialog), json({{"type", "column"}, {"subtype", ""}}));
+  tap("Stacked Column");
+  press(tk::Key::Enter);
+  ASSERT_FALSE(h.app.dialog);
+  const auto* sheet = h.app.active_sheet();
+  ASSERT_EQ(sheet->charts.size(), 1u);
+  EXPECT_EQ(sheet->charts[0].kind, cellwright_model::features::ChartKind::ColumnStacked);
+  EXPECT_EQ(h.app.selected_object, sheet->charts[0].id);
+
+  open("selectData", {{"chart", sheet->charts[0].id}});
+  tap("Remove");
+  tap("   OK   ");
+  EXPECT_FALSE(h.app.dialog);
+  EXPECT_FALSE(h.app.message);
+  sheet = h.app.active_sheet();
+  ASSERT_EQ(sheet->charts[0].series.size(), 1u);
+  EXPECT_EQ(sheet->charts[0].series[0].name, "Sheet1!$C$1");
+}
+
 // ---- Spelling, on the engine's own check
 
 TEST_F(Pages, SpellingIgnoresChangesAndChangesAll) {
@@ -867,6 +992,104 @@ TEST_F(Pages, RulesManagerListsWithoutJournallingAndSendsMoves) {
   tap("Delete");
   EXPECT_EQ(h.sent_named("home.manageRules").back().params, json({{"delete", 0}}));
   EXPECT_TRUE(h.app.dialog);
+}
+
+// The page's buttons on the engine's own command: the rule a row shows is the one that moves
+// or goes, also on a sheet whose rules are kept out of their priority order, as a read file
+// keeps them.
+TEST_F(Pages, RulesManagerMovesAndDeletesTheRuleOfItsRow) {
+  using namespace cellwright_model::features;
+  using cellwright_core::addr::RangeRef;
+  testing::edit_active_sheet(h.app, [](cellwright_model::sheet::Sheet& s) {
+    CondFormat scale;
+    scale.ranges = {*RangeRef::parse("B1:B10"), *RangeRef::parse("D1:D10")};
+    scale.rule.kind = CfRule::ColorScale{};
+    scale.priority = 2;
+    CondFormat cell;
+    cell.ranges = {*RangeRef::parse("A1:A10")};
+    cell.rule.kind = CfRule::CellIs{};
+    cell.priority = 1;
+    s.cond_formats = {scale, cell};
+  });
+  open("manageRules");
+  EXPECT_TRUE(shows("1. CellIs  applies to A1:A10"));
+  tap("\u25BC");
+  h.settle();
+  EXPECT_TRUE(shows("1. ColorScale  applies to B1:B10,D1:D10"));
+  EXPECT_TRUE(shows("2. CellIs  applies to A1:A10"));
+  EXPECT_FALSE(h.app.message) << h.app.message->second;
+  tap("Delete");
+  h.settle();
+  EXPECT_TRUE(shows("1. CellIs  applies to A1:A10"));
+  EXPECT_FALSE(shows("ColorScale"));
+  ASSERT_EQ(h.app.active_sheet()->cond_formats.size(), 1u);
+  h.app.run_or_alert("edit.undo");
+  h.settle();
+  EXPECT_TRUE(shows("1. ColorScale  applies to B1:B10,D1:D10"));
+}
+
+// The macros page lists what the engine's listing answers: the workbook's scripts by name with
+// their steps.
+TEST_F(Pages, MacrosListTheWorkbooksScripts) {
+  open("macros");
+  EXPECT_TRUE(shows("This workbook has no scripts or macros."));
+  h.app.dialog.reset();
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.run(
+      "automate.newScript",
+      json{{"name", "Fill"},
+           {"commands", {{{"command", "cell.set"}, {"params", {{"cell", "A1"}, {"input", "1"}}}}}}}
+          .dump())));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.run("automate.newScript", json{{"name", "Empty"}}.dump())));
+  open("macros");
+  EXPECT_TRUE(shows("Fill"));
+  EXPECT_TRUE(shows("\u2014 1 step"));
+  EXPECT_TRUE(shows("Empty"));
+  EXPECT_TRUE(shows("\u2014 0 steps"));
+}
+
+// A script that came with the workbook (its stash written as a file keeps it, not by this
+// session) runs only after OK on the page that asks; Cancel runs nothing.
+TEST_F(Pages, AScriptFromTheWorkbookRunsOnlyAfterItsConfirmation) {
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  cellwright_model::workbook::DefinedName stash;
+  stash.name = "_cw_scripts";
+  stash.hidden = true;
+  stash.formula =
+      R"("{""Fill"":[{""command"":""cell.set"",""params"":{""cell"":""A1"",""input"":""7""}},)"
+      R"({""command"":""cell.set"",""params"":{""cell"":""A2"",""input"":""8""}}]}")";
+  wb->names.push_back(stash);
+  doc->workbook = wb;
+  const auto a1 = [&] {
+    const RunResult r = h.app.session_run("cell.get", R"({"cell":"A1"})");
+    return json::parse(std::get<JsonText>(r).text)["value"];
+  };
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "OK" : "Cancel");
+    const RunResult asked = h.app.run("automate.runScript", R"({"name":"Fill"})");
+    ASSERT_TRUE(std::holds_alternative<JsonText>(asked)) << std::get<std::string>(asked);
+    EXPECT_EQ(json::parse(std::get<JsonText>(asked).text), json({{"ran", 0}, {"confirm", true}}));
+    h.settle();
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(h.app.dialog->id, "confirmScript");
+    EXPECT_EQ(h.app.dialog->title, "Run Script");
+    EXPECT_TRUE(a1().is_null());
+    EXPECT_TRUE(h.has_text_starting("The script \"Fill\" came with this workbook"));
+    EXPECT_NE(dialogs::confirm_script_text(*h.app.dialog).find("Its 2 steps run"),
+              std::string::npos);
+    tap(yes ? "   OK   " : " Cancel ");
+    EXPECT_FALSE(h.app.dialog);
+    EXPECT_FALSE(h.app.message) << h.app.message->second;
+    if (yes) {
+      EXPECT_EQ(a1(), 7);
+      const auto sent = h.sent_named("automate.runScript");
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().params, json({{"name", "Fill"}, {"confirmed", true}}));
+    } else {
+      EXPECT_TRUE(a1().is_null());
+    }
+  }
 }
 
 // ---- Insert Function

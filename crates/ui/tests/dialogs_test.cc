@@ -211,7 +211,7 @@ TEST(DialogRegistry, PaneIdsOpenNoDialogAndCloseTheOpenOne) {
     if (Dialog::open(h.app, id, "{}")) ++opened;
   }
   // "selectData" without a chart and "recommendedCharts" without its engine command refuse.
-  EXPECT_EQ(dialogs::registry_ids().size(), 66u);
+  EXPECT_EQ(dialogs::registry_ids().size(), 67u);
   EXPECT_GE(opened, 60);
 }
 

@@ -507,32 +507,42 @@ TEST(RibbonInsert, ACommandsRefusalAnswersInTheMessageBox) {
   EXPECT_FALSE(h.app.toast);
 }
 
+// The button and its key tips (Alt, N, R) are one path: both select the chart inserted.
 TEST(RibbonInsert, RecommendedChartsSelectsOnlyAValidChartId) {
   struct Case {
     std::optional<std::string> answer;  // none: the command fails
     std::optional<std::uint32_t> selected;
   };
-  for (const Case& c :
-       {Case{R"({"chart":7})", 7u}, Case{R"({"chart":-1})", std::nullopt},
-        Case{R"({"chart":1.5})", std::nullopt}, Case{R"({"chart":4294967296})", std::nullopt},
-        Case{R"({"other":1})", std::nullopt}, Case{std::nullopt, 3u}}) {
-    Headless h;
-    h.app.ui_state.ribbon_tab = "Insert";
-    h.app.selected_object = 3;
-    h.answer = [&](std::string_view name, const std::string&) -> std::optional<RunResult> {
-      if (name != "insert.recommendedCharts") return std::nullopt;
-      if (!c.answer) return RunResult(std::string("`insert.recommendedCharts`: no data to chart"));
-      return RunResult(JsonText{*c.answer});
-    };
-    h.settle();
-    h.click_text("Charts");  // "Recommended\nCharts"
-    EXPECT_EQ(h.app.selected_object, c.selected) << c.answer.value_or("error");
-    if (!c.answer) {
-      ASSERT_TRUE(h.app.message);
-      EXPECT_EQ(h.app.message->first, "Cellwright");
-      EXPECT_EQ(h.app.message->second, "no data to chart");
+  for (const bool by_keys : {false, true})
+    for (const Case& c :
+         {Case{R"({"chart":7})", 7u}, Case{R"({"chart":-1})", std::nullopt},
+          Case{R"({"chart":1.5})", std::nullopt}, Case{R"({"chart":4294967296})", std::nullopt},
+          Case{R"({"other":1})", std::nullopt}, Case{std::nullopt, 3u}}) {
+      SCOPED_TRACE(by_keys ? "key tips" : "button");
+      Headless h;
+      h.app.ui_state.ribbon_tab = "Insert";
+      h.app.selected_object = 3;
+      h.answer = [&](std::string_view name, const std::string&) -> std::optional<RunResult> {
+        if (name != "insert.recommendedCharts") return std::nullopt;
+        if (!c.answer)
+          return RunResult(std::string("`insert.recommendedCharts`: no data to chart"));
+        return RunResult(JsonText{*c.answer});
+      };
+      h.settle();
+      if (by_keys) {
+        show_keytips(h);
+        type_keys(h, "NR");
+        h.settle();
+      } else {
+        h.click_text("Charts");  // "Recommended\nCharts"
+      }
+      EXPECT_EQ(h.app.selected_object, c.selected) << c.answer.value_or("error");
+      if (!c.answer) {
+        ASSERT_TRUE(h.app.message);
+        EXPECT_EQ(h.app.message->first, "Cellwright");
+        EXPECT_EQ(h.app.message->second, "no data to chart");
+      }
     }
-  }
 }
 
 TEST(RibbonInsert, PicturePlacement) {

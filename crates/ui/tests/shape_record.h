@@ -34,7 +34,7 @@ inline std::string shape_hex(tk::Color c) {
 inline std::string shape_record(const tk::Context& ctx,
                                 const std::function<bool(const tk::Shape&)>& keep) {
   static const char* kKinds[] = {"fill",   "stroke", "polyline", "polygon", "disc",
-                                 "circle", "bezier", "text",     "shadow"};
+                                 "circle", "bezier", "text",     "shadow",  "picture"};
   std::ostringstream out;
   for (const tk::Shape& s : ctx.shapes()) {
     if (!keep(s)) continue;
@@ -46,6 +46,7 @@ inline std::string shape_record(const tk::Context& ctx,
     if (s.kind == tk::Shape::Kind::Text)
       out << " font " << s.font.family << " " << shape_num(s.font.size) << " angle "
           << shape_num(s.angle) << " \"" << s.text << "\"";
+    if (s.kind == tk::Shape::Kind::Picture) out << " \"" << s.text << "\"";
     out << " clip " << shape_num(s.clip.left) << "," << shape_num(s.clip.top) << ","
         << shape_num(s.clip.right) << "," << shape_num(s.clip.bottom) << "\n";
   }

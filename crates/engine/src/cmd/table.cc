@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "cmd/frame.h"
-#include "plv_base/result.h"
 #include "cmd/params.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
@@ -128,6 +128,8 @@ DocState* doc_by_uid(Session& s, std::uint64_t uid) {
   return nullptr;
 }
 
+Result framed(Session& session, const CommandSpec* spec, Json params,
+              const std::function<Result(Session&, const Json&)>& body);
 }  // namespace
 
 Result execute(Session& session, std::string_view id, Json params) {
@@ -138,6 +140,23 @@ Result execute(Session& session, std::string_view id, Json params) {
   if (spec->handler == nullptr) {
     return EngineError::failed("`" + std::string(id) + "` is not available in this build");
   }
+  return framed(session, spec, std::move(params), spec->handler);
+}
+
+Result execute_as(Session& session, std::string_view id, Json params,
+                  const std::function<Result(Session&, const Json&)>& body) {
+  const CommandSpec* spec = find_command(id);
+  if (spec == nullptr) return EngineError::unknown_command(std::string(id));
+  if (auto reason = spec->check(session))
+    return EngineError::not_available(std::string(id), *reason);
+  return framed(session, spec, std::move(params), body);
+}
+
+namespace {
+
+Result framed(Session& session, const CommandSpec* spec, Json params,
+              const std::function<Result(Session&, const Json&)>& body) {
+  const std::string_view id = spec->id;
 
   struct Taken {
     std::uint64_t uid;
@@ -164,7 +183,7 @@ Result execute(Session& session, std::string_view id, Json params) {
   ParamFaults faults;
   ++session.command_depth;
   try {
-    result = spec->handler(session, params);
+    result = body(session, params);
   } catch (const std::exception& e) {
     internal = e.what();
   } catch (...) {
@@ -221,6 +240,8 @@ Result execute(Session& session, std::string_view id, Json params) {
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace cellwright_engine::cmd
 

@@ -4,6 +4,7 @@
 // values of the JSON library, which the public headers keep out.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ void clear_test_commands();
 // Runs a command with a JSON value of parameters (the session's execute, inside the engine:
 // handlers run nested commands through it).
 Result execute(Session& session, std::string_view id, Json params);
+// The same frame (availability, journal, one undo step, faults put back) around another body
+// than the row's handler: the end of a command whose work ran elsewhere (a Solver search on
+// its own thread) is recorded as if the command had run here whole.
+Result execute_as(Session& session, std::string_view id, Json params,
+                  const std::function<Result(Session&, const Json&)>& body);
 
 // Parameter texts are refused beyond this size and nesting depth before they are parsed.
 inline constexpr std::size_t kMaxParamsBytes = std::size_t{1} << 30;

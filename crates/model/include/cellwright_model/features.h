@@ -425,6 +425,8 @@ class PictureBytes {
   std::uint8_t operator[](std::size_t i) const { return get()[i]; }
   // Whether both hold the very same bytes object (copies of one picture).
   bool shares(const PictureBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+  // The shared bytes object itself (none when empty): what caches of the decoded picture key on.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& shared() const { return bytes_; }
 
   friend bool operator==(const PictureBytes& a, const PictureBytes& b) {
     return a.bytes_ == b.bytes_ || a.get() == b.get();

@@ -153,6 +153,8 @@ class SheetApp {
 
   // ---- dialogs, File view and messages
   std::optional<dialogs::Dialog> dialog;
+  // The Solver search in flight, if any; commands that change cells wait until it has ended.
+  std::shared_ptr<dialogs::SolverRun> solver_run;
   // Whether a text box had the keyboard focus when the last frame ended: the keys of the next
   // frame's input go to it.
   bool text_focus_last_frame = false;
@@ -261,6 +263,12 @@ class SheetApp {
 
   // ---- editing, clipboard and files
   void begin_edit(std::optional<std::string> initial, bool caret);
+  // Text boxes: whether that shape is being edited on the active sheet; begin, cancel and
+  // commit (the error keeps the edit open).
+  bool editing_text_box(std::uint32_t shape) const;
+  bool begin_text_box_edit(std::uint32_t shape);
+  void cancel_text_box_edit();
+  plv_base::Status commit_text_box_edit();
   bool commit_edit(int dr, int dc, bool array, bool fill);
   void move_after_enter(int dr, int dc);
   std::string name_box_text() const;

@@ -163,7 +163,8 @@ void save_copy(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
 // "evaluateFormula").
 void result_view(tk::Ui& ui, const Dialog& dialog);
 void goal_seek(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& done);
-void solver(tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
+// The Solver Parameters page; while its model is being solved it offers Stop instead.
+void solver(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
 void solver_results(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& open);
 void analysis_toolpak(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
 void recommended_charts(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok, bool& open);
@@ -174,6 +175,10 @@ void manage_rules(SheetApp& app, tk::Ui& ui);
 void insert_function(SheetApp& app, tk::Ui& ui, Dialog& dialog, bool& ok);
 void start_page(SheetApp& app, tk::Ui& ui, bool& open);
 void macros(tk::Ui& ui, const Dialog& dialog);
+// Asks before a script that came with the workbook runs; OK runs it.
+void confirm_script(tk::Ui& ui, const Dialog& dialog, bool& ok, bool& open);
+// What that page tells: the script's name, its number of steps and what running it means.
+std::string confirm_script_text(const Dialog& dialog);
 void journal(SheetApp& app, tk::Ui& ui);
 
 // The A1 text of the selection's last range (the active cell when it holds none); empty
@@ -198,6 +203,23 @@ std::variant<cellwright_engine::JsonText, std::string> goal_seek_ok(SheetApp& ap
 // Solver: a constraint line from the editor's boxes; none for a blank left side.
 std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
                                            std::string_view rhs);
+// A Solver search on a thread of its own, so that the window keeps drawing and answering
+// while it runs; the window finishes it on its own thread once it has ended.
+struct SolverRun;
+// Solve on the Solver Parameters page: starts the search and answers nothing while it runs,
+// or answers at once when data.solver has nothing to search (or a host's stand-in answered).
+std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solver(
+    SheetApp& app, const Dialog& dialog, tk::Context& ctx);
+// Asks a running search to end with the best point it holds.
+void stop_solver(SheetApp& app);
+// The evaluations the running search has made so far; none when no search runs.
+std::optional<std::uint64_t> solver_evaluations(const SheetApp& app);
+// Once the search has ended: its solution written as one undo step, and Solver Results
+// opened with the answer (or the refusal shown).
+void poll_solver(SheetApp& app);
+// The Parameters page's answer, as Solve (at once or when the search ends) delivers it.
+void solver_answered(SheetApp& app,
+                     const std::variant<cellwright_engine::JsonText, std::string>& r);
 // Solver Results: the reports request of the ticked boxes; none when nothing is asked.
 std::optional<std::string> solver_report_params(const Dialog& dialog);
 // Data Analysis: whether the id names one of the thirteen tools, a tool's starting value

@@ -150,6 +150,13 @@ class Canvas {
   // `phase` along the path.
   void dashed(const std::vector<tk::Vec2>& pts, bool closed, float dash, float gap, float phase,
               float width, tk::Color c);
+  // A picture stretched over the rectangle, tinted.
+  void picture(tk::Rect r, const tk::Texture& texture,
+               tk::Color tint = tk::Color::rgb(255, 255, 255));
+  // One of the window's icons (`icons::paint`) in the largest square centred in `r`; nothing
+  // without the window's context.
+  void icon(tk::Rect r, int icon, tk::Color c);
+  tk::Context* context() const { return ctx_; }
   void add(tk::Shape s);
 
   std::size_t size() const { return shapes_.size(); }
@@ -224,7 +231,8 @@ struct GridDrag {
     RowHeight,
     Fill,
     Freeze,
-    MoveSelection
+    MoveSelection,
+    Object
   };
   Mode mode = Mode::None;
   std::uint32_t anchor = 0;               // Rows, Columns: anchor line; ColumnWidth/RowHeight: line
@@ -238,6 +246,24 @@ struct GridDrag {
   std::uint32_t grab_row = 0, grab_col = 0;  // MoveSelection
   bool moved = false;
   std::uint32_t to_row = 0, to_col = 0;
+  // Object: moved or resized, which one, the pointer at the press, and its anchor and size
+  // then (sheet units).
+  struct ObjectGrab {
+    bool resize = false;
+    std::string kind;  // "chart", "image", "shape" or "slicer"
+    std::uint32_t id = 0;
+    tk::Vec2 press;
+    std::uint32_t row = 0, col = 0;
+    float dx = 0, dy = 0, width = 0, height = 0;
+  };
+  ObjectGrab object;
+};
+
+// The pages of the page break preview for one document state and sheet.
+struct PageList {
+  std::uint64_t doc = 0, revision = 0;
+  std::size_t sheet = 0;
+  std::vector<std::pair<std::uint64_t, RangeRef>> pages;  // (page number, range)
 };
 
 struct GridClick {
@@ -307,6 +333,9 @@ struct GridState {
   const void* used_sheet = nullptr;
   std::uint64_t used_doc = 0, used_revision = 0;
   SparkValues sparks;
+  // The pen's stroke being drawn, in sheet units.
+  std::vector<tk::Vec2> pen_stroke;
+  std::optional<PageList> page_list_cache;
 };
 
 // ---- context menus and drop-downs
@@ -329,7 +358,14 @@ void run_menu_entry(SheetApp& app, tk::Context& ctx, const std::string& id);
 struct FilterEdit {
   std::vector<std::pair<std::string, bool>> values;
   std::string search;
+  // Each value lower-cased once, and the values the search shows (as indexes) for the search
+  // text they were found for.
+  std::vector<std::string> lowered = {};
+  std::vector<std::size_t> visible = {};
+  std::optional<std::string> visible_for = std::nullopt;
 };
+// Brings `lowered` and `visible` up to date with the values and the search text.
+void filter_refresh(FilterEdit& edit);
 bool filter_value_visible(std::string_view value, std::string_view search);
 bool filter_all_visible_checked(const FilterEdit& edit);
 // Checks or unchecks every value the search shows; hidden ones keep their state.
@@ -412,6 +448,25 @@ std::optional<std::pair<std::uint32_t, float>> row_edge(const Geo& geo, const Sh
 // The resize toasts: "Width: 8.43 (64 pixels)" and "Height: 15.00 (20 pixels)".
 std::string width_toast(float width);
 std::string height_toast(float height);
+
+// Runs "object.delete" for the selected chart, picture or shape and clears the selection;
+// false (nothing done) without a selection or for a slicer.
+bool delete_selected_object(SheetApp& app, const Sheet& sheet);
+
+// What the frame paints over the cells and objects: the validation arrow and input message,
+// notes and comments, the link tip, tracer arrows and the page break preview.
+void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& canvas, const Geo& geo,
+                       const Sheet& sheet, const cellwright_engine::selection::Selection& sel);
+// The page break preview's marks for a page list: the shade outside the print area, each
+// page's dashed outline and watermark, and the print area's outline.
+void paint_page_marks(Canvas& canvas, const Geo& geo, const Sheet& sheet,
+                      const std::vector<std::pair<std::uint64_t, RangeRef>>& pages);
+// The tracer arrows of a trace's result (JSON text) from or to the active cell.
+void paint_trace_arrows(Canvas& canvas, const Geo& geo, const Sheet& sheet,
+                        std::string_view arrows_json, std::uint32_t active_row,
+                        std::uint32_t active_col);
+// The link tip of a hyperlink: its tooltip, else the target with how to follow it.
+std::string link_tip(const std::string& target, const std::optional<std::string>& tooltip);
 
 // The keyboard while the grid has it: the frame's key and text events in order.
 void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);

@@ -111,6 +111,9 @@ std::optional<std::string> size_params(std::string_view text);
 
 void home(SheetApp& app, tk::Ui& ui);
 void insert(SheetApp& app, tk::Ui& ui);
+// Inserts the first recommended chart for the selection and selects it, as the Recommended
+// Charts button and its key tip both do.
+void recommended_chart(SheetApp& app);
 void formulas(SheetApp& app, tk::Ui& ui);
 // The functions of one category of the engine's list, as a menu's content.
 void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category);

@@ -149,7 +149,9 @@ struct Font {
 // One painted shape as the record keeps it.
 struct Shape {
   enum class Kind : std::uint8_t {
-    FillRect, StrokeRect, Polyline, Polygon, FillCircle, StrokeCircle, Bezier, Text, Shadow
+    FillRect, StrokeRect, Polyline, Polygon, FillCircle, StrokeCircle, Bezier, Text, Shadow,
+    // A picture stretched over the rectangle (min and max) and tinted by `fill`.
+    Picture
   };
   Kind kind = Kind::FillRect;
   std::vector<Vec2> points;  // rectangles: min and max; circles: the centre; text: its min
@@ -163,6 +165,34 @@ struct Shape {
   Rect clip;
   std::string layer;  // the panel or area that painted it
   float angle = 0;    // text: radians, clockwise on screen, about its top-left corner
+  // Picture: the texture's name (`Texture::name`); its label is kept in `text`.
+  std::uintptr_t texture = 0;
+};
+
+// A picture handed to the renderer: its RGBA pixels are uploaded once, with linear filtering,
+// and the texture lives as long as this handle. Shapes name it by `name()`; a shape whose
+// texture is gone draws nothing.
+class Texture {
+ public:
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+  std::uintptr_t name() const { return name_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::string& label() const { return label_; }
+  // The decoded size the texture takes: width × height × 4.
+  std::size_t bytes() const { return static_cast<std::size_t>(width_) * height_ * 4; }
+
+  struct Registry;
+
+ private:
+  friend class Context;
+  Texture() = default;
+  std::weak_ptr<Registry> registry_;
+  std::uintptr_t name_ = 0;
+  int width_ = 0, height_ = 0;
+  std::string label_;
 };
 
 enum class Align : std::uint8_t { LeftTop, LeftCenter, CenterTop, Center, RightCenter, RightTop };
@@ -173,6 +203,9 @@ class Context;
 class Painter {
  public:
   Painter(Context& ctx, void* draw_list, Rect clip, std::string layer);
+  // A painter that draws nothing and keeps its shapes in `sink` instead of the frame's record:
+  // drawings made for a shape list painted later.
+  static Painter into(Context& ctx, std::vector<Shape>* sink, Rect clip);
 
   Rect clip() const { return clip_; }
   Context& context() const { return *ctx_; }
@@ -203,6 +236,8 @@ class Painter {
   void shadow(Rect r, float radius, Vec2 offset, float blur, float spread, Color c);
   // Text turned by `angle` radians (clockwise on screen) about its top-left corner `min`.
   void text_rotated(Vec2 min, float angle, std::string_view text, const Font& font, Color c);
+  // A picture stretched over the rectangle, its colours multiplied by `tint`.
+  void picture(Rect r, const Texture& texture, Color tint = Color::rgb(255, 255, 255));
   // Paints a shape as the record keeps it (clipped to its own clip within this painter's):
   // shape lists built elsewhere, edited, then painted.
   void draw(const Shape& s);
@@ -213,6 +248,7 @@ class Painter {
   void* list_;
   Rect clip_;
   std::string layer_;
+  std::vector<Shape>* sink_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -404,7 +440,10 @@ class Context {
   bool window(const WindowOptions& options, const std::function<void(Ui&)>& body);
   // A free area at a fixed position on a layer ("popup", "tooltip", "foreground").
   void area(const std::string& id, Vec2 pos, const std::string& layer, float max_width,
-            bool frame, const std::function<void(Ui&)>& body);
+            bool frame, const std::function<void(Ui&)>& body,
+            std::optional<Color> frame_fill = std::nullopt);
+  // The outer size an area had when last drawn (its frame included), if it was.
+  std::optional<Vec2> area_size(const std::string& id, bool frame);
   // A modal layer over the whole window with a dimmed backdrop; the body draws the box.
   void modal(const std::string& id, Color backdrop, float width,
              const std::function<void(Ui&)>& body);
@@ -507,6 +546,12 @@ class Context {
   // How many times the glyph atlas was built.
   std::size_t atlas_builds() const;
 
+  // Pictures: the pixels are handed to the renderer, which uploads them before the next
+  // presented frame. An image without pixels (or with too few for its size) gives none.
+  std::shared_ptr<Texture> upload_texture(Image image, std::string label);
+  // The pictures alive now, each with its pixels while the renderer has not taken them yet.
+  void each_picture(const std::function<void(std::uintptr_t name, Image* pending)>& fn);
+
   // The record of this frame's shapes (cleared at each frame's start), and the commands the
   // last frame left for a renderer.
   const std::vector<Shape>& shapes() const;
@@ -590,6 +635,10 @@ class Ui {
   // A text box of one line (`rows` 1) or several; `password` masks its characters.
   Response text_edit(const std::string& id, std::string* text, float width, int rows,
                      bool password, std::string_view hint = {}, bool request_focus = false);
+  // A multi-line editor of exactly `size`, in `font` and `color`, on a transparent ground:
+  // text typed over a drawing. `reset` forgets its cursor and undo history before it is drawn.
+  Response text_area(const std::string& id, std::string* text, Vec2 size, const Font& font,
+                     Color color, bool request_focus, bool reset);
   // A number dragged by `speed` per point or typed, without limits.
   Response drag_number(const std::string& id, double* value, double speed, float width = 90);
   // A straight slider from `min` to `max` with the value shown.
@@ -620,6 +669,11 @@ class Ui {
   void scroll_area(const std::string& id, float max_height, bool horizontal,
                    const std::function<void(Ui&)>& body, float scroll_by = 0,
                    std::optional<Rect> reveal = {});
+  // A vertical list of `count` rows, each `row_height` high, scrolled in at most `max_height`:
+  // only the rows in view are laid out and drawn (`body` gets each one's index), so a list of
+  // a million rows costs what the visible ones cost.
+  void list_rows(const std::string& id, std::size_t count, float row_height, float max_height,
+                 const std::function<void(Ui&, std::size_t)>& body);
   // A grid: each item is one cell, `end_row` starts the next row.
   void grid(const std::string& id, int columns, bool striped, const std::function<void(Ui&)>& body);
   void end_row();

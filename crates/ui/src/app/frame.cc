@@ -196,6 +196,8 @@ void SheetApp::ui(tk::Context& ctx) {
           copy_to_clipboard(ctx, a.text);
         } else if (a.text == "edit.paste") {
           paste_from_clipboard();
+        } else if (a.text == "insert.recommendedCharts") {
+          ribbon::recommended_chart(*this);
         } else {
           run_or_alert(a.text, "{}");
         }
@@ -217,6 +219,7 @@ void SheetApp::ui(tk::Context& ctx) {
   } else {
     draw_regions(ctx);
   }
+  dialogs::poll_solver(*this);
   dialogs::show(*this, ctx);
   widgets::message_box(*this, ctx);
   widgets::link_prompt(*this, ctx);

@@ -11,6 +11,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/formula_locale.h"
+#include "cmd/solver/solver.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_ui {
@@ -50,6 +51,10 @@ const cellwright_model::sheet::Sheet* SheetApp::active_sheet() const {
 }
 
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
+  // The search reads the cells as they were when it began, and its solution is written over
+  // them when it ends: nothing may change them in between.
+  if (solver_run && cellwright_engine::cmd::solver::changes_cells(name))
+    return std::string("Solver is running: stop it or let it finish before changing cells.");
   if (on_session_command) {
     if (auto answer = on_session_command(name, params_json)) return *answer;
   }
@@ -261,6 +266,13 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
                                 ? v.get<std::uint64_t>() < (1ull << 32)
                                 : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < (1ll << 32);
       if (in_range) selected_object = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+    }
+    // A trace run from anywhere (its button, its key tip, a script) leaves its arrows for the
+    // grid to draw; removing them takes them away.
+    if (name == "formulas.tracePrecedents" || name == "formulas.traceDependents") {
+      trace_arrows = j->text;
+    } else if (name == "formulas.removeArrows") {
+      trace_arrows.reset();
     }
   }
   return result;

@@ -8,7 +8,11 @@
 
 #include "app/json_util.h"
 #include "cellwright_core/text_util.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/text_box.h"
 #include "cmd/frame.h"
 #include "cmd/table.h"
 #include "plv_base/ascii.h"
@@ -357,6 +361,32 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   json out = json::object();
   out["controls"] = std::move(list);
   out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
+  // The active sheet's floating objects where they are anchored, the cell under the pointer
+  // and an open text-box edit: what a script checks after dragging an object or hovering a
+  // note. They are here, beside the controls, because the snapshot has a fixed set of keys.
+  json objects = json::array();
+  if (const auto* sheet = app.active_sheet()) {
+    auto add = [&](const char* kind, std::uint32_t id, const cellwright_model::features::Anchor& a) {
+      objects.push_back({{"kind", kind},
+                         {"id", id},
+                         {"at", a.cell.a1()},
+                         {"dx", finite_or_null(a.dx)},
+                         {"dy", finite_or_null(a.dy)},
+                         {"width", finite_or_null(a.width)},
+                         {"height", finite_or_null(a.height)}});
+    };
+    for (const auto& o : sheet->shapes) add("shape", o.id, o.anchor);
+    for (const auto& o : sheet->images) add("image", o.id, o.anchor);
+    for (const auto& o : sheet->charts) add("chart", o.id, o.anchor);
+    for (const auto& o : sheet->slicers) add("slicer", o.id, o.anchor);
+  }
+  out["objects"] = std::move(objects);
+  out["hoverCell"] = app.grid.hover_cell
+                          ? json(cellwright_core::addr::CellRef{app.grid.hover_cell->first,
+                                                                app.grid.hover_cell->second}
+                                     .a1())
+                          : json(nullptr);
+  out["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
   return out.dump(-1, ' ', false, kLenient);
 }
 

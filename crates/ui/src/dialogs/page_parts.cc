@@ -3,6 +3,7 @@
 #include "dialogs/page_parts.h"
 
 #include "cellwright_ui/theme.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::dialogs {
 
@@ -18,9 +19,16 @@ tk::Font bold_font(tk::Context& ctx) {
   return f;
 }
 
+void describe_button(tk::Ui& ui, const tk::Response& r, std::string_view caption) {
+  ui.describe(r, tk::AccessNode::Role::Button, plv_base::ascii::trim_c_space(caption));
+}
+
 tk::Response gated_button(tk::Ui& ui, std::string_view text, bool enabled) {
   tk::Response r = ui.button(text);
-  if (enabled) return r;
+  if (enabled) {
+    describe_button(ui, r, text);
+    return r;
+  }
   // The toolkit's button has no unavailable state: its face is painted over faded, and its
   // click is dropped.
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
@@ -78,8 +86,11 @@ std::pair<bool, bool> button_row(tk::Ui& ui, std::string_view accent, std::strin
       row.painter().text(r.rect.center(), tk::Align::Center, accent, text_style(ctx, "Button", {}),
                          tk::Color::rgb(255, 255, 255));
       out.first = r.clicked;
+      describe_button(row, r, accent);
     }
-    out.second = row.button(plain).clicked;
+    const tk::Response r = row.button(plain);
+    describe_button(row, r, plain);
+    out.second = r.clicked;
   });
   return out;
 }

@@ -18,6 +18,9 @@ inline tk::Font small_font(tk::Context& ctx) { return text_style(ctx, "Small", {
 // The body text in the bold family, as strong labels draw it.
 tk::Font bold_font(tk::Context& ctx);
 
+// Names a button of a page to assistive technology (and so to the control channel's
+// "ui.controls"), its caption without the spaces that pad it.
+void describe_button(tk::Ui& ui, const tk::Response& r, std::string_view caption);
 // A button that, while `enabled` is false, is drawn faded and ignores clicks.
 tk::Response gated_button(tk::Ui& ui, std::string_view text, bool enabled);
 

@@ -575,6 +575,17 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
   }
   if (id == "start") return custom("start", "Cellwright");
   if (id == "macros") return with_data(c, "macros", "Macros", "view.macros");
+  // A script that came with a workbook runs only once the person has said yes to it: OK runs
+  // it again, confirmed.
+  if (id == "confirmScript") {
+    Dialog d = custom("confirmScript", "Run Script",
+                      {{"name", c.text("name").value_or("")}, {"confirmed", true}});
+    JsonValue data;
+    json(data) = Json{{"steps", c.param("steps")}};
+    d.data = std::move(data);
+    d.command = "automate.runScript";
+    return d;
+  }
   if (id == "journal") return custom("journal", "Action Journal");
   if (id == "evaluateFormula")
     return with_data(c, "evaluateFormula", "Evaluate Formula", "formulas.evaluateFormula");
@@ -638,9 +649,17 @@ std::optional<Dialog> pages(const Context& c, std::string_view id) {
                                                                    doc->workbook->active_sheet);
           saved && saved->is_object()) {
         for (auto it = saved->begin(); it != saved->end(); ++it) {
-          // The box shows text: a saved number 12.5 comes back as "12.5".
-          const bool number_text = it.key() == "value" && !it.value().is_string();
-          model[it.key()] = number_text ? Json(dump(it.value())) : it.value();
+          // The box shows text: a saved number 12.5 comes back as "12.5", and 0 as "0" (the
+          // saved names hold every number as a float, which JSON text would show as 0.0).
+          const Json& saved_value = it.value();
+          if (it.key() == "value" && saved_value.is_number()) {
+            model["value"] =
+                cellwright_engine::cmd::solver::plain_number(saved_value.get<double>());
+          } else if (it.key() == "value" && !saved_value.is_string()) {
+            model["value"] = dump(saved_value);
+          } else {
+            model[it.key()] = saved_value;
+          }
         }
       }
     }
@@ -688,10 +707,11 @@ const std::vector<std::string_view>& registry_ids() {
       "insertLink", "openLink", "insertPicture", "sparkline", "defineName", "comment", "chartTitle",
       "pivotCalculatedField", "cfQuick", "pageSetup", "headerFooter", "zoom", "dataValidation",
       // pages of their own
-      "find", "goTo", "sort", "about", "start", "macros", "journal", "evaluateFormula",
-      "saveChanges", "formatCells", "nameManager", "manageRules", "insertFunction", "commandSearch",
-      "agents", "pickList", "saveCopy", "statistics", "accessibility", "errorChecking", "spelling",
-      "selectData", "recommendedCharts", "solver", "solverResults", "goalSeek", "analysisToolPak",
+      "find", "goTo", "sort", "about", "start", "macros", "confirmScript", "journal",
+      "evaluateFormula", "saveChanges", "formatCells", "nameManager", "manageRules",
+      "insertFunction", "commandSearch", "agents", "pickList", "saveCopy", "statistics",
+      "accessibility", "errorChecking", "spelling", "selectData", "recommendedCharts", "solver",
+      "solverResults", "goalSeek", "analysisToolPak",
       // a pane or a command
       "watch", "formatChart", "selectionPane", "comments"};
   return kIds;

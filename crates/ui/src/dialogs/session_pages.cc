@@ -122,6 +122,25 @@ void macros(tk::Ui& ui, const Dialog& d) {
   });
 }
 
+std::string confirm_script_text(const Dialog& d) {
+  const std::string name = text_of(json(d.values), "name").value_or("");
+  std::uint64_t n = 0;
+  if (d.data) {
+    const Json& steps = member(json(*d.data), "steps");
+    if (steps.is_number_unsigned()) n = steps.get<std::uint64_t>();
+  }
+  return "The script \"" + name + "\" came with this workbook: it was not written or recorded in " +
+         "this session. Its " + std::to_string(n) + " step" + (n == 1 ? "" : "s") +
+         " run as if you gave each command yourself, and can change anything in the workbook " +
+         "(scripts never open, save or export files). Run it only if you trust where the " +
+         "workbook came from.";
+}
+
+void confirm_script(tk::Ui& ui, const Dialog& d, bool& ok, bool& open) {
+  ui.label(confirm_script_text(d), std::nullopt, std::nullopt, true);
+  ok_cancel(ui, ok, open);
+}
+
 std::vector<std::string> journal_lines(const cellwright_engine::Session& session) {
   std::vector<std::string> out;
   const auto& journal = session.journal;

@@ -1,9 +1,16 @@
 // The Solver pages: the model's parameters (objective, goal, variable cells, constraints,
-// method) edited in the dialog's values for "data.solver", and the results page that keeps or
-// restores the solution and asks for the reports.
+// method) edited in the dialog's values for "data.solver", the search those values start on a
+// thread of its own, and the results page that keeps or restores the solution and asks for
+// the reports.
+
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/theme.h"
+#include "cmd/solver/solver.h"
 #include "dialogs/json_value.h"
 #include "dialogs/page_parts.h"
 #include "plv_base/ascii.h"
@@ -56,7 +63,115 @@ std::optional<std::string> constraint_item(std::string_view lhs, std::string_vie
   return item;
 }
 
-void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
+struct SolverRun {
+  std::unique_ptr<cellwright_engine::cmd::solver::Run> run;
+  std::atomic<bool> done{false};
+  // What ended the search instead of its method (set before `done`).
+  std::optional<std::string> fault;
+  std::thread worker;
+
+  ~SolverRun() {
+    // A window that closes mid-run ends the search instead of waiting for the whole of it.
+    if (run) run->stop = true;
+    if (worker.joinable()) worker.join();
+  }
+};
+
+namespace {
+
+constexpr std::string_view kSolverId = cellwright_engine::cmd::solver::kSolverId;
+
+void search_in_place(SolverRun& job) {
+  try {
+    cellwright_engine::cmd::solver::search(*job.run);
+  } catch (const std::exception& e) {
+    job.fault = std::string("Solver stopped with an internal error: ") + e.what();
+  } catch (...) {
+    job.fault = "Solver stopped with an internal error.";
+  }
+  job.done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+std::optional<RunResult> start_solver(SheetApp& app, const Dialog& d, tk::Context& ctx) {
+  const std::string params = ok_params(d);
+  if (app.solver_run) return RunResult(std::string("Solver is already running."));
+  // A host or a test that stands in for the command answers as it would for the plain run.
+  if (app.on_session_command) {
+    if (auto answer = app.on_session_command(kSolverId, params)) {
+      app.after_engine();
+      return *answer;
+    }
+  }
+  auto run = cellwright_engine::cmd::solver::ready(app.session(), params);
+  if (!run) {
+    RunResult r = app.session().run(kSolverId, params);
+    app.after_engine();
+    return r;
+  }
+  auto job = std::make_shared<SolverRun>();
+  job->run = std::move(run);
+  app.solver_run = job;
+  const tk::Repainter wake = ctx.repainter();
+  SolverRun* raw = job.get();
+  try {
+    job->worker = std::thread([raw, wake] {
+      search_in_place(*raw);
+      wake.request();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the search holds the window, as a plain run does.
+    search_in_place(*raw);
+  }
+  ctx.request_repaint();
+  return std::nullopt;
+}
+
+void stop_solver(SheetApp& app) {
+  if (app.solver_run) app.solver_run->run->stop = true;
+}
+
+std::optional<std::uint64_t> solver_evaluations(const SheetApp& app) {
+  if (!app.solver_run) return std::nullopt;
+  return app.solver_run->run->evaluator->evaluations.load(std::memory_order_relaxed);
+}
+
+void solver_answered(SheetApp& app, const RunResult& r) {
+  if (const auto* result = std::get_if<JsonText>(&r)) {
+    // The Parameters page gives its place, and what it came back to, to the results.
+    std::unique_ptr<Dialog> parent;
+    if (app.dialog && app.dialog->id == "solver") {
+      parent = std::move(app.dialog->parent);
+      app.dialog.reset();
+    }
+    std::optional<Dialog> other = std::move(app.dialog);
+    app.dialog.reset();
+    app.open_dialog("solverResults", result->text);
+    if (app.dialog && !app.dialog->parent) {
+      if (other) {
+        app.dialog->parent = std::make_unique<Dialog>(std::move(*other));
+      } else {
+        app.dialog->parent = std::move(parent);
+      }
+    }
+    return;
+  }
+  app.message =
+      std::make_pair(std::string("Solver Parameters"), clean_error(std::get<std::string>(r)));
+}
+
+void poll_solver(SheetApp& app) {
+  if (!app.solver_run || !app.solver_run->done.load(std::memory_order_acquire)) return;
+  const std::shared_ptr<SolverRun> job = std::move(app.solver_run);
+  if (job->worker.joinable()) job->worker.join();
+  RunResult r = job->fault ? RunResult(*job->fault)
+                           : cellwright_engine::cmd::solver::finish(app.session(), *job->run);
+  app.after_engine();
+  solver_answered(app, r);
+}
+
+void solver(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   Json& v = json(d.values);
   ui.horizontal([&](tk::Ui& row) {
     row.label("Set Objective:");
@@ -105,7 +220,9 @@ void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
         },
         60);
     if (!takes_no_bound(op)) value_box(row, v, "newRhs", 110);
-    if (row.button("Add").clicked) {
+    const tk::Response add = row.button("Add");
+    describe_button(row, add, "Add");
+    if (add.clicked) {
       if (auto item = constraint_item(value_text(v, "newLhs"), op, value_text(v, "newRhs"))) {
         items.push_back(std::move(*item));
         v["newLhs"] = "";
@@ -139,6 +256,12 @@ void solver(tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
     });
   });
   ui.label(method.description, t.text_muted, small_font(ui.ctx()), true);
+  if (app.solver_run) {
+    ui.space(8);
+    ui.label("Solving\xE2\x80\xA6");
+    if (button_row(ui, "", " Stop ").second) stop_solver(app);
+    return;
+  }
   const auto [solve, close] = button_row(ui, "  Solve  ", " Close ");
   if (solve && !trimmed_text(value_text(v, "objective")).empty()) ok = true;
   if (close) open = false;

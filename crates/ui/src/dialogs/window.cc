@@ -60,11 +60,12 @@ void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
   if (id == "about") return about(ui, d);
   if (id == "start") return start_page(app, ui, open);
   if (id == "macros") return macros(ui, d);
+  if (id == "confirmScript") return confirm_script(ui, d, ok, open);
   if (id == "journal") return journal(app, ui);
   if (id == "evaluateFormula" || id == "statistics" || id == "accessibility" ||
       id == "errorChecking")
     return result_view(ui, d);
-  if (id == "solver") return solver(ui, d, ok, open);
+  if (id == "solver") return solver(app, ui, d, ok, open);
   if (id == "solverResults") return solver_results(app, ui, d, open);
   if (id == "goalSeek") return goal_seek(app, ui, d, ok);
   if (id == "analysisToolPak") return analysis_toolpak(app, ui, d, ok, open);
@@ -91,7 +92,7 @@ void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
 }
 
 // Runs the OK command; `open` is cleared when the dialog is done.
-void confirm(SheetApp& app, Dialog& d, bool& open) {
+void confirm(SheetApp& app, tk::Context& ctx, Dialog& d, bool& open) {
   if (d.id == "insertPicture") {
     std::optional<std::pair<std::uint64_t, std::size_t>> now;
     if (const auto* doc = app.active_doc())
@@ -107,12 +108,23 @@ void confirm(SheetApp& app, Dialog& d, bool& open) {
     open = false;
     return;
   }
+  if (d.id == "solver") {
+    // The search runs on a thread of its own; the page stays open with its Stop until the
+    // answer comes, which then replaces it by Solver Results.
+    const auto answered = start_solver(app, d, ctx);
+    if (!answered) return;
+    if (std::holds_alternative<JsonText>(*answered)) {
+      open = false;
+      app.open_dialog("solverResults", std::get<JsonText>(*answered).text);
+    } else {
+      app.message = std::make_pair(d.title, clean_error(std::get<std::string>(*answered)));
+    }
+    return;
+  }
   const RunResult r = app.run(*d.command, ok_params(d));
   if (auto* result = std::get_if<JsonText>(&r)) {
     open = false;
-    if (d.id == "solver") {
-      app.open_dialog("solverResults", result->text);
-    } else if (d.id == "openPassword") {
+    if (d.id == "openPassword") {
       app.after_open(text_of(json(d.values), "path"), *result);
     }
     return;
@@ -248,7 +260,9 @@ void show(SheetApp& app, tk::Context& ctx) {
   w.id = "dialog/" + d.id;
   w.title = std::string(app.ui_state.language.tr(d.title));
   w.width = width;
-  w.min_height = d.id == "saveChanges" ? 0 : d.id == "insertPicture" ? 240 : 420;
+  w.min_height = d.id == "saveChanges" || d.id == "confirmScript" ? 0
+                 : d.id == "insertPicture"                        ? 240
+                                                                  : 420;
   const bool window_open = ctx.window(w, [&](tk::Ui& ui) {
     ui.set_min_width(width - 20);
     draw_page(app, ui, d, ok, open);
@@ -257,8 +271,15 @@ void show(SheetApp& app, tk::Context& ctx) {
   if (app.services.open_link) {
     for (auto& url : ctx.take_opened_urls()) app.services.open_link(url);
   }
-  if (ctx.key_pressed(tk::Key::Escape) || !window_open) open = false;
-  if (ok) confirm(app, d, open);
+  if (ctx.key_pressed(tk::Key::Escape) || !window_open) {
+    // Leaving the page of a model being solved stops the search; its answer still comes.
+    if (d.id == "solver" && app.solver_run) {
+      stop_solver(app);
+    } else {
+      open = false;
+    }
+  }
+  if (ok) confirm(app, ctx, d, open);
   // A message this frame's Enter or Escape brought up stays until the user answers it; the
   // message box drawn next must not take the same key as its answer.
   if (!had_message && app.message) {

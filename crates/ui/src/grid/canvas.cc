@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cellwright_ui/icons.h"
 #include "cellwright_ui/grid.h"
 
 namespace cellwright_ui::grid {
@@ -130,6 +131,22 @@ void Canvas::dashed(const std::vector<tk::Vec2>& pts, bool closed, float dash, f
   }
 }
 
+void Canvas::picture(tk::Rect r, const tk::Texture& texture, tk::Color tint) {
+  tk::Shape s = shape(tk::Shape::Kind::Picture, {r.min(), r.max()}, clip_);
+  s.fill = tint;
+  s.texture = texture.name();
+  s.text = texture.label();
+  add(std::move(s));
+}
+
+void Canvas::icon(tk::Rect r, int icon, tk::Color c) {
+  if (!ctx_) return;
+  std::vector<tk::Shape> drawn;
+  tk::Painter p = tk::Painter::into(*ctx_, &drawn, clip_);
+  icons::paint(p, r, icon, c);
+  for (auto& s : drawn) shapes_.push_back(std::move(s));
+}
+
 std::size_t Canvas::reserve_slot() {
   tk::Shape s;
   s.kind = tk::Shape::Kind::Polyline;  // an empty path paints nothing
@@ -149,6 +166,7 @@ tk::Shape mirror_shape(const tk::Shape& s, float axis) {
     case tk::Shape::Kind::FillRect:
     case tk::Shape::Kind::StrokeRect:
     case tk::Shape::Kind::Shadow:
+    case tk::Shape::Kind::Picture:  // moved, not flipped: a picture reads the same way
       if (s.points.size() >= 2) {
         m.points[0].x = axis - s.points[1].x;
         m.points[1].x = axis - s.points[0].x;

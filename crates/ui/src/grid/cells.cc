@@ -14,6 +14,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/chartview.h"
+#include "cellwright_ui/cell_pictures.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/theme.h"
@@ -357,10 +358,8 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   }
   // Pass C: contents.
   for (const Entry& e : entries) {
-    if (sheet.cell_pictures.count({e.row, e.col})) {
-      // The picture itself is drawn by the in-cell picture painter once it exists; until then a
-      // light frame marks the cell that holds one.
-      cv.stroke_rect(e.rect.shrink(2), 2, 1, tokens.border);
+    if (auto pic = sheet.cell_pictures.find({e.row, e.col}); pic != sheet.cell_pictures.end()) {
+      cell_pictures::paint(cv, e.rect, pic->second);
       continue;
     }
     const auto* value = sheet.value_ref(e.row, e.col);

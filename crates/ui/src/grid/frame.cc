@@ -10,12 +10,15 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/outline.h"
 #include "cellwright_ui/paper_view.h"
+#include "cellwright_ui/text_box.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::grid {
 
@@ -119,11 +122,18 @@ void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& shee
 
 namespace {
 
-// The data sheet's header lines along a cell's bottom and right edges, and its captions:
-// the first at the top right, pointing along the row, the second at the bottom left.
+// The data sheet's header lines along a cell's bottom and right edges, and its tags: pills
+// with an arrow, the first at the top right pointing along the row, the second at the bottom
+// left pointing down the column; accented tags are the first tone, the others the second.
 void paint_datasheet_marks(Canvas& cv, const Geo& geo, const Sheet& sheet, const Pane& p,
-                           const SheetApp& app, const theme::Tokens& tokens) {
-  const tk::Font font{"ui", 9};
+                           const SheetApp& app) {
+  const float sc = geo.scale;
+  const tk::Font font{"ui", std::max(sc * 7.2f, 6.0f)};
+  struct Tag {
+    tk::Rect cell;
+    SheetApp::DatasheetCaption caption;
+  };
+  std::vector<Tag> tags;
   for (std::uint32_t r = p.r0; r <= p.r1 && r < p.r0 + 500; ++r) {
     for (std::uint32_t c = p.c0; c <= p.c1 && c < p.c0 + 200; ++c) {
       const SheetApp::DatasheetMarks m = app.datasheet_marks(r, c);
@@ -133,13 +143,32 @@ void paint_datasheet_marks(Canvas& cv, const Geo& geo, const Sheet& sheet, const
         cv.line({rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}, 2, *m.row_line);
       if (m.col_line)
         cv.line({rect.right - 1, rect.top}, {rect.right - 1, rect.bottom}, 2, *m.col_line);
-      for (const auto& caption : m.captions) {
-        const tk::Vec2 size = cv.measure(caption.text, font);
-        const tk::Vec2 at = caption.second ? tk::Vec2{rect.left + 3, rect.bottom - size.y - 1}
-                                           : tk::Vec2{rect.right - size.x - 3, rect.top + 1};
-        cv.text(at, caption.text, font, caption.accent ? tokens.accent_strong : tokens.text_muted,
-                size.x);
-      }
+      for (const auto& caption : m.captions) tags.push_back({rect, caption});
+    }
+  }
+  for (const auto& [r, caption] : tags) {
+    const std::string text = plv_base::ascii::upper(caption.text);
+    const tk::Vec2 size = cv.measure(text, font);
+    const float W = size.x + 11 * sc, H = size.y + 2 * sc;
+    const tk::Vec2 at = caption.second ? tk::Vec2{r.left + 0.5f, r.bottom - H - 0.5f}
+                                       : tk::Vec2{r.right - W - 0.5f, r.top + 0.5f};
+    const tk::Rect pill{at.x, at.y, at.x + W, at.y + H};
+    const bool first = caption.accent;
+    const tk::Color ink = first ? tk::Color::rgb(0x03, 0x69, 0xA1) : tk::Color::rgb(0x92, 0x40, 0x0E);
+    cv.fill_rect(pill, 3, tk::Color::rgb(0xF0, 0xF0, 0xF0));
+    cv.stroke_rect(pill, 3, 1, first ? tk::Color::rgb(0x0E, 0xA5, 0xE9) : tk::Color::rgb(0xF5, 0x9E, 0x0B));
+    const float cy = pill.center().y;
+    if (!text.empty()) cv.text({pill.left + 2 * sc, cy - size.y / 2}, text, font, ink, size.x);
+    const tk::Vec2 c{pill.left + W - 2 * sc - 2.5f * sc, cy};
+    const float h = 2.5f * sc;
+    if (!caption.second) {
+      cv.line({c.x - h, c.y}, {c.x + h, c.y}, 1, ink);
+      cv.line({c.x + h, c.y}, {c.x + h - 2, c.y + 2}, 1, ink);
+      cv.line({c.x + h, c.y}, {c.x + h - 2, c.y - 2}, 1, ink);
+    } else {
+      cv.line({c.x, c.y - h}, {c.x, c.y + h}, 1, ink);
+      cv.line({c.x, c.y + h}, {c.x + 2, c.y + h - 2}, 1, ink);
+      cv.line({c.x, c.y + h}, {c.x - 2, c.y + h - 2}, 1, ink);
     }
   }
 }
@@ -326,9 +355,21 @@ void show(SheetApp& app, tk::Ui& ui) {
           if (auto col = app.datasheet_shading(r, c))
             cv.fill_rect(geo.cell_rect(s2, r, c), 0, *col);
     }
-    if (app.datasheet_marks) paint_datasheet_marks(cv, geo, s2, p, app, tokens);
+    if (app.datasheet_marks) paint_datasheet_marks(cv, geo, s2, p, app);
     paint_selection(cv, geo, s2, sel, glide, tokens, app, p);
   }
+  // The floating objects over the cells and the selection, then the annotations.
+  cv.set_clip(intersect(geo.cells_rect(), grid_rect));
+  std::vector<std::pair<std::size_t, std::size_t>> objects;
+  for (const auto& o : chartview::paint_objects(app, cv, geo, wb, sheet_index, s2))
+    objects.emplace_back(o.from, o.to);
+  if (app.grid.pen_stroke.size() > 1) {
+    // Unmirrored like the rest of the list, which is mirrored as a whole below.
+    auto pts = sheet_point_to_screen(geo, s2, app.grid.pen_stroke);
+    for (auto& q : pts) q.x = geo.mirror_x(q.x);
+    cv.polyline(std::move(pts), 2 * geo.scale, tk::Color::rgb(0x1F, 0x5F, 0xC9));
+  }
+  paint_annotations(app, ui, cv, geo, s2, sel);
   cv.set_clip(grid_rect);
   const tk::Color divider = tk::Color::rgb(0x96, 0x96, 0x96);
   if (geo.frozen_rows > 0)
@@ -341,15 +382,16 @@ void show(SheetApp& app, tk::Ui& ui) {
   outline::paint(cv, geo, s2, tokens);
   if (geo.rtl) {
     const std::size_t end = cv.reserve_slot();
-    cv.mirror(mirror_from, end + 1, grid_rect.left + grid_rect.right);
+    cv.mirror(mirror_from, end + 1, grid_rect.left + grid_rect.right, objects);
   }
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.paint(painter);
 
-  // The in-cell editor, the pop-ups and the scrollbar, over the cells.
+  // The in-cell editor, the text-box editor, the pop-ups and the scrollbar, over the cells.
   if (app.edit && !app.edit->in_formula_bar && app.edit->sheet == sheet_index) {
     in_cell_editor(app, ui, geo, s2, grid_rect, tokens);
   }
+  text_box::show(app, ui, geo, s2);
   popups(app, ui, geo, s2, before);
   if (auto* sheet_now = app.active_sheet()) {
     const auto [nx, ny] = app.view();

@@ -12,6 +12,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/i18n.h"
@@ -84,7 +85,65 @@ std::string a1_of(std::uint32_t r, std::uint32_t c) {
 
 void focus_grid(SheetApp& app) { app.grid.focused = true; }
 
+Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+const cellwright_model::features::Anchor* object_anchor(const Sheet& sheet, std::string_view kind,
+                                                        std::uint32_t id) {
+  auto find = [&](const auto& list) -> const cellwright_model::features::Anchor* {
+    for (const auto& o : list)
+      if (o.id == id) return &o.anchor;
+    return nullptr;
+  };
+  if (kind == "chart") return find(sheet.charts);
+  if (kind == "image") return find(sheet.images);
+  if (kind == "shape") return find(sheet.shapes);
+  if (kind == "slicer") return find(sheet.slicers);
+  return nullptr;
+}
+
 }  // namespace
+
+Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& g, tk::Vec2 pointer,
+                        float scale) {
+  const double dx = (pointer.x - g.press.x) / scale, dy = (pointer.y - g.press.y) / scale;
+  if (g.resize)
+    return Json{{"kind", g.kind},
+                {"id", g.id},
+                {"width", finite_or_null(std::max(g.width + dx, 20.0))},
+                {"height", finite_or_null(std::max(g.height + dy, 20.0))}};
+  const double X = std::max(sheet.col_left(g.col) + g.dx + dx, 0.0);
+  const double Y = std::max(sheet.row_top(g.row) + g.dy + dy, 0.0);
+  const std::uint32_t row = cellwright_model::sheet::line_at(sheet.rows, kRows, std::isfinite(Y) ? Y : 0,
+                                                             sheet.default_row_height);
+  const std::uint32_t col = cellwright_model::sheet::line_at(sheet.cols, kCols, std::isfinite(X) ? X : 0,
+                                                             sheet.default_col_width);
+  return Json{{"kind", g.kind},
+              {"id", g.id},
+              {"at", a1_of(row, col)},
+              {"dx", finite_or_null(X - sheet.col_left(col))},
+              {"dy", finite_or_null(Y - sheet.row_top(row))}};
+}
+
+void object_drag_step(SheetApp& app, const Sheet& sheet, const GridDrag::ObjectGrab& g,
+                      tk::Vec2 pointer, float scale) {
+  (void)app.session_run("object.move", object_drag_params(sheet, g, pointer, scale).dump());
+  coalesce_last_undo(app);
+}
+
+bool delete_selected_object(SheetApp& app, const Sheet& sheet) {
+  if (!app.selected_object) return false;
+  const std::uint32_t id = *app.selected_object;
+  const char* kind = nullptr;
+  for (const char* k : {"chart", "image", "shape"})
+    if (object_anchor(sheet, k, id)) {
+      kind = k;
+      break;
+    }
+  if (!kind) return false;
+  app.run_or_alert("object.delete", Json{{"kind", kind}, {"id", id}}.dump());
+  app.selected_object.reset();
+  return true;
+}
 
 void run_direct(SheetApp& app, std::string_view name, const Json& params) {
   (void)app.session_run(name, params.dump());
@@ -224,6 +283,105 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         app.grid.hover_cell.reset();
       }
     }
+  }
+
+  // The drawing tools: the pen takes every frame over the cells; the eraser deletes the ink
+  // strokes it is dragged or clicked across.
+  const std::string& tool = app.session().ink_tool;
+  auto& stroke = app.grid.pen_stroke;
+  if (!stroke.empty() && !resp.dragged && !ctx.pointer_down()) {
+    if (stroke.size() > 1 && tool == "pen") {
+      Json pts = Json::array();
+      for (const tk::Vec2 q : stroke) pts.push_back(Json::array({finite_or_null(q.x), finite_or_null(q.y)}));
+      (void)app.run_command("draw.stroke", Json{{"points", std::move(pts)}}.dump());
+    }
+    stroke.clear();
+  }
+  if (!tool.empty() && pointer && geo.in_cells(pointer->x, pointer->y)) {
+    ctx.set_cursor(tk::Cursor::Crosshair);
+    if (tool == "pen") {
+      if (resp.drag_started || resp.dragged) {
+        const auto [row, col] = geo.cell_at(pointer->x, pointer->y);
+        stroke.push_back(
+            {(pointer->x - geo.x(col)) / geo.scale + static_cast<float>(sheet.col_left(col)),
+             (pointer->y - geo.y(row)) / geo.scale + static_cast<float>(sheet.row_top(row))});
+        ctx.request_repaint();
+      }
+      app.grid.gesture_active = false;
+      return;
+    }
+    if (tool == "eraser" && (resp.dragged || resp.clicked)) {
+      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y); h && h->kind == "shape") {
+        const auto it = std::find_if(sheet.shapes.begin(), sheet.shapes.end(),
+                                     [&](const auto& sh) { return sh.id == h->id; });
+        if (it != sheet.shapes.end() && it->kind == cellwright_model::features::ShapeKind::Ink) {
+          (void)app.run_command("object.delete", Json{{"kind", "shape"}, {"id", h->id}}.dump());
+          return;
+        }
+      }
+    }
+  }
+
+  // The resize cursor over the selected object's handle, and while resizing.
+  if (pointer && resp.hovered) {
+    bool resize = drag.mode == Mode::Object && drag.object.resize;
+    if (drag.mode == Mode::None && app.selected_object)
+      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y); h && h->id == *app.selected_object)
+        resize = std::hypot(pointer->x - h->rect.right, pointer->y - h->rect.bottom) <= 10;
+    if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
+  }
+
+  // Slicers and the floating objects take a click or a drag start before the cells do.
+  if (pointer && drag.mode == Mode::None && (resp.clicked || resp.drag_started || resp.double_clicked)) {
+    if (resp.clicked && !resp.drag_started) {
+      if (auto sc = chartview::slicer_click(geo, sheet, wb, wb.active_sheet, pointer->x, pointer->y)) {
+        app.selected_object = sc->id;
+        if (sc->item) {
+          (void)app.run_command("slicer.toggle", Json{{"slicer", sc->id}, {"value", *sc->item}, {"multi", command}}.dump());
+        } else {
+          (void)app.run_command("slicer.clear", Json{{"slicer", sc->id}}.dump());
+        }
+        focus_grid(app);
+        return;
+      }
+    }
+    tk::Vec2 at = *pointer;
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) at = mirror(*o);
+    if (auto h = chartview::hit(geo, sheet, at.x, at.y)) {
+      app.selected_object = h->id;
+      if (resp.double_clicked) {
+        if (h->kind == "shape") {
+          const auto it = std::find_if(sheet.shapes.begin(), sheet.shapes.end(),
+                                       [&](const auto& sh) { return sh.id == h->id; });
+          if (it != sheet.shapes.end() && it->kind == cellwright_model::features::ShapeKind::TextBox)
+            (void)app.begin_text_box_edit(h->id);
+        } else if (h->kind == "chart") {
+          app.task_pane = "formatChart";
+        }
+      }
+      if (resp.drag_started) {
+        if (auto a = object_anchor(sheet, h->kind, h->id)) {
+          drag = GridDrag{};
+          drag.mode = Mode::Object;
+          auto& g = drag.object;
+          g.resize = std::hypot(at.x - h->rect.right, at.y - h->rect.bottom) <= 10;
+          g.kind = h->kind;
+          g.id = h->id;
+          g.press = at;
+          g.row = a->cell.row;
+          g.col = a->cell.col;
+          g.dx = a->dx;
+          g.dy = a->dy;
+          g.width = a->width;
+          g.height = a->height;
+        }
+      }
+      app.grid.gesture_active = drag.mode != Mode::None;
+      focus_grid(app);
+      return;
+    }
+    app.selected_object.reset();
   }
 
   // Double-click on a header edge or the fill handle.
@@ -524,6 +682,9 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         break;
       case Mode::Freeze:
         drag.boundary = freeze_boundary(geo, drag.column_bar, p.x, p.y);
+        break;
+      case Mode::Object:
+        object_drag_step(app, sheet, drag.object, p, geo.scale);
         break;
       case Mode::MoveSelection: {
         const std::int64_t nr = static_cast<std::int64_t>(cur.start.row) + row - drag.grab_row;

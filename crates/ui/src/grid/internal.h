@@ -30,6 +30,13 @@ inline tk::Rect intersect(tk::Rect a, tk::Rect b) {
 // The interface language the shell keeps in the toolkit's memory (English when none).
 i18n::Language grid_language(tk::Context& ctx);
 
+// The "object.move" parameters of one frame of an object drag, and the step itself (sent
+// straight to the session, the drag's steps merged into one undo step).
+json_util::Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& grab,
+                                   tk::Vec2 pointer, float scale);
+void object_drag_step(SheetApp& app, const Sheet& sheet, const GridDrag::ObjectGrab& grab,
+                      tk::Vec2 pointer, float scale);
+
 // The last range of the selection, or the active cell when it holds none.
 RangeRef current_range(const cellwright_engine::selection::Selection& sel);
 

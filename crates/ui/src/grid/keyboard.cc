@@ -183,6 +183,9 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       app.move_after_enter(0, m.shift ? -1 : 1);
       return;
     case K::Backspace:
+      // A selected picture, shape or chart is deleted instead; nothing else happens then, even
+      // when the deletion is refused.
+      if (delete_selected_object(app, sheet)) return;
       app.run_or_alert("edit.clearContents", "{}");
       if (single_cell(app.active_doc())) app.begin_edit(std::string(), false);
       return;
@@ -205,6 +208,7 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       }
       break;
     case K::Delete:
+      if (delete_selected_object(app, sheet)) return;
       app.run_or_alert("edit.clearContents", "{}");
       return;
     case K::Home:

@@ -79,16 +79,19 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
     g.filter_menu.reset();
     return;
   }
-  const std::string sel_key = key("filter_sel", col), search_key = key("filter_search", col),
-                    buttons_key = key("filter_buttons", col);
-  FilterEdit edit;
-  if (auto* kept = ctx.get<std::vector<std::pair<std::string, bool>>>(sel_key)) {
-    edit.values = *kept;
-  } else {
-    edit.values = cellwright_engine::cmd::data::filter_values(*doc->workbook,
-                                                              doc->workbook->active_sheet, col);
+  const std::string sel_key = key("filter_sel", col), buttons_key = key("filter_buttons", col);
+  // The list is read, and lower-cased, once when the drop-down opens; it is kept shared in the
+  // window's memory so that no frame copies it.
+  auto* kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
+  if (!kept) {
+    auto fresh = std::make_shared<FilterEdit>();
+    fresh->values = cellwright_engine::cmd::data::filter_values(*doc->workbook,
+                                                                doc->workbook->active_sheet, col);
+    ctx.set_memory(sel_key, fresh);
+    kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   }
-  if (auto* kept = ctx.get<std::string>(search_key)) edit.search = *kept;
+  FilterEdit& edit = **kept;
+  filter_refresh(edit);
   const bool button_focus = ctx.get<bool>(buttons_key) && *ctx.get<bool>(buttons_key);
   const bool enter = !button_focus && ctx.consume_key(tk::Key::Enter);
   const tk::Vec2 pos =
@@ -112,13 +115,14 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
     const tk::Response field = ui.text_field("filter_search_field", &edit.search, 230, "Search", {},
                                              !g.filter_search_focused);
     if (field.has_focus) g.filter_search_focused = true;
+    if (field.changed) filter_refresh(edit);
     bool all = filter_all_visible_checked(edit);
     if (ui.checkbox(&all, edit.search.empty() ? "(Select All)" : "(Select All Search Results)")
             .clicked)
       filter_set_visible(edit, all);
-    ui.scroll_area("filter_values", 220, false, [&](tk::Ui& list) {
-      for (auto& [text, checked] : edit.values)
-        if (filter_value_visible(text, edit.search)) list.checkbox(&checked, text);
+    ui.list_rows("filter_values", edit.visible.size(), 22, 220, [&](tk::Ui& list, std::size_t i) {
+      auto& [text, checked] = edit.values[edit.visible[i]];
+      list.checkbox(&checked, text);
     });
     ui.separator();
     ui.horizontal([&](tk::Ui& row_ui) {
@@ -136,14 +140,11 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
       }
     });
   });
-  ctx.set_memory(sel_key, edit.values);
-  ctx.set_memory(search_key, edit.search);
   ctx.set_memory(buttons_key, focus_now);
   const bool same_place = start.filter_menu == g.filter_menu && start.filter_at == g.filter_menu_at;
   if (close || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
       (same_place && pressed_outside(app, ctx, area_rect(ctx, "filter_menu", pos, 230)))) {
     ctx.forget(sel_key);
-    ctx.forget(search_key);
     ctx.forget(buttons_key);
     g.filter_menu.reset();
     g.filter_search_focused = false;
@@ -215,15 +216,52 @@ bool filter_value_visible(std::string_view value, std::string_view search) {
   return s.empty() || editor::unicode_lower(value).find(s) != std::string::npos;
 }
 
+void filter_refresh(FilterEdit& edit) {
+  if (edit.lowered.size() != edit.values.size()) {
+    edit.lowered.clear();
+    edit.lowered.reserve(edit.values.size());
+    for (const auto& v : edit.values) {
+      // Plain ASCII, the common case, is lowered in place; the rest over all of Unicode.
+      const bool ascii = std::all_of(v.first.begin(), v.first.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (!ascii) {
+        edit.lowered.push_back(editor::unicode_lower(v.first));
+        continue;
+      }
+      edit.lowered.push_back(plv_base::ascii::lower(v.first));
+    }
+    edit.visible_for.reset();
+  }
+  if (edit.visible_for == edit.search) return;
+  const std::string s = editor::unicode_lower(plv_base::ascii::trim_blanks(edit.search));
+  edit.visible.clear();
+  for (std::size_t i = 0; i < edit.lowered.size(); ++i)
+    if (s.empty() || edit.lowered[i].find(s) != std::string::npos) edit.visible.push_back(i);
+  edit.visible_for = edit.search;
+}
+
+namespace {
+// The indexes the search shows: the kept ones when they are up to date.
+std::vector<std::size_t> shown(const FilterEdit& edit) {
+  if (edit.visible_for == edit.search && edit.lowered.size() == edit.values.size())
+    return edit.visible;
+  FilterEdit copy{edit.values, edit.search};
+  filter_refresh(copy);
+  return copy.visible;
+}
+}  // namespace
+
 bool filter_all_visible_checked(const FilterEdit& edit) {
-  return std::all_of(edit.values.begin(), edit.values.end(), [&](const auto& v) {
-    return v.second || !filter_value_visible(v.first, edit.search);
-  });
+  if (edit.visible_for == edit.search && edit.lowered.size() == edit.values.size())
+    return std::all_of(edit.visible.begin(), edit.visible.end(),
+                       [&](std::size_t i) { return edit.values[i].second; });
+  const auto idx = shown(edit);
+  return std::all_of(idx.begin(), idx.end(), [&](std::size_t i) { return edit.values[i].second; });
 }
 
 void filter_set_visible(FilterEdit& edit, bool on) {
-  for (auto& [text, checked] : edit.values)
-    if (filter_value_visible(text, edit.search)) checked = on;
+  filter_refresh(edit);
+  for (const std::size_t i : edit.visible) edit.values[i].second = on;
 }
 
 std::optional<std::string> filter_apply_params(const FilterEdit& edit, std::string_view letters,

@@ -104,7 +104,9 @@ void family_button(SheetApp& app, tk::Ui& ui, const Family& f) {
   });
 }
 
-// The first recommended chart for the selection, selected when the engine names it.
+}  // namespace
+
+// Selected when the engine names the chart it inserted.
 void recommended_chart(SheetApp& app) {
   // A pending cell entry is committed first, as Save does, so the chart sees what was typed.
   if (!app.commit_edit(0, 0, false, false)) return;
@@ -121,8 +123,6 @@ void recommended_chart(SheetApp& app) {
       app.selected_object = static_cast<std::uint32_t>(c.get<std::uint64_t>());
   }
 }
-
-}  // namespace
 
 void insert(SheetApp& app, tk::Ui& ui) {
   using widgets::big_button;

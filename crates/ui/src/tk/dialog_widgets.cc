@@ -115,6 +115,37 @@ Response Ui::radio(bool selected, std::string_view text) {
   return r;
 }
 
+Response Ui::text_area(const std::string& id, std::string* text, Vec2 size, const Font& font,
+                       Color color, bool request_focus, bool reset) {
+  Response r = allocate(size, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(r.rect.min()));
+  ImGui::PushID(make_id(id));
+  const ImGuiID item = ImGui::GetID("##area");
+  if (reset && ImGui::GetActiveID() == item) ImGui::ClearActiveID();
+  push_font(*ctx_, font);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, im_color4(color));
+  if (request_focus) {
+    ImGui::SetKeyboardFocusHere();
+    ctx_->request_repaint();
+  }
+  const std::string before = *text;
+  ImGui::InputTextMultiline("##area", text, im(size));
+  r.has_focus = ImGui::IsItemActive();
+  r.lost_focus = ImGui::IsItemDeactivated();
+  r.hovered = ImGui::IsItemHovered();
+  r.changed = *text != before;
+  r.id = ImGui::GetItemID();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(2);
+  pop_font(*ctx_, font);
+  ImGui::PopID();
+  painter().note_text(r.rect.min(), *text, font, color);
+  return r;
+}
+
 Response Ui::text_edit(const std::string& id, std::string* text, float width, int rows,
                        bool password, std::string_view hint, bool request_focus) {
   if (rows <= 1 && !password) return text_field(id, text, width, hint, {}, request_focus);

@@ -118,6 +118,9 @@ struct Context::Impl {
   std::uintptr_t next_texture = 0;
   std::size_t builds = 0;
 
+  // The pictures handed to the renderer; a texture's handle takes its entry out when dropped.
+  std::shared_ptr<Texture::Registry> pictures;
+
   std::vector<Shape> shapes;
   std::vector<AccessNode> access;
   std::vector<AccessNode> access_before;  // the last finished frame's
@@ -162,6 +165,12 @@ struct Context::Impl {
   void apply_input(std::vector<Event> events);
   // Paints the frame's backdrops under every window, all but those of the clear colour.
   void paint_backdrops();
+};
+
+struct Texture::Registry {
+  std::mutex lock;
+  // By texture name: the pixels until the renderer has uploaded them, then none.
+  std::map<std::uintptr_t, std::optional<Image>> live;
 };
 
 enum class Flow : std::uint8_t { Vertical, Horizontal, RightToLeft, Grid };

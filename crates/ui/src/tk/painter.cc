@@ -133,13 +133,26 @@ void add_text(ImDrawList* dl, ImFont* f, float size, Vec2 min, Color c, std::str
 Painter::Painter(Context& ctx, void* draw_list, Rect clip, std::string layer)
     : ctx_(&ctx), list_(draw_list), clip_(clip), layer_(std::move(layer)) {}
 
+Painter Painter::into(Context& ctx, std::vector<Shape>* sink, Rect clip) {
+  Painter p(ctx, nullptr, clip, {});
+  p.sink_ = sink;
+  return p;
+}
+
 Painter Painter::with_clip(Rect clip) const {
   Rect c{std::max(clip.left, clip_.left), std::max(clip.top, clip_.top),
          std::min(clip.right, clip_.right), std::min(clip.bottom, clip_.bottom)};
-  return Painter(*ctx_, list_, c, layer_);
+  Painter p(*ctx_, list_, c, layer_);
+  p.sink_ = sink_;
+  return p;
 }
 
 void Painter::record(Shape s) {
+  if (sink_) {
+    s.clip = clip_;
+    sink_->push_back(std::move(s));
+    return;
+  }
   if (!ctx_->recording()) return;
   s.clip = clip_;
   s.layer = layer_;
@@ -383,6 +396,16 @@ void Painter::draw(const Shape& s) {
     case Shape::Kind::Shadow:
       p.shadow({pt(0).x, pt(0).y, pt(1).x, pt(1).y}, s.radius, {}, s.width, 0, s.fill);
       break;
+    case Shape::Kind::Picture: {
+      Shape copy = s;
+      p.record(copy);
+      auto* dl = static_cast<ImDrawList*>(p.list_);
+      if (!dl || s.texture == 0 || s.fill.a == 0) break;
+      ClipScope clip(dl, p.clip_);
+      dl->AddImage(reinterpret_cast<ImTextureID>(s.texture), im(pt(0)), im(pt(1)), ImVec2(0, 0),
+                   ImVec2(1, 1), im_color(s.fill));
+      break;
+    }
   }
 }
 

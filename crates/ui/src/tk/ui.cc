@@ -451,8 +451,16 @@ void Context::central_panel(const PanelFrame& frame, const std::function<void(Ui
   m.available = {r.left, r.top, r.left, r.top};
 }
 
+std::optional<Vec2> Context::area_size(const std::string& id, bool frame) {
+  const Vec2* kept = get<Vec2>("area/" + id + "/size");
+  if (!kept) return std::nullopt;
+  const float pad = frame ? 16 : 0;
+  return Vec2{kept->x + pad, kept->y + pad};
+}
+
 void Context::area(const std::string& id, Vec2 pos, const std::string& layer, float max_width,
-                   bool frame, const std::function<void(Ui&)>& body) {
+                   bool frame, const std::function<void(Ui&)>& body,
+                   std::optional<Color> frame_fill) {
   const std::string size_key = "area/" + id + "/size";
   Vec2 size{max_width, 20};
   if (Vec2* kept = get<Vec2>(size_key)) size = *kept;
@@ -474,7 +482,7 @@ void Context::area(const std::string& id, Vec2 pos, const std::string& layer, fl
   if (frame) {
     const Style& s = style();
     p.shadow(r, s.menu_rounding, s.shadow_offset, s.shadow_blur, s.shadow_spread, s.shadow);
-    p.fill_rect(r, s.menu_rounding, s.window_fill);
+    p.fill_rect(r, s.menu_rounding, frame_fill.value_or(s.window_fill));
     p.stroke_rect(r, s.menu_rounding, 1, s.noninteractive.bg_stroke);
   }
   auto st = make_state({r.left + pad, r.top + pad, r.left + pad + max_width, 1e6f}, dl, layer, id);

@@ -543,6 +543,49 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   }
 }
 
+void Ui::list_rows(const std::string& id, std::size_t count, float row_height,
+                   float max_height, const std::function<void(Ui&, std::size_t)>& body) {
+  const Rect avail = available();
+  row_height = std::max(row_height, 1.f);
+  const double total = static_cast<double>(count) * row_height;
+  const float h = std::max(1.f, static_cast<float>(std::min<double>(max_height, total)));
+  const float w = std::max(1.f, avail.width());
+  Response place = allocate({w, h}, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(place.rect.min()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::BeginChild(make_id(id), ImVec2(w, h), false, 0);
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const Vec2 origin = vec(win->DC.CursorPos);
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(std::min<std::size_t>(count, 1u << 30)), row_height);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const float top = origin.y + static_cast<float>(i) * row_height;
+      auto st = std::make_shared<State>();
+      st->rect = {origin.x, top, origin.x + w - 8, top + row_height};
+      st->cursor = {origin.x, top};
+      st->row_top = top;
+      st->extent = st->cursor;
+      st->draw_list = win->DrawList;
+      st->layer = state_->layer;
+      st->clip = {place.rect.left, place.rect.top, place.rect.right, place.rect.bottom};
+      st->id_path = id_key(id) + "#" + std::to_string(i);
+      st->in_menu = state_->in_menu;
+      Ui row(*ctx_);
+      row.state_ = st;
+      body(row, static_cast<std::size_t>(i));
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + clipper.DisplayEnd * row_height));
+  }
+  clipper.End();
+  ImGui::SetCursorScreenPos(im(origin));
+  ImGui::Dummy(ImVec2(1.f, static_cast<float>(std::min<double>(total, 1e9))));
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+}
+
 void Ui::grid(const std::string& id, int columns, bool striped,
               const std::function<void(Ui&)>& body) {
   const std::string key = id_key(id) + "#cols";

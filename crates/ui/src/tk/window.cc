@@ -448,6 +448,24 @@ void sync_textures(Context& ctx, std::map<std::uintptr_t, unsigned>& textures) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     textures[name] = t;
   });
+  // Pictures are uploaded once; their pixels are let go afterwards, the texture keeps them.
+  ctx.each_picture([&](std::uintptr_t name, Image* pending) {
+    live.insert(name);
+    if (textures.count(name) || !pending) return;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pending->width, pending->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pending->rgba.data());
+    textures[name] = t;
+    pending->rgba = {};
+  });
   for (auto it = textures.begin(); it != textures.end();) {
     if (live.count(it->first)) {
       ++it;

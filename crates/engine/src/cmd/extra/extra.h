@@ -21,6 +21,20 @@ using cellwright_model::sheet::Sheet;
 using cellwright_model::workbook::Workbook;
 
 Result table_resize(Session& session, const Json& params);
+
+// ---- charts
+// (sheet index, position in that sheet's chart list) of the chart "chart" names, else the
+// last chart of the active sheet; "no chart on this sheet" when there is none.
+Or<std::pair<std::size_t, std::size_t>> find_chart(const Session& session, const Json& params);
+Result move_chart(Session& session, const Json& params);
+Result quick_layout(Session& session, const Json& params);
+Result change_colors(Session& session, const Json& params);
+Result format_series(Session& session, const Json& params);
+Result change_type(Session& session, const Json& params);
+Result select_data(Session& session, const Json& params);
+// The trendline the parameters of "chart.addElement" describe.
+Or<cellwright_model::features::Trendline> trendline_param(const Json& params);
+Result add_element(Session& session, const Json& params);
 Result table_remove_duplicates(Session& session, const Json& params);
 
 // ---- objects

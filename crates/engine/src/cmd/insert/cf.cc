@@ -2,6 +2,8 @@
 // whole sheet, and the list read, pruned and reordered. The rule is read whole before the
 // transaction, so a bad word or style refuses the command without a change.
 
+#include <algorithm>
+
 #include "cellwright_core/json.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_model/features_json.h"
@@ -272,6 +274,21 @@ Result clear_cf(Session& session, const Json& params) {
   });
 }
 
+namespace {
+
+// The rules in the order they apply, ties in list order.
+std::vector<const CondFormat*> rules_by_priority(const std::vector<CondFormat>& list) {
+  std::vector<const CondFormat*> out;
+  out.reserve(list.size());
+  for (const CondFormat& cf : list) out.push_back(&cf);
+  std::stable_sort(out.begin(), out.end(), [](const CondFormat* a, const CondFormat* b) {
+    return a->priority < b->priority;
+  });
+  return out;
+}
+
+}  // namespace
+
 Result manage_cf(Session& session, const Json& params) {
   auto si_r = target_sheet(session, params);
   if (auto* e = error_of(si_r)) return *e;
@@ -283,10 +300,10 @@ Result manage_cf(Session& session, const Json& params) {
     Json rules = Json::array();
     const auto* sheet = session.active_doc()->workbook->sheet(si);
     if (sheet != nullptr) {
-      for (const auto& cf : sheet->cond_formats) {
+      for (const CondFormat* cf : rules_by_priority(sheet->cond_formats)) {
         Json ranges = Json::array();
-        for (const auto& r : cf.ranges) ranges.push_back(r.a1());
-        rules.push_back({{"ranges", ranges}, {"rule", rule_json(cf.rule)}});
+        for (const auto& r : cf->ranges) ranges.push_back(r.a1());
+        rules.push_back({{"ranges", ranges}, {"rule", rule_json(cf->rule)}});
       }
     }
     return Json{{"rules", rules}};
@@ -301,6 +318,11 @@ Result manage_cf(Session& session, const Json& params) {
     auto sh = ctx.sheet_mut(si);
     if (auto* e = error_of(sh)) return *e;
     auto& list = std::get<Sheet*>(sh)->cond_formats;
+    // A read file keeps its rules in file order with their own priorities: the positions
+    // the rules manager shows and sends are places in priority order.
+    std::stable_sort(list.begin(), list.end(), [](const CondFormat& a, const CondFormat& b) {
+      return a.priority < b.priority;
+    });
     if (del && *del < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*del));
     if (up && *up >= 1 && *up < list.size()) std::swap(list[*up], list[*up - 1]);
     if (down && *down + 1 < list.size()) std::swap(list[*down], list[*down + 1]);

@@ -168,10 +168,12 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
 
   std::string type(str_param(params, "type").value_or("column"));
   std::string sub(str_param(params, "subtype").value_or(""));
-  // The recommendations are not built yet; their first choice for any block is a column chart.
   if (type == "auto") {
-    type = "column";
-    sub.clear();
+    auto list = recommend_charts(session, params);
+    if (auto* e = error_of(list)) return *e;
+    const Recommendation& first = std::get<std::vector<Recommendation>>(list).front();
+    type = first.type;
+    sub = first.subtype;
   }
   auto si_r = target_sheet(session, params);
   if (auto* e = error_of(si_r)) return *e;

@@ -7,6 +7,7 @@
 #include "cmd/frame.h"
 #include "cmd/solver/reports.h"
 #include "cmd/solver/solver.h"
+#include "cmd/table.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -160,8 +161,9 @@ Evaluator::Evaluator(const DocState& doc, const Model& model, const Problem& pro
       max_evaluations(budget) {}
 
 std::optional<Evaluation> Evaluator::eval(std::span<const double> x) {
-  if (evaluations >= max_evaluations) return std::nullopt;
-  ++evaluations;
+  if (evaluations.load(std::memory_order_relaxed) >= max_evaluations || stopped())
+    return std::nullopt;
+  evaluations.fetch_add(1, std::memory_order_relaxed);
   std::vector<whatif::Change> changes;
   const std::size_t n = std::min(variables.size(), x.size());
   changes.reserve(n);
@@ -258,14 +260,14 @@ Outcome optimise(Evaluator& evaluator, const Model& model, const Goal& goal,
   return Outcome{};
 }
 
-Result run(Session& session, const Json& given) {
+std::variant<std::unique_ptr<Run>, Result> begin(Session& session, const Json& given) {
   Json params = given;
   if (const Json* saved = member(given, "saved");
       saved != nullptr && saved->is_boolean() && saved->get<bool>()) {
     const DocState* doc = session.active_doc();
-    if (doc == nullptr) return EngineError::no_workbook();
+    if (doc == nullptr) return Result(EngineError::no_workbook());
     auto stored = saved_model(*doc->workbook, doc->workbook->active_sheet);
-    if (!stored) return EngineError::failed("This sheet has no saved Solver model.");
+    if (!stored) return Result(EngineError::failed("This sheet has no saved Solver model."));
     Json merged = *stored;
     for (const auto& [key, value] : given.items()) merged[key] = value;
     params = std::move(merged);
@@ -279,59 +281,100 @@ Result run(Session& session, const Json& given) {
         out["model"] = *stored;
     }
     session.ui_requests.push_back({UiRequest::Kind::Dialog, "solver", "{}"});
-    return out;
+    return Result(std::move(out));
   }
   auto parsed = parse_model(session, params);
-  if (failed(parsed)) return err(parsed);
-  const Model model = std::get<Model>(std::move(parsed));
+  if (failed(parsed)) return Result(err(parsed));
 
-  const std::uint64_t budget = max_evaluations_of(params);
-  double integer_optimality = 0;
+  auto r = std::make_unique<Run>();
+  r->given = given;
+  r->model = std::get<Model>(std::move(parsed));
+  r->budget = max_evaluations_of(params);
   if (const Json* v = member(params, "integerOptimality"); v != nullptr && v->is_number()) {
     const double x = v->get<double>();
-    if (std::isfinite(x)) integer_optimality = std::clamp(x, 0.0, 100.0) / 100;
+    if (std::isfinite(x)) r->integer_optimality = std::clamp(x, 0.0, 100.0) / 100;
   }
-  const bool keep = flag_or_true(params, "keep");
-  const bool save = flag_or_true(params, "saveModel");
+  r->keep = flag_or_true(params, "keep");
+  r->save = flag_or_true(params, "saveModel");
   auto kinds = report_kinds(kSolverId, params);
-  if (failed(kinds)) return err(kinds);
+  if (failed(kinds)) return Result(err(kinds));
+  r->reports = std::get<std::optional<std::vector<ReportKind>>>(std::move(kinds));
+  r->params = std::move(params);
 
-  const Problem problem = build_problem(model);
+  const Model& model = r->model;
+  r->problem = build_problem(model);
   const DocState* doc = session.active_doc();
-  if (doc == nullptr) return EngineError::no_workbook();
+  if (doc == nullptr) return Result(EngineError::no_workbook());
   const auto* sheet = doc->workbook->sheet(model.sheet);
-  if (sheet == nullptr) return EngineError::no_workbook();
-  std::vector<double> start;
-  start.reserve(model.variables.size());
+  if (sheet == nullptr) return Result(EngineError::no_workbook());
+  r->start.reserve(model.variables.size());
   for (const CellRef& c : model.variables) {
     const double x = solver_number(sheet->value(c.row, c.col));
-    start.push_back(std::isfinite(x) ? x : 0);
+    r->start.push_back(std::isfinite(x) ? x : 0);
   }
-
-  Evaluator evaluator(*doc, model, problem, budget);
+  r->doc = doc->uid;
+  r->from = doc->workbook;
+  r->evaluator.emplace(*doc, model, r->problem, r->budget);
   if (model.method == Method::Evolutionary && model.evo.require_bounds) {
     const auto finite = [](double x) { return std::isfinite(x); };
-    if (!std::all_of(problem.lo.begin(), problem.lo.end(), finite) ||
-        !std::all_of(problem.hi.begin(), problem.hi.end(), finite)) {
-      return EngineError::failed(
+    const Problem& p = r->problem;
+    if (!std::all_of(p.lo.begin(), p.lo.end(), finite) ||
+        !std::all_of(p.hi.begin(), p.hi.end(), finite)) {
+      return Result(EngineError::failed(
           "The Evolutionary method needs a lower and an upper bound on every variable cell "
-          "(constraints such as \"A1:A3 <= 10\"), or requireBounds: false.");
+          "(constraints such as \"A1:A3 <= 10\"), or requireBounds: false."));
     }
   }
-  const Outcome outcome = optimise(evaluator, model, model.goal, start, problem.lo, problem.hi,
-                                   problem.integer, integer_optimality);
-  const Verdict said = verdict(outcome, model.method);
-  const std::uint64_t evaluations = evaluator.evaluations;
-  const bool solved = outcome.status == Outcome::Solved && !outcome.not_linear;
+  return r;
+}
 
-  double objective = kNaN;
-  if (solved) {
+void search(Run& run) {
+  Evaluator& evaluator = *run.evaluator;
+  const Model& model = run.model;
+  evaluator.stop = &run.stop;
+  run.outcome = optimise(evaluator, model, model.goal, run.start, run.problem.lo, run.problem.hi,
+                         run.problem.integer, run.integer_optimality);
+  run.evaluations = evaluator.evaluations;
+  // The solution's objective is part of the answer, also of a stopped run.
+  evaluator.stop = nullptr;
+  if (run.outcome.status == Outcome::Solved && !run.outcome.not_linear) {
     if (evaluator.max_evaluations < std::numeric_limits<std::uint64_t>::max())
       ++evaluator.max_evaluations;
-    if (auto e = evaluator.eval(outcome.x)) objective = e->objective;
+    if (auto e = evaluator.eval(run.outcome.x)) run.objective = e->objective;
   }
-  const bool changed = keep && solved;
-  if (changed || save) {
+}
+
+namespace {
+
+// Whether two workbooks hold the same cells and names: a sheet switch or a stored view makes
+// a new workbook without changing what a solution was found for.
+bool same_cells(const Workbook& a, const Workbook& b) {
+  if (a.sheets.size() != b.sheets.size() || a.names != b.names) return false;
+  for (std::size_t i = 0; i < a.sheets.size(); ++i) {
+    const auto& x = a.sheets[i];
+    const auto& y = b.sheets[i];
+    if (x == y) continue;
+    if (x->name != y->name || !x->cells.diff(y->cells).empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result end(Session& session, Run& run) {
+  const Model& model = run.model;
+  const Outcome& outcome = run.outcome;
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr || doc->uid != run.doc)
+    return EngineError::failed("The workbook Solver worked on is no longer open.");
+  if (doc->workbook != run.from && !same_cells(*doc->workbook, *run.from))
+    return EngineError::failed(
+        "The workbook changed while Solver was running, so its solution was not kept. Run "
+        "Solver again.");
+  const Verdict said = verdict(outcome, model.method);
+  const bool solved = outcome.status == Outcome::Solved && !outcome.not_linear;
+  const bool changed = run.keep && solved;
+  if (changed || run.save) {
     auto r = transact(session, [&](Ctx& ctx) -> Result {
       if (changed) {
         auto s = ctx.sheet_mut(model.sheet);
@@ -345,7 +388,7 @@ Result run(Session& session, const Json& given) {
           ctx.changed.push_back(Changed{model.sheet, c.row, c.col});
         }
       }
-      if (save) save_model(ctx.workbook, model);
+      if (run.save) save_model(ctx.workbook, model);
       return Json::object();
     });
     if (failed(r)) return r;
@@ -354,28 +397,77 @@ Result run(Session& session, const Json& given) {
   Json out = Json::object();
   out["status"] = said.status;
   out["message"] = said.message;
-  out["objective"] = number_or_null(objective);
+  out["objective"] = number_or_null(run.objective);
   Json values = Json::object();
   Json original = Json::object();
   if (solved) {
     for (std::size_t i = 0; i < model.variables.size() && i < outcome.x.size(); ++i)
       values[model.variables[i].a1()] = number_or_null(outcome.x[i]);
   }
-  for (std::size_t i = 0; i < model.variables.size() && i < start.size(); ++i)
-    original[model.variables[i].a1()] = number_or_null(start[i]);
+  for (std::size_t i = 0; i < model.variables.size() && i < run.start.size(); ++i)
+    original[model.variables[i].a1()] = number_or_null(run.start[i]);
   out["values"] = std::move(values);
   out["original"] = std::move(original);
   out["model"] = model_params(*session.active_doc()->workbook, model);
-  out["evaluations"] = evaluations;
+  out["evaluations"] = run.evaluations;
   out["changed"] = changed;
-  const auto& wanted = std::get<std::optional<std::vector<ReportKind>>>(kinds);
-  if (wanted && solved) {
-    ReportInput input{start, outcome.x, said.message, model, problem, budget};
-    auto names = write_reports(session, *wanted, input);
+  if (run.reports && solved) {
+    ReportInput input{run.start, outcome.x, said.message, model, run.problem, run.budget};
+    auto names = write_reports(session, *run.reports, input);
     if (failed(names)) return err(names);
     out["reports"] = std::get<std::vector<std::string>>(names);
   }
   return out;
+}
+
+Result run(Session& session, const Json& given) {
+  auto begun = begin(session, given);
+  if (auto* answer = std::get_if<Result>(&begun)) return std::move(*answer);
+  Run& r = *std::get<std::unique_ptr<Run>>(begun);
+  search(r);
+  return end(session, r);
+}
+
+std::unique_ptr<Run> ready(Session& session, std::string_view params_json) {
+  if (find_command(kSolverId) == nullptr || find_command(kSolverId)->check(session)) return nullptr;
+  if (!json_text_problem(params_json)) return nullptr;
+  Json params = params_json.empty() ? Json() : Json::parse(params_json, nullptr, false);
+  if (params.is_discarded()) return nullptr;
+  if (params.is_null()) params = Json::object();
+  const std::size_t requests = session.ui_requests.size();
+  ParamFaults faults;
+  std::variant<std::unique_ptr<Run>, Result> begun;
+  try {
+    begun = begin(session, params);
+  } catch (...) {
+    begun = Result(Json());
+  }
+  // The plain command asks for the same again, once.
+  session.ui_requests.resize(std::min(session.ui_requests.size(), requests));
+  auto* r = std::get_if<std::unique_ptr<Run>>(&begun);
+  if (r == nullptr || faults.first()) return nullptr;
+  return std::move(*r);
+}
+
+RunOutcome finish(Session& session, Run& run) {
+  std::optional<std::size_t> index;
+  for (std::size_t i = 0; i < session.documents.size(); ++i) {
+    if (session.documents[i].uid == run.doc) index = i;
+  }
+  if (!index) return EngineError::failed("The workbook Solver worked on is no longer open.").text();
+  // The solution goes to the document it was found in, whichever the window shows now.
+  const std::size_t shown = std::exchange(session.active, *index);
+  Result r = execute_as(session, kSolverId, run.given,
+                        [&run](Session& s, const Json&) { return end(s, run); });
+  if (session.active == *index && shown < session.documents.size()) session.active = shown;
+  if (auto* e = std::get_if<EngineError>(&r)) return e->text();
+  return JsonText{dump(std::get<Json>(r))};
+}
+
+bool changes_cells(std::string_view command_id) {
+  const CommandSpec* spec = find_command(command_id);
+  if (spec == nullptr) return false;
+  return spec->history || command_id == "edit.undo" || command_id == "edit.redo";
 }
 
 }  // namespace cellwright_engine::cmd::solver

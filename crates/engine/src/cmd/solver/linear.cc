@@ -56,7 +56,7 @@ void pivot(Tableau& t, std::size_t row, std::size_t col) {
   if (t.objective.size() == w) eliminate(t.objective.data());
 }
 
-LpEnd simplex(Tableau& t, std::uint64_t& budget) {
+LpEnd simplex(Tableau& t, std::uint64_t& budget, const std::atomic<bool>* stop) {
   const std::size_t rows = t.rows();
   const std::size_t w = t.width;
   const std::uint64_t cost = std::max<std::uint64_t>(1, (rows + 1) * w);
@@ -64,6 +64,7 @@ LpEnd simplex(Tableau& t, std::uint64_t& budget) {
   std::size_t degenerate = 0;
   for (;;) {
     if (budget < cost) return LpEnd::Limit;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return LpEnd::Limit;
     budget -= cost;
     if (columns == 0) return LpEnd::Optimal;
     std::optional<std::size_t> enter;
@@ -103,7 +104,7 @@ LpEnd simplex(Tableau& t, std::uint64_t& budget) {
 
 Outcome linear_program(const std::vector<LinearRow>& lines, const std::vector<double>& cost,
                        const std::vector<double>& lo, const std::vector<double>& hi,
-                       std::uint64_t& budget) {
+                       std::uint64_t& budget, const std::atomic<bool>* stop) {
   const std::size_t n = std::min(lo.size(), hi.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (lo[i] > hi[i]) return Outcome{};
@@ -212,7 +213,7 @@ Outcome linear_program(const std::vector<LinearRow>& lines, const std::vector<do
       for (std::size_t k = 0; k < t.width; ++k) t.objective[k] -= row[k];
     }
     t.can_enter.assign(t.width - 1, true);
-    if (simplex(t, budget) == LpEnd::Limit) return Outcome{Outcome::LimitNoFeasible};
+    if (simplex(t, budget, stop) == LpEnd::Limit) return Outcome{Outcome::LimitNoFeasible};
     if (-t.objective[t.width - 1] > 0.0000001 * scale) return Outcome{};
     for (std::size_t r = 0; r < m; ++r) {
       if (t.basis[r] < first_artificial) continue;
@@ -243,7 +244,7 @@ Outcome linear_program(const std::vector<LinearRow>& lines, const std::vector<do
   }
   t.can_enter.assign(t.width - 1, true);
   for (std::size_t j = first_artificial; j + 1 < t.width; ++j) t.can_enter[j] = false;
-  switch (simplex(t, budget)) {
+  switch (simplex(t, budget, stop)) {
     case LpEnd::Limit:
       return Outcome{Outcome::LimitNoFeasible};
     case LpEnd::Unbounded:
@@ -413,7 +414,7 @@ Outcome simplex_lp(Evaluator& evaluator, const Goal& goal, const std::vector<dou
   std::uint64_t budget =
       std::max<std::uint64_t>((2 * rm + 4 * rn + 1) * (rm + 2 * rn + 1), 2000000000ULL);
   const auto relax = [&](const std::vector<double>& node_lo, const std::vector<double>& node_hi) {
-    return linear_program(rows, cost, node_lo, node_hi, budget);
+    return linear_program(rows, cost, node_lo, node_hi, budget, evaluator.stop);
   };
   if (std::find(integer.begin(), integer.end(), true) == integer.end()) return relax(lo, hi);
   return branch_and_bound(lo, hi, integer, 10000, relax, integer_optimality);

@@ -3,12 +3,15 @@
 // trial copy of the workbook, the common minimisation form every method works in, and the
 // three methods (Simplex LP with branch and bound, GRG Nonlinear, Evolutionary).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "cmd/solver/model.h"
@@ -61,12 +64,17 @@ struct Evaluator {
   std::vector<GeneralConstraint> constraints;
   std::size_t sheet = 0;
   CellRef objective;
-  std::uint64_t evaluations = 0;
+  // Written by the searching thread alone; others may read it while the search runs.
+  std::atomic<std::uint64_t> evaluations{0};
   std::uint64_t max_evaluations = 0;
+  // Set from another thread, it ends the run as a used-up budget does: the methods then stop
+  // with the best point they hold.
+  const std::atomic<bool>* stop = nullptr;
 
   Evaluator(const DocState& doc, const Model& model, const Problem& problem, std::uint64_t budget);
-  // None once the budget is used up.
+  // None once the budget is used up or the run was stopped.
   std::optional<Evaluation> eval(std::span<const double> x);
+  bool stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 };
 
 struct Shaped {
@@ -115,8 +123,9 @@ struct Tableau {
 
 enum class LpEnd : std::uint8_t { Optimal, Unbounded, Limit };
 
-// `budget` counts tableau cells and is shared by every linear program of one run.
-LpEnd simplex(Tableau& t, std::uint64_t& budget);
+// `budget` counts tableau cells and is shared by every linear program of one run; a raised
+// `stop` ends the program as a spent budget does.
+LpEnd simplex(Tableau& t, std::uint64_t& budget, const std::atomic<bool>* stop = nullptr);
 void pivot(Tableau& t, std::size_t row, std::size_t col);
 
 struct LinearRow {
@@ -128,7 +137,7 @@ struct LinearRow {
 // min cost·x over a·x (sense) rhs and lo <= x <= hi, in two phases.
 Outcome linear_program(const std::vector<LinearRow>& rows, const std::vector<double>& cost,
                        const std::vector<double>& lo, const std::vector<double>& hi,
-                       std::uint64_t& budget);
+                       std::uint64_t& budget, const std::atomic<bool>* stop = nullptr);
 
 using Relaxation =
     std::function<Outcome(const std::vector<double>& lo, const std::vector<double>& hi)>;
@@ -171,6 +180,50 @@ inline constexpr std::string_view kSolverId = "data.solver";
 // The evaluation budget a parameter object asks for: 1 to 200000, else 20000.
 std::uint64_t max_evaluations_of(const Json& params);
 
+enum class ReportKind : std::uint8_t;
+
+// One data.solver run, in three steps so that its search can leave the session's thread:
+// `begin` reads the parameters and copies the workbook on the session's thread, `search`
+// works on that copy alone (on any one thread; `stop` may be raised meanwhile from any
+// other), and `end`, on the session's thread again, writes the solution and the saved model
+// into the document in one edit.
+struct Run {
+  Json given;   // the parameters as the caller gave them
+  Json params;  // with the saved model under them
+  Model model;
+  Problem problem;
+  std::vector<double> start;
+  std::uint64_t budget = 0;
+  double integer_optimality = 0;
+  bool keep = true;
+  bool save = true;
+  std::optional<std::vector<ReportKind>> reports;
+  std::uint64_t doc = 0;  // the document's uid
+  Snapshot from;          // its workbook as the search saw it
+  std::optional<Evaluator> evaluator;
+  Outcome outcome;
+  std::uint64_t evaluations = 0;  // made by the method, the solution's own one left out
+  double objective = kNaN;        // at the solution
+  std::atomic<bool> stop{false};
+};
+
+// The run made ready to search, or the command's whole answer when it has nothing to search
+// (no objective: the dialog is asked for; a model or option that is refused).
+std::variant<std::unique_ptr<Run>, Result> begin(Session& session, const Json& params);
+void search(Run& run);
+Result end(Session& session, Run& run);
+
 Result run(Session& session, const Json& params);
+
+// For a window that searches on a thread of its own. `ready` is `begin` without any of its
+// effects: null when data.solver would answer without a search, which the caller then runs
+// as a plain command for that answer. `finish` ends a searched run as the command data.solver
+// on the run's document (journal, one undo step); it refuses when that document was closed
+// or its cells changed while the search ran, since the solution belongs to the cells it was
+// found for.
+std::unique_ptr<Run> ready(Session& session, std::string_view params_json);
+RunOutcome finish(Session& session, Run& run);
+// Whether a command changes a document's cells, which a search in flight must not see.
+bool changes_cells(std::string_view command_id);
 
 }  // namespace cellwright_engine::cmd::solver

@@ -1,0 +1,159 @@
+// The cost of what floats over the grid: a frame of a sheet with 500 objects and 200
+// pictures, opening the filter drop-down of a column of 1,000,000 values and a frame with it
+// open, and one frame of dragging a selected chart. Each should stay under a frame at 60 Hz
+// (16.7 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
+#include "cellwright_ui/grid.h"
+
+namespace {
+
+using namespace cellwright_ui;
+namespace f = cellwright_model::features;
+using cellwright_model::sheet::Sheet;
+
+struct Window {
+  SheetApp app{std::make_unique<cellwright_engine::Session>(), {}};
+  tk::Context ctx;
+  double clock = 1'000'000;
+
+  explicit Window(std::shared_ptr<Sheet> sheet) {
+    app.session().new_workbook();
+    auto* doc = app.active_doc();
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+    wb->sheets[0] = std::move(sheet);
+    doc->workbook = wb;
+    doc->saved = wb;
+    app.clock = [this] { return clock; };
+    ctx.set_clock([this] { return clock; });
+    for (int i = 0; i < 10; ++i) frame();
+  }
+  void frame(std::vector<tk::Event> events = {}) {
+    app.raw_input_hook(events);
+    ctx.begin_frame({1280, 800}, std::move(events));
+    app.logic(ctx);
+    app.ui(ctx);
+    ctx.end_frame();
+    clock += 16;
+  }
+};
+
+f::Anchor at(std::uint32_t row, std::uint32_t col, float w, float h) {
+  f::Anchor a;
+  a.cell = {row, col};
+  a.width = w;
+  a.height = h;
+  return a;
+}
+
+std::shared_ptr<Sheet> crowded_sheet() {
+  auto s = std::make_shared<Sheet>("Sheet1");
+  std::uint32_t id = 1;
+  const f::ShapeKind kinds[] = {f::ShapeKind::Rectangle, f::ShapeKind::Ellipse,
+                                f::ShapeKind::TextBox, f::ShapeKind::Arrow, f::ShapeKind::Ink};
+  for (int i = 0; i < 300; ++i) {
+    f::Shape sh;
+    sh.id = id++;
+    sh.kind = kinds[i % 5];
+    sh.anchor = at(static_cast<std::uint32_t>(i % 30), static_cast<std::uint32_t>(i / 30), 60, 30);
+    sh.text = sh.kind == f::ShapeKind::Ink ? "0,0;10,5;20,0;30,10;40,2;50,8" : "Label";
+    sh.fill = cellwright_model::style::Color::rgb(0x4472C4);
+    s->shapes.push_back(sh);
+  }
+  // Two hundred pictures, in forty distinct files: what a catalogue sheet looks like.
+  std::vector<cellwright_model::features::PictureBytes> files;
+  for (int i = 0; i < 40; ++i)
+    files.emplace_back(tk::encode_png(
+        64, 48, std::vector<std::uint8_t>(64u * 48 * 4, static_cast<std::uint8_t>(i * 5))));
+  for (int i = 0; i < 200; ++i) {
+    f::Image im;
+    im.id = id++;
+    im.anchor = at(static_cast<std::uint32_t>(i % 25), static_cast<std::uint32_t>(10 + i / 25), 50, 36);
+    im.data = files[static_cast<std::size_t>(i) % files.size()];
+    s->images.push_back(im);
+  }
+  return s;
+}
+
+void BM_FrameWith500ObjectsAnd200Pictures(benchmark::State& state) {
+  Window w(crowded_sheet());
+  for (auto _ : state) w.frame();
+}
+BENCHMARK(BM_FrameWith500ObjectsAnd200Pictures)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<Sheet> million_values() {
+  auto s = std::make_shared<Sheet>("Sheet1");
+  s->set_value(0, 0, cellwright_core::value::Value::text("Code"));
+  for (std::uint32_t r = 1; r <= 1'000'000; ++r)
+    s->set_value(r, 0, cellwright_core::value::Value::text("Item " + std::to_string(r)));
+  f::AutoFilter af;
+  af.range = {{0, 0}, {1'000'000, 0}};
+  s->autofilter = af;
+  return s;
+}
+
+void BM_FilterMenuOpenOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  for (auto _ : state) {
+    w.ctx.forget("filter_sel/0");
+    w.app.grid.filter_menu = std::make_pair(0u, 0u);
+    w.app.grid.filter_menu_at = {200, 120};
+    w.frame();
+  }
+}
+BENCHMARK(BM_FilterMenuOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
+
+void BM_FilterMenuFrameOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  w.app.grid.filter_menu = std::make_pair(0u, 0u);
+  w.app.grid.filter_menu_at = {200, 120};
+  w.frame();
+  w.frame();
+  for (auto _ : state) {
+    w.frame();
+    if (!w.app.grid.filter_menu) state.SkipWithError("the drop-down closed");
+  }
+}
+BENCHMARK(BM_FilterMenuFrameOnAMillionValues)->Unit(benchmark::kMillisecond);
+
+void BM_DragFrameOfASelectedChart(benchmark::State& state) {
+  auto s = std::make_shared<Sheet>("Sheet1");
+  for (std::uint32_t r = 0; r < 50; ++r)
+    s->set_value(r, 0, cellwright_core::value::Value::number(r * 1.5));
+  f::Chart ch;
+  ch.id = 1;
+  ch.anchor = at(2, 3, 420, 260);
+  f::Series series;
+  series.values = "Sheet1!$A$1:$A$50";
+  ch.series.push_back(series);
+  s->charts.push_back(ch);
+  Window w(s);
+  const tk::Rect r = chartview::anchor_rect(*w.app.grid.last_geo, *w.app.active_sheet(),
+                                            w.app.active_sheet()->charts[0].anchor);
+  tk::Vec2 p = r.center();
+  w.frame({tk::Event::moved(p)});
+  w.frame({tk::Event::press(p)});
+  for (int i = 1; i <= 4; ++i) w.frame({tk::Event::moved({p.x + 4.0f * i, p.y + 4.0f * i})});
+  if (w.app.grid.drag.mode != grid::GridDrag::Mode::Object) {
+    state.SkipWithError("no object drag");
+    return;
+  }
+  float dx = 1;
+  for (auto _ : state) {
+    p.x += dx;
+    if (p.x > r.center().x + 200 || p.x < r.center().x - 200) dx = -dx;
+    w.frame({tk::Event::moved(p)});
+  }
+}
+BENCHMARK(BM_DragFrameOfASelectedChart)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+

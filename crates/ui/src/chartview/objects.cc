@@ -1,0 +1,487 @@
+// The floating objects over the cells: where they sit on screen, how each kind is painted into
+// the grid's shape list, which one a point hits, and a slicer's buttons. Everything here is
+// rebuilt every frame from the sheet; pictures come from the window's picture cache.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "cellwright_chart/render.h"
+#include "cellwright_chart/resolve.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/cell_pictures.h"
+#include "cellwright_ui/chartview.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/icons.h"
+#include "cellwright_ui/theme.h"
+#include "cmd/slicer/slicer.h"
+#include "plv_base/ascii.h"
+
+namespace cellwright_ui::chartview {
+
+namespace {
+
+namespace f = cellwright_model::features;
+using cellwright_model::style::Color;
+
+tk::Color rgb_of(const Color& c, const Workbook& wb, tk::Color automatic) {
+  if (auto v = c.resolve(wb.theme)) return tk::Color::rgb(v->r, v->g, v->b);
+  return automatic;
+}
+
+bool overlaps(tk::Rect a, tk::Rect b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool inside(tk::Rect r, tk::Vec2 p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+tk::Rect meet(tk::Rect a, tk::Rect b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+std::uint8_t radius_of(float r) {
+  return static_cast<std::uint8_t>(std::clamp(std::round(r), 0.0f, 255.0f));
+}
+
+// Greedy word wrap at `width`; a word longer than the line keeps a line of its own.
+std::vector<std::string> wrap(const grid::Canvas& cv, std::string_view text, const tk::Font& font,
+                              float width) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  while (p <= text.size()) {
+    const std::size_t nl = std::min(text.find('\n', p), text.size());
+    const std::string_view para = text.substr(p, nl - p);
+    std::string line;
+    std::size_t w = 0;
+    while (w < para.size()) {
+      const std::size_t sp = std::min(para.find(' ', w), para.size());
+      const std::string_view word = para.substr(w, sp - w);
+      std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
+      if (!line.empty() && cv.measure(tried, font).x > width) {
+        lines.push_back(std::move(line));
+        line = std::string(word);
+      } else {
+        line = std::move(tried);
+      }
+      w = sp + 1;
+    }
+    lines.push_back(std::move(line));
+    if (lines.size() > 2000) break;
+    p = nl + 1;
+  }
+  return lines;
+}
+
+void shape_text(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, const Workbook& wb) {
+  const bool box = sh.kind == f::ShapeKind::TextBox;
+  const float size_px = sh.format.font_size ? *sh.format.font_size * 96.0f / 72.0f : 14.0f;
+  const tk::Font font{theme::cell_family(sh.format.font.value_or(""), sh.format.bold,
+                                         sh.format.italic),
+                      s * std::clamp(size_px, 1.0f, 2000.0f)};
+  const tk::Color colour =
+      sh.format.text_color
+          ? rgb_of(*sh.format.text_color, wb, tk::Color::rgb(0, 0, 0))
+          : (box ? tk::Color::rgb(0, 0, 0) : tk::Color::rgb(255, 255, 255));
+  const f::ShapeTextAlign align =
+      sh.format.align.value_or(box ? f::ShapeTextAlign::Left : f::ShapeTextAlign::Center);
+  const f::ShapeTextAnchor anchor =
+      sh.format.anchor.value_or(box ? f::ShapeTextAnchor::Top : f::ShapeTextAnchor::Middle);
+  const auto lines = wrap(cv, sh.text, font, std::max(r.width() - 8, 1.0f));
+  std::vector<float> widths;
+  float line_h = font.size, total = 0;
+  for (const auto& l : lines) {
+    const tk::Vec2 m = cv.measure(l, font);
+    widths.push_back(m.x);
+    line_h = std::max(line_h, m.y);
+  }
+  total = line_h * static_cast<float>(lines.size());
+  float y = anchor == f::ShapeTextAnchor::Top      ? r.top + 4
+            : anchor == f::ShapeTextAnchor::Middle ? r.center().y - total / 2
+                                                   : r.bottom - 4 - total;
+  const tk::Rect keep = cv.clip();
+  cv.set_clip(meet(keep, r));
+  auto place = [&](std::size_t i) {
+    switch (align) {
+      case f::ShapeTextAlign::Left: return r.left + 4;
+      case f::ShapeTextAlign::Center: return r.center().x - widths[i] / 2;
+      case f::ShapeTextAlign::Right: return r.right - 4 - widths[i];
+    }
+    return r.left + 4;
+  };
+  if (sh.format.text_outline) {
+    const tk::Color oc = rgb_of(sh.format.text_outline->first, wb, tk::Color::rgb(0, 0, 0));
+    const float k = std::clamp(s * sh.format.text_outline->second * 96.0f / 72.0f / 2, 0.5f, 20.0f);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          if (dx != 0 || dy != 0)
+            cv.text({place(i) + dx * k, y + line_h * static_cast<float>(i) + dy * k}, lines[i],
+                    font, oc, widths[i]);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    cv.text({place(i), y + line_h * static_cast<float>(i)}, lines[i], font, colour, widths[i]);
+  cv.set_clip(keep);
+}
+
+std::vector<tk::Vec2> ellipse(tk::Rect r) {
+  std::vector<tk::Vec2> pts;
+  pts.reserve(64);
+  const tk::Vec2 c = r.center();
+  for (int i = 0; i < 64; ++i) {
+    const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / 64;
+    pts.push_back({c.x + r.width() / 2 * std::cos(a), c.y + r.height() / 2 * std::sin(a)});
+  }
+  return pts;
+}
+
+void paint_shape(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, const Workbook& wb,
+                 bool selected, bool edited) {
+  const tk::Color fill = rgb_of(sh.fill, wb, tk::Color::transparent());
+  const std::optional<tk::Color> line =
+      sh.format.no_line ? std::nullopt
+                        : std::optional<tk::Color>(rgb_of(sh.line, wb, tk::Color::rgb(0x60, 0x60, 0x60)));
+  auto outline_path = [&](std::vector<tk::Vec2> pts) {
+    cv.polygon(pts, fill);
+    if (line) cv.polyline(std::move(pts), 1, *line, true);
+  };
+  bool text = true;
+  switch (sh.kind) {
+    case f::ShapeKind::Rectangle:
+    case f::ShapeKind::TextBox:
+    case f::ShapeKind::RoundedRectangle: {
+      const float rad =
+          sh.kind == f::ShapeKind::RoundedRectangle ? radius_of(10 * s) : 0.0f;
+      cv.fill_rect(r, rad, fill);
+      if (line) cv.stroke_rect(r, rad, 1, *line);
+      break;
+    }
+    case f::ShapeKind::Ellipse:
+      outline_path(ellipse(r));
+      break;
+    case f::ShapeKind::Triangle:
+      outline_path({{r.center().x, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+      break;
+    case f::ShapeKind::Line:
+    case f::ShapeKind::Arrow: {
+      if (!line) break;
+      const tk::Vec2 a = r.min(), e = r.max();
+      cv.line(a, e, 2, *line);
+      if (sh.kind == f::ShapeKind::Arrow) {
+        const float len = std::hypot(e.x - a.x, e.y - a.y);
+        if (len > 0) {
+          const float ux = (e.x - a.x) / len, uy = (e.y - a.y) / len;
+          cv.polygon({e,
+                      {e.x - 10 * ux + 5 * -uy, e.y - 10 * uy + 5 * ux},
+                      {e.x - 10 * ux - 5 * -uy, e.y - 10 * uy - 5 * ux}},
+                     *line);
+        }
+      }
+      break;
+    }
+    case f::ShapeKind::Icon:
+      text = false;
+      if (auto icon = icons::from_name(sh.text))
+        cv.icon(r, *icon, sh.fill.is_auto() ? tk::Color::rgb(0, 0, 0) : fill);
+      break;
+    case f::ShapeKind::Ink: {
+      text = false;
+      const auto pts = ink_points(sh.text);
+      if (pts.size() < 2 || !line) break;
+      const std::optional<float> width =
+          sh.fill.kind() == Color::Kind::Rgb
+              ? std::optional<float>(static_cast<float>((sh.fill.rgb_value() >> 16) & 0xFF))
+              : std::nullopt;
+      const float w = width ? s * std::max(*width, 1.0f) : s * 2;
+      std::vector<tk::Vec2> screen;
+      screen.reserve(pts.size());
+      for (const auto& p : pts) screen.push_back({r.left + p.x * s, r.top + p.y * s});
+      cv.polyline(std::move(screen), w, w > 8 ? line->scaled(0.45f) : *line);
+      break;
+    }
+  }
+  if (text && !edited && !sh.text.empty()) shape_text(cv, sh, r, s, wb);
+  if (selected && sh.kind == f::ShapeKind::TextBox) selection_frame(cv, r);
+}
+
+struct Palette {
+  tk::Color panel, separator, header, caption, accent, muted, hover;
+};
+Palette palette(bool dark) {
+  using C = tk::Color;
+  if (dark)
+    return {C::rgb(0x29, 0x29, 0x29), C::rgb(0x48, 0x48, 0x48), C::rgb(0x1F, 0x35, 0x55),
+            C::rgb(0x66, 0x9D, 0xF6), C::rgb(0x8A, 0xB4, 0xF8), C::rgb(0xB0, 0xB0, 0xB0),
+            C::rgb(0x42, 0x42, 0x42)};
+  return {C::rgb(0xF3, 0xF3, 0xF3), C::rgb(0xE0, 0xE0, 0xE0), C::rgb(0xE8, 0xF0, 0xFE),
+          C::rgb(0x15, 0x5C, 0xBA), C::rgb(0x1A, 0x73, 0xE8), C::rgb(0x61, 0x61, 0x61),
+          C::rgb(0xEB, 0xEB, 0xEB)};
+}
+
+void paint_slicer(grid::Canvas& cv, const f::Slicer& sl, tk::Rect r, float s, bool dark,
+                  const std::vector<std::pair<std::string, bool>>& items, bool selected) {
+  const Palette pal = palette(dark);
+  const float rad = radius_of(4 * s);
+  cv.fill_rect({r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, rad,
+               tk::Color::straight(0, 0, 0, 18));
+  cv.fill_rect(r, rad, pal.panel);
+  cv.stroke_rect(r, rad, 1, pal.separator);
+  const SlicerLayout lay = slicer_layout(r, items.size(), sl.columns, s);
+  cv.fill_rect(lay.header, rad, pal.header);
+  cv.fill_rect({lay.header.left, lay.header.bottom - 4 * s, lay.header.right, lay.header.bottom},
+               0, pal.header);
+  const tk::Font caption{"ui-bold", 12.5f * s};
+  const std::string& title = sl.caption.empty() ? sl.column : sl.caption;
+  const tk::Vec2 m = cv.measure(title, caption);
+  const tk::Rect keep = cv.clip();
+  cv.set_clip(meet(keep, r));
+  cv.text({lay.header.left + 8 * s, lay.header.center().y - m.y / 2}, title, caption, pal.caption,
+          m.x);
+  cv.icon(lay.clear, 79, sl.selected ? pal.accent : pal.muted);
+  const tk::Font item_font{"ui", 12 * s};
+  for (std::size_t i = 0; i < lay.items.size() && i < items.size(); ++i) {
+    const tk::Rect ir = lay.items[i];
+    if (!inside(r, ir.min())) continue;
+    cv.set_clip(meet(keep, r));
+    cv.fill_rect(ir, radius_of(3 * s), items[i].second ? pal.accent : pal.hover);
+    const tk::Vec2 tm = cv.measure(items[i].first, item_font);
+    cv.set_clip(meet(meet(keep, r), ir));
+    cv.text({ir.left + 6 * s, ir.center().y - tm.y / 2}, items[i].first, item_font,
+            items[i].second ? tk::Color::rgb(255, 255, 255) : pal.muted, tm.x);
+  }
+  cv.set_clip(keep);
+  if (selected) selection_frame(cv, r);
+}
+
+// A series formula that is one reference to `sheet`: its range.
+std::optional<cellwright_core::addr::RangeRef> own_range(std::string_view text,
+                                                         std::string_view sheet) {
+  while (!text.empty() && (text.front() == '=' || text.front() == ' ')) text.remove_prefix(1);
+  const std::size_t bang = text.rfind('!');
+  if (bang != std::string_view::npos) {
+    std::string_view name = text.substr(0, bang);
+    std::string unquoted;
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+      name = name.substr(1, name.size() - 2);
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        unquoted += name[i];
+        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+      }
+    } else {
+      unquoted = std::string(name);
+    }
+    if (!plv_base::ascii::iequal(unquoted, sheet)) return std::nullopt;
+    text = text.substr(bang + 1);
+  }
+  if (text.find_first_of(",;() ") != std::string_view::npos) return std::nullopt;
+  return cellwright_core::addr::RangeRef::parse(text);
+}
+
+void paint_chart(grid::Canvas& cv, const f::Chart& ch, tk::Rect r, float s, const Workbook& wb,
+                 std::size_t sheet_index, const Sheet& sheet, const grid::Geo& geo, bool selected) {
+  cv.fill_rect({r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, 2,
+               tk::Color::straight(0, 0, 0, 18));
+  cv.fill_rect(r, 0, tk::Color::rgb(255, 255, 255));
+  if (tk::Context* ctx = cv.context()) {
+    const auto data = cellwright_chart::resolve::resolve(wb, sheet_index, ch);
+    const ScreenMeasure measure(*ctx, s);
+    const auto prims = cellwright_chart::render::render(ch, data, measure, ch.anchor.width,
+                                                        std::max(ch.anchor.height, 1.0f));
+    const tk::Rect keep = cv.clip();
+    cv.set_clip(meet(keep, r));
+    paint_prims(cv, prims, r.left, r.top, s);
+    cv.set_clip(keep);
+  }
+  if (!selected) return;
+  selection_frame(cv, r);
+  const tk::Rect keep = cv.clip();
+  for (const auto& series : ch.series) {
+    const auto range = own_range(series.values, sheet.name);
+    if (!range) continue;
+    const tk::Rect rr = geo.range_rect(sheet, *range);
+    for (const tk::Rect pane : geo.range_panes(*range)) {
+      cv.set_clip(meet(keep, pane));
+      cv.stroke_rect(rr, 0, 1.5f, tk::Color::rgb(0x2E, 0x6F, 0xD8));
+    }
+  }
+  cv.set_clip(keep);
+}
+
+}  // namespace
+
+std::vector<tk::Vec2> ink_points(std::string_view text) {
+  std::vector<tk::Vec2> out;
+  auto number = [](std::string_view t, float* v) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *v);
+    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(*v);
+  };
+  std::size_t p = 0;
+  while (p <= text.size()) {
+    const std::size_t semi = std::min(text.find(';', p), text.size());
+    const std::string_view piece = text.substr(p, semi - p);
+    const std::size_t comma = piece.find(',');
+    float x = 0, y = 0;
+    if (comma != std::string_view::npos && number(piece.substr(0, comma), &x) &&
+        number(piece.substr(comma + 1), &y))
+      out.push_back({x, y});
+    p = semi + 1;
+  }
+  return out;
+}
+
+tk::Rect anchor_rect(const grid::Geo& geo, const Sheet&, const f::Anchor& a) {
+  const float s = geo.scale;
+  const float left = geo.x(a.cell.col) + a.dx * s, top = geo.y(a.cell.row) + a.dy * s;
+  return {left, top, left + a.width * s, top + std::max(a.height, 1.0f) * s};
+}
+
+SlicerLayout slicer_layout(tk::Rect r, std::size_t items, std::uint32_t columns, float s) {
+  SlicerLayout out;
+  const std::uint32_t n = std::max<std::uint32_t>(columns, 1);
+  const float w = std::max((std::max(r.width() - 12 * s, 1.0f) - 3 * s * static_cast<float>(n - 1)) /
+                               static_cast<float>(n),
+                           1.0f);
+  out.header = {r.left, r.top, r.right, r.top + 26 * s};
+  const float cy = r.top + 13 * s;
+  out.clear = {r.right - 6 * s - 16 * s, cy - 8 * s, r.right - 6 * s, cy + 8 * s};
+  out.items.reserve(std::min<std::size_t>(items, 100000));
+  for (std::size_t i = 0; i < items && i < 100000; ++i) {
+    const float col = static_cast<float>(i % n), row = static_cast<float>(i / n);
+    const float x = r.left + 6 * s + (w + 3 * s) * col;
+    const float y = r.top + 26 * s + 6 * s + 25 * s * row;
+    out.items.push_back({x, y, x + w, y + 22 * s});
+  }
+  return out;
+}
+
+void selection_frame(grid::Canvas& cv, tk::Rect r) {
+  // A 1-point outline just outside the rectangle.
+  cv.stroke_rect(r.expand(1), 0, 1, tk::Color::rgb(0x78, 0x78, 0x78));
+  const float mx = r.center().x, my = r.center().y;
+  for (const tk::Vec2 p : {tk::Vec2{r.left, r.top}, tk::Vec2{mx, r.top}, tk::Vec2{r.right, r.top},
+                           tk::Vec2{r.left, my}, tk::Vec2{r.right, my}, tk::Vec2{r.left, r.bottom},
+                           tk::Vec2{mx, r.bottom}, tk::Vec2{r.right, r.bottom}}) {
+    cv.fill_circle(p, 4, tk::Color::rgb(255, 255, 255));
+    cv.stroke_circle(p, 4, 1, tk::Color::rgb(0x64, 0x64, 0x64));
+  }
+}
+
+std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const grid::Geo& geo,
+                                   const Workbook& wb, std::size_t sheet_index,
+                                   const Sheet& sheet) {
+  std::vector<Painted> out;
+  const float s = geo.scale;
+  const tk::Rect clip = cv.clip();
+  const auto selected = app.selected_object;
+  auto visible = [&](tk::Rect r) {
+    return overlaps(r.expand(5), clip);  // the frame's handles reach past the rectangle
+  };
+  auto done = [&](std::uint32_t id, std::size_t from, tk::Rect r) {
+    out.push_back({id, from, cv.size(), r});
+    cv.set_clip(clip);
+  };
+  // An object anchored in the scrolling part of a frozen sheet is cut where the frozen rows and
+  // columns begin, so it never covers them; one anchored in the frozen part reaches across.
+  auto pane_clip = [&](const f::Anchor& a) {
+    const float left = a.cell.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width;
+    const float top = a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
+    cv.set_clip(meet(clip, {left, top, clip.right, clip.bottom}));
+  };
+  for (const auto& sh : sheet.shapes) {
+    const tk::Rect r = anchor_rect(geo, sheet, sh.anchor);
+    if (!visible(r)) continue;
+    const std::size_t from = cv.size();
+    pane_clip(sh.anchor);
+    paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
+    done(sh.id, from, r);
+  }
+  for (const auto& im : sheet.images) {
+    const tk::Rect r = anchor_rect(geo, sheet, im.anchor);
+    if (!visible(r)) continue;
+    const std::size_t from = cv.size();
+    pane_clip(im.anchor);
+    std::shared_ptr<tk::Texture> tex;
+    if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
+      tex = cell_pictures::texture(
+          *ctx, im.data.shared(), std::span<const std::uint8_t>(im.data.data(), im.data.size()));
+    if (tex) {
+      cv.picture(r, *tex);
+    } else {
+      cv.fill_rect(r, 0, tk::Color::rgb(0xE6, 0xE6, 0xE6));
+    }
+    if (selected == im.id) selection_frame(cv, r);
+    done(im.id, from, r);
+  }
+  for (const auto& ch : sheet.charts) {
+    const tk::Rect r = anchor_rect(geo, sheet, ch.anchor);
+    if (!visible(r)) continue;
+    const std::size_t from = cv.size();
+    pane_clip(ch.anchor);
+    paint_chart(cv, ch, r, s, wb, sheet_index, sheet, geo, selected == ch.id);
+    done(ch.id, from, r);
+  }
+  const bool dark = cv.context() && theme::Tokens::get(*cv.context()).is_dark;
+  for (const auto& sl : sheet.slicers) {
+    const tk::Rect r = anchor_rect(geo, sheet, sl.anchor);
+    if (!visible(r)) continue;
+    const std::size_t from = cv.size();
+    pane_clip(sl.anchor);
+    paint_slicer(cv, sl, r, s, dark,
+                 cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl),
+                 selected == sl.id);
+    done(sl.id, from, r);
+  }
+  return out;
+}
+
+std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float y) {
+  if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
+    return std::nullopt;
+  const tk::Vec2 p{x, y};
+  for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
+    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
+    if (inside(r, p)) return Hit{"slicer", it->id, r};
+  }
+  for (auto it = sheet.charts.rbegin(); it != sheet.charts.rend(); ++it) {
+    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
+    if (inside(r.expand(4), p)) return Hit{"chart", it->id, r};
+  }
+  for (auto it = sheet.images.rbegin(); it != sheet.images.rend(); ++it) {
+    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
+    if (inside(r, p)) return Hit{"image", it->id, r};
+  }
+  for (auto it = sheet.shapes.rbegin(); it != sheet.shapes.rend(); ++it) {
+    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
+    if (inside(r.expand(3), p)) return Hit{"shape", it->id, r};
+  }
+  return std::nullopt;
+}
+
+std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet,
+                                        const Workbook& wb, std::size_t sheet_index, float x,
+                                        float y) {
+  if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
+    return std::nullopt;
+  const tk::Vec2 p{x, y};
+  for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
+    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
+    if (!inside(r, p)) continue;
+    const auto items = cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, *it);
+    const SlicerLayout lay = slicer_layout(r, items.size(), it->columns, geo.scale);
+    if (inside(lay.clear, p)) return SlicerClick{it->id, std::nullopt};
+    for (std::size_t i = 0; i < lay.items.size() && i < items.size(); ++i)
+      if (inside(r, lay.items[i].min()) && inside(lay.items[i], p))
+        return SlicerClick{it->id, items[i].first};
+    return std::nullopt;  // the topmost slicer under the point decides alone
+  }
+  return std::nullopt;
+}
+
+}  // namespace cellwright_ui::chartview

@@ -1,0 +1,790 @@
+// The sheet's floating objects, drawing tools, text boxes, annotations and pictures: the
+// examples of their rules as tables, and round trips through the real session (an object
+// that is dragged really moves; one whose move is refused stays where it was).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/cell_pictures.h"
+#include "cellwright_ui/chartview.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/text_box.h"
+#include "grid/internal.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace objects {
+
+namespace f = cellwright_model::features;
+using cellwright_model::sheet::Sheet;
+using nlohmann::json;
+using testing::Headless;
+
+f::Anchor anchor(std::uint32_t row, std::uint32_t col, float w, float h, float dx = 0,
+                 float dy = 0) {
+  f::Anchor a;
+  a.cell = {row, col};
+  a.dx = dx;
+  a.dy = dy;
+  a.width = w;
+  a.height = h;
+  return a;
+}
+
+grid::Geo geo_of(const Sheet& sheet) {
+  return grid::Geo::make(sheet, {0, 0, 800, 600}, 0, 0);
+}
+
+void run_ok(Headless& h, std::string_view name, const json& params) {
+  auto r = h.app.session_run(name, params.dump());
+  ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+}
+
+const Sheet& active(const Headless& h) { return *h.app.active_sheet(); }
+
+// ---- hit testing
+
+TEST(ObjectHit, GrowsChartsAndShapesButNotPictures) {
+  Sheet sheet("S");
+  f::Chart chart;
+  chart.id = 1;
+  chart.anchor = anchor(2, 1, 150, 100);
+  sheet.charts.push_back(chart);
+  f::Image image;
+  image.id = 2;
+  image.anchor = anchor(2, 6, 100, 80);
+  sheet.images.push_back(image);
+  f::Shape a, b;
+  a.id = 3;
+  a.anchor = anchor(12, 1, 100, 60);
+  b.id = 4;
+  b.anchor = anchor(12, 1, 100, 60, 40, 20);
+  sheet.shapes = {a, b};
+  const grid::Geo geo = geo_of(sheet);
+  const tk::Rect cr = chartview::anchor_rect(geo, sheet, sheet.charts[0].anchor);
+  const tk::Rect ir = chartview::anchor_rect(geo, sheet, sheet.images[0].anchor);
+  const tk::Rect sr = chartview::anchor_rect(geo, sheet, sheet.shapes[1].anchor);
+  struct Case {
+    const char* what;
+    tk::Vec2 at;
+    std::optional<std::uint32_t> id;
+  };
+  const Case cases[] = {
+      {"3 points right of the chart", {cr.right + 3, cr.center().y}, 1},
+      {"5 points right of the chart", {cr.right + 5, cr.center().y}, std::nullopt},
+      {"3 points left of the picture", {ir.left - 3, ir.center().y}, std::nullopt},
+      {"inside the picture", ir.center(), 2},
+      {"the overlap of two shapes", {sr.left + 5, sr.top + 5}, 4},
+      {"3 points above the later shape", {sr.right - 2, sr.top - 3}, 4},
+      {"the header band", {cr.center().x, geo.cells_top - 2}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto hit = chartview::hit(geo, sheet, c.at.x, c.at.y);
+    ASSERT_EQ(hit.has_value(), c.id.has_value());
+    if (hit) {
+      EXPECT_EQ(hit->id, *c.id);
+    }
+  }
+  // The rectangle reported is the object's own, not the grown one.
+  EXPECT_EQ(chartview::hit(geo, sheet, cr.right + 3, cr.center().y)->rect, cr);
+}
+
+// ---- slicers
+
+TEST(Slicer, FiveItemsInTwoColumnsMakeThreeRowsAndHiddenOnesTakeNoClick) {
+  const float s = 1;
+  const tk::Rect r{100, 100, 300, 180};  // room for the header and one row of items
+  const auto lay = chartview::slicer_layout(r, 5, 2, s);
+  ASSERT_EQ(lay.items.size(), 5u);
+  EXPECT_EQ(lay.items[0].top, lay.items[1].top);
+  EXPECT_FLOAT_EQ(lay.items[2].top, lay.items[0].top + 25);
+  EXPECT_FLOAT_EQ(lay.items[4].top, lay.items[0].top + 50);  // the third row
+  EXPECT_FLOAT_EQ(lay.items[1].left, lay.items[0].right + 3);
+  EXPECT_FLOAT_EQ(lay.clear.right, r.right - 6);
+  EXPECT_FLOAT_EQ(lay.clear.width(), 16);
+
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "Region"}});
+  const char* regions[] = {"East", "North", "South", "West", "Centre"};
+  for (int i = 0; i < 5; ++i)
+    run_ok(h, "cell.set", {{"cell", "A" + std::to_string(i + 2)}, {"input", regions[i]}});
+  run_ok(h, "insert.table", {{"range", "A1:A6"}});
+  run_ok(h, "insert.slicer", {{"column", "Region"}, {"columns", 2}, {"at", "D2"}, {"width", 200},
+                              {"height", 80}});
+  h.settle();
+  const Sheet& sheet = active(h);
+  ASSERT_EQ(sheet.slicers.size(), 1u);
+  const auto id = sheet.slicers[0].id;
+  const grid::Geo geo = *h.app.grid.last_geo;
+  const tk::Rect sr = chartview::anchor_rect(geo, sheet, sheet.slicers[0].anchor);
+  const auto l = chartview::slicer_layout(sr, 5, 2, geo.scale);
+  const auto& wb = *h.app.active_doc()->workbook;
+  // The funnel clears; a visible item toggles its value; a hidden one (below the bottom edge)
+  // and the empty space beside the items answer nothing.
+  EXPECT_EQ(chartview::slicer_click(geo, sheet, wb, 0, l.clear.center().x, l.clear.center().y),
+            (chartview::SlicerClick{id, std::nullopt}));
+  const auto first = chartview::slicer_click(geo, sheet, wb, 0, l.items[0].center().x,
+                                             l.items[0].center().y);
+  ASSERT_TRUE(first && first->item);
+  ASSERT_GT(l.items[4].top, sr.bottom);
+  EXPECT_FALSE(chartview::slicer_click(geo, sheet, wb, 0, l.items[4].center().x,
+                                       l.items[4].center().y));
+  // A click on the funnel through the window sends "slicer.clear"; on an item "slicer.toggle".
+  h.sent.clear();
+  h.click(l.clear.center());
+  ASSERT_EQ(h.sent_named("slicer.clear").size(), 1u);
+  EXPECT_EQ(h.sent_named("slicer.clear")[0].params, (json{{"slicer", id}}));
+  EXPECT_EQ(h.app.selected_object, id);
+  h.click(l.items[0].center());
+  ASSERT_EQ(h.sent_named("slicer.toggle").size(), 1u);
+  EXPECT_EQ(h.sent_named("slicer.toggle")[0].params,
+            (json{{"slicer", id}, {"value", *first->item}, {"multi", false}}));
+  // Backspace with a slicer selected clears the cells instead.
+  h.sent.clear();
+  h.settle(tk::key_tap(tk::Key::Backspace));
+  EXPECT_TRUE(h.sent_named("object.delete").empty());
+  EXPECT_EQ(h.sent_named("edit.clearContents").size(), 1u);
+}
+
+// ---- ink
+
+TEST(Ink, PointsParseLeniently) {
+  struct Case {
+    const char* text;
+    std::vector<tk::Vec2> points;
+  };
+  const Case cases[] = {
+      {"0,0;10,10;20,0", {{0, 0}, {10, 10}, {20, 0}}},
+      {"1.5,2; x,3 ;4,5;;6", {{1.5f, 2}, {4, 5}}},
+      {"nan,1;inf,2;1e40,3;7,-1", {{7, -1}}},
+      {"", {}},
+      {";;;,", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(chartview::ink_points(c.text), c.points);
+  }
+}
+
+TEST(Ink, TwoSegmentsAndAWideStrokeAtFortyFivePercent) {
+  for (const int width : {2, 10}) {
+    Sheet sheet("S");
+    f::Shape ink;
+    ink.id = 1;
+    ink.kind = f::ShapeKind::Ink;
+    ink.anchor = anchor(1, 1, 20, 10);
+    ink.text = "0,0;10,10;20,0";
+    ink.fill = cellwright_model::style::Color::rgb(static_cast<std::uint32_t>(width) << 16);
+    ink.line = cellwright_model::style::Color::rgb(0x204080);
+    sheet.shapes.push_back(ink);
+    cellwright_model::workbook::Workbook wb;
+    grid::Geo geo = geo_of(sheet);
+    geo.scale = 1;
+    Headless h;
+    grid::Canvas cv({0, 0, 800, 600}, &h.ctx);
+    (void)chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
+    std::vector<tk::Shape> lines;
+    for (const auto& s : cv.shapes())
+      if (s.kind == tk::Shape::Kind::Polyline) lines.push_back(s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].points.size(), 3u);  // two segments
+    EXPECT_FLOAT_EQ(lines[0].width, static_cast<float>(width));
+    const tk::Color full = tk::Color::rgb(0x20, 0x40, 0x80);
+    EXPECT_EQ(lines[0].stroke, width > 8 ? full.scaled(0.45f) : full);
+  }
+}
+
+// ---- selection frames
+
+TEST(SelectionFrame, OnlyTextBoxesPicturesChartsAndSlicersShowIt) {
+  for (const auto kind : {f::ShapeKind::Rectangle, f::ShapeKind::TextBox, f::ShapeKind::Ellipse}) {
+    Sheet sheet("S");
+    f::Shape sh;
+    sh.id = 7;
+    sh.kind = kind;
+    sh.anchor = anchor(1, 1, 80, 40);
+    sheet.shapes.push_back(sh);
+    cellwright_model::workbook::Workbook wb;
+    Headless h;
+    h.app.selected_object = 7;
+    grid::Canvas cv({0, 0, 800, 600}, &h.ctx);
+    (void)chartview::paint_objects(h.app, cv, geo_of(sheet), wb, 0, sheet);
+    std::size_t handles = 0;
+    for (const auto& s : cv.shapes())
+      if (s.kind == tk::Shape::Kind::FillCircle && s.radius == 4) ++handles;
+    EXPECT_EQ(handles, kind == f::ShapeKind::TextBox ? 8u : 0u);
+  }
+}
+
+TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
+  Sheet sheet("S");
+  sheet.freeze = cellwright_core::addr::CellRef{3, 2};
+  for (const auto& [row, col] : {std::pair<std::uint32_t, std::uint32_t>{10, 5}, {1, 1}}) {
+    f::Image im;
+    im.id = row;
+    im.anchor = anchor(row, col, 200, 150);
+    im.data = std::vector<std::uint8_t>{'G', 'I', 'F'};  // the grey placeholder is enough
+    sheet.images.push_back(im);
+  }
+  // Scrolled so that row 11 and column F sit under the frozen rows and columns.
+  const grid::Geo geo = grid::Geo::make(sheet, {0, 0, 800, 600}, 200, 150);
+  Headless h;
+  grid::Canvas cv(geo.cells_rect(), &h.ctx);
+  cellwright_model::workbook::Workbook wb;
+  const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
+  ASSERT_EQ(painted.size(), 2u);
+  const tk::Shape& scrolled = cv.shapes()[painted[0].from];
+  const tk::Shape& frozen = cv.shapes()[painted[1].from];
+  EXPECT_FLOAT_EQ(scrolled.clip.left, geo.cells_left + geo.frozen_width);
+  EXPECT_FLOAT_EQ(scrolled.clip.top, geo.cells_top + geo.frozen_height);
+  EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
+  EXPECT_FLOAT_EQ(frozen.clip.top, geo.cells_top);
+  EXPECT_EQ(cv.clip(), geo.cells_rect());
+}
+
+// ---- object drags
+
+TEST(ObjectDrag, ParametersOfResizeAndMove) {
+  Sheet sheet("S");
+  grid::GridDrag::ObjectGrab g;
+  g.kind = "chart";
+  g.id = 5;
+  g.press = {400, 300};
+  g.row = 3;
+  g.col = 2;
+  g.dx = 4;
+  g.dy = 6;
+  g.width = 150;
+  g.height = 90;
+  g.resize = true;
+  // A resize handle dragged 200 points left at scale 1 stops at 20.
+  EXPECT_EQ(grid::object_drag_params(sheet, g, {200, 310}, 1),
+            (json{{"kind", "chart"}, {"id", 5}, {"width", 20.0}, {"height", 100.0}}));
+  // At scale 2 the same pointer move is half as far in sheet units.
+  EXPECT_EQ(grid::object_drag_params(sheet, g, {500, 300}, 2),
+            (json{{"kind", "chart"}, {"id", 5}, {"width", 200.0}, {"height", 90.0}}));
+  g.resize = false;
+  // Up past the sheet's top edge: row 1, dy 0; across one default column (64) to the right.
+  EXPECT_EQ(grid::object_drag_params(sheet, g, {464, -1000}, 1),
+            (json{{"kind", "chart"}, {"id", 5}, {"at", "D1"}, {"dx", 4.0}, {"dy", 0.0}}));
+  // A pointer that is no number sends null rather than a bogus size.
+  g.resize = true;
+  const json p = grid::object_drag_params(sheet, g, {NAN, 300}, 1);
+  EXPECT_TRUE(p["width"].is_null());
+}
+
+// A picture over the cells, placed the way a file would have placed it.
+std::uint32_t add_picture(Headless& h, f::Anchor a, int w = 8, int hh = 8) {
+  std::uint32_t id = 0;
+  testing::edit_active_sheet(h.app, [&](Sheet& s) {
+    f::Image im;
+    id = h.app.active_doc()->workbook->next_object_id();
+    im.id = id;
+    im.anchor = a;
+    im.data = tk::encode_png(w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 200));
+    im.mime = "image/png";
+    s.images.push_back(im);
+  });
+  h.settle();
+  return id;
+}
+
+std::vector<tk::Event> drag_events(tk::Vec2 from, tk::Vec2 to) {
+  return {tk::Event::moved(from), tk::Event::press(from), tk::Event::moved({from.x + 4, from.y + 4}),
+          tk::Event::moved({(from.x + to.x) / 2, (from.y + to.y) / 2}), tk::Event::moved(to),
+          tk::Event::release(to)};
+}
+
+void run_drag(Headless& h, tk::Vec2 from, tk::Vec2 to) {
+  for (auto& e : drag_events(from, to)) h.settle({e});
+}
+
+TEST(ObjectDrag, APictureMovesWhenTheMoveLandsAndStaysWhenItIsRefused) {
+  for (const bool refuse : {true, false}) {
+    SCOPED_TRACE(refuse ? "refused" : "landed");
+    Headless h;
+    const auto id = add_picture(h, anchor(2, 2, 100, 60));
+    if (refuse)
+      h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+        if (name == "object.move") return RunResult(std::string("the sheet is protected"));
+        return std::nullopt;
+      };
+    const grid::Geo geo = *h.app.grid.last_geo;
+    const tk::Rect r = chartview::anchor_rect(geo, active(h), active(h).images[0].anchor);
+    const f::Anchor before = active(h).images[0].anchor;
+    run_drag(h, r.center(), {r.center().x + 130, r.center().y + 45});
+    const auto moves = h.sent_named("object.move");
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().params["kind"], "image");
+    EXPECT_EQ(moves.back().params["id"], id);
+    EXPECT_TRUE(moves.back().params.contains("at"));
+    EXPECT_EQ(h.app.selected_object, id);
+    const f::Anchor after = active(h).images[0].anchor;
+    if (refuse) {
+      EXPECT_EQ(after, before);
+    } else {
+      // 130 and 45 screen points at the window's scale, in sheet units.
+      const double x0 = active(h).col_left(before.cell.col) + before.dx;
+      const double x1 = active(h).col_left(after.cell.col) + after.dx;
+      const double y0 = active(h).row_top(before.cell.row) + before.dy;
+      const double y1 = active(h).row_top(after.cell.row) + after.dy;
+      EXPECT_NEAR(x1 - x0, 130 / geo.scale, 0.6);
+      EXPECT_NEAR(y1 - y0, 45 / geo.scale, 0.6);
+      EXPECT_EQ(after.width, before.width);
+      // One undo step for the whole drag.
+      const auto& undo = h.app.active_doc()->undo;
+      ASSERT_FALSE(undo.empty());
+      EXPECT_NE(undo.size() >= 2 ? undo[undo.size() - 2].label : "", undo.back().label);
+    }
+  }
+}
+
+TEST(ObjectDrag, TheCornerResizesAndDeleteRemovesOnlyThePicture) {
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "C3"}, {"input", "kept"}});
+  run_ok(h, "selection.set", {{"cell", "C3"}});
+  const auto id = add_picture(h, anchor(2, 2, 100, 60));
+  const grid::Geo geo = *h.app.grid.last_geo;
+  const tk::Rect r = chartview::anchor_rect(geo, active(h), active(h).images[0].anchor);
+  run_drag(h, {r.right - 2, r.bottom - 2}, {r.right + 38, r.bottom + 18});
+  const auto moves = h.sent_named("object.move");
+  ASSERT_FALSE(moves.empty());
+  EXPECT_TRUE(moves.back().params.contains("width"));
+  EXPECT_FALSE(moves.back().params.contains("at"));
+  EXPECT_NEAR(active(h).images[0].anchor.width, 100 + 40 / geo.scale, 0.6);
+  EXPECT_NEAR(active(h).images[0].anchor.height, 60 + 20 / geo.scale, 0.6);
+  // Delete with the picture selected deletes it and leaves the cells alone.
+  ASSERT_EQ(h.app.selected_object, id);
+  h.sent.clear();
+  h.settle(tk::key_tap(tk::Key::Delete));
+  EXPECT_EQ(h.sent_named("object.delete").size(), 1u);
+  EXPECT_TRUE(h.sent_named("edit.clearContents").empty());
+  EXPECT_TRUE(active(h).images.empty());
+  EXPECT_FALSE(h.app.selected_object);
+  EXPECT_EQ(active(h).value_ref(2, 2)->as_text(), "kept");
+}
+
+TEST(ObjectDrag, ARefusedDeleteClearsNothing) {
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "C3"}, {"input", "kept"}});
+  const auto id = add_picture(h, anchor(2, 2, 100, 60));
+  h.app.selected_object = id;
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "object.delete") return RunResult(std::string("refused"));
+    return std::nullopt;
+  };
+  h.settle(tk::key_tap(tk::Key::Backspace));
+  EXPECT_EQ(h.sent_named("object.delete").size(), 1u);
+  EXPECT_TRUE(h.sent_named("edit.clearContents").empty());
+  EXPECT_EQ(active(h).images.size(), 1u);
+  EXPECT_EQ(active(h).value_ref(2, 2)->as_text(), "kept");
+}
+
+// ---- the pen and the eraser
+
+TEST(Pen, ADragSendsOneStrokeAndAClickNone) {
+  Headless h;
+  h.app.session().ink_tool = "pen";
+  h.settle();
+  const grid::Geo geo = *h.app.grid.last_geo;
+  const tk::Vec2 a{geo.cells_left + 100, geo.cells_top + 100};
+  h.click(a);
+  EXPECT_TRUE(h.sent_named("draw.stroke").empty());
+  run_drag(h, a, {a.x + 80, a.y + 30});
+  const auto strokes = h.sent_named("draw.stroke");
+  ASSERT_EQ(strokes.size(), 1u);
+  const json& pts = strokes[0].params["points"];
+  ASSERT_GE(pts.size(), 2u);
+  // The last point is the release's position in sheet units from the sheet's corner.
+  EXPECT_NEAR(pts.back()[0].get<double>(), (a.x + 80 - geo.cells_left) / geo.scale, 0.6);
+  EXPECT_NEAR(pts.back()[1].get<double>(), (a.y + 30 - geo.cells_top) / geo.scale, 0.6);
+  // The stroke landed as an ink shape; the eraser dragged across it deletes it.
+  ASSERT_EQ(active(h).shapes.size(), 1u);
+  EXPECT_EQ(active(h).shapes[0].kind, f::ShapeKind::Ink);
+  EXPECT_TRUE(h.app.grid.pen_stroke.empty());
+  h.app.session().ink_tool = "eraser";
+  const tk::Rect ir = chartview::anchor_rect(*h.app.grid.last_geo, active(h), active(h).shapes[0].anchor);
+  h.click(ir.center());
+  EXPECT_EQ(h.sent_named("object.delete").size(), 1u);
+  EXPECT_TRUE(active(h).shapes.empty());
+}
+
+// ---- text boxes
+
+TEST(TextBox, DoubleClickTypeAndClickAwayStoresTheText) {
+  Headless h;
+  run_ok(h, "insert.textBox", {{"at", "C3"}, {"width", 200}, {"height", 80}, {"text", "Hello"}});
+  h.settle();
+  const auto id = active(h).shapes.at(0).id;
+  const tk::Rect r = chartview::anchor_rect(*h.app.grid.last_geo, active(h), active(h).shapes[0].anchor);
+  h.settle({tk::Event::moved(r.center()), tk::Event::press(r.center()), tk::Event::release(r.center()),
+            tk::Event::press(r.center()), tk::Event::release(r.center())});
+  h.settle();
+  ASSERT_TRUE(h.app.editing_text_box(id));
+  EXPECT_EQ(h.app.session().mode, cellwright_engine::Mode::Edit);
+  // The shape's own text is left out while the editor shows it (in the editor's font).
+  std::size_t painted = 0;
+  for (const auto& s : h.ctx.shapes())
+    painted += s.kind == tk::Shape::Kind::Text && s.text == "Hello" && s.font.family != "cell";
+  EXPECT_EQ(painted, 0u);
+  h.settle({tk::Event::key_down(tk::Key::End), tk::Event::key_up(tk::Key::End)});
+  h.settle({tk::Event::typed(" world")});
+  // A click inside the editor keeps it open; one elsewhere commits.
+  h.click({r.center().x, r.center().y});
+  ASSERT_TRUE(h.app.text_box_edit);
+  EXPECT_TRUE(h.sent_named("shape.setText").empty());
+  h.click({r.right + 150, r.bottom + 100});
+  EXPECT_FALSE(h.app.text_box_edit);
+  const auto sets = h.sent_named("shape.setText");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].params["id"], id);
+  EXPECT_EQ(active(h).shapes[0].text, sets[0].params["text"].get<std::string>());
+  EXPECT_NE(active(h).shapes[0].text, "Hello");
+  EXPECT_EQ(h.app.session().mode, cellwright_engine::Mode::Ready);
+}
+
+TEST(TextBox, AlertsEscapeAndUnchangedText) {
+  Headless h;
+  run_ok(h, "insert.textBox", {{"at", "C3"}, {"text", "Hello"}});
+  h.settle();
+  const auto id = active(h).shapes.at(0).id;
+  // Unchanged text commits without a command; Escape drops what was typed.
+  ASSERT_TRUE(h.app.begin_text_box_edit(id));
+  ASSERT_TRUE(h.app.commit_text_box_edit().ok());
+  EXPECT_TRUE(h.sent_named("shape.setText").empty());
+  ASSERT_TRUE(h.app.begin_text_box_edit(id));
+  h.app.text_box_edit->text = "typed";
+  h.settle(tk::key_tap(tk::Key::Escape));
+  EXPECT_FALSE(h.app.text_box_edit);
+  EXPECT_EQ(active(h).shapes[0].text, "Hello");
+  // Another sheet active: the commit fails with the sheet message and the edit stays open.
+  ASSERT_TRUE(h.app.begin_text_box_edit(id));
+  h.app.text_box_edit->text = "typed";
+  run_ok(h, "home.insertSheet", json::object());
+  const auto err = h.app.commit_text_box_edit();
+  ASSERT_FALSE(err.ok());
+  EXPECT_EQ(err.error(), text_box::kNotActive);
+  EXPECT_TRUE(h.app.text_box_edit);
+  h.app.cancel_text_box_edit();
+  // A protected sheet refuses to begin, with its alert.
+  run_ok(h, "sheet.previous", json::object());
+  testing::edit_active_sheet(h.app, [](Sheet& s) { s.protection = f::SheetProtection{}; });
+  EXPECT_FALSE(h.app.begin_text_box_edit(id));
+  ASSERT_TRUE(h.app.message);
+  EXPECT_EQ(h.app.message->first, "Text Box");
+  EXPECT_EQ(h.app.message->second, text_box::kProtected);
+  // A cell entry whose formula does not parse keeps the text box from starting.
+  h.app.message.reset();
+  testing::edit_active_sheet(h.app, [](Sheet& s) { s.protection.reset(); });
+  h.app.begin_edit(std::string("=1+"), true);
+  ASSERT_TRUE(h.app.edit);
+  EXPECT_FALSE(h.app.begin_text_box_edit(id));
+  EXPECT_FALSE(h.app.text_box_edit);
+}
+
+// ---- annotations
+
+std::size_t count_kind(const grid::Canvas& cv, tk::Shape::Kind k) {
+  std::size_t n = 0;
+  for (const auto& s : cv.shapes()) n += s.kind == k;
+  return n;
+}
+
+TEST(TraceArrows, OutlinesOnlyRangesAndSkipsOtherSheets) {
+  Sheet sheet("Data");
+  const grid::Geo geo = geo_of(sheet);
+  struct Case {
+    const char* arrows;
+    std::size_t outlines, heads;
+  };
+  const Case cases[] = {
+      {R"([{"sheet":"Data","range":"A1"}])", 0, 1},
+      {R"([{"sheet":"data","range":"A1:B4"}])", 1, 1},
+      {R"([{"sheet":"Other","range":"A1:B4"}])", 0, 0},
+      {R"([{"cell":"E9"}])", 0, 1},
+      {R"([{"range":"nonsense"}, 3, "x", {"cell":7}])", 0, 0},
+      {R"({"range":"A1"})", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrows);
+    grid::Canvas cv({0, 0, 800, 600});
+    grid::paint_trace_arrows(cv, geo, sheet, c.arrows, 5, 3);
+    EXPECT_EQ(count_kind(cv, tk::Shape::Kind::StrokeRect), c.outlines);
+    EXPECT_EQ(count_kind(cv, tk::Shape::Kind::Polygon), c.heads);
+  }
+  // A dependent's arrow runs from the active cell outwards: its head is at the other cell.
+  grid::Canvas cv({0, 0, 800, 600});
+  grid::paint_trace_arrows(cv, geo, sheet, R"([{"cell":"E9"}])", 0, 0);
+  const tk::Vec2 e9 = geo.cell_rect(sheet, 8, 4).center();
+  for (const auto& s : cv.shapes())
+    if (s.kind == tk::Shape::Kind::Polygon) {
+      EXPECT_EQ(s.points[0], e9);
+    }
+}
+
+TEST(PageBreakPreview, DarkensOutsideThePagesAndNumbersThem) {
+  Sheet sheet("S");
+  const grid::Geo geo = geo_of(sheet);
+  Headless h;
+  grid::Canvas cv(geo.cells_rect(), &h.ctx);
+  const auto a = *RangeRef::parse("A1:H40"), b = *RangeRef::parse("A41:H80");
+  grid::paint_page_marks(cv, geo, sheet, {{1, a}, {2, b}});
+  const tk::Rect area = geo.range_rect(sheet, *RangeRef::parse("A1:H80"));
+  std::vector<tk::Rect> shades;
+  std::vector<std::string> labels;
+  for (const auto& s : cv.shapes()) {
+    if (s.kind == tk::Shape::Kind::FillRect && s.fill == tk::Color::straight(0, 0, 0, 70))
+      shades.push_back({s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y});
+    if (s.kind == tk::Shape::Kind::Text) labels.push_back(s.text);
+  }
+  // At 800 × 600 the 80 rows run past the bottom: only the band right of column H shows, and
+  // only the first page.
+  ASSERT_EQ(shades.size(), 1u);
+  EXPECT_FLOAT_EQ(shades[0].left, area.right);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Page 1"}));
+  // Zoomed out far enough, the band below row 80 is there too.
+  grid::Geo small = geo;
+  small.scale = 0.1f;
+  grid::Canvas cv2(small.cells_rect(), &h.ctx);
+  grid::paint_page_marks(cv2, small, sheet, {{1, a}, {2, b}});
+  const tk::Rect area2 = small.range_rect(sheet, *RangeRef::parse("A1:H80"));
+  bool below = false, right = false;
+  std::vector<std::string> labels2;
+  std::size_t dashes = 0;
+  for (const auto& s : cv2.shapes()) {
+    if (s.kind == tk::Shape::Kind::FillRect && s.fill == tk::Color::straight(0, 0, 0, 70)) {
+      below = below || s.points[0].y == area2.bottom;
+      right = right || s.points[0].x == area2.right;
+    }
+    if (s.kind == tk::Shape::Kind::Text) labels2.push_back(s.text);
+    dashes += s.kind == tk::Shape::Kind::Polyline && s.width == 2;
+  }
+  EXPECT_TRUE(below && right);
+  EXPECT_EQ(labels2, (std::vector<std::string>{"Page 1", "Page 2"}));
+  EXPECT_GT(dashes, 8u);
+  grid::Canvas none(geo.cells_rect(), &h.ctx);
+  grid::paint_page_marks(none, geo, sheet, {});
+  EXPECT_TRUE(none.shapes().empty());
+}
+
+TEST(PageBreakPreview, AsksForThePagesOncePerDocumentState) {
+  Headless h;
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "file.printPreview")
+      return RunResult(JsonText{R"({"pageList":[{"page":1,"range":"A1:C10"},{"page":-1,"range":"A1"},{"page":2,"range":"bad"}]})"});
+    return std::nullopt;
+  };
+  testing::edit_active_sheet(h.app, [](Sheet& s) {
+    s.view = cellwright_model::sheet::SheetViewMode::PageBreakPreview;
+  });
+  h.settle();
+  h.settle();
+  EXPECT_EQ(h.sent_named("file.printPreview").size(), 1u);
+  EXPECT_TRUE(h.text_rect("Page 1", "central"));
+  EXPECT_FALSE(h.has_text_starting("Page 2"));
+}
+
+TEST(Notes, HoverShowsTheNoteButNotUnderAFrozenPane) {
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "scrolled under the frozen rows" : "plain");
+    Headless h;
+    run_ok(h, "review.newNote", {{"cell", "B9"}, {"text", "Check this"}, {"author", "Ann"}});
+    if (frozen) {
+      // Rows 1 to 5 frozen and the rest scrolled up by five rows: row 9 lies under them.
+      testing::edit_active_sheet(h.app, [](Sheet& s) { s.freeze = cellwright_core::addr::CellRef{5, 0}; });
+      h.settle();
+      if (auto* v = h.app.view_mut()) v->second = 100;
+    }
+    h.settle();
+    h.app.grid.hover_cell = std::make_pair(8u, 1u);
+    h.settle();
+    h.app.grid.hover_cell = std::make_pair(8u, 1u);
+    h.frame();
+    EXPECT_EQ(h.has_text_starting("Check this"), !frozen);
+    EXPECT_EQ(h.has_text_starting("Ann:"), !frozen);
+  }
+}
+
+TEST(Notes, ShowAllNotesLeavesThreadedCommentsToHover) {
+  Headless h;
+  run_ok(h, "review.newNote", {{"cell", "B3"}, {"text", "A note"}, {"author", "Ann"}});
+  run_ok(h, "review.newComment", {{"cell", "D3"}, {"text", "A thread"}, {"author", "Bo"}});
+  h.app.session().show_all_notes = true;
+  h.settle();
+  h.frame();
+  EXPECT_TRUE(h.has_text_starting("A note"));
+  EXPECT_FALSE(h.has_text_starting("A thread"));
+}
+
+TEST(LinkTip, TheTargetWithHowToFollowIt) {
+  EXPECT_EQ(grid::link_tip("https://example.com", std::nullopt),
+            "https://example.com:\nClick once to follow. Click and hold to select this cell.");
+  EXPECT_EQ(grid::link_tip("https://example.com", std::string("Docs")), "Docs");
+}
+
+TEST(InputMessage, ShownForTheActiveCellUnlessEmptyOrEditing) {
+  for (const bool empty : {false, true}) {
+    Headless h;
+    testing::edit_active_sheet(h.app, [&](Sheet& s) {
+      f::Validation v;
+      v.ranges = {*RangeRef::parse("B2:B9")};
+      v.kind = f::ValidationKind::List;
+      v.f1 = "\"a,b\"";
+      if (!empty) {
+        v.input_title = "Pick one";
+        v.input_message = "From the list";
+      }
+      s.validations.push_back(v);
+    });
+    run_ok(h, "selection.set", {{"cell", "B4"}});
+    h.settle();
+    h.frame();
+    EXPECT_EQ(h.has_text_starting("From the list"), !empty);
+    EXPECT_EQ(h.has_layer("dv_input") || h.has_text_starting("Pick one"), !empty);
+    if (empty) continue;
+    h.app.begin_edit(std::string("x"), true);
+    h.frame();
+    h.frame();
+    EXPECT_FALSE(h.has_text_starting("From the list"));
+  }
+}
+
+// ---- pictures
+
+// A PNG header alone: the signature and an IHDR chunk for the size (its CRC computed), which
+// is all the probe reads.
+std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+  std::vector<std::uint8_t> chunk = {'I', 'H', 'D', 'R'};
+  for (const std::uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(v >> s));
+  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const std::uint8_t b : chunk) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(crc >> s));
+  return out;
+}
+
+TEST(PictureProbe, SizesAndFormatsWithinTheLimits) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool ok;
+  };
+  std::vector<std::uint8_t> big = tk::encode_png(2, 2, std::vector<std::uint8_t>(16, 9));
+  big.resize(cell_pictures::kMaxEncodedBytes + 1, 0);
+  const std::vector<Case> cases = {
+      {"10,000 x 10", png_header(10000, 10), false},
+      {"4,001 x 4,000", png_header(4001, 4000), false},
+      {"4,000 x 4,000", png_header(4000, 4000), true},
+      {"8,192 x 1", png_header(8192, 1), true},
+      {"0 x 5", png_header(0, 5), false},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, false},
+      {"TIFF", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, false},
+      {"16 MiB + 1 byte", big, false},
+      {"empty", {}, false},
+      {"truncated signature", {0x89, 'P', 'N'}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(cell_pictures::probe(c.bytes).has_value(), c.ok);
+  }
+}
+
+TEST(PictureCache, HostilePicturesShowThePlaceholderOnceWithoutRetries) {
+  Headless h;
+  const auto good = tk::encode_png(4, 2, std::vector<std::uint8_t>(32, 120));
+  auto truncated = good;
+  truncated.resize(truncated.size() - 20);
+  const std::vector<std::vector<std::uint8_t>> hostile = {
+      truncated, png_header(6000, 6000), {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}};
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> keep;
+  for (const auto& b : hostile) keep.push_back(std::make_shared<const std::vector<std::uint8_t>>(b));
+  auto& cache = cell_pictures::cache(h.ctx);
+  const std::size_t misses = cache.misses;
+  for (int frame = 0; frame < 3; ++frame) {
+    h.frame();
+    for (const auto& k : keep) EXPECT_FALSE(cell_pictures::texture(h.ctx, k, *k));
+  }
+  EXPECT_EQ(cache.misses - misses, hostile.size());
+  // A good one is decoded once and kept; a dropped picture's entry goes at the next miss.
+  auto shared = std::make_shared<const std::vector<std::uint8_t>>(good);
+  auto t = cell_pictures::texture(h.ctx, shared, *shared);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 4);
+  EXPECT_EQ(t->height(), 2);
+  EXPECT_EQ(cell_pictures::texture(h.ctx, shared, *shared), t);
+  EXPECT_EQ(cache.total, 4u * 2 * 4);
+  t.reset();
+  shared.reset();
+  auto other = std::make_shared<const std::vector<std::uint8_t>>(tk::encode_png(1, 1, {1, 2, 3, 4}));
+  EXPECT_TRUE(cell_pictures::texture(h.ctx, other, *other));
+  EXPECT_EQ(cache.total, 4u);
+}
+
+TEST(PictureCache, AFourThousandSquarePictureIsShown) {
+  Headless h;
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+      tk::encode_png(4000, 4000, std::vector<std::uint8_t>(4000u * 4000 * 4, 255)));
+  const auto t = cell_pictures::texture(h.ctx, bytes, *bytes);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->bytes(), 64'000'000u);
+}
+
+TEST(PictureCache, TheBudgetEvictsTheLeastRecentlyUsedButNothingOnScreen) {
+  Headless h;
+  // 2,000 × 2,000 pictures take 16,000,000 bytes each: four fit in 64 MiB, a fifth does not.
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> pics;
+  for (int i = 0; i < 5; ++i)
+    pics.push_back(std::make_shared<const std::vector<std::uint8_t>>(tk::encode_png(
+        2000, 2000, std::vector<std::uint8_t>(2000u * 2000 * 4, static_cast<std::uint8_t>(i)))));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(cell_pictures::texture(h.ctx, pics[i], *pics[i]));
+  // All four were used in this frame: the fifth finds no room yet.
+  EXPECT_FALSE(cell_pictures::texture(h.ctx, pics[4], *pics[4]));
+  h.frame();
+  for (int i : {2, 3}) EXPECT_TRUE(cell_pictures::texture(h.ctx, pics[i], *pics[i]));
+  h.frame();
+  h.frame();
+  EXPECT_TRUE(cell_pictures::texture(h.ctx, pics[1], *pics[1]));
+  EXPECT_TRUE(cell_pictures::texture(h.ctx, pics[4], *pics[4]));
+  auto& cache = cell_pictures::cache(h.ctx);
+  EXPECT_LE(cache.total, cell_pictures::kMaxTextureBytes);
+  EXPECT_EQ(cache.entries.count(pics[0].get()), 0u);  // the least recently used went
+  EXPECT_EQ(cache.entries.count(pics[1].get()), 1u);
+}
+
+TEST(CellPictures, LetterBoxedInTheCellOrThePlaceholder) {
+  Headless h;
+  auto tall = std::make_shared<cellwright_model::cell::CellPicture>();
+  tall->data = tk::encode_png(10, 40, std::vector<std::uint8_t>(1600, 80));
+  grid::Canvas cv({0, 0, 800, 600}, &h.ctx);
+  cell_pictures::paint(cv, {100, 100, 300, 140}, tall);
+  ASSERT_EQ(cv.shapes().size(), 1u);
+  const tk::Shape& s = cv.shapes()[0];
+  EXPECT_EQ(s.kind, tk::Shape::Kind::Picture);
+  EXPECT_EQ(s.points[0], (tk::Vec2{195, 100}));
+  EXPECT_EQ(s.points[1], (tk::Vec2{205, 140}));
+  auto gif = std::make_shared<cellwright_model::cell::CellPicture>();
+  gif->data = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+  grid::Canvas cv2({0, 0, 800, 600}, &h.ctx);
+  cell_pictures::paint(cv2, {100, 100, 300, 140}, gif);
+  ASSERT_FALSE(cv2.shapes().empty());
+  for (const auto& sh : cv2.shapes()) EXPECT_NE(sh.kind, tk::Shape::Kind::Picture);
+  grid::Canvas cv3({0, 0, 800, 600}, &h.ctx);
+  cell_pictures::paint(cv3, {900, 100, 1000, 140}, tall);  // outside the clip
+  cell_pictures::paint(cv3, {100, 100, 100, 140}, tall);   // no area
+  EXPECT_TRUE(cv3.shapes().empty());
+}
+
+}  // namespace objects
+}  // namespace cellwright_ui
