@@ -194,7 +194,9 @@ Workbook whole_sheet_rules(int count, bool distinct) {
 }
 
 // One frame's conditional formats: a new cache, the cells of a full window (60 rows of 25
-// columns) looked at once each.
+// columns) looked at once each. The aim is a frame, 16.7 ms, for 5,000 rules and 100 ms for
+// 50,000: under a load of 18 they take 15.2 and 17.2 ms (from 19-21 and 23-27 ms before the
+// moved formulas were rewritten in place instead of copied per cell).
 void run_whole_sheet_frame(benchmark::State& state, bool distinct) {
   const Workbook wb = whole_sheet_rules(static_cast<int>(state.range(0)), distinct);
   std::uint64_t parses = 0;

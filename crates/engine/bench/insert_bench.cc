@@ -5,9 +5,12 @@
 //
 // Measured on the shared 15-core build machine (RelWithDebInfo): the stroke 15.6 ms (half of it
 // the dispatcher's copy and journal text of 20,000 points), align 0.34 ms, the rename 0.61 s.
-// The import takes 3.1 s against LibreOffice's 2.8 s (CSV in and out, less its 1.8 s start):
-// the aim is not met. Of the 3.1 s the delimited-text reader takes 0.7 s, the values command
-// 0.6 s and AutoFit 1.3 s, which formats the display text of all million cells.
+// The import took 3.1 s (reader 0.7 s, values 0.6 s, AutoFit formatting all million texts
+// 1.3 s); it now takes 0.44 s (0.35 s of CPU) on the machine under a load of 18: the reader
+// splits by runs of bytes and stores whole rows, the cells go in as whole rows with one notice,
+// and AutoFit formats only what it cannot measure from the value. LibreOffice headless takes
+// 2.4-2.7 s for the same file in and out (0.8-1.3 s past its start with a two-line file): the
+// aim of a tenth is not met.
 
 #include <benchmark/benchmark.h>
 

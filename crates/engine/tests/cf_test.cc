@@ -141,6 +141,34 @@ TEST_F(Rules, ExpressionsAreRelativeToTheAnchor) {
   EXPECT_EQ(relative("$A$1+A1", 0, 0, 2, 3), "$A$1+D3");
 }
 
+// A formula moved to a cell where one of its references would leave the sheet reads #REF!
+// there, and at every other cell still reads the cells its own offset names, whichever cells
+// were looked at before.
+TEST_F(Rules, MovedFormulasReachOnlyTheirOwnCells) {
+  column("A1", {9, 1, 7});
+  column("B1", {2, 8, 3});
+  rule::Expression e;
+  e.formula = "B1+A1>10";
+  e.style = filled(1);
+  CondFormat f;
+  // Anchored at B1; at A1, one column before it, B1 moves to A1 but A1 leaves the sheet.
+  f.ranges = {*RangeRef::parse("B1:B3"), *RangeRef::parse("A1")};
+  f.rule.kind = e;
+  f.priority = 1;
+  sh().cond_formats.push_back(std::move(f));
+  // B1: 2+9 > 10; B2: 8+1; B3: 3+7; A1: #REF!.
+  const auto want = [](std::string_view cell) { return cell == "B1"; };
+  for (const char* cell : {"B3", "A1", "B2", "B1", "A1", "B3", "B1", "B2"})
+    EXPECT_EQ(hit(cell), want(cell)) << cell;
+  CfCache other(kSaturday);
+  other.prefetch(wb, 0, 0, 0, 2, 1);
+  for (const char* cell : {"A1", "B1", "B2", "B3"}) {
+    const auto c = *CellRef::parse(cell);
+    EXPECT_EQ(other.look(wb, 0, c.row, c.col).has_value(), want(cell)) << cell;
+  }
+  EXPECT_EQ(other.parses(), 1u);
+}
+
 TEST_F(Rules, RuleFormulasCannotReachOutside) {
   put("A1", Value::number(1));
   rule::Expression e;

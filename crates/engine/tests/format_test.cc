@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cellwright_core/number_text.h"
+#include "cellwright_engine/display.h"
 #include "cmd/format/format.h"
 #include "cmd/hooks.h"
 #include "engine_fixture.h"
@@ -722,6 +723,53 @@ TEST_F(Format, AutofitMeasuresWithTheWidthClasses) {
   run("home.autofitColumnWidth", R"({"cols":"D:D"})");
   EXPECT_EQ(sheet().cols.count(3), 0u);
   EXPECT_NEAR(fmt::approx_text_width("Hello", true, 11), 2.25 * 11 * 1.07 * 96 / 72, 1e-3);
+}
+
+// AutoFit gives each column the width of the widest text its cells show, whether that text is
+// measured from the value as it stands (texts and whole numbers under General) or formatted
+// (fractions, large numbers, other formats, several lines), and one number under two styles is
+// measured in each.
+TEST_F(Format, AutofitFitsTheShownTexts) {
+  const std::vector<std::vector<std::string>> columns = {
+      {"0", "-5", "7"},
+      {"123456789", "-999999999", "12"},
+      {"999999999", "1000000000"},
+      {"-1000000000", "3"},
+      {"12.5", "1.5", "12.5"},
+      {"abc", "TRUE", "#N/A"},
+      {"1.5E+20", "5%", "$1,234.50"},
+      {"2024-03-05", "12:30"},
+      {"Wide text here", "1"},
+  };
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t r = 0; r < columns[c].size(); ++r)
+      set(CellRef(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)).a1(),
+          columns[c][r]);
+  // The same number bold below itself, and a text of two lines.
+  set("E4", "12.5");
+  run("home.bold", R"({"range":"E4","on":true})");
+  set("J1", "short");
+  set("J2", "a much longer line\nx");
+  set("K1", "Bold heading");
+  run("home.bold", R"({"range":"K1","on":true})");
+  run("home.autofitColumnWidth", R"({"cols":"A:K"})");
+  const auto& wb = *doc().workbook;
+  for (std::uint32_t c = 0; c <= 10; ++c) {
+    float widest = 0;
+    for (auto pc : sheet().cells.iter_range(*RangeRef::parse(CellRef(0, c).a1() + ":" +
+                                                            CellRef(99, c).a1()))) {
+      const Style& st = wb.styles.get(sheet().style_id(pc.pos.row, pc.pos.col));
+      const std::string text = display::cell_text(wb, sheet(), pc.pos.row, pc.pos.col);
+      for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t nl = std::min(text.find('\n', start), text.size());
+        widest = std::max(widest, fmt::approx_text_width(std::string_view(text).substr(start, nl - start),
+                                                         st.font.bold, st.font.size) + 6);
+        start = nl + 1;
+      }
+    }
+    ASSERT_TRUE(sheet().cols.count(c)) << c;
+    EXPECT_EQ(*sheet().cols.at(c).size, std::ceil(std::max(widest, 8.0f))) << "column " << c;
+  }
 }
 
 TEST_F(Format, HideAndShowKeepSizes) {

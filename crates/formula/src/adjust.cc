@@ -340,6 +340,11 @@ Expr shift_relative(Expr expr, std::int64_t dr, std::int64_t dc) {
   });
 }
 
+std::optional<Reference> shift_reference(const Reference& reference, std::int64_t dr,
+                                         std::int64_t dc) {
+  return shift(reference, dr, dc, false);
+}
+
 Expr shift_relative_wrapping(Expr expr, std::int64_t dr, std::int64_t dc) {
   return map_refs(std::move(expr), [&](Expr node) {
     return Expr::make_ref(std::move(*shift(*node.ref, dr, dc, true)));

@@ -4,50 +4,84 @@
 
 namespace cellwright_model::style {
 
-StyleTable::StyleTable() {
-  styles_.push_back(Style());
-  index_.emplace(styles_.front(), 0);
+StyleTable::StyleTable() : d_(std::make_shared<Data>()) {
+  d_->styles.push_back(Style());
+  d_->index.emplace(d_->styles.front().hash(), 0);
 }
 
 StyleTable StyleTable::with_default(Style style) {
   StyleTable t;
-  t.styles_.clear();
-  t.index_.clear();
-  t.styles_.push_back(std::move(style));
-  t.index_.emplace(t.styles_.front(), 0);
+  Data& d = *t.d_;
+  d.styles.clear();
+  d.index.clear();
+  d.styles.push_back(std::move(style));
+  d.index.emplace(d.styles.front().hash(), 0);
   return t;
 }
 
 StyleTable StyleTable::from_list(std::vector<Style> styles) {
   StyleTable t;
-  t.styles_ = std::move(styles);
-  t.index_.clear();
+  t.d_->styles = std::move(styles);
+  t.d_->index.clear();
   return t;
 }
 
+const StyleTable::Data& StyleTable::data() const {
+  static const Data* const kEmpty = new Data();
+  return d_ ? *d_ : *kEmpty;
+}
+
+StyleTable::Data& StyleTable::own() {
+  if (!d_)
+    d_ = std::make_shared<Data>();
+  else if (d_.use_count() > 1)
+    d_ = std::make_shared<Data>(*d_);
+  return *d_;
+}
+
 const Style& StyleTable::get(StyleId id) const {
-  if (styles_.empty()) return default_style();
-  if (id >= styles_.size()) return styles_.front();
-  return styles_[id];
+  const auto& styles = data().styles;
+  if (styles.empty()) return default_style();
+  if (id >= styles.size()) return styles.front();
+  return styles[id];
+}
+
+StyleId* StyleTable::find(Data& d, const Style& style, std::size_t hash) {
+  auto [it, end] = d.index.equal_range(hash);
+  for (; it != end; ++it)
+    if (d.styles[it->second] == style) return &it->second;
+  return nullptr;
 }
 
 StyleId StyleTable::intern(const Style& style) {
-  if (index_.empty() && !styles_.empty()) rebuild_index();
-  if (!index_.empty()) {
-    auto it = index_.find(style);
-    if (it != index_.end()) return it->second;
-  }
-  const auto id = static_cast<StyleId>(styles_.size());
-  index_.emplace(style, id);
-  styles_.push_back(style);
+  if (data().index.empty() && !data().styles.empty()) rebuild_index();
+  const std::size_t h = style.hash();
+  // Looked up in the shared list; only a new style makes the table its own.
+  if (d_)
+    if (const StyleId* id = find(*d_, style, h)) return *id;
+  Data& d = own();
+  const auto id = static_cast<StyleId>(d.styles.size());
+  d.styles.push_back(style);
+  d.index.emplace(h, id);
   return id;
 }
 
+void StyleTable::reserve(std::size_t n) {
+  Data& d = own();
+  d.styles.reserve(n);
+  d.index.reserve(n);
+}
+
 void StyleTable::rebuild_index() {
-  index_.clear();
-  index_.reserve(styles_.size());
-  for (std::size_t i = 0; i < styles_.size(); ++i) {
-    index_.insert_or_assign(styles_[i], static_cast<StyleId>(i));
+  Data& d = own();
+  d.index.clear();
+  d.index.reserve(d.styles.size());
+  for (std::size_t i = 0; i < d.styles.size(); ++i) {
+    const std::size_t h = d.styles[i].hash();
+    if (StyleId* id = find(d, d.styles[i], h))
+      *id = static_cast<StyleId>(i);
+    else
+      d.index.emplace(h, static_cast<StyleId>(i));
   }
 }
 

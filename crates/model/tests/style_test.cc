@@ -89,6 +89,36 @@ TEST(StyleTable, FreshTable) {
   EXPECT_EQ(&empty.get(7), &default_style());
 }
 
+// Copies of a table share its styles until one of them changes; a change to one copy leaves
+// the others as they were, and a table moved from reads as an empty one.
+TEST(StyleTable, CopiesChangeApart) {
+  StyleTable a;
+  Style bold;
+  bold.font.bold = true;
+  const StyleId b = a.intern(bold);
+  StyleTable copy = a;
+  EXPECT_EQ(&copy.styles(), &a.styles());
+  EXPECT_EQ(copy.intern(bold), b);  // found, not added: still shared
+  EXPECT_EQ(&copy.styles(), &a.styles());
+  Style italic;
+  italic.font.italic = true;
+  const StyleId i = copy.intern(italic);
+  EXPECT_NE(&copy.styles(), &a.styles());
+  EXPECT_EQ(copy.size(), 3u);
+  EXPECT_EQ(a.size(), 2u);
+  EXPECT_EQ(a.intern(italic), i);  // the original adds it on its own
+  EXPECT_EQ(a, copy);
+  StyleTable from_list = StyleTable::from_list({Style(), bold, bold});
+  StyleTable shared = from_list;
+  EXPECT_EQ(shared.intern(bold), 2u);  // the later equal style wins
+  EXPECT_EQ(from_list.index_size(), 0u);  // the copy built its own index
+  StyleTable moved = std::move(a);
+  EXPECT_EQ(moved.get(b), bold);
+  EXPECT_EQ(a.size(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from table reads empty
+  EXPECT_EQ(a.get(7), default_style());
+  EXPECT_EQ(a.intern(bold), 0u);
+}
+
 TEST(StyleTable, InternAndDeriveShareIds) {
   StyleTable t;
   const StyleId a = t.derive(0, change::bold());

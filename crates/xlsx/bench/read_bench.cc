@@ -1,11 +1,16 @@
 // read_xlsx of 1,000,000 constants (A1:J100000): 55 % numbers, 45 % texts of 3 to 8 letters
 // drawn from 20,000, written inline as openpyxl writes them, or through shared strings; and
 // the tokenizer alone. Reports cells a second, bytes a second and heap bytes a cell. And the
-// mixed workbook of the performance work (400,000 formulas), read on 1 and on 4 threads.
+// mixed workbook of the performance work (400,000 formulas), read on 1 and on 4 threads. And a
+// styles part of 200,000 fonts and as many cell formats (24 MB of XML), which the reader takes
+// one record at a time.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -153,6 +158,77 @@ void BM_ReadMixedBook(benchmark::State& state) {
   }
 }
 
+// A field of /proc/self/status in kB, 0 where it cannot be read.
+long status_kb(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0) kb = std::strtol(line + n, nullptr, 10);
+  std::fclose(f);
+  return kb;
+}
+
+void BM_ReadManyStyles(benchmark::State& state) {
+  constexpr int kStyles = 200000;
+  static const Bytes bytes = [] {
+    std::string st =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts>";
+    for (int i = 0; i < kStyles; ++i)
+      st += "<font><sz val=\"" + std::to_string(8 + i % 30) + "\"/><name val=\"F" +
+            std::to_string(i) + "\"/></font>";
+    st += "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+          "<borders count=\"1\"><border/></borders><cellXfs>";
+    for (int i = 0; i < kStyles; ++i)
+      st += "<xf numFmtId=\"0\" fontId=\"" + std::to_string(i) +
+            "\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>";
+    st += "</cellXfs></styleSheet>";
+    cellwright_xlsx::package::ZipOut z;
+    (void)z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
+    (void)z.add("xl/workbook.xml",
+                "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships\"><sheets><sheet name=\"Sheet\" sheetId=\"1\" "
+                "r:id=\"rId1\"/></sheets></workbook>");
+    (void)z.add("xl/_rels/workbook.xml.rels",
+                rels(rel(1, "worksheet", "worksheets/sheet1.xml") + rel(2, "styles", "styles.xml")));
+    (void)z.add("xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>");
+    (void)z.add("xl/styles.xml", st);
+    return std::move(z).finish().value();
+  }();
+  // Large blocks are mapped on their own and counted apart from the arena's.
+  const auto heap_in_use = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  std::size_t heap = 0;
+  long peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_in_use();
+    const long rss = status_kb("VmRSS:");
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);  // the high-water mark starts again from here
+      std::fclose(f);
+    }
+    auto r = cellwright_xlsx::read::read_xlsx(bytes);
+    peak = status_kb("VmHWM:") - rss;
+    const std::size_t after = heap_in_use();
+    heap = after > before ? after - before : 0;
+    if (!r || r->workbook.styles.size() != kStyles) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["kept_MB"] = static_cast<double>(heap) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e3;
+  state.counters["package_KB"] = static_cast<double>(bytes.size()) / 1e3;
+}
+
+BENCHMARK(BM_ReadManyStyles)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadMixedBook)
     ->Arg(1)
     ->Arg(4)

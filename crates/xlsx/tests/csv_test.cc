@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,7 +121,42 @@ TEST(CsvRead, RecordsAndQuotes) {
       {"\"q\"x,y\n", {{"qx", "y"}}},  // text after the closing quote is kept
       {"\"open,to the end", {{"open,to the end"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(grid(read(c.text, opts(0))), c.want) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(grid(read(c.text, opts(0))), c.want) << c.text;
+    // A delimiter beyond ASCII (the section sign, U+00A7) splits the same records.
+    const auto widen = [](const std::string& t) {
+      std::string out;
+      for (char ch : t) out += ch == ',' ? std::string("\xC2\xA7") : std::string(1, ch);
+      return out;
+    };
+    auto want = c.want;
+    for (auto& row : want)
+      for (auto& field : row) field = widen(field);
+    EXPECT_EQ(grid(read(widen(c.text), opts(0, 0xA7))), want) << widen(c.text);
+  }
+}
+
+// Whole numbers the reader takes without the input reader's search give what it gives, and
+// every other field still goes through it.
+TEST(CsvRead, WholeNumbersReadAsTheInputReaderReadsThem) {
+  const char* fields[] = {"0",     "-0",     "7",     "-12",    "0123",  "00",
+                          "123456789012345",  "-123456789012345",  "1234567890123456",
+                          "-",     "+5",     "12a",   " 3",     "3 ",    "1.5",
+                          "1e3",   "--1",    "9,5",   "2024",   "-0.0"};
+  for (const char* f : fields) {
+    const Workbook wb = read(std::string("\"") + f + "\"\n");
+    const Sheet& s = *wb.sheet(0);
+    const auto want = cellwright_core::parse::parse_input(f, cellwright_core::date::DateSystem::D1900);
+    const Value got = s.value(0, 0);
+    EXPECT_EQ(got.kind(), want.value.kind()) << f;
+    if (got.is_number() && want.value.is_number()) {
+      EXPECT_EQ(got.as_number(), want.value.as_number()) << f;
+      EXPECT_EQ(std::signbit(got.as_number()), std::signbit(want.value.as_number())) << f;
+    }
+    EXPECT_EQ(wb.styles.get(s.style_id(0, 0)).num_fmt.text(),
+              want.format ? std::string(*want.format) : std::string("General"))
+        << f;
+  }
 }
 
 TEST(CsvRead, TrailingDelimiterAndQuotedEmptyMakeRecords) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/theme.h"
+#include "test_package.h"
 
 namespace styles_theme_test {
 
@@ -192,6 +195,99 @@ TEST(Theme, ReadAndWrite) {
   t.name = "A&B";
   auto again = theme::read_theme(el(theme::write_theme(t)));
   EXPECT_EQ(again, t);
+}
+
+
+// The styles part read as a package is, one item at a time, gives the records the whole tree
+// gives, whatever the order of its sections: a palette after the colours that index it (the
+// part's own order), formats before the fonts and number formats they name, an empty first
+// section of a name before a full one, and lists of the same names inside an extension.
+TEST(Styles, StreamedPartReadsAsTheTree) {
+  const std::string kFonts =
+      R"(<fonts><font><sz val="10"/><name val="A"/></font><font><b/><color indexed="8"/><name val="B"/></font>)"
+      R"(<font><i/><color indexed="60"/></font></fonts>)";
+  const std::string kFills =
+      R"(<fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="solid"><fgColor indexed="9"/></patternFill></fill></fills>)";
+  const std::string kBorders =
+      R"(<borders><border/><border><left style="thin"><color indexed="10"/></left></border></borders>)";
+  const std::string kXfs =
+      R"(<cellXfs><xf fontId="0"/><xf fontId="1" fillId="1" numFmtId="164"/><xf fontId="2" borderId="1" numFmtId="10"/>)"
+      R"(<xf fontId="7" numFmtId="165"><alignment horizontal="right" wrapText="1"/><protection locked="0"/></xf></cellXfs>)";
+  const std::string kNumFmts =
+      R"(<numFmts><numFmt numFmtId="164" formatCode="0.000"/><numFmt numFmtId="165" formatCode="#,##0 &quot;kg&quot;"/></numFmts>)";
+  const std::string kDxfs =
+      R"(<dxfs><dxf><font><b/><color indexed="8"/></font><numFmt numFmtId="164"/></dxf><dxf><fill><patternFill><bgColor indexed="10"/></patternFill></fill></dxf></dxfs>)";
+  const std::string kColors =
+      R"(<colors><indexedColors>)" + [] {
+        std::string c;
+        for (int i = 0; i < 64; ++i) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "<rgbColor rgb=\"FF%06X\"/>", 0x010203 * i);
+          c += buf;
+        }
+        return c;
+      }() + "</indexedColors></colors>";
+  const std::string kStyleXfs = R"(<cellStyleXfs><xf fontId="1"/></cellStyleXfs>)";
+  const std::string kNamed = R"(<cellStyles><cellStyle name="Normal" xfId="0"/><cellStyle name="Mine" xfId="0"/></cellStyles>)";
+  const std::string kExt =
+      R"(<extLst><ext uri="{x}"><x14:dxfs count="1"><x14:dxf><font><i/></font></x14:dxf></x14:dxfs></ext></extLst>)";
+  const struct {
+    const char* what;
+    std::string inner;
+  } cases[] = {
+      {"the part's own order, palette last",
+       kNumFmts + kFonts + kFills + kBorders + kStyleXfs + kXfs + kNamed + kDxfs + kColors + kExt},
+      {"palette first", kColors + kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs},
+      {"formats before what they name",
+       kXfs + kDxfs + kNamed + kStyleXfs + kBorders + kFills + kFonts + kNumFmts + kColors},
+      {"no palette", kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs},
+      {"an empty first section of a name",
+       "<fonts/><colors/>" + kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs + kColors},
+      {"a second section of a name", kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs +
+                                         kColors + "<cellXfs><xf fontId=\"2\"/></cellXfs>" +
+                                         "<fonts><font><name val=\"Z\"/></font></fonts>"},
+  };
+  for (const auto& c : cases) {
+    const std::string part =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">" +
+        c.inner + "</styleSheet>";
+    const styles::StylesIn tree = styles::read_styles(el(part), {});
+    ASSERT_FALSE(tree.xf_styles.empty()) << c.what;
+    std::string cells;
+    for (std::size_t i = 0; i < tree.xf_styles.size(); ++i)
+      cells += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" +
+               std::to_string(i) + "\"><v>1</v></c>";
+    std::string rules;
+    for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i)
+      rules += "<conditionalFormatting sqref=\"B1\"><cfRule type=\"expression\" dxfId=\"" +
+               std::to_string(i) + "\" priority=\"" + std::to_string(i + 1) +
+               "\"><formula>TRUE</formula></cfRule></conditionalFormatting>";
+    auto book = test_package::one_sheet("<row r=\"1\">" + cells + "</row>", rules);
+    book.wb_rels.emplace_back("styles", "styles.xml");
+    book.extra.emplace_back("xl/styles.xml", part);
+    const auto read = book.read();
+    const auto& wb = read.workbook;
+    const auto& sheet = *wb.sheet(0);
+    // The first format gives the workbook's default font only.
+    EXPECT_EQ(wb.styles.get(0).font, tree.xf_styles[0].font) << c.what;
+    for (std::size_t i = 1; i < tree.xf_styles.size(); ++i)
+      EXPECT_EQ(wb.styles.get(sheet.style_id(0, static_cast<std::uint32_t>(i))),
+                tree.xf_styles[i])
+          << c.what << ", format " << i;
+    ASSERT_EQ(sheet.cond_formats.size(), tree.dxf_styles.size()) << c.what;
+    for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i) {
+      const auto* rule = std::get_if<cellwright_model::features::cf_rule::Expression>(
+          &sheet.cond_formats[i].rule.kind);
+      ASSERT_NE(rule, nullptr) << c.what;
+      EXPECT_EQ(rule->style, tree.dxf_styles[i]) << c.what << ", differential format " << i;
+    }
+    EXPECT_EQ(wb.cell_styles, tree.cell_styles) << c.what;
+  }
+  // The indexed colours of the part's own order come from its palette, not the default one.
+  const styles::StylesIn own = styles::read_styles(el("<styleSheet>" + kFonts + kColors + "</styleSheet>"), {});
+  ASSERT_EQ(own.palette.size(), 64u);
+  EXPECT_EQ(own.palette[8], 0x010203u * 8);
 }
 
 }  // namespace styles_theme_test

@@ -71,6 +71,15 @@ struct RuleForm {
   std::optional<cellwright_formula::ast::Expr> here, moved;
   // No relative reference and no function: the same value at every cell, kept for the pass.
   bool fixed = false;
+  // The moved form's working copy, whose references are rewritten in place for each cell it
+  // is evaluated at (a new tree per cell costs more than the evaluation), with each
+  // reference's place in the copy and its text's own reference. Made on first use.
+  struct Moving {
+    cellwright_formula::ast::Expr work;
+    std::vector<std::pair<cellwright_formula::ast::Reference*, cellwright_formula::ast::Reference>>
+        refs;
+  };
+  std::shared_ptr<Moving> moving;
 };
 
 // The pass's view of the sheet's rules (outside the cache's class, so that it is a complete

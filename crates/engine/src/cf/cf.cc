@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -293,9 +294,12 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
   rows_.clear();
   r.order.resize(list.size());
   std::iota(r.order.begin(), r.order.end(), std::size_t{0});
-  std::stable_sort(r.order.begin(), r.order.end(), [&](std::size_t a, std::size_t b) {
+  const auto by_priority = [&](std::size_t a, std::size_t b) {
     return list[a].priority < list[b].priority;
-  });
+  };
+  // Files keep their rules in priority order, as a rule list grows: sorted once checked.
+  if (!std::is_sorted(r.order.begin(), r.order.end(), by_priority))
+    std::stable_sort(r.order.begin(), r.order.end(), by_priority);
   // A later copy of a rule (the same cells, test, look and stop) changes nothing: it matches
   // where the first did, whose look it would only lay again over itself, and a copy that
   // stops matches where the first, which stops too, has ended the evaluation already.
@@ -351,6 +355,26 @@ void CfCache::parse_slots(Rules& r, std::size_t pos, const CondFormat& rec) {
   }
 }
 
+namespace {
+// The form's working copy with every reference moved by the offset, or none where one would
+// leave the sheet (the tree moved as a whole then writes #REF! there).
+const ast::Expr* moved_to(RuleForm& f, std::int64_t dr, std::int64_t dc) {
+  if (!f.moving) {
+    f.moving = std::make_shared<RuleForm::Moving>();
+    f.moving->work = *f.moved;
+    for (const ast::Reference* r : f.moving->work.references())
+      // The copy is this form's own, never a constant one.
+      f.moving->refs.emplace_back(const_cast<ast::Reference*>(r), *r);
+  }
+  for (auto& [at, own] : f.moving->refs) {
+    auto moved = cellwright_formula::adjust::shift_reference(own, dr, dc);
+    if (!moved) return nullptr;
+    *at = std::move(*moved);
+  }
+  return &f.moving->work;
+}
+}  // namespace
+
 std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t sheet,
                                          std::uint32_t row, std::uint32_t col, std::int32_t id) {
   const CellRef here(row, col);
@@ -374,10 +398,13 @@ std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t s
     // At the anchor, and for a text that does not parse, the text is evaluated as it stands.
     v = evaluate(workbook, sheet, row, col, f.here);
   } else {
-    v = evaluate(workbook, sheet, row, col,
-                 cellwright_formula::adjust::shift_relative(
-                     *f.moved, static_cast<std::int64_t>(row) - f.anchor.row,
-                     static_cast<std::int64_t>(col) - f.anchor.col));
+    const std::int64_t dr = static_cast<std::int64_t>(row) - f.anchor.row;
+    const std::int64_t dc = static_cast<std::int64_t>(col) - f.anchor.col;
+    if (const ast::Expr* moved = moved_to(rules_->forms[static_cast<std::size_t>(id)], dr, dc))
+      v = evaluate(workbook, sheet, row, col, *moved);
+    else
+      v = evaluate(workbook, sheet, row, col,
+                   cellwright_formula::adjust::shift_relative(*f.moved, dr, dc));
   }
   // A value once the budget is spent is not kept: none stays none for the rest of the pass.
   if (v) kept = v;
@@ -396,10 +423,20 @@ const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_inde
                      std::holds_alternative<rule::Unique>(rec.rule.kind);
   const auto used = sheet->used_range();
   std::uint64_t rule_cells = 0;
+  // A number's text made once per distinct number: sheets repeat their numbers.
+  std::unordered_map<std::uint64_t, std::uint32_t*> number_texts;
   const auto take = [&](const Value& v) {
     if (v.is_empty()) return;
     if (v.is_number()) st.numbers.push_back(v.as_number());
-    if (texts) ++st.counts[lower(v.display())];
+    if (!texts) return;
+    if (!v.is_number()) {
+      ++st.counts[lower(v.display())];
+      return;
+    }
+    const auto [known, fresh] =
+        number_texts.emplace(std::bit_cast<std::uint64_t>(v.as_number()), nullptr);
+    if (fresh) known->second = &st.counts.try_emplace(lower(v.display()), 0).first->second;
+    ++*known->second;
   };
   for (const RangeRef& range : rec.ranges) {
     if (!used || rule_cells >= kScanPerRule) break;

@@ -47,6 +47,10 @@ ast::Expr delete_sheet(ast::Expr expr, std::string_view deleted,
                        const std::vector<std::string>& sheet_names);
 ast::Expr rename_sheet(ast::Expr expr, std::string_view old_name, std::string_view new_name);
 ast::Expr shift_relative(ast::Expr expr, std::int64_t row_offset, std::int64_t col_offset);
+// One reference as shift_relative moves it; none where it would leave the sheet (there
+// shift_relative writes #REF!).
+std::optional<ast::Reference> shift_reference(const ast::Reference& reference,
+                                              std::int64_t row_offset, std::int64_t col_offset);
 ast::Expr shift_relative_wrapping(ast::Expr expr, std::int64_t row_offset, std::int64_t col_offset);
 bool has_relative_refs(const ast::Expr& expr);
 

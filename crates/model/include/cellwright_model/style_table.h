@@ -2,6 +2,7 @@
 // The workbook's interned styles: equal formatting always shares one id.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,22 +30,37 @@ class StyleTable {
   const Style& get(StyleId id) const;
   // The id of an equal stored style, or the id of the newly appended one.
   StyleId intern(const Style& style);
+  // Room for `n` styles in all, so that a reader interning a file's many formats grows the
+  // list and its index once.
+  void reserve(std::size_t n);
   // Index rebuilt from the list; with equal styles in the list the later position wins.
   void rebuild_index();
   // Copies get(base), applies `change` to the copy and interns it.
   StyleId derive(StyleId base, const Change& change);
 
-  const std::vector<Style>& styles() const { return styles_; }
-  std::size_t size() const { return styles_.size(); }
-  std::size_t index_size() const { return index_.size(); }
+  const std::vector<Style>& styles() const { return data().styles; }
+  std::size_t size() const { return data().styles.size(); }
+  std::size_t index_size() const { return data().index.size(); }
 
   friend bool operator==(const StyleTable& a, const StyleTable& b) {
-    return a.styles_ == b.styles_ && a.index_ == b.index_;
+    return a.d_ == b.d_ ||
+           (a.data().styles == b.data().styles && a.data().index == b.data().index);
   }
 
  private:
-  std::vector<Style> styles_;
-  std::unordered_map<Style, StyleId, StyleHash> index_;
+  struct Data {
+    std::vector<Style> styles;
+    // Each distinct style's id under the style's hash: the styles themselves live once, in
+    // the list, which matters for files of hundreds of thousands of formats.
+    std::unordered_multimap<std::size_t, StyleId> index;
+  };
+  // Shared by a table's copies (a workbook is copied for every edit) until one of them
+  // changes: a file's hundreds of thousands of styles are not copied with each edit.
+  std::shared_ptr<Data> d_;
+  // A table moved from reads as an empty one.
+  const Data& data() const;
+  Data& own();
+  static StyleId* find(Data& d, const Style& style, std::size_t hash);
 };
 
 // The changes that the formatting commands derive styles with. Each changes only what its

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,43 @@ struct StylesIn {
 const std::vector<std::uint32_t>& default_palette();
 
 StylesIn read_styles(const xml::El& root, const std::vector<bool>& checkbox_flags);
+
+namespace records {
+struct XfRec;
+}
+
+// The same records built from the part's items one at a time (as `xml::parse_items_from` hands
+// them out), keeping only compact records of the cell formats until `finish`. As in the tree,
+// only the first section of each name counts. The indexed palette comes after the fonts in the
+// part's own order: a part whose colours index a palette given later is read again with that
+// palette (`second_pass`).
+class StylesReader {
+ public:
+  // `palette`, when given, is the part's palette, known before its items are read.
+  StylesReader(const std::vector<bool>& checkbox_flags,
+               std::optional<std::vector<std::uint32_t>> palette = std::nullopt);
+  StylesReader(const StylesReader&) = delete;
+  StylesReader& operator=(const StylesReader&) = delete;
+  ~StylesReader();
+
+  void add(std::string_view section, std::size_t section_at, const xml::El& item);
+  // `root` is the part's root with its sections (their items handed out before).
+  void finish(const xml::El& root);
+  // The palette the items' indexed colours needed differs from the one they were read with.
+  bool second_pass() const;
+  const std::vector<std::uint32_t>& palette() const;
+  // After `finish`: the cell formats one at a time, so that a reader interning them never
+  // holds them all as complete styles besides its own table.
+  std::size_t xf_count() const;
+  Style xf_style(std::size_t i);
+  // After `finish`: everything but the cell formats.
+  StylesIn take();
+
+ private:
+  struct State;
+  Style style_of(const records::XfRec& r);
+  std::unique_ptr<State> state_;
+};
 Color read_color(const xml::El& el, const std::vector<std::uint32_t>& palette);
 cellwright_model::style::Font read_font(const xml::El& el,
                                         const std::vector<std::uint32_t>& palette);

@@ -1,13 +1,16 @@
 #include "cellwright_xlsx/csv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "cellwright_core/parse.h"
+#include "cellwright_model/band.h"
 #include "cellwright_model/cell.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/style_table.h"
@@ -147,60 +150,190 @@ char32_t detect_delimiter(std::u32string_view text, char32_t quote) {
   return best;
 }
 
-Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions& options) {
-  const std::u32string text = decode(bytes);
-  const char32_t q = options.quote == 0 ? U'"' : options.quote;
-  const char32_t d = options.delimiter == 0 ? detect_delimiter(text, q) : options.delimiter;
-  if (d == q) return IoError::invalid("the delimiter and quote character must differ");
+namespace {
 
-  const auto sys = options.date1904 ? cellwright_core::date::DateSystem::D1904
-                                    : cellwright_core::date::DateSystem::D1900;
-  Workbook wb;
-  wb.date_system = sys;
-  wb.csv_delimiter = static_cast<char>(d);
-  Sheet* sheet = wb.sheet_mut(0);
-  std::vector<std::pair<std::string, cellwright_model::style::StyleId>> derived;
+// A field of at most fifteen digits, without leading zero, after an optional minus: the input
+// reader's number for it, read without its search for dates, times, currencies and errors.
+std::optional<double> plain_integer(std::string_view f) {
+  const std::size_t sign = !f.empty() && f[0] == '-' ? 1 : 0;
+  const std::size_t digits = f.size() - sign;
+  if (digits == 0 || digits > 15 || (digits > 1 && f[sign] == '0')) return std::nullopt;
+  std::int64_t v = 0;
+  for (std::size_t i = sign; i < f.size(); ++i) {
+    if (f[i] < '0' || f[i] > '9') return std::nullopt;
+    v = v * 10 + (f[i] - '0');
+  }
+  // No negative zero in cells.
+  return sign && v != 0 ? -static_cast<double>(v) : static_cast<double>(v);
+}
 
-  std::uint32_t row = 0, col = 0;
-  std::string field;
-  bool quoted = false, in_quotes = false, has_fields = false;
+// The records of delimited text written into `sheet` as each field ends: `field` is the
+// field's text with quotes resolved, `quoted` whether it began with a quote.
+class Records {
+ public:
+  Records(Workbook& wb, Sheet& sheet, const CsvOptions& options)
+      : wb_(wb),
+        sheet_(sheet),
+        options_(options),
+        sys_(wb.date_system),
+        year_(cellwright_core::parse::current_year()),
+        row_cells_(0) {}
 
-  auto end_field = [&] {
-    if (row < kRows && col < kCols && !field.empty()) {
-      if (options.convert) {
-        auto rec = cellwright_core::parse::parse_input(field, sys);
-        cellwright_model::style::StyleId style = 0;
-        if (rec.format) {
-          const std::string code(*rec.format);
-          auto it = std::find_if(derived.begin(), derived.end(),
-                                 [&](const auto& p) { return p.first == code; });
-          if (it == derived.end()) {
-            style = wb.styles.derive(0, cellwright_model::style::change::num_fmt_text(code));
-            derived.emplace_back(code, style);
-          } else {
-            style = it->second;
-          }
+  bool full() const { return row_ >= kRows; }
+  void end_field(std::string_view field) {
+    if (row_ < kRows && col_ < kCols && !field.empty()) {
+      if (options_.convert) {
+        if (auto x = plain_integer(field)) {
+          put(cellwright_model::cell::Cell(cellwright_core::value::Value::number(*x)));
+          has_fields_ = true;
+          if (col_ < kCols) ++col_;
+          return;
         }
+        // The year of dates written without one is read from the clock once for the text.
+        auto rec = cellwright_core::parse::parse_input(field, sys_, year_);
         if (!rec.value.is_empty())
-          sheet->set_cell(row, col, cellwright_model::cell::Cell(std::move(rec.value), {}, style));
+          put(cellwright_model::cell::Cell(std::move(rec.value), {},
+                                           rec.format ? style_for(*rec.format) : 0));
       } else {
-        sheet->set_cell(row, col, cellwright_model::cell::Cell(cellwright_core::value::Value(field)));
+        put(cellwright_model::cell::Cell(cellwright_core::value::Value(std::string(field))));
       }
     }
-    field.clear();
-    quoted = false;
-    has_fields = true;
-    if (col < kCols) ++col;
-  };
-  auto end_record = [&] {
-    end_field();
-    ++row;
-    col = 0;
-    has_fields = false;
-  };
+    has_fields_ = true;
+    if (col_ < kCols) ++col_;
+  }
+  void end_record(std::string_view field) {
+    end_field(field);
+    if (!row_cells_.empty()) {
+      const std::uint32_t width = row_cells_.size();
+      row_cells_.set_row(row_);
+      // Records come in order, so each is a whole row past the last one stored.
+      if (!sheet_.cells.append_row(row_cells_)) {
+        for (std::uint32_t i = 0; i < row_cells_.size(); ++i)
+          sheet_.set_cell(row_, row_cells_.col_at(i), std::move(row_cells_.cell_at(i)));
+      }
+      row_cells_ = cellwright_model::store::Row(0);
+      // Records are mostly as wide as the one before.
+      row_cells_.reserve(width);
+    }
+    ++row_;
+    col_ = 0;
+    has_fields_ = false;
+  }
+  bool has_fields() const { return has_fields_; }
 
+ private:
+  void put(cellwright_model::cell::Cell cell) { row_cells_.put(col_, std::move(cell)); }
+  cellwright_model::style::StyleId style_for(std::string_view format) {
+    auto it = std::find_if(derived_.begin(), derived_.end(),
+                           [&](const auto& p) { return p.first == format; });
+    if (it != derived_.end()) return it->second;
+    const std::string code(format);
+    const auto style = wb_.styles.derive(0, cellwright_model::style::change::num_fmt_text(code));
+    derived_.emplace_back(code, style);
+    return style;
+  }
+
+  Workbook& wb_;
+  Sheet& sheet_;
+  const CsvOptions& options_;
+  cellwright_core::date::DateSystem sys_;
+  std::int32_t year_;
+  std::vector<std::pair<std::string, cellwright_model::style::StyleId>> derived_;
+  cellwright_model::store::Row row_cells_;
+  std::uint32_t row_ = 0, col_ = 0;
+  bool has_fields_ = false;
+};
+
+// The text as UTF-8 for the byte reader: valid UTF-8 (after any mark) as it stands, anything
+// else decoded and written as UTF-8.
+std::string_view utf8_text(std::span<const std::uint8_t> b, std::string& converted) {
+  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF && all_utf8(b.subspan(3)))
+    return as_text(b.subspan(3));
+  const bool utf16 = b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+  if (!utf16 && !(b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) && all_utf8(b))
+    return as_text(b);
+  for (char32_t c : decode(b)) plv_base::utf8::append(converted, c);
+  return converted;
+}
+
+// Hands the field to the end of a field or of a record, and readies the buffer for the next.
+template <class End>
+void hand_over(std::string& field, bool& quoted, End&& end) {
+  end(std::string_view(field));
+  field.clear();
+  quoted = false;
+}
+
+// Fields between single-byte delimiter and quote, read by runs of plain bytes: a field costs
+// no allocation of its own, only its conversion.
+void read_bytes(std::string_view text, char d, char q, Records& out) {
+  std::array<bool, 256> special{};
+  for (char c : {d, q, '\n', '\r'}) special[static_cast<unsigned char>(c)] = true;
+  std::string field;
+  bool quoted = false, in_quotes = false;
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n && row < kRows; ++i) {
+  std::size_t i = 0;
+  const auto end_field = [&] {
+    hand_over(field, quoted, [&](std::string_view f) { out.end_field(f); });
+  };
+  const auto end_record = [&] {
+    hand_over(field, quoted, [&](std::string_view f) { out.end_record(f); });
+  };
+  while (i < n && !out.full()) {
+    if (in_quotes) {
+      const void* hit = std::memchr(text.data() + i, q, n - i);
+      const std::size_t j = hit ? static_cast<const char*>(hit) - text.data() : n;
+      field.append(text.data() + i, j - i);
+      if (j >= n) {
+        i = n;
+        break;
+      }
+      if (j + 1 < n && text[j + 1] == q) {
+        field.push_back(q);
+        i = j + 2;
+      } else {
+        in_quotes = false;
+        i = j + 1;
+      }
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && !special[static_cast<unsigned char>(text[j])]) ++j;
+    field.append(text.data() + i, j - i);
+    i = j;
+    if (i >= n) break;
+    const char c = text[i++];
+    if (c == q) {
+      if (field.empty() && !quoted) {
+        in_quotes = true;
+        quoted = true;
+      } else {
+        field.push_back(c);
+      }
+    } else if (c == d) {
+      end_field();
+    } else if (c == '\n') {
+      end_record();
+    } else {
+      end_record();
+      if (i < n && text[i] == '\n') ++i;
+    }
+  }
+  if (!out.full() && (!field.empty() || out.has_fields() || quoted)) end_record();
+}
+
+// The same over code points, for a delimiter or quote beyond ASCII.
+void read_chars(std::u32string_view text, char32_t d, char32_t q, Records& out) {
+  std::string field;
+  bool quoted = false, in_quotes = false;
+  const auto end_field = [&] {
+    hand_over(field, quoted, [&](std::string_view f) { out.end_field(f); });
+  };
+  const auto end_record = [&] {
+    hand_over(field, quoted, [&](std::string_view f) { out.end_record(f); });
+  };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n && !out.full(); ++i) {
     const char32_t c = text[i];
     if (in_quotes) {
       if (c == q) {
@@ -229,7 +362,36 @@ Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions&
       plv_base::utf8::append(field, c);
     }
   }
-  if (row < kRows && (!field.empty() || has_fields || quoted)) end_record();
+  if (!out.full() && (!field.empty() || out.has_fields() || quoted)) end_record();
+}
+
+}  // namespace
+
+Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions& options) {
+  const char32_t q = options.quote == 0 ? U'"' : options.quote;
+  // The whole text is decoded only where the delimiter must be found in it, or where the
+  // delimiter or quote lies beyond ASCII.
+  std::u32string chars;
+  char32_t d = options.delimiter;
+  if (d == 0) {
+    chars = decode(bytes);
+    d = detect_delimiter(chars, q);
+  }
+  if (d == q) return IoError::invalid("the delimiter and quote character must differ");
+
+  const auto sys = options.date1904 ? cellwright_core::date::DateSystem::D1904
+                                    : cellwright_core::date::DateSystem::D1900;
+  Workbook wb;
+  wb.date_system = sys;
+  wb.csv_delimiter = static_cast<char>(d);
+  Records out(wb, *wb.sheet_mut(0), options);
+  if (d < 0x80 && q < 0x80) {
+    std::string converted;
+    read_bytes(utf8_text(bytes, converted), static_cast<char>(d), static_cast<char>(q), out);
+  } else {
+    if (chars.empty()) chars = decode(bytes);
+    read_chars(chars, d, q, out);
+  }
   return wb;
 }
 

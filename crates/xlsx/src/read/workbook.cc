@@ -119,6 +119,51 @@ void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
   }
 }
 
+// The styles part, read as it inflates one font or format at a time: a part of hundreds of
+// thousands of formats never sits in memory as text or as a tree. A damaged or unreadable part
+// is skipped with a warning, as a part read whole is.
+Result<std::unique_ptr<styles::StylesReader>> read_styles_part(Ctx& ctx, const std::string& part,
+                                                              const std::vector<bool>& flags) {
+  std::optional<std::vector<std::uint32_t>> palette;
+  for (int pass = 0; pass < 2; ++pass) {
+    auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
+    if (!opened) {
+      if (opened.error().is_too_large()) return opened.error();
+      ctx.report.warn("skipped " + part + ": " + opened.error().display());
+      return std::unique_ptr<styles::StylesReader>();
+    }
+    if (!opened->has_value()) {
+      ctx.report.warn("missing part " + part);
+      return std::unique_ptr<styles::StylesReader>();
+    }
+    package::PartReader& reader = **opened;
+    auto made = std::make_unique<styles::StylesReader>(flags, palette);
+    styles::StylesReader& styles = *made;
+    auto root = xml::parse_items_from(
+        [&](std::span<std::uint8_t> out) { return reader.read(out); },
+        [&](std::string_view section, std::size_t at, xml::El& item) {
+          styles.add(section, at, item);
+          return ok_status();
+        });
+    if (!root) {
+      if (root.error().is_too_large()) return root.error();
+      IoError e = root.error().kind() == IoError::Kind::Xml
+                      ? IoError::xml(part + ": " + root.error().message())
+                      : root.error();
+      ctx.report.warn("skipped " + part + ": " + e.display());
+      return std::unique_ptr<styles::StylesReader>();
+    }
+    styles.finish(*root);
+    // Colours that index a palette the part gives only after them are read again with it.
+    if (pass == 0 && styles.second_pass()) {
+      palette = styles.palette();
+      continue;
+    }
+    return made;
+  }
+  return std::unique_ptr<styles::StylesReader>();
+}
+
 }  // namespace
 
 Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options) {
@@ -189,18 +234,21 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     if (t->has_value()) checkbox_flags = feature_bags::checkbox_complements(**t);
   }
   if (const package::Rel* r = find_rel(wb_rels, "styles")) {
-    auto t = ctx.optional_xml(r->target);
+    auto t = read_styles_part(ctx, r->target, checkbox_flags);
     if (!t) return t.error();
-    if (t->has_value()) {
-      styles::StylesIn in = styles::read_styles(**t, checkbox_flags);
-      if (!in.xf_styles.empty()) {
+    if (styles::StylesReader* reader = t->get()) {
+      const std::size_t n = reader->xf_count();
+      if (n > 0) {
         cellwright_model::style::Style base;
-        base.font = in.xf_styles[0].font;
+        base.font = reader->xf_style(0).font;
         ctx.styles = cellwright_model::style::StyleTable::with_default(base);
+        ctx.styles.reserve(n);
+        ctx.style_ids.reserve(n);
         ctx.style_ids.push_back(0);
-        for (std::size_t i = 1; i < in.xf_styles.size(); ++i)
-          ctx.style_ids.push_back(ctx.styles.intern(in.xf_styles[i]));
+        for (std::size_t i = 1; i < n; ++i) ctx.style_ids.push_back(ctx.styles.intern(reader->xf_style(i)));
       }
+      styles::StylesIn in = reader->take();
+      t->reset();
       ctx.dxf_styles = std::move(in.dxf_styles);
       ctx.palette = std::move(in.palette);
       ctx.num_fmts = std::move(in.custom_formats);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "cellwright_xlsx/feature_bags.h"
@@ -234,40 +235,42 @@ std::string num_fmt_code(std::uint32_t id, const std::map<std::uint32_t, std::st
   return "General";
 }
 
-namespace {
+// The records kept while the part is read (named, as the reader's state holds them).
+namespace records {
 
-struct Parts {
-  std::vector<Font> fonts;
-  std::vector<Fill> fills;
-  std::vector<Borders> borders;
+// A cell format as the part gives it: its ids resolve once the whole part has been read, since a
+// lenient part may list its formats before the fonts, fills or number formats they name.
+struct XfRec {
+  std::optional<std::uint32_t> font;
+  std::optional<std::uint32_t> fill;
+  std::optional<std::uint32_t> border;
+  std::uint32_t num_fmt = 0;
+  bool checkbox = false;
+  Alignment align;
+  Protection protection;
 };
 
-Style read_xf(const xml::El& xf, const Parts& p, const std::map<std::uint32_t, std::string>& custom,
-              const std::vector<bool>& flags, std::map<std::string, NumFmtCode>& codes) {
-  Style s;
-  auto font = xf.attr_u32("fontId");
-  if (font && *font < p.fonts.size())
-    s.font = p.fonts[*font];
-  else if (!p.fonts.empty())
-    s.font = p.fonts[0];
-  auto fill = xf.attr_u32("fillId");
-  if (fill && *fill < p.fills.size()) s.fill = p.fills[*fill];
-  auto border = xf.attr_u32("borderId");
-  if (border && *border < p.borders.size()) s.borders = p.borders[*border];
-  std::string code = num_fmt_code(xf.attr_u32("numFmtId").value_or(0), custom);
-  if (feature_bags::xf_is_checkbox(xf, flags)) code = "checkbox";
-  // One shared code text per distinct code, so equal styles share their format string.
-  auto [it, fresh] = codes.try_emplace(code);
-  if (fresh) it->second = code == "General" ? NumFmtCode() : NumFmtCode(code);
-  s.num_fmt = it->second;
-  if (const xml::El* a = xf.child("alignment")) s.align = read_alignment(*a);
-  if (const xml::El* pr = xf.child("protection")) s.protection = read_protection(*pr);
-  return s;
+XfRec read_xf(const xml::El& xf, const std::vector<bool>& flags) {
+  XfRec r;
+  r.font = xf.attr_u32("fontId");
+  r.fill = xf.attr_u32("fillId");
+  r.border = xf.attr_u32("borderId");
+  r.num_fmt = xf.attr_u32("numFmtId").value_or(0);
+  r.checkbox = feature_bags::xf_is_checkbox(xf, flags);
+  if (const xml::El* a = xf.child("alignment")) r.align = read_alignment(*a);
+  if (const xml::El* pr = xf.child("protection")) r.protection = read_protection(*pr);
+  return r;
 }
 
-Style read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette,
-               const std::map<std::uint32_t, std::string>& custom) {
-  Style s;
+// A differential format, whole but for a number format given by id, which resolves at the end.
+struct DxfRec {
+  Style style;
+  std::optional<std::uint32_t> num_fmt_id;
+};
+
+DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
+  DxfRec d;
+  Style& s = d.style;
   if (const xml::El* f = dxf.child("font")) {
     Font r = read_font(*f, palette);
     s.font.bold = r.bold;
@@ -280,64 +283,215 @@ Style read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette,
   if (const xml::El* nf = dxf.child("numFmt")) {
     if (const std::string* code = nf->attr("formatCode"))
       s.num_fmt = NumFmtCode(*code);
-    else if (auto id = nf->attr_u32("numFmtId"))
-      s.num_fmt = NumFmtCode(num_fmt_code(*id, custom));
+    else
+      d.num_fmt_id = nf->attr_u32("numFmtId");
   }
   if (const xml::El* f = dxf.child("fill")) s.fill = read_fill(*f, palette, true);
   if (const xml::El* b = dxf.child("border")) s.borders = read_border(*b, palette);
   if (const xml::El* a = dxf.child("alignment")) s.align = read_alignment(*a);
   if (const xml::El* p = dxf.child("protection")) s.protection = read_protection(*p);
+  return d;
+}
+
+bool has_indexed_color(const xml::El& el) {
+  if (el.attr("indexed")) return true;
+  for (const xml::El& c : el.children)
+    if (has_indexed_color(c)) return true;
+  return false;
+}
+
+std::vector<std::uint32_t> read_palette(const xml::El& indexed_colors) {
+  std::vector<std::uint32_t> pal;
+  indexed_colors.each("rgbColor", [&](const xml::El& c) {
+    Color col = read_color(c, default_palette());
+    pal.push_back(col.kind() == Color::Kind::Rgb ? col.rgb_value() : 0);
+  });
+  return pal;
+}
+
+enum Section : std::size_t {
+  kColors, kNumFmts, kFonts, kFills, kBorders, kCellXfs, kCellStyleXfs, kCellStyles, kDxfs,
+  kSections
+};
+constexpr std::string_view kSectionNames[kSections] = {
+    "colors", "numFmts", "fonts", "fills", "borders", "cellXfs", "cellStyleXfs", "cellStyles",
+    "dxfs"};
+constexpr std::string_view kItemNames[kSections] = {
+    "indexedColors", "numFmt", "font", "fill", "border", "xf", "xf", "cellStyle", "dxf"};
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+}  // namespace records
+
+using namespace records;
+
+struct StylesReader::State {
+  const std::vector<bool>& flags;
+  bool preset = false;  // the palette was known before the items
+  std::vector<std::uint32_t> palette = default_palette();
+  bool custom_palette = false;
+  // Indexed colours were read with the default palette, or with the part's own.
+  bool indexed_by_default = false;
+  bool indexed_by_custom = false;
+  // Where each section's items came from (the first section of the name), kNone before any.
+  std::size_t from[kSections];
+  std::map<std::uint32_t, std::string> custom;
+  std::vector<Font> fonts;
+  std::vector<Fill> fills;
+  std::vector<Borders> borders;
+  std::vector<XfRec> xfs;
+  std::vector<XfRec> style_xfs;
+  std::vector<std::pair<std::string, std::uint32_t>> cell_styles;
+  std::vector<DxfRec> dxfs;
+  std::map<std::string, NumFmtCode> codes;
+  StylesIn out;
+
+  explicit State(const std::vector<bool>& f) : flags(f) { std::fill(std::begin(from), std::end(from), kNone); }
+
+  void clear(std::size_t section) {
+    switch (section) {
+      case kColors:
+        if (!preset) {
+          palette = default_palette();
+          custom_palette = false;
+        }
+        break;
+      case kNumFmts: custom.clear(); break;
+      case kFonts: fonts.clear(); break;
+      case kFills: fills.clear(); break;
+      case kBorders: borders.clear(); break;
+      case kCellXfs: xfs.clear(); break;
+      case kCellStyleXfs: style_xfs.clear(); break;
+      case kCellStyles: cell_styles.clear(); break;
+      case kDxfs: dxfs.clear(); break;
+      default: break;
+    }
+  }
+};
+
+StylesReader::StylesReader(const std::vector<bool>& flags,
+                           std::optional<std::vector<std::uint32_t>> palette)
+    : state_(std::make_unique<State>(flags)) {
+  if (palette) {
+    state_->preset = true;
+    state_->palette = std::move(*palette);
+  }
+}
+
+StylesReader::~StylesReader() = default;
+
+void StylesReader::add(std::string_view section, std::size_t section_at, const xml::El& item) {
+  State& st = *state_;
+  std::size_t k = 0;
+  while (k < kSections && (kSectionNames[k] != section || kItemNames[k] != item.name)) ++k;
+  if (k == kSections || (k == kColors && st.preset)) return;
+  if (st.from[k] == kNone) st.from[k] = section_at;
+  if (st.from[k] != section_at) return;
+  const bool coloured = k == kFonts || k == kFills || k == kBorders || k == kDxfs;
+  if (coloured && !st.preset && has_indexed_color(item))
+    (st.custom_palette ? st.indexed_by_custom : st.indexed_by_default) = true;
+  switch (k) {
+    case kColors:
+      // Only the first list of indexed colours counts.
+      if (st.custom_palette) return;
+      if (std::vector<std::uint32_t> pal = read_palette(item); !pal.empty()) {
+        st.palette = std::move(pal);
+        st.custom_palette = true;
+      }
+      return;
+    case kNumFmts: {
+      auto id = item.attr_u32("numFmtId");
+      const std::string* code = item.attr("formatCode");
+      if (id && code) st.custom[*id] = *code;
+      return;
+    }
+    case kFonts: st.fonts.push_back(read_font(item, st.palette)); return;
+    case kFills: st.fills.push_back(read_fill(item, st.palette, false)); return;
+    case kBorders: st.borders.push_back(read_border(item, st.palette)); return;
+    case kCellXfs: st.xfs.push_back(read_xf(item, st.flags)); return;
+    case kCellStyleXfs: st.style_xfs.push_back(read_xf(item, {})); return;
+    case kCellStyles: {
+      const std::string* name = item.attr("name");
+      auto xf = item.attr_u32("xfId");
+      if (name && xf && *name != "Normal") st.cell_styles.emplace_back(*name, *xf);
+      return;
+    }
+    case kDxfs: st.dxfs.push_back(read_dxf(item, st.palette)); return;
+    default: return;
+  }
+}
+
+void StylesReader::finish(const xml::El& root) {
+  State& st = *state_;
+  // A section whose items were taken but which is not the first of its name (an empty one came
+  // before it) counts for nothing, as the first one alone is read.
+  for (std::size_t k = 0; k < kSections; ++k) {
+    if (st.from[k] == kNone) continue;
+    std::size_t first = kNone;
+    for (std::size_t i = 0; i < root.children.size() && first == kNone; ++i)
+      if (root.children[i].name == kSectionNames[k]) first = i;
+    if (first != st.from[k]) st.clear(k);
+  }
+  StylesIn& out = st.out;
+  out.palette = st.palette;
+  out.custom_formats = std::move(st.custom);
+  for (const auto& [name, xf] : st.cell_styles)
+    if (xf < st.style_xfs.size()) out.cell_styles.emplace_back(name, style_of(st.style_xfs[xf]));
+  out.dxf_styles.reserve(st.dxfs.size());
+  for (DxfRec& d : st.dxfs) {
+    if (d.num_fmt_id) d.style.num_fmt = NumFmtCode(num_fmt_code(*d.num_fmt_id, out.custom_formats));
+    out.dxf_styles.push_back(std::move(d.style));
+  }
+  st.dxfs = {};
+}
+
+Style StylesReader::style_of(const XfRec& r) {
+  State& st = *state_;
+  Style s;
+  if (r.font && *r.font < st.fonts.size())
+    s.font = st.fonts[*r.font];
+  else if (!st.fonts.empty())
+    s.font = st.fonts[0];
+  if (r.fill && *r.fill < st.fills.size()) s.fill = st.fills[*r.fill];
+  if (r.border && *r.border < st.borders.size()) s.borders = st.borders[*r.border];
+  std::string code = r.checkbox ? "checkbox" : num_fmt_code(r.num_fmt, st.out.custom_formats);
+  // One shared code text per distinct code, so equal styles share their format string.
+  auto [it, fresh] = st.codes.try_emplace(std::move(code));
+  if (fresh) it->second = it->first == "General" ? NumFmtCode() : NumFmtCode(it->first);
+  s.num_fmt = it->second;
+  s.align = r.align;
+  s.protection = r.protection;
   return s;
 }
 
-}  // namespace
+std::size_t StylesReader::xf_count() const { return state_->xfs.size(); }
+
+Style StylesReader::xf_style(std::size_t i) { return style_of(state_->xfs[i]); }
+
+bool StylesReader::second_pass() const {
+  const State& st = *state_;
+  return st.custom_palette ? st.indexed_by_default : st.indexed_by_custom;
+}
+
+const std::vector<std::uint32_t>& StylesReader::palette() const { return state_->palette; }
+
+StylesIn StylesReader::take() { return std::move(state_->out); }
 
 StylesIn read_styles(const xml::El& root, const std::vector<bool>& flags) {
-  StylesIn out;
-  out.palette = default_palette();
+  std::vector<std::uint32_t> palette = default_palette();
   if (const xml::El* colors = root.child("colors"))
-    if (const xml::El* ic = colors->child("indexedColors")) {
-      std::vector<std::uint32_t> pal;
-      ic->each("rgbColor", [&](const xml::El& c) {
-        Color col = read_color(c, default_palette());
-        pal.push_back(col.kind() == Color::Kind::Rgb ? col.rgb_value() : 0);
-      });
-      if (!pal.empty()) out.palette = std::move(pal);
-    }
-  if (const xml::El* nfs = root.child("numFmts"))
-    nfs->each("numFmt", [&](const xml::El& nf) {
-      auto id = nf.attr_u32("numFmtId");
-      const std::string* code = nf.attr("formatCode");
-      if (id && code) out.custom_formats[*id] = *code;
-    });
-  Parts p;
-  if (const xml::El* e = root.child("fonts"))
-    e->each("font", [&](const xml::El& f) { p.fonts.push_back(read_font(f, out.palette)); });
-  if (const xml::El* e = root.child("fills"))
-    e->each("fill", [&](const xml::El& f) { p.fills.push_back(read_fill(f, out.palette, false)); });
-  if (const xml::El* e = root.child("borders"))
-    e->each("border", [&](const xml::El& b) { p.borders.push_back(read_border(b, out.palette)); });
-  std::map<std::string, NumFmtCode> codes;
-  if (const xml::El* e = root.child("cellXfs"))
-    e->each("xf", [&](const xml::El& xf) {
-      out.xf_styles.push_back(read_xf(xf, p, out.custom_formats, flags, codes));
-    });
-  std::vector<Style> style_xfs;
-  if (const xml::El* e = root.child("cellStyleXfs"))
-    e->each("xf", [&](const xml::El& xf) {
-      style_xfs.push_back(read_xf(xf, p, out.custom_formats, {}, codes));
-    });
-  if (const xml::El* e = root.child("cellStyles"))
-    e->each("cellStyle", [&](const xml::El& cs) {
-      const std::string* name = cs.attr("name");
-      auto xf = cs.attr_u32("xfId");
-      if (!name || !cs.attr("xfId") || !xf || *xf >= style_xfs.size() || *name == "Normal") return;
-      out.cell_styles.emplace_back(*name, style_xfs[*xf]);
-    });
-  if (const xml::El* e = root.child("dxfs"))
-    e->each("dxf", [&](const xml::El& d) {
-      out.dxf_styles.push_back(read_dxf(d, out.palette, out.custom_formats));
-    });
+    if (const xml::El* ic = colors->child("indexedColors"))
+      if (std::vector<std::uint32_t> pal = read_palette(*ic); !pal.empty())
+        palette = std::move(pal);
+  StylesReader reader(flags, std::move(palette));
+  for (std::size_t i = 0; i < root.children.size(); ++i)
+    for (const xml::El& item : root.children[i].children)
+      reader.add(root.children[i].name, i, item);
+  reader.finish(root);
+  std::vector<Style> xf_styles;
+  xf_styles.reserve(reader.xf_count());
+  for (std::size_t i = 0; i < reader.xf_count(); ++i) xf_styles.push_back(reader.xf_style(i));
+  StylesIn out = reader.take();
+  out.xf_styles = std::move(xf_styles);
   return out;
 }
 

@@ -98,8 +98,8 @@ void decode_into(std::string& out, std::string_view raw, bool attr) {
 class Parser {
  public:
   Parser(std::string_view doc, const std::vector<std::string_view>& stream, const Callback& cb,
-         const RawHandler& raw)
-      : s_(doc), stream_(stream), cb_(cb), raw_(raw) {}
+         const RawHandler& raw, const ItemCallback* items = nullptr)
+      : s_(doc), stream_(stream), cb_(cb), raw_(raw), items_(items) {}
 
   Result<El> run();
 
@@ -165,6 +165,7 @@ class Parser {
   const std::vector<std::string_view>& stream_;
   const Callback& cb_;
   const RawHandler& raw_;
+  const ItemCallback* items_;
   std::vector<El> stack_;
   std::vector<std::size_t> nodes_;  // subtree node counts, parallel to stack_
   El spare_;                        // a handed-out element kept for its buffers
@@ -186,8 +187,10 @@ Status Parser::close() {
   nodes_.pop_back();
   if (stack_.size() >= 2) {
     El& top = stack_.back();
-    if (!stream_.empty() && streamed(top.name)) {
-      Status st = cb_(top);
+    const bool item = items_ != nullptr && stack_.size() == 3;
+    if (item || (!stream_.empty() && streamed(top.name))) {
+      // The root's children are never handed out, so the one open now takes the next place.
+      Status st = item ? (*items_)(stack_[1].name, stack_[0].children.size(), top) : cb_(top);
       live_ -= nodes;
       // Keep the element's buffers for the next one.
       spare_ = std::move(top);
@@ -448,9 +451,11 @@ Result<El> Parser::run() {
 
 }  // namespace
 
-Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string_view>& stream, const Callback& on_element,
-                           const RawHandler& raw) {
+namespace {
+
+Result<El> parse_bytes(std::span<const std::uint8_t> bytes,
+                       const std::vector<std::string_view>& stream, const Callback& on_element,
+                       const RawHandler& raw, const ItemCallback* items) {
   // UTF-8 input without a mark is read in place; anything else is converted first.
   std::string converted;
   std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -469,14 +474,13 @@ Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
     converted = to_utf8(bytes);
     doc = converted;
   }
-  Parser p(doc, stream, on_element, raw);
+  Parser p(doc, stream, on_element, raw, items);
   return p.run();
 }
 
-Result<El> parse_streaming_from(const PieceReader& read,
-                                const std::vector<std::string_view>& stream,
-                                const Callback& on_element, const RawHandler& raw,
-                                std::size_t piece) {
+Result<El> parse_pieces(const PieceReader& read, const std::vector<std::string_view>& stream,
+                        const Callback& on_element, const RawHandler& raw, std::size_t piece,
+                        const ItemCallback* items) {
   const std::size_t kPiece = std::max<std::size_t>(piece, 4);
   std::string buf;
   const auto more = [&]() -> Result<std::size_t> {
@@ -509,12 +513,12 @@ Result<El> parse_streaming_from(const PieceReader& read,
       got = *r;
     }
     // Reading on moved the buffer: the start is taken again.
-    return parse_streaming(std::span<const std::uint8_t>(
-                               reinterpret_cast<const std::uint8_t*>(buf.data()), buf.size()),
-                           stream, on_element, raw);
+    return parse_bytes(std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(buf.data()), buf.size()),
+                       stream, on_element, raw, items);
   }
   if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) buf.erase(0, 3);
-  Parser p(std::string_view(), stream, on_element, raw);
+  Parser p(std::string_view(), stream, on_element, raw, items);
   std::size_t base = 0;
   while (got > 0) {
     auto used = p.step(buf, base);
@@ -526,6 +530,28 @@ Result<El> parse_streaming_from(const PieceReader& read,
     got = *r;
   }
   return p.finish(buf, base);
+}
+
+}  // namespace
+
+Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
+                           const std::vector<std::string_view>& stream, const Callback& on_element,
+                           const RawHandler& raw) {
+  return parse_bytes(bytes, stream, on_element, raw, nullptr);
+}
+
+Result<El> parse_streaming_from(const PieceReader& read,
+                                const std::vector<std::string_view>& stream,
+                                const Callback& on_element, const RawHandler& raw,
+                                std::size_t piece) {
+  return parse_pieces(read, stream, on_element, raw, piece, nullptr);
+}
+
+Result<El> parse_items_from(const PieceReader& read, const ItemCallback& on_item,
+                            std::size_t piece) {
+  static const std::vector<std::string_view> kNone;
+  static const Callback kDiscard = [](El&) { return ok_status(); };
+  return parse_pieces(read, kNone, kDiscard, {}, piece, &on_item);
 }
 
 void decode_text_into(std::string& out, std::string_view raw) { decode_into(out, raw, false); }

@@ -6,18 +6,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_xlsx/csv.h"
 #include "cmd/composite.h"
+#include "cmd/edit/edit.h"
 #include "cmd/extra/extra.h"
+#include "cmd/frame.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::extra {
 
 namespace {
+
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::style::StyleId;
 
 constexpr std::string_view kTooLarge = "The data is too large to import (more than 512 MB).";
 constexpr std::uint64_t kMaxImportCells = 16777216;
@@ -44,22 +53,6 @@ std::uint64_t count_records(std::string_view text) {
     }
   }
   return n + (open ? 1 : 0);
-}
-
-// A number the reader recognised with a format of its own (a date, a percentage, a currency)
-// goes on as its text, so that the values command recognises it again with the same format
-// instead of leaving a bare serial number.
-Json cell_json(const Workbook& wb, const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
-  const auto v = sheet.value(r, c);
-  if (v.is_empty()) return nullptr;
-  if (v.is_number()) {
-    if (!std::isfinite(v.as_number())) return nullptr;
-    if (wb.styles.get(sheet.style_id(r, c)).num_fmt.text() != "General")
-      return display::cell_text(wb, sheet, r, c);
-    return v.as_number();
-  }
-  if (v.is_bool()) return v.as_bool();
-  return v.display();
 }
 
 Or<Json> rows_from_json(std::string_view text) {
@@ -95,7 +88,14 @@ Or<Json> rows_from_json(std::string_view text) {
   return rows;
 }
 
-Or<Json> rows_from_text(std::span<const std::uint8_t> bytes, std::string_view text,
+// Delimited text read by the reader with the delimiter the first line decides, and the used
+// range of the sheet it made.
+struct TextCells {
+  Workbook workbook;
+  RangeRef used;
+};
+
+Or<TextCells> read_text(std::span<const std::uint8_t> bytes, std::string_view text,
                         const Json& params) {
   char delimiter = ',';
   if (auto d = str_param(params, "delimiter"); d && !d->empty()) {
@@ -115,21 +115,104 @@ Or<Json> rows_from_text(std::span<const std::uint8_t> bytes, std::string_view te
   auto read = cellwright_xlsx::csv::read_csv(bytes, options);
   if (const auto* e = std::get_if<cellwright_xlsx::IoError>(&read))
     return EngineError::failed(e->message());
-  const Workbook& wb = std::get<Workbook>(read);
-  const auto& sheet = *wb.sheet(0);
-  const auto used = sheet.used_range();
+  TextCells out{std::get<Workbook>(std::move(read)), RangeRef()};
+  const auto used = out.workbook.sheet(0)->used_range();
   if (!used) return EngineError::failed("The file is empty.");
   const std::uint64_t rows_n = std::uint64_t{used->end.row} + 1;
   const std::uint64_t cols_n = std::uint64_t{used->end.col} + 1;
   if (rows_n * cols_n > kMaxImportCells) return EngineError::failed(std::string(kTooLarge));
-  Json rows = Json::array();
-  for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
-    Json row = Json::array();
-    for (std::uint32_t c = used->start.col; c <= used->end.col; ++c)
-      row.push_back(cell_json(wb, sheet, r, c));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  out.used = *used;
+  return out;
+}
+
+// The cells of the read text written from A1 of the active sheet, each as the values command
+// writes the row value the text's cell gives (a number as itself, a text or an error as its
+// displayed text typed in), in whole rows, with one notice for the block, and each distinct
+// text typed once. A number the reader recognised with a format of its own (a date, a
+// percentage, a currency) keeps that format, so that it is not left a bare serial number.
+Result write_text_cells(Session& session, const TextCells& in) {
+  const Workbook& from = in.workbook;
+  const Sheet& source = *from.sheet(0);
+  const std::int32_t year = edit::typed_year(session);
+  return transact(session, [&](Ctx& ctx) -> Result {
+    const std::size_t si = ctx.workbook.active_sheet;
+    auto sm = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    // Formats the reader recognised, as styles of this workbook.
+    std::unordered_map<StyleId, StyleId> formats;
+    const auto format_of = [&](StyleId id) {
+      auto [it, fresh] = formats.try_emplace(id, 0);
+      if (fresh)
+        it->second = ctx.workbook.styles.derive(
+            0, cellwright_model::style::change::num_fmt_text(from.styles.get(id).num_fmt.text()));
+      return it->second;
+    };
+    // A text typed in gives the same cell wherever it goes unless it is a formula.
+    struct TextHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    std::unordered_map<std::string, std::optional<Cell>, TextHash, std::equal_to<>> typed;
+    cellwright_model::store::Row row(0);
+    std::uint32_t at_row = 0;
+    bool any = false;
+    const auto flush = [&]() {
+      if (row.empty()) return;
+      const std::uint32_t width = row.size();
+      row.set_row(at_row);
+      Sheet& sh = *ctx.workbook.sheet_mut(si);
+      if (!sh.cells.append_row(row)) {
+        for (std::uint32_t i = 0; i < row.size(); ++i)
+          sh.set_cell(at_row, row.col_at(i), std::move(row.cell_at(i)));
+      }
+      row = cellwright_model::store::Row(0);
+      row.reserve(width);
+    };
+    for (auto pc : source.cells.iter_range(in.used)) {
+      const std::uint32_t r = pc.pos.row - in.used.start.row;
+      const std::uint32_t c = pc.pos.col - in.used.start.col;
+      if (r != at_row) {
+        flush();
+        at_row = r;
+      }
+      const Value& v = pc.cell.value;
+      std::optional<Cell> cell;
+      if (v.is_empty()) continue;
+      if (v.is_number()) {
+        const double x = v.as_number();
+        if (!std::isfinite(x)) continue;
+        const StyleId style = pc.cell.style;
+        cell = Cell(Value::number(x == 0 ? 0.0 : x), {},
+                    style == 0 || from.styles.get(style).num_fmt.is_general() ? 0 : format_of(style));
+      } else if (v.is_bool()) {
+        cell = Cell(Value::boolean(v.as_bool()));
+      } else {
+        std::string shown;
+        if (!v.is_text()) shown = v.display();
+        const std::string_view text = v.is_text() ? v.as_text() : std::string_view(shown);
+        auto found = typed.find(text);
+        if (found != typed.end()) {
+          cell = found->second;
+        } else {
+          auto content = edit::input_to_cell(text, si, r, c, ctx.workbook, year);
+          if (auto* e = std::get_if<EngineError>(&content)) return *e;
+          cell = std::get<std::optional<Cell>>(std::move(content));
+          if (!cell || !cell->formula) typed.emplace(std::string(text), cell);
+        }
+      }
+      if (!cell || (cell->value.is_empty() && !cell->formula)) continue;
+      row.put(c, std::move(*cell));
+      any = true;
+    }
+    flush();
+    if (any) {
+      const RangeRef block(cellwright_core::addr::CellRef(0, 0),
+                           cellwright_core::addr::CellRef(in.used.end.row - in.used.start.row,
+                                                          in.used.end.col - in.used.start.col));
+      ctx.blocks.push_back(ChangedBlock{si, block});
+    }
+    return Json();
+  });
 }
 
 // The import of `bytes`, which came from "text" or from the file at `path`.
@@ -138,15 +221,25 @@ Result import_bytes(Session& session, std::span<const std::uint8_t> bytes, const
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::string decoded = plv_base::utf8::lossy(raw);
   const std::string_view text = plv_base::utf8::trim_white_space_start(decoded);
-  auto rows_r =
-      text.starts_with('[') ? rows_from_json(text) : rows_from_text(bytes, decoded, params);
-  if (auto* e = error_of(rows_r)) return *e;
-  Json rows = std::get<Json>(std::move(rows_r));
-  const std::size_t n = rows.size();
+  const bool json = text.starts_with('[');
+  Json rows;
+  std::optional<TextCells> cells;
+  std::size_t n = 0, c = 1;
+  if (json) {
+    auto rows_r = rows_from_json(text);
+    if (auto* e = error_of(rows_r)) return *e;
+    rows = std::get<Json>(std::move(rows_r));
+    n = rows.size();
+    for (const auto& row : rows) c = std::max(c, row.size());
+  } else {
+    auto read = read_text(bytes, decoded, params);
+    if (auto* e = error_of(read)) return *e;
+    cells.emplace(std::get<TextCells>(std::move(read)));
+    n = std::size_t{cells->used.end.row} - cells->used.start.row + 1;
+    c = std::size_t{cells->used.end.col} - cells->used.start.col + 1;
+  }
   if (n < 1 || n > cellwright_core::addr::kRowCount)
     return EngineError::failed("Nothing to import.");
-  std::size_t c = 1;
-  for (const auto& row : rows) c = std::max(c, row.size());
 
   Composite whole(session);
   const auto fail = [&](const EngineError& e) -> Result {
@@ -158,8 +251,11 @@ Result import_bytes(Session& session, std::span<const std::uint8_t> bytes, const
   if (auto* e = error_of(sheet_r)) return fail(*e);
   const Json& made = std::get<Json>(sheet_r);
   const Json sheet_name = made.is_object() && made.contains("name") ? made["name"] : Json();
-  auto set =
-      execute(session, "range.setValues", Json{{"range", "A1"}, {"values", std::move(rows)}});
+  // Delimited text goes in as the values command would write its rows, without the rows
+  // spelled out as values and read back.
+  auto set = cells ? write_text_cells(session, *cells)
+                   : execute(session, "range.setValues",
+                             Json{{"range", "A1"}, {"values", std::move(rows)}});
   if (auto* e = error_of(set)) return fail(*e);
   const RangeRef block(cellwright_core::addr::CellRef(0, 0),
                        cellwright_core::addr::CellRef(static_cast<std::uint32_t>(n - 1),

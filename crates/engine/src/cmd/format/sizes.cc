@@ -1,6 +1,10 @@
 // Row heights, column widths, fitting them to their contents, and hiding lines.
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "cellwright_engine/display.h"
 #include "cmd/format/format.h"
@@ -119,6 +123,29 @@ Result default_width(Session& session, const Json& params) {
   });
 }
 
+namespace {
+
+// The width of the text a cell shows where it needs no formatting: a one-line text, or a whole
+// number of at most nine digits, under the General format (which shows both as they are).
+std::optional<float> plain_width(const Cell& cell, const Style& st, bool show_formulas) {
+  if ((show_formulas && cell.formula) || !st.num_fmt.is_general()) return std::nullopt;
+  const Value& v = cell.value;
+  if (v.is_text()) {
+    const std::string_view text = v.as_text();
+    if (text.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    return approx_text_width(text, st.font.bold, st.font.size);
+  }
+  if (!v.is_number()) return std::nullopt;
+  const double x = v.as_number();
+  if (!(std::fabs(x) < 1e9) || x != std::trunc(x) || (x == 0 && std::signbit(x))) return std::nullopt;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(x)).ptr;
+  return approx_text_width(std::string_view(digits, static_cast<std::size_t>(end - digits)),
+                           st.font.bold, st.font.size);
+}
+
+}  // namespace
+
 Result autofit_cols(Session& session, const Json& params) {
   return on_lines(session, params, false, [&](Ctx& ctx, const Lines& list) -> Result {
     const Sheet* sheet = ctx.workbook.sheet(ctx.workbook.active_sheet);
@@ -128,6 +155,7 @@ Result autofit_cols(Session& session, const Json& params) {
     const float zoom = std::clamp(static_cast<float>(sheet->zoom) / 100.0f, 0.1f, 1.0f);
     const float button = (50.0f / 3.0f) / zoom;
     std::vector<std::pair<std::uint32_t, float>> widths;
+    std::map<std::pair<StyleId, std::uint64_t>, float> number_widths;
     for (auto [first, last] : list) {
       const std::uint32_t hi = std::min(last, kMaxCol);
       if (first > hi) continue;
@@ -139,21 +167,40 @@ Result autofit_cols(Session& session, const Json& params) {
         const std::uint32_t c = pc.pos.col;
         const RangeRef* merged = sheet->merge_at(r, c);
         if (merged != nullptr && merged->start != merged->end) continue;
-        const Style& st = ctx.workbook.styles.get(sheet->style_id(r, c));
-        const std::string text = display::cell_text(ctx.workbook, *sheet, r, c);
+        const StyleId style = sheet->style_id(r, c);
+        const Style& st = ctx.workbook.styles.get(style);
         const float extra = 6.0f + 9.0f * st.align.indent +
                             (sheet->has_filter_button(r, c) ? button : 0.0f);
         float& m = best[c - first];
+        if (auto w = plain_width(pc.cell, st, sheet->show_formulas)) {
+          m = std::max(m, *w + extra);
+          continue;
+        }
+        // A number's text is made once per distinct number and style.
+        const Value& v = pc.cell.value;
+        const bool keyed = v.is_number() && !(sheet->show_formulas && pc.cell.formula);
+        const std::pair<StyleId, std::uint64_t> key(
+            style, keyed ? std::bit_cast<std::uint64_t>(v.as_number()) : 0);
+        if (keyed) {
+          if (auto found = number_widths.find(key); found != number_widths.end()) {
+            m = std::max(m, found->second + extra);
+            continue;
+          }
+        }
+        const std::string text = display::cell_text(ctx.workbook, *sheet, r, c);
+        float widest = 0;
         std::size_t start = 0;
         while (start < text.size()) {
           auto nl = text.find('\n', start);
           std::string_view line(text.data() + start,
                                 (nl == std::string::npos ? text.size() : nl) - start);
           if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-          m = std::max(m, approx_text_width(line, st.font.bold, st.font.size) + extra);
+          widest = std::max(widest, approx_text_width(line, st.font.bold, st.font.size));
           if (nl == std::string::npos) break;
           start = nl + 1;
         }
+        if (!text.empty()) m = std::max(m, widest + extra);
+        if (keyed) number_widths.emplace(key, widest);
       }
       for (std::uint32_t i = 0; i < best.size(); ++i) {
         if (best[i] > 0)
