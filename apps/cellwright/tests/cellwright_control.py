@@ -121,6 +121,23 @@ class Client:
         return a
 
 
+def finish(c, proc, wm, failures, errlog):
+    """Quits the program (killing it after 20 s), ends the window manager and exits non-zero
+    with the end of the program's log when any check failed."""
+    c.call("app.quit")
+    try:
+        proc.wait(20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+    wm.terminate()
+    wm.wait()
+    if failures:
+        errlog.seek(0)
+        print(errlog.read()[-4000:])
+        raise SystemExit("%d failures" % len(failures))
+    print("ok")
+
+
 def window_of(pid, timeout=20):
     """The X window id of the program's visible window, from xdotool."""
     deadline = time.time() + timeout

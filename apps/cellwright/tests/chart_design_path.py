@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, until, window_of
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, until, window_of, finish
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -376,15 +376,4 @@ if charts:
           "the recommended chart is selected: %r" % inspect().get("selectedChart"))
     check(charts[1]["kind"] == "ColumnClustered", "the first recommendation: %r" % charts[1]["kind"])
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-wm.terminate()
-wm.wait()
-if failures:
-    errlog.seek(0)
-    print(errlog.read()[-4000:])
-    raise SystemExit("%d failures" % len(failures))
-print("ok")
+finish(c, proc, wm, failures, errlog)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until, finish
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -264,15 +264,4 @@ check(after == before, "the reopened charts equal the saved ones:\n%r\n%r" % (be
 check(sparks_after == sparks, "the reopened sparklines equal the saved ones")
 screenshot("reopened_light.png")
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-wm.terminate()
-wm.wait()
-if failures:
-    errlog.seek(0)
-    print(errlog.read()[-4000:])
-    raise SystemExit("%d failures" % len(failures))
-print("ok")
+finish(c, proc, wm, failures, errlog)

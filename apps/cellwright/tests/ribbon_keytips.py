@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until
+from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until, finish
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -185,15 +185,4 @@ check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
 time.sleep(0.3)
 screenshot("home_german.png")
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-wm.terminate()
-wm.wait()
-if failures:
-    errlog.seek(0)
-    print(errlog.read()[-4000:])
-    raise SystemExit("%d failures" % len(failures))
-print("ok")
+finish(c, proc, wm, failures, errlog)
