@@ -94,22 +94,13 @@ const Scene kScenes[] = {
 
 TEST(GridShapes, RecordsMatchTheKeptOnesAtBothScalesInBothThemes) {
   for (const Scene& scene : kScenes) {
-    for (const float ppp : {1.0f, 2.0f}) {
-      for (const bool dark : {false, true}) {
-        Headless h({640, 420});
-        h.ctx.set_pixels_per_point(ppp);
-        h.app.ui_state.dark = dark;
-        h.settle();
-        scene.build(h);
-        h.settle();
-        h.settle();
-        const std::string name = std::string(scene.name) + "_" + (ppp == 1 ? "1x" : "2x") + "_" +
-                                 (dark ? "dark" : "light") + ".txt";
-        SCOPED_TRACE(name);
-        scene.check(h);
-        testing::compare_with_kept_shapes(record(h.ctx), name);
-      }
-    }
+    testing::in_each_look({640, 420}, scene.name, [&](Headless& h, const std::string& name) {
+      scene.build(h);
+      h.settle();
+      h.settle();
+      scene.check(h);
+      testing::compare_with_kept_shapes(record(h.ctx), name);
+    });
   }
 }
 

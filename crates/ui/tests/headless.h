@@ -117,6 +117,25 @@ class Headless {
   tk::Vec2 size_;
 };
 
+// Runs `body` in a fresh window of `size` at one and two pixels per point in both themes, the
+// window settled first, with the name of the kept record for each look: "<scene>_1x_light.txt",
+// "<scene>_1x_dark.txt", "<scene>_2x_light.txt", "<scene>_2x_dark.txt".
+inline void in_each_look(tk::Vec2 size, std::string_view scene,
+                         const std::function<void(Headless&, const std::string&)>& body) {
+  for (const float ppp : {1.0f, 2.0f}) {
+    for (const bool dark : {false, true}) {
+      Headless h(size);
+      h.ctx.set_pixels_per_point(ppp);
+      h.app.ui_state.dark = dark;
+      h.settle();
+      const std::string name = std::string(scene) + "_" + (ppp == 1 ? "1x" : "2x") + "_" +
+                               (dark ? "dark" : "light") + ".txt";
+      SCOPED_TRACE(name);
+      body(h, name);
+    }
+  }
+}
+
 // The texts painted on a layer, in painting order.
 inline std::vector<std::string> texts_on(const Headless& h, std::string_view layer) {
   std::vector<std::string> out;

@@ -169,26 +169,17 @@ const struct Scene {
 
 TEST(ObjectsShapes, RecordsMatchTheKeptOnesAtBothScalesInBothThemes) {
   for (const Scene& scene : kScenes) {
-    for (const float ppp : {1.0f, 2.0f}) {
-      for (const bool dark : {false, true}) {
-        Headless h({640, 420});
-        h.ctx.set_pixels_per_point(ppp);
-        h.app.ui_state.dark = dark;
-        h.settle();
-        scene.build(h);
-        h.settle();
-        h.settle();
-        const std::string name = std::string(scene.name) + "_" + (ppp == 1 ? "1x" : "2x") + "_" +
-                                 (dark ? "dark" : "light") + ".txt";
-        SCOPED_TRACE(name);
-        const std::string got = record(h.ctx);
-        // Whatever the kept record says: pictures that decode are drawn as pictures.
-        if (std::string_view(scene.name) == "objects_cell_pictures") {
-          EXPECT_NE(got.find("picture "), std::string::npos);
-        }
-        testing::compare_with_kept_shapes(got, name);
+    testing::in_each_look({640, 420}, scene.name, [&](Headless& h, const std::string& name) {
+      scene.build(h);
+      h.settle();
+      h.settle();
+      const std::string got = record(h.ctx);
+      // Whatever the kept record says: pictures that decode are drawn as pictures.
+      if (std::string_view(scene.name) == "objects_cell_pictures") {
+        EXPECT_NE(got.find("picture "), std::string::npos);
       }
-    }
+      testing::compare_with_kept_shapes(got, name);
+    });
   }
 }
 

@@ -93,24 +93,16 @@ const Scene kScenes[] = {
 
 TEST(RibbonShapes, RecordsMatchTheKeptOnesAtBothScalesInBothThemes) {
   for (const Scene& scene : kScenes) {
-    for (const float ppp : {1.0f, 2.0f}) {
-      for (const bool dark : {false, true}) {
-        Headless h;
-        h.ctx.set_pixels_per_point(ppp);
-        h.app.ui_state.dark = dark;
-        h.settle();
-        scene.build(h);
-        h.settle();
-        const std::string name = std::string(scene.name) + "_" + (ppp == 1 ? "1x" : "2x") + "_" +
-                                 (dark ? "dark" : "light") + ".txt";
-        SCOPED_TRACE(name);
-        scene.check(h);
-        const std::string got =
-            scene.record(h, dark ? theme::Tokens::dark() : theme::Tokens::light());
-        ASSERT_FALSE(got.empty());
-        testing::compare_with_kept_shapes(got, name);
-      }
-    }
+    testing::in_each_look({1280, 800}, scene.name, [&](Headless& h, const std::string& name) {
+      scene.build(h);
+      h.settle();
+      scene.check(h);
+      const bool dark = h.app.ui_state.dark;
+      const std::string got =
+          scene.record(h, dark ? theme::Tokens::dark() : theme::Tokens::light());
+      ASSERT_FALSE(got.empty());
+      testing::compare_with_kept_shapes(got, name);
+    });
   }
 }
 

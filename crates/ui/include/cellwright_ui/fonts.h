@@ -30,5 +30,7 @@ std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string
                                     const std::vector<Face>& faces);
 bool is_bound(const std::string& family);
 void set_bound(const std::vector<std::string>& families);
+// Counts the calls of set_bound: a family worked out from the bound names before may differ.
+std::uint64_t bound_changes();
 
 }  // namespace cellwright_ui::fonts

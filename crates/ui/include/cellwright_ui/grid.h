@@ -169,6 +169,8 @@ class Canvas {
   void mirror(std::size_t from, std::size_t to, float axis,
               const std::vector<std::pair<std::size_t, std::size_t>>& moved = {});
   void paint(tk::Painter& painter) const;
+  // Paints the shapes and hands them over to the painter's record, leaving none.
+  void flush(tk::Painter& painter);
 
  private:
   tk::Rect clip_;
@@ -182,10 +184,14 @@ tk::Shape mirror_shape(const tk::Shape& s, float axis);
 // ---- cell painting
 
 // The effective look of one cell: its style with table and conditional formats laid over.
+// A style that nothing lays over is the workbook's own, not a copy: it lives as long as the
+// workbook.
 struct Look {
-  cellwright_model::style::Style style;
+  const cellwright_model::style::Style* shared = nullptr;
+  std::shared_ptr<const cellwright_model::style::Style> own;
   std::optional<tk::Color> fill;
   tk::Color font_color;
+  const cellwright_model::style::Style& style() const { return own ? *own : *shared; }
 };
 std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
     const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
@@ -208,9 +214,28 @@ struct SparkValues {
                const std::vector<std::size_t>& indexes);
 };
 
+// What the text step of cell painting worked out for each cell, kept from frame to frame:
+// formatting a number and measuring its text cost more than the rest of a cell's painting.
+// An entry serves only while its cell shows the same value in the same number format and font
+// (it keeps what it was made from and is made afresh otherwise); all are dropped for another
+// sheet, another window, or when the window builds a font atlas, after which a text may
+// measure otherwise.
+class CellTextMemo {
+ public:
+  struct Entry;
+  // Forgets everything unless it was kept for this sheet and window's fonts.
+  void keep_for(const void* sheet, const tk::Context* ctx);
+  Entry& at(std::uint32_t row, std::uint32_t col);
+
+ private:
+  struct Table;
+  std::shared_ptr<Table> table_;
+};
+
 void paint_quadrant(Canvas& canvas, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
                     const Sheet& sheet, const Pane& pane, cellwright_engine::cf::CfCache& cf,
-                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks = nullptr);
+                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks = nullptr,
+                    CellTextMemo* texts = nullptr);
 void paint_border(Canvas& canvas, tk::Vec2 a, tk::Vec2 b, cellwright_model::style::BorderStyle st,
                   tk::Color c);
 tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t row,
@@ -333,6 +358,7 @@ struct GridState {
   const void* used_sheet = nullptr;
   std::uint64_t used_doc = 0, used_revision = 0;
   SparkValues sparks;
+  CellTextMemo texts;
   // The pen's stroke being drawn, in sheet units.
   std::vector<tk::Vec2> pen_stroke;
   std::optional<PageList> page_list_cache;

@@ -241,9 +241,15 @@ class Painter {
   // Paints a shape as the record keeps it (clipped to its own clip within this painter's):
   // shape lists built elsewhere, edited, then painted.
   void draw(const Shape& s);
+  // The same, the record taking the shape's storage.
+  void draw(Shape&& s);
 
  private:
   void record(Shape s);
+  // Text whose top-left corner is known: no measuring.
+  void text_at(Vec2 min, std::string_view text, const Font& font, Color c);
+  // The lines of a polyline, not recorded.
+  void add_polyline(const std::vector<Vec2>& pts, float width, Color c, bool closed);
   Context* ctx_;
   void* list_;
   Rect clip_;

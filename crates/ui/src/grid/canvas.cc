@@ -229,13 +229,21 @@ void Canvas::mirror(std::size_t from, std::size_t to, float axis,
   }
 }
 
+void Canvas::flush(tk::Painter& painter) {
+  for (auto& s : shapes_) {
+    if (s.kind == tk::Shape::Kind::Polyline && s.points.size() < 2) continue;
+    if (s.clip.right <= s.clip.left || s.clip.bottom <= s.clip.top) continue;
+    painter.draw(std::move(s));
+  }
+  shapes_.clear();
+}
+
 void Canvas::paint(tk::Painter& painter) const {
   for (const auto& s : shapes_) {
     if (s.kind == tk::Shape::Kind::Polyline && s.points.size() < 2) continue;
     if (s.clip.right <= s.clip.left || s.clip.bottom <= s.clip.top) continue;
-    tk::Shape d = s;
-    if (d.kind == tk::Shape::Kind::Text) d.width = 0;
-    painter.draw(d);
+    // Drawing records a shape of its own: the laid-out width kept for mirroring stays here.
+    painter.draw(s);
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_numfmt/decimal.h"
+#include "cellwright_ui/fonts.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
@@ -63,7 +65,81 @@ bool cell_empty(const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
   return !v || v->is_empty();
 }
 
+// Texts sharing their storage are the same without comparing them.
+bool same_value(const cellwright_core::value::Value& a, const cellwright_core::value::Value& b) {
+  if (a.is_text() && b.is_text() && a.text_ptr() == b.text_ptr()) return true;
+  return a == b;
+}
+
+// The size of `text`, from `kept` when it was measured at this font size; else measured and
+// kept there.
+tk::Vec2 measure_kept(const Canvas& cv, std::string_view text, const tk::Font& font,
+                      CellTextMemo::Entry::Measured* kept) {
+  if (kept && kept->at == font.size) return kept->size;
+  const tk::Vec2 size = cv.measure(text, font);
+  if (kept) *kept = {font.size, size};
+  return size;
+}
+
+// Entries kept at most: a frame shows far fewer cells with text, even at the smallest zoom.
+constexpr std::size_t kMemoLimit = 1 << 17;
+
 }  // namespace
+
+}  // namespace cellwright_ui::grid::cell_text
+
+namespace cellwright_ui::grid {
+
+// The entries in the order cells asked for them, with an index by cell: a frame asks in the
+// same order as the last one, so the entry after the last one asked for is tried first.
+struct CellTextMemo::Table {
+  const void* sheet = nullptr;
+  const tk::Context* ctx = nullptr;
+  std::size_t atlas_builds = 0;
+  std::uint64_t bound_changes = 0;
+  std::vector<std::pair<std::uint64_t, Entry>> entries;
+  std::unordered_map<std::uint64_t, std::size_t> index;
+  std::size_t next = 0;
+  void clear() {
+    entries.clear();
+    index.clear();
+    next = 0;
+  }
+};
+
+void CellTextMemo::keep_for(const void* sheet, const tk::Context* ctx) {
+  if (!table_) table_ = std::make_shared<Table>();
+  Table& t = *table_;
+  const std::size_t builds = ctx ? ctx->atlas_builds() : 0;
+  const std::uint64_t bound = fonts::bound_changes();
+  if (t.sheet == sheet && t.ctx == ctx && t.atlas_builds == builds && t.bound_changes == bound)
+    return;
+  t.sheet = sheet;
+  t.ctx = ctx;
+  t.atlas_builds = builds;
+  t.bound_changes = bound;
+  t.clear();
+}
+
+CellTextMemo::Entry& CellTextMemo::at(std::uint32_t row, std::uint32_t col) {
+  if (!table_) table_ = std::make_shared<Table>();
+  Table& t = *table_;
+  const std::uint64_t key = (std::uint64_t{row} << 32) | col;
+  if (t.next < t.entries.size() && t.entries[t.next].first == key) return t.entries[t.next++].second;
+  if (auto it = t.index.find(key); it != t.index.end()) {
+    t.next = it->second + 1;
+    return t.entries[it->second].second;
+  }
+  if (t.entries.size() >= cell_text::kMemoLimit) t.clear();
+  t.index.emplace(key, t.entries.size());
+  t.entries.emplace_back(key, Entry{});
+  t.next = t.entries.size();
+  return t.entries.back().second;
+}
+
+}  // namespace cellwright_ui::grid
+
+namespace cellwright_ui::grid::cell_text {
 
 std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, const tk::Font& font,
                                     float width) {
@@ -121,7 +197,7 @@ std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, con
 
 void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, const Cell& cell,
            const cellwright_core::value::Value& value) {
-  const auto& st = cell.look->style;
+  const auto& st = cell.look->style();
   const float s = geo.scale;
   const float L = cell.rect.left, T = cell.rect.top, R = cell.rect.right, B = cell.rect.bottom;
   const bool button = sheet.has_filter_button(cell.row, cell.col);
@@ -129,11 +205,29 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   const float zoom_f = std::min(std::max(sheet.zoom / 100.0f, 0.1f), 1.0f);
   const float Rp = button ? std::max(R - s * 16.666666f / zoom_f, L) : R;
   const float A = Rp - cell.x0;
+  // What earlier frames worked out for this cell, unless it now shows something else. Shown
+  // formulas are not kept: their text follows the language and the other sheets' names.
+  const std::string& code = st.num_fmt.text();
+  CellTextMemo::Entry* memo =
+      cell.memo && !sheet.show_formulas ? &cell.memo->at(cell.row, cell.col) : nullptr;
+  if (memo && !(same_value(memo->value, value) && memo->code == code &&
+                memo->font_name == st.font.name && memo->bold == st.font.bold &&
+                memo->italic == st.font.italic && memo->dates == wb.date_system)) {
+    memo->value = value;
+    memo->code = code;
+    memo->font_name = st.font.name;
+    memo->bold = st.font.bold;
+    memo->italic = st.font.italic;
+    memo->dates = wb.date_system;
+    memo->family = theme::cell_family(st.font.name, st.font.bold, st.font.italic);
+    memo->zero.at = memo->size.at = memo->hashes_size.at = -1;
+    memo->formatted = false;
+  }
   // 2. Font.
-  tk::Font font{theme::cell_family(st.font.name, st.font.bold, st.font.italic),
+  tk::Font font{memo ? memo->family : theme::cell_family(st.font.name, st.font.bold, st.font.italic),
                 s * st.font.size * 96.0f / 72.0f};
   if (!(font.size > 0) || !std::isfinite(font.size)) return;
-  const float d = std::max(cv.measure("0", font).x, 1.0f);
+  const float d = std::max(measure_kept(cv, "0", font, memo ? &memo->zero : nullptr).x, 1.0f);
   // 3. The text.
   std::string text;
   bool numeric = false;
@@ -141,7 +235,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   std::optional<char32_t> fill_char;
   std::size_t fill_at = 0;
   const auto* stored = sheet.cells.get(cell.row, cell.col);
-  const std::string& code = st.num_fmt.text();
+  // The text below came from the memo or was just kept in it.
+  bool formatted = false;
   if (sheet.show_formulas && stored && stored->formula) {
     text = formula_locale::display(stored->input_text(), cell.spanish, wb, wb.active_sheet);
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
@@ -149,9 +244,30 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (code == "General" && value.is_number()) {
     const float k = std::max(std::floor((s * (A / std::max(s, 0.1f)) - 4) / d), 1.0f);
     const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
-    auto t = cellwright_numfmt::decimal::format_general_fit(n, value.as_number());
-    text = t ? *t : repeat("#", static_cast<std::size_t>(std::min(k, 400.0f)));
+    const auto fallback = static_cast<std::size_t>(std::min(k, 400.0f));
+    if (memo && memo->formatted && memo->digits == n &&
+        (memo->fallback == 0 || memo->fallback == fallback)) {
+      text = memo->text;
+    } else {
+      auto t = cellwright_numfmt::decimal::format_general_fit(n, value.as_number());
+      text = t ? *t : repeat("#", fallback);
+      if (memo) {
+        memo->formatted = true;
+        memo->digits = n;
+        memo->fallback = t ? 0 : fallback;
+        memo->text = text;
+        memo->size.at = -1;
+      }
+    }
+    formatted = true;
     numeric = true;
+  } else if (memo && memo->formatted) {
+    text = memo->text;
+    colour = memo->colour;
+    fill_char = memo->fill;
+    fill_at = memo->fill_at;
+    numeric = memo->numeric;
+    formatted = true;
   } else if (value.is_text() && value.as_text().size() > 4 * kShownChars) {
     // Only the start can be shown (below): formatting a text of megabytes whole would copy it.
     auto f = cellwright_engine::display::format(
@@ -173,6 +289,17 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // the formula bar. Laying out a text of megabytes would take seconds a frame for a cell that
   // can show a few hundred characters at most.
   if (text.size() > kShownChars) text.resize(plv_base::utf8::byte_offset(text, kShownChars));
+  if (memo && !formatted) {
+    memo->formatted = true;
+    memo->digits = 0;
+    memo->fallback = 0;
+    memo->text = text;
+    memo->colour = colour;
+    memo->fill = fill_char;
+    memo->fill_at = fill_at;
+    memo->numeric = numeric;
+    memo->size.at = -1;
+  }
   // 4. Colour.
   const tk::Color ink = colour ? section_color(*colour) : cell.look->font_color;
   // 5. Alignment.
@@ -225,7 +352,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   }
   // 7. One line: up to the first line break; shrink, "#" fill, fill characters.
   if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
-  tk::Vec2 size = cv.measure(text, font);
+  tk::Vec2 size = measure_kept(cv, text, font, memo ? &memo->size : nullptr);
   bool shrunk = false;
   if (st.align.shrink && upright && !fill_char && h != HAlign::Fill) {
     const float W1 = std::max(A - 5 * s - I, 1.0f);
@@ -237,8 +364,13 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   }
   if (!shrunk && (value.is_number() || numeric) && size.x > A - 5 * s && h != HAlign::Fill) {
     const float n = std::max(std::floor((A - 5 * s) / d), 1.0f);
-    text = repeat("#", static_cast<std::size_t>(std::min(n, 400.0f)));
-    size = cv.measure(text, font);
+    const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));
+    text = repeat("#", hashes);
+    if (memo && memo->hashes != hashes) {
+      memo->hashes = hashes;
+      memo->hashes_size.at = -1;
+    }
+    size = measure_kept(cv, text, font, memo ? &memo->hashes_size : nullptr);
   } else if (fill_char && fill_at <= text.size()) {
     const std::string unit = plv_base::utf8::encode(*fill_char);
     const float cw = cv.measure(unit, font).x;

@@ -7,8 +7,46 @@
 #include <string>
 #include <vector>
 
+#include "cellwright_core/date_system.h"
 #include "cellwright_core/value.h"
+#include "cellwright_numfmt/formatted.h"
 #include "cellwright_ui/grid.h"
+
+namespace cellwright_ui::grid {
+
+struct CellTextMemo::Entry {
+  // What it was made from.
+  cellwright_core::value::Value value;
+  std::string code, font_name;
+  bool bold = false, italic = false;
+  cellwright_core::date::DateSystem dates = cellwright_core::date::DateSystem::D1900;
+  // A text's measured size and the font size it was measured at (none below 0).
+  struct Measured {
+    float at = -1;
+    tk::Vec2 size;
+  };
+  // The family of the cell's font.
+  std::string family;
+  // The size of "0".
+  Measured zero;
+  // The formatted text, made for `digits` digits in the General format; `fallback` is the
+  // length of the run of "#" shown when no such text fits (0 when one did).
+  bool formatted = false;
+  std::uint32_t digits = 0;
+  std::size_t fallback = 0;
+  std::string text;
+  std::optional<cellwright_numfmt::SectionColour> colour;
+  std::optional<char32_t> fill;
+  std::size_t fill_at = 0;
+  bool numeric = false;
+  // The size of the formatted text's first line.
+  Measured size;
+  // The size of a run of `hashes` "#".
+  std::size_t hashes = 0;
+  Measured hashes_size;
+};
+
+}  // namespace cellwright_ui::grid
 
 namespace cellwright_ui::grid::cell_text {
 
@@ -21,6 +59,7 @@ struct Cell {
   bool merged = false;
   tk::Color background;  // covers gridlines under overflowing text
   bool spanish = false;
+  CellTextMemo* memo = nullptr;  // what earlier frames worked out, when kept
 };
 
 void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, const Cell& cell,

@@ -157,17 +157,12 @@ void paint_filter_button(Canvas& cv, tk::Rect b, bool active) {
 
 }  // namespace
 
-std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
-    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
-    std::uint32_t col, cellwright_engine::cf::CfCache& cf) {
-  Look l;
-  l.style = wb.styles.get(sheet.style_id(row, col));
-  if (const auto* t = sheet.table_at(row, col))
-    l.style = cellwright_engine::tables::table_cell_style(wb, sheet_index, *t, row, col);
-  std::optional<cellwright_engine::cf::CfLook> c;
-  if (!sheet.cond_formats.empty()) c = cf.look(wb, sheet_index, row, col);
-  if (c && c->style) cellwright_engine::cf::lay_over(l.style, *c->style);
-  const auto& fill = l.style.fill;
+namespace {
+
+// The fill and font colour of a look whose style is settled.
+void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_engine::cf::CfLook>& c) {
+  const auto& style = l.style();
+  const auto& fill = style.fill;
   if (fill.pattern == PatternType::Solid) {
     if (auto fg = fill.fg.resolve(wb.theme)) l.fill = rgb(*fg);
   } else if (fill.pattern != PatternType::None) {
@@ -180,7 +175,27 @@ std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
     l.fill = tk::Color::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
   }
   if (c && c->fill) l.fill = rgb(*c->fill);
-  l.font_color = resolved(l.style.font.color, wb, tk::Color::rgb(0, 0, 0));
+  l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+}
+
+}  // namespace
+
+std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
+    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
+    std::uint32_t col, cellwright_engine::cf::CfCache& cf) {
+  Look l;
+  l.shared = &wb.styles.get(sheet.style_id(row, col));
+  std::optional<cellwright_model::style::Style> own;
+  if (const auto* t = sheet.table_at(row, col))
+    own = cellwright_engine::tables::table_cell_style(wb, sheet_index, *t, row, col);
+  std::optional<cellwright_engine::cf::CfLook> c;
+  if (!sheet.cond_formats.empty()) c = cf.look(wb, sheet_index, row, col);
+  if (c && c->style) {
+    if (!own) own = *l.shared;
+    cellwright_engine::cf::lay_over(*own, *c->style);
+  }
+  if (own) l.own = std::make_shared<const cellwright_model::style::Style>(std::move(*own));
+  colour_look(l, wb, c);
   return {std::move(l), std::move(c)};
 }
 
@@ -293,8 +308,10 @@ void SparkValues::prepare(const Workbook& wb, std::size_t sheet_index, const She
 
 void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
                     const Sheet& sheet, const Pane& p, cellwright_engine::cf::CfCache& cf,
-                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks) {
+                    const theme::Tokens& tokens, bool spanish, SparkValues* sparks,
+                    CellTextMemo* texts) {
   if (p.empty()) return;
+  if (texts) texts->keep_for(&sheet, cv.context());
   const float s = geo.scale;
   if (!sheet.cond_formats.empty()) cf.prefetch(wb, sheet_index, p.r0, p.c0, p.r1, p.c1);
   // Pass A: gridlines.
@@ -323,6 +340,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       if (m->contains({r, c})) return m;
     return nullptr;
   };
+  // Without tables and conditional formats a cell's look is its style's alone: worked out once
+  // for a run of cells of one style.
+  const bool plain = sheet.tables.empty() && sheet.cond_formats.empty();
+  std::optional<Look> plain_look;
+  cellwright_model::style::StyleId plain_id = 0;
   std::vector<Entry> entries;
   const std::uint64_t visible =
       static_cast<std::uint64_t>(p.r1 - p.r0 + 1) * static_cast<std::uint64_t>(p.c1 - p.c0 + 1);
@@ -345,9 +367,20 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
         e.col = c;
         e.rect = geo.cell_rect(sheet, r, c);
       }
-      auto [l, cfl] = look(wb, sheet_index, sheet, e.row, e.col, cf);
-      e.look = std::move(l);
-      e.cf = std::move(cfl);
+      if (plain) {
+        const auto id = sheet.style_id(e.row, e.col);
+        if (!plain_look || plain_id != id) {
+          plain_id = id;
+          plain_look = Look{};
+          plain_look->shared = &wb.styles.get(id);
+          colour_look(*plain_look, wb, std::nullopt);
+        }
+        e.look = *plain_look;
+      } else {
+        auto [l, cfl] = look(wb, sheet_index, sheet, e.row, e.col, cf);
+        e.look = std::move(l);
+        e.cf = std::move(cfl);
+      }
       if (e.look.fill) {
         cv.fill_rect(e.rect, 0, *e.look.fill);
       } else if (e.merge) {
@@ -370,14 +403,15 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       x0 += 15 * s;
     }
     const bool empty = !value || value->is_empty();
-    if (e.look.style.num_fmt.text() == "checkbox" && (empty || value->is_bool())) {
+    if (e.look.style().num_fmt.text() == "checkbox" && (empty || value->is_bool())) {
       paint_checkbox(cv, e.rect, s, !empty && value->as_bool());
       continue;
     }
     if (empty || (e.cf && e.cf->hide_text)) continue;
     cell_text::paint(
         cv, geo, wb, sheet,
-        {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr, tokens.sheet, spanish},
+        {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr, tokens.sheet, spanish,
+         texts},
         *value);
   }
   // Pass D: borders and note marks.
@@ -388,11 +422,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     paint_border(cv, a, b, line.style, c ? rgb(*c) : tk::Color::rgb(0, 0, 0));
   };
   auto borders_of = [&](std::uint32_t r, std::uint32_t c) {
-    return look(wb, sheet_index, sheet, r, c, cf).first.style.borders;
+    return look(wb, sheet_index, sheet, r, c, cf).first.style().borders;
   };
   for (const Entry& e : entries) {
     const float L = e.rect.left, T = e.rect.top, R = e.rect.right, B = e.rect.bottom;
-    const auto& bd = e.look.style.borders;
+    const auto& bd = e.look.style().borders;
     if (!e.merge) {
       border({L, T}, {R, T}, bd.top);
       border({L, B}, {R, B}, bd.bottom);

@@ -348,7 +348,8 @@ void show(SheetApp& app, tk::Ui& ui) {
     cv.set_clip({std::max(p.clip.left, grid_rect.left), std::max(p.clip.top, grid_rect.top),
                  std::min(p.clip.right, grid_rect.right),
                  std::min(p.clip.bottom, grid_rect.bottom)});
-    paint_quadrant(cv, geo, wb, sheet_index, s2, p, cf, tokens, spanish, &app.grid.sparks);
+    paint_quadrant(cv, geo, wb, sheet_index, s2, p, cf, tokens, spanish, &app.grid.sparks,
+                   &app.grid.texts);
     if (app.datasheet_shading) {
       for (std::uint32_t r = p.r0; r <= p.r1 && r < p.r0 + 500; ++r)
         for (std::uint32_t c = p.c0; c <= p.c1 && c < p.c0 + 200; ++c)
@@ -385,7 +386,7 @@ void show(SheetApp& app, tk::Ui& ui) {
     cv.mirror(mirror_from, end + 1, grid_rect.left + grid_rect.right, objects);
   }
   tk::Painter painter = ui.painter().with_clip(grid_rect);
-  cv.paint(painter);
+  cv.flush(painter);
 
   // The in-cell editor, the text-box editor, the pop-ups and the scrollbar, over the cells.
   if (app.edit && !app.edit->in_formula_bar && app.edit->sheet == sheet_index) {

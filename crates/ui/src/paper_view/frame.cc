@@ -126,7 +126,7 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   st.visible =
       paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf, tokens);
   tk::Painter painter = ui.painter().with_clip(grid_rect);
-  cv.paint(painter);
+  cv.flush(painter);
   paint_headers_footers(app, ctx, painter, geo, *shown, wb, index, *sheet);
   paint_rulers(app, painter, *st.ruler_frame, geo, *shown, tokens);
 

@@ -208,6 +208,7 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
   const std::string add_data(app.ui_state.language.tr("Click to add data"));
   const bool spanish = app.ui_state.language.is_spanish();
   auto lines = grid::shared_lines(app, sheet);
+  if (const auto* doc = app.active_doc()) app.grid.sparks.keep_for(&sheet, doc->uid, doc->revision);
   const paper::PageSpan span = visible_pages(geo, g);
   std::size_t walked = 0, with_cells = 0;
   for (std::size_t j = span.first_col; j <= span.last_col && walked < kMaxPagesPerFrame; ++j) {
@@ -234,7 +235,8 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
       ++with_cells;
       grid::Pane pane{r0, r1, c0, c1, area};
       cv.set_clip(area);
-      grid::paint_quadrant(cv, pg, wb, sheet_index, sheet, pane, cf, tokens, spanish);
+      grid::paint_quadrant(cv, pg, wb, sheet_index, sheet, pane, cf, tokens, spanish,
+                           &app.grid.sparks, &app.grid.texts);
       const bool printed = i >= g.first_page_row && i <= g.last_page_row && j >= g.first_page_col &&
                            j <= g.last_page_col;
       if (!printed) {

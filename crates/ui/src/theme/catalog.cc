@@ -1,6 +1,7 @@
 // The catalogue of installed faces and the families bound to them.
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -27,6 +28,7 @@ Catalog& catalog() {
 struct Bound {
   std::shared_mutex lock;
   std::set<std::string> names;
+  std::atomic<std::uint64_t> changes{0};
 };
 Bound& bound() {
   static Bound b;
@@ -173,6 +175,9 @@ void set_bound(const std::vector<std::string>& families) {
   Bound& b = bound();
   std::unique_lock g(b.lock);
   b.names = std::set<std::string>(families.begin(), families.end());
+  b.changes.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint64_t bound_changes() { return bound().changes.load(std::memory_order_relaxed); }
 
 }  // namespace cellwright_ui::fonts

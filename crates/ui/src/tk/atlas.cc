@@ -66,10 +66,21 @@ void take_back(const FontDefinitions& defs) {
   }
 }
 
+Context::Impl::KeyAtlas* Context::Impl::find_atlas(std::string_view family, int half_points) {
+  LastAtlas& last = last_atlas;
+  if (last.atlas && last.half_points == half_points && last.family == family) return last.atlas;
+  const auto it = atlases.find(FontKeyRef{family, half_points});
+  if (it == atlases.end()) return nullptr;
+  last.family.assign(family);
+  last.half_points = half_points;
+  last.atlas = it->second.get();
+  return last.atlas;
+}
+
 void Context::Impl::note_glyphs(std::string_view text, const Font& font) {
+  // The atlas is looked up only for a character past Latin-1, which most texts lack.
   KeyAtlas* a = nullptr;
-  if (auto it = atlases.find(FontKey{font.family, half_points(font.size)}); it != atlases.end())
-    a = it->second.get();
+  bool looked = false;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
@@ -83,6 +94,10 @@ void Context::Impl::note_glyphs(std::string_view text, const Font& font) {
     const auto ch = static_cast<ImWchar>(cp);
     auto [at, added] = glyph_index.try_emplace(ch, glyphs.size());
     if (added) glyphs.push_back(ch);
+    if (!looked) {
+      a = find_atlas(font.family, half_points(font.size));
+      looked = true;
+    }
     // Only the size that shows the character is built again (at the next frame's start, the
     // character drawn as the fallback until then); the others take it when they need it.
     if (a && at->second >= a->glyph_count && !a->missing) {
@@ -106,6 +121,7 @@ ImTextureID texture_name(std::uintptr_t n) { return reinterpret_cast<ImTextureID
 
 Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   ++builds;
+  last_atlas.atlas = nullptr;
   auto made = std::make_unique<KeyAtlas>();
   made->defs = fonts;
   lend(made->defs);
@@ -224,19 +240,19 @@ void Context::Impl::maintain_atlases() {
       drop.push_back(key);
     }
   }
+  if (!drop.empty()) last_atlas.atlas = nullptr;
   for (const FontKey& k : drop) atlases.erase(k);
   retired.clear();
   io.FontDefault = font_for(Font{"ui", 13});
 }
 
 ImFont* Context::Impl::font_for(const Font& f) {
-  const FontKey k{f.family, half_points(f.size)};
-  auto it = atlases.find(k);
-  KeyAtlas* a = it == atlases.end() ? nullptr : it->second.get();
+  const int hp = half_points(f.size);
+  KeyAtlas* a = find_atlas(f.family, hp);
   // A size never built, or one drawn from other faces or at another zoom, is built now: one
   // size costs a few milliseconds. A glyph missing from an atlas built for this frame shows as
   // the fallback until the next frame builds it again.
-  if (!a || a->fonts_gen != fonts_gen) a = &build_key(k);
+  if (!a || a->fonts_gen != fonts_gen) a = &build_key(FontKey{f.family, hp});
   a->used_frame = frame;
   return a->font;
 }

@@ -126,6 +126,7 @@ Context::~Context() {
   std::unique_ptr<Impl::KeyAtlas> in_library;
   for (auto& [key, a] : impl_->atlases)
     if (!a->atlas) in_library = std::move(a);
+  impl_->last_atlas.atlas = nullptr;
   impl_->atlases.clear();
   ImGui::DestroyContext(impl_->gui);
 }

@@ -34,6 +34,17 @@ struct FontKey {
     return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
   }
 };
+// A key looked up without copying the family's name.
+struct FontKeyRef {
+  std::string_view family;
+  int half_points = 26;
+  friend bool operator<(const FontKey& a, const FontKeyRef& b) {
+    return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
+  }
+  friend bool operator<(const FontKeyRef& a, const FontKey& b) {
+    return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
+  }
+};
 
 struct Context::Impl {
   ImGuiContext* gui = nullptr;
@@ -109,7 +120,15 @@ struct Context::Impl {
     KeyAtlas& operator=(const KeyAtlas&) = delete;
     ~KeyAtlas();
   };
-  std::map<FontKey, std::unique_ptr<KeyAtlas>> atlases;
+  std::map<FontKey, std::unique_ptr<KeyAtlas>, std::less<>> atlases;
+  // The atlas last asked for by family and size: a frame of cells asks for a handful of fonts
+  // thousands of times. Forgotten whenever an atlas is built or dropped.
+  struct LastAtlas {
+    std::string family;
+    int half_points = 0;
+    KeyAtlas* atlas = nullptr;
+  } last_atlas;
+  KeyAtlas* find_atlas(std::string_view family, int half_points);
   // Atlases replaced during a frame: its draw lists may still point at their glyphs and
   // textures until the frame is shown, so they live until the next frame starts.
   std::vector<std::unique_ptr<KeyAtlas>> retired;

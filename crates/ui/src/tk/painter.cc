@@ -225,13 +225,24 @@ void Painter::polyline(const std::vector<Vec2>& pts, float width, Color c, bool 
   Shape s = make_shape(Shape::Kind::Polyline, pts, {}, c, width);
   s.closed = closed;
   record(std::move(s));
+  add_polyline(pts, width, c, closed);
+}
+
+void Painter::add_polyline(const std::vector<Vec2>& pts, float width, Color c, bool closed) {
   auto* dl = static_cast<ImDrawList*>(list_);
   if (!dl || c.a == 0 || pts.size() < 2) return;
   ClipScope clip(dl, clip_);
-  std::vector<ImVec2> p;
-  p.reserve(pts.size());
-  for (auto v : pts) p.push_back(im(v));
-  dl->AddPolyline(p.data(), static_cast<int>(p.size()), im_color(c),
+  // Most lines are a few points: those need no list of their own.
+  constexpr std::size_t kShort = 8;
+  ImVec2 few[kShort];
+  std::vector<ImVec2> many;
+  ImVec2* p = few;
+  if (pts.size() > kShort) {
+    many.resize(pts.size());
+    p = many.data();
+  }
+  for (std::size_t i = 0; i < pts.size(); ++i) p[i] = im(pts[i]);
+  dl->AddPolyline(p, static_cast<int>(pts.size()), im_color(c),
                   closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
 }
 
@@ -302,6 +313,12 @@ Rect Painter::text(Vec2 anchor, Align align, std::string_view text, const Font& 
       min.x -= size.x;
       break;
   }
+  text_at(min, text, font, c);
+  return Rect::from_size(min, size);
+}
+
+void Painter::text_at(Vec2 min, std::string_view text, const Font& font, Color c) {
+  ctx_->impl().note_glyphs(text, font);
   Shape s = make_shape(Shape::Kind::Text, {min}, {}, c);
   s.text = std::string(text);
   s.font = font;
@@ -311,7 +328,6 @@ Rect Painter::text(Vec2 anchor, Align align, std::string_view text, const Font& 
     ClipScope clip(dl, clip_);
     add_text(dl, ctx_->impl().font_for(font), font.size, min, c, text);
   }
-  return Rect::from_size(min, size);
 }
 
 void Painter::note_text(Vec2 min, std::string_view text, const Font& font, Color c) {
@@ -360,6 +376,38 @@ void Painter::text_rotated(Vec2 min, float angle, std::string_view text, const F
   }
 }
 
+void Painter::draw(Shape&& s) {
+  // The record takes the shape's own storage; it keeps what drawing a copy would record.
+  const bool text = s.kind == Shape::Kind::Text && s.angle == 0 && !s.points.empty();
+  if (!text && s.kind != Shape::Kind::Polyline) {
+    draw(static_cast<const Shape&>(s));
+    return;
+  }
+  Painter p = with_clip(s.clip);
+  p.layer_ = s.layer.empty() ? layer_ : s.layer;
+  Shape r;
+  r.kind = s.kind;
+  r.stroke = s.stroke;
+  if (text) {
+    ctx_->impl().note_glyphs(s.text, s.font);
+    auto* dl = static_cast<ImDrawList*>(p.list_);
+    if (dl && s.stroke.a != 0) {
+      ClipScope clip(dl, p.clip_);
+      add_text(dl, ctx_->impl().font_for(s.font), s.font.size, s.points[0], s.stroke, s.text);
+    }
+    r.points = std::move(s.points);
+    r.points.resize(1);
+    r.text = std::move(s.text);
+    r.font = std::move(s.font);
+  } else {
+    p.add_polyline(s.points, s.width, s.stroke, s.closed);
+    r.width = s.width;
+    r.closed = s.closed;
+    r.points = std::move(s.points);
+  }
+  p.record(std::move(r));
+}
+
 void Painter::draw(const Shape& s) {
   Painter p = with_clip(s.clip);
   p.layer_ = s.layer.empty() ? layer_ : s.layer;
@@ -390,7 +438,7 @@ void Painter::draw(const Shape& s) {
       if (s.angle != 0) {
         p.text_rotated(pt(0), s.angle, s.text, s.font, s.stroke);
       } else {
-        p.text(pt(0), Align::LeftTop, s.text, s.font, s.stroke);
+        p.text_at(pt(0), s.text, s.font, s.stroke);
       }
       break;
     case Shape::Kind::Shadow:
