@@ -1,6 +1,7 @@
 // The page layout view's recorded shapes compared with kept records, at one and two pixels per
 // point in both themes: pages with formatted, overflowing, wrapped and too-wide numbers, a
-// header and footer and the selection, and a small zoom with many pages. A record is plain
+// header and footer and the selection, the same right to left, and a small zoom with many
+// pages. A record is plain
 // text, so a change shows up as a readable diff; CW_UPDATE_SHAPES=1 writes the records afresh.
 // Then what a window keeps of cell texts between frames against a fresh window.
 
@@ -79,6 +80,26 @@ const Scene kScenes[] = {
        EXPECT_TRUE(h.text_rect("Region", "central"));
        EXPECT_TRUE(h.text_rect("Quarterly", "central"));
        EXPECT_TRUE(h.text_rect("Page 1 of 1", "central"));
+     }},
+    {"page_layout_rtl",
+     [](Headless& h) {
+       cells(h);
+       page_layout(h, 100, true);
+     },
+     [](const Headless& h) {
+       // Mirrored as the grid mirrors a right-to-left sheet: column A right of column B, the
+       // header's left section right of its right one, every text readable (moved, not
+       // flipped: no text is drawn at an angle).
+       const auto a = h.text_rect("Region", "central"), b = h.text_rect("1234.5", "central");
+       const auto left = h.text_rect("Plan", "central"), right = h.text_rect("Draft", "central");
+       ASSERT_TRUE(a && b && left && right);
+       EXPECT_GT(a->left, b->right);
+       EXPECT_GT(left->left, right->right);
+       for (const auto& s : h.ctx.shapes()) {
+         if (s.kind == tk::Shape::Kind::Text) {
+           EXPECT_EQ(s.angle, 0);
+         }
+       }
      }},
     {"page_layout_small",
      [](Headless& h) {

@@ -368,5 +368,71 @@ TEST(HeaderFooterEdit, ClicksOnABandOpenTheEditorAndOnCellsCommitIt) {
   EXPECT_FALSE(h.text_rect("Page 1 of 3"));
 }
 
+// A right-to-left sheet is laid out as a left-to-right one and shown mirrored about the middle
+// of the grid area: every click must land where the mirrored view shows a cell, a header
+// section or a margin marker, and the control channel must find cells there too.
+TEST(RightToLeft, ClicksLandWhereTheMirroredViewShowsThings) {
+  Headless h;
+  three_pages(h, false, false);
+  testing::edit_active_sheet(h.app, [](Sheet& s) { s.right_to_left = true; });
+  h.settle();
+  const GridPtr grid = h.app.paper.cache.grid;
+  ASSERT_TRUE(grid);
+  const auto& g = *grid;
+  const auto& f = *h.app.paper.ruler_frame;
+  const auto shown = [&](double x, double y) {
+    const tk::Vec2 p = on_screen(h, x, y);
+    return tk::Vec2{f.left + f.right - p.x, p.y};
+  };
+  const auto click = [&](tk::Vec2 at) {
+    h.frame({tk::Event::moved(at)});
+    h.frame({tk::Event::press(at)});
+    h.frame({tk::Event::release(at)});
+    h.settle();
+  };
+  struct Cell {
+    std::uint32_t row, col;
+  };
+  for (const Cell c : {Cell{0, 0}, Cell{2, 1}, Cell{9, 3}, Cell{20, 6}}) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + " column " + std::to_string(c.col));
+    const tk::Vec2 at = shown(g.col_x(c.col) + 32, g.row_y(c.row) + 10);
+    const auto rect = cell_screen_rect(h.app, c.row, c.col);
+    ASSERT_TRUE(rect);
+    EXPECT_TRUE(rect->contains(at)) << "the control channel finds the cell where it is shown";
+    click(at);
+    EXPECT_EQ(h.app.active_doc()->selection.active.row, c.row);
+    EXPECT_EQ(h.app.active_doc()->selection.active.col, c.col);
+  }
+  // Column A is at the right of its page, column B left of it.
+  EXPECT_GT(cell_screen_rect(h.app, 0, 0)->left, cell_screen_rect(h.app, 0, 1)->left);
+  // The header's left section is shown at the right of the page.
+  const double third = (g.page_width - g.margins[0] - g.margins[1]) / 3;
+  click(shown(g.gap + g.margins[0] + third / 2, g.gap + g.margins[2] / 2));
+  ASSERT_TRUE(h.app.paper.edit);
+  EXPECT_EQ(h.app.paper.edit->section, 0);
+  EXPECT_FALSE(h.app.paper.edit->footer);
+  cancel(h.app);
+  h.settle();
+  // The vertical ruler stands on the right, and the left margin's marker is dragged there:
+  // 90 points of paper from the page's (right) edge store 1.25 inches.
+  const RulerRects rr = ruler_rects(f, *h.app.paper.last_geo);
+  EXPECT_FLOAT_EQ(rr.vertical.left, f.left);
+  const float ruler_y = f.top + kRuler / 2;
+  const double per_point = g.page_width / g.page_width_pt;
+  const float marker = shown(g.gap + g.margins[0], 0).x;
+  const float target = shown(g.gap + 90 * per_point, 0).x;
+  EXPECT_GT(marker, target + 20) << "the page's left margin is measured from its right edge";
+  h.frame({tk::Event::moved({marker - 1, ruler_y})});
+  h.frame({tk::Event::press({marker - 1, ruler_y})});
+  h.frame({tk::Event::moved({marker - 20, ruler_y})});
+  h.frame({tk::Event::moved({target, ruler_y})});
+  ASSERT_TRUE(h.app.paper.drag);
+  EXPECT_EQ(h.app.paper.drag->edge, Edge::Left);
+  EXPECT_FLOAT_EQ(h.app.paper.drag->value, 1.25f);
+  h.frame({tk::Event::release({target, ruler_y})});
+  h.settle();
+  EXPECT_FLOAT_EQ(sheet(h).print.margins.left, 1.25f);
+}
+
 }  // namespace
 }  // namespace cellwright_ui::paper_view

@@ -28,12 +28,13 @@ class WindowLanguages : public WindowTest {
     (void)app.run_command("pageLayout.headerFooter", R"({"footer":"&CPage &P of &N"})");
   }
   // Puts the sheet in page layout view or back, as a file saved that way would open.
-  void page_layout(SheetApp& app, bool on) {
+  void page_layout(SheetApp& app, bool on, bool rtl = false) {
     auto* doc = app.active_doc();
     auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
     auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
     sheet->view = on ? cellwright_model::sheet::SheetViewMode::PageLayout
                      : cellwright_model::sheet::SheetViewMode::Normal;
+    sheet->right_to_left = rtl;
     wb->sheets[0] = sheet;
     doc->workbook = wb;
     ++doc->revision;
@@ -66,6 +67,23 @@ TEST_F(WindowLanguages, FileViewAndPageLayoutInFourLanguages) {
       compare_with_kept(window->capture(), std::string("lang_") + tag + "_page_layout" + theme);
       page_layout(app, false);
     }
+  }
+}
+
+// A right-to-left sheet in page layout view: the first page at the right, column A at the
+// right of each page, the vertical ruler on the right and the horizontal one counting from the
+// right, headers, footers and texts readable.
+TEST_F(WindowLanguages, RightToLeftPageLayoutIsMirrored) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  prepare(app);
+  (void)app.run_command("pageLayout.headerFooter", R"({"header":"&LPlan&CQuarterly&RDraft"})");
+  (void)app.run_command("selection.set", R"({"range":"B3:B5"})");
+  page_layout(app, true, true);
+  for (const bool dark : {false, true}) {
+    app.ui_state.dark = dark;
+    for (int i = 0; i < 4; ++i) frame(app);
+    compare_with_kept(window->capture(),
+                      std::string("page_layout_rtl") + (dark ? "_dark.png" : "_light.png"));
   }
 }
 

@@ -497,7 +497,8 @@ std::string link_tip(const std::string& target, const std::optional<std::string>
 // The keyboard while the grid has it: the frame's key and text events in order.
 void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);
 // The in-cell editor over the edited cell, placed by `geo` (the grid's, or a printed page's in
-// page layout view) and clipped to `grid_rect`: it grows right and down with its text.
+// page layout view) and clipped to `grid_rect`: it grows right and down with its text; on a
+// right-to-left sheet both are mirrored about the middle of the geometry's rectangle.
 void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
                     tk::Rect grid_rect, const theme::Tokens& tokens);
 

@@ -104,7 +104,8 @@ void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& shee
   clip = {std::max(clip.left, grid_rect.left), std::max(clip.top, grid_rect.top),
           std::min(clip.right, grid_rect.right), std::min(clip.bottom, grid_rect.bottom)};
   if (geo.rtl) {
-    const float s = grid_rect.left + grid_rect.right;
+    // About the geometry's own axis: `grid_rect` may be only the part the cells show in.
+    const float s = geo.rect.left + geo.rect.right;
     ed = {s - ed.right, ed.top, s - ed.left, ed.bottom};
     clip = {s - clip.right, clip.top, s - clip.left, clip.bottom};
   }

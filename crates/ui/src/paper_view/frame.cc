@@ -42,8 +42,8 @@ void reveal(SheetApp& app, Geo& geo, const paper::PageGrid& g, std::uint32_t row
 // The cells take the keyboard as in the normal view while no header or footer is edited:
 // typing starts an edit in the cell's own place on its page, arrows move the active cell (the
 // page scrolls to it) and Enter stores what was typed.
-void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, std::size_t index,
-                          const theme::Tokens& tokens) {
+void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, tk::Rect viewport,
+                          std::size_t index, const theme::Tokens& tokens) {
   if (app.paper.edit) return;
   const Sheet* sheet = app.active_sheet();
   if (!sheet) return;
@@ -57,7 +57,7 @@ void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, std::si
   }
   if (!app.edit || app.edit->in_formula_bar || app.edit->sheet != index) return;
   if (const auto page = internal::cell_page_geo(app, app.edit->row, app.edit->col)) {
-    grid::in_cell_editor(app, ui, *page, *sheet, page->rect, tokens);
+    grid::in_cell_editor(app, ui, *page, *sheet, viewport, tokens);
   } else {
     // Off every page shown: the next frame scrolls to the cell and draws the editor there.
     app.scroll_to_active = true;
@@ -66,6 +66,24 @@ void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, std::si
 }
 
 }  // namespace
+
+void paint_mirrored(tk::Painter& painter, const Geo& geo,
+                    const std::function<void(tk::Painter&)>& paint) {
+  if (!geo.rtl) {
+    paint(painter);
+    return;
+  }
+  tk::Context& ctx = painter.context();
+  std::vector<tk::Shape> shapes;
+  tk::Painter into = tk::Painter::into(ctx, &shapes, painter.clip());
+  paint(into);
+  const float axis = geo.area.left + geo.area.right;
+  for (tk::Shape& s : shapes) {
+    // A text is moved by its laid-out width, which the painter's record leaves out.
+    if (s.kind == tk::Shape::Kind::Text) s.width = ctx.text_size(s.text, s.font).x;
+    painter.draw(grid::mirror_shape(s, axis));
+  }
+}
 
 bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   auto* doc = app.active_doc();
@@ -84,6 +102,7 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   st.ruler_frame = RulerFrame{grid_rect.left, grid_rect.top, grid_rect.right};
   Geo geo;
   geo.area = grid_rect;
+  geo.rtl = sheet->right_to_left;
   geo.viewport = {std::min(grid_rect.left + kRuler, grid_rect.right),
                   std::min(grid_rect.top + kRuler, grid_rect.bottom), grid_rect.right,
                   grid_rect.bottom};
@@ -111,24 +130,31 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   if (auto* v = app.view_mut())
     *v = {static_cast<float>(geo.origin_x), static_cast<float>(geo.origin_y)};
   const GridPtr shown = with_dragged_margin(app, wb, index, grid);
-  app.grid.cells_rect = geo.viewport;
+  app.grid.cells_rect = mirrored(geo, geo.viewport);
 
-  // The areas on top come first: the library gives a press to the first area under it.
+  // The areas on top come first: the library gives a press to the first area under it. They
+  // lie where the mirrored view shows them.
   const RulerRects rr = ruler_rects(*st.ruler_frame, geo);
-  const tk::Response rh = ui.interact(rr.horizontal, "ruler_margin_h", tk::Sense::Drag);
-  const tk::Response rv = ui.interact(rr.vertical, "ruler_margin_v", tk::Sense::Drag);
+  const tk::Response rh =
+      ui.interact(mirrored(geo, rr.horizontal), "ruler_margin_h", tk::Sense::Drag);
+  const tk::Response rv = ui.interact(mirrored(geo, rr.vertical), "ruler_margin_v", tk::Sense::Drag);
   const SectionAreas areas = section_areas(app, ui, geo, *shown);
-  const tk::Response response = ui.interact(geo.viewport, "grid", tk::Sense::ClickAndDrag);
+  const tk::Response response =
+      ui.interact(mirrored(geo, geo.viewport), "grid", tk::Sense::ClickAndDrag);
 
-  // Painting: the pages, then the headers and footers over them, then the rulers.
+  // Painting: the pages, then the headers and footers over them, then the rulers, all laid out
+  // left to right; a right-to-left sheet's are shown mirrored.
   grid::Canvas cv(grid_rect, &ctx);
   cellwright_engine::cf::CfCache cf;
   st.visible =
       paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf, tokens);
+  if (geo.rtl) cv.mirror(0, cv.size(), grid_rect.left + grid_rect.right);
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.flush(painter);
-  paint_headers_footers(app, ctx, painter, geo, *shown, wb, index, *sheet);
-  paint_rulers(app, painter, *st.ruler_frame, geo, *shown, tokens);
+  paint_mirrored(painter, geo, [&](tk::Painter& p) {
+    paint_headers_footers(app, ctx, p, geo, *shown, wb, index, *sheet);
+    paint_rulers(app, p, *st.ruler_frame, geo, *shown, tokens);
+  });
 
   // Interaction after painting: the open editor is drawn over the pages.
   ruler_interaction(app, ui, geo, *shown, *sheet, rh, rv);
@@ -136,7 +162,7 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
     hf_interaction(app, ui, response, areas, geo, *shown, *now, index);
   st.last_geo = geo;
   st.last_grid = shown;
-  cell_keys_and_editor(app, ui, grid_rect, index, tokens);
+  cell_keys_and_editor(app, ui, grid_rect, geo.viewport, index, tokens);
   return true;
 }
 

@@ -237,9 +237,12 @@ void paint_headers_footers(SheetApp& app, tk::Context& ctx, tk::Painter& painter
   if (!doc) return;
   tk::Painter p = painter.with_clip(geo.viewport);
   std::optional<paper::HfZone> hover;
-  if (const auto at = ctx.pointer(); at && geo.viewport.contains(*at))
-    hover = g.hf_zone_at(geo.origin_x + (at->x - geo.viewport.left) / geo.zoom,
-                         geo.origin_y + (at->y - geo.viewport.top) / geo.zoom);
+  if (const auto pointer = ctx.pointer()) {
+    const tk::Vec2 at = mirrored(geo, *pointer);
+    if (geo.viewport.contains(at))
+      hover = g.hf_zone_at(geo.origin_x + (at.x - geo.viewport.left) / geo.zoom,
+                           geo.origin_y + (at.y - geo.viewport.top) / geo.zoom);
+  }
   const auto& pr = sheet.print;
   std::pair<std::string, std::string> when;
   if (!pr.header.empty() || !pr.footer.empty() || !pr.first_header.empty() ||
@@ -385,10 +388,13 @@ void paint_editor(SheetApp& app, tk::Ui& ui, const SectionAreas& areas, const Ge
   tk::Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const auto rects = section_rects(geo, g, e.page_row, e.page_col, e.footer);
-  tk::Painter p = ui.painter().with_clip(geo.viewport);
+  tk::Painter p = ui.painter().with_clip(mirrored(geo, geo.viewport));
   const tk::Font font{"ui", editor_text_size(geo.zoom)};
   for (int k = 0; k < 3; ++k) {
-    const tk::Rect r = rects[static_cast<std::size_t>(k)];
+    // Drawn where the mirrored view shows the section, its text on the side the mirror puts
+    // it: a left section's text starts at its right on a right-to-left sheet.
+    const tk::Rect r = mirrored(geo, rects[static_cast<std::size_t>(k)]);
+    const int side = geo.rtl ? 2 - k : k;
     p.fill_rect(r, 0, tk::Color::rgb(255, 255, 255));
     if (k == e.section) {
       p.stroke_rect(r, 0, 1.5f, tokens.accent);
@@ -396,10 +402,10 @@ void paint_editor(SheetApp& app, tk::Ui& ui, const SectionAreas& areas, const Ge
       p.stroke_rect(r, 0, 1, tk::Color::rgb(160, 160, 160));
     }
     const std::string& text = e.sections[static_cast<std::size_t>(k)];
-    const tk::Align align = k == 0   ? tk::Align::LeftTop
-                            : k == 1 ? tk::Align::CenterTop
-                                     : tk::Align::RightTop;
-    const float x = k == 0 ? r.left + 3 : k == 1 ? r.center().x : r.right - 3;
+    const tk::Align align = side == 0   ? tk::Align::LeftTop
+                            : side == 1 ? tk::Align::CenterTop
+                                        : tk::Align::RightTop;
+    const float x = side == 0 ? r.left + 3 : side == 1 ? r.center().x : r.right - 3;
     float y = r.top + 2;
     std::string_view rest = text;
     std::size_t line_start = 0;  // characters before this line
@@ -447,7 +453,7 @@ SectionAreas section_areas(SheetApp& app, tk::Ui& ui, const Geo& geo, const pape
     const tk::Rect r = grid::intersect(rects[static_cast<std::size_t>(k)], geo.viewport);
     if (!(r.right > r.left && r.bottom > r.top)) continue;
     out[static_cast<std::size_t>(k)] =
-        ui.interact(r, "hf_section" + std::to_string(k), tk::Sense::Click);
+        ui.interact(mirrored(geo, r), "hf_section" + std::to_string(k), tk::Sense::Click);
   }
   return out;
 }
@@ -461,8 +467,9 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     begin(app, sheet_index, sheet, g.first_page_row, g.first_page_col, 1, false);
   if (response.clicked) {
     std::optional<paper::HfZone> zone;
-    if (const auto at = response.pointer ? response.pointer : ctx.pointer();
-        at && geo.viewport.contains(*at)) {
+    std::optional<tk::Vec2> at = response.pointer ? response.pointer : ctx.pointer();
+    if (at) at = mirrored(geo, *at);
+    if (at && geo.viewport.contains(*at)) {
       const double x = geo.origin_x + (at->x - geo.viewport.left) / geo.zoom;
       const double y = geo.origin_y + (at->y - geo.viewport.top) / geo.zoom;
       zone = g.hf_zone_at(x, y);

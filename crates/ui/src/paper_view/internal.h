@@ -2,6 +2,7 @@
 // Steps of the page layout view shared between its source files.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,6 +65,21 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
                     std::size_t sheet_index);
 
 Margins margins_of(const Sheet& sheet);
+
+// A right-to-left sheet's view is laid out left to right and shown mirrored about the middle
+// of the grid area, as the grid shows such a sheet: these turn a point or rectangle between
+// the screen and the layout (either way: the mirror is its own inverse). Unchanged otherwise.
+inline float mirror_x(const Geo& geo, float x) {
+  return geo.rtl ? geo.area.left + geo.area.right - x : x;
+}
+inline tk::Vec2 mirrored(const Geo& geo, tk::Vec2 p) { return {mirror_x(geo, p.x), p.y}; }
+inline tk::Rect mirrored(const Geo& geo, tk::Rect r) {
+  return geo.rtl ? tk::Rect{mirror_x(geo, r.right), r.top, mirror_x(geo, r.left), r.bottom} : r;
+}
+// Paints through `paint`; for a right-to-left sheet its shapes are collected first and shown
+// mirrored, texts moved but never flipped.
+void paint_mirrored(tk::Painter& painter, const Geo& geo,
+                    const std::function<void(tk::Painter&)>& paint);
 
 namespace internal {
 std::uint32_t round_up(std::uint64_t v, std::uint64_t step);

@@ -146,6 +146,12 @@ grid::Geo page_cells_geo(const Geo& geo, const paper::PageGrid& g, std::size_t i
   grid::Geo pg;
   pg.lines = std::move(lines);
   pg.rect = geo.viewport;
+  // The cells mirror about the grid area's middle, as everything else of the view does.
+  if (geo.rtl) {
+    pg.rect.left = geo.area.left;
+    pg.rect.right = geo.area.right;
+  }
+  pg.rtl = geo.rtl;
   pg.scale = static_cast<float>(geo.zoom);
   const LayoutRect page = page_rect(g, i, j);
   const tk::Rect printable = screen_rect(geo, {page.x + g.margins[0], page.y + g.margins[2], 1, 1});
@@ -189,7 +195,7 @@ std::optional<tk::Rect> cell_screen_rect(const SheetApp& app, std::uint32_t row,
   const Sheet* sheet = app.active_sheet();
   const auto geo = internal::cell_page_geo(app, row, col);
   if (!geo || !sheet) return std::nullopt;
-  return geo->cell_rect(*sheet, row, col);
+  return geo->screen_cell_rect(*sheet, row, col);
 }
 
 std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo& geo,

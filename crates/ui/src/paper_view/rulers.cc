@@ -300,14 +300,15 @@ void ruler_interaction(SheetApp& app, tk::Ui& ui, const Geo& geo, const paper::P
     }
     RulerDrag& d = *st.drag;
     ctx.set_cursor(resize_cursor(d.edge));
-    if (const auto p = ctx.pointer()) {
+    if (const auto pointer = ctx.pointer()) {
+      const tk::Vec2 p = mirrored(geo, *pointer);
       const bool h = horizontal(d.edge);
       const double per = h ? g.page_width_pt / g.page_width : g.page_height_pt / g.page_height;
       if (per > 0 && std::isfinite(per)) {
         const double local =
-            h ? geo.origin_x + (p->x - geo.viewport.left) / geo.zoom -
+            h ? geo.origin_x + (p.x - geo.viewport.left) / geo.zoom -
                     (g.gap + (g.page_width + g.gap) * static_cast<double>(d.page))
-              : geo.origin_y + (p->y - geo.viewport.top) / geo.zoom -
+              : geo.origin_y + (p.y - geo.viewport.top) / geo.zoom -
                     (g.gap + (g.page_height + g.gap) * static_cast<double>(d.page));
         if (auto v = margin_from_drag(d.edge, m, local * per, g.page_width_pt, g.page_height_pt))
           d.value = *v;
@@ -337,7 +338,8 @@ void ruler_interaction(SheetApp& app, tk::Ui& ui, const Geo& geo, const paper::P
       at = ctx.pointer();
     }
     if (!at) continue;
-    const auto mk = marker_near(geo, g, h, h ? at->x : at->y);
+    const tk::Vec2 laid = mirrored(geo, *at);
+    const auto mk = marker_near(geo, g, h, h ? laid.x : laid.y);
     if (!mk) continue;
     const float current = m[static_cast<int>(mk->edge)];
     if (resp.drag_started) {
