@@ -541,6 +541,13 @@ void list_part(const Workbook& workbook, const Sheet& sheet, std::uint32_t colum
             [&](const DropKey& a, const DropKey& b) { return drop_compare(a, b, parts) < 0; });
 }
 
+// Two places equal but perhaps for the shown text.
+bool drop_place_equal(const DropKey& a, const DropKey& b, const std::vector<DropPart>& parts) {
+  return a.kind == b.kind && a.number == b.number && a.head[0] == b.head[0] &&
+         a.head[1] == b.head[1] &&
+         parts[a.part].entries[a.entry].low == parts[b.part].entries[b.entry].low;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t si,
@@ -583,33 +590,33 @@ std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook
   list(0);
   for (auto& r : running) r.get();
 
-  std::vector<DropKey> order;
-  std::vector<std::size_t> bounds{0};
+  // The stretches' places merged in one pass straight into the list; equal entries (the same
+  // value in two stretches) follow each other there and are kept once.
+  std::size_t total = 0;
   bool blanks = false;
-  for (auto& part : parts) {
-    order.insert(order.end(), part.keys.begin(), part.keys.end());
-    bounds.push_back(order.size());
+  for (const auto& part : parts) {
+    total += part.keys.size();
     blanks = blanks || part.blanks;
   }
-  const auto before = [&](const DropKey& a, const DropKey& b) { return drop_compare(a, b, parts) < 0; };
-  while (bounds.size() > 2) {
-    std::vector<std::size_t> merged{0};
-    for (std::size_t i = 2; i < bounds.size(); i += 2) {
-      std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[i - 2]),
-                         order.begin() + static_cast<std::ptrdiff_t>(bounds[i - 1]),
-                         order.begin() + static_cast<std::ptrdiff_t>(bounds[i]), before);
-      merged.push_back(bounds[i]);
+  out.reserve(total + 1);
+  std::vector<std::size_t> at(parts.size(), 0);
+  const DropKey* previous = nullptr;
+  for (;;) {
+    std::size_t best = parts.size();
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (at[p] == parts[p].keys.size()) continue;
+      if (best == parts.size() ||
+          drop_compare(parts[p].keys[at[p]], parts[best].keys[at[best]], parts) < 0)
+        best = p;
     }
-    if (bounds.size() % 2 == 0) merged.push_back(bounds.back());
-    bounds = std::move(merged);
-  }
-  order.erase(std::unique(order.begin(), order.end(),
-                          [&](const DropKey& a, const DropKey& b) { return drop_compare(a, b, parts) == 0; }),
-              order.end());
-  out.reserve(order.size() + 1);
-  for (const DropKey& k : order) {
+    if (best == parts.size()) break;
+    const DropKey& k = parts[best].keys[at[best]++];
     DropEntry& e = parts[k.part].entries[k.entry];
+    // The last entry's shown text has moved into the list; its place is still at hand.
+    if (previous != nullptr && drop_place_equal(*previous, k, parts) && out.back().first == e.shown)
+      continue;
     out.emplace_back(std::move(e.shown), e.checked);
+    previous = &k;
   }
   if (blanks) out.emplace_back("(Blanks)", values == nullptr || values->blanks);
   return out;
