@@ -98,8 +98,8 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
     return;
   }
   const std::string sel_key = key("filter_sel", col), buttons_key = key("filter_buttons", col);
-  // The list is read, and lower-cased, once when the drop-down opens; the edit is kept shared in
-  // the window's memory so that no frame copies it.
+  // The list is read once for a document state and lower-cased at the first search; the edit
+  // is kept shared in the window's memory so that no frame copies it.
   auto* kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   if (!kept) {
     ctx.set_memory(sel_key, std::make_shared<FilterEdit>(filter_list(g, *doc, col)));
