@@ -38,11 +38,16 @@ struct FontKey {
 struct FontKeyRef {
   std::string_view family;
   int half_points = 26;
+  // In the order of FontKey's own.
+  static bool less(std::string_view af, int ah, std::string_view bf, int bh) {
+    const int c = af.compare(bf);
+    return c < 0 || (c == 0 && ah < bh);
+  }
   friend bool operator<(const FontKey& a, const FontKeyRef& b) {
-    return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
+    return less(a.family, a.half_points, b.family, b.half_points);
   }
   friend bool operator<(const FontKeyRef& a, const FontKey& b) {
-    return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
+    return less(a.family, a.half_points, b.family, b.half_points);
   }
 };
 
