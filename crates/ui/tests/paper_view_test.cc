@@ -405,6 +405,20 @@ TEST(RightToLeft, ClicksLandWhereTheMirroredViewShowsThings) {
   }
   // Column A is at the right of its page, column B left of it.
   EXPECT_GT(cell_screen_rect(h.app, 0, 0)->left, cell_screen_rect(h.app, 0, 1)->left);
+  // Typing opens the in-cell editor over the cell where it is shown: its frame (the 2-point
+  // outline around it, as wide as the cell for a short text) is centred on the cell.
+  h.settle({tk::Event::typed("7")});
+  ASSERT_TRUE(h.app.edit);
+  const tk::Vec2 edited = shown(g.col_x(6) + 32, g.row_y(20) + 10);
+  bool framed = false;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.kind != tk::Shape::Kind::StrokeRect || s.width != 2 || s.points.size() != 2) continue;
+    const tk::Rect r{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y};
+    framed = framed || (r.contains(edited) && std::abs(r.center().x - edited.x) < 1);
+  }
+  EXPECT_TRUE(framed);
+  h.settle({tk::Event::key_down(tk::Key::Escape), tk::Event::key_up(tk::Key::Escape)});
+  EXPECT_FALSE(h.app.edit);
   // The header's left section is shown at the right of the page.
   const double third = (g.page_width - g.margins[0] - g.margins[1]) / 3;
   click(shown(g.gap + g.margins[0] + third / 2, g.gap + g.margins[2] / 2));
