@@ -314,6 +314,12 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     }
     if (!failed) host.finish_staged(first, n);
   }
+  // Each helper is let go by the thread that worked with it, all at once: what a helper keeps
+  // (its range reads, the answers and texts it found) took tens of milliseconds to free on the
+  // calling thread alone, while the others waited.
+  if (pool.size() > 1 && helpers.size() == pool.size()) {
+    pool.run([&](std::size_t thread) { helpers[thread].reset(); });
+  }
   if (!failed) return true;
   host.clear_results();
   return false;
