@@ -189,6 +189,24 @@ Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> fo
   return r;
 }
 
+namespace {
+
+std::string box_key(const char* label) {
+  return "tk.box_text/" + std::to_string(ImGui::GetID(label));
+}
+
+}  // namespace
+
+void follow_outside_text(Context& ctx, const char* label, const std::string& text) {
+  if (ImGui::GetActiveID() != ImGui::GetID(label)) return;
+  if (const auto* seen = ctx.get<std::string>(box_key(label)); seen && *seen != text)
+    ImGui::ClearActiveID();
+}
+
+void remember_box_text(Context& ctx, const char* label, const std::string& text) {
+  ctx.set_memory(box_key(label), text);
+}
+
 Response Ui::text_field(const std::string& id, std::string* text, float width,
                         std::string_view hint, std::optional<Font> font, bool request_focus,
                         bool select_on_click) {
@@ -213,11 +231,13 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
   }
   std::string before = *text;
   const ImGuiInputTextFlags flags = select_on_click ? ImGuiInputTextFlags_AutoSelectAll : 0;
+  follow_outside_text(*ctx_, "##f", *text);
   if (hint.empty()) {
     ImGui::InputText("##f", text, flags);
   } else {
     ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text, flags);
   }
+  remember_box_text(*ctx_, "##f", *text);
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();
   r.hovered = ImGui::IsItemHovered();
@@ -320,6 +340,7 @@ void Ui::close_popup() {
   ctx_->request_repaint();
 }
 bool Ui::inside_menu() const { return state_->in_menu; }
+bool Ui::window_appearing() const { return ImGui::IsWindowAppearing(); }
 
 namespace {
 

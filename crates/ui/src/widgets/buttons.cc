@@ -47,7 +47,8 @@ std::vector<std::string> split_lines(const std::string& s) {
 
 // Every ribbon button is named for assistive technology (and so for a script that finds a
 // control by what a person reads): its shown label on one line, or its tooltip when it shows
-// only an icon.
+// only an icon. The title bar's and the formula bar's icons are left out: they stay drawn under
+// the File view and the dialogs, whose own Home and Cancel they would be read out beside.
 void name_it(tk::Ui& ui, const tk::Response& r, std::string_view label, std::string_view tooltip) {
   std::string name = tr(ui.ctx(), label.empty() ? tooltip : label);
   std::replace(name.begin(), name.end(), '\n', ' ');
@@ -115,7 +116,6 @@ tk::Response icon_button(tk::Ui& ui, int icon, tk::Color color, std::string_view
   background(p, r, t, 4);
   icons::paint(p, square(r.rect.center(), 16), icon, color);
   ui.tooltip(r, tr(ctx, tooltip));
-  name_it(ui, r, {}, tooltip);
   return r;
 }
 
