@@ -131,8 +131,26 @@ void append_json_text(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void append_dump(std::string& out, const Json& value) {
+// Texts from this length on are copied run by run; shorter ones cost less through the library.
+constexpr std::size_t kLongText = 256;
+
+// Whether the value holds a text (or a key) of at least kLongText bytes.
+bool has_long_text(const Json& value) {
+  if (const auto* text = value.get_ptr<const std::string*>()) return text->size() >= kLongText;
   if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (it.key().size() >= kLongText || has_long_text(it.value())) return true;
+  } else if (value.is_array()) {
+    for (const auto& v : value)
+      if (has_long_text(v)) return true;
+  }
+  return false;
+}
+
+void append_dump(std::string& out, const Json& value) {
+  if (!has_long_text(value)) {
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else if (value.is_object()) {
     out.push_back('{');
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
@@ -168,6 +186,7 @@ void append_dump(std::string& out, const Json& value) {
 
 // The same text as the library's compact dump; a journal line can carry megabytes of text.
 std::string dump(const Json& value) {
+  if (!has_long_text(value)) return value.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string out;
   append_dump(out, value);
   return out;
