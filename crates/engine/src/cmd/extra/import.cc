@@ -198,6 +198,12 @@ Result write_text_cells(Session& session, TextCells& in) {
       cellwright_model::store::Row* out = &row;
       for (std::uint32_t i = 0; i < row.size(); ++i) {
         const std::uint32_t c = row.col_at(i) - shift;
+        // A plain number the reader stored stays as it is (most cells of most files).
+        if (const Cell& read = row.cell_at(i);
+            out == &row && shift == 0 && read.style == 0 && !read.formula &&
+            read.value.is_number() && std::isfinite(read.value.as_number()) &&
+            !(read.value.as_number() == 0 && std::signbit(read.value.as_number())))
+          continue;
         auto cell_r = convert(row.cell_at(i), r, c);
         if (auto* e = std::get_if<EngineError>(&cell_r)) {
           failed = *e;
