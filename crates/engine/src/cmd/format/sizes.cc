@@ -1,10 +1,11 @@
 // Row heights, column widths, fitting them to their contents, and hiding lines.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "cellwright_engine/display.h"
 #include "cmd/format/format.h"
@@ -127,8 +128,12 @@ namespace {
 
 // The width of the text a cell shows where it needs no formatting: a one-line text, or a whole
 // number of at most nine digits, under the General format (which shows both as they are).
+// Whole numbers' widths by the shape of their text (length, and whether it starts with a
+// minus: every digit is as wide as the next), for one style; below zero while unknown.
+using DigitWidths = std::array<float, 24>;
+
 std::optional<float> plain_width(const Cell& cell, const Style& st, bool general,
-                                 bool show_formulas) {
+                                 bool show_formulas, DigitWidths& digit_widths) {
   if ((show_formulas && cell.formula) || !general) return std::nullopt;
   const Value& v = cell.value;
   if (v.is_text()) {
@@ -141,8 +146,10 @@ std::optional<float> plain_width(const Cell& cell, const Style& st, bool general
   if (!(std::fabs(x) < 1e9) || x != std::trunc(x) || (x == 0 && std::signbit(x))) return std::nullopt;
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(x)).ptr;
-  return approx_text_width(std::string_view(digits, static_cast<std::size_t>(end - digits)),
-                           st.font.bold, st.font.size);
+  const auto len = static_cast<std::size_t>(end - digits);
+  float& known = digit_widths[len + (digits[0] == '-' ? 12 : 0)];
+  if (known < 0) known = approx_text_width(std::string_view(digits, len), st.font.bold, st.font.size);
+  return known;
 }
 
 // Whether any cell of the row shows a filter button (the row of an AutoFilter or of a
@@ -165,7 +172,14 @@ Result autofit_cols(Session& session, const Json& params) {
     const float zoom = std::clamp(static_cast<float>(sheet->zoom) / 100.0f, 0.1f, 1.0f);
     const float button = (50.0f / 3.0f) / zoom;
     std::vector<std::pair<std::uint32_t, float>> widths;
-    std::map<std::pair<StyleId, std::uint64_t>, float> number_widths;
+    struct KeyHash {
+      std::size_t operator()(const std::pair<StyleId, std::uint64_t>& k) const {
+        return std::hash<std::uint64_t>{}(k.second ^ (std::uint64_t{k.first} * 0x9E3779B97F4A7C15ULL));
+      }
+    };
+    std::unordered_map<std::pair<StyleId, std::uint64_t>, float, KeyHash> number_widths;
+    DigitWidths digit_widths;
+    digit_widths.fill(-1.0f);
     // What a style gives every cell, looked up when the style changes from one cell to the next.
     StyleId style = 0;
     const Style* st = &ctx.workbook.styles.get(style);
@@ -196,11 +210,12 @@ Result autofit_cols(Session& session, const Json& params) {
           st = &ctx.workbook.styles.get(style);
           general = st->num_fmt.is_general();
           indent_extra = 6.0f + 9.0f * st->align.indent;
+          digit_widths.fill(-1.0f);
         }
         const float extra =
             indent_extra + (row_buttons && sheet->has_filter_button(r, c) ? button : 0.0f);
         float& m = best[c - first];
-        if (auto w = plain_width(pc.cell, *st, general, sheet->show_formulas)) {
+        if (auto w = plain_width(pc.cell, *st, general, sheet->show_formulas, digit_widths)) {
           m = std::max(m, *w + extra);
           continue;
         }
