@@ -1,7 +1,8 @@
 // Any bytes: UTF-8 walking agrees with the whole-text check and re-encodes
 // well-formed text to itself; the trims return part of their input; Base64
 // decodes and re-encodes what it accepts; eight bytes read as a double have
-// the same scene text on the exact road as from the shortest round trip.
+// the same scene and part texts on the exact road as from the shortest round
+// trip.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char buf[plv_base::number_text::kSceneRoom];
       const std::string_view scene(buf, plv_base::number_text::write_scene(buf, v));
       if (scene != plv_base_test::scene_by_the_library(v)) std::abort();
+      const std::string_view part(buf, plv_base::number_text::write_ooxml(buf, v));
+      if (part != plv_base_test::ooxml_by_the_library(v)) std::abort();
     }
   }
   return 0;

@@ -555,18 +555,25 @@ std::string serde(double x) {
   return out;
 }
 
-void append_ooxml(std::string& out, double x) {
+std::size_t write_ooxml(char* buf, double x) {
   if (!std::isfinite(x)) {
-    out += '0';
-    return;
+    *buf = '0';
+    return 1;
   }
+  if (x == std::trunc(x) && std::fabs(x) < 1e15)
+    return static_cast<std::size_t>(
+        std::to_chars(buf, buf + kSceneRoom, static_cast<long long>(x)).ptr - buf);
+  // What is left of the fixed range is never whole below 2^49, so the point the fixed form
+  // writes is there already: the scene's exact road gives the same text, without the
+  // library's digit search (a chart cache writes 100,000 of these).
+  if (std::fabs(x) >= 1e-4)
+    if (const std::size_t n = write_scene_short(buf, x)) return n;
+  return write_fixed_or_exponent(buf, x, 'E');
+}
+
+void append_ooxml(std::string& out, double x) {
   char buf[kSceneRoom];
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-    out.append(buf, r.ptr);
-    return;
-  }
-  out.append(buf, write_fixed_or_exponent(buf, x, 'E'));
+  out.append(buf, write_ooxml(buf, x));
 }
 
 std::string ooxml(double x) {

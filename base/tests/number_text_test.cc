@@ -151,48 +151,75 @@ TEST(NumberText, PlacesWritesWhatPrintfWrites) {
 // Short decimals (a chart's coordinates rounded to a few places, sums of
 // them), their neighbours one and two units of the last place away, whole
 // numbers, the edges of the exact road (1e-5, 2^49, powers of ten and two)
-// and doubles of any bits: the exact road and the digit search agree.
-TEST(NumberText, SceneExactRoadWritesWhatTheDigitSearchWrites) {
-  using plv_base_test::scene_by_the_library;
-  std::vector<double> values;
-  for (double edge : {1e-5, 562949953421312.0, 1e15, 1e16, 0.1, 1.0, 10.0, 0.5, 1e-4, 8.0,
-                      281474976710656.0, 999999999999999.0, 99999.99999, 0.30000000000000004}) {
-    double up = edge, down = edge;
-    for (int i = 0; i < 40; ++i) {
-      values.push_back(up);
-      values.push_back(-down);
-      up = std::nextafter(up, INFINITY);
-      down = std::nextafter(down, 0.0);
+// and doubles of any bits: the numbers the exact road is held to the digit
+// search on.
+const std::vector<double>& exact_road_cases() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v;
+    for (double edge : {1e-5, 562949953421312.0, 1e15, 1e16, 0.1, 1.0, 10.0, 0.5, 1e-4, 8.0,
+                        281474976710656.0, 999999999999999.0, 99999.99999, 0.30000000000000004}) {
+      double up = edge, down = edge;
+      for (int i = 0; i < 40; ++i) {
+        v.push_back(up);
+        v.push_back(-down);
+        up = std::nextafter(up, INFINITY);
+        down = std::nextafter(down, 0.0);
+      }
     }
-  }
-  for (int i = 0; i <= 2000000; ++i) {
-    values.push_back(i / 1000.0);
-    values.push_back(i * 0.001);
-    values.push_back(i / 7.0);
-  }
-  std::mt19937_64 random(1093);
-  for (int i = 0; i < 400000; ++i) {
-    // A decimal of 1 to 17 significant digits, read as the parser reads it.
-    const int digits = 1 + static_cast<int>(random() % 17);
-    std::uint64_t m = random() % 100000000000000000ull;
-    for (int d = 17; d > digits; --d) m /= 10;
-    const int exponent = static_cast<int>(random() % 26) - 9;
-    const std::string text = std::to_string(m) + "e" + std::to_string(exponent - digits);
-    const double x = std::strtod(text.c_str(), nullptr);
-    values.push_back(x);
-    values.push_back(std::nextafter(x, INFINITY));
-    values.push_back(std::nextafter(std::nextafter(x, 0.0), 0.0));
-    std::uint64_t bits = random();
-    double any;
-    std::memcpy(&any, &bits, sizeof any);
-    values.push_back(any);
-    // Any bits of the fraction at the magnitudes of a chart.
-    values.push_back(std::ldexp(static_cast<double>(random() >> 11),
-                                -53 + static_cast<int>(random() % 70) - 20));
-  }
-  for (double x : values) {
+    for (int i = 0; i <= 2000000; ++i) {
+      v.push_back(i / 1000.0);
+      v.push_back(i * 0.001);
+      v.push_back(i / 7.0);
+    }
+    std::mt19937_64 random(1093);
+    for (int i = 0; i < 400000; ++i) {
+      // A decimal of 1 to 17 significant digits, read as the parser reads it.
+      const int digits = 1 + static_cast<int>(random() % 17);
+      std::uint64_t m = random() % 100000000000000000ull;
+      for (int d = 17; d > digits; --d) m /= 10;
+      const int exponent = static_cast<int>(random() % 26) - 9;
+      const std::string text = std::to_string(m) + "e" + std::to_string(exponent - digits);
+      const double x = std::strtod(text.c_str(), nullptr);
+      v.push_back(x);
+      v.push_back(std::nextafter(x, INFINITY));
+      v.push_back(std::nextafter(std::nextafter(x, 0.0), 0.0));
+      std::uint64_t bits = random();
+      double any;
+      std::memcpy(&any, &bits, sizeof any);
+      v.push_back(any);
+      // Any bits of the fraction at the magnitudes of a chart.
+      v.push_back(std::ldexp(static_cast<double>(random() >> 11),
+                             -53 + static_cast<int>(random() % 70) - 20));
+    }
+    return v;
+  }();
+  return values;
+}
+
+// The writer's text of every exact-road case is the reference's.
+template <class Write, class Reference>
+void expect_the_reference(Write write, Reference reference) {
+  for (double x : exact_road_cases()) {
     char buf[kSceneRoom];
-    const std::size_t n = write_scene(buf, x);
-    ASSERT_EQ(std::string(buf, n), scene_by_the_library(x)) << std::hexfloat << x;
+    ASSERT_EQ(std::string(buf, write(buf, x)), reference(x)) << std::hexfloat << x;
+  }
+}
+
+TEST(NumberText, SceneExactRoadWritesWhatTheDigitSearchWrites) {
+  expect_the_reference([](char* buf, double x) { return write_scene(buf, x); },
+                       plv_base_test::scene_by_the_library);
+}
+
+// The part's form takes the same road for its fixed numbers that are not whole; whole ones,
+// the edge at 1e-4 and the exponent form stay the library's.
+TEST(NumberText, OoxmlExactRoadWritesWhatTheDigitSearchWrites) {
+  using plv_base_test::ooxml_by_the_library;
+  expect_the_reference([](char* buf, double x) { return write_ooxml(buf, x); },
+                       ooxml_by_the_library);
+  for (double x : {1e-4, std::nextafter(1e-4, 0.0), -0.0, 0.0, 1e15 - 1, 1e15, 562949953421311.5,
+                   -562949953421311.5, std::numeric_limits<double>::infinity()}) {
+    char buf[kSceneRoom];
+    ASSERT_EQ(std::string(buf, write_ooxml(buf, x)), ooxml_by_the_library(x)) << x;
+    ASSERT_EQ(ooxml(x), ooxml_by_the_library(x)) << x;
   }
 }

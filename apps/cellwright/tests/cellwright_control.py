@@ -151,6 +151,20 @@ def window_of(pid, timeout=20):
     raise SystemExit("no window of the program")
 
 
+def open_window(program, work, env, client_timeout=70):
+    """Starts a window manager (openbox), then PROGRAM with ENV and its standard error in
+    WORK/stderr.txt; answers (window manager, log, process, client, X window id). When the
+    program reports no control port the window manager is ended before the SystemExit."""
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = open(os.path.join(work, "stderr.txt"), "w+")
+    try:
+        proc, port = start(program, env, log)
+    except SystemExit:
+        wm.terminate()
+        raise
+    return wm, log, proc, Client(port, client_timeout), window_of(proc.pid)
+
+
 def png_size(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")

@@ -16,22 +16,14 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until, finish
+from cellwright_control import checker, fresh_work, png_pixels, until, finish, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
 failures = []
 check = checker(failures)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
-try:
-    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
-c = Client(port)
-win = window_of(proc.pid)
+wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 
 
 def run(command, params):

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, start, window_of
+from cellwright_control import checker, fresh_work, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -57,17 +57,9 @@ for i in range(1, 81):
 book = os.path.join(work, "sales.xlsx")
 wb.save(book)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
 env = {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1",
        "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
-try:
-    proc, port = start(program, env, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
-c = Client(port)
-win = window_of(proc.pid)
+wm, errlog, proc, c, win = open_window(program, work, env)
 
 
 def until(pred, timeout=15):

@@ -114,6 +114,20 @@ def rss(pid, key):
     return 0
 
 
+def settled(pid):
+    """The program's resident size once it has settled: the first request is answered before
+    the first frames have loaded their fonts and drawn, which add some 25 MB in the next few
+    hundred milliseconds. A baseline taken earlier charges them to the open."""
+    last, same = rss(pid, "VmRSS:"), 0
+    deadline = time.time() + 20
+    while same < 5 and time.time() < deadline:
+        time.sleep(0.1)
+        now = rss(pid, "VmRSS:")
+        same = same + 1 if now == last else 0
+        last = now
+    return last
+
+
 failures = []
 for name, make in [("styles", styles), ("strings", strings), ("text", text), ("sheets", sheets),
                    ("merges", merges), ("inflating", inflating)]:
@@ -125,7 +139,7 @@ for name, make in [("styles", styles), ("strings", strings), ("text", text), ("s
     try:
         c = Client(port)
         c.call("cell.get", {"cell": "A1"})
-        baseline = rss(proc.pid, "VmRSS:")
+        baseline = settled(proc.pid)
         with open(f"/proc/{proc.pid}/clear_refs", "w") as f:
             f.write("5")
         started = time.time()

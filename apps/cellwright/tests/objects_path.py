@@ -17,7 +17,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, until, window_of
+from cellwright_control import checker, fresh_work, png_pixels, until, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -60,16 +60,8 @@ ps.sheet_view.view = "pageBreakPreview"
 book = os.path.join(work, "objects.xlsx")
 wb.save(book)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
 env = {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1", "PATH": os.environ.get("PATH", "")}
-try:
-    proc, port = start(program, env, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
-c = Client(port)
-win = window_of(proc.pid)
+wm, errlog, proc, c, win = open_window(program, work, env)
 
 
 def pointer_state():

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, start, window_of, until
+from cellwright_control import checker, fresh_work, until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -29,15 +29,7 @@ failures = []
 check = checker(failures)
 
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
-try:
-    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
-c = Client(port)
-win = window_of(proc.pid)
+wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 x = xinput.Display()
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
 
@@ -183,9 +175,10 @@ for _ in range(3):
     def wheel():
         x.button(True, 4)
         x.button(False, 4)
-        time.sleep(0.05)
-        x.key("Control_L", False)
+    # Ctrl is let go only once the zoom has been seen, so the time to the first change is
+    # the wheel's own and not a hand's pause after it.
     timed("ctrl+wheel zoom", wheel, watch=1.5)
+    x.key("Control_L", False)
     zooms.append(doc()["sheets"][0].get("zoom"))
 print("zoom levels:", zooms, flush=True)
 

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, start, window_of
+from cellwright_control import open_window
 
 program, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -59,18 +59,10 @@ ws.oddFooter.center.text = "Page &P of &N"
 book = os.path.join(work, "sales.xlsx")
 wb.save(book)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
 pick = os.path.join(work, "keytips.pdf")
 env = {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1", "STANDIN_PICK": pick,
        "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
-try:
-    proc, port = start(program, env, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
-c = Client(port)
-win = window_of(proc.pid)
+wm, errlog, proc, c, win = open_window(program, work, env)
 
 
 def keys(*names):

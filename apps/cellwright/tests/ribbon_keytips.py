@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until, finish
+from cellwright_control import checker, fresh_work, png_pixels, until, finish, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -22,13 +22,7 @@ failures = []
 check = checker(failures)
 
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-errlog = open(os.path.join(work, "stderr.txt"), "w+")
-try:
-    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
-except SystemExit:
-    wm.terminate()
-    raise
+wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 
 
 def keys(*names):
@@ -56,8 +50,6 @@ def screenshot(name):
         check(False, "screenshot %s: %r" % (name, a))
 
 
-c = Client(port)
-win = window_of(proc.pid)
 # The grid exists from its first drawn frame on; the click waits for it.
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
 check(until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B2"), "B2 selected")

@@ -15,7 +15,7 @@ import time
 import openpyxl
 from openpyxl.workbook.defined_name import DefinedName
 
-from cellwright_control import Client, checker, fresh_work, start, window_of, until
+from cellwright_control import checker, fresh_work, until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -33,12 +33,8 @@ wb.defined_names.append(
     DefinedName("_cw_scripts", attr_text='"' + text.replace('"', '""') + '"', hidden=True))
 wb.save(book)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 x = xinput.Display()
-log = open(os.path.join(work, "stderr.txt"), "w+")
-proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, log)
-c = Client(port)
-win = window_of(proc.pid)
+wm, log, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
 check(c.call("app.open", {"path": book}).get("ok"), "open the workbook")
 

@@ -17,7 +17,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import Client, checker, fresh_work, png_pixels, start, window_of, until
+from cellwright_control import checker, fresh_work, png_pixels, until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -43,12 +43,8 @@ for r in range(2, 3001):
 ws["E1"] = "=F3000"
 wb.save(book)
 
-wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 x = xinput.Display()
-log = open(os.path.join(work, "stderr.txt"), "w+")
-proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, log)
-c = Client(port, timeout=120)
-win = window_of(proc.pid)
+wm, log, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, 120)
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
 check(c.call("app.open", {"path": book}).get("ok"), "open the workbook")
 

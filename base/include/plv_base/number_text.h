@@ -77,6 +77,8 @@ std::string serde(double x);
 std::string ooxml(double x);
 // The same text appended to `out`, without a string of its own (a chart cache writes 100,000).
 void append_ooxml(std::string& out, double x);
+// The same text written at `buf`, which has room for kSceneRoom bytes; returns its length.
+std::size_t write_ooxml(char* buf, double x);
 
 // ECMAScript's Number::toString: "0.1", "1e+21", "1e-7", "0" for both zeros,
 // "NaN", "Infinity", "-Infinity".

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "book.h"
 #include "cellwright_chart/resolve.h"
 #include "cellwright_model/color.h"
@@ -13,6 +15,7 @@ using cellwright_model::features::Chart;
 using cellwright_model::features::ChartKind;
 using cellwright_model::features::Series;
 using testing::num;
+using testing::put;
 using testing::text;
 
 Series series(std::string values, std::optional<std::string> name = std::nullopt,
@@ -75,6 +78,50 @@ TEST(ChartEvalList, ListsRangesAndFormulas) {
   for (const auto& c : cases) EXPECT_EQ(nums(wb, 0, c.text), c.want) << c.text;
   // Nesting past four levels is evaluated as one formula.
   EXPECT_EQ(nums(wb, 0, "(((((A1,A2)))))").size(), 1u);
+}
+
+// A series' numbers are read without the values in between: they must be the numbers of the
+// values a name or a label would get, whatever the cells hold, spilled values included.
+TEST(ChartEvalList, NumbersAreThoseOfTheValues) {
+  Workbook wb;
+  num(wb, "A1", 1.5);
+  text(wb, "A2", "x");
+  put(wb, 0, "A3", Value::boolean(true));
+  put(wb, 0, "A4", Value::error(cellwright_core::value::CellError::NA));
+  num(wb, "A5", std::numeric_limits<double>::infinity());
+  num(wb, "A7", -2);
+  num(wb, "B2", 7);
+  auto* s = wb.sheet_mut(0);
+  // C1 spills C1:C3, and B1 holds a stored value over a spilled one.
+  s->spill_values[{0, 2}] = Value::number(10);
+  s->spill_values[{1, 2}] = Value::number(11);
+  s->spill_values[{2, 2}] = Value::text("t");
+  s->spill_values[{0, 1}] = Value::number(99);
+  num(wb, "B1", 5);
+  struct Case {
+    std::string text;
+    std::vector<std::optional<double>> want;
+  } cases[] = {
+      {"A1:A7", opt({1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     -2})},
+      {"B1:C3", opt({5, 10, 7, 11, std::nullopt, std::nullopt})},
+      {"(C2:C3,A7,B1:B2)", opt({11, std::nullopt, -2, 5, 7})},
+      {"Sheet1!$C$1", opt({10})},
+      {"SUM(B1:B2)", opt({12})},
+      {"(A1,SUM(B1:B2),C1)", opt({1.5, 12, 10})},
+  };
+  const auto of_values = [&](std::string_view text) {
+    std::vector<std::optional<double>> v;
+    for (const Value& x : eval_list_in(wb, 0, text)) v.push_back(number_of(x));
+    return v;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nums(wb, 0, c.text), c.want) << c.text;
+    EXPECT_EQ(of_values(c.text), c.want) << c.text;
+  }
+  // Cut at the cap in the same place, an evaluated part after a whole column included.
+  EXPECT_EQ(nums(wb, 0, "(A:A,SUM(B1:B2))").size(), kMaxValues);
+  EXPECT_EQ(nums(wb, 0, "(A1:A5,A:A)"), of_values("(A1:A5,A:A)"));
 }
 
 TEST(ChartEvalList, StopsAtOneHundredThousandValues) {

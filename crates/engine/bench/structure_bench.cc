@@ -1,12 +1,14 @@
 // Structural edits and data tools on large sheets through the session: one row inserted above
 // a million cells that carry a thousand features, a million rows of four columns sorted by two
-// keys, filtered by one column and freed of duplicates.
+// keys, filtered by one column and freed of duplicates, and the list of a filter drop-down over
+// a million rows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "cellwright_engine/session.h"
+#include "cmd/data/filter.h"
 #include "cellwright_formula/model_syntax.h"
 
 namespace {
@@ -97,6 +99,30 @@ void BM_FilterMillionRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The drop-down list of a column of a million rows: a million distinct texts, and a
+// thousand numbers repeated (the usual column).
+void drop_down(benchmark::State& state, const Workbook& wb) {
+  for (auto _ : state) {
+    auto list = cellwright_engine::cmd::data::filter_values(wb, 0, 0);
+    benchmark::DoNotOptimize(list);
+  }
+}
+void BM_FilterDropDownMillionTexts(benchmark::State& state) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, Value::text("Code"));
+  for (std::uint32_t r = 1; r <= 1000000; ++r) sh->set_value(r, 0, Value::text("Item " + std::to_string(r)));
+  sh->autofilter = cellwright_model::features::AutoFilter{RangeRef({0, 0}, {1000000, 0}), {}};
+  drop_down(state, wb);
+}
+BENCHMARK(BM_FilterDropDownMillionTexts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+void BM_FilterDropDownMillionRowsFewValues(benchmark::State& state) {
+  Workbook wb = block(1000001, 1, false);
+  wb.sheet_mut(0)->autofilter = cellwright_model::features::AutoFilter{RangeRef({0, 0}, {1000000, 0}), {}};
+  drop_down(state, wb);
+}
+BENCHMARK(BM_FilterDropDownMillionRowsFewValues)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // Remove duplicates over a million rows compared on two columns (at most a million distinct
 // pairs of 1,000 values each, so most rows go).

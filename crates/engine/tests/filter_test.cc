@@ -1,6 +1,18 @@
 // The AutoFilter commands, the row evaluation, custom conditions, wildcards and the drop-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_engine/display.h"
+#include "cellwright_model/workbook.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
 #include "cellwright_engine/fill.h"
 #include "cmd/data/filter.h"
 #include "cmd/edit/edit.h"
@@ -248,6 +260,107 @@ TEST_F(Filter, DropDownValuesInDisplayOrder) {
   EXPECT_TRUE(after[3].second);   // b
   EXPECT_FALSE(after[5].second);  // blanks not asked for
   EXPECT_TRUE(filter_values(*doc().workbook, 3, 0).empty());
+}
+
+// The drop-down as its plain description has it: every row's entry filed in an ordered map
+// under (kind, number in millionths, lowered text, shown text), the first entry of a key kept.
+std::vector<std::pair<std::string, bool>> plain_drop_down(const cellwright_model::workbook::Workbook& wb,
+                                                          std::uint32_t last_row,
+                                                          const std::vector<std::string>& wanted,
+                                                          bool blanks) {
+  const auto& sheet = *wb.sheet(0);
+  using Key = std::tuple<int, std::int64_t, std::string, std::string>;
+  std::map<Key, std::pair<std::string, bool>> entries;
+  for (std::uint32_t r = 1; r <= last_row; ++r) {
+    const Value v = sheet.value(r, 0);
+    const std::string shown =
+        v.is_empty() ? "(Blanks)" : cellwright_engine::display::cell_text(wb, sheet, r, 0);
+    bool on = v.is_empty() ? blanks : wanted.empty();
+    for (const auto& w : wanted)
+      on = on || plv_base::ascii::iequal(w, shown);
+    Key key;
+    if (v.is_number()) {
+      const double m = std::trunc(v.as_number() * 1e6);
+      key = Key{0, m >= 9.2e18 ? INT64_MAX : m <= -9.2e18 ? INT64_MIN : static_cast<std::int64_t>(m),
+                "", shown};
+    } else if (v.is_text()) {
+      std::string low;
+      for (char32_t c : cellwright_core::value::text_key(v.as_text())) plv_base::utf8::append(low, c);
+      key = Key{1, 0, low, shown};
+    } else if (v.is_bool()) {
+      key = Key{2, v.as_bool() ? 1 : 0, "", shown};
+    } else if (v.is_empty()) {
+      key = Key{9, 0, "", shown};
+    } else {
+      key = Key{3, 0, v.display(), shown};
+    }
+    entries.try_emplace(key, shown, on);
+  }
+  std::vector<std::pair<std::string, bool>> out;
+  for (auto& [key, entry] : entries) out.push_back(entry);
+  return out;
+}
+
+// A mixed column: repeated and near-equal numbers under three formats, texts differing only in
+// case (accented and dotted capitals among them), Booleans, errors and blanks.
+TEST(DropDown, MatchesThePlainOrderedMapOnAMixedColumn) {
+  cellwright_model::workbook::Workbook wb;
+  auto& sheet = *wb.sheet_mut(0);
+  cellwright_model::style::Style whole, percent;
+  whole.num_fmt = "0";
+  percent.num_fmt = "0.0%";
+  const cellwright_model::style::StyleId styles[] = {0, wb.styles.intern(whole),
+                                                     wb.styles.intern(percent)};
+  const char* texts[] = {"apple", "Apple", "APPLE", "\xC3\x89mile", "\xC3\xA9mile", "emile",
+                         "\xC4\xB0stanbul", "istanbul", "b", "B", "1", "", " x", "zz"};
+  const Value others[] = {Value::boolean(true), Value::boolean(false),
+                          Value::error(cellwright_core::value::CellError::Div0),
+                          Value::error(cellwright_core::value::CellError::NA), Value()};
+  std::mt19937 rng(7);
+  const std::uint32_t last = 140000;  // long enough to be listed in stretches
+  sheet.set_value(0, 0, Value::text("Head"));
+  for (std::uint32_t r = 1; r <= last; ++r) {
+    const std::uint32_t pick = rng() % 10;
+    Value v;
+    if (pick < 4) {
+      const double numbers[] = {1, 1.4, 1.6, -0.0, 0, 1.0000001, 1.0000002, -2.5, 1e300, 0.25};
+      v = Value::number(numbers[rng() % 10]);
+    } else if (pick < 8) {
+      v = Value::text(texts[rng() % std::size(texts)]);
+    } else {
+      v = others[rng() % std::size(others)];
+    }
+    if (!v.is_empty()) sheet.set_cell(r, 0, cellwright_model::cell::Cell(v, {}, styles[rng() % 3]));
+  }
+  namespace f = cellwright_model::features;
+  sheet.autofilter = f::AutoFilter{{{0, 0}, {last, 0}}, {}};
+  const auto all = filter_values(wb, 0, 0);
+  EXPECT_EQ(all, plain_drop_down(wb, last, {}, true));
+  // "1" once for 1 and 1.0000001 (one millionth apart at most, so one place), once for 1.4
+  // under the format "0" and once for the text.
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& e) { return e.first == "1"; }), 3);
+  EXPECT_EQ(all.back(), (std::pair<std::string, bool>{"(Blanks)", true}));
+  // A value list, matched without regard to ASCII case, and without blanks.
+  const std::vector<std::string> wanted = {"APPLE", "1", "140.0%", "true", "#n/a", "\xC3\xA9MILE"};
+  f::FilterCriterion crit;
+  crit.kind = f::FilterCriterion::Values{wanted, false};
+  sheet.autofilter->criteria = {{0, crit}};
+  const auto some = filter_values(wb, 0, 0);
+  EXPECT_EQ(some, plain_drop_down(wb, last, wanted, false));
+  EXPECT_GT(std::count_if(some.begin(), some.end(), [](const auto& e) { return e.second; }), 4);
+}
+
+TEST_F(Filter, ShownFormulasAreEntriesOfTheirOwn) {
+  column({"=1+1", "2", "=1+1", "=2"});
+  ok(s, "data.filter", R"({"range":"A1:A5"})");
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : filter_values(*doc().workbook, 0, 0)) out.push_back(e.first);
+    return out;
+  };
+  EXPECT_EQ(texts(), std::vector<std::string>{"2"});
+  const_cast<cellwright_model::sheet::Sheet&>(sheet()).show_formulas = true;
+  EXPECT_EQ(texts(), (std::vector<std::string>{"2", "=1+1", "=2"}));
 }
 
 TEST(CustomOk, Conditions) {

@@ -82,6 +82,39 @@ TEST(FinancialRates, HostileInputsEndInTheirLimits) {
   EXPECT_TRUE(far.is_error() || std::isfinite(far.as_number())) << show(far);
 }
 
+TEST(FinancialRates, XirrIteratesFromTheGuessAlone) {
+  // One year of 365 days (2009 to 2010): F(x) = -100 + 1 / (1 + x), root -0.99.
+  // Newton in u = 1 + x is u' = 2u - 100u^2, which converges only for u in
+  // (0, 0.02). From the default guess (u = 1.1) the first step gives
+  // u = -118.8, a rate below -100%: no result, where a search from other
+  // starts would find -0.99.
+  const Value year = column({serial(2009, 1, 1), serial(2010, 1, 1)});
+  const Value loss = column({-100, 1});
+  // Two years: F(x) = -100 + 230 / (1 + x) - 132 / (1 + x)^2 has the roots
+  // 1 / (1 + x) = (230 +- 10) / 264, so x = 0.1 and x = 0.2; the guess
+  // decides which one the iteration reaches.
+  const Value years = column({serial(2009, 1, 1), serial(2010, 1, 1), serial(2011, 1, 1)});
+  const Value two_roots = column({-100, 230, -132});
+  expect_exact({
+      {"XIRR", {ref(loss), ref(year)}, err(CE::Num), "Newton leaves the rates above -100%"},
+      {"XIRR", {ref(loss), ref(year), N(-1)}, err(CE::Num), "a guess of -100% discounts nothing"},
+      {"XIRR", {ref(loss), ref(year), N(-2)}, err(CE::Num)},
+  });
+  expect_near({
+      {"XIRR", {ref(loss), ref(year), N(-0.985)}, -0.99, 1e-12},
+      {"XIRR", {ref(two_roots), ref(years), N(0.05)}, 0.1, 1e-12},
+      {"XIRR", {ref(two_roots), ref(years), N(0.3)}, 0.2, 1e-12},
+  });
+  // A root found satisfies the flows to within Excel's step tolerance.
+  for (double guess : {0.05, 0.1, 0.16, 0.3}) {
+    Value r = call_named("XIRR", {ref(two_roots), ref(years), N(guess)});
+    ASSERT_TRUE(r.is_number()) << show(r) << " guess " << guess;
+    Value npv = call_named("XNPV", {typed(r), ref(two_roots), ref(years)});
+    ASSERT_TRUE(npv.is_number()) << show(npv);
+    EXPECT_NEAR(npv.as_number(), 0, 1e-9) << guess;
+  }
+}
+
 TEST(FinancialRates, SolverFallsBackToBisection) {
   using financial::detail::solve_rate;
   // A step residual has no usable slope anywhere: every Newton start gives
@@ -119,7 +152,15 @@ TEST(FinancialRates, CashFlowArguments) {
       {"XNPV", {N(0.1), RA(3, 1, {num(-100), num(50), err(CE::NA)}), ref(dates3)}, err(CE::NA)},
       {"XNPV", {N(0.1), ref(values3), ref(column({serial(2020, 1, 1), serial(2019, 6, 1), serial(2021, 1, 1)}))},
        err(CE::Num), "date before the first"},
-      {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(-5), num(10), num(20)})}, err(CE::Num), "negative date"},
+      {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(-5), num(10), num(20)})}, err(CE::Value), "negative date"},
+      {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), num(10), num(-20)})}, err(CE::Value),
+       "no date, also after the first"},
+      {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), num(10), num(2958466)})}, err(CE::Value),
+       "past 9999-12-31"},
+      {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), num(10), num(2958465.9)})},
+       call_named("XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), num(10), num(2958465)})}),
+       "9999-12-31 itself, truncated"},
+      {"XIRR", {ref(values3), RA(3, 1, {num(1), num(-10), num(20)})}, err(CE::Value), "XIRR reads dates alike"},
       {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), bl(true), num(20)})}, err(CE::Value)},
       {"XNPV", {N(0.1), ref(values3), RA(3, 1, {num(1), txt("soon"), num(20)})}, err(CE::Value)},
       {"XNPV", {N(-1), E(CE::NA), E(CE::NA)}, err(CE::Num), "rate checked before the flows"},

@@ -1,12 +1,21 @@
 #include "cellwright_model/style_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cellwright_model::style {
 
+namespace {
+// The slot bits of a style's hash, mixed so that the low bits the slots are picked by depend
+// on all of it.
+std::uint32_t slot_hash(std::size_t h) {
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+}  // namespace
+
 StyleTable::StyleTable() : d_(std::make_shared<Data>()) {
   d_->styles.push_back(Style());
-  d_->index.emplace(d_->styles.front().hash(), 0);
+  add_to_index(*d_, d_->styles.front(), 0);
 }
 
 StyleTable StyleTable::with_default(Style style) {
@@ -14,8 +23,9 @@ StyleTable StyleTable::with_default(Style style) {
   Data& d = *t.d_;
   d.styles.clear();
   d.index.clear();
+  d.indexed = 0;
   d.styles.push_back(std::move(style));
-  d.index.emplace(d.styles.front().hash(), 0);
+  add_to_index(d, d.styles.front(), 0);
   return t;
 }
 
@@ -23,6 +33,7 @@ StyleTable StyleTable::from_list(std::vector<Style> styles) {
   StyleTable t;
   t.d_->styles = std::move(styles);
   t.d_->index.clear();
+  t.d_->indexed = 0;
   return t;
 }
 
@@ -46,43 +57,65 @@ const Style& StyleTable::get(StyleId id) const {
   return styles[id];
 }
 
-StyleId* StyleTable::find(Data& d, const Style& style, std::size_t hash) {
-  auto [it, end] = d.index.equal_range(hash);
-  for (; it != end; ++it)
-    if (d.styles[it->second] == style) return &it->second;
-  return nullptr;
+StyleTable::Slot& StyleTable::probe(Data& d, const Style& style, std::uint32_t hash) {
+  const std::size_t mask = d.index.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = d.index[at];
+    if (slot.id1 == 0 || (slot.hash == hash && d.styles[slot.id1 - 1] == style)) return slot;
+  }
+}
+
+void StyleTable::grow_index(Data& d, std::size_t n) {
+  std::size_t slots = 16;
+  while (slots / 4 * 3 < n) slots *= 2;
+  if (slots <= d.index.size()) return;
+  std::vector<Slot> old = std::exchange(d.index, std::vector<Slot>(slots));
+  const std::size_t mask = slots - 1;
+  for (const Slot& s : old) {
+    if (s.id1 == 0) continue;
+    std::size_t at = s.hash & mask;
+    while (d.index[at].id1 != 0) at = (at + 1) & mask;
+    d.index[at] = s;
+  }
+}
+
+void StyleTable::add_to_index(Data& d, const Style& style, StyleId id) {
+  grow_index(d, d.indexed + 1);
+  const std::uint32_t h = slot_hash(style.hash());
+  Slot& slot = probe(d, style, h);
+  if (slot.id1 == 0) ++d.indexed;
+  slot = Slot{h, id + 1};
 }
 
 StyleId StyleTable::intern(const Style& style) {
-  if (data().index.empty() && !data().styles.empty()) rebuild_index();
-  const std::size_t h = style.hash();
+  if (data().indexed == 0 && !data().styles.empty()) rebuild_index();
+  const std::uint32_t h = slot_hash(style.hash());
   // Looked up in the shared list; only a new style makes the table its own.
-  if (d_)
-    if (const StyleId* id = find(*d_, style, h)) return *id;
+  if (d_ && !d_->index.empty())
+    if (const Slot& found = probe(*d_, style, h); found.id1 != 0) return found.id1 - 1;
   Data& d = own();
   const auto id = static_cast<StyleId>(d.styles.size());
   d.styles.push_back(style);
-  d.index.emplace(h, id);
+  grow_index(d, d.indexed + 1);
+  probe(d, style, h) = Slot{h, id + 1};
+  ++d.indexed;
   return id;
 }
 
 void StyleTable::reserve(std::size_t n) {
   Data& d = own();
   d.styles.reserve(n);
-  d.index.reserve(n);
+  grow_index(d, n);
 }
 
 void StyleTable::rebuild_index() {
   Data& d = own();
   d.index.clear();
-  d.index.reserve(d.styles.size());
-  for (std::size_t i = 0; i < d.styles.size(); ++i) {
-    const std::size_t h = d.styles[i].hash();
-    if (StyleId* id = find(d, d.styles[i], h))
-      *id = static_cast<StyleId>(i);
-    else
-      d.index.emplace(h, static_cast<StyleId>(i));
-  }
+  d.indexed = 0;
+  grow_index(d, d.styles.size());
+  // With equal styles in the list the later position wins.
+  for (std::size_t i = 0; i < d.styles.size(); ++i)
+    add_to_index(d, d.styles[i], static_cast<StyleId>(i));
 }
 
 StyleId StyleTable::derive(StyleId base, const Change& change) {

@@ -164,6 +164,43 @@ TEST(StyleTable, LoadedListIndexesOnFirstIntern) {
   EXPECT_EQ(w.intern(Style()), 1u);
 }
 
+// Tens of thousands of styles (the index grows many times over, and styles that differ in one
+// field only crowd together): each keeps its id, an equal style finds it from a copy of the
+// table, and a list with duplicates indexes each at its later position.
+TEST(StyleTable, ManyStylesKeepTheirIds) {
+  const auto nth = [](int i) {
+    Style s;
+    s.font.size = static_cast<float>(1 + i % 400);
+    s.align.indent = static_cast<std::uint8_t>(i / 400 % 200);
+    s.font.bold = i % 3 == 0;
+    return s;
+  };
+  constexpr int kStyles = 30000;
+  StyleTable t;
+  std::vector<StyleId> ids;
+  for (int i = 0; i < kStyles; ++i) ids.push_back(t.intern(nth(i)));
+  // Style 11 points, no indent, not bold is the default style.
+  EXPECT_EQ(ids[10], 0u);
+  EXPECT_EQ(t.size(), static_cast<std::size_t>(kStyles));
+  EXPECT_EQ(t.index_size(), t.size());
+  const StyleTable copy = t;
+  StyleTable again = copy;
+  for (int i = 0; i < kStyles; ++i) {
+    ASSERT_EQ(again.intern(nth(i)), ids[i]) << i;
+    ASSERT_EQ(t.get(ids[i]), nth(i)) << i;
+  }
+  EXPECT_EQ(&again.styles(), &copy.styles());  // nothing added, so nothing copied
+  std::vector<Style> list(t.styles());
+  list.insert(list.end(), t.styles().begin() + 1, t.styles().begin() + 1001);
+  StyleTable loaded = StyleTable::from_list(list);
+  loaded.rebuild_index();
+  EXPECT_EQ(loaded.index_size(), t.size());
+  for (int i = 0; i < kStyles; ++i) {
+    const StyleId want = ids[i] >= 1 && ids[i] <= 1000 ? ids[i] + kStyles - 1 : ids[i];
+    ASSERT_EQ(loaded.intern(nth(i)), want) << i;
+  }
+}
+
 TEST(StyleTable, NumberFormatCodesAreShared) {
   StyleTable t;
   const StyleId a = t.derive(0, change::num_fmt_text("0.00%"));

@@ -1,7 +1,7 @@
 // The cost of what floats over the grid: a frame of a sheet with 500 objects and 200
-// pictures, opening the filter drop-down of a column of 1,000,000 values and a frame with it
-// open, and one frame of dragging a selected chart. Each should stay under a frame at 60 Hz
-// (16.7 ms).
+// pictures, opening the filter drop-down of a column of 1,000,000 values (again, and first on
+// a document state) and a frame with it open, and one frame of dragging a selected chart.
+// Each should stay under a frame at 60 Hz (16.7 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +110,23 @@ void BM_FilterMenuOpenOnAMillionValues(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterMenuOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
+
+// The same on a document state never listed before (as after any edit): the list is read
+// afresh from the sheet.
+void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* doc = w.app.active_doc();
+    doc->workbook = std::make_shared<const cellwright_model::workbook::Workbook>(*doc->workbook);
+    w.ctx.forget("filter_sel/0");
+    w.app.grid.filter_menu = std::make_pair(0u, 0u);
+    w.app.grid.filter_menu_at = {200, 120};
+    state.ResumeTiming();
+    w.frame();
+  }
+}
+BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
 
 void BM_FilterMenuFrameOnAMillionValues(benchmark::State& state) {
   Window w(million_values());

@@ -50,20 +50,28 @@ TEST(ChartView, ArcsAreMeshedByTheirSpan) {
   EXPECT_EQ(chartview::arc_segments(1, 1), 2);
   EXPECT_EQ(chartview::arc_segments(0, 100), 400);
   EXPECT_EQ(chartview::arc_segments(0, NAN), 2);
-  // A half-circle wedge of radius 10: 63 triangles from the centre, clockwise from 12 o'clock.
+  // A half-circle wedge of radius 10 is one shape: the 64 points of its arc clockwise from
+  // 12 o'clock, then the centre. Drawn as a fan of small shapes it showed seams.
   const Prim::Arc wedge{0, 0, 10, 0, 0, pi, {255, 0, 0, 255}, Stroke{{0, 0, 0, 255}, 1}};
   const auto s = painted({wedge});
-  ASSERT_EQ(count(s, Kind::Polygon), 63u);
-  EXPECT_NEAR(s[0].points[1].x, 10, 1e-4);  // the centre (10, 20), then 12 o'clock
-  EXPECT_NEAR(s[0].points[1].y, 10, 1e-4);
-  EXPECT_NEAR(s[62].points[2].y, 30, 1e-3);  // ends at 6 o'clock
+  ASSERT_EQ(count(s, Kind::Polygon), 1u);
+  ASSERT_EQ(s[0].points.size(), 65u);
+  EXPECT_NEAR(s[0].points[0].x, 10, 1e-4);  // 12 o'clock of the centre (10, 20)
+  EXPECT_NEAR(s[0].points[0].y, 10, 1e-4);
+  EXPECT_NEAR(s[0].points[63].y, 30, 1e-3);  // ends at 6 o'clock
+  EXPECT_NEAR(s[0].points[64].x, 10, 1e-4);
+  EXPECT_NEAR(s[0].points[64].y, 20, 1e-4);
   ASSERT_EQ(count(s, Kind::Polyline), 1u);
   EXPECT_TRUE(s.back().closed);
-  // A ring segment meshes quadrilaterals between the two radii.
+  EXPECT_EQ(s.back().points, s[0].points);
+  // A ring segment runs out along the outer radius and back along the inner one.
   const Prim::Arc ring{0, 0, 10, 5, 0, pi / 2, {255, 0, 0, 255}, std::nullopt};
   const auto r = painted({ring});
-  ASSERT_EQ(r.size(), 32u);
-  EXPECT_EQ(r[0].points.size(), 4u);
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_EQ(r[0].points.size(), 66u);
+  EXPECT_NEAR(r[0].points[32].x, 20, 1e-3);  // outer radius at 3 o'clock
+  EXPECT_NEAR(r[0].points[33].x, 15, 1e-3);  // inner radius at 3 o'clock
+  EXPECT_NEAR(r[0].points[65].y, 15, 1e-3);  // inner radius at 12 o'clock
 }
 
 TEST(ChartView, LinesBandsAndRectangles) {
@@ -71,7 +79,7 @@ TEST(ChartView, LinesBandsAndRectangles) {
   EXPECT_TRUE(painted({Prim::Line{{{0, 0}}, {0, 0, 0, 255}, 1, false}}).empty());
   const auto dashed = painted({Prim::Line{{{0, 0}, {70, 0}}, {0, 0, 0, 255}, 1, true}});
   EXPECT_EQ(dashed.size(), 10u);
-  // A convex polygon is one shape; a band of six points is four triangles and an outline.
+  // A polygon is one shape whether convex or not (a band of six points), with its outline.
   EXPECT_EQ(
       painted({Prim::Polygon{{{0, 0}, {10, 0}, {10, 10}}, {0, 255, 0, 255}, std::nullopt}}).size(),
       1u);
@@ -79,7 +87,8 @@ TEST(ChartView, LinesBandsAndRectangles) {
                            {0, 255, 0, 255},
                            Stroke{{0, 0, 0, 255}, 2}};
   const auto b = painted({band});
-  EXPECT_EQ(count(b, Kind::Polygon), 4u);
+  ASSERT_EQ(count(b, Kind::Polygon), 1u);
+  EXPECT_EQ(b[0].points.size(), 6u);
   ASSERT_EQ(count(b, Kind::Polyline), 1u);
   EXPECT_FLOAT_EQ(b.back().width, 2);
   // Strokes scale, but never below half their width; the outline lies inside the rectangle.

@@ -107,10 +107,10 @@ TEST(FilterChoices, ApplyAndSearchFollowTheCheckedValues) {
   e.search = " aB ";
   EXPECT_TRUE(grid::filter_all_visible_checked(e));
   grid::filter_set_visible(e, false);
-  EXPECT_FALSE(e.values[0].second);
-  EXPECT_FALSE(e.values[1].second);
-  EXPECT_TRUE(e.values[2].second);
-  EXPECT_TRUE(e.values[3].second);
+  EXPECT_FALSE(e.checked[0]);
+  EXPECT_FALSE(e.checked[1]);
+  EXPECT_TRUE(e.checked[2]);
+  EXPECT_TRUE(e.checked[3]);
   EXPECT_FALSE(grid::filter_all_visible_checked(e));
   EXPECT_EQ(grid::filter_apply_params(e, "B", false),
             json({{"column", "B"}, {"values", {"apple"}}, {"blanks", true}}).dump());
@@ -233,6 +233,40 @@ TEST_F(PopupFixture, TheFilterDropDownSearchesAppliesAndReopensOnTheSheetsFilter
   ASSERT_EQ(cleared.size(), 1u);
   EXPECT_EQ(cleared[0].params, json({{"column", "A"}, {"clear", true}}));
   EXPECT_FALSE(h.app.active_sheet()->rows.contains(1) && h.app.active_sheet()->rows.at(1).hidden);
+}
+
+// The list read at an opening serves the next opening of the same column while the document
+// stays as it was, and never once it changed.
+TEST_F(PopupFixture, TheFilterDropDownListsTheColumnAsItNowStands) {
+  for (const char* c : {"A1", "A2", "A3"})
+    run_ok("cell.set", {{"cell", c}, {"input", std::string(c) == "A1" ? "Name" : "pear"}});
+  run_ok("data.filter", {{"range", "A1:A4"}});
+  h.settle();
+  const tk::Rect button =
+      grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
+  const auto open_and_close = [&] {
+    h.click(button.center());
+    EXPECT_TRUE(h.app.grid.filter_menu);
+    const bool plum = h.text_rect("plum", "foreground").has_value();
+    EXPECT_TRUE(h.text_rect("pear", "foreground"));
+    h.settle({tk::key_tap(tk::Key::Escape)});
+    EXPECT_FALSE(h.app.grid.filter_menu);
+    return plum;
+  };
+  EXPECT_FALSE(open_and_close());
+  ASSERT_TRUE(h.app.grid.filter_list);
+  const auto first = h.app.grid.filter_list->list;
+  EXPECT_FALSE(open_and_close());
+  ASSERT_TRUE(h.app.grid.filter_list);
+  EXPECT_EQ(h.app.grid.filter_list->list, first) << "read again for an unchanged document";
+  run_ok("cell.set", {{"cell", "A4"}, {"input", "plum"}});
+  h.settle();
+  EXPECT_FALSE(h.app.grid.filter_list) << "kept past the change";
+  EXPECT_TRUE(open_and_close());
+  // Undoing brings back the earlier state; it is listed afresh too.
+  run_ok("edit.undo", json::object());
+  h.settle();
+  EXPECT_FALSE(open_and_close());
 }
 
 TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {

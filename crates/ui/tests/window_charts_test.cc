@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,61 @@ TEST_F(WindowTest, EveryFixtureChartPaintsThroughTheChartView) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace cellwright_ui
+
+namespace cellwright_ui {
+namespace {
+
+// A slice is filled in one colour to its edge: no lighter seams run through it where the
+// tessellation's pieces meet, whether the slice is convex or not, a wedge or a ring; and its
+// outline is smoothed (some edge pixels lie between the fill and the background).
+TEST_F(WindowTest, SlicesFillWithoutSeams) {
+  using cellwright_chart::Prim;
+  const float pi = 3.14159265f;
+  struct Case {
+    float start, end, inner;
+  } cases[] = {{0.2f, 1.4f, 0}, {0.3f, 5.9f, 0}, {0.3f, 5.9f, 90}, {0, 2 * pi, 60}};
+  for (const Case& c : cases) {
+    const Prim::Arc arc{300, 300, 250, c.inner, c.start, c.end, {0x20, 0x60, 0xA0, 255},
+                        std::nullopt};
+    for (int f = 0; f < 3; ++f) {
+      draw([&](tk::Context& ctx) {
+        ctx.central_panel(tk::PanelFrame::none(tk::Color{255, 255, 255, 255}), [&](tk::Ui& ui) {
+          tk::Painter p = ui.painter();
+          chartview::paint_prims(p, {arc}, 0, 0, 1);
+        });
+      });
+    }
+    const tk::Image img = window->capture();
+    int inside = 0, off = 0, between = 0;
+    for (int y = 40; y < 560; ++y) {
+      for (int x = 40; x < 560; ++x) {
+        const float dx = x + 0.5f - 300, dy = y + 0.5f - 300;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        float a = std::atan2(dx, -dy);  // clockwise from 12 o'clock
+        if (a < 0) a += 2 * pi;
+        const auto px = pixel(img, x, y);
+        const bool fill = px == std::array<int, 3>{0x20, 0x60, 0xA0};
+        const bool white = px == std::array<int, 3>{255, 255, 255};
+        if (!fill && !white) ++between;
+        // Two pixels clear of every edge, a pixel is the fill's.
+        auto clear_of = [&](float turn) { return r * std::sin(std::min(turn, pi / 2)) > 2; };
+        const bool full = c.end - c.start > 2 * pi - 1e-3f;
+        const bool deep = r > c.inner + 2 && r < 248 &&
+                          (full || (a > c.start && a < c.end && clear_of(a - c.start) &&
+                                    clear_of(c.end - a)));
+        if (!deep) continue;
+        ++inside;
+        if (!fill) ++off;
+      }
+    }
+    EXPECT_GT(inside, 10000) << c.start << " " << c.end;
+    EXPECT_EQ(off, 0) << c.start << "-" << c.end << " inner " << c.inner;
+    EXPECT_GT(between, 100) << "the outline is not smoothed";
   }
 }
 

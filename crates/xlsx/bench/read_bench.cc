@@ -3,7 +3,7 @@
 // the tokenizer alone. Reports cells a second, bytes a second and heap bytes a cell. And the
 // mixed workbook of the performance work (400,000 formulas), read on 1 and on 4 threads. And a
 // styles part of 200,000 fonts and as many cell formats (24 MB of XML), which the reader takes
-// one record at a time.
+// one record at a time, its lists without their counts and with them.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -171,32 +171,39 @@ long status_kb(const char* key) {
   return kb;
 }
 
-void BM_ReadManyStyles(benchmark::State& state) {
-  constexpr int kStyles = 200000;
-  static const Bytes bytes = [] {
-    std::string st =
-        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts>";
-    for (int i = 0; i < kStyles; ++i)
-      st += "<font><sz val=\"" + std::to_string(8 + i % 30) + "\"/><name val=\"F" +
-            std::to_string(i) + "\"/></font>";
-    st += "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
-          "<borders count=\"1\"><border/></borders><cellXfs>";
-    for (int i = 0; i < kStyles; ++i)
-      st += "<xf numFmtId=\"0\" fontId=\"" + std::to_string(i) +
-            "\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>";
-    st += "</cellXfs></styleSheet>";
-    cellwright_xlsx::package::ZipOut z;
-    (void)z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
-    (void)z.add("xl/workbook.xml",
-                "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                "relationships\"><sheets><sheet name=\"Sheet\" sheetId=\"1\" "
-                "r:id=\"rId1\"/></sheets></workbook>");
-    (void)z.add("xl/_rels/workbook.xml.rels",
-                rels(rel(1, "worksheet", "worksheets/sheet1.xml") + rel(2, "styles", "styles.xml")));
-    (void)z.add("xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>");
-    (void)z.add("xl/styles.xml", st);
-    return std::move(z).finish().value();
-  }();
+// The package of 200,000 fonts and cell formats, its lists with their counts (as writers give
+// them) or without.
+constexpr int kStyles = 200000;
+Bytes many_styles(bool counted) {
+  const std::string count = counted ? " count=\"" + std::to_string(kStyles) + "\"" : "";
+  std::string st =
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts" +
+      count + ">";
+  for (int i = 0; i < kStyles; ++i)
+    st += "<font><sz val=\"" + std::to_string(8 + i % 30) + "\"/><name val=\"F" +
+          std::to_string(i) + "\"/></font>";
+  st +=
+      "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellXfs" +
+      count + ">";
+  for (int i = 0; i < kStyles; ++i)
+    st += "<xf numFmtId=\"0\" fontId=\"" + std::to_string(i) +
+          "\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>";
+  st += "</cellXfs></styleSheet>";
+  cellwright_xlsx::package::ZipOut z;
+  (void)z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
+  (void)z.add("xl/workbook.xml",
+              "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships\"><sheets><sheet name=\"Sheet\" sheetId=\"1\" "
+              "r:id=\"rId1\"/></sheets></workbook>");
+  (void)z.add("xl/_rels/workbook.xml.rels",
+              rels(rel(1, "worksheet", "worksheets/sheet1.xml") + rel(2, "styles", "styles.xml")));
+  (void)z.add("xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>");
+  (void)z.add("xl/styles.xml", st);
+  return std::move(z).finish().value();
+}
+
+void read_many_styles(benchmark::State& state, const Bytes& bytes) {
   // Large blocks are mapped on their own and counted apart from the arena's.
   const auto heap_in_use = [] {
     const struct mallinfo2 m = mallinfo2();
@@ -223,12 +230,26 @@ void BM_ReadManyStyles(benchmark::State& state) {
   state.counters["package_KB"] = static_cast<double>(bytes.size()) / 1e3;
 }
 
-BENCHMARK(BM_ReadManyStyles)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Without counts the reader keeps the formats as records until it knows their number; with
+// them (as writers write the part) it interns each as it is read.
+void BM_ReadManyStyles(benchmark::State& state) {
+  static const Bytes bytes = many_styles(false);
+  read_many_styles(state, bytes);
+}
+void BM_ReadManyStylesCounted(benchmark::State& state) {
+  static const Bytes bytes = many_styles(true);
+  read_many_styles(state, bytes);
+}
+
+void many_styles_runs(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ReadManyStyles)->Apply(many_styles_runs);
+BENCHMARK(BM_ReadManyStylesCounted)->Apply(many_styles_runs);
 BENCHMARK(BM_ReadMixedBook)
     ->Arg(1)
     ->Arg(4)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
 #include "peer_tools.h"
+#include "plv_base/number_text.h"
 #include "write_check.h"
 
 namespace chart_test {
@@ -141,6 +143,78 @@ TEST(ChartData, LargeReferencesAreWrittenWithoutACache) {
   EXPECT_FALSE(chart::ref_values(wb, 1, "A:XFD"));
   ASSERT_TRUE(chart::ref_values(wb, 1, "A1:KM333"));
   EXPECT_EQ(chart::ref_values(wb, 1, "A1:KM333")->size(), 333u * 299u);
+}
+
+// The cut to the used range stops reading rows once their columns reach past the reference's:
+// it must cut as the sheet's own used range does, whichever row widens it, a spill range
+// included.
+TEST(ChartData, TheCutIsTheSheetsUsedRange) {
+  using cellwright_core::addr::RangeRef;
+  workbook::Workbook wb = book();
+  auto& s = *wb.sheets[0];
+  s.cells = {};
+  s.set_value(4, 3, Value::number(1));    // D5
+  s.set_value(6, 2, Value::number(2));    // C7
+  s.set_value(9, 5, Value::number(3));    // F10
+  s.set_value(30, 4, Value::number(4));   // E31
+  s.set_value(200, 3, Value::number(5));  // D201, a later band
+  const auto check = [&](const char* when) {
+    const auto used = s.used_range();
+    ASSERT_TRUE(used);
+    for (const char* text : {"D:D", "C:D", "D:F", "A:Z", "B2:E8", "E1:E40", "C6:G9", "A1:B3",
+                             "G1:H5", "D300:D400", "C1:F1048576", "$E$31"}) {
+      const RangeRef r = *RangeRef::parse(text);
+      const std::uint32_t r0 = std::max(r.start.row, used->start.row),
+                          r1 = std::min(r.end.row, used->end.row),
+                          c0 = std::max(r.start.col, used->start.col),
+                          c1 = std::min(r.end.col, used->end.col);
+      const auto values = chart::ref_values(wb, 0, text);
+      if (r0 > r1 || c0 > c1) {
+        EXPECT_FALSE(values) << when << " " << text;
+        continue;
+      }
+      ASSERT_TRUE(values) << when << " " << text;
+      EXPECT_EQ(values->size(), std::size_t(r1 - r0 + 1) * (c1 - c0 + 1)) << when << " " << text;
+      const std::string cache = chart::num_data("val", text, wb, 0);
+      EXPECT_NE(cache.find("<c:ptCount val=\"" + std::to_string(values->size()) + "\"/>"),
+                std::string::npos)
+          << when << " " << text;
+    }
+  };
+  check("cells");
+  s.spill_ranges[{0, 7}] = *RangeRef::parse("H1:I300");
+  check("a spill range");
+  s.spill_ranges.clear();
+  s.spill_ranges[{2, 0}] = *RangeRef::parse("A3:A3");
+  check("a spill range on the left");
+}
+
+// Points are gathered before they are appended: many of them, texts of every length and one
+// longer than what is gathered at a time come out as one point after another.
+TEST(ChartData, ManyPointsAndLongTextsComeOutInOrder) {
+  workbook::Workbook wb = book();
+  auto& s = *wb.sheets[0];
+  s.cells = {};
+  std::string want_text = "<c:cat><c:strRef><c:f>A1:A3000</c:f><c:strCache><c:ptCount "
+                          "val=\"3000\"/>";
+  std::string want_num = "<c:val><c:numRef><c:f>B1:B3000</c:f><c:numCache><c:formatCode>"
+                         "General</c:formatCode><c:ptCount val=\"3000\"/>";
+  for (std::uint32_t r = 0; r < 3000; ++r) {
+    const std::string t = r == 1234 ? std::string(20000, 'w') : std::string(r % 97 + 1, static_cast<char>('a' + r % 26));
+    s.set_value(r, 0, Value::text(t));
+    const std::string idx = "<c:pt idx=\"" + std::to_string(r) + "\"><c:v>";
+    want_text += idx + t + "</c:v></c:pt>";
+    if (r % 5 == 4) continue;
+    const double x = r % 3 == 0 ? -1.0 / (r + 1) : r * 1e13 + 0.25;
+    s.set_value(r, 1, Value::number(x));
+    want_num += idx + plv_base::number_text::ooxml(x) + "</c:v></c:pt>";
+  }
+  s.set_value(2999, 1, Value::number(1));
+  want_num += "<c:pt idx=\"2999\"><c:v>1</c:v></c:pt>";
+  EXPECT_EQ(chart::str_data("cat", "A1:A3000", wb, 0),
+            want_text + "</c:strCache></c:strRef></c:cat>");
+  EXPECT_EQ(chart::num_data("val", "B1:B3000", wb, 0),
+            want_num + "</c:numCache></c:numRef></c:val>");
 }
 
 TEST(ChartData, TextConstantsSplitAtUnquotedSeparators) {

@@ -243,51 +243,112 @@ TEST(Styles, StreamedPartReadsAsTheTree) {
       {"no palette", kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs},
       {"an empty first section of a name",
        "<fonts/><colors/>" + kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs + kColors},
+      {"number formats after the formats that name them",
+       kFonts + kFills + kBorders + kXfs + kNumFmts + kDxfs},
       {"a second section of a name", kNumFmts + kFonts + kFills + kBorders + kXfs + kDxfs +
                                          kColors + "<cellXfs><xf fontId=\"2\"/></cellXfs>" +
                                          "<fonts><font><name val=\"Z\"/></font></fonts>"},
   };
-  for (const auto& c : cases) {
-    const std::string part =
-        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">" +
-        c.inner + "</styleSheet>";
-    const styles::StylesIn tree = styles::read_styles(el(part), {});
-    ASSERT_FALSE(tree.xf_styles.empty()) << c.what;
-    std::string cells;
-    for (std::size_t i = 0; i < tree.xf_styles.size(); ++i)
-      cells += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" +
-               std::to_string(i) + "\"><v>1</v></c>";
-    std::string rules;
-    for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i)
-      rules += "<conditionalFormatting sqref=\"B1\"><cfRule type=\"expression\" dxfId=\"" +
-               std::to_string(i) + "\" priority=\"" + std::to_string(i + 1) +
-               "\"><formula>TRUE</formula></cfRule></conditionalFormatting>";
-    auto book = test_package::one_sheet("<row r=\"1\">" + cells + "</row>", rules);
-    book.wb_rels.emplace_back("styles", "styles.xml");
-    book.extra.emplace_back("xl/styles.xml", part);
-    const auto read = book.read();
-    const auto& wb = read.workbook;
-    const auto& sheet = *wb.sheet(0);
-    // The first format gives the workbook's default font only.
-    EXPECT_EQ(wb.styles.get(0).font, tree.xf_styles[0].font) << c.what;
-    for (std::size_t i = 1; i < tree.xf_styles.size(); ++i)
-      EXPECT_EQ(wb.styles.get(sheet.style_id(0, static_cast<std::uint32_t>(i))),
-                tree.xf_styles[i])
-          << c.what << ", format " << i;
-    ASSERT_EQ(sheet.cond_formats.size(), tree.dxf_styles.size()) << c.what;
-    for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i) {
-      const auto* rule = std::get_if<cellwright_model::features::cf_rule::Expression>(
-          &sheet.cond_formats[i].rule.kind);
-      ASSERT_NE(rule, nullptr) << c.what;
-      EXPECT_EQ(rule->style, tree.dxf_styles[i]) << c.what << ", differential format " << i;
+  // Every list with the count writers give it (its formats are then interned as they are read,
+  // or read again as records when they name what comes after them), with a count past the
+  // formats the part holds, one short of them, and none.
+  const auto counted = [](std::string inner, const std::string& n) {
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellXfs", "dxfs"}) {
+      const std::string open = std::string("<") + list + ">";
+      for (std::size_t at = inner.find(open); at != std::string::npos; at = inner.find(open, at))
+        inner.replace(at, open.size(), std::string("<") + list + " count=\"" + n + "\">");
     }
-    EXPECT_EQ(wb.cell_styles, tree.cell_styles) << c.what;
+    return inner;
+  };
+  for (const auto& c : cases) {
+    for (const char* count : {"", "4", "1000000", "3"}) {
+      const std::string inner = *count ? counted(c.inner, count) : c.inner;
+      const std::string what = std::string(c.what) + (*count ? ", counts of " : "") + count;
+      const std::string part =
+          "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">" +
+          inner + "</styleSheet>";
+      const styles::StylesIn tree = styles::read_styles(el(part), {});
+      ASSERT_FALSE(tree.xf_styles.empty()) << what;
+      std::string cells;
+      for (std::size_t i = 0; i < tree.xf_styles.size(); ++i)
+        cells += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" +
+                 std::to_string(i) + "\"><v>1</v></c>";
+      std::string rules;
+      for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i)
+        rules += "<conditionalFormatting sqref=\"B1\"><cfRule type=\"expression\" dxfId=\"" +
+                 std::to_string(i) + "\" priority=\"" + std::to_string(i + 1) +
+                 "\"><formula>TRUE</formula></cfRule></conditionalFormatting>";
+      auto book = test_package::one_sheet("<row r=\"1\">" + cells + "</row>", rules);
+      book.wb_rels.emplace_back("styles", "styles.xml");
+      book.extra.emplace_back("xl/styles.xml", part);
+      const auto read = book.read();
+      const auto& wb = read.workbook;
+      const auto& sheet = *wb.sheet(0);
+      // The first format gives the workbook's default font only.
+      EXPECT_EQ(wb.styles.get(0).font, tree.xf_styles[0].font) << what;
+      for (std::size_t i = 1; i < tree.xf_styles.size(); ++i)
+        EXPECT_EQ(wb.styles.get(sheet.style_id(0, static_cast<std::uint32_t>(i))),
+                  tree.xf_styles[i])
+            << what << ", format " << i;
+      ASSERT_EQ(sheet.cond_formats.size(), tree.dxf_styles.size()) << what;
+      for (std::size_t i = 0; i < tree.dxf_styles.size(); ++i) {
+        const auto* rule = std::get_if<cellwright_model::features::cf_rule::Expression>(
+            &sheet.cond_formats[i].rule.kind);
+        ASSERT_NE(rule, nullptr) << what;
+        EXPECT_EQ(rule->style, tree.dxf_styles[i]) << what << ", differential format " << i;
+      }
+      EXPECT_EQ(wb.cell_styles, tree.cell_styles) << what;
+    }
   }
   // The indexed colours of the part's own order come from its palette, not the default one.
-  const styles::StylesIn own = styles::read_styles(el("<styleSheet>" + kFonts + kColors + "</styleSheet>"), {});
+  const styles::StylesIn own =
+      styles::read_styles(el("<styleSheet>" + kFonts + kColors + "</styleSheet>"), {});
   ASSERT_EQ(own.palette.size(), 64u);
   EXPECT_EQ(own.palette[8], 0x010203u * 8);
+}
+
+// A list of cell formats that gives its count goes straight into the style table as it is
+// read: the reader keeps no record of the formats, and the table holds the styles the records
+// make. A list without its count, or one naming fonts the part gives only after it, is kept as
+// records (the second read again).
+TEST(Styles, CountedFormatsAreInternedAsRead) {
+  const auto read = [](const std::string& inner, bool* recorded) {
+    const auto root = el("<styleSheet>" + inner + "</styleSheet>");
+    styles::StylesReader reader({}, std::nullopt, std::size_t{1} << 20);
+    for (std::size_t i = 0; i < root.children.size(); ++i)
+      for (const auto& item : root.children[i].children) reader.add(root.children[i], i, item);
+    reader.finish(root);
+    *recorded = reader.xf_count() > 0 || reader.needs_records();
+    cellwright_model::style::StyleTable table;
+    std::vector<cellwright_model::style::StyleId> ids;
+    if (!reader.needs_records()) reader.intern_into(table, ids);
+    return std::pair(table, ids);
+  };
+  const std::string fonts =
+      R"(<fonts count="3"><font><name val="A"/></font><font><b/><name val="B"/></font><font><i/><name val="C"/></font></fonts>)";
+  const std::string xfs =
+      R"(<xf fontId="1"/><xf fontId="2"><alignment wrapText="1"/></xf><xf fontId="1"/><xf fontId="0" numFmtId="10"/>)";
+  bool recorded = false;
+  const auto [table, ids] =
+      read(fonts + "<cellXfs count=\"5\"><xf fontId=\"0\"/>" + xfs + "</cellXfs>", &recorded);
+  EXPECT_FALSE(recorded);
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_EQ(table.get(0).font.name, "A");
+  EXPECT_EQ(table.get(ids[1]).font.name, "B");
+  EXPECT_TRUE(table.get(ids[1]).font.bold);
+  EXPECT_TRUE(table.get(ids[2]).align.wrap);
+  EXPECT_EQ(ids[3], ids[1]);  // equal formats share one style
+  EXPECT_EQ(table.get(ids[4]).num_fmt.text(), "0.00%");
+  EXPECT_EQ(table.size(), 4u);
+  // The records the uncounted list keeps make the same table.
+  const auto [again, again_ids] =
+      read(fonts + "<cellXfs><xf fontId=\"0\"/>" + xfs + "</cellXfs>", &recorded);
+  EXPECT_TRUE(recorded);
+  EXPECT_EQ(again, table);
+  EXPECT_EQ(again_ids, ids);
+  read("<cellXfs count=\"5\"><xf fontId=\"0\"/>" + xfs + "</cellXfs>" + fonts, &recorded);
+  EXPECT_TRUE(recorded);
 }
 
 }  // namespace styles_theme_test

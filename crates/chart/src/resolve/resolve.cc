@@ -3,6 +3,7 @@
 #include "cellwright_chart/resolve.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -56,18 +57,26 @@ class Evaluator {
   std::unique_ptr<cellwright_calc::recalc::OneOff> one_off_;
 };
 
-// A plain reference's cells, row by row, straight from the sheet: the values an evaluation
-// would give, without building an array of the whole range first (a whole column is a million
-// cells, and only the first 100,000 are wanted).
-std::vector<Value> read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r,
-                              std::size_t cap) {
-  std::vector<Value> out;
+// A list's values as kept for their use: the values themselves (names, labels, x values
+// that may be text), or only their numbers (a series' values, where a copy of every Value
+// first would be most of the work for 100,000 points).
+void put(Value& slot, const Value& v) { slot = v; }
+void put(std::optional<double>& slot, const Value& v) { slot = number_of(v); }
+
+// A plain reference's cells appended to `out`, row by row, straight from the sheet: the values
+// an evaluation would give, without building an array of the whole range first (a whole
+// column is a million cells, and only the first 100,000 are wanted).
+template <class T>
+void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::size_t cap,
+                std::vector<T>& out) {
   const auto* s = wb.sheet(sheet);
-  if (!s) return out;
+  if (!s) return;
   const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
   const std::uint64_t count = std::min<std::uint64_t>(r.cell_count(), cap);
-  if (count == 0) return out;
-  out.resize(static_cast<std::size_t>(count));
+  if (count == 0) return;
+  const std::size_t base = out.size();
+  out.resize(base + static_cast<std::size_t>(count));
+  T* const cells = out.data() + base;
   // Only the rows the cap reaches are visited; a cell's place is its offset in row order.
   const std::uint32_t last_row =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
@@ -82,25 +91,30 @@ std::vector<Value> read_cells(const Workbook& wb, std::size_t sheet, const Range
   // Sheet::value has it.
   for (auto it = s->spill_values.lower_bound({r.start.row, 0});
        it != s->spill_values.end() && it->first.row <= last_row; ++it) {
-    if (const auto k = place(it->first)) out[*k] = it->second;
+    if (const auto k = place(it->first)) put(cells[*k], it->second);
   }
   for (const auto& pc :
        s->cells.iter_range(RangeRef({r.start.row, r.start.col}, {last_row, r.end.col}))) {
     if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
-    if (const auto k = place(pc.pos)) out[*k] = pc.cell.value;
+    if (const auto k = place(pc.pos)) put(cells[*k], pc.cell.value);
   }
-  return out;
 }
 
-void append_result(std::vector<Value>& out, Value v, std::size_t cap) {
+void append_one(std::vector<Value>& out, Value v) { out.push_back(std::move(v)); }
+void append_one(std::vector<std::optional<double>>& out, const Value& v) {
+  out.push_back(number_of(v));
+}
+
+template <class T>
+void append_result(std::vector<T>& out, Value v, std::size_t cap) {
   if (v.is_array()) {
     const auto& data = v.as_array().data;
     for (const Value& x : data) {
       if (out.size() >= cap) break;
-      out.push_back(x);
+      append_one(out, x);
     }
   } else if (out.size() < cap) {
-    out.push_back(std::move(v));
+    append_one(out, std::move(v));
   }
 }
 
@@ -128,8 +142,9 @@ std::optional<std::vector<std::string_view>> split_list(std::string_view inside)
   return parts;
 }
 
+template <class T>
 void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth,
-               std::vector<Value>& out, std::size_t cap) {
+               std::vector<T>& out, std::size_t cap) {
   text = trim(text);
   if (text.empty()) return;
   if (depth < kMaxDepth && text.size() >= 2 && text.front() == '(' && text.back() == ')') {
@@ -143,13 +158,7 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
     }
   }
   if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
-    auto cells = read_cells(ev.workbook(), ref->first, ref->second, cap - out.size());
-    if (out.empty()) {
-      out = std::move(cells);
-    } else {
-      out.insert(out.end(), std::make_move_iterator(cells.begin()),
-                 std::make_move_iterator(cells.end()));
-    }
+    read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), out);
     return;
   }
   append_result(out, ev.evaluate(sheet, text), cap);
@@ -157,6 +166,13 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
 
 std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text) {
   std::vector<Value> out;
+  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  return out;
+}
+
+std::vector<std::optional<double>> eval_nums(Evaluator& ev, std::size_t sheet,
+                                             std::string_view text) {
+  std::vector<std::optional<double>> out;
   eval_into(ev, sheet, text, 0, out, kMaxValues);
   return out;
 }
@@ -318,7 +334,8 @@ std::vector<Value> eval_list_in(const Workbook& wb, std::size_t sheet, std::stri
 
 std::vector<std::optional<double>> nums(const Workbook& wb, std::size_t sheet,
                                         std::string_view text) {
-  return to_nums(eval_list_in(wb, sheet, text));
+  Evaluator ev(wb);
+  return eval_nums(ev, sheet, text);
 }
 
 ChartData resolve(const Workbook& wb, std::size_t sheet,
@@ -331,7 +348,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
   for (std::size_t i = 0; i < count; ++i) {
     const auto& rec = chart.series[i];
     SeriesData s;
-    s.values = to_nums(eval_list(ev, sheet, rec.values));
+    s.values = eval_nums(ev, sheet, rec.values);
     s.name = series_name(ev, sheet, rec.name, i);
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
@@ -349,7 +366,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
         have_categories = true;
       }
     }
-    if (rec.bubble_sizes) s.bubble_sizes = to_nums(eval_list(ev, sheet, *rec.bubble_sizes));
+    if (rec.bubble_sizes) s.bubble_sizes = eval_nums(ev, sheet, *rec.bubble_sizes);
     for (std::size_t t = 0; t < rec.trendlines.size() && t < kMaxTrendlines; ++t) {
       const auto& tl = rec.trendlines[t];
       TrendlineData d;
@@ -376,7 +393,12 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
   std::size_t longest = 0;
   for (const auto& s : out.series) longest = std::max(longest, s.values.size());
   if (!have_categories) {
-    for (std::size_t k = 1; k <= longest; ++k) out.categories.push_back(std::to_string(k));
+    // Up to 100,000 labels: the list is sized once and each label is short enough to be kept
+    // inside its string.
+    out.categories.reserve(longest);
+    char digits[24];
+    for (std::size_t k = 1; k <= longest; ++k)
+      out.categories.emplace_back(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
   }
   for (std::size_t k = 0; k < std::min(longest, kMaxPointColors); ++k)
     out.point_colors.push_back(series_color(wb.theme, k));

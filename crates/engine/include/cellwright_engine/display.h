@@ -38,6 +38,9 @@ std::size_t cache_size();
 cellwright_numfmt::Formatted format(const Value& value, std::string_view code,
                                     const Workbook& workbook);
 std::string value_text_as(const Workbook& workbook, const Value& value, std::string_view code);
+// The same with the format already parsed, for callers that show many values in few formats.
+std::string value_text_in(const Workbook& workbook, const Value& value,
+                          const cellwright_numfmt::NumberFormat& format);
 std::string value_text(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,
                        std::uint32_t col);
 bool formula_hidden(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,

@@ -73,7 +73,11 @@ cellwright_numfmt::Formatted format(const Value& value, std::string_view code,
 }
 
 std::string value_text_as(const Workbook& workbook, const Value& value, std::string_view code) {
-  auto f = format(value, code, workbook);
+  return value_text_in(workbook, value, parsed(code));
+}
+
+std::string value_text_in(const Workbook& workbook, const Value& value, const NumberFormat& format) {
+  auto f = cellwright_numfmt::format_value(value, format, is_1904(workbook));
   if (f.fill && f.fill_at <= f.text.size()) {
     const unsigned char at =
         f.fill_at < f.text.size() ? static_cast<unsigned char>(f.text[f.fill_at]) : 0;

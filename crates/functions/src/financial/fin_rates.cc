@@ -38,9 +38,13 @@ Res<DatedFlows> dated_flows(const Value& values, const Value& dates) {
     }
   }
   if (out.values.empty()) return CellError::Num;
+  // A day number outside Excel's calendar (0 up to 9999-12-31) is no date
+  // at all, #VALUE! as in Excel; a real date before the first one is #NUM!.
+  constexpr double kLastDay = 2958465;
   const double first = out.dates.front();
   for (double d : out.dates) {
-    if (!(d >= 0) || d < first) return CellError::Num;
+    if (!(d >= 0 && d <= kLastDay)) return CellError::Value;
+    if (d < first) return CellError::Num;
   }
   return out;
 }
@@ -99,19 +103,45 @@ Value w_irr(Args args, Ctx&) {
   return solved(solve_rate(npv, guess));
 }
 
+namespace {
+
+// XIRR iterates as Excel documents it: Newton's method from the guess alone,
+// until a step moves the rate by less than 0.000001 percent. No such step
+// within 100 iterations, a residual or slope that is not a finite number, a
+// flat residual, or a rate at or below -100% (which discounts nothing) is
+// #NUM!, even where another start would find a root: a user's guess picks
+// the root, and a workbook shows what Excel shows.
+Res<double> xirr_newton(const DatedFlows& flows, double guess) {
+  const double d0 = flows.dates.front();
+  double x = guess;
+  for (int iter = 0; iter < 100; ++iter) {
+    if (!(x > -1)) return CellError::Num;
+    double f = 0, slope = 0;
+    for (std::size_t i = 0; i < flows.values.size(); ++i) {
+      const double t = (flows.dates[i] - d0) / 365;
+      const double discounted = flows.values[i] / std::pow(1 + x, t);
+      f += discounted;
+      slope -= t * discounted / (1 + x);
+    }
+    if (!std::isfinite(f) || !std::isfinite(slope) || slope == 0) return CellError::Num;
+    const double next = x - f / slope;
+    if (!std::isfinite(next)) return CellError::Num;
+    if (std::fabs(next - x) < 1e-8) {
+      if (!(next > -1)) return CellError::Num;
+      return next;
+    }
+    x = next;
+  }
+  return CellError::Num;
+}
+
+}  // namespace
+
 Value w_xirr(Args args, Ctx&) {
   PLV_TRY(flows, dated_flows(args[0].value, args[1].value));
   PLV_TRY(guess, util::opt_num(args, 2, 0.1));
   if (!has_both_signs(flows.values)) return num_error();
-  const double d0 = flows.dates.front();
-  auto xnpv = [&flows, d0](double x) {
-    double sum = 0;
-    for (std::size_t i = 0; i < flows.values.size(); ++i) {
-      sum += flows.values[i] / std::pow(1 + x, (flows.dates[i] - d0) / 365);
-    }
-    return sum;
-  };
-  return solved(solve_rate(xnpv, guess));
+  return solved(xirr_newton(flows, guess));
 }
 
 Value w_xnpv(Args args, Ctx&) {

@@ -1,12 +1,12 @@
 #pragma once
 // The workbook's interned styles: equal formatting always shares one id.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cellwright_model/style.h"
@@ -40,19 +40,28 @@ class StyleTable {
 
   const std::vector<Style>& styles() const { return data().styles; }
   std::size_t size() const { return data().styles.size(); }
-  std::size_t index_size() const { return data().index.size(); }
+  // The distinct styles indexed (0 before the index is built).
+  std::size_t index_size() const { return data().indexed; }
 
+  // The index follows from the list, so equal lists make equal tables.
   friend bool operator==(const StyleTable& a, const StyleTable& b) {
-    return a.d_ == b.d_ ||
-           (a.data().styles == b.data().styles && a.data().index == b.data().index);
+    return a.d_ == b.d_ || a.data().styles == b.data().styles;
   }
 
  private:
+  // One distinct style: its id plus one (0 marks an empty slot) beside 32 bits of its hash,
+  // so that a probe compares whole styles only where those bits agree.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t id1 = 0;
+  };
   struct Data {
     std::vector<Style> styles;
-    // Each distinct style's id under the style's hash: the styles themselves live once, in
-    // the list, which matters for files of hundreds of thousands of formats.
-    std::unordered_multimap<std::size_t, StyleId> index;
+    // Open addressing over a power-of-two number of slots, at most three quarters full: the
+    // styles themselves live once, in the list, and a file of hundreds of thousands of formats
+    // costs eight bytes a slot here instead of a node allocated per style.
+    std::vector<Slot> index;
+    std::size_t indexed = 0;
   };
   // Shared by a table's copies (a workbook is copied for every edit) until one of them
   // changes: a file's hundreds of thousands of styles are not copied with each edit.
@@ -60,7 +69,11 @@ class StyleTable {
   // A table moved from reads as an empty one.
   const Data& data() const;
   Data& own();
-  static StyleId* find(Data& d, const Style& style, std::size_t hash);
+  // The slot of the stored style equal to `style`, or the empty slot where it would go.
+  static Slot& probe(Data& d, const Style& style, std::uint32_t hash);
+  // Room in the index for `n` distinct styles, keeping those it holds.
+  static void grow_index(Data& d, std::size_t n);
+  static void add_to_index(Data& d, const Style& style, StyleId id);
 };
 
 // The changes that the formatting commands derive styles with. Each changes only what its

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -289,6 +290,8 @@ struct CopyMarquee {
   std::vector<RangeRef> ranges;
 };
 
+struct FilterList;
+
 struct GridState {
   // The tab whose name is being edited, and the text.
   std::optional<std::pair<std::size_t, std::string>> rename;
@@ -336,6 +339,15 @@ struct GridState {
   // The pen's stroke being drawn, in sheet units.
   std::vector<tk::Vec2> pen_stroke;
   std::optional<PageList> page_list_cache;
+  // The drop-down list last read, with the document state, sheet and column it was read for:
+  // a long column takes long to list, and the same state lists the same values.
+  struct FilterListCache {
+    std::weak_ptr<const Workbook> workbook;
+    std::size_t sheet = 0;
+    std::uint32_t col = 0;
+    std::shared_ptr<const FilterList> list;
+  };
+  std::optional<FilterListCache> filter_list;
 };
 
 // ---- context menus and drop-downs
@@ -354,17 +366,35 @@ std::vector<MenuEntry> cell_menu_items(const SheetApp& app);
 // What choosing an entry does: clipboard, dialogs, filtering by the active value, commands.
 void run_menu_entry(SheetApp& app, tk::Context& ctx, const std::string& id);
 
+// A column's drop-down values (text, checked when the drop-down opens) and, from the first
+// search on, each text lower-cased once. Shared, never changed but for that: reopening the
+// drop-down on the same document state reuses it.
+struct FilterList {
+  explicit FilterList(std::vector<std::pair<std::string, bool>> values) : values(std::move(values)) {}
+  std::vector<std::pair<std::string, bool>> values;
+  const std::vector<std::string>& lowered() const;
+
+ private:
+  mutable std::once_flag lowered_once_;
+  mutable std::vector<std::string> lowered_;
+};
+
 // The autofilter drop-down's values being edited and its search text.
 struct FilterEdit {
-  std::vector<std::pair<std::string, bool>> values;
+  FilterEdit(std::vector<std::pair<std::string, bool>> values, std::string search);
+  explicit FilterEdit(std::shared_ptr<const FilterList> list);
+  std::shared_ptr<const FilterList> list;
+  // Each value's checked state as edited (one per value of the list).
+  std::vector<char> checked;
   std::string search;
-  // Each value lower-cased once, and the values the search shows (as indexes) for the search
-  // text they were found for.
-  std::vector<std::string> lowered = {};
+  // The values the search shows (as indexes) for the search text they were found for.
   std::vector<std::size_t> visible = {};
   std::optional<std::string> visible_for = std::nullopt;
+
+  std::size_t size() const { return checked.size(); }
+  const std::string& text(std::size_t i) const { return list->values[i].first; }
 };
-// Brings `lowered` and `visible` up to date with the values and the search text.
+// Brings `visible` up to date with the search text.
 void filter_refresh(FilterEdit& edit);
 bool filter_value_visible(std::string_view value, std::string_view search);
 bool filter_all_visible_checked(const FilterEdit& edit);

@@ -21,23 +21,6 @@ struct Mapper {
   float stroke(float w) const { return w * std::max(scale, 0.5f); }
 };
 
-float cross(tk::Vec2 a, tk::Vec2 b, tk::Vec2 c) {
-  return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-}
-
-bool convex(const std::vector<tk::Vec2>& p) {
-  int sign = 0;
-  const std::size_t n = p.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const float c = cross(p[i], p[(i + 1) % n], p[(i + 2) % n]);
-    if (std::abs(c) <= 0.001f) continue;
-    const int s = c > 0 ? 1 : -1;
-    if (sign != 0 && s != sign) return false;
-    sign = s;
-  }
-  return true;
-}
-
 void outline(grid::Canvas& cv, std::vector<tk::Vec2> pts, const std::optional<Stroke>& o,
              const Mapper& m) {
   if (o) cv.polyline(std::move(pts), m.stroke(o->width), rgba(o->color), true);
@@ -72,16 +55,9 @@ void paint_one(grid::Canvas& cv, const Prim::Polygon& p, const Mapper& m) {
   if (n < 3) return;
   std::vector<tk::Vec2> pts;
   for (Point q : p.points) pts.push_back(m(q));
-  const tk::Color fill = rgba(p.fill);
-  if (convex(pts)) {
-    cv.polygon(pts, fill);
-  } else {
-    // A band: the first half runs along one edge and the second half back along the other.
-    for (std::size_t i = 0; i + 2 <= n / 2; ++i) {
-      cv.polygon({pts[i], pts[i + 1], pts[n - i - 2]}, fill);
-      cv.polygon({pts[i], pts[n - i - 2], pts[n - i - 1]}, fill);
-    }
-  }
+  // One shape, even for a band that is not convex: drawn as many small shapes, each with
+  // its own smoothed edge, the fill would show seams where they meet.
+  cv.polygon(pts, rgba(p.fill));
   outline(cv, std::move(pts), p.stroke, m);
 }
 
@@ -98,23 +74,16 @@ void paint_one(grid::Canvas& cv, const Prim::Arc& a, const Mapper& m) {
     outer.push_back(at(t, a.r_outer));
     if (a.r_inner > 0) inner.push_back(at(t, a.r_inner));
   }
-  const tk::Color fill = rgba(a.fill);
-  for (int i = 0; i < segments; ++i) {
-    if (a.r_inner > 0) {
-      cv.polygon({outer[i], outer[i + 1], inner[i + 1], inner[i]}, fill);
-    } else {
-      cv.polygon({c, outer[i], outer[i + 1]}, fill);
-    }
+  // The slice is one shape (the outer arc, then back along the inner one or through the
+  // centre): a fan of small shapes, each with its own smoothed edge, shows seams.
+  std::vector<tk::Vec2> path = outer;
+  if (a.r_inner > 0) {
+    path.insert(path.end(), inner.rbegin(), inner.rend());
+  } else {
+    path.push_back(c);
   }
-  if (a.stroke) {
-    std::vector<tk::Vec2> path = outer;
-    if (a.r_inner > 0) {
-      path.insert(path.end(), inner.rbegin(), inner.rend());
-    } else {
-      path.push_back(c);
-    }
-    outline(cv, std::move(path), a.stroke, m);
-  }
+  cv.polygon(path, rgba(a.fill));
+  if (a.stroke) outline(cv, std::move(path), a.stroke, m);
 }
 
 void paint_one(grid::Canvas& cv, const Prim::Circle& k, const Mapper& m) {

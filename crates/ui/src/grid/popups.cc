@@ -3,6 +3,7 @@
 // context menus at the pointer. A pop-up opened this frame ignores the click that opened it.
 
 #include <algorithm>
+#include <numeric>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,23 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
   return nullptr;
 }
 
+bool same_state(const std::weak_ptr<const Workbook>& kept, const cellwright_engine::Snapshot& now) {
+  return !kept.owner_before(now) && !now.owner_before(kept);
+}
+
+// The column's list for the document's state: the one last read when it was read for this
+// very state, sheet and column (a snapshot never changes), else read now.
+std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
+                                              std::uint32_t col) {
+  const std::size_t si = doc.workbook->active_sheet;
+  auto& c = g.filter_list;
+  if (c && c->sheet == si && c->col == col && same_state(c->workbook, doc.workbook)) return c->list;
+  auto list = std::make_shared<const FilterList>(
+      cellwright_engine::cmd::data::filter_values(*doc.workbook, si, col));
+  c = GridState::FilterListCache{doc.workbook, si, col, list};
+  return list;
+}
+
 void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
                       const PopupsAtStart& start) {
   auto& g = app.grid;
@@ -80,14 +98,11 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
     return;
   }
   const std::string sel_key = key("filter_sel", col), buttons_key = key("filter_buttons", col);
-  // The list is read, and lower-cased, once when the drop-down opens; it is kept shared in the
-  // window's memory so that no frame copies it.
+  // The list is read once for a document state and lower-cased at the first search; the edit
+  // is kept shared in the window's memory so that no frame copies it.
   auto* kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   if (!kept) {
-    auto fresh = std::make_shared<FilterEdit>();
-    fresh->values = cellwright_engine::cmd::data::filter_values(*doc->workbook,
-                                                                doc->workbook->active_sheet, col);
-    ctx.set_memory(sel_key, fresh);
+    ctx.set_memory(sel_key, std::make_shared<FilterEdit>(filter_list(g, *doc, col)));
     kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   }
   FilterEdit& edit = **kept;
@@ -121,8 +136,10 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
             .clicked)
       filter_set_visible(edit, all);
     ui.list_rows("filter_values", edit.visible.size(), 22, 220, [&](tk::Ui& list, std::size_t i) {
-      auto& [text, checked] = edit.values[edit.visible[i]];
-      list.checkbox(&checked, text);
+      const std::size_t at = edit.visible[i];
+      bool on = edit.checked[at] != 0;
+      list.checkbox(&on, edit.text(at));
+      edit.checked[at] = on;
     });
     ui.separator();
     ui.horizontal([&](tk::Ui& row_ui) {
@@ -216,66 +233,79 @@ bool filter_value_visible(std::string_view value, std::string_view search) {
   return s.empty() || editor::unicode_lower(value).find(s) != std::string::npos;
 }
 
-void filter_refresh(FilterEdit& edit) {
-  if (edit.lowered.size() != edit.values.size()) {
-    edit.lowered.clear();
-    edit.lowered.reserve(edit.values.size());
-    for (const auto& v : edit.values) {
+const std::vector<std::string>& FilterList::lowered() const {
+  std::call_once(lowered_once_, [this] {
+    lowered_.reserve(values.size());
+    for (const auto& [text, checked] : values) {
       // Plain ASCII, the common case, is lowered in place; the rest over all of Unicode.
-      const bool ascii = std::all_of(v.first.begin(), v.first.end(),
+      const bool ascii = std::all_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (!ascii) {
-        edit.lowered.push_back(editor::unicode_lower(v.first));
-        continue;
-      }
-      edit.lowered.push_back(plv_base::ascii::lower(v.first));
+      lowered_.push_back(ascii ? plv_base::ascii::lower(text) : editor::unicode_lower(text));
     }
-    edit.visible_for.reset();
-  }
+  });
+  return lowered_;
+}
+
+FilterEdit::FilterEdit(std::shared_ptr<const FilterList> l) : list(std::move(l)) {
+  checked.reserve(list->values.size());
+  for (const auto& v : list->values) checked.push_back(v.second ? 1 : 0);
+}
+
+FilterEdit::FilterEdit(std::vector<std::pair<std::string, bool>> values, std::string s)
+    : FilterEdit(std::make_shared<const FilterList>(std::move(values))) {
+  search = std::move(s);
+}
+
+void filter_refresh(FilterEdit& edit) {
   if (edit.visible_for == edit.search) return;
   const std::string s = editor::unicode_lower(plv_base::ascii::trim_blanks(edit.search));
   edit.visible.clear();
-  for (std::size_t i = 0; i < edit.lowered.size(); ++i)
-    if (s.empty() || edit.lowered[i].find(s) != std::string::npos) edit.visible.push_back(i);
+  if (s.empty()) {
+    edit.visible.resize(edit.size());
+    std::iota(edit.visible.begin(), edit.visible.end(), std::size_t{0});
+  } else {
+    const auto& lowered = edit.list->lowered();
+    for (std::size_t i = 0; i < lowered.size(); ++i)
+      if (lowered[i].find(s) != std::string::npos) edit.visible.push_back(i);
+  }
   edit.visible_for = edit.search;
 }
 
 namespace {
 // The indexes the search shows: the kept ones when they are up to date.
 std::vector<std::size_t> shown(const FilterEdit& edit) {
-  if (edit.visible_for == edit.search && edit.lowered.size() == edit.values.size())
-    return edit.visible;
-  FilterEdit copy{edit.values, edit.search};
+  if (edit.visible_for == edit.search) return edit.visible;
+  FilterEdit copy = edit;
   filter_refresh(copy);
   return copy.visible;
 }
 }  // namespace
 
 bool filter_all_visible_checked(const FilterEdit& edit) {
-  if (edit.visible_for == edit.search && edit.lowered.size() == edit.values.size())
-    return std::all_of(edit.visible.begin(), edit.visible.end(),
-                       [&](std::size_t i) { return edit.values[i].second; });
-  const auto idx = shown(edit);
-  return std::all_of(idx.begin(), idx.end(), [&](std::size_t i) { return edit.values[i].second; });
+  const auto all = [&](const std::vector<std::size_t>& idx) {
+    return std::all_of(idx.begin(), idx.end(), [&](std::size_t i) { return edit.checked[i] != 0; });
+  };
+  if (edit.visible_for == edit.search) return all(edit.visible);
+  return all(shown(edit));
 }
 
 void filter_set_visible(FilterEdit& edit, bool on) {
   filter_refresh(edit);
-  for (const std::size_t i : edit.visible) edit.values[i].second = on;
+  for (const std::size_t i : edit.visible) edit.checked[i] = on ? 1 : 0;
 }
 
 std::optional<std::string> filter_apply_params(const FilterEdit& edit, std::string_view letters,
                                                bool by_enter) {
-  const bool any =
-      std::any_of(edit.values.begin(), edit.values.end(), [](const auto& v) { return v.second; });
+  const auto on = [](char c) { return c != 0; };
+  const bool any = std::any_of(edit.checked.begin(), edit.checked.end(), on);
   if (by_enter && !any) return std::nullopt;
-  const bool every =
-      std::all_of(edit.values.begin(), edit.values.end(), [](const auto& v) { return v.second; });
-  if (every && !edit.values.empty()) return json{{"column", letters}, {"clear", true}}.dump();
+  const bool every = std::all_of(edit.checked.begin(), edit.checked.end(), on);
+  if (every && edit.size() != 0) return json{{"column", letters}, {"clear", true}}.dump();
   json values = json::array();
   bool blanks = false;
-  for (const auto& [text, checked] : edit.values) {
-    if (!checked) continue;
+  for (std::size_t i = 0; i < edit.size(); ++i) {
+    if (!edit.checked[i]) continue;
+    const std::string& text = edit.text(i);
     if (text == "(Blanks)") {
       blanks = true;
     } else {
@@ -297,6 +327,11 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
   g.pointer_pressed =
       (ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary)) &&
       !g.pointer_was_down;
+  // A list read for an earlier state of the document is never shown again.
+  if (g.filter_list) {
+    const auto* doc = app.active_doc();
+    if (!doc || !same_state(g.filter_list->workbook, doc->workbook)) g.filter_list.reset();
+  }
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
   // The drop-down's commands may have replaced the workbook, and the sheet with it.
   const Sheet* now = app.active_sheet();

@@ -254,6 +254,45 @@ void Painter::polygon(const std::vector<Vec2>& pts, Color fill) {
     dl->PrimWriteIdx(static_cast<ImDrawIdx>(dl->_VtxCurrentIdx));
     dl->PrimWriteVtx(im(tri[i]), uv, col);
   }
+  // The tessellator's triangles have hard edges; a one-pixel ramp to transparent along the
+  // outline gives the shape the same smooth edge as a convex one. Only the outline gets it:
+  // a ramp on the inner edges of the triangles would show as light seams through the fill.
+  const std::size_t n = pts.size();
+  double area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = pts[i], b = pts[(i + 1) % n];
+    area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  const float out = area > 0 ? 1.0f : -1.0f;  // turns an edge's normal outward (y grows down)
+  auto normal = [&](Vec2 a, Vec2 b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-6f) return Vec2{0, 0};
+    return Vec2{out * dy / len, -out * dx / len};
+  };
+  std::vector<ImVec2> edge(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = normal(pts[(i + n - 1) % n], pts[i]), b = normal(pts[i], pts[(i + 1) % n]);
+    Vec2 m{a.x + b.x, a.y + b.y};
+    const float d = m.x * m.x + m.y * m.y;
+    // The corner's offset keeps both edges one pixel out, held to two pixels at sharp spikes.
+    const float k = d > 1e-6f ? std::min(2.0f / d, 4.0f) : 0.0f;
+    m = {m.x * k, m.y * k};
+    const float len = std::sqrt(m.x * m.x + m.y * m.y);
+    if (len > 2.0f) m = {m.x * 2.0f / len, m.y * 2.0f / len};
+    edge[i] = im({pts[i].x + m.x, pts[i].y + m.y});
+  }
+  const ImU32 clear = col & ~IM_COL32_A_MASK;
+  dl->PrimReserve(static_cast<int>(n * 6), static_cast<int>(n * 4));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    dl->PrimWriteVtx(im(pts[i]), uv, col);
+    dl->PrimWriteVtx(im(pts[j]), uv, col);
+    dl->PrimWriteVtx(edge[j], uv, clear);
+    dl->PrimWriteVtx(edge[i], uv, clear);
+    for (int v : {0, 1, 2, 0, 2, 3}) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + v));
+  }
 }
 
 void Painter::fill_circle(Vec2 c, float radius, Color col) {

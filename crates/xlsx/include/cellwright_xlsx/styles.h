@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cellwright_model/style.h"
+#include "cellwright_model/style_table.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/xml.h"
 
@@ -43,21 +44,33 @@ struct XfRec;
 // palette (`second_pass`).
 class StylesReader {
  public:
-  // `palette`, when given, is the part's palette, known before its items are read.
+  // `palette`, when given, is the part's palette, known before its items are read. With
+  // `stream_room` the cell formats of a list that gives their count are interned as they are
+  // read, with room reserved for that many but at most `*stream_room`: no record of them is
+  // kept, which matters for a part of hundreds of thousands of formats; the fonts, fills, borders
+  // and differential formats of a list that gives its count are read into room for that many.
   StylesReader(const std::vector<bool>& checkbox_flags,
-               std::optional<std::vector<std::uint32_t>> palette = std::nullopt);
+               std::optional<std::vector<std::uint32_t>> palette = std::nullopt,
+               std::optional<std::size_t> stream_room = std::nullopt);
   StylesReader(const StylesReader&) = delete;
   StylesReader& operator=(const StylesReader&) = delete;
   ~StylesReader();
 
-  void add(std::string_view section, std::size_t section_at, const xml::El& item);
+  void add(const xml::El& section, std::size_t section_at, const xml::El& item);
   // `root` is the part's root with its sections (their items handed out before).
   void finish(const xml::El& root);
   // The palette the items' indexed colours needed differs from the one they were read with.
   bool second_pass() const;
   const std::vector<std::uint32_t>& palette() const;
-  // After `finish`: the cell formats one at a time, so that a reader interning them never
-  // holds them all as complete styles besides its own table.
+  // After `finish`: the cell formats were interned as read, but the part gives something they
+  // name only after them (or a section that counts for nothing held what they were read with),
+  // so the part is to be read again without streaming.
+  bool needs_records() const;
+  // After `finish`, when the part has cell formats: `table` becomes style 0 (the default style
+  // with the first format's font) and one style per further format, `ids` each format's id.
+  void intern_into(cellwright_model::style::StyleTable& table,
+                   std::vector<cellwright_model::style::StyleId>& ids);
+  // After `finish`, without streaming: the cell formats one at a time.
   std::size_t xf_count() const;
   Style xf_style(std::size_t i);
   // After `finish`: everything but the cell formats.
@@ -65,7 +78,8 @@ class StylesReader {
 
  private:
   struct State;
-  Style style_of(const records::XfRec& r);
+  Style style_of(const records::XfRec& r, const std::map<std::uint32_t, std::string>& custom);
+  void stream_xf(const xml::El& section, const records::XfRec& r);
   std::unique_ptr<State> state_;
 };
 Color read_color(const xml::El& el, const std::vector<std::uint32_t>& palette);

@@ -88,11 +88,11 @@ Result<El> parse_streaming_from(const PieceReader& read,
                                 const Callback& on_element, const RawHandler& raw = {},
                                 std::size_t piece = kStreamPiece);
 // The children of the root's children ("items", as a styles part's fonts and cell formats are)
-// handed to `on_item` as each completes, with its parent's name and the position the parent
-// takes among the root's children, and not kept: the returned tree is the root with its own
-// children only, so a part of many small records holds one record at a time.
-using ItemCallback =
-    std::function<Status(std::string_view section, std::size_t section_at, El& item)>;
+// handed to `on_item` as each completes, with its parent (its attributes read, its items not
+// kept) and the position the parent takes among the root's children, and not kept: the
+// returned tree is the root with its own children only, so a part of many small records holds
+// one record at a time.
+using ItemCallback = std::function<Status(const El& section, std::size_t section_at, El& item)>;
 Result<El> parse_items_from(const PieceReader& read, const ItemCallback& on_item,
                             std::size_t piece = kStreamPiece);
 Result<El> parse(std::span<const std::uint8_t> bytes);

@@ -37,36 +37,62 @@ std::string_view constant_body(std::string_view text) {
   return text;
 }
 
-void append_point(std::string& s, std::size_t idx, std::string_view v) {
-  // One append a point, built on the stack when it is short: a cache holds up to 100,000.
-  constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>", kEnd = "</c:v></c:pt>";
-  char buf[128];
-  if (v.size() > sizeof buf - 64) {
-    s += kOpen;
-    s += std::to_string(idx);
-    s += kMid;
-    s += v;
-    s += kEnd;
-    return;
-  }
-  char* p = std::copy(kOpen.begin(), kOpen.end(), buf);
-  p = std::to_chars(p, buf + 40, idx).ptr;
-  p = std::copy(kMid.begin(), kMid.end(), p);
-  p = std::copy(v.begin(), v.end(), p);
-  p = std::copy(kEnd.begin(), kEnd.end(), p);
-  s.append(buf, p);
-}
+// A cache's points, gathered on the stack and appended to the part a few hundred at a time: a
+// cache holds up to 100,000 points, and appending each of a point's five pieces on its own
+// costs more than writing their text.
+class Points {
+ public:
+  explicit Points(std::string& s) : s_(s) {}
+  Points(const Points&) = delete;
+  Points& operator=(const Points&) = delete;
+  ~Points() { flush(); }
 
-// A numeric point, its number written straight into the part.
-void append_number_point(std::string& s, std::size_t idx, double x) {
-  constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>", kEnd = "</c:v></c:pt>";
-  char buf[32];
-  s += kOpen;
-  s.append(buf, std::to_chars(buf, buf + sizeof buf, idx).ptr);
-  s += kMid;
-  plv_base::number_text::append_ooxml(s, x);
-  s += kEnd;
-}
+  void number(std::size_t idx, double x) {
+    char* p = start(idx, kNumberRoom);
+    p += plv_base::number_text::write_ooxml(p, x);
+    end_ = finish(p);
+  }
+  void text(std::size_t idx, std::string_view v) {
+    if (v.size() > kRoom / 2) {
+      // A long text goes straight to the part, after what is gathered.
+      flush();
+      char* p = start(idx, 0);
+      s_.append(buf_, p);
+      s_ += v;
+      s_ += kEnd;
+      end_ = buf_;
+      return;
+    }
+    char* p = start(idx, v.size());
+    end_ = finish(std::copy(v.begin(), v.end(), p));
+  }
+
+ private:
+  static constexpr std::string_view kOpen = "<c:pt idx=\"", kMid = "\"><c:v>",
+                                    kEnd = "</c:v></c:pt>";
+  static constexpr std::size_t kRoom = 16384;
+  static constexpr std::size_t kNumberRoom = plv_base::number_text::kSceneRoom;
+  // Room for a point's markup and index besides its value.
+  static constexpr std::size_t kMarkup = kOpen.size() + 20 + kMid.size() + kEnd.size();
+
+  // Makes room for a point whose value takes at most `value` bytes, writes its opening with
+  // the index, and returns where the value goes.
+  char* start(std::size_t idx, std::size_t value) {
+    if (static_cast<std::size_t>(buf_ + kRoom - end_) < kMarkup + value) flush();
+    char* p = std::copy(kOpen.begin(), kOpen.end(), end_);
+    p = std::to_chars(p, p + 20, idx).ptr;
+    return std::copy(kMid.begin(), kMid.end(), p);
+  }
+  static char* finish(char* p) { return std::copy(kEnd.begin(), kEnd.end(), p); }
+  void flush() {
+    s_.append(buf_, end_);
+    end_ = buf_;
+  }
+
+  std::string& s_;
+  char buf_[kRoom];
+  char* end_ = buf_;
+};
 
 void append_count(std::string& s, std::size_t n) {
   s += "<c:ptCount val=\"";
@@ -118,6 +144,41 @@ struct Block {
   }
 };
 
+// The sheet's used range as far as it cuts columns c0..c1: its rows as Sheet::used_range has
+// them, its columns only where they decide the cut. Sheet::used_range reads every stored row
+// for the columns; this stops once the columns seen reach past both ends (for a filled
+// column, at its first row), since a cache of 100,000 rows would read each row once more
+// before its cells.
+std::optional<cellwright_core::addr::RangeRef> used_for_columns(
+    const cellwright_model::sheet::Sheet& sheet, std::uint32_t c0, std::uint32_t c1) {
+  using cellwright_core::addr::CellRef;
+  using cellwright_core::addr::RangeRef;
+  std::optional<RangeRef> used;
+  if (const auto& bands = sheet.cells.bands(); !bands.empty()) {
+    const auto& first = bands.begin()->second->rows;
+    const auto& last = bands.rbegin()->second->rows;
+    std::uint32_t left = UINT32_MAX, right = 0;
+    bool any = false;
+    if (!first.empty() && !last.empty())
+      for (auto band = bands.begin(); band != bands.end() && !(left <= c0 && right >= c1); ++band)
+        for (const auto& row : band->second->rows) {
+          if (row.empty()) continue;
+          any = true;
+          left = std::min(left, row.first_col());
+          right = std::max(right, row.last_col());
+          if (left <= c0 && right >= c1) break;
+        }
+    if (any) used = RangeRef(CellRef(first.front().row(), left), CellRef(last.back().row(), right));
+  }
+  for (const auto& [at, range] : sheet.spill_ranges)
+    used = used ? RangeRef(CellRef(std::min(used->start.row, range.start.row),
+                                   std::min(used->start.col, range.start.col)),
+                           CellRef(std::max(used->end.row, range.end.row),
+                                   std::max(used->end.col, range.end.col)))
+                : range;
+  return used;
+}
+
 std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                               std::string_view text) {
   auto target = ref_target(wb, sheet, text);
@@ -130,7 +191,7 @@ std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, st
   b.c0 = range.start.col;
   b.r1 = range.end.row;
   b.c1 = range.end.col;
-  if (auto used = b.sheet->used_range()) {
+  if (auto used = used_for_columns(*b.sheet, b.c0, b.c1)) {
     if (b.r1 < used->start.row || b.r0 > used->end.row || b.c1 < used->start.col ||
         b.c0 > used->end.col)
       return std::nullopt;
@@ -173,21 +234,30 @@ std::string num_data(std::string_view tag, std::string_view text,
       }
     s += "<c:numLit><c:formatCode>General</c:formatCode>";
     append_count(s, items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (auto x = xml::parse_f64(plv_base::ascii::trim_c_space(items[i])))
-        append_point(s, i, plv_base::number_text::ooxml(*x));
+    {
+      Points points(s);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto x = xml::parse_f64(plv_base::ascii::trim_c_space(items[i]))) points.number(i, *x);
+    }
     s += "</c:numLit>";
   } else {
     s += "<c:numRef><c:f>";
     s += xml::esc(fmla::text_to_file(text));
     s += "</c:f>";
     if (auto b = block_of(wb, sheet, text)) {
-      s.reserve(s.size() + b->size() * 40 + 64);
+      // Room for the longest points (markup and a five-digit index 36 bytes, a number at most
+      // 24), so that the part is never moved while it grows; pages not written to are not
+      // taken.
+      static_assert(kMaxCachedCells <= 100000);
+      s.reserve(s.size() + b->size() * 64 + 128);
       s += "<c:numCache><c:formatCode>General</c:formatCode>";
       append_count(s, b->size());
-      b->each_shown([&](std::size_t i, const Value& v) {
-        if (v.is_number()) append_number_point(s, i, v.as_number());
-      });
+      {
+        Points points(s);
+        b->each_shown([&](std::size_t i, const Value& v) {
+          if (v.is_number()) points.number(i, v.as_number());
+        });
+      }
       s += "</c:numCache>";
     }
     s += "</c:numRef>";
@@ -256,8 +326,11 @@ std::string str_data(std::string_view tag, std::string_view text,
         s.reserve(s.size() + b->size() * 40 + 64);
         s += "<c:strCache>";
         append_count(s, b->size());
-        b->each_shown(
-            [&](std::size_t i, const Value& v) { append_point(s, i, xml::esc(v.display())); });
+        {
+          Points points(s);
+          b->each_shown(
+              [&](std::size_t i, const Value& v) { points.text(i, xml::esc(v.display())); });
+        }
         s += "</c:strCache>";
       }
     s += "</c:strRef>";
@@ -265,7 +338,10 @@ std::string str_data(std::string_view tag, std::string_view text,
     const auto items = split_text_items(constant_body(text));
     s += "<c:strLit>";
     append_count(s, items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) append_point(s, i, xml::esc(items[i]));
+    {
+      Points points(s);
+      for (std::size_t i = 0; i < items.size(); ++i) points.text(i, xml::esc(items[i]));
+    }
     s += "</c:strLit>";
   }
   close(s, tag);

@@ -125,7 +125,10 @@ void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
 Result<std::unique_ptr<styles::StylesReader>> read_styles_part(Ctx& ctx, const std::string& part,
                                                               const std::vector<bool>& flags) {
   std::optional<std::vector<std::uint32_t>> palette;
-  for (int pass = 0; pass < 2; ++pass) {
+  // The cell formats go straight into the style table as they are read, unless the part names
+  // in them what it gives only after them.
+  bool stream = true;
+  for (int pass = 0; pass < 3; ++pass) {
     auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
     if (!opened) {
       if (opened.error().is_too_large()) return opened.error();
@@ -137,11 +140,15 @@ Result<std::unique_ptr<styles::StylesReader>> read_styles_part(Ctx& ctx, const s
       return std::unique_ptr<styles::StylesReader>();
     }
     package::PartReader& reader = **opened;
-    auto made = std::make_unique<styles::StylesReader>(flags, palette);
+    // A cell format takes at least five bytes ("<xf/>"): a count past what the part's declared
+    // size holds reserves no more than that.
+    std::optional<std::size_t> room;
+    if (stream) room = static_cast<std::size_t>(reader.declared() / 5);
+    auto made = std::make_unique<styles::StylesReader>(flags, palette, room);
     styles::StylesReader& styles = *made;
     auto root = xml::parse_items_from(
         [&](std::span<std::uint8_t> out) { return reader.read(out); },
-        [&](std::string_view section, std::size_t at, xml::El& item) {
+        [&](const xml::El& section, std::size_t at, xml::El& item) {
           styles.add(section, at, item);
           return ok_status();
         });
@@ -155,8 +162,12 @@ Result<std::unique_ptr<styles::StylesReader>> read_styles_part(Ctx& ctx, const s
     }
     styles.finish(*root);
     // Colours that index a palette the part gives only after them are read again with it.
-    if (pass == 0 && styles.second_pass()) {
+    if (!palette && styles.second_pass()) {
       palette = styles.palette();
+      continue;
+    }
+    if (styles.needs_records()) {
+      stream = false;
       continue;
     }
     return made;
@@ -237,16 +248,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     auto t = read_styles_part(ctx, r->target, checkbox_flags);
     if (!t) return t.error();
     if (styles::StylesReader* reader = t->get()) {
-      const std::size_t n = reader->xf_count();
-      if (n > 0) {
-        cellwright_model::style::Style base;
-        base.font = reader->xf_style(0).font;
-        ctx.styles = cellwright_model::style::StyleTable::with_default(base);
-        ctx.styles.reserve(n);
-        ctx.style_ids.reserve(n);
-        ctx.style_ids.push_back(0);
-        for (std::size_t i = 1; i < n; ++i) ctx.style_ids.push_back(ctx.styles.intern(reader->xf_style(i)));
-      }
+      reader->intern_into(ctx.styles, ctx.style_ids);
       styles::StylesIn in = reader->take();
       t->reset();
       ctx.dxf_styles = std::move(in.dxf_styles);

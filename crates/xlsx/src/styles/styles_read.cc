@@ -344,6 +344,13 @@ struct StylesReader::State {
   std::vector<DxfRec> dxfs;
   std::map<std::string, NumFmtCode> codes;
   StylesIn out;
+  // Streaming: the most formats worth reserving room for, the table the formats go into as they
+  // are read and their ids, and whether the part turned out to need its records.
+  bool stream = false;
+  std::size_t room = 0;
+  std::optional<StyleTable> table;
+  std::vector<StyleId> ids;
+  bool broken = false;
 
   explicit State(const std::vector<bool>& f) : flags(f) { std::fill(std::begin(from), std::end(from), kNone); }
 
@@ -368,21 +375,38 @@ struct StylesReader::State {
   }
 };
 
+namespace {
+// Appends one item; a list that gives its count is first given room for that many (at most
+// `room`), so that it never grows by copying what it holds: the copies of a list of hundreds of
+// thousands of fonts would stay behind in the heap as the part's memory.
+template <class T>
+void append_counted(std::vector<T>& list, const xml::El& section, std::size_t room, T item) {
+  if (list.empty() && room > 0)
+    if (auto n = section.attr_u32("count")) list.reserve(std::min<std::size_t>(*n, room));
+  list.push_back(std::move(item));
+}
+}  // namespace
+
 StylesReader::StylesReader(const std::vector<bool>& flags,
-                           std::optional<std::vector<std::uint32_t>> palette)
+                           std::optional<std::vector<std::uint32_t>> palette,
+                           std::optional<std::size_t> stream_room)
     : state_(std::make_unique<State>(flags)) {
   if (palette) {
     state_->preset = true;
     state_->palette = std::move(*palette);
   }
+  if (stream_room) {
+    state_->stream = true;
+    state_->room = *stream_room;
+  }
 }
 
 StylesReader::~StylesReader() = default;
 
-void StylesReader::add(std::string_view section, std::size_t section_at, const xml::El& item) {
+void StylesReader::add(const xml::El& section, std::size_t section_at, const xml::El& item) {
   State& st = *state_;
   std::size_t k = 0;
-  while (k < kSections && (kSectionNames[k] != section || kItemNames[k] != item.name)) ++k;
+  while (k < kSections && (kSectionNames[k] != section.name || kItemNames[k] != item.name)) ++k;
   if (k == kSections || (k == kColors && st.preset)) return;
   if (st.from[k] == kNone) st.from[k] = section_at;
   if (st.from[k] != section_at) return;
@@ -404,10 +428,24 @@ void StylesReader::add(std::string_view section, std::size_t section_at, const x
       if (id && code) st.custom[*id] = *code;
       return;
     }
-    case kFonts: st.fonts.push_back(read_font(item, st.palette)); return;
-    case kFills: st.fills.push_back(read_fill(item, st.palette, false)); return;
-    case kBorders: st.borders.push_back(read_border(item, st.palette)); return;
-    case kCellXfs: st.xfs.push_back(read_xf(item, st.flags)); return;
+    case kFonts:
+      append_counted(st.fonts, section, st.room, read_font(item, st.palette));
+      return;
+    case kFills:
+      append_counted(st.fills, section, st.room, read_fill(item, st.palette, false));
+      return;
+    case kBorders:
+      append_counted(st.borders, section, st.room, read_border(item, st.palette));
+      return;
+    case kCellXfs:
+      // Without a count the list could only grow by copying the styles it holds, and would keep
+      // room for up to as many again: the formats wait as records until their number is known.
+      if (st.stream && !st.table && !section.attr("count")) st.stream = false;
+      if (st.stream)
+        stream_xf(section, read_xf(item, st.flags));
+      else
+        st.xfs.push_back(read_xf(item, st.flags));
+      return;
     case kCellStyleXfs: st.style_xfs.push_back(read_xf(item, {})); return;
     case kCellStyles: {
       const std::string* name = item.attr("name");
@@ -415,7 +453,9 @@ void StylesReader::add(std::string_view section, std::size_t section_at, const x
       if (name && xf && *name != "Normal") st.cell_styles.emplace_back(*name, *xf);
       return;
     }
-    case kDxfs: st.dxfs.push_back(read_dxf(item, st.palette)); return;
+    case kDxfs:
+      append_counted(st.dxfs, section, st.room, read_dxf(item, st.palette));
+      return;
     default: return;
   }
 }
@@ -429,13 +469,23 @@ void StylesReader::finish(const xml::El& root) {
     std::size_t first = kNone;
     for (std::size_t i = 0; i < root.children.size() && first == kNone; ++i)
       if (root.children[i].name == kSectionNames[k]) first = i;
-    if (first != st.from[k]) st.clear(k);
+    if (first != st.from[k]) {
+      st.clear(k);
+      if (k == kNumFmts || k == kFonts || k == kFills || k == kBorders || k == kCellXfs)
+        st.broken = st.broken || st.table.has_value();
+    }
   }
+  // Formats interned as read took what came before them; a section they name that comes after
+  // them would have changed them.
+  if (st.table)
+    for (std::size_t k : {kNumFmts, kFonts, kFills, kBorders})
+      if (st.from[k] != kNone && st.from[k] > st.from[kCellXfs]) st.broken = true;
   StylesIn& out = st.out;
   out.palette = st.palette;
   out.custom_formats = std::move(st.custom);
   for (const auto& [name, xf] : st.cell_styles)
-    if (xf < st.style_xfs.size()) out.cell_styles.emplace_back(name, style_of(st.style_xfs[xf]));
+    if (xf < st.style_xfs.size())
+      out.cell_styles.emplace_back(name, style_of(st.style_xfs[xf], out.custom_formats));
   out.dxf_styles.reserve(st.dxfs.size());
   for (DxfRec& d : st.dxfs) {
     if (d.num_fmt_id) d.style.num_fmt = NumFmtCode(num_fmt_code(*d.num_fmt_id, out.custom_formats));
@@ -444,7 +494,7 @@ void StylesReader::finish(const xml::El& root) {
   st.dxfs = {};
 }
 
-Style StylesReader::style_of(const XfRec& r) {
+Style StylesReader::style_of(const XfRec& r, const std::map<std::uint32_t, std::string>& custom) {
   State& st = *state_;
   Style s;
   if (r.font && *r.font < st.fonts.size())
@@ -453,7 +503,7 @@ Style StylesReader::style_of(const XfRec& r) {
     s.font = st.fonts[0];
   if (r.fill && *r.fill < st.fills.size()) s.fill = st.fills[*r.fill];
   if (r.border && *r.border < st.borders.size()) s.borders = st.borders[*r.border];
-  std::string code = r.checkbox ? "checkbox" : num_fmt_code(r.num_fmt, st.out.custom_formats);
+  std::string code = r.checkbox ? "checkbox" : num_fmt_code(r.num_fmt, custom);
   // One shared code text per distinct code, so equal styles share their format string.
   auto [it, fresh] = st.codes.try_emplace(std::move(code));
   if (fresh) it->second = it->first == "General" ? NumFmtCode() : NumFmtCode(it->first);
@@ -463,9 +513,51 @@ Style StylesReader::style_of(const XfRec& r) {
   return s;
 }
 
+void StylesReader::stream_xf(const xml::El& section, const XfRec& r) {
+  State& st = *state_;
+  Style s = style_of(r, st.custom);
+  if (st.table) {
+    st.ids.push_back(st.table->intern(s));
+    return;
+  }
+  // The first format gives only its font to style 0, the style of cells that name none.
+  Style base;
+  base.font = std::move(s.font);
+  st.table = StyleTable::with_default(std::move(base));
+  const std::size_t n = std::min<std::size_t>(section.attr_u32("count").value_or(0), st.room);
+  st.table->reserve(n);
+  st.ids.reserve(n);
+  st.ids.push_back(0);
+}
+
+bool StylesReader::needs_records() const { return state_->broken; }
+
+void StylesReader::intern_into(StyleTable& table, std::vector<StyleId>& ids) {
+  State& st = *state_;
+  if (st.stream) {
+    if (st.table && !st.broken) {
+      table = std::move(*st.table);
+      ids = std::move(st.ids);
+    }
+    return;
+  }
+  const std::size_t n = st.xfs.size();
+  if (n == 0) return;
+  Style base;
+  base.font = xf_style(0).font;
+  table = StyleTable::with_default(std::move(base));
+  table.reserve(n);
+  ids.clear();
+  ids.reserve(n);
+  ids.push_back(0);
+  for (std::size_t i = 1; i < n; ++i) ids.push_back(table.intern(xf_style(i)));
+}
+
 std::size_t StylesReader::xf_count() const { return state_->xfs.size(); }
 
-Style StylesReader::xf_style(std::size_t i) { return style_of(state_->xfs[i]); }
+Style StylesReader::xf_style(std::size_t i) {
+  return style_of(state_->xfs[i], state_->out.custom_formats);
+}
 
 bool StylesReader::second_pass() const {
   const State& st = *state_;
@@ -484,8 +576,7 @@ StylesIn read_styles(const xml::El& root, const std::vector<bool>& flags) {
         palette = std::move(pal);
   StylesReader reader(flags, std::move(palette));
   for (std::size_t i = 0; i < root.children.size(); ++i)
-    for (const xml::El& item : root.children[i].children)
-      reader.add(root.children[i].name, i, item);
+    for (const xml::El& item : root.children[i].children) reader.add(root.children[i], i, item);
   reader.finish(root);
   std::vector<Style> xf_styles;
   xf_styles.reserve(reader.xf_count());

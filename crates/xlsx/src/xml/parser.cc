@@ -190,7 +190,7 @@ Status Parser::close() {
     const bool item = items_ != nullptr && stack_.size() == 3;
     if (item || (!stream_.empty() && streamed(top.name))) {
       // The root's children are never handed out, so the one open now takes the next place.
-      Status st = item ? (*items_)(stack_[1].name, stack_[0].children.size(), top) : cb_(top);
+      Status st = item ? (*items_)(stack_[1], stack_[0].children.size(), top) : cb_(top);
       live_ -= nodes;
       // Keep the element's buffers for the next one.
       spare_ = std::move(top);

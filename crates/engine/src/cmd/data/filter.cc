@@ -2,16 +2,21 @@
 #include "cmd/data/filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <future>
 #include <map>
 #include <optional>
-#include <tuple>
+#include <thread>
+#include <unordered_set>
 
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/fill.h"
 #include "cellwright_engine/selection.h"
+#include "cellwright_model/style.h"
+#include "cellwright_numfmt/number_format.h"
 #include "cmd/composite.h"
 #include "cmd/data/sort.h"
 #include "cmd/edit/edit.h"
@@ -322,6 +327,229 @@ bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::str
   return condition_ok(condition_of(op, operand), v, t);
 }
 
+namespace {
+
+// A drop-down's column is listed on up to this many threads, each given at least this many
+// rows.
+constexpr std::size_t kDropThreads = 8;
+constexpr std::uint32_t kDropRowsPerThread = 65536;
+
+// One distinct (style, value) of a drop-down's column: the cell it was first met in, and its
+// hash for growing the table of them.
+struct DropCell {
+  const Value* value = nullptr;
+  cellwright_model::style::StyleId style = 0;
+  std::uint32_t row = 0;
+  std::size_t hash = 0;
+};
+
+std::size_t drop_hash(const Value& v, cellwright_model::style::StyleId style) {
+  std::size_t h = 0;
+  switch (v.kind()) {
+    case cellwright_core::value::Kind::Number:
+      h = std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(v.as_number()));
+      break;
+    case cellwright_core::value::Kind::Text: h = std::hash<std::string_view>{}(v.as_text()); break;
+    case cellwright_core::value::Kind::Bool: h = v.as_bool() ? 1 : 2; break;
+    default: h = 3; break;
+  }
+  // The finaliser of splitmix64: numbers' bits differ mostly in their high bits, and the
+  // table takes the low ones.
+  std::uint64_t x = h + static_cast<std::uint64_t>(v.kind()) * 0x9E3779B97F4A7C15ull +
+                    std::uint64_t{style} * 0xC2B2AE3D27D4EB4Full;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(x ^ (x >> 31));
+}
+
+// Equal cells show equal texts (errors and arrays are told apart by their own text).
+bool drop_same(const DropCell& a, const Value& v, cellwright_model::style::StyleId style) {
+  if (a.style != style || a.value->kind() != v.kind()) return false;
+  switch (v.kind()) {
+    case cellwright_core::value::Kind::Number:
+      return std::bit_cast<std::uint64_t>(a.value->as_number()) ==
+             std::bit_cast<std::uint64_t>(v.as_number());
+    case cellwright_core::value::Kind::Text: return a.value->as_text() == v.as_text();
+    case cellwright_core::value::Kind::Bool: return a.value->as_bool() == v.as_bool();
+    default: return a.value->display() == v.display();
+  }
+}
+
+// The distinct (style, value) pairs of a column, in an open-addressed table of indexes.
+class DropCells {
+ public:
+  std::vector<DropCell> cells;
+
+  // Room for `n` distinct pairs without growing.
+  void reserve(std::size_t n) {
+    std::size_t size = 64;
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) slots_.assign(size, 0);
+  }
+
+  void add(const Value& v, cellwright_model::style::StyleId style, std::uint32_t row) {
+    if ((cells.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t h = drop_hash(v, style);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) {
+        cells.push_back(DropCell{&v, style, row, h});
+        slots_[i] = static_cast<std::uint32_t>(cells.size());
+        return;
+      }
+      const DropCell& c = cells[slots_[i] - 1];
+      if (c.hash == h && drop_same(c, v, style)) return;
+    }
+  }
+
+ private:
+  std::vector<std::uint32_t> slots_;  // index + 1 into cells, 0 free
+
+  void grow() {
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    rehash();
+  }
+  void rehash() {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      std::size_t i = cells[k].hash & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = static_cast<std::uint32_t>(k + 1);
+    }
+  }
+};
+
+// One entry of the drop-down with its place: kind (0 numbers, 1 texts, 2 Booleans, 3 errors
+// and arrays), the number in millionths, the text lower-cased (errors and arrays: their own
+// text) and the shown text.
+struct DropEntry {
+  std::uint8_t kind = 0;
+  std::int64_t number = 0;
+  std::string low;
+  std::string shown;
+  bool checked = true;
+};
+
+// An entry's place as the sort moves it: with the first 16 bytes of the lowered text at hand,
+// most comparisons never reach the entries themselves.
+struct DropKey {
+  std::uint8_t kind = 0;
+  std::uint8_t part = 0;
+  std::int64_t number = 0;
+  std::uint64_t head[2] = {0, 0};
+  std::uint32_t entry = 0;
+};
+
+// One stretch of the column's rows, listed on a thread of its own: its distinct entries and
+// their places in order.
+struct DropPart {
+  std::vector<DropEntry> entries;
+  std::vector<DropKey> keys;
+  bool blanks = false;
+};
+
+std::int64_t millionths(double x) {
+  const double scaled = std::trunc(x * 1e6);
+  return std::isnan(scaled) ? 0
+         : scaled >= 9.2e18 ? INT64_MAX
+         : scaled <= -9.2e18 ? INT64_MIN
+                             : static_cast<std::int64_t>(scaled);
+}
+
+std::string lower_key(std::string_view s) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return plv_base::ascii::lower(s);
+  std::string low;
+  for (char32_t ch : lower(s)) plv_base::utf8::append(low, ch);
+  return low;
+}
+
+DropKey key_of(const DropEntry& e, std::uint8_t part, std::uint32_t index) {
+  DropKey k{e.kind, part, e.number, {0, 0}, index};
+  for (std::size_t i = 0; i < 16 && i < e.low.size(); ++i)
+    k.head[i / 8] |= std::uint64_t{static_cast<unsigned char>(e.low[i])} << (56 - 8 * (i % 8));
+  return k;
+}
+
+// The entries' order: kind, number, lowered text, shown text (texts by bytes).
+int drop_compare(const DropKey& a, const DropKey& b, const std::vector<DropPart>& parts) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  if (a.number != b.number) return a.number < b.number ? -1 : 1;
+  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
+  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
+  const DropEntry& x = parts[a.part].entries[a.entry];
+  const DropEntry& y = parts[b.part].entries[b.entry];
+  if (const int c = x.low.compare(y.low); c != 0) return c;
+  return x.shown.compare(y.shown);
+}
+
+// The stretch of rows from..to listed into parts[part]: each distinct style and value met once,
+// formatted once and placed; shown formulas are each cell's own text, so there every cell
+// is an entry of its own until the sort folds equal ones.
+void list_part(const Workbook& workbook, const Sheet& sheet, std::uint32_t column,
+               std::uint32_t from, std::uint32_t to, const fc::Values* values,
+               const std::unordered_set<std::string>& folded, std::uint8_t index,
+               std::vector<DropPart>& parts) {
+  DropPart& part = parts[index];
+  DropCells distinct;
+  distinct.reserve(std::min<std::uint32_t>(to - from + 1, 1u << 16));
+  for (std::uint32_t r = from;; ++r) {
+    const Value* v = sheet.value_ref(r, column);
+    if (v == nullptr || v->is_empty()) {
+      part.blanks = true;
+    } else if (sheet.show_formulas) {
+      distinct.cells.push_back(DropCell{v, 0, r, 0});
+    } else {
+      distinct.add(*v, sheet.style_id(r, column), r);
+    }
+    if (r == to) break;
+  }
+  std::map<cellwright_model::style::StyleId, cellwright_numfmt::NumberFormat> formats;
+  part.entries.resize(distinct.cells.size());
+  part.keys.reserve(distinct.cells.size());
+  for (std::size_t i = 0; i < part.entries.size(); ++i) {
+    const DropCell& c = distinct.cells[i];
+    const Value& v = *c.value;
+    DropEntry& e = part.entries[i];
+    switch (v.kind()) {
+      case cellwright_core::value::Kind::Number: e.number = millionths(v.as_number()); break;
+      case cellwright_core::value::Kind::Text:
+        e.kind = 1;
+        e.low = lower_key(v.as_text());
+        break;
+      case cellwright_core::value::Kind::Bool:
+        e.kind = 2;
+        e.number = v.as_bool() ? 1 : 0;
+        break;
+      default:
+        e.kind = 3;
+        e.low = v.display();
+        break;
+    }
+    if (sheet.show_formulas) {
+      e.shown = display::cell_text(workbook, sheet, c.row, column);
+    } else {
+      auto f = formats.find(c.style);
+      if (f == formats.end())
+        f = formats.emplace(c.style, display::parsed(workbook.styles.get(c.style).num_fmt.text())).first;
+      e.shown = display::value_text_in(workbook, v, f->second);
+    }
+    e.checked = values == nullptr || folded.contains(plv_base::ascii::lower(e.shown));
+    part.keys.push_back(key_of(e, index, static_cast<std::uint32_t>(i)));
+  }
+  std::sort(part.keys.begin(), part.keys.end(),
+            [&](const DropKey& a, const DropKey& b) { return drop_compare(a, b, parts) < 0; });
+}
+
+// Two places equal but perhaps for the shown text.
+bool drop_place_equal(const DropKey& a, const DropKey& b, const std::vector<DropPart>& parts) {
+  return a.kind == b.kind && a.number == b.number && a.head[0] == b.head[0] &&
+         a.head[1] == b.head[1] &&
+         parts[a.part].entries[a.entry].low == parts[b.part].entries[b.entry].low;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t si,
                                                         std::uint32_t column) {
   std::vector<std::pair<std::string, bool>> out;
@@ -337,42 +565,60 @@ std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook
     }
   }
   const auto* values = crit != nullptr ? std::get_if<fc::Values>(&crit->kind) : nullptr;
-  using Key = std::tuple<int, std::int64_t, std::string, std::string>;
-  std::map<Key, std::pair<std::string, bool>> entries;
   if (af.range.end.row <= af.range.start.row) return out;
   const std::uint32_t first = af.range.start.row + 1;
   const std::uint32_t last = std::min<std::uint64_t>(af.range.end.row, std::uint64_t{af.range.start.row} + 1000000);
-  for (std::uint32_t r = first;; ++r) {
-    const Value v = sheet->value(r, column);
-    const std::string shown = v.is_empty() ? std::string("(Blanks)") : display::cell_text(workbook, *sheet, r, column);
-    bool checked = true;
-    if (values != nullptr) checked = v.is_empty() ? values->blanks : in_values(values->values, shown);
-    Key key;
-    switch (v.kind()) {
-      case cellwright_core::value::Kind::Number: {
-        const double scaled = std::trunc(v.as_number() * 1e6);
-        const std::int64_t n = std::isnan(scaled) ? 0
-                               : scaled >= 9.2e18 ? INT64_MAX
-                               : scaled <= -9.2e18 ? INT64_MIN
-                                                  : static_cast<std::int64_t>(scaled);
-        key = Key{0, n, std::string(), shown};
-        break;
-      }
-      case cellwright_core::value::Kind::Text: {
-        std::string low;
-        for (char32_t ch : lower(v.as_text())) plv_base::utf8::append(low, ch);
-        key = Key{1, 0, std::move(low), shown};
-        break;
-      }
-      case cellwright_core::value::Kind::Bool: key = Key{2, v.as_bool() ? 1 : 0, std::string(), shown}; break;
-      case cellwright_core::value::Kind::Empty: key = Key{9, 0, std::string(), shown}; break;
-      default: key = Key{3, 0, v.display(), shown}; break;
-    }
-    entries.try_emplace(std::move(key), shown, checked);
-    if (r == last) break;
+
+  // The criterion's values folded once, so that a long list is not walked for every entry.
+  std::unordered_set<std::string> folded;
+  if (values != nullptr)
+    for (const auto& v : values->values) folded.insert(plv_base::ascii::lower(v));
+  // A long column is listed in stretches at once, each on a thread, and the stretches' sorted
+  // places merged.
+  const std::uint32_t rows = last - first + 1;
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), kDropThreads),
+                              1, std::max<std::uint32_t>(rows / kDropRowsPerThread, 1));
+  std::vector<DropPart> parts(threads);
+  const auto list = [&](std::size_t p) {
+    const std::uint32_t from = first + static_cast<std::uint32_t>(std::uint64_t{rows} * p / threads);
+    const std::uint32_t to = first + static_cast<std::uint32_t>(std::uint64_t{rows} * (p + 1) / threads) - 1;
+    list_part(workbook, *sheet, column, from, to, values, folded, static_cast<std::uint8_t>(p), parts);
+  };
+  std::vector<std::future<void>> running;
+  for (std::size_t p = 1; p < threads; ++p) running.push_back(std::async(std::launch::async, list, p));
+  list(0);
+  for (auto& r : running) r.get();
+
+  // The stretches' places merged in one pass straight into the list; equal entries (the same
+  // value in two stretches) follow each other there and are kept once.
+  std::size_t total = 0;
+  bool blanks = false;
+  for (const auto& part : parts) {
+    total += part.keys.size();
+    blanks = blanks || part.blanks;
   }
-  out.reserve(entries.size());
-  for (auto& [key, entry] : entries) out.push_back(std::move(entry));
+  out.reserve(total + 1);
+  std::vector<std::size_t> at(parts.size(), 0);
+  const DropKey* previous = nullptr;
+  for (;;) {
+    std::size_t best = parts.size();
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (at[p] == parts[p].keys.size()) continue;
+      if (best == parts.size() ||
+          drop_compare(parts[p].keys[at[p]], parts[best].keys[at[best]], parts) < 0)
+        best = p;
+    }
+    if (best == parts.size()) break;
+    const DropKey& k = parts[best].keys[at[best]++];
+    DropEntry& e = parts[k.part].entries[k.entry];
+    // The last entry's shown text has moved into the list; its place is still at hand.
+    if (previous != nullptr && drop_place_equal(*previous, k, parts) && out.back().first == e.shown)
+      continue;
+    out.emplace_back(std::move(e.shown), e.checked);
+    previous = &k;
+  }
+  if (blanks) out.emplace_back("(Blanks)", values == nullptr || values->blanks);
   return out;
 }
 
