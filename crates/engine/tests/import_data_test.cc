@@ -63,6 +63,9 @@ TEST_F(Import, DelimitedTextBecomesATableOnANewSheet) {
       // formula is one; repeated texts each land where they stand.
       {R"({"text":"a,b,c,d\n1,',=1+2,x\nx,x,'',4\n2024-01-05,50%,x,x"})",
        {{"a", "b", "c", "d"}, {1, nullptr, 3, "x"}, {"x", "x", "", 4}, {45296, 0.5, "x", "x"}}},
+      // Repeated texts that type in as something else do so each time.
+      {R"({"text":"h\n=1+2\n''\ny\n=1+2\n''\ny"})",
+       {{"h"}, {3}, {""}, {"y"}, {3}, {""}, {"y"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);

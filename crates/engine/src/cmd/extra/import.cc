@@ -190,6 +190,13 @@ Result write_text_cells(Session& session, TextCells& in) {
     std::optional<EngineError> failed;
     bool any = false;
     cellwright_model::store::Row built(0);
+    // Read texts that type in as themselves, by where their characters lie: the reader shares
+    // one text between the cells that repeat it, so each is looked at once. An entry holds its
+    // text, so that no other text can come to lie at that place while it is kept.
+    std::vector<Value> as_typed(4096);
+    const auto slot = [&](std::string_view t) -> Value& {
+      return as_typed[(reinterpret_cast<std::uintptr_t>(t.data()) >> 4) % as_typed.size()];
+    };
     source.cells.drain_rows([&](cellwright_model::store::Row& row) {
       if (failed) return;
       const std::uint32_t r = row.row() - in.used.start.row;
@@ -204,7 +211,14 @@ Result write_text_cells(Session& session, TextCells& in) {
             read.value.is_number() && std::isfinite(read.value.as_number()) &&
             !(read.value.as_number() == 0 && std::signbit(read.value.as_number())))
           continue;
-        auto cell_r = convert(row.cell_at(i), r, c);
+        const Cell& read = row.cell_at(i);
+        const bool plain_text =
+            out == &row && shift == 0 && read.style == 0 && !read.formula && read.value.is_text();
+        if (plain_text) {
+          const Value& known = slot(read.value.as_text());
+          if (known.is_text() && known.as_text().data() == read.value.as_text().data()) continue;
+        }
+        auto cell_r = convert(read, r, c);
         if (auto* e = std::get_if<EngineError>(&cell_r)) {
           failed = *e;
           return;
@@ -218,6 +232,11 @@ Result write_text_cells(Session& session, TextCells& in) {
           out = &built;
         }
         if (!cell) continue;
+        if (plain_text && cell->style == 0 && !cell->formula && cell->value.is_text() &&
+            cell->value.as_text() == read.value.as_text()) {
+          slot(read.value.as_text()) = read.value;
+          continue;
+        }
         if (out == &row) {
           row.cell_at(i) = std::move(*cell);
         } else {
