@@ -15,6 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cellwright_engine/session.h"
@@ -90,6 +95,27 @@ void BM_ImportCsv100kBy10(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// LibreOffice headless reading the very same text and writing it out again as csv (it has no
+// import alone), with a profile of its own set up before the measurement.
+void BM_LibreOfficeCsv100kBy10(benchmark::State& state) {
+  if (!std::filesystem::exists("/usr/bin/soffice")) {
+    state.SkipWithError("LibreOffice is not installed");
+    return;
+  }
+  const std::string dir = "/tmp/cw-insert-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/in.txt", std::ios::binary) << csv_100k_by_10();
+  const std::string cmd = "/usr/bin/soffice -env:UserInstallation=file://" + dir +
+                          "/profile --headless --convert-to csv --outdir " + dir + "/out " + dir +
+                          "/in.txt >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) state.SkipWithError("LibreOffice failed");
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("LibreOffice failed");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LibreOfficeCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TableRename100kFormulas(benchmark::State& state) {
   cellwright_formula::install_model_syntax();

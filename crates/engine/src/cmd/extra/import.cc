@@ -60,7 +60,8 @@ Or<Json> rows_from_json(std::string_view text) {
   if (data.is_discarded() || !data.is_array()) {
     std::string message = "the text is not a JSON array";
     try {
-      (void)Json::parse(text);
+      // Parsed again only for the library's own account of where the text goes wrong.
+      [[maybe_unused]] const Json again = Json::parse(text);
     } catch (const std::exception& e) {
       message = e.what();
     }
