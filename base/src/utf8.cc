@@ -1,5 +1,8 @@
 #include "plv_base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace plv_base::utf8 {
 
 Decoded decode_at(std::string_view s, std::size_t pos) {
@@ -59,21 +62,39 @@ Decoded decode_subpart_at(std::string_view s, std::size_t pos) {
 }
 
 namespace {
+// The end of the run of ASCII bytes from `pos`, eight bytes at a time.
+std::size_t ascii_end(std::string_view s, std::size_t pos) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  while (s.size() - pos >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + pos, 8);
+    if ((word & kHigh) != 0) break;
+    pos += 8;
+  }
+  while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 // Copies the text with each ill-formed piece, as the given decoder delimits
 // it, replaced by U+FFFD: the two lossy forms differ only in that reading.
 std::string replace_ill_formed(std::string_view s,
                                Decoded (*decode)(std::string_view, std::size_t)) {
   std::string out;
   out.reserve(s.size());
+  // Well-formed stretches are copied whole.
+  std::size_t run = 0;
   for (std::size_t pos = 0; pos < s.size();) {
+    pos = ascii_end(s, pos);
+    if (pos >= s.size()) break;
     const Decoded d = decode(s, pos);
-    if (d.valid) {
-      out.append(s.substr(pos, d.size));
-    } else {
+    if (!d.valid) {
+      out.append(s, run, pos - run);
       out += "\xEF\xBF\xBD";
+      run = pos + d.size;
     }
     pos += d.size;
   }
+  out.append(s, run, s.size() - run);
   return out;
 }
 }  // namespace
@@ -155,10 +176,8 @@ std::size_t encoded_size(char32_t c) {
 
 std::size_t first_invalid(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
-    if (static_cast<unsigned char>(s[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
+    pos = ascii_end(s, pos);
+    if (pos >= s.size()) break;
     const Decoded d = decode_at(s, pos);
     if (!d.valid) return pos;
     pos += d.size;

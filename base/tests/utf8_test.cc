@@ -82,6 +82,26 @@ TEST(Utf8, EncodesAndRoundTrips) {
   EXPECT_EQ(prefix(s, 2), "x\xC3\xA9");
 }
 
+// Long ASCII stretches are passed over a word at a time: an ill-formed byte or a character
+// beyond ASCII is still found at every offset within and after such a stretch.
+TEST(Utf8, FindsEachPieceAtEveryOffsetOfAnAsciiRun) {
+  for (std::size_t k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    const std::string head(k, 'a');
+    const std::string bad = head + "\xFF" + std::string(9, 'b') + "\xC3\xA9" + "\xE2\x82";
+    EXPECT_EQ(first_invalid(bad), k);
+    EXPECT_FALSE(valid(bad));
+    EXPECT_EQ(lossy(bad), head + "\xEF\xBF\xBD" + std::string(9, 'b') + "\xC3\xA9" +
+                              "\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::string good = head + "\xF0\x9F\x98\x80" + std::string(k, 'c');
+    EXPECT_TRUE(valid(good));
+    EXPECT_EQ(lossy(good), good);
+    const std::string cut = head + "\xF0\x9F\x98";
+    EXPECT_EQ(first_invalid(cut), k);
+    EXPECT_EQ(lossy(cut), head + "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  }
+}
+
 TEST(Utf8, TrimsWhiteSpaceOfWholeCharacters) {
   EXPECT_EQ(trim_white_space(" \t\xC2\xA0x y\xE3\x80\x80\n"), "x y");
   EXPECT_EQ(trim_white_space_start("\xE2\x80\x83x "), "x ");

@@ -284,6 +284,49 @@ TEST_F(HostedWindow, StaleFormulasAreCountedAndTheCorrectedDataSent) {
             R"({"cells":{"A2":{"formula":"=\"S1\"","value":"S1"}},"version":1})");
 }
 
+// A window started ahead draws a chart of its own once, 200 ms into its wait, and is back to
+// its empty workbook the frame after; the helper hears nothing of it, and the window's title
+// stays. A window whose first chart came before that never rehearses: the rehearsal would
+// replace the chart.
+TEST_F(HostedWindow, AWaitingWindowRehearsesOnceUnseenAndAnOpenedOneNever) {
+  const auto used_rows = [&] { return read_cells(app).size(); };
+  frame();
+  ASSERT_TRUE(ctx.repaint_after().has_value());
+  EXPECT_LE(*ctx.repaint_after(), 200);
+  EXPECT_EQ(used_rows(), 1u);
+  ms = 200;
+  frame();
+  EXPECT_GT(used_rows(), 100u) << "the rehearsal's chart is loaded for the frame";
+  EXPECT_TRUE(app.datasheet_shading);
+  frame();
+  EXPECT_EQ(used_rows(), 1u);
+  EXPECT_FALSE(app.datasheet_shading);
+  EXPECT_EQ(app.session().documents.size(), 1u);
+  EXPECT_TRUE(lines.take().empty());
+  EXPECT_FALSE(host.shared->chart_ref.get());
+  EXPECT_FALSE(host.shared->cells.get());
+  for (const Command& c : window->take()) EXPECT_NE(c.kind, Command::Kind::Title);
+  ms += 1000;
+  frame();
+  EXPECT_EQ(used_rows(), 1u) << "rehearsed once only";
+
+  open("c1", kBar);
+  ASSERT_EQ(lines.of_type("opened").size(), 1u);
+  EXPECT_EQ(used_rows(), 2u);
+  EXPECT_EQ(host.shared->chart_ref.get(), "c1");
+}
+
+TEST_F(HostedWindow, AChartOpenedAtOnceIsNeverReplacedByARehearsal) {
+  open("c1", kBar);
+  host.shared->open = false;
+  for (int i = 0; i < 4; ++i) {
+    ms += 300;
+    frame();
+  }
+  EXPECT_EQ(read_cells(app).size(), 2u);
+  EXPECT_EQ(host.shared->chart_ref.get(), "c1");
+}
+
 TEST_F(HostedWindow, FailuresAndAWindowShownWithoutAnOpen) {
   open("c1", kBar);
   control.show();

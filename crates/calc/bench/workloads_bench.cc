@@ -3,7 +3,8 @@
 // column, and a mixed 100,000-row sheet of IF, VLOOKUP, SUMIFS and TEXT.
 // Every benchmark reports the process's peak resident memory so far; run one
 // filter at a time to read the peak of one workload alone. The recalculations
-// run with one thread, four and eight (the argument).
+// run with one thread, four and eight (the argument; the mixed sheet's full
+// recalculation with two as well, for its scaling).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -174,6 +175,7 @@ void BM_MixedFull(benchmark::State& state) {
 BENCHMARK(BM_MixedFull)
     ->ArgName("threads")
     ->Arg(1)
+    ->Arg(2)
     ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)

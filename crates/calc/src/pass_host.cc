@@ -675,8 +675,13 @@ bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range,
                            eval::RangeVisitor& visitor) {
   const auto* s = sheet_at(sheet_index);
   if (!s) return false;
+  // One walk of the store: the cells are kept, in order, for the visit below (the pass
+  // writes no cell, so they stay where they are), and the formulas among them are computed
+  // before any value is visited.
+  std::vector<cellwright_model::store::PosCell> cells;
   std::vector<CellRef> formula_cells;
   for (const auto& pc : s->cells.iter_range(range)) {
+    cells.push_back(pc);
     if (pc.cell.formula) formula_cells.push_back(pc.pos);
   }
   for (const auto& p : formula_cells) cell_value(sheet_index, p.row, p.col);
@@ -687,9 +692,12 @@ bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range,
        it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
     if (range.contains(it->first)) return false;
   }
-  for (const auto& pc : s->cells.iter_range(range)) {
-    Value v = pc.cell.formula ? cell_value(sheet_index, pc.pos.row, pc.pos.col) : pc.cell.value;
-    if (!visitor.visit(v)) break;
+  for (const auto& pc : cells) {
+    if (!pc.cell.formula) {
+      if (!visitor.visit(pc.cell.value)) break;
+      continue;
+    }
+    if (!visitor.visit(cell_value(sheet_index, pc.pos.row, pc.pos.col))) break;
   }
   return true;
 }

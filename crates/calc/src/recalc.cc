@@ -314,6 +314,12 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     }
     if (!failed) host.finish_staged(first, n);
   }
+  // Each helper is let go by the thread that worked with it, all at once: what a helper keeps
+  // (its range reads, the answers and texts it found) took tens of milliseconds to free on the
+  // calling thread alone, while the others waited.
+  if (pool.size() > 1 && helpers.size() == pool.size()) {
+    pool.run([&](std::size_t thread) { helpers[thread].reset(); });
+  }
   if (!failed) return true;
   host.clear_results();
   return false;
@@ -740,16 +746,90 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
   graph.settle();
 }
 
+namespace {
+
+// Graphs of fewer formulas than this are checked on the calling thread.
+constexpr std::size_t kMinParallelCheck = 65536;
+// Bands of a sheet one thread checks at a time.
+constexpr std::size_t kCheckBands = 64;
+
+// Calls fn(pos, cell) for every stored cell of the bands from..to, in store order.
+template <class Fn>
+void for_each_cell(cellwright_model::store::BandMap::const_iterator from,
+                   cellwright_model::store::BandMap::const_iterator to, Fn&& fn) {
+  for (auto it = from; it != to; ++it) {
+    for (const auto& r : it->second->rows) {
+      for (std::uint32_t i = 0; i < r.size(); ++i) fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
+    }
+  }
+}
+
+}  // namespace
+
 bool Calc::graph_current(const Workbook& wb,
-                         std::vector<const cellwright_model::cell::Cell*>* cells) const {
+                         std::vector<const cellwright_model::cell::Cell*>* cells) {
   if (!built_.valid || built_.sheet_names.size() != wb.sheets.size()) return false;
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    const auto* sheet = wb.sheet(s);
+    if ((sheet ? sheet->name : std::string()) != built_.sheet_names[s]) return false;
+  }
   // A formula handle is immutable and the graph holds it alive, so the same
   // handle at the same cell means the same tree and the same precedents.
+  if (threads > 1 && built_.formulas.size() >= kMinParallelCheck) {
+    // The bands are shared out in runs: the formulas of each run are counted first, which
+    // gives the place in the built list where each run's formulas start, then every run is
+    // compared with its part of the list.
+    using Bands = cellwright_model::store::BandMap::const_iterator;
+    struct Run {
+      std::size_t sheet;
+      Bands from, to;
+      std::size_t count = 0, first = 0;
+      bool same = true;
+    };
+    std::vector<Run> runs;
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      const auto* sheet = wb.sheet(s);
+      if (!sheet) continue;
+      const auto& bands = sheet->cells.bands();
+      for (auto it = bands.begin(); it != bands.end();) {
+        Run run{s, it, it};
+        for (std::size_t n = 0; n < kCheckBands && it != bands.end(); ++n) ++it;
+        run.to = it;
+        runs.push_back(run);
+      }
+    }
+    share_out(runs.size(), [&](std::size_t i) {
+      for_each_cell(runs[i].from, runs[i].to, [&](CellRef, const cellwright_model::cell::Cell& c) {
+        if (c.formula) ++runs[i].count;
+      });
+    });
+    std::size_t total = 0;
+    for (Run& run : runs) {
+      run.first = total;
+      total += run.count;
+    }
+    if (total != built_.formulas.size()) return false;
+    if (cells != nullptr) cells->assign(total, nullptr);
+    share_out(runs.size(), [&](std::size_t i) {
+      Run& run = runs[i];
+      std::size_t k = run.first;
+      for_each_cell(run.from, run.to, [&](CellRef pos, const cellwright_model::cell::Cell& c) {
+        if (!run.same || !c.formula) return;
+        if (built_.formulas[k].first != SheetCell{run.sheet, pos} ||
+            !built_.formulas[k].second.same(c.formula)) {
+          run.same = false;
+          return;
+        }
+        if (cells != nullptr) (*cells)[k] = &c;
+        ++k;
+      });
+    });
+    return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.same; });
+  }
   std::size_t k = 0;
   bool same = true;
   for (std::size_t s = 0; s < wb.sheets.size() && same; ++s) {
     const auto* sheet = wb.sheet(s);
-    if ((sheet ? sheet->name : std::string()) != built_.sheet_names[s]) return false;
     if (!sheet) continue;
     sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
       if (!same || !cell.formula) return;

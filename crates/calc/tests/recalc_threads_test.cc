@@ -239,6 +239,58 @@ TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
   EXPECT_EQ(calc1.circular, calc8.circular);
 }
 
+// A full recalculation keeps the graph only while the workbook holds exactly the formulas it
+// was built from; a large workbook's formulas are checked on the threads, run by run, and a
+// formula changed, added or taken away behind the graph's back in any run (the first, one in
+// the middle, the last) must still be seen, with the values it gives.
+TEST(RecalcThreads, ALargeGraphIsKeptOnlyForTheSameFormulas) {
+  cellwright_formula::install_model_syntax();
+  constexpr int kLarge = 70000;  // formulas: past the size checked on the threads
+  const auto make = [] {
+    Workbook wb;
+    for (int i = 0; i < kLarge; ++i) {
+      wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(i)));
+      put(wb, i, 1, "=A" + r(i) + "*2");
+    }
+    return wb;
+  };
+  const auto b = [](const Workbook& wb, int row) { return wb.sheet(0)->value(row, 1); };
+  struct Change {
+    const char* what;
+    std::function<void(Workbook&)> apply;
+    int row;
+    Value want;
+  };
+  const std::vector<Change> changes = {
+      {"changed first", [](Workbook& wb) { put(wb, 0, 1, "=A1*3+1"); }, 0, Value::number(1)},
+      {"changed middle", [](Workbook& wb) { put(wb, 40000, 1, "=A40001*3"); }, 40000,
+       Value::number(120000)},
+      {"changed last", [](Workbook& wb) { put(wb, kLarge - 1, 1, "=-A" + r(kLarge - 1)); },
+       kLarge - 1, Value::number(-(kLarge - 1))},
+      {"added", [](Workbook& wb) { put(wb, 30000, 2, "=B30001+1"); }, -1, Value()},
+      {"taken away", [](Workbook& wb) { wb.sheet_mut(0)->set_cell(50000, 1, Cell()); }, -2,
+       Value()},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    Workbook wb = make();
+    Calc calc;
+    calc.threads = 4;
+    calc.recalc_all(wb);
+    calc.recalc_all(wb);  // the same formulas: the graph is kept
+    EXPECT_EQ(b(wb, 40000), Value::number(80000));
+    c.apply(wb);
+    calc.recalc_all(wb);
+    if (c.row >= 0) EXPECT_EQ(b(wb, c.row), c.want);
+    if (c.row == -1) EXPECT_EQ(wb.sheet(0)->value(30000, 2), Value::number(60001));
+    if (c.row == -2) EXPECT_EQ(calc.formula_count, static_cast<std::uint64_t>(kLarge - 1));
+    // The rebuilt graph follows an edit the usual way.
+    wb.sheet_mut(0)->set_cell(20000, 0, Cell(Value::number(7)));
+    calc.cells_changed(wb, {SheetCell{0, CellRef(20000, 0)}});
+    EXPECT_EQ(b(wb, 20000), Value::number(14));
+  }
+}
+
 // Columns filled after the workbook was opened, one shared tree each (forty
 // groups): most read only data, every fifth reads the column beside it. The
 // order of computing is found for the groups on several threads at once,

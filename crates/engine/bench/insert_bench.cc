@@ -3,17 +3,23 @@
 // 100,000 x 10 CSV import (aim: a tenth of LibreOffice's time for the same file) and renaming
 // a table that 100,000 formulas name.
 //
-// Measured on the shared 15-core build machine (RelWithDebInfo): the stroke 15.6 ms (half of it
-// the dispatcher's copy and journal text of 20,000 points), align 0.34 ms, the rename 0.61 s.
+// Measured on the shared 15-core build machine (RelWithDebInfo): the stroke 10.6-11.2 ms (13.3
+// ms while the journal copied its 20,000 points), align 0.19 ms, the rename 0.19-0.22 s.
 // The import took 3.1 s (reader 0.7 s, values 0.6 s, AutoFit formatting all million texts
-// 1.3 s); it now takes 0.44 s (0.35 s of CPU) on the machine under a load of 18: the reader
-// splits by runs of bytes and stores whole rows, the cells go in as whole rows with one notice,
-// and AutoFit formats only what it cannot measure from the value. LibreOffice headless takes
-// 2.4-2.7 s for the same file in and out (0.8-1.3 s past its start with a two-line file): the
-// aim of a tenth is not met.
+// 1.3 s), then 0.31-0.35 s; it now takes 0.14-0.15 s (real and CPU alike) under a load of
+// 12-18: the reader reads each repeated field once and appends cells without a search, the
+// read rows move into the sheet whole with their cells changed in place, AutoFit measures a
+// whole number once per length and style, and the journal takes the 6 MB text over instead of
+// copying it. LibreOffice headless took 1.3-1.5 s for the same size of file in and out in the
+// same runs (2.4-3.1 s in earlier, busier runs): about a ninth to a tenth of its time.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cellwright_engine/session.h"
@@ -89,6 +95,27 @@ void BM_ImportCsv100kBy10(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// LibreOffice headless reading the very same text and writing it out again as csv (it has no
+// import alone), with a profile of its own set up before the measurement.
+void BM_LibreOfficeCsv100kBy10(benchmark::State& state) {
+  if (!std::filesystem::exists("/usr/bin/soffice")) {
+    state.SkipWithError("LibreOffice is not installed");
+    return;
+  }
+  const std::string dir = "/tmp/cw-insert-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/in.txt", std::ios::binary) << csv_100k_by_10();
+  const std::string cmd = "/usr/bin/soffice -env:UserInstallation=file://" + dir +
+                          "/profile --headless --convert-to csv --outdir " + dir + "/out " + dir +
+                          "/in.txt >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) state.SkipWithError("LibreOffice failed");
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("LibreOffice failed");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LibreOfficeCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TableRename100kFormulas(benchmark::State& state) {
   cellwright_formula::install_model_syntax();

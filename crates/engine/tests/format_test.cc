@@ -752,9 +752,16 @@ TEST_F(Format, AutofitFitsTheShownTexts) {
   set("J2", "a much longer line\nx");
   set("K1", "Bold heading");
   run("home.bold", R"({"range":"K1","on":true})");
-  run("home.autofitColumnWidth", R"({"cols":"A:K"})");
+  // Whole numbers of one length with and without a minus, and the same length bold, with no
+  // other style between them.
+  set("L20", "-5");
+  set("M20", "12");
+  set("L21", "12");
+  set("M21", "34");
+  run("home.bold", R"({"range":"M21","on":true})");
+  run("home.autofitColumnWidth", R"({"cols":"A:M"})");
   const auto& wb = *doc().workbook;
-  for (std::uint32_t c = 0; c <= 10; ++c) {
+  for (std::uint32_t c = 0; c <= 12; ++c) {
     float widest = 0;
     for (auto pc : sheet().cells.iter_range(*RangeRef::parse(CellRef(0, c).a1() + ":" +
                                                             CellRef(99, c).a1()))) {

@@ -131,6 +131,34 @@ TEST_F(Frame, JournalLeavesOutSecretKeysAtEveryLevel) {
   EXPECT_FALSE(cmd::is_secret_param("passwordHint"));
 }
 
+// Journal lines and every other JSON text the engine writes come out as the JSON library's
+// compact text (texts copied run by run, invalid UTF-8 replaced), whatever the value holds.
+TEST_F(Frame, JsonTextIsTheLibrarysCompactForm) {
+  std::string controls;
+  for (int b = 0; b < 0x20; ++b) controls.push_back(static_cast<char>(b));
+  // Each text short, and long enough to be copied run by run.
+  for (const std::string& pad : {std::string(), std::string(300, 'p')}) {
+    const std::vector<Json> values = {
+        Json(),
+        Json::object(),
+        Json::array(),
+        Json(controls + "\"\\/\x7F" + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + pad),
+        Json("a\xFF" "b\xE2\x82" + pad),
+        Json{{"text", "x,y\r\n1,2\n\"q\"" + pad}, {"n", -0.5}, {"u", 18446744073709551615ull},
+             {"i", -7}, {"b", false}, {"e", 1e300}, {"z", Json::array({Json::object(), nullptr})}},
+        Json{{"bad\xC0key" + pad, {{"k\n", Json::array({"\x01", 3.25, true})}}}},
+        Json{{"k\x1F" + pad, 1}, {"list", Json::array({Json::array({pad + "\xE2\x82"}), 2})}},
+        Json::array({"", std::string(100000, 'a') + "\t" + std::string(3, '"') + pad}),
+    };
+    for (const auto& v : values)
+      EXPECT_EQ(cmd::dump(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  // The journal keeps the parameters as they came, in that text.
+  const Json params{{"text", "a,b\n1,2\n"}, {"list", Json::array({1, "\x02"})}};
+  ok(s, "test.echo", params.dump());
+  EXPECT_EQ(s.journal.back().params, params.dump());
+}
+
 void protect(DocState& d, bool with_range, bool range_password) {
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*d.workbook);
   auto* sh = wb->sheet_mut(0);

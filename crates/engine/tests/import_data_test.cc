@@ -42,6 +42,7 @@ TEST_F(Import, DelimitedTextBecomesATableOnANewSheet) {
   // One journal line and one undo step for the whole import.
   EXPECT_EQ(s.journal.size(), journal + 1);
   EXPECT_EQ(s.journal.back().id, "data.fromTextCsv");
+  EXPECT_EQ(s.journal.back().params, R"({"text":"a,b\n1,2"})");
   EXPECT_EQ(doc().undo.size(), undo + 1);
   ok(s, "edit.undo");
   EXPECT_EQ(doc().workbook->sheets.size(), 1u);
@@ -56,6 +57,15 @@ TEST_F(Import, DelimitedTextBecomesATableOnANewSheet) {
       {R"({"text":"[{\"b\":1,\"a\":2},{\"c\":\"z\"},5]"})",
        {{"a", "b", "c"}, {2, 1, nullptr}, {nullptr, nullptr, "z"}, {nullptr, nullptr, nullptr}}},
       {R"({"text":"  []"})", {{"Column1"}}},
+      // Blank leading rows and columns: the block still starts at A1.
+      {R"({"text":"\n\n,,k,l\n,,5,x"})", {{"k", "l"}, {5, "x"}}},
+      // A field that types in as nothing leaves its cell empty; one that types in as a
+      // formula is one; repeated texts each land where they stand.
+      {R"({"text":"a,b,c,d\n1,',=1+2,x\nx,x,'',4\n2024-01-05,50%,x,x"})",
+       {{"a", "b", "c", "d"}, {1, nullptr, 3, "x"}, {"x", "x", "", 4}, {45296, 0.5, "x", "x"}}},
+      // Repeated texts that type in as something else do so each time.
+      {R"({"text":"h\n=1+2\n''\ny\n=1+2\n''\ny"})",
+       {{"h"}, {3}, {""}, {"y"}, {3}, {""}, {"y"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) ms.push_back(read_only(dir / (std::string(name) + ".xlsx")));
     report(std::string("read ") + name, ms);
   }
-  for (const char* name : {"chain", "mixed-100k"}) {
+  for (const char* name : {"chain", "fan-in", "mixed-100k"}) {
     if (!wanted(std::string("first recalc ") + name)) continue;
     std::vector<double> ms;
     for (int r = 0; r < rounds; ++r)

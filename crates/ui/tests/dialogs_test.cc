@@ -563,6 +563,33 @@ TEST_F(DialogWindow, EscapeAndBackLeaveTheFileView) {
   EXPECT_TRUE(h.app.backstage);
 }
 
+// What a person types as soon as a form comes up lands in its first box, with no click first;
+// a value set from outside while that box has the keys (a script's) is what the box then shows
+// and what OK sends.
+TEST_F(DialogWindow, TypingRightAfterAFormOpensFillsItsFirstBox) {
+  struct Case {
+    std::string_view id;
+    json params;
+    std::string_view field;
+  };
+  for (const Case& c : {Case{"comment", {{"threaded", false}}, "text"},
+                        Case{"comment", json::object(), "text"},
+                        Case{"defineName", json::object(), "name"}}) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.params.dump());
+    script_missing_handlers(h);
+    open_dialog(c.id, c.params);
+    ASSERT_TRUE(h.app.dialog);
+    type("Typed");
+    EXPECT_EQ(values(*h.app.dialog)[std::string(c.field)], "Typed");
+    h.app.dialog->set_value(c.field, json("Scripted").dump());
+    h.settle();
+    EXPECT_TRUE(h.text_rect("Scripted", "dialog"));
+    EXPECT_EQ(values(*h.app.dialog)[std::string(c.field)], "Scripted");
+    press(tk::Key::Escape);
+    EXPECT_FALSE(h.app.dialog);
+  }
+}
+
 // The note box takes line breaks: Enter types one there and Ctrl+Enter confirms the note.
 TEST_F(DialogWindow, EnterInTheNoteBoxTypesALineBreak) {
   script_missing_handlers(h);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
@@ -12,6 +13,7 @@
 #include "cellwright_ui/cell_pictures.h"
 #include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
+#include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/text_box.h"
 #include "grid/internal.h"
 #include "headless.h"
@@ -383,6 +385,50 @@ TEST(ObjectDrag, ARefusedDeleteClearsNothing) {
   EXPECT_TRUE(h.sent_named("edit.clearContents").empty());
   EXPECT_EQ(active(h).images.size(), 1u);
   EXPECT_EQ(active(h).value_ref(2, 2)->as_text(), "kept");
+}
+
+// A chart left for the cells by each road a person or a script takes: the chart is no longer
+// drawn selected, its contextual tab goes, and what is typed next lands in the cell chosen.
+TEST(ObjectSelection, CellsChosenByAnyRoadTakeTheSelectionFromAChart) {
+  struct Road {
+    const char* name;
+    std::function<void(Headless&)> take;
+    const char* cell;  // where the typed text lands
+  };
+  const Road roads[] = {
+      {"a script's selection.set",
+       [](Headless& h) { (void)h.app.run("selection.set", json{{"cell", "B9"}}.dump()); }, "B9"},
+      {"an arrow key", [](Headless& h) { h.settle(tk::key_tap(tk::Key::Down)); }, "A2"},
+      {"Escape", [](Headless& h) { h.settle(tk::key_tap(tk::Key::Escape)); }, "A1"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Headless h;
+    for (int i = 1; i <= 4; ++i)
+      run_ok(h, "cell.set", {{"cell", "A" + std::to_string(i)}, {"input", std::to_string(i * 3)}});
+    run_ok(h, "selection.set", {{"cell", "A1"}});
+    auto r = h.app.session_run("insert.chart", json{{"type", "column"}, {"range", "A1:A4"},
+                                                   {"at", "D2"}}.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << std::get<std::string>(r);
+    run_ok(h, "selection.set", {{"cell", "A1"}});
+    h.settle();
+    const Sheet& sheet = active(h);
+    ASSERT_EQ(sheet.charts.size(), 1u);
+    const grid::Geo geo = *h.app.grid.last_geo;
+    h.click(chartview::anchor_rect(geo, sheet, sheet.charts[0].anchor).center());
+    ASSERT_EQ(h.app.selected_object, sheet.charts[0].id);
+    ASSERT_EQ(ribbon::contextual_tabs(h.app), std::vector<std::string>{"Chart Design"});
+    road.take(h);
+    h.settle();
+    EXPECT_FALSE(h.app.selected_object);
+    EXPECT_TRUE(ribbon::contextual_tabs(h.app).empty());
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), road.cell);
+    testing::type_keys(h, "77");
+    h.settle(tk::key_tap(tk::Key::Enter));
+    const auto got = h.app.session().run("cell.get", json{{"cell", road.cell}}.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(got));
+    EXPECT_EQ(json::parse(std::get<JsonText>(got).text)["value"], 77);
+  }
 }
 
 // ---- the pen and the eraser

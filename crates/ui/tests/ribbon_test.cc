@@ -699,5 +699,45 @@ TEST(RibbonControls, MenuItemRouting) {
   EXPECT_FALSE(h.sent_named("edit.paste")[0].params.contains("ignored"));
 }
 
+// Every ribbon control is named for assistive technology where it is drawn, the way a person
+// reads it (a label on one line, else its tooltip), and a click at that place acts; a menu
+// opened by a click closes by Escape.
+TEST(RibbonAccess, ButtonsAreNamedWhereTheyAreAndTheirMenusCloseByEscape) {
+  struct Case {
+    std::string_view tab, name;
+    std::string_view sent;   // the command a click sends, or
+    std::string_view shown;  // a text of the menu a click opens
+  };
+  for (const Case c : {Case{"Home", "Bold (⌘B)", "home.bold", ""},
+                       Case{"Home", "Wrap Text", "home.wrapText", ""},
+                       Case{"Home", "Borders options", "", "Thick Bottom Border"},
+                       Case{"Home", "Conditional Formatting", "", "Highlight Cells Rules"},
+                       Case{"Formulas", "Financial", "", "ACCRINT"},
+                       Case{"Formulas", "Calculate Now", "formulas.calculateNow", ""},
+                       Case{"Data", "Sort A to Z", "data.sortAscending", ""},
+                       Case{"View", "Page Break Preview", "view.pageBreakPreview", ""}}) {
+    SCOPED_TRACE(std::string(c.tab) + " " + std::string(c.name));
+    Headless h;
+    h.app.ui_state.ribbon_tab = std::string(c.tab);
+    h.settle();
+    auto named = [&](std::string_view name) -> std::optional<tk::Rect> {
+      for (const auto& n : h.ctx.access_nodes())
+        if (n.role == tk::AccessNode::Role::Button && n.label == name) return n.rect;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(named(c.tab)) << "the tab row's tab";
+    const auto r = named(c.name);
+    ASSERT_TRUE(r);
+    h.click(r->center());
+    if (!c.sent.empty()) {
+      EXPECT_EQ(h.sent_named(c.sent).size(), 1u);
+      continue;
+    }
+    ASSERT_TRUE(h.text_rect(c.shown, "popup"));
+    h.settle(tk::key_tap(Key::Escape));
+    EXPECT_FALSE(h.text_rect(c.shown, "popup"));
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_ui

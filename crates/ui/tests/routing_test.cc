@@ -136,6 +136,12 @@ TEST(Alerts, ToastForUnavailableAndMessageOtherwise) {
   s.app.alert("file.open is not available right now");
   ASSERT_TRUE(s.app.toast);
   EXPECT_EQ(s.app.toast->second, 5000.0);
+  // A refusal from the session says why without the command's name.
+  s.app.alert(
+      "command `review.nextComment` is not available right now: there are no comments in this "
+      "workbook");
+  ASSERT_TRUE(s.app.toast);
+  EXPECT_EQ(s.app.toast->first, "there are no comments in this workbook");
   s.app.alert("invalid cell reference `ZZZ`: no such cell");
   ASSERT_TRUE(s.app.message);
   EXPECT_EQ(*s.app.message, std::make_pair(std::string("Cellwright"), std::string("no such cell")));

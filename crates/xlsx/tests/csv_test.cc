@@ -189,6 +189,50 @@ TEST(CsvRead, ConvertTypesFieldsAndSharesDerivedStyles) {
   EXPECT_EQ(plain.sheet(0)->style_id(0, 0), 0u);
 }
 
+// Fields that repeat are read once and share what they gave; fields past the kept ones, and
+// all fields once few repeat, are read on their own. Each cell must equal what the field gives
+// read alone, in value, kind and number format, wherever in the file it stands.
+TEST(CsvRead, RepeatedFieldsGiveWhatEachGivesAlone) {
+  const std::vector<std::string> kinds = {"12%", "$5", "3/4/2024", "TRUE", "#N/A", "1.5e3",
+                                          "(4)", "10:30", "'7", "x", "\"1,234.5\"", "2.50"};
+  const auto field = [&](int i) {
+    // Repeating kinds among distinct texts and numbers.
+    return i % 3 == 0 ? kinds[static_cast<std::size_t>(i / 3) % kinds.size()]
+           : i % 3 == 1 ? "t" + std::to_string(i) : std::to_string(i) + ".25";
+  };
+  // Rows of mostly distinct fields first (more than the reader keeps), then the repeating
+  // kinds alone, then distinct ones again.
+  std::vector<std::string> fields;
+  for (int i = 0; i < 15000; ++i) fields.push_back(field(i));
+  for (int i = 0; i < 600; ++i) fields.push_back(kinds[static_cast<std::size_t>(i) % kinds.size()]);
+  for (int i = 0; i < 300; ++i) fields.push_back(field(20000 + i));
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) text += fields[i] + (i % 6 == 5 ? "\n" : ",");
+  for (const bool repeating : {false, true}) {
+    // A file of the repeating kinds alone keeps its fields throughout.
+    std::string file = text;
+    if (repeating) {
+      file.clear();
+      for (int i = 0; i < 9000; ++i)
+        file += kinds[static_cast<std::size_t>(i) % kinds.size()] + (i % 6 == 5 ? "\n" : ",");
+    }
+    const Workbook wb = read(file);
+    const Sheet& s = *wb.sheet(0);
+    const std::size_t n = repeating ? 9000 : fields.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string f = repeating ? kinds[i % kinds.size()] : fields[i];
+      const auto r = static_cast<std::uint32_t>(i / 6), c = static_cast<std::uint32_t>(i % 6);
+      const Workbook alone = read(f + "\n");
+      const Value want = alone.sheet(0)->value(0, 0), got = s.value(r, c);
+      ASSERT_EQ(got.kind(), want.kind()) << f << " at " << i;
+      ASSERT_EQ(got.display(), want.display()) << f << " at " << i;
+      ASSERT_EQ(wb.styles.get(s.style_id(r, c)).num_fmt.text(),
+                alone.styles.get(alone.sheet(0)->style_id(0, 0)).num_fmt.text())
+          << f << " at " << i;
+    }
+  }
+}
+
 TEST(CsvRead, WorkbookSettings) {
   csv::CsvOptions o = opts(1, ';');
   o.date1904 = 1;

@@ -100,6 +100,13 @@ class Shared {
       std::lock_guard g(lock_);
       return value_.has_value();
     }
+    // What `read` makes of the value, without copying it; nothing when there is none.
+    template <class F>
+    auto peek(F read) const -> std::optional<decltype(read(std::declval<const T&>()))> {
+      std::lock_guard g(lock_);
+      if (!value_) return std::nullopt;
+      return read(*value_);
+    }
     // Takes the value only when `pred` holds for it.
     template <class P>
     std::optional<T> take_if(P pred) {
@@ -213,7 +220,13 @@ class Hosted {
     std::optional<bool> transposed;
     pptx_template::ShadeFn shade;
   };
-  void load(cellwright_ui::tk::Context& ctx, Open open);
+  // `publish`: a chart of the helper's, whose cells, name and "opened" the helper is told.
+  void load(cellwright_ui::tk::Context& ctx, Open open, bool publish);
+  // A window started ahead draws a chart of its own once while it waits, hidden: the first
+  // frame of a sheet pays for the toolkit's and the renderer's first use (textures, shader
+  // programs, atlases, the grid's caches), which would otherwise fall on the first open.
+  void rehearse(cellwright_ui::tk::Context& ctx);
+  void end_rehearsal();
   std::pair<std::uint64_t, std::uint64_t> active_pair() const;
   double ms_since_start() const;
 
@@ -228,6 +241,7 @@ class Hosted {
   bool was_focused_ = false;
   bool idle_repaint_ = false;
   bool cancel_close_ = false;
+  enum class Rehearsal { Due, Drawn, Done } rehearsal_ = Rehearsal::Due;
   std::vector<cellwright_ui::tk::Event> frame_events_;
 };
 

@@ -53,6 +53,28 @@ std::string chart_type_of(const plv_json::Value& document) {
 
 bool on(const std::optional<bool>& b) { return b.value_or(true); }
 
+// How long a window started ahead waits for an open before it rehearses one: an open written
+// at once (a cold start) comes well within it.
+constexpr double kRehearseAfterMs = 200;
+
+// The chart a waiting window rehearses with: as many rows and series as a large chart has (the
+// renderer's buffers grow with what the grid draws, and a first growth costs fresh pages), with
+// texts and numbers with fractions.
+plv_json::Value rehearsal_chart() {
+  plv_json::Array rows;
+  plv_json::Array header{plv_json::Value("")};
+  for (int c = 0; c < 20; ++c) header.emplace_back("Series " + std::to_string(c + 1));
+  rows.emplace_back(std::move(header));
+  for (int r = 0; r < 200; ++r) {
+    plv_json::Array row{plv_json::Value("Category " + std::to_string(r + 1))};
+    for (int c = 0; c < 20; ++c) row.emplace_back(static_cast<double>(r * 20 + c) + 0.25);
+    rows.emplace_back(std::move(row));
+  }
+  auto doc = plv_json::Value::object({{"chartType", "line"}, {"isDataTransposed", false}});
+  doc["seriesData"] = plv_json::Value(std::move(rows));
+  return doc;
+}
+
 }  // namespace
 
 namespace {
@@ -124,6 +146,7 @@ void Hosted::raw_input_hook(std::vector<tk::Event>& events) {
 
 void Hosted::logic(tk::Context& ctx, bool close_pressed, std::optional<bool> focused) {
   Shared& shared = *host_.shared;
+  if (rehearsal_ == Rehearsal::Drawn) end_rehearsal();
   if (host_.control->trace_keys(frame_events_, focused)) {
     const auto state = [](bool b) { return b ? "yes" : "no"; };
     std::string editor = "none";
@@ -148,7 +171,7 @@ void Hosted::logic(tk::Context& ctx, bool close_pressed, std::optional<bool> foc
     host_.link->send({proto::to_addin::Opened{opened_->first, ms}});
     opened_.reset();
   }
-  if (auto open = shared.pending.take()) load(ctx, std::move(*open));
+  if (auto open = shared.pending.take()) load(ctx, std::move(*open), true);
   if (auto failure = shared.failure.take())
     app_.notice = cellwright_ui::Notice{"This change did not reach the chart: " + *failure,
                                         std::nullopt, true};
@@ -181,7 +204,9 @@ void Hosted::logic(tk::Context& ctx, bool close_pressed, std::optional<bool> foc
   }
 }
 
-void Hosted::load(tk::Context& ctx, Open open) {
+void Hosted::load(tk::Context& ctx, Open open, bool publish) {
+  // A chart opened before the wait was over needs no rehearsal.
+  if (publish) rehearsal_ = Rehearsal::Done;
   send_changes(ctx, true);
   cellwright_formula::install_model_syntax();
   const fm::Rows rows = sl::cells_of(open.document);
@@ -217,7 +242,7 @@ void Hosted::load(tk::Context& ctx, Open open) {
   const bool edited =
       formulas.stale > 0 || !plv_json::equal(sl::series_data_of(open.document, now),
                                              sl::series_data_of(open.document, rows));
-  host_.shared->cells.put(sl::cells_to_json(now));
+  if (publish) host_.shared->cells.put(sl::cells_to_json(now));
   app_.after_engine();
 
   app_.notice.reset();
@@ -230,7 +255,7 @@ void Hosted::load(tk::Context& ctx, Open open) {
     app_.notice = cellwright_ui::Notice{
         std::string(kExcelNotice),
         std::make_pair(std::string("Open in Excel"), std::string("host:openSource")), false};
-  host_.shared->chart_ref.put(open.chart_ref);
+  if (publish) host_.shared->chart_ref.put(open.chart_ref);
   dirty_ = false;
   last_sent_ms_.reset();
   const auto sent = edited ? std::make_pair(std::uint64_t{0}, std::uint64_t{0}) : active_pair();
@@ -265,9 +290,32 @@ void Hosted::load(tk::Context& ctx, Open open) {
 
   showing_ = Showing{open.chart_ref, std::move(*tmpl), std::move(open.document), sent, 0,
                      active_pair(),  std::nullopt,     std::move(shade)};
-  host_.control->send(pptx_mac::Command::title(title));
-  opened_ = std::make_pair(open.chart_ref, open.at);
+  if (publish) {
+    host_.control->send(pptx_mac::Command::title(title));
+    opened_ = std::make_pair(open.chart_ref, open.at);
+  }
   ctx.request_repaint();
+}
+
+void Hosted::rehearse(tk::Context& ctx) {
+  rehearsal_ = Rehearsal::Drawn;
+  load(ctx, Open{"", rehearsal_chart(), "", std::nullopt, host_.now()}, false);
+  app_.ui(ctx);
+}
+
+void Hosted::end_rehearsal() {
+  rehearsal_ = Rehearsal::Done;
+  // Back to the empty workbook the window waits with.
+  showing_.reset();
+  app_.datasheet_shading = nullptr;
+  app_.datasheet_marks = nullptr;
+  app_.datasheet_series_in_rows.reset();
+  app_.notice.reset();
+  auto& session = app_.session();
+  const std::size_t index = session.new_workbook();
+  for (std::size_t i = index; i-- > 0;) session.close_document(i);
+  session.active = 0;
+  app_.after_engine();
 }
 
 void Hosted::send_changes(tk::Context& ctx, bool flush) {
@@ -346,6 +394,15 @@ void Hosted::ui(tk::Context& ctx) {
     idle_repaint_ = false;
     app_.ui(ctx);
     send_changes(ctx, false);
+    return;
+  }
+  if (rehearsal_ == Rehearsal::Due) {
+    const double waited = ms_since_start();
+    if (waited >= kRehearseAfterMs) {
+      rehearse(ctx);
+    } else {
+      ctx.request_repaint_after(kRehearseAfterMs - waited);
+    }
     return;
   }
   if (!idle_repaint_) {

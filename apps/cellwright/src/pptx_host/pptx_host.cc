@@ -362,6 +362,38 @@ void apply_window_commands(tk::Window& window, const std::vector<pptx_mac::Comma
   }
 }
 
+// Under CELLWRIGHT_PROFILE, the frames from an open's arrival until a few after it was taken:
+// when each step of each frame ended, in ms after the open arrived, on stderr.
+class FrameTrace {
+ public:
+  FrameTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  void begin(const Shared::Slot<Open>& pending) {
+    if (!on_) return;
+    const auto at = pending.peek([](const Open& o) { return o.at; });
+    if (at && *at != open_at_) {
+      open_at_ = *at;
+      frame_ = 0;
+      left_ = 4;
+    }
+    tracing_ = left_ > 0;
+    if (!tracing_) return;
+    --left_;
+    ++frame_;
+    mark("poll");
+  }
+  void mark(const char* step) const {
+    if (!tracing_) return;
+    std::fprintf(stderr, "datasheet: frame %d %s at %.1f ms\n", frame_, step,
+                 std::chrono::duration<double, std::milli>(Clock::now() - open_at_).count());
+  }
+
+ private:
+  bool on_;
+  bool tracing_ = false;
+  Clock::time_point open_at_{};
+  int frame_ = 0, left_ = 0;
+};
+
 }  // namespace
 
 int run(const HostArgs& args) {
@@ -420,8 +452,10 @@ int run(const HostArgs& args) {
   Hosted hosted(app, host);
   bool shown = false;
   double wait = 0;
+  FrameTrace trace;
   while (true) {
     std::vector<tk::Event> events = window.poll(wait);
+    trace.begin(host.shared->pending);
     const bool close_pressed = window.should_close();
     // The window is never destroyed by its close button: the data sheet hides instead.
     if (close_pressed) window.cancel_close();
@@ -431,11 +465,16 @@ int run(const HostArgs& args) {
     if (wlink->take_drop_widget_focus()) ctx.drop_widget_focus();
     ctx.begin_frame(window.size(), std::move(events));
     hosted.logic(ctx, close_pressed, window.focused());
+    trace.mark("logic");
     hosted.ui(ctx);
+    trace.mark("ui");
     ctx.end_frame();
+    trace.mark("end_frame");
     window.present();
+    trace.mark("present");
     window.apply(ctx.take_window_commands());
     apply_window_commands(window, wlink->take(), shown);
+    trace.mark("window commands");
     if (auto text = ctx.take_copied_text()) window.set_clipboard_text(*text);
     if (auto title = ctx.take_title()) window.set_title(*title);
     wlink->set_facts({window.outer_rect(), window.inner_rect(), window.focused()});

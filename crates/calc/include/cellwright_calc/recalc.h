@@ -89,9 +89,10 @@ class Calc {
   // Whether the graph was built from exactly the formulas the workbook holds
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
-  // With `cells`, also the formula cells it walked, in store order.
+  // With `cells`, also the formula cells it walked, in store order. Large workbooks are
+  // walked on the pool's threads.
   bool graph_current(const cellwright_model::workbook::Workbook& workbook,
-                     std::vector<const cellwright_model::cell::Cell*>* cells = nullptr) const;
+                     std::vector<const cellwright_model::cell::Cell*>* cells = nullptr);
   // recalc_all without its profile line.
   void recalc_all_passes(cellwright_model::workbook::Workbook& workbook);
   // The pool of `threads` threads, made when first needed.

@@ -421,19 +421,20 @@ bool is_secret_param(std::string_view key) {
          (key.size() >= kSuffix.size() && key.substr(key.size() - kSuffix.size()) == kSuffix);
 }
 
-Json journal_params(const Json& params) {
+// The parameters as the journal keeps them: secrets left out, everything else moved over
+// as it is (an import's text can be hundreds of megabytes).
+Json journal_params(Json params) {
   if (params.is_object()) {
-    Json out = Json::object();
-    for (auto it = params.begin(); it != params.end(); ++it) {
-      if (is_secret_param(it.key())) continue;
-      out[it.key()] = journal_params(it.value());
+    for (auto it = params.begin(); it != params.end();) {
+      if (is_secret_param(it.key())) {
+        it = params.erase(it);
+      } else {
+        *it = journal_params(std::move(*it));
+        ++it;
+      }
     }
-    return out;
-  }
-  if (params.is_array()) {
-    Json out = Json::array();
-    for (const auto& v : params) out.push_back(journal_params(v));
-    return out;
+  } else if (params.is_array()) {
+    for (auto& v : params) v = journal_params(std::move(v));
   }
   return params;
 }

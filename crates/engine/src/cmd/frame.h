@@ -70,7 +70,7 @@ plv_base::Status check_cell_editable(
 Done check_arrays(const Workbook& before, const Workbook& after);
 bool same_content(const cellwright_model::cell::Cell* a, const cellwright_model::cell::Cell* b);
 void auto_row_height(Workbook& workbook, std::size_t sheet, std::uint32_t row);
-Json journal_params(const Json& params);
+Json journal_params(Json params);
 bool is_secret_param(std::string_view key);
 
 // Whether the sheet is protected (its protection record is present).

@@ -11,6 +11,7 @@
 #include "cmd/frame.h"
 #include "cmd/params.h"
 #include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd {
 
@@ -97,8 +98,98 @@ CommandInfo CommandSpec::info(const Session& session) const {
   return out;
 }
 
+namespace {
+
+// A text as the JSON library writes it without forcing ASCII, for valid UTF-8 (the library
+// goes through it a code point at a time; this copies the runs between escapes whole).
+void append_json_text(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: {
+        constexpr std::string_view kHex = "0123456789abcdef";
+        out += "\\u00";
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0xF]);
+      }
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out.push_back('"');
+}
+
+// Texts from this length on are copied run by run; shorter ones cost less through the library.
+constexpr std::size_t kLongText = 256;
+
+// Whether the value holds a text (or a key) of at least kLongText bytes.
+bool has_long_text(const Json& value) {
+  if (const auto* text = value.get_ptr<const std::string*>()) return text->size() >= kLongText;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (it.key().size() >= kLongText || has_long_text(it.value())) return true;
+  } else if (value.is_array()) {
+    for (const auto& v : value)
+      if (has_long_text(v)) return true;
+  }
+  return false;
+}
+
+void append_dump(std::string& out, const Json& value) {
+  if (!has_long_text(value)) {
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else if (value.is_object()) {
+    out.push_back('{');
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!first) out.push_back(',');
+      first = false;
+      if (plv_base::utf8::valid(it.key())) {
+        append_json_text(out, it.key());
+      } else {
+        out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+      }
+      out.push_back(':');
+      append_dump(out, it.value());
+    }
+    out.push_back('}');
+  } else if (value.is_array()) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& v : value) {
+      if (!first) out.push_back(',');
+      first = false;
+      append_dump(out, v);
+    }
+    out.push_back(']');
+  } else if (const auto* text = value.get_ptr<const std::string*>();
+             text != nullptr && plv_base::utf8::valid(*text)) {
+    append_json_text(out, *text);
+  } else {
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+}  // namespace
+
+// The same text as the library's compact dump; a journal line can carry megabytes of text.
 std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!has_long_text(value)) return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  append_dump(out, value);
+  return out;
 }
 
 plv_base::Status json_text_problem(std::string_view text) {
@@ -218,7 +309,7 @@ Result framed(Session& session, const CommandSpec* spec, Json params,
 
   if (nested) return result;
   if (std::holds_alternative<Json>(result) && spec->journal) {
-    Json recorded = journal_params(params);
+    Json recorded = journal_params(std::move(params));
     // A command that succeeded with warnings (a save that left objects out) keeps them in
     // its journal entry, so that the journal does not read as a clean run.
     const Json& answer = std::get<Json>(result);

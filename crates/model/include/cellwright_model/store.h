@@ -306,6 +306,18 @@ class CellStore {
       write_part(k, w);
     });
   }
+  // Hands every stored row to fn(Row&) in ascending order, for the caller to change or move
+  // from, and leaves the store empty: a store built aside gives its rows to another without a
+  // copy of each cell.
+  template <class Fn>
+  void drain_rows(Fn&& fn) {
+    for (auto& [key, band] : bands_) {
+      for (Row& r : own(band).rows) fn(r);
+    }
+    bands_.clear();
+    index_.clear();
+    len_ = 0;
+  }
   // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
   template <class Fn>
   void for_each(Fn&& fn) const {

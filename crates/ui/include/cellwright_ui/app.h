@@ -62,7 +62,7 @@ std::variant<UiState, std::string> read_ui_state(std::string_view text);
 // The reader of "interfaceScale": any JSON value (as text) to a percentage in 75–200.
 std::uint16_t lenient_interface_scale(std::string_view json_value);
 
-// The display form of an error: the text after the first "`: ", else the whole text.
+// The display form of an error: the reason after the command it names, else the whole text.
 std::string clean_error(std::string_view text);
 
 // A notice under the ribbon.

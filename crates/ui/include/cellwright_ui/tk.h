@@ -670,6 +670,8 @@ class Ui {
                    const std::function<void(Ui&)>& body);
   bool submenu(std::string_view text, const std::function<void(Ui&)>& body);
   bool inside_menu() const;
+  // True in the first frame of the window being drawn (a dialog that just came up).
+  bool window_appearing() const;
   bool collapsing(const std::string& id, std::string_view header,
                   const std::function<void(Ui&)>& body);
   void scroll_area(const std::string& id, float max_height, bool horizontal,

@@ -59,7 +59,13 @@ RunResult SheetApp::session_run(std::string_view name, std::string params_json) 
     if (auto answer = on_session_command(name, params_json)) return *answer;
   }
   auto r = session().run(name, params_json);
-  if (auto* j = std::get_if<cellwright_engine::JsonText>(&r)) return *j;
+  if (auto* j = std::get_if<cellwright_engine::JsonText>(&r)) {
+    // Cells chosen by any road (a key, Go To, Find, a script) take the selection from a
+    // selected chart, picture or shape, as a click on a cell does: otherwise the object stays
+    // drawn selected, and its contextual tab shown, while keys go to the cells.
+    if (name.starts_with("selection.") && name != "selection.stats") selected_object.reset();
+    return *j;
+  }
   return std::get<std::string>(r);
 }
 
@@ -380,7 +386,8 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
 
 void SheetApp::alert(std::string_view error) {
   if (error.find("is not available right now") != std::string_view::npos) {
-    toast = std::make_pair(std::string(error), now());
+    // The session's refusal names its command; a person is told only the reason after it.
+    toast = std::make_pair(clean_error(error), now());
     return;
   }
   message = std::make_pair(std::string(kAppTitle), clean_error(error));

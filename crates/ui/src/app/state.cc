@@ -17,8 +17,13 @@ double now_ms() {
 }
 
 std::string clean_error(std::string_view text) {
-  const std::size_t at = text.find("`: ");
-  return std::string(at == std::string_view::npos ? text : text.substr(at + 3));
+  // "invalid parameters for `x`: why" and "command `x` is not available right now: why".
+  for (const std::string_view mark :
+       {std::string_view("`: "), std::string_view("` is not available right now: ")}) {
+    if (const std::size_t at = text.find(mark); at != std::string_view::npos)
+      return std::string(text.substr(at + mark.size()));
+  }
+  return std::string(text);
 }
 
 namespace {

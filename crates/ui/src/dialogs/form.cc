@@ -1,6 +1,7 @@
 // The generic form: one widget per field, every edit written straight into the dialog's
 // values, and the OK and Cancel row under it.
 
+#include <algorithm>
 #include <cmath>
 
 #include "cellwright_ui/theme.h"
@@ -56,6 +57,15 @@ void choice(tk::Ui& ui, Dialog& dialog, const Field& f) {
 
 void form_fields(tk::Ui& ui, Dialog& dialog) {
   const std::vector<Field> fields = dialog.fields;
+  // The first box to type in takes the keys as the page comes up, so that what a person types
+  // straight after New Note or Define Name lands in it.
+  std::string focused;
+  if (ui.window_appearing()) {
+    const auto first = std::find_if(fields.begin(), fields.end(), [](const Field& f) {
+      return f.kind == Field::Kind::Text || f.kind == Field::Kind::Password;
+    });
+    if (first != fields.end()) focused = first->name;
+  }
   ui.grid("form", 1, false, [&](tk::Ui& grid) {
     for (const Field& f : fields) {
       Json& map = json(dialog.values);
@@ -65,7 +75,8 @@ void form_fields(tk::Ui& ui, Dialog& dialog) {
             g.label(f.label);
             std::string text = shown_text(member(map, f.name));
             const int rows = f.name == "text" ? 4 : 1;
-            const tk::Response r = g.text_edit("field/" + f.name, &text, kBoxWidth, rows, false);
+            const tk::Response r = g.text_edit("field/" + f.name, &text, kBoxWidth, rows, false,
+                                               {}, f.name == focused);
             if (r.changed) json(dialog.values)[f.name] = text;
             // In the note box Enter types a line break; Ctrl or Command with Enter confirms.
             tk::Context& ctx = g.ctx();
@@ -81,7 +92,9 @@ void form_fields(tk::Ui& ui, Dialog& dialog) {
             g.label(f.label);
             const Json& v = member(map, f.name);
             std::string text = v.is_string() ? v.get<std::string>() : std::string();
-            if (g.text_edit("field/" + f.name, &text, kBoxWidth, 1, !dialog.show_password).changed)
+            if (g.text_edit("field/" + f.name, &text, kBoxWidth, 1, !dialog.show_password, {},
+                            f.name == focused)
+                    .changed)
               json(dialog.values)[f.name] = text;
             g.push_id(f.name);
             g.checkbox(&dialog.show_password, "Show password");

@@ -177,6 +177,11 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       arrow(0, lr);
       return;
     case K::Escape:
+      // The first Escape leaves a selected object for the cells under it.
+      if (app.selected_object) {
+        app.selected_object.reset();
+        return;
+      }
       run_direct(app, "edit.clearClipboard", Json::object());
       return;
     case K::Tab:

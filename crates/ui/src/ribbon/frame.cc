@@ -49,6 +49,7 @@ void tab_row(SheetApp& app, tk::Ui& ui, const theme::Tokens& t, bool collapsed_a
           const tk::Vec2 size = row.ctx().text_size(label, regular);
           const tk::Response r =
               row.allocate({size.x + 22, 30}, tk::Sense::Click, "ribbon_tab_" + name);
+          row.describe(r, tk::AccessNode::Role::Button, label);
           tk::Painter p = row.painter();
           if (r.hovered && !current)
             p.fill_rect({r.rect.left + 2, r.rect.top + 4, r.rect.right - 2, r.rect.bottom - 4}, 5,

@@ -168,13 +168,16 @@ Response Ui::text_edit(const std::string& id, std::string* text, float width, in
     ctx_->request_repaint();
   }
   const std::string before = *text;
+  const char* label = rows > 1 ? "##m" : "##p";
+  follow_outside_text(*ctx_, label, *text);
   if (rows > 1) {
-    ImGui::InputTextMultiline("##m", text, ImVec2(w, h));
+    ImGui::InputTextMultiline(label, text, ImVec2(w, h));
   } else {
     ImGui::PushItemWidth(w);
-    ImGui::InputText("##p", text, password ? ImGuiInputTextFlags_Password : 0);
+    ImGui::InputText(label, text, password ? ImGuiInputTextFlags_Password : 0);
     ImGui::PopItemWidth();
   }
+  remember_box_text(*ctx_, label, *text);
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();
   r.hovered = ImGui::IsItemHovered();

@@ -258,4 +258,11 @@ inline void pop_font(Context& ctx, const Font& f) {
 // The GLU tessellator's triangles of a simple polygon.
 std::vector<Vec2> triangulate(const std::vector<Vec2>& pts);
 
+// The library edits a text box in a copy of its own and writes that copy back, so a text
+// changed from outside while the box is being edited (a value a script sets) would be put
+// back. Called before the box with its label, this ends such an edit so that the box reads the
+// new text; called after it, the other remembers the text the box left.
+void follow_outside_text(Context& ctx, const char* label, const std::string& text);
+void remember_box_text(Context& ctx, const char* label, const std::string& text);
+
 }  // namespace cellwright_ui::tk

@@ -189,6 +189,24 @@ Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> fo
   return r;
 }
 
+namespace {
+
+std::string box_key(const char* label) {
+  return "tk.box_text/" + std::to_string(ImGui::GetID(label));
+}
+
+}  // namespace
+
+void follow_outside_text(Context& ctx, const char* label, const std::string& text) {
+  if (ImGui::GetActiveID() != ImGui::GetID(label)) return;
+  if (const auto* seen = ctx.get<std::string>(box_key(label)); seen && *seen != text)
+    ImGui::ClearActiveID();
+}
+
+void remember_box_text(Context& ctx, const char* label, const std::string& text) {
+  ctx.set_memory(box_key(label), text);
+}
+
 Response Ui::text_field(const std::string& id, std::string* text, float width,
                         std::string_view hint, std::optional<Font> font, bool request_focus,
                         bool select_on_click) {
@@ -213,11 +231,13 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
   }
   std::string before = *text;
   const ImGuiInputTextFlags flags = select_on_click ? ImGuiInputTextFlags_AutoSelectAll : 0;
+  follow_outside_text(*ctx_, "##f", *text);
   if (hint.empty()) {
     ImGui::InputText("##f", text, flags);
   } else {
     ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text, flags);
   }
+  remember_box_text(*ctx_, "##f", *text);
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();
   r.hovered = ImGui::IsItemHovered();
@@ -320,8 +340,20 @@ void Ui::close_popup() {
   ctx_->request_repaint();
 }
 bool Ui::inside_menu() const { return state_->in_menu; }
+bool Ui::window_appearing() const { return ImGui::IsWindowAppearing(); }
 
 namespace {
+
+// Escape closes the innermost open pop-up (a menu opened by a click, as one opened by its key
+// tip), taking the key so that nothing under the menu reads it too.
+bool closed_by_escape(Context& ctx, ImGuiID pid) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.empty() || g.OpenPopupStack.back().PopupId != pid) return false;
+  if (!ctx.consume_key(Key::Escape)) return false;
+  ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+  ctx.request_repaint();
+  return true;
+}
 
 // Runs a pop-up's body in a region of the pop-up window.
 void popup_body(Context& ctx, Ui::State& parent, float min_width,
@@ -366,6 +398,7 @@ bool Ui::popup_below(const std::string& id, const Response& anchor, float min_wi
   // Another frame shows it where it settles (its width is first known after it is drawn),
   // not where it was drawn a moment ago.
   if (!w || w->Pos.x != x) ctx_->request_repaint();
+  if (closed_by_escape(*ctx_, pid)) return false;
   ImGui::SetNextWindowPos(ImVec2(x, anchor.rect.bottom));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                     ImGuiWindowFlags_NoSavedSettings)) {
@@ -381,6 +414,7 @@ bool Ui::context_menu(const Response& r, const std::string& id, float min_width,
   const ImGuiID pid = make_id(id);
   if (r.secondary_clicked) ImGui::OpenPopup(pid);
   if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
+  if (closed_by_escape(*ctx_, pid)) return false;
   if (r.secondary_clicked && r.pointer) ImGui::SetNextWindowPos(im(*r.pointer));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                     ImGuiWindowFlags_NoSavedSettings)) {
@@ -426,6 +460,7 @@ bool Ui::submenu(std::string_view text, const std::function<void(Ui&)>& body) {
   if ((r.hovered || r.clicked) && !open)
     ImGui::OpenPopupEx(pid, ImGuiPopupFlags_NoOpenOverExistingPopup);
   if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
+  if (closed_by_escape(*ctx_, pid)) return false;
   ImGui::SetNextWindowPos(ImVec2(r.rect.right, r.rect.top));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                     ImGuiWindowFlags_NoSavedSettings |

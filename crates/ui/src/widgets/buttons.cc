@@ -45,6 +45,16 @@ std::vector<std::string> split_lines(const std::string& s) {
   return out;
 }
 
+// Every ribbon button is named for assistive technology (and so for a script that finds a
+// control by what a person reads): its shown label on one line, or its tooltip when it shows
+// only an icon. The title bar's and the formula bar's icons are left out: they stay drawn under
+// the File view and the dialogs, whose own Home and Cancel they would be read out beside.
+void name_it(tk::Ui& ui, const tk::Response& r, std::string_view label, std::string_view tooltip) {
+  std::string name = tr(ui.ctx(), label.empty() ? tooltip : label);
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  ui.describe(r, tk::AccessNode::Role::Button, name);
+}
+
 }  // namespace
 
 tk::Response big_button(tk::Ui& ui, int icon, std::string_view label, std::string_view tooltip, bool drop_down) {
@@ -75,6 +85,7 @@ tk::Response big_button(tk::Ui& ui, int icon, std::string_view label, std::strin
     }
   }
   ui.tooltip(r, tr(ctx, tooltip));
+  name_it(ui, r, label, tooltip);
   return r;
 }
 
@@ -93,6 +104,7 @@ tk::Response small_button(tk::Ui& ui, int icon, std::string_view label, std::str
   if (!text.empty()) p.text({r.rect.left + 24, cy}, tk::Align::LeftCenter, text, font, t.text);
   if (drop_down) icons::paint(p, square({r.rect.right - 7, cy + 1}, 10), kArrow, t.text_muted);
   ui.tooltip(r, tr(ctx, tooltip));
+  name_it(ui, r, label, tooltip);
   return r;
 }
 
@@ -125,6 +137,8 @@ std::pair<bool, tk::Response> split_button(tk::Ui& ui, int icon, std::optional<t
   if (bar) p.fill_rect({outer.rect.left + 4, outer.rect.bottom - 5, outer.rect.left + 21, outer.rect.bottom - 2}, 0, *bar);
   icons::paint(p, square(arrow.center(), 10), kArrow, t.text_muted);
   ui.tooltip(m, tr(ctx, tooltip));
+  name_it(ui, m, {}, tooltip);
+  ui.describe(a, tk::AccessNode::Role::Button, tr(ctx, tooltip) + " options");
   return {m.clicked, a};
 }
 
@@ -141,6 +155,7 @@ tk::Response toggle_button(tk::Ui& ui, int icon, bool on, std::string_view toolt
   }
   icons::paint(p, square(r.rect.center(), 16), icon, t.text);
   ui.tooltip(r, tr(ctx, tooltip));
+  name_it(ui, r, {}, tooltip);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "cellwright_core/parse.h"
@@ -189,11 +190,7 @@ class Records {
           if (col_ < kCols) ++col_;
           return;
         }
-        // The year of dates written without one is read from the clock once for the text.
-        auto rec = cellwright_core::parse::parse_input(field, sys_, year_);
-        if (!rec.value.is_empty())
-          put(cellwright_model::cell::Cell(std::move(rec.value), {},
-                                           rec.format ? style_for(*rec.format) : 0));
+        if (auto cell = read_field(field)) put(std::move(*cell));
       } else {
         put(cellwright_model::cell::Cell(cellwright_core::value::Value(std::string(field))));
       }
@@ -222,7 +219,35 @@ class Records {
   bool has_fields() const { return has_fields_; }
 
  private:
-  void put(cellwright_model::cell::Cell cell) { row_cells_.put(col_, std::move(cell)); }
+  // The cell a field gives, none for nothing. Columns of categories or of prices repeat their
+  // texts, so a field already read gives the cell it gave then: up to kMemoFields distinct
+  // texts are kept, and none once the kept ones stop being found at least half the time.
+  std::optional<cellwright_model::cell::Cell> read_field(std::string_view field) {
+    if (memo_on_) {
+      if (auto it = memo_.find(field); it != memo_.end()) {
+        ++memo_hits_;
+        return it->second;
+      }
+      ++memo_misses_;
+    }
+    // The year of dates written without one is read from the clock once for the text.
+    auto rec = cellwright_core::parse::parse_input(field, sys_, year_);
+    std::optional<cellwright_model::cell::Cell> cell;
+    if (!rec.value.is_empty())
+      cell.emplace(std::move(rec.value), cellwright_model::cell::FormulaRef{},
+                   rec.format ? style_for(*rec.format) : 0);
+    if (memo_on_) {
+      if (memo_.size() < kMemoFields) {
+        memo_.emplace(std::string(field), cell);
+      } else if (memo_hits_ < memo_misses_) {
+        memo_on_ = false;
+        memo_.clear();
+      }
+    }
+    return cell;
+  }
+  // Fields come left to right, each in a column past the last one stored.
+  void put(cellwright_model::cell::Cell cell) { row_cells_.push_back(col_, std::move(cell)); }
   cellwright_model::style::StyleId style_for(std::string_view format) {
     auto it = std::find_if(derived_.begin(), derived_.end(),
                            [&](const auto& p) { return p.first == format; });
@@ -239,6 +264,16 @@ class Records {
   cellwright_core::date::DateSystem sys_;
   std::int32_t year_;
   std::vector<std::pair<std::string, cellwright_model::style::StyleId>> derived_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+  };
+  static constexpr std::size_t kMemoFields = 4096;
+  std::unordered_map<std::string, std::optional<cellwright_model::cell::Cell>, TextHash,
+                     std::equal_to<>>
+      memo_;
+  std::uint64_t memo_hits_ = 0, memo_misses_ = 0;
+  bool memo_on_ = true;
   cellwright_model::store::Row row_cells_;
   std::uint32_t row_ = 0, col_ = 0;
   bool has_fields_ = false;

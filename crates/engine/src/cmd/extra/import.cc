@@ -60,7 +60,8 @@ Or<Json> rows_from_json(std::string_view text) {
   if (data.is_discarded() || !data.is_array()) {
     std::string message = "the text is not a JSON array";
     try {
-      (void)Json::parse(text);
+      // Parsed again only for the library's own account of where the text goes wrong.
+      [[maybe_unused]] const Json again = Json::parse(text);
     } catch (const std::exception& e) {
       message = e.what();
     }
@@ -130,14 +131,17 @@ Or<TextCells> read_text(std::span<const std::uint8_t> bytes, std::string_view te
 // displayed text typed in), in whole rows, with one notice for the block, and each distinct
 // text typed once. A number the reader recognised with a format of its own (a date, a
 // percentage, a currency) keeps that format, so that it is not left a bare serial number.
-Result write_text_cells(Session& session, const TextCells& in) {
+// The read rows are taken over: each cell is changed where it lies and the row moves across
+// whole, unless a cell drops out or the columns shift.
+Result write_text_cells(Session& session, TextCells& in) {
   const Workbook& from = in.workbook;
-  const Sheet& source = *from.sheet(0);
+  Sheet& source = *in.workbook.sheet_mut(0);
   const std::int32_t year = edit::typed_year(session);
   return transact(session, [&](Ctx& ctx) -> Result {
     const std::size_t si = ctx.workbook.active_sheet;
     auto sm = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    Sheet& sh = *std::get<Sheet*>(sm);
     // Formats the reader recognised, as styles of this workbook.
     std::unordered_map<StyleId, StyleId> formats;
     const auto format_of = [&](StyleId id) {
@@ -153,35 +157,16 @@ Result write_text_cells(Session& session, const TextCells& in) {
       std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
     };
     std::unordered_map<std::string, std::optional<Cell>, TextHash, std::equal_to<>> typed;
-    cellwright_model::store::Row row(0);
-    std::uint32_t at_row = 0;
-    bool any = false;
-    const auto flush = [&]() {
-      if (row.empty()) return;
-      const std::uint32_t width = row.size();
-      row.set_row(at_row);
-      Sheet& sh = *ctx.workbook.sheet_mut(si);
-      if (!sh.cells.append_row(row)) {
-        for (std::uint32_t i = 0; i < row.size(); ++i)
-          sh.set_cell(at_row, row.col_at(i), std::move(row.cell_at(i)));
-      }
-      row = cellwright_model::store::Row(0);
-      row.reserve(width);
-    };
-    for (auto pc : source.cells.iter_range(in.used)) {
-      const std::uint32_t r = pc.pos.row - in.used.start.row;
-      const std::uint32_t c = pc.pos.col - in.used.start.col;
-      if (r != at_row) {
-        flush();
-        at_row = r;
-      }
-      const Value& v = pc.cell.value;
+    // The cell the read cell gives at (r, c), none when it gives nothing.
+    const auto convert = [&](const Cell& read, std::uint32_t r,
+                             std::uint32_t c) -> Or<std::optional<Cell>> {
+      const Value& v = read.value;
       std::optional<Cell> cell;
-      if (v.is_empty()) continue;
+      if (v.is_empty()) return cell;
       if (v.is_number()) {
         const double x = v.as_number();
-        if (!std::isfinite(x)) continue;
-        const StyleId style = pc.cell.style;
+        if (!std::isfinite(x)) return cell;
+        const StyleId style = read.style;
         cell = Cell(Value::number(x == 0 ? 0.0 : x), {},
                     style == 0 || from.styles.get(style).num_fmt.is_general() ? 0 : format_of(style));
       } else if (v.is_bool()) {
@@ -200,11 +185,74 @@ Result write_text_cells(Session& session, const TextCells& in) {
           if (!cell || !cell->formula) typed.emplace(std::string(text), cell);
         }
       }
-      if (!cell || (cell->value.is_empty() && !cell->formula)) continue;
-      row.put(c, std::move(*cell));
+      if (cell && cell->value.is_empty() && !cell->formula) cell.reset();
+      return cell;
+    };
+    std::optional<EngineError> failed;
+    bool any = false;
+    cellwright_model::store::Row built(0);
+    // Read texts that type in as themselves, by where their characters lie: the reader shares
+    // one text between the cells that repeat it, so each is looked at once. An entry holds its
+    // text, so that no other text can come to lie at that place while it is kept.
+    std::vector<Value> as_typed(4096);
+    const auto slot = [&](std::string_view t) -> Value& {
+      return as_typed[(reinterpret_cast<std::uintptr_t>(t.data()) >> 4) % as_typed.size()];
+    };
+    source.cells.drain_rows([&](cellwright_model::store::Row& row) {
+      if (failed) return;
+      const std::uint32_t r = row.row() - in.used.start.row;
+      const std::uint32_t shift = in.used.start.col;
+      // The row written: the read row itself while every cell stays in its column.
+      cellwright_model::store::Row* out = &row;
+      for (std::uint32_t i = 0; i < row.size(); ++i) {
+        const std::uint32_t c = row.col_at(i) - shift;
+        // A plain number the reader stored stays as it is (most cells of most files).
+        if (const Cell& read = row.cell_at(i);
+            out == &row && shift == 0 && read.style == 0 && !read.formula &&
+            read.value.is_number() && std::isfinite(read.value.as_number()) &&
+            !(read.value.as_number() == 0 && std::signbit(read.value.as_number())))
+          continue;
+        const Cell& read = row.cell_at(i);
+        const bool plain_text =
+            out == &row && shift == 0 && read.style == 0 && !read.formula && read.value.is_text();
+        if (plain_text) {
+          const Value& known = slot(read.value.as_text());
+          if (known.is_text() && known.as_text().data() == read.value.as_text().data()) continue;
+        }
+        auto cell_r = convert(read, r, c);
+        if (auto* e = std::get_if<EngineError>(&cell_r)) {
+          failed = *e;
+          return;
+        }
+        auto& cell = std::get<std::optional<Cell>>(cell_r);
+        if (out == &row && (!cell || shift != 0)) {
+          built = cellwright_model::store::Row(0);
+          built.reserve(row.size());
+          for (std::uint32_t k = 0; k < i; ++k)
+            built.push_back(row.col_at(k) - shift, std::move(row.cell_at(k)));
+          out = &built;
+        }
+        if (!cell) continue;
+        if (plain_text && cell->style == 0 && !cell->formula && cell->value.is_text() &&
+            cell->value.as_text() == read.value.as_text()) {
+          slot(read.value.as_text()) = read.value;
+          continue;
+        }
+        if (out == &row) {
+          row.cell_at(i) = std::move(*cell);
+        } else {
+          out->push_back(c, std::move(*cell));
+        }
+      }
+      if (out->empty()) return;
       any = true;
-    }
-    flush();
+      out->set_row(r);
+      if (!sh.cells.append_row(*out)) {
+        for (std::uint32_t i = 0; i < out->size(); ++i)
+          sh.set_cell(r, out->col_at(i), std::move(out->cell_at(i)));
+      }
+    });
+    if (failed) return *failed;
     if (any) {
       const RangeRef block(cellwright_core::addr::CellRef(0, 0),
                            cellwright_core::addr::CellRef(in.used.end.row - in.used.start.row,
@@ -219,7 +267,10 @@ Result write_text_cells(Session& session, const TextCells& in) {
 Result import_bytes(Session& session, std::span<const std::uint8_t> bytes, const Json& params,
                     std::optional<std::string> name) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::string decoded = plv_base::utf8::lossy(raw);
+  // Valid text is read where it lies: only a text to repair is copied.
+  std::string repaired;
+  const std::string_view decoded =
+      plv_base::utf8::valid(raw) ? raw : std::string_view(repaired = plv_base::utf8::lossy(raw));
   const std::string_view text = plv_base::utf8::trim_white_space_start(decoded);
   const bool json = text.starts_with('[');
   Json rows;

@@ -1,10 +1,11 @@
 // Row heights, column widths, fitting them to their contents, and hiding lines.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "cellwright_engine/display.h"
 #include "cmd/format/format.h"
@@ -127,8 +128,13 @@ namespace {
 
 // The width of the text a cell shows where it needs no formatting: a one-line text, or a whole
 // number of at most nine digits, under the General format (which shows both as they are).
-std::optional<float> plain_width(const Cell& cell, const Style& st, bool show_formulas) {
-  if ((show_formulas && cell.formula) || !st.num_fmt.is_general()) return std::nullopt;
+// Whole numbers' widths by the shape of their text (length, and whether it starts with a
+// minus: every digit is as wide as the next), for one style; below zero while unknown.
+using DigitWidths = std::array<float, 24>;
+
+std::optional<float> plain_width(const Cell& cell, const Style& st, bool general,
+                                 bool show_formulas, DigitWidths& digit_widths) {
+  if ((show_formulas && cell.formula) || !general) return std::nullopt;
   const Value& v = cell.value;
   if (v.is_text()) {
     const std::string_view text = v.as_text();
@@ -140,8 +146,19 @@ std::optional<float> plain_width(const Cell& cell, const Style& st, bool show_fo
   if (!(std::fabs(x) < 1e9) || x != std::trunc(x) || (x == 0 && std::signbit(x))) return std::nullopt;
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(x)).ptr;
-  return approx_text_width(std::string_view(digits, static_cast<std::size_t>(end - digits)),
-                           st.font.bold, st.font.size);
+  const auto len = static_cast<std::size_t>(end - digits);
+  float& known = digit_widths[len + (digits[0] == '-' ? 12 : 0)];
+  if (known < 0) known = approx_text_width(std::string_view(digits, len), st.font.bold, st.font.size);
+  return known;
+}
+
+// Whether any cell of the row shows a filter button (the row of an AutoFilter or of a
+// table's header with its buttons): other rows need no look-up per cell.
+bool row_has_filter_buttons(const Sheet& sheet, std::uint32_t row) {
+  if (sheet.autofilter && sheet.autofilter->range.start.row == row) return true;
+  return std::any_of(sheet.tables.begin(), sheet.tables.end(), [&](const auto& t) {
+    return t.filter_button && t.header_row && t.range.start.row == row;
+  });
 }
 
 }  // namespace
@@ -155,24 +172,50 @@ Result autofit_cols(Session& session, const Json& params) {
     const float zoom = std::clamp(static_cast<float>(sheet->zoom) / 100.0f, 0.1f, 1.0f);
     const float button = (50.0f / 3.0f) / zoom;
     std::vector<std::pair<std::uint32_t, float>> widths;
-    std::map<std::pair<StyleId, std::uint64_t>, float> number_widths;
+    struct KeyHash {
+      std::size_t operator()(const std::pair<StyleId, std::uint64_t>& k) const {
+        return std::hash<std::uint64_t>{}(k.second ^ (std::uint64_t{k.first} * 0x9E3779B97F4A7C15ULL));
+      }
+    };
+    std::unordered_map<std::pair<StyleId, std::uint64_t>, float, KeyHash> number_widths;
+    DigitWidths digit_widths;
+    digit_widths.fill(-1.0f);
+    // What a style gives every cell, looked up when the style changes from one cell to the next.
+    StyleId style = 0;
+    const Style* st = &ctx.workbook.styles.get(style);
+    bool general = st->num_fmt.is_general();
+    float indent_extra = 6.0f + 9.0f * st->align.indent;
     for (auto [first, last] : list) {
       const std::uint32_t hi = std::min(last, kMaxCol);
       if (first > hi) continue;
       // One walk over the stored cells of the columns, not one per column.
       std::vector<float> best(hi - first + 1, 0.0f);
       const RangeRef block(CellRef(used->start.row, first), CellRef(used->end.row, hi));
+      std::optional<std::uint32_t> seen_row;
+      bool row_buttons = false;
       for (auto pc : sheet->cells.iter_range(block)) {
         const std::uint32_t r = pc.pos.row;
         const std::uint32_t c = pc.pos.col;
-        const RangeRef* merged = sheet->merge_at(r, c);
-        if (merged != nullptr && merged->start != merged->end) continue;
-        const StyleId style = sheet->style_id(r, c);
-        const Style& st = ctx.workbook.styles.get(style);
-        const float extra = 6.0f + 9.0f * st.align.indent +
-                            (sheet->has_filter_button(r, c) ? button : 0.0f);
+        if (!sheet->merges.empty()) {
+          const RangeRef* merged = sheet->merge_at(r, c);
+          if (merged != nullptr && merged->start != merged->end) continue;
+        }
+        if (seen_row != r) {
+          seen_row = r;
+          row_buttons = row_has_filter_buttons(*sheet, r);
+        }
+        // A stored cell's own style is the one it shows.
+        if (pc.cell.style != style) {
+          style = pc.cell.style;
+          st = &ctx.workbook.styles.get(style);
+          general = st->num_fmt.is_general();
+          indent_extra = 6.0f + 9.0f * st->align.indent;
+          digit_widths.fill(-1.0f);
+        }
+        const float extra =
+            indent_extra + (row_buttons && sheet->has_filter_button(r, c) ? button : 0.0f);
         float& m = best[c - first];
-        if (auto w = plain_width(pc.cell, st, sheet->show_formulas)) {
+        if (auto w = plain_width(pc.cell, *st, general, sheet->show_formulas, digit_widths)) {
           m = std::max(m, *w + extra);
           continue;
         }
@@ -195,7 +238,7 @@ Result autofit_cols(Session& session, const Json& params) {
           std::string_view line(text.data() + start,
                                 (nl == std::string::npos ? text.size() : nl) - start);
           if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-          widest = std::max(widest, approx_text_width(line, st.font.bold, st.font.size));
+          widest = std::max(widest, approx_text_width(line, st->font.bold, st->font.size));
           if (nl == std::string::npos) break;
           start = nl + 1;
         }

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "cmd/hooks.h"
 #include "plv_base/utf8.h"
 
@@ -5,7 +7,7 @@ namespace cellwright_engine::cmd::format {
 
 namespace {
 
-float em_width(char32_t c) {
+constexpr float em_width(char32_t c) {
   if (c >= 128) return 1.0f;
   switch (c) {
     case '!':
@@ -41,11 +43,24 @@ float em_width(char32_t c) {
   return 0.52f;
 }
 
+// The widths below 128 by byte, read without decoding (AutoFit measures every cell).
+constexpr auto kAsciiEms = [] {
+  std::array<float, 128> t{};
+  for (char32_t c = 0; c < 128; ++c) t[c] = em_width(c);
+  return t;
+}();
+
 }  // namespace
 
 float approx_text_width(std::string_view text, bool bold, float size) {
   float ems = 0;
   for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ems += kAsciiEms[b];
+      ++i;
+      continue;
+    }
     // Each character's exact code matters only below 128.
     const char32_t c = plv_base::utf8::decode(text, i);
     ems += em_width(c < 0x80 ? c : 0x80);
