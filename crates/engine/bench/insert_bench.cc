@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "cellwright_engine/session.h"
@@ -84,14 +85,22 @@ std::string csv_100k_by_10() {
   return text;
 }
 
+// Only the import is timed: the parameters are made (as the window makes them, once for the
+// command) and the session is ended outside the measurement.
 void BM_ImportCsv100kBy10(benchmark::State& state) {
   const Json params{{"text", csv_100k_by_10()}};
   for (auto _ : state) {
     state.PauseTiming();
-    cellwright_engine::Session s;
-    s.new_workbook();
+    auto s = std::make_unique<cellwright_engine::Session>();
+    s->new_workbook();
+    Json p = params;
     state.ResumeTiming();
-    must(s, "data.fromTextCsv", params, state);
+    auto r = cellwright_engine::cmd::execute(*s, "data.fromTextCsv", std::move(p));
+    state.PauseTiming();
+    if (const auto* e = std::get_if<cellwright_engine::EngineError>(&r))
+      state.SkipWithError(("data.fromTextCsv: " + e->text()).c_str());
+    s.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ImportCsv100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
