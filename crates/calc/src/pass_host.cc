@@ -9,6 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "saturate.h"
+#include "store_walk.h"
 
 namespace cellwright_calc::recalc {
 namespace {
@@ -30,27 +31,24 @@ bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b)
 
 // Calls each(cell) for the stored cells of the range in row-major order, as
 // the store's range view gives them, until it returns false. Goes through
-// the bands and rows directly: the totals of a long column walk every row,
-// and the view's general step costs more than the addition it serves.
+// the rows directly: the totals of a long column walk every row, and the
+// view's general step costs more than the addition it serves.
 template <typename Each>
 void for_each_stored(const cellwright_model::store::CellStore& store, const RangeRef& range,
                      Each&& each) {
-  using cellwright_model::store::band_key;
   if (range.start.row > range.end.row || range.start.col > range.end.col) return;
-  const auto& bands = store.bands();
-  const auto last = bands.upper_bound(band_key(range.end.row));
-  for (auto b = bands.lower_bound(band_key(range.start.row)); b != last; ++b) {
-    const auto& rows = b->second->rows;
-    for (auto r = b->second->lower_row(range.start.row); r != rows.end(); ++r) {
-      if (r->row() > range.end.row) return;
-      const std::uint32_t n = r->size();
-      // Most rows start inside the range's columns: no search for the first.
-      std::uint32_t i = n == 0 || r->first_col() >= range.start.col ? 0 : r->lower_bound(range.start.col);
-      for (; i < n && r->col_at(i) <= range.end.col; ++i) {
-        if (!each(r->cell_at(i))) return;
-      }
-    }
-  }
+  for_each_stored_row(store, range.start.row, range.end.row,
+                      [&](const cellwright_model::store::Row& r) {
+                        const std::uint32_t n = r.size();
+                        // Most rows start inside the range's columns: no search for the first.
+                        std::uint32_t i = n == 0 || r.first_col() >= range.start.col
+                                              ? 0
+                                              : r.lower_bound(range.start.col);
+                        for (; i < n && r.col_at(i) <= range.end.col; ++i) {
+                          if (!each(r.cell_at(i))) return false;
+                        }
+                        return true;
+                      });
 }
 
 // Adds up a range the way SUM, COUNT and AVERAGE walk it.
