@@ -315,7 +315,9 @@ TEST(Styles, StreamedPartReadsAsTheTree) {
 TEST(Styles, CountedFormatsAreInternedAsRead) {
   const auto read = [](const std::string& inner, bool* recorded) {
     const auto root = el("<styleSheet>" + inner + "</styleSheet>");
-    styles::StylesReader reader({}, std::nullopt, std::size_t{1} << 20);
+    // The reader keeps a reference to its checkbox flags, so they outlive it.
+    const std::vector<bool> no_checkboxes;
+    styles::StylesReader reader(no_checkboxes, std::nullopt, std::size_t{1} << 20);
     for (std::size_t i = 0; i < root.children.size(); ++i)
       for (const auto& item : root.children[i].children) reader.add(root.children[i], i, item);
     reader.finish(root);

@@ -52,6 +52,9 @@ class StylesReader {
   StylesReader(const std::vector<bool>& checkbox_flags,
                std::optional<std::vector<std::uint32_t>> palette = std::nullopt,
                std::optional<std::size_t> stream_room = std::nullopt);
+  // The flags are kept by reference, so a temporary (gone before the reader) is refused.
+  StylesReader(std::vector<bool>&&, std::optional<std::vector<std::uint32_t>> = std::nullopt,
+               std::optional<std::size_t> = std::nullopt) = delete;
   StylesReader(const StylesReader&) = delete;
   StylesReader& operator=(const StylesReader&) = delete;
   ~StylesReader();
