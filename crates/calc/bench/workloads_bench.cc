@@ -51,6 +51,17 @@ void report(benchmark::State& state, double cpu0) {
                              static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// One, four and eight threads, five repetitions each.
+void on_1_4_8_threads(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")
+      ->Arg(1)
+      ->Arg(4)
+      ->Arg(8)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
+
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
@@ -60,18 +71,12 @@ void BM_ChainFull(benchmark::State& state) {
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainFull)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainFull)->Apply(on_1_4_8_threads);
 
 // A fresh engine each time: the dependency graph is built before the pass.
-void BM_ChainFirstFull(benchmark::State& state) {
-  auto wb = chain_book();
+// The first recalculation of the book, dependency graph included, as after
+// opening it: a fresh Calc each time.
+void first_full(benchmark::State& state, Workbook wb) {
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
@@ -80,14 +85,9 @@ void BM_ChainFirstFull(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainFirstFull)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+
+void BM_ChainFirstFull(benchmark::State& state) { first_full(state, chain_book()); }
+BENCHMARK(BM_ChainFirstFull)->Apply(on_1_4_8_threads);
 
 void BM_ChainEditFirst(benchmark::State& state) {
   auto wb = chain_book();
@@ -102,14 +102,7 @@ void BM_ChainEditFirst(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainEditFirst)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainEditFirst)->Apply(on_1_4_8_threads);
 
 void BM_ChainEditLast(benchmark::State& state) {
   auto wb = chain_book();
@@ -144,14 +137,10 @@ void BM_FanInFull(benchmark::State& state) {
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_FanInFull)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FanInFull)->Apply(on_1_4_8_threads);
+
+void BM_FanInFirstFull(benchmark::State& state) { first_full(state, fan_in_book()); }
+BENCHMARK(BM_FanInFirstFull)->Apply(on_1_4_8_threads);
 
 void BM_MixedBuild(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
@@ -183,16 +172,7 @@ BENCHMARK(BM_MixedFull)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-void BM_MixedFirstFull(benchmark::State& state) {
-  auto wb = mixed_book();
-  const double cpu0 = process_cpu_ms();
-  for (auto _ : state) {
-    Calc calc;
-    calc.threads = static_cast<std::size_t>(state.range(0));
-    calc.recalc_all(wb);
-  }
-  report(state, cpu0);
-}
+void BM_MixedFirstFull(benchmark::State& state) { first_full(state, mixed_book()); }
 BENCHMARK(BM_MixedFirstFull)
     ->ArgName("threads")
     ->Arg(1)

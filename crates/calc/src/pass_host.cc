@@ -9,6 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "saturate.h"
+#include "store_walk.h"
 
 namespace cellwright_calc::recalc {
 namespace {
@@ -27,6 +28,28 @@ bool is_group_call(const cellwright_formula::ast::Expr& e) {
 }
 
 bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
+
+// Calls each(cell) for the stored cells of the range in row-major order, as
+// the store's range view gives them, until it returns false. Goes through
+// the rows directly: the totals of a long column walk every row, and the
+// view's general step costs more than the addition it serves.
+template <typename Each>
+void for_each_stored(const cellwright_model::store::CellStore& store, const RangeRef& range,
+                     Each&& each) {
+  if (range.start.row > range.end.row || range.start.col > range.end.col) return;
+  for_each_stored_row(store, range.start.row, range.end.row,
+                      [&](const cellwright_model::store::Row& r) {
+                        const std::uint32_t n = r.size();
+                        // Most rows start inside the range's columns: no search for the first.
+                        std::uint32_t i = n == 0 || r.first_col() >= range.start.col
+                                              ? 0
+                                              : r.lower_bound(range.start.col);
+                        for (; i < n && r.col_at(i) <= range.end.col; ++i) {
+                          if (!each(r.cell_at(i))) return false;
+                        }
+                        return true;
+                      });
+}
 
 // Adds up a range the way SUM, COUNT and AVERAGE walk it.
 class TotalsVisitor final : public eval::RangeVisitor {
@@ -249,10 +272,33 @@ std::optional<eval::RangeTotals> PassHost::shared_range_totals(std::size_t sheet
                                                                const RangeRef& range) {
   return take_shared<std::optional<eval::RangeTotals>>(
       true, sheet_index, range, 0, [&]() -> std::optional<eval::RangeTotals> {
-        TotalsVisitor visitor;
-        if (visit_range(sheet_index, range, visitor)) return visitor.totals;
-        return std::nullopt;
+        return walk_totals(sheet_index, range);
       });
+}
+
+std::optional<eval::RangeTotals> PassHost::walk_totals(std::size_t sheet_index,
+                                                       const RangeRef& range) {
+  const auto* s = sheet_at(sheet_index);
+  if (!s) return std::nullopt;
+  // A range of constants is added up as it is walked, in the visit's order;
+  // one holding a formula is visited as usual, its formulas computed first.
+  TotalsVisitor constants;
+  bool formulas = false;
+  for_each_stored(s->cells, range, [&](const cellwright_model::cell::Cell& c) {
+    if (c.formula) {
+      formulas = true;
+      return false;
+    }
+    constants.visit(c.value);
+    return true;
+  });
+  if (!formulas) {
+    if (spills_in(sheet_index, range)) return std::nullopt;
+    return constants.totals;
+  }
+  TotalsVisitor visitor;
+  if (visit_range(sheet_index, range, visitor)) return visitor.totals;
+  return std::nullopt;
 }
 
 bool PassHost::shareable(std::size_t circular_before, std::size_t spills_before) const {
@@ -310,8 +356,8 @@ std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index,
   std::optional<eval::RangeTotals> out;
   if (share_) {
     out = shared_range_totals(sheet_index, range);
-  } else if (TotalsVisitor visitor; visit_range(sheet_index, range, visitor)) {
-    out = visitor.totals;
+  } else {
+    out = walk_totals(sheet_index, range);
   }
   const std::uint32_t reach = std::exchange(reach_, std::max(reach_before, reach_));
   if (!shareable(circular_before, spills_before)) return out;
@@ -685,13 +731,7 @@ bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range,
     if (pc.cell.formula) formula_cells.push_back(pc.pos);
   }
   for (const auto& p : formula_cells) cell_value(sheet_index, p.row, p.col);
-  for (const auto& [anchor, array] : spills) {
-    if (anchor.sheet == sheet_index) return false;
-  }
-  for (auto it = s->spill_values.lower_bound(range.start);
-       it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
-    if (range.contains(it->first)) return false;
-  }
+  if (spills_in(sheet_index, range)) return false;
   for (const auto& pc : cells) {
     if (!pc.cell.formula) {
       if (!visitor.visit(pc.cell.value)) break;
@@ -700,6 +740,19 @@ bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range,
     if (!visitor.visit(cell_value(sheet_index, pc.pos.row, pc.pos.col))) break;
   }
   return true;
+}
+
+bool PassHost::spills_in(std::size_t sheet_index, const RangeRef& range) const {
+  for (const auto& [anchor, array] : spills) {
+    if (anchor.sheet == sheet_index) return true;
+  }
+  const auto* s = sheet_at(sheet_index);
+  if (!s) return false;
+  for (auto it = s->spill_values.lower_bound(range.start);
+       it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
+    if (range.contains(it->first)) return true;
+  }
+  return false;
 }
 
 }  // namespace cellwright_calc::recalc

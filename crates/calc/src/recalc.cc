@@ -21,6 +21,7 @@
 #include "cellwright_model/workbook.h"
 #include "large_stack.h"
 #include "saturate.h"
+#include "store_walk.h"
 
 namespace cellwright_calc::recalc {
 namespace {
@@ -439,7 +440,7 @@ template <typename Sink>
 void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
                 Graph& graph, eval::PrecedentCache& shared_reads, Sink& sink,
                 std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
-  wb.sheet(s)->cells.for_each_row(first, last, [&](const cellwright_model::store::Row& row) {
+  for_each_stored_row(wb.sheet(s)->cells, first, last, [&](const cellwright_model::store::Row& row) {
     for (std::uint32_t i = 0; i < row.size(); ++i) {
       const auto& cell = row.cell_at(i);
       if (!cell.formula) continue;
@@ -457,6 +458,7 @@ void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uin
                                 : eval::precedents(wb, s, *f.expr, f.origin);
       sink.parsed(f, built, graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
     }
+    return true;
   });
 }
 

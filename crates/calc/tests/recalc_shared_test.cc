@@ -162,4 +162,68 @@ TEST(RecalcShared, AnEditInsideASharedRangeReachesEveryReader) {
   EXPECT_EQ(s->value(24, 1), Value::number(1000));
 }
 
+// Large ranges of constants are added up as the store is walked; the totals
+// must be the row-major sum, cell for cell, with text, gaps, cells beside the
+// range's columns and a start inside a band, and an error stops SUM.
+TEST(RecalcShared, RangeTotalsAddInRowMajorOrder) {
+  cellwright_formula::install_model_syntax();
+  struct Case {
+    const char* name;
+    const char* range;  // within B3:D400
+    std::uint32_t r0, c0, r1, c1;
+    bool error;
+  };
+  const Case cases[] = {
+      {"one column from a band's middle", "C3:C400", 2, 2, 399, 2, false},
+      {"two columns", "B70:C333", 69, 1, 332, 2, false},
+      {"an error inside", "B3:D400", 2, 1, 399, 3, true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+      cellwright_model::workbook::Workbook wb;
+      auto* s = wb.sheet_mut(0);
+      // Values whose sum depends on the order they are added in.
+      auto number = [](std::uint32_t row, std::uint32_t col) {
+        return (row * 7 + col) % 5 == 0 ? 1e16 : (row % 3 == 0 ? -1e16 : 0.1 * (row + col));
+      };
+      for (std::uint32_t row = 0; row < 420; ++row) {
+        for (std::uint32_t col = 0; col < 5; ++col) {
+          if ((row + col) % 11 == 0) continue;  // gaps
+          if (row % 17 == 5 && col == 2) {
+            s->set_cell(row, col, Cell(Value::text("x")));
+          } else if (row == 301 && col == 3) {
+            s->set_cell(row, col, Cell(Value::error(cellwright_core::value::CellError::NA)));
+          } else {
+            s->set_cell(row, col, Cell(Value::number(number(row, col))));
+          }
+        }
+      }
+      s->set_cell(0, 6, Cell::with_formula(Formula::create(std::string("=SUM(") + c.range + ")")));
+      s->set_cell(1, 6, Cell::with_formula(Formula::create(std::string("=COUNT(") + c.range + ")")));
+      cellwright_calc::recalc::Calc calc;
+      calc.threads = threads;
+      calc.recalc_all(wb);
+      double sum = 0;
+      double count = 0;
+      for (std::uint32_t row = c.r0; row <= c.r1; ++row) {
+        for (std::uint32_t col = c.c0; col <= c.c1; ++col) {
+          const Value v = s->value(row, col);
+          if (v.is_number()) {
+            sum += v.as_number();
+            ++count;
+          }
+        }
+      }
+      const std::string what = std::string(c.name) + ", threads " + std::to_string(threads);
+      if (c.error) {
+        EXPECT_EQ(s->value(0, 6), Value::error(cellwright_core::value::CellError::NA)) << what;
+      } else {
+        ASSERT_TRUE(s->value(0, 6).is_number()) << what;
+        EXPECT_EQ(s->value(0, 6).as_number(), sum) << what;
+      }
+      EXPECT_EQ(s->value(1, 6), Value::number(count)) << what;
+    }
+  }
+}
+
 }  // namespace recalc_shared_test

@@ -185,6 +185,13 @@ class PassHost final : public eval::Host {
                                                    const cellwright_core::addr::RangeRef& range);
   std::optional<eval::RangeTotals> shared_range_totals(
       std::size_t sheet, const cellwright_core::addr::RangeRef& range);
+  // The totals of one walk of the range, as visit_range() with a
+  // TotalsVisitor gives them.
+  std::optional<eval::RangeTotals> walk_totals(std::size_t sheet,
+                                               const cellwright_core::addr::RangeRef& range);
+  // Whether a spill recorded in this pass, or one on the sheet inside the
+  // range, keeps the range from being read cell by cell from the store.
+  bool spills_in(std::size_t sheet, const cellwright_core::addr::RangeRef& range) const;
   template <typename T, typename Make>
   T take_shared(bool totals, std::size_t sheet, const cellwright_core::addr::RangeRef& range,
                 std::size_t cells, Make&& make);
