@@ -251,8 +251,7 @@ const std::vector<std::string>& FilterList::lowered() const {
 }
 
 FilterEdit::FilterEdit(std::shared_ptr<const FilterList> l) : list(std::move(l)) {
-  checked.reserve(list->size());
-  list->values->for_each([&](const std::string&, bool on) { checked.push_back(on ? 1 : 0); });
+  list->values->append_checked(checked);
 }
 
 FilterEdit::FilterEdit(std::vector<std::pair<std::string, bool>> values, std::string s)

@@ -419,12 +419,42 @@ const std::string& DropDownList::blanks_text() {
   return text;
 }
 
+void DropDownList::Block::insert(std::size_t at, DropEntry&& e) {
+  checked.insert(checked.begin() + static_cast<std::ptrdiff_t>(at), e.checked ? 1 : 0);
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+}
+
+void DropDownList::Block::erase(std::size_t at) {
+  checked.erase(checked.begin() + static_cast<std::ptrdiff_t>(at));
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::shared_ptr<DropDownList::Block> DropDownList::Block::split(std::size_t at) {
+  auto second = std::make_shared<Block>();
+  const auto from = static_cast<std::ptrdiff_t>(at);
+  second->entries.assign(std::make_move_iterator(entries.begin() + from),
+                         std::make_move_iterator(entries.end()));
+  second->checked.assign(checked.begin() + from, checked.end());
+  entries.erase(entries.begin() + from, entries.end());
+  checked.erase(checked.begin() + from, checked.end());
+  return second;
+}
+
 void DropDownList::push_back(DropEntry&& e) {
-  if (blocks_.empty() || blocks_.back()->size() >= kBlockEntries) {
+  if (blocks_.empty() || blocks_.back()->entries.size() >= kBlockEntries) {
     blocks_.push_back(std::make_shared<Block>());
-    blocks_.back()->reserve(kBlockEntries);
+    blocks_.back()->entries.reserve(kBlockEntries);
+    blocks_.back()->checked.reserve(kBlockEntries);
   }
-  blocks_.back()->push_back(std::move(e));
+  Block& last = *blocks_.back();
+  last.checked.push_back(e.checked ? 1 : 0);
+  last.entries.push_back(std::move(e));
+}
+
+void DropDownList::append_checked(std::vector<char>& out) const {
+  out.reserve(out.size() + size());
+  for (const auto& block : blocks_) out.insert(out.end(), block->checked.begin(), block->checked.end());
+  if (blanks_) out.push_back(blanks_checked_ ? 1 : 0);
 }
 
 void DropDownList::restart() {
@@ -432,7 +462,7 @@ void DropDownList::restart() {
   count_ = 0;
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     starts_[b] = count_;
-    count_ += blocks_[b]->size();
+    count_ += blocks_[b]->entries.size();
   }
 }
 
@@ -443,13 +473,13 @@ std::size_t DropDownList::block_of(std::size_t i) const {
 const std::string& DropDownList::text(std::size_t i) const {
   if (i >= count_) return blanks_text();
   const std::size_t b = block_of(i);
-  return (*blocks_[b])[i - starts_[b]].shown;
+  return blocks_[b]->entries[i - starts_[b]].shown;
 }
 
 bool DropDownList::checked(std::size_t i) const {
   if (i >= count_) return blanks_checked_;
   const std::size_t b = block_of(i);
-  return (*blocks_[b])[i - starts_[b]].checked;
+  return blocks_[b]->checked[i - starts_[b]] != 0;
 }
 
 std::vector<std::pair<std::string, bool>> DropDownList::entries() const {
@@ -460,15 +490,17 @@ std::vector<std::pair<std::string, bool>> DropDownList::entries() const {
 }
 
 std::pair<std::size_t, std::size_t> DropDownList::lower_bound(const DropEntry& e) const {
-  const auto past = [&](const std::shared_ptr<Block>& block) { return entry_compare(block->back(), e) < 0; };
+  const auto past = [&](const std::shared_ptr<Block>& block) {
+    return entry_compare(block->entries.back(), e) < 0;
+  };
   const auto b = static_cast<std::size_t>(
       std::partition_point(blocks_.begin(), blocks_.end(), past) - blocks_.begin());
-  if (b == blocks_.size()) return {b == 0 ? 0 : b - 1, b == 0 ? 0 : blocks_.back()->size()};
-  const Block& block = *blocks_[b];
-  const auto at = std::lower_bound(block.begin(), block.end(), e, [](const DropEntry& x, const DropEntry& y) {
+  if (b == blocks_.size()) return {b == 0 ? 0 : b - 1, b == 0 ? 0 : blocks_.back()->entries.size()};
+  const auto& entries = blocks_[b]->entries;
+  const auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const DropEntry& x, const DropEntry& y) {
     return entry_compare(x, y) < 0;
   });
-  return {b, static_cast<std::size_t>(at - block.begin())};
+  return {b, static_cast<std::size_t>(at - entries.begin())};
 }
 
 DropDownList::Block& DropDownList::own(std::size_t block) {
@@ -589,34 +621,30 @@ bool DropDownIndex::update(const Snapshot& workbook) {
     if (gone) {
       // One cell fewer shows it; the last one takes the entry with it.
       const auto [b, i] = list.lower_bound(*gone);
-      if (b >= list.blocks_.size() || i >= list.blocks_[b]->size() ||
-          entry_compare((*list.blocks_[b])[i], *gone) != 0)
+      if (b >= list.blocks_.size() || i >= list.blocks_[b]->entries.size() ||
+          entry_compare(list.blocks_[b]->entries[i], *gone) != 0)
         return false;  // not listed: the list no longer follows the cells, so read it again
       auto& block = list.own(b);
-      if (--block[i].cells == 0) {
-        block.erase(block.begin() + static_cast<std::ptrdiff_t>(i));
-        if (block.empty()) list.blocks_.erase(list.blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+      if (--block.entries[i].cells == 0) {
+        block.erase(i);
+        if (block.entries.empty()) list.blocks_.erase(list.blocks_.begin() + static_cast<std::ptrdiff_t>(b));
       }
       --filled_;
     }
     if (come) {
       const auto [b, i] = list.lower_bound(*come);
-      if (b < list.blocks_.size() && i < list.blocks_[b]->size() &&
-          entry_compare((*list.blocks_[b])[i], *come) == 0) {
-        ++list.own(b)[i].cells;
+      if (b < list.blocks_.size() && i < list.blocks_[b]->entries.size() &&
+          entry_compare(list.blocks_[b]->entries[i], *come) == 0) {
+        ++list.own(b).entries[i].cells;
       } else if (list.blocks_.empty()) {
         list.push_back(std::move(*come));
       } else {
         auto& block = list.own(b);
-        block.insert(block.begin() + static_cast<std::ptrdiff_t>(i), std::move(*come));
-        if (block.size() > kBlockMost) {
-          // Split in two halves, so that no block grows long to insert into.
-          const auto half = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
-          auto second = std::make_shared<DropDownList::Block>(std::make_move_iterator(half),
-                                                              std::make_move_iterator(block.end()));
-          block.erase(half, block.end());
-          list.blocks_.insert(list.blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
-        }
+        block.insert(i, std::move(*come));
+        // Split in two halves, so that no block grows long to insert into.
+        if (block.entries.size() > kBlockMost)
+          list.blocks_.insert(list.blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1,
+                              block.split(block.entries.size() / 2));
       }
       ++filled_;
     }

@@ -50,14 +50,25 @@ class DropDownList {
   template <class Fn>
   void for_each(Fn&& fn) const {
     for (const auto& block : blocks_)
-      for (const DropEntry& e : *block) fn(e.shown, e.checked);
+      for (const DropEntry& e : block->entries) fn(e.shown, e.checked);
     if (blanks_) fn(blanks_text(), blanks_checked_);
   }
+  // Appends every entry's checked flag (1 or 0) in order.
+  void append_checked(std::vector<char>& out) const;
   std::vector<std::pair<std::string, bool>> entries() const;
 
  private:
   friend class DropDownIndex;
-  using Block = std::vector<DropEntry>;
+  // A stretch of the entries, with their checked flags beside them again: an opening copies
+  // a million flags at once instead of reading them out of as many entries.
+  struct Block {
+    std::vector<DropEntry> entries;
+    std::vector<char> checked;
+    void insert(std::size_t at, DropEntry&& e);
+    void erase(std::size_t at);
+    // The entries from `at` on, moved into a block of their own.
+    std::shared_ptr<Block> split(std::size_t at);
+  };
 
   static const std::string& blanks_text();
   // Appends an entry past the last one, in a new block when the last is full.
