@@ -134,12 +134,13 @@ int entry_compare(const DropEntry& a, const DropEntry& b) {
 }
 
 // One distinct (style, value) of a drop-down's column: the cell it was first met in, how
-// many cells hold it, and its hash for growing the table of them.
+// many cells hold it, and the low half of its hash for growing the table of them (a table
+// never has 2^32 slots), so that a million of them stay as small as without the count.
 struct DropCell {
   const Value* value = nullptr;
   StyleId style = 0;
   std::uint32_t row = 0;
-  std::size_t hash = 0;
+  std::uint32_t hash = 0;
   std::uint32_t cells = 1;
 };
 
@@ -189,7 +190,7 @@ class DropCells {
 
   void add(const Value& v, StyleId style, std::uint32_t row) {
     if ((cells.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t h = drop_hash(v, style);
+    const auto h = static_cast<std::uint32_t>(drop_hash(v, style));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       if (slots_[i] == 0) {
