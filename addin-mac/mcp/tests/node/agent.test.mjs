@@ -606,6 +606,43 @@ test("every ribbon command acts on the simulated PowerPoint's deck", { skip }, a
   await ok("close_presentation", { discard: true });
 });
 
+// The chart document as the helper holds it and as the slide shows it stay
+// one: a batch of set_property writes that PowerPoint's helper refuses leaves
+// none of its writes behind for the next edit to carry to the slide, a
+// document of a type the engine does not draw is refused as the tool
+// promises, and the answers' shape counts are the chart's shapes on the slide.
+test("refused chart writes leave nothing behind; set_chart_data answers as described", { skip }, async () => {
+  await ok("new_presentation");
+  const made = await ok("create_chart", { ...bars, index: 1 });
+  const ref = made.chart_ref;
+  const onSlide = () => deck().slides[0].charts.find((c) => "pptcom:" + c.id === ref);
+  const shapeLines = () => onSlide().lines.filter((l) => l.startsWith("S\t")).length;
+  assert.equal(made.shapes, shapeLines());
+  const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+  await refused("apply_chart_ops", {
+    chart_ref: ref,
+    ops: [{ tool: "set_property", args: { path: "title.text", value: "Ghost" } }, { tool: "set_property", args: { path: "canvas.width", value: -1 } }],
+  }, "invalid_args", /the canvas width is -1/);
+  assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was);
+  await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "legend.visible", value: false } }] });
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  assert.equal(state.title, bars.title);
+  assert.equal(state.legend.visible, false);
+  const hidden = await deckWhen((d) => JSON.parse(d.slides[0].charts[0].document).legend.visible === false);
+  assert.equal(JSON.parse(hidden.slides[0].charts[0].document).legend.visible, false);
+  assert.doesNotMatch(hidden.slides[0].charts[0].document, /Ghost/);
+
+  const data = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  await refused("set_chart_data", { chart_ref: ref, chart_data: { ...data, chartType: "radar" } }, "not_supported_natively", /radar/);
+  const set = await ok("set_chart_data", { chart_ref: ref, chart_data: { ...data, legend: { ...data.legend, visible: true } } });
+  assert.equal(set.chart_ref, ref);
+  assert.equal(set.ready, true);
+  const shown = await deckWhen((d) => JSON.parse(d.slides[0].charts[0].document).legend.visible === true);
+  assert.equal(JSON.parse(shown.slides[0].charts[0].document).legend.visible, true);
+  assert.equal(set.shapes, shapeLines());
+  await ok("close_presentation", { discard: true });
+});
+
 // The time of calls through the whole chain, printed for the record (tests
 // do not judge times): chart tools that write and the reads, on a slide of
 // two charts as in the agent's job, and the listing of a deck of 17 charts.
