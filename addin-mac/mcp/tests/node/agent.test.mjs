@@ -640,6 +640,26 @@ test("refused chart writes leave nothing behind; set_chart_data answers as descr
   const shown = await deckWhen((d) => JSON.parse(d.slides[0].charts[0].document).legend.visible === true);
   assert.equal(JSON.parse(shown.slides[0].charts[0].document).legend.visible, true);
   assert.equal(set.shapes, shapeLines());
+
+  // Each add gets an identifier of its own, whether the adds share one call
+  // or come one call after another.
+  const noted = await ok("create_chart", {
+    ...bars, index: 1, x: 20, y: 20, w: 400, h: 300,
+    annotations: [{ kind: "horizontalLine", value: 9, label: "Floor" }, { kind: "horizontalLine", value: 13, label: "Target" }],
+    text_boxes: [{ text: "One", leftXPercentage: 0.1, topYPercentage: 0.1 }, { text: "Two", leftXPercentage: 0.5, topYPercentage: 0.1 }],
+  });
+  const more = { chart_ref: noted.chart_ref };
+  await ok("manage_annotations", { ...more, action: "add", kind: "horizontalLine", value: 5, label: "Low" });
+  await ok("manage_text_boxes", { ...more, action: "add", text: "Three", leftXPercentage: 0.2, topYPercentage: 0.5 });
+  await ok("manage_axis_breaks", { ...more, action: "add", domainStart: 1, domainEnd: 2 });
+  await ok("manage_axis_breaks", { ...more, action: "add", domainStart: 3, domainEnd: 4 });
+  const lines = (await ok("manage_annotations", { ...more, action: "list" })).steps[0].result.annotations;
+  assert.deepEqual(lines.map((a) => a.kind), ["horizontalLine", "horizontalLine", "horizontalLine"]);
+  assert.equal(new Set(lines.map((a) => a.id)).size, 3);
+  const boxes = (await ok("manage_text_boxes", { ...more, action: "list" })).steps[0].result;
+  assert.equal(new Set(JSON.stringify(boxes).match(/textbox-[0-9a-f]{8}/g)).size, 3, JSON.stringify(boxes));
+  const stored = (await ok("get_chart_data", more)).chart_data;
+  assert.equal(new Set(JSON.stringify(stored.axes).match(/break-[0-9a-f]{8}/g)).size, 2);
   await ok("close_presentation", { discard: true });
 });
 
