@@ -129,7 +129,7 @@ function opEdit(doc, args) {
     Object.keys(doc).forEach((k) => delete doc[k]);
     Object.assign(doc, kept);
     fitToData(doc);
-    colourSeries(doc, doc.legend && doc.legend.colors, null);
+    colourSeries(doc, ownColours(doc), null);
     report.type = args.type;
   }
   if (args.categories !== undefined || args.series !== undefined) {
@@ -139,8 +139,7 @@ function opEdit(doc, args) {
     const data = readData(kind, categories, series);
     doc.seriesData = gridOf(kind, data);
     fitToData(doc);
-    const colours = Array.isArray(args.colors) ? args.colors : isObject(doc.legend) && Array.isArray(doc.legend.colors) ? doc.legend.colors : [];
-    colourSeries(doc, colours, data);
+    colourSeries(doc, Array.isArray(args.colors) ? args.colors : ownColours(doc), data);
     report.categories = data.categories.length;
     report.series = data.series.length;
   } else if (Array.isArray(args.colors)) {

@@ -660,6 +660,14 @@ test("refused chart writes leave nothing behind; set_chart_data answers as descr
   assert.equal(new Set(JSON.stringify(boxes).match(/textbox-[0-9a-f]{8}/g)).size, 3, JSON.stringify(boxes));
   const stored = (await ok("get_chart_data", more)).chart_data;
   assert.equal(new Set(JSON.stringify(stored.axes).match(/break-[0-9a-f]{8}/g)).size, 2);
+
+  // Series an edit adds come in colours of their own; the first keeps its.
+  const first = (await ok("get_chart_state", more)).colors[0];
+  await ok("edit_chart", { ...more, categories: bars.categories, series: [bars.series[0], { name: "2026", values: [12, 15, 9] }, { name: "2027", values: [13, 16, 10] }] });
+  const colours = (await ok("get_chart_state", more)).colors;
+  assert.equal(colours.length, 3);
+  assert.equal(colours[0], first);
+  assert.equal(new Set(colours).size, 3, JSON.stringify(colours));
   await ok("close_presentation", { discard: true });
 });
 
