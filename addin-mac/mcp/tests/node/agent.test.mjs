@@ -668,6 +668,17 @@ test("refused chart writes leave nothing behind; set_chart_data answers as descr
   assert.equal(colours.length, 3);
   assert.equal(colours[0], first);
   assert.equal(new Set(colours).size, 3, JSON.stringify(colours));
+
+  // The chart the user has in the overlay is named as the chart tools name it.
+  await ok("select", { index: 1, shape_ids: [noted.shape_id] });
+  let picked;
+  for (let i = 0; i < 100 && !picked?.overlay?.chart_ref; i++) {
+    if (i) await new Promise((r) => setTimeout(r, 20));
+    picked = await ok("get_selection");
+  }
+  assert.equal(picked.overlay.chart_ref, noted.chart_ref, JSON.stringify(picked));
+  assert.deepEqual(picked.overlay.chart_refs, [noted.chart_ref]);
+  assert.deepEqual((await ok("get_chart_state", { chart_ref: picked.overlay.chart_ref })).series.length, 3);
   await ok("close_presentation", { discard: true });
 });
 

@@ -74,8 +74,8 @@ test("get_selection reports the bar the user clicked in the overlay", { skip: !(
     // PowerPoint itself dropped the chart when the overlay took it; the
     // overlay's selection says which chart and which bar.
     assert.deepEqual(selection.chart_refs, []);
-    assert.equal(selection.overlay.chart_ref, "c1");
-    assert.deepEqual(selection.overlay.chart_refs, ["c1"]);
+    assert.equal(selection.overlay.chart_ref, "pptcom:c1");
+    assert.deepEqual(selection.overlay.chart_refs, ["pptcom:c1"]);
     assert.deepEqual(selection.overlay.parts, ["segment-0-0"]);
   } finally {
     await client.close();
