@@ -669,6 +669,10 @@ test("refused chart writes leave nothing behind; set_chart_data answers as descr
   assert.equal(colours[0], first);
   assert.equal(new Set(colours).size, 3, JSON.stringify(colours));
 
+  // A title of two lines reads back as two lines.
+  await ok("edit_chart", { ...more, title: "Revenue\nby region" });
+  assert.equal((await ok("get_chart_state", more)).title, "Revenue\nby region");
+
   // The chart the user has in the overlay is named as the chart tools name it.
   await ok("select", { index: 1, shape_ids: [noted.shape_id] });
   let picked;
