@@ -191,4 +191,33 @@ TEST_F(FilePeers, AnAgileEncryptedWorkbookOpensWithItsPassword) {
   for (const auto& j : s.journal) EXPECT_EQ(j.params.find("Pa ss1"), std::string::npos);
 }
 
+TEST_F(FilePeers, AWrappedCellInAHiddenColumnSizesItsRowAtTheColumnsOwnWidth) {
+  // openpyxl writes no row heights, so opening measures them. Row 1 has a wrapped text in a
+  // hidden column, row 2 the same text in a shown column of the same width: LibreOffice's
+  // optimal height makes the two rows alike, and so must opening and the saved file.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.styles import Alignment\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active\n"
+                   "t='a long wrapped text that needs some lines in a narrow column'\n"
+                   "ws['A1']='helper hidden'; ws['B1']=t; ws['A2']='shown'; ws['C2']=t\n"
+                   "for c in ('B1','C2'): ws[c].alignment=Alignment(wrap_text=True)\n"
+                   "for k in 'BC': ws.column_dimensions[k].width=12\n"
+                   "ws.column_dimensions['B'].hidden=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("helper.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("helper.xlsx")}}.dump());
+  const auto& sheet = *doc().workbook->sheet(0);
+  EXPECT_GT(sheet.row_height(1), sheet.default_row_height);
+  EXPECT_LT(sheet.row_height(1), 200.0f);
+  EXPECT_EQ(sheet.row_height(0), sheet.row_height(1));
+  ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                   "h=[ws.row_dimensions[r].height for r in (1,2)]\n"
+                   "print(h[0]==h[1] and h[1] is not None and h[1]<150, ws.column_dimensions['B'].hidden)\n",
+                   at("saved.xlsx")),
+            "True True\n");
+}
+
 }  // namespace file_peers_test
