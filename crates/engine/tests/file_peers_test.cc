@@ -220,4 +220,34 @@ TEST_F(FilePeers, AWrappedCellInAHiddenColumnSizesItsRowAtTheColumnsOwnWidth) {
             "True True\n");
 }
 
+TEST_F(FilePeers, SheetsThatAProtectedSheetNamesCanBeRenamedAndDeleted) {
+  // A protected summary that openpyxl wrote refers to a data sheet and a list sheet. Sheet
+  // protection guards the summary's cells from the user, not from following a renamed or
+  // deleted sheet: renaming Data and deleting Lists go through, and the saved summary, still
+  // protected, names the new sheet and has lost the deleted one, as openpyxl reads it.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); d=wb.active; d.title='Data'; d['A1']=21\n"
+                   "l=wb.create_sheet('Lists'); l['A1']=4\n"
+                   "s=wb.create_sheet('Summary'); s['A1']='=Data!A1*2'; s['A2']='=Lists!A1+1'\n"
+                   "s.protection.sheet=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("protected.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("protected.xlsx")}}.dump());
+  ok(s, "sheet.rename", Json{{"sheet", "Data"}, {"name", "Sales Data"}}.dump());
+  ok(s, "home.deleteSheet", Json{{"sheet", "Lists"}}.dump());
+  const auto& summary = *doc().workbook->sheet(1);
+  EXPECT_EQ(summary.value(0, 0).as_number(), 42.0);
+  EXPECT_TRUE(summary.value(1, 0).is_error());
+  // The summary's own cells stay guarded.
+  EXPECT_EQ(fails(s, "cell.set", Json{{"sheet", "Summary"}, {"cell", "A1"}, {"input", "1"}}.dump()),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  ok(s, "file.save", Json{{"path", at("renamed.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1]); s=wb['Summary']\n"
+                   "print(wb.sheetnames, s['A1'].value, s['A2'].value, s.protection.sheet)\n",
+                   at("renamed.xlsx")),
+            "['Sales Data', 'Summary'] ='Sales Data'!A1*2 =#REF!+1 True\n");
+}
+
 }  // namespace file_peers_test

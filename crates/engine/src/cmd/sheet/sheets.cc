@@ -186,6 +186,10 @@ Result delete_sheet(Session& session, const Json& params) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
     }
     ctx.selection = Selection::at(0, 0);
+    // The formulas of other sheets change only as their references to the deleted sheet turn
+    // to #REF!, as deleting rows turns them: no edit of a protected sheet's cells, so the
+    // protection comparison is left out. Only the structure protection stops a deletion.
+    ctx.skip_protection = true;
     return Json();
   });
   if (std::holds_alternative<Json>(r) && si < doc->sheet_selections.size()) {
@@ -242,6 +246,10 @@ Result rename_sheet(Session& session, const Json& params) {
       return adjust_text(text, adjust);
     });
     ctx.full_recalc = true;
+    // Formulas of a protected sheet that name this one follow its new name as they follow rows
+    // inserted above them: no edit of that sheet's cells, so the protection comparison is left
+    // out. Only the workbook's structure protection, checked above, stops a rename.
+    ctx.skip_protection = true;
     return Json();
   });
 }
