@@ -250,4 +250,36 @@ TEST_F(FilePeers, SheetsThatAProtectedSheetNamesCanBeRenamedAndDeleted) {
             "['Sales Data', 'Summary'] ='Sales Data'!A1*2 =#REF!+1 True\n");
 }
 
+TEST_F(FilePeers, ACopiedSheetsChartShowsTheCopysData) {
+  // openpyxl writes a sheet with a chart of its own cells and one of another sheet's. In the
+  // copy of the sheet the first chart shows the copy's cells, the second still the other
+  // sheet's, and the original's chart is untouched, as openpyxl reads the saved file.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.chart import BarChart, Reference\n"
+                   "wb=openpyxl.Workbook(); s=wb.active; s.title='Plan'\n"
+                   "o=wb.create_sheet('Other'); o.append([1]); o.append([2])\n"
+                   "for r in (['Region','Units'],['North',3],['South',5]): s.append(r)\n"
+                   "c=BarChart(); c.add_data(Reference(s,min_col=2,min_row=1,max_row=3),titles_from_data=True)\n"
+                   "c.set_categories(Reference(s,min_col=1,min_row=2,max_row=3)); s.add_chart(c,'D2')\n"
+                   "d=BarChart(); d.add_data(Reference(o,min_col=1,min_row=1,max_row=2)); s.add_chart(d,'D20')\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("plan.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("plan.xlsx")}}.dump());
+  ok(s, "sheet.move", Json{{"sheet", "Plan"}, {"copy", true}, {"to", 2}}.dump());
+  ok(s, "file.save", Json{{"path", at("copied.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                   "for ws in wb.worksheets:\n"
+                   "  for c in ws._charts:\n"
+                   "    for x in c.series:\n"
+                   "      cat=x.cat.numRef or x.cat.strRef if x.cat else None\n"
+                   "      print(ws.title, x.val.numRef.f, cat.f if cat else None)\n",
+                   at("copied.xlsx")),
+            "Plan Plan!$B$2:$B$3 Plan!$A$2:$A$3\n"
+            "Plan Other!$A$1:$A$2 None\n"
+            "Plan (2) 'Plan (2)'!$B$2:$B$3 'Plan (2)'!$A$2:$A$3\n"
+            "Plan (2) Other!$A$1:$A$2 None\n");
+}
+
 }  // namespace file_peers_test

@@ -21,6 +21,28 @@ using cellwright_model::workbook::DefinedName;
 
 namespace {
 
+// The charts of `sheet` name sheet `old` as `name` from now on: their series texts and the
+// PivotTable they show.
+void charts_follow(Sheet& sheet, const std::string& old, const std::string& name) {
+  auto redo = [&](std::string& text) {
+    if (auto e = parse_formula(text))
+      text = cellwright_formula::printer::print(adj::rename_sheet(std::move(*e), old, name));
+  };
+  for (auto& c : sheet.charts) {
+    for (auto& ser : c.series) {
+      redo(ser.values);
+      if (ser.categories) redo(*ser.categories);
+      if (ser.name) redo(*ser.name);
+      if (ser.bubble_sizes) redo(*ser.bubble_sizes);
+    }
+    if (c.pivot) {
+      if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
+          link && plv_base::ascii::iequal(link->first, old))
+        c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
+    }
+  }
+}
+
 constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
@@ -218,23 +240,7 @@ Result rename_sheet(Session& session, const Json& params) {
     auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
     rewrite_cells(w, adjust);
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
-      if (w.sheet(i)->charts.empty()) continue;
-      for (auto& c : w.sheet_mut(i)->charts) {
-        auto redo = [&](std::string& text) {
-          if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(adjust(std::move(*e)));
-        };
-        for (auto& ser : c.series) {
-          redo(ser.values);
-          if (ser.categories) redo(*ser.categories);
-          if (ser.name) redo(*ser.name);
-          if (ser.bubble_sizes) redo(*ser.bubble_sizes);
-        }
-        if (c.pivot) {
-          if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
-              link && plv_base::ascii::iequal(link->first, old))
-            c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
-        }
-      }
+      if (!w.sheet(i)->charts.empty()) charts_follow(*w.sheet_mut(i), old, name);
     }
     for (auto& n : w.names) {
       if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
@@ -292,6 +298,10 @@ Result move_sheet(Session& session, const Json& params) {
       clone->name = copy_name(w, source);
       clone->tables.clear();
       clone->kept.reset();
+      // A copied chart shows the copy's data where it showed its own sheet's, as a copied
+      // sheet-scoped name below follows the copy: copying a sheet to vary its figures would
+      // otherwise leave its charts drawing the original's.
+      charts_follow(*clone, source, clone->name);
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {
         if (!n.scope || *n.scope != si) continue;
