@@ -24,17 +24,8 @@ namespace {
 // The charts of `sheet` name sheet `old` as `name` from now on: their series texts and the
 // PivotTable they show.
 void charts_follow(Sheet& sheet, const std::string& old, const std::string& name) {
-  auto redo = [&](std::string& text) {
-    if (auto e = parse_formula(text))
-      text = cellwright_formula::printer::print(adj::rename_sheet(std::move(*e), old, name));
-  };
   for (auto& c : sheet.charts) {
-    for (auto& ser : c.series) {
-      redo(ser.values);
-      if (ser.categories) redo(*ser.categories);
-      if (ser.name) redo(*ser.name);
-      if (ser.bubble_sizes) redo(*ser.bubble_sizes);
-    }
+    rewrite_series_texts(c, [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); });
     if (c.pivot) {
       if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
           link && plv_base::ascii::iequal(link->first, old))
@@ -145,6 +136,19 @@ std::optional<ast::Expr> parse_formula(std::string_view text) {
   auto r = cellwright_formula::parser::parse_syntax(text, false);
   if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
   return std::nullopt;
+}
+
+void rewrite_series_texts(cellwright_model::features::Chart& chart,
+                          const std::function<ast::Expr(ast::Expr)>& fn) {
+  auto redo = [&](std::string& text) {
+    if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(fn(std::move(*e)));
+  };
+  for (auto& ser : chart.series) {
+    redo(ser.values);
+    if (ser.categories) redo(*ser.categories);
+    if (ser.name) redo(*ser.name);
+    if (ser.bubble_sizes) redo(*ser.bubble_sizes);
+  }
 }
 
 Result insert_sheet(Session& session, const Json& params) {
