@@ -282,4 +282,38 @@ TEST_F(FilePeers, ACopiedSheetsChartShowsTheCopysData) {
             "Plan (2) Other!$A$1:$A$2 None\n");
 }
 
+TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {
+  // A formula of an openpyxl book that intersects implicitly shows "@" here; kept through the
+  // JSON workbook, or typed with "@", it is saved as the plain formula Excel writes, not as
+  // _xlfn.SINGLE in a dynamic array (which LibreOffice computes as #NAME?). A formula that
+  // spills stays a dynamic array.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='S'\n"
+                   "for r in (['East',3],['West',5]): ws.append(r)\n"
+                   "ws['C5']='=INDEX(A1:A2,MATCH(MAX(B1:B2),B1:B2,0))'\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("legacy.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("legacy.xlsx")}}.dump());
+  ok(s, "file.saveAs", Json{{"path", at("legacy.json")}}.dump());
+  // A copy, so that the JSON is read afresh rather than the open document shown again.
+  run("cp " + at("legacy.json") + " " + at("again.json"));
+  ok(s, "file.open", Json{{"path", at("again.json")}}.dump());
+  set("D1", "=@B1:B2");
+  set("E1", "=SORT(A1:A2)");
+  ok(s, "file.saveAs", Json{{"path", at("back.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys,zipfile,re\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                   "print(ws['C5'].value, ws['D1'].value, ws['E1'].value)\n"
+                   "x=zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                   "print(re.findall(r'<c r=\"([A-Z]+[0-9]+)\"[^>]*cm=', x))\n",
+                   at("back.xlsx")),
+            "=INDEX(A1:A2,MATCH(MAX(B1:B2),B1:B2,0)) =B1:B2 =_xlfn._xlws.SORT(A1:A2)\n['E1']\n");
+  std::filesystem::create_directory(at("lo"));
+  run("cp " + at("back.xlsx") + " " + at("lo/back.xlsx"));
+  soffice("--convert-to ods " + at("lo/back.xlsx"));
+  ok(s, "file.open", Json{{"path", at("back.ods")}}.dump());
+  EXPECT_EQ(doc().workbook->sheet(0)->value(4, 2).as_text(), "West");
+}
+
 }  // namespace file_peers_test
