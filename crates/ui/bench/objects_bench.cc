@@ -1,6 +1,6 @@
 // The cost of what floats over the grid: a frame of a sheet with 500 objects and 200
 // pictures, opening the filter drop-down of a column of 1,000,000 values (again, after an
-// edit, and first on a column never listed) and a frame with it open, and one frame of
+// edit, first on a column never listed, and first after the pointer rested on its button) and a frame with it open, and one frame of
 // dragging a selected chart.
 // Each should stay under a frame at 60 Hz (16.7 ms), but for the full read of a column never
 // listed, which only its first opening pays.
@@ -114,17 +114,22 @@ void BM_FilterMenuOpenOnAMillionValues(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterMenuOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
 
+// A new snapshot of the document, and the grid's lists forgotten.
+void never_listed(Window& w) {
+  auto* doc = w.app.active_doc();
+  doc->workbook = std::make_shared<const cellwright_model::workbook::Workbook>(*doc->workbook);
+  w.app.grid.filter_index.reset();
+  w.app.grid.filter_list.reset();
+  w.ctx.forget("filter_sel/0");
+}
+
 // The same on a column never listed before (a new snapshot of the document, and the grid's
 // lists forgotten): the list is read in full from the sheet.
 void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   Window w(million_values());
   for (auto _ : state) {
     state.PauseTiming();
-    auto* doc = w.app.active_doc();
-    doc->workbook = std::make_shared<const cellwright_model::workbook::Workbook>(*doc->workbook);
-    w.app.grid.filter_index.reset();
-    w.app.grid.filter_list.reset();
-    w.ctx.forget("filter_sel/0");
+    never_listed(w);
     w.app.grid.filter_menu = std::make_pair(0u, 0u);
     w.app.grid.filter_menu_at = {200, 120};
     state.ResumeTiming();
@@ -132,6 +137,42 @@ void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
+
+// The first opening of a column never listed, after the pointer rested on its button for a
+// frame: the list was read on a worker meanwhile (waited for outside the timing, as a person's
+// reach for the button takes longer) and taken in, so the opening only shows it.
+void BM_FilterMenuOpenAfterHoverOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  const tk::Rect button =
+      grid::filter_button_rect(*w.app.grid.last_geo, *w.app.active_sheet(), 0, 0);
+  const tk::Vec2 away{button.left - 100, button.bottom + 100};
+  std::uint64_t adopted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    never_listed(w);
+    w.app.grid.filter_menu.reset();
+    w.frame({tk::Event::moved(away)});
+    w.frame({tk::Event::moved(button.center())});
+    if (!w.app.grid.filter_prep) {
+      state.SkipWithError("nothing was read ahead");
+      return;
+    }
+    w.app.grid.filter_prep->index.wait();
+    w.frame({tk::Event::moved(button.center())});
+    if (w.app.grid.filter_preps_adopted != ++adopted) {
+      state.SkipWithError("the list read ahead was not taken in");
+      return;
+    }
+    state.ResumeTiming();
+    w.frame(tk::click_at(button.center()));
+    for (int i = 0; i < 4 && !w.app.grid.filter_menu; ++i) w.frame();
+    if (!w.app.grid.filter_menu || w.app.grid.filter_list == nullptr) {
+      state.SkipWithError("the drop-down did not open");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FilterMenuOpenAfterHoverOnAMillionValues)->Unit(benchmark::kMillisecond);
 
 // The opening that follows an edit of one cell of the column, made through the engine as the
 // grid makes it (and a frame drawn after it, as one is before any click): the column was

@@ -277,6 +277,120 @@ TEST_F(PopupFixture, TheFilterDropDownListsTheColumnAsItNowStands) {
   EXPECT_EQ(h.app.grid.filter_list->values->entries(), first->values->entries());
 }
 
+// A column of `rows` data cells under an autofilter, a few values repeated, put straight into
+// the document as one snapshot.
+void long_column(Headless& h, std::uint32_t rows) {
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+  sheet->set_value(0, 0, cellwright_core::value::Value::text("Code"));
+  for (std::uint32_t r = 1; r <= rows; ++r)
+    sheet->set_value(r, 0, cellwright_core::value::Value::text("Item " + std::to_string(r % 5000)));
+  cellwright_model::features::AutoFilter af;
+  af.range = {{0, 0}, {rows, 0}};
+  sheet->autofilter = af;
+  wb->sheets[0] = std::move(sheet);
+  doc->workbook = wb;
+  doc->saved = wb;
+  h.settle();
+}
+
+// The pointer resting on a long column's drop-down button has its list read on a worker; the
+// click then opens on it without reading the column again, for the document as it is by then.
+TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
+  using How = cellwright_engine::cmd::data::DropDownIndex::How;
+  long_column(h, grid::kPrepareRows);
+  auto& g = h.app.grid;
+  const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
+  // Passing over the cells reads nothing.
+  h.settle({tk::Event::moved(cell("A5").center())});
+  EXPECT_FALSE(g.filter_prep);
+  h.settle({tk::Event::moved(button.center())});
+  ASSERT_TRUE(g.filter_prep);
+  g.filter_prep->index.wait();
+  h.settle({tk::Event::moved(button.center())});
+  EXPECT_FALSE(g.filter_prep) << "a finished read is taken in at the next frame";
+  EXPECT_EQ(g.filter_preps_adopted, 1u);
+  ASSERT_TRUE(g.filter_index);
+  EXPECT_TRUE(g.filter_index->holds(0, 0));
+  h.click(button.center());
+  ASSERT_TRUE(g.filter_menu);
+  EXPECT_FALSE(g.filter_prep) << "the list kept was read a second time ahead";
+  EXPECT_EQ(g.filter_index->last(), How::Kept);
+  const auto& wb = *h.app.active_doc()->workbook;
+  EXPECT_EQ(g.filter_list->values->entries(), cellwright_engine::cmd::data::filter_values(wb, 0, 0));
+  EXPECT_TRUE(h.text_rect("Item 0", "foreground"));
+  h.settle({tk::key_tap(tk::Key::Escape)});
+
+  // An edit between the pointer's rest and the click: the list shows it.
+  h.settle({tk::Event::moved(cell("A5").center())});
+  run_ok("cell.set", {{"cell", "C1"}, {"input", "elsewhere"}});
+  h.settle();
+  g.filter_index.reset();
+  g.filter_list.reset();
+  h.settle({tk::Event::moved(button.center())});
+  ASSERT_TRUE(g.filter_prep);
+  run_ok("cell.set", {{"cell", "A3"}, {"input", "aardvark"}});
+  h.click(button.center());
+  ASSERT_TRUE(g.filter_menu);
+  EXPECT_EQ(g.filter_preps_adopted, 2u);
+  EXPECT_EQ(g.filter_index->last(), How::Updated);
+  const auto& edited = *h.app.active_doc()->workbook;
+  const auto values = cellwright_engine::cmd::data::filter_values(edited, 0, 0);
+  EXPECT_EQ(values.front(), (std::pair<std::string, bool>{"aardvark", true}));
+  EXPECT_EQ(g.filter_list->values->entries(), values);
+  EXPECT_TRUE(h.text_rect("aardvark", "foreground"));
+}
+
+// Nothing is read ahead for a short column, nor for a column whose list is kept.
+TEST_F(PopupFixture, NothingIsReadAheadForAShortColumnOrAKeptList) {
+  long_column(h, grid::kPrepareRows - 1);
+  auto& g = h.app.grid;
+  const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
+  h.settle({tk::Event::moved(button.center())});
+  EXPECT_FALSE(g.filter_prep);
+  h.click(button.center());
+  EXPECT_EQ(g.filter_preps_adopted, 0u);
+  h.settle({tk::key_tap(tk::Key::Escape)});
+
+  long_column(h, grid::kPrepareRows);
+  h.click(button.center());  // read at the click, joined there
+  h.settle({tk::key_tap(tk::Key::Escape)});
+  const std::uint64_t adopted = g.filter_preps_adopted;
+  h.settle({tk::Event::moved(cell("A5").center())});
+  h.settle({tk::Event::moved(button.center())});
+  EXPECT_FALSE(g.filter_prep) << "read ahead again for a kept list";
+  EXPECT_EQ(g.filter_preps_adopted, adopted);
+}
+
+// Closing the workbook while a list is read ahead: the read runs on its own snapshot, is
+// dropped when done, and the window closing meanwhile waits for it.
+TEST_F(PopupFixture, ClosingTheWorkbookWhileAListIsReadAheadDropsIt) {
+  long_column(h, grid::kPrepareRows * 3);
+  auto& g = h.app.grid;
+  const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
+  h.settle({tk::Event::moved(button.center())});
+  ASSERT_TRUE(g.filter_prep);
+  auto prep = g.filter_prep;
+  run_ok("file.close", {{"force", true}});
+  h.settle();
+  prep->index.wait();
+  prep.reset();
+  h.settle();
+  EXPECT_FALSE(g.filter_prep);
+  EXPECT_FALSE(g.filter_index);
+  EXPECT_EQ(g.filter_preps_adopted, 0u);
+  // A window closed in the middle of a read waits for it.
+  {
+    Headless other;
+    long_column(other, grid::kPrepareRows * 3);
+    const tk::Rect b =
+        grid::filter_button_rect(*other.app.grid.last_geo, *other.app.active_sheet(), 0, 0);
+    other.settle({tk::Event::moved(b.center())});
+    EXPECT_TRUE(other.app.grid.filter_prep);
+  }
+}
+
 TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
   run_ok("data.validation", {{"range", "B2"}, {"type", "list"}, {"formula1", "\"Yes,No\""}});
   run_ok("selection.set", {{"cell", "B2"}});

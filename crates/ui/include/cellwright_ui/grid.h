@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -374,6 +375,20 @@ struct GridState {
   // kept beside it, so that an opening on an unchanged list finds its lowered texts.
   std::shared_ptr<cellwright_engine::cmd::data::DropDownIndex> filter_index;
   std::shared_ptr<const FilterList> filter_list;
+  // A long column's list read ahead on a worker while the pointer rests on its drop-down
+  // button, for the document state of then; taken into the index the frame after it is done,
+  // or at the click, which waits only for the rest. The worker holds its own snapshot, and the
+  // future joins it when the grid goes.
+  struct FilterPreparation {
+    std::uint64_t doc = 0;
+    std::size_t sheet = 0;
+    std::uint32_t column = 0;
+    std::future<std::shared_ptr<cellwright_engine::cmd::data::DropDownIndex>> index;
+    // Set when another column was opened meanwhile: the index then holds that one.
+    bool stale = false;
+  };
+  std::shared_ptr<FilterPreparation> filter_prep;
+  std::uint64_t filter_preps_adopted = 0;
 };
 
 // ---- context menus and drop-downs
@@ -483,6 +498,12 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& response, const Geo
               const Sheet& sheet, const Workbook& wb);
 std::uint32_t freeze_boundary(const Geo& geo, bool columns, float x, float y);
 bool is_filter_button(const Sheet& sheet, const Geo& geo, float x, float y);
+// Filter ranges of at least this many rows have a drop-down list slow enough to read (some
+// 13 ms for 100,000 values) to be worth reading ahead while the pointer rests on its button.
+inline constexpr std::uint32_t kPrepareRows = 100'000;
+// Starts reading ahead the drop-down list of the button at (row, col) when its filter range
+// is that long, its list is not kept, and nothing else is being read ahead.
+void prepare_filter_list(SheetApp& app, const Sheet& sheet, std::uint32_t row, std::uint32_t col);
 std::optional<tk::Rect> validation_arrow(const Sheet& sheet, const Geo& geo, std::uint32_t row,
                                          std::uint32_t col);
 bool is_checkbox(const Sheet& sheet, const Workbook& wb, std::uint32_t row, std::uint32_t col);

@@ -279,6 +279,10 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         ui.tooltip(resp, "Drag to fill cells. Drag from inside a cell to select a range.");
       if (z.cells) {
         app.grid.hover_cell = geo.cell_at(pointer->x, pointer->y);
+        // A pointer resting on a drop-down button is about to click it: a long column's list
+        // is read meanwhile.
+        if (is_filter_button(sheet, geo, pointer->x, pointer->y))
+          prepare_filter_list(app, sheet, app.grid.hover_cell->first, app.grid.hover_cell->second);
       } else {
         app.grid.hover_cell.reset();
       }

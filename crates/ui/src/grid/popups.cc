@@ -3,6 +3,9 @@
 // context menus at the pointer. A pop-up opened this frame ignores the click that opened it.
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <future>
 #include <numeric>
 
 #include <nlohmann/json.hpp>
@@ -63,8 +66,36 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
 
 // The column's list for the document's state: the one last shown when the state lists the
 // same, else the index's list brought up to date (or read afresh).
+// The list read ahead, into the index when it is for the state's sheet and column (waiting
+// for the rest of the read when `wait`), else dropped once done.
+void adopt_prepared(GridState& g, std::uint64_t doc, std::size_t sheet, std::uint32_t col,
+                    bool wait) {
+  auto& prep = g.filter_prep;
+  if (!prep) return;
+  const bool wanted = !prep->stale && prep->doc == doc && prep->sheet == sheet && prep->column == col;
+  if (!(wait && wanted) && prep->index.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
+  try {
+    auto index = prep->index.get();
+    // Read for an earlier state, the index brings it up to date from the cells edited since
+    // (or reads again) at the opening, as for any list it kept.
+    if (wanted && index) {
+      g.filter_index = std::move(index);
+      ++g.filter_preps_adopted;
+    }
+  } catch (const std::exception&) {
+    // A read that failed ahead (out of memory) is made again at the opening.
+  }
+  prep.reset();
+}
+
 std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
                                               std::uint32_t col) {
+  const std::size_t sheet = doc.workbook->active_sheet;
+  if (g.filter_prep &&
+      (g.filter_prep->doc != doc.uid || g.filter_prep->sheet != sheet || g.filter_prep->column != col))
+    g.filter_prep->stale = true;
+  adopt_prepared(g, doc.uid, sheet, col, true);
   if (!g.filter_index) g.filter_index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
   auto values = g.filter_index->list(doc.workbook, doc.workbook->active_sheet, col);
   if (!g.filter_list || g.filter_list->values != values)
@@ -318,6 +349,29 @@ std::optional<std::string> filter_apply_params(const FilterEdit& edit, std::stri
   return json{{"column", letters}, {"values", values}, {"blanks", blanks}}.dump();
 }
 
+void prepare_filter_list(SheetApp& app, const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  auto& g = app.grid;
+  const auto* doc = app.active_doc();
+  if (g.filter_prep || g.filter_menu || !doc || !doc->workbook) return;
+  const auto& af = sheet.autofilter;
+  if (!af || row != af->range.start.row || col < af->range.start.col || col > af->range.end.col ||
+      af->range.end.row - af->range.start.row < kPrepareRows)
+    return;
+  const std::size_t at = doc->workbook->active_sheet;
+  if (g.filter_index && g.filter_index->holds(at, col)) return;
+  auto prep = std::make_shared<GridState::FilterPreparation>();
+  prep->doc = doc->uid;
+  prep->sheet = at;
+  prep->column = col;
+  // The worker keeps the snapshot alive and touches nothing of the grid's.
+  prep->index = std::async(std::launch::async, [workbook = doc->workbook, at, col] {
+    auto index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
+    (void)index->list(workbook, at, col);
+    return index;
+  });
+  g.filter_prep = std::move(prep);
+}
+
 PopupsAtStart popups_at_start(const SheetApp& app) {
   const auto& g = app.grid;
   return {g.filter_menu, g.filter_menu_at, g.validation_list, g.header_menu, g.cell_menu};
@@ -334,6 +388,12 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
   if (!app.active_doc()) {
     g.filter_index.reset();
     g.filter_list.reset();
+  }
+  // Another document (or none) in front: what is read ahead is not its list.
+  if (auto& prep = g.filter_prep) {
+    const auto* doc = app.active_doc();
+    if (!doc || doc->uid != prep->doc) prep->stale = true;
+    adopt_prepared(g, prep->doc, prep->sheet, prep->column, false);
   }
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
   // The drop-down's commands may have replaced the workbook, and the sheet with it.

@@ -104,6 +104,11 @@ class DropDownIndex {
   std::shared_ptr<const DropDownList> list(const Snapshot& workbook, std::size_t sheet,
                                            std::uint32_t column);
   How last() const { return last_; }
+  // Whether a list of that column is kept (for some state of the document): its next opening
+  // is then brought up to date rather than read.
+  bool holds(std::size_t sheet, std::uint32_t column) const {
+    return list_ != nullptr && sheet == sheet_ && column == column_;
+  }
 
   // More changed cells than this are read in full instead: each costs a formatting and a
   // search, and a large rewrite (a sort, a fill) is nearly a full read anyway.
