@@ -1,7 +1,7 @@
 // The cost of what floats over the grid: a frame of a sheet with 500 objects and 200
 // pictures, opening the filter drop-down of a column of 1,000,000 values (again, after an
-// edit, first on a column never listed, and first after the pointer rested on its button) and a frame with it open, and one frame of
-// dragging a selected chart.
+// edit, first on a column never listed, and first after the pointer rested on its button)
+// and a frame with it open, and one frame of dragging a selected chart.
 // Each should stay under a frame at 60 Hz (16.7 ms), but for the full read of a column never
 // listed, which only its first opening pays.
 
