@@ -138,9 +138,9 @@ void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
 
-// The first opening of a column never listed, after the pointer rested on its button for a
-// frame: the list was read on a worker meanwhile (waited for outside the timing, as a person's
-// reach for the button takes longer) and taken in, so the opening only shows it.
+// The first opening of a column never listed, after the pointer came to rest on its button:
+// the list was read on a worker meanwhile (waited for outside the timing, as a person's reach
+// for the button takes longer) and taken in, so the opening only shows it.
 void BM_FilterMenuOpenAfterHoverOnAMillionValues(benchmark::State& state) {
   Window w(million_values());
   const tk::Rect button =
@@ -153,6 +153,7 @@ void BM_FilterMenuOpenAfterHoverOnAMillionValues(benchmark::State& state) {
     w.app.grid.filter_menu.reset();
     w.frame({tk::Event::moved(away)});
     w.frame({tk::Event::moved(button.center())});
+    w.frame();  // the pointer at rest
     if (!w.app.grid.filter_prep) {
       state.SkipWithError("nothing was read ahead");
       return;
@@ -172,7 +173,8 @@ void BM_FilterMenuOpenAfterHoverOnAMillionValues(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FilterMenuOpenAfterHoverOnAMillionValues)->Unit(benchmark::kMillisecond);
+// Each iteration waits some 0.15 s for the read ahead; a few dozen settle the median.
+BENCHMARK(BM_FilterMenuOpenAfterHoverOnAMillionValues)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The opening that follows an edit of one cell of the column, made through the engine as the
 // grid makes it (and a frame drawn after it, as one is before any click): the column was

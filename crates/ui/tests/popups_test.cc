@@ -302,8 +302,11 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   long_column(h, grid::kPrepareRows);
   auto& g = h.app.grid;
   const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
-  // Passing over the cells reads nothing.
+  // Passing over the cells, or over the button without stopping, reads nothing.
   h.settle({tk::Event::moved(cell("A5").center())});
+  h.frame({tk::Event::moved(button.center())});
+  h.frame({tk::Event::moved({button.center().x + 1, button.center().y})});
+  h.frame({tk::Event::moved(cell("A5").center())});
   EXPECT_FALSE(g.filter_prep);
   h.settle({tk::Event::moved(button.center())});
   ASSERT_TRUE(g.filter_prep);

@@ -388,6 +388,8 @@ struct GridState {
     bool stale = false;
   };
   std::shared_ptr<FilterPreparation> filter_prep;
+  // Where the pointer was over a drop-down button the frame before.
+  std::optional<tk::Vec2> filter_hover_at;
   std::uint64_t filter_preps_adopted = 0;
 };
 

@@ -279,10 +279,20 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         ui.tooltip(resp, "Drag to fill cells. Drag from inside a cell to select a range.");
       if (z.cells) {
         app.grid.hover_cell = geo.cell_at(pointer->x, pointer->y);
-        // A pointer resting on a drop-down button is about to click it: a long column's list
-        // is read meanwhile.
-        if (is_filter_button(sheet, geo, pointer->x, pointer->y))
-          prepare_filter_list(app, sheet, app.grid.hover_cell->first, app.grid.hover_cell->second);
+        // A pointer come to rest on a drop-down button (where it was the frame before) is
+        // about to click it: a long column's list is read meanwhile. One passing over the
+        // buttons reads nothing.
+        auto& rest = app.grid.filter_hover_at;
+        if (is_filter_button(sheet, geo, pointer->x, pointer->y)) {
+          if (rest == *pointer) {
+            prepare_filter_list(app, sheet, app.grid.hover_cell->first, app.grid.hover_cell->second);
+          } else {
+            rest = *pointer;
+            ctx.request_repaint();
+          }
+        } else {
+          rest.reset();
+        }
       } else {
         app.grid.hover_cell.reset();
       }
