@@ -345,10 +345,26 @@ long long Vba::call(long long op, long long arg) {
       }
       return written ? 1 : 0;
     }
-    case 5:
+    case 5: {
+      // PowerPoint moves each listed chart's group of shapes by the shift
+      // the helper gave ("F", "move", id, dx, dy); the library then has the
+      // slide described again.
+      std::istringstream in(read("frame.txt"));
+      bool moved = false;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string tag, verb, id;
+        double dx = 0, dy = 0;
+        if (std::getline(f, tag, '\t') && std::getline(f, verb, '\t') &&
+            std::getline(f, id, '\t') && f >> dx >> dy && tag == "F" && verb == "move")
+          moved = deck_.move_chart(id, dx, dy) || moved;
+      }
+      if (moved) office.trace();
+      return moved ? 1 : 0;
+    }
     case 15:
     case 17:
-      // Frame moves, gaps and selection corrections are recorded in `calls`.
+      // Gaps and selection corrections are recorded in `calls`.
       return 1;
     case 16:
       // Each of the add-in's changes is one PowerPoint step here: an undo
