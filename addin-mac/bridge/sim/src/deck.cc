@@ -248,6 +248,30 @@ bool Deck::move_chart(std::string_view id, double dx, double dy) {
   return true;
 }
 
+bool Deck::remove_chart(std::string_view id) {
+  auto& charts = slide().charts;
+  const auto it =
+      std::find_if(charts.begin(), charts.end(), [&](const DeckChart& c) { return c.id == id; });
+  if (it == charts.end()) return false;
+  will_change();
+  charts.erase(it);
+  return true;
+}
+
+std::string Deck::paste_chart(const DeckChart& source, double dx, double dy) {
+  std::string id;
+  for (long n = 2; id.empty() || slide_of(id); ++n) id = source.id + "-" + std::to_string(n);
+  will_change();
+  DeckChart copy = source;
+  copy.id = id;
+  copy.shape_id = 0;
+  copy.z = 0;
+  slide().charts.push_back(std::move(copy));
+  slide().number_charts();
+  move_chart(id, dx, dy);
+  return id;
+}
+
 Deck::Snapshot Deck::snapshot() const { return Snapshot{slides, current}; }
 
 void Deck::restore(Snapshot s) {

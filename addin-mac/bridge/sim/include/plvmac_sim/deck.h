@@ -96,6 +96,12 @@ class Deck {
   // moves the group of its shapes: every shape, the frame and the helper's
   // part boxes go along. False when the slide has no such chart.
   bool move_chart(std::string_view id, double dx, double dy);
+  // Takes a chart off the current slide; false when it holds no such chart.
+  bool remove_chart(std::string_view id);
+  // Puts a copy of a chart on the current slide under a new id (the
+  // source's id with "-" and the first number no slide uses yet), in front
+  // of everything, shifted by (dx, dy); the new id.
+  std::string paste_chart(const DeckChart& source, double dx, double dy);
   // The slide holding the chart, or none.
   Slide* slide_of(std::string_view chart_id);
   // A slide's shapes, charts and other shapes in z-order, back to front.
