@@ -259,8 +259,9 @@ bool Deck::remove_chart(std::string_view id) {
 }
 
 std::string Deck::paste_chart(const DeckChart& source, double dx, double dy) {
-  std::string id;
-  for (long n = 2; id.empty() || slide_of(id); ++n) id = source.id + "-" + std::to_string(n);
+  // A chart cut and pasted keeps its id: no slide holds it any more.
+  std::string id = source.id;
+  for (long n = 2; slide_of(id); ++n) id = source.id + "-" + std::to_string(n);
   will_change();
   DeckChart copy = source;
   copy.id = id;

@@ -322,21 +322,23 @@ void Vba::changed() {
   office.trace();
 }
 
-long long Vba::clipboard(long long kind) {
-  if (kind == 3) {
-    // A chart pasted where its source stands is set a little below and to
-    // the right of it, as PowerPoint pastes onto the same slide.
-    // PowerPoint then selects what it pasted.
-    if (clipped_.empty()) return 0;
-    inserted.clear();
-    for (const auto& c : clipped_) {
-      const DeckChart* there = deck_.chart(c.id);
-      const double shift = there && there->top_left() == c.top_left() ? 12 : 0;
-      inserted += (inserted.empty() ? "" : " ") + deck_.paste_chart(c, shift, shift);
-    }
-    changed();
-    return 1;
+long long Vba::paste() {
+  // A chart pasted where its source stands is set a little below and to
+  // the right of it, as PowerPoint pastes onto the same slide; PowerPoint
+  // then selects what it pasted.
+  if (clipped_.empty()) return 0;
+  inserted.clear();
+  for (const auto& c : clipped_) {
+    const DeckChart* there = deck_.chart(c.id);
+    const double shift = there && there->top_left() == c.top_left() ? 12 : 0;
+    inserted += (inserted.empty() ? "" : " ") + deck_.paste_chart(c, shift, shift);
   }
+  changed();
+  return 1;
+}
+
+long long Vba::clipboard(long long kind) {
+  if (kind == 3) return paste();
   // The charts named: an element id of a chart is not one.
   std::vector<std::string> named;
   std::istringstream in(read("clip.txt"));

@@ -98,9 +98,10 @@ class Deck {
   bool move_chart(std::string_view id, double dx, double dy);
   // Takes a chart off the current slide; false when it holds no such chart.
   bool remove_chart(std::string_view id);
-  // Puts a copy of a chart on the current slide under a new id (the
-  // source's id with "-" and the first number no slide uses yet), in front
-  // of everything, shifted by (dx, dy); the new id.
+  // Puts a copy of a chart on the current slide, in front of everything,
+  // shifted by (dx, dy), under the source's id when no slide holds it (a
+  // chart cut), else the source's id with "-" and the first number no slide
+  // uses yet; the copy's id.
   std::string paste_chart(const DeckChart& source, double dx, double dy);
   // The slide holding the chart, or none.
   Slide* slide_of(std::string_view chart_id);

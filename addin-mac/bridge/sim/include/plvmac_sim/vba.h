@@ -98,6 +98,10 @@ class Vba {
   // library and asks for the conversion button over it.
   long long tc_select();
 
+  // PowerPoint pastes the charts copied or cut last onto the current slide
+  // (its Command-V, or the VBA's for a selected chart); 0 when there are none.
+  long long paste();
+
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
   Ribbon ribbon;
