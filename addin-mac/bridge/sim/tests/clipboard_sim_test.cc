@@ -112,9 +112,7 @@ TEST_F(ClipboardSim, ACutChartIsPastedOnAnotherSlideAndAnswersThere) {
   ASSERT_EQ(lists.size(), 2u) << out;
   EXPECT_TRUE(lists[0].empty()) << out;
   EXPECT_EQ(lists[1], std::vector<std::string>{"c1"});
-  std::string right;
-  for (const auto& l : sim_run::lines_of(log, ""))
-    if (l.find("\"ev\":\"shared_right\"") != std::string::npos) right = l;
+  const std::string right = sim_run::last_with(log, "\"ev\":\"shared_right\"");
   EXPECT_NE(right.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos) << right;
 }
 

@@ -225,9 +225,7 @@ TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
     const std::string out = run(place + c.steps + "wait-log 10000 \"ev\":\"popup\"\n");
     const std::string log = slurp(folder / "events.jsonl");
     ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << c.name << "\n" << out << log;
-    std::string last;
-    for (const auto& l : sim_run::lines_of(log, ""))
-      if (l.find("\"ev\":\"shared_right\"") != std::string::npos) last = l;
+    const std::string last = sim_run::last_with(log, "\"ev\":\"shared_right\"");
     EXPECT_NE(last.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos)
         << c.name << ": " << last;
   }
@@ -274,9 +272,7 @@ TEST_F(MenuSim, ADraggedChartMovesOnTheSlideAndItsBarsAnswerWhereTheyNowAre) {
   const Box strip{701, 120, 30, 250};
   EXPECT_EQ(bluish_in(*old_pic, strip), 0);
   EXPECT_GT(bluish_in(*new_pic, strip), 100);
-  std::string right;
-  for (const auto& l : sim_run::lines_of(log, ""))
-    if (l.find("\"ev\":\"shared_right\"") != std::string::npos) right = l;
+  const std::string right = sim_run::last_with(log, "\"ev\":\"shared_right\"");
   EXPECT_NE(right.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos) << right;
 }
 
