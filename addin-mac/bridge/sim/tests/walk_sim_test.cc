@@ -326,27 +326,46 @@ TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
 
 // The same after the user dragged the chart by its background 30 points
 // right and 20 down (PowerPoint moves its shapes, the parts' places go
-// along): each part whose own menu opened where the chart was placed opens
-// it again, pressed where it is drawn now. (A point taken from a part's box
-// may lie on another part, such as a pie's middle; those are not compared.)
-TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuAfterTheChartWasDragged) {
+// along), and after the user dragged its bottom-right corner 60 points right
+// and 40 down (the chart is laid out again at its new size): each part whose
+// own menu opened where the chart was placed opens it again, pressed where
+// it is drawn now. (A point taken from a part's box may lie on another part,
+// such as a pie's middle; those are not compared. After a resize a stroke's
+// point, taken from the chart's layout at its first size, is not either.)
+TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuAfterTheChartIsMovedOrResized) {
   const auto& placed = walked_as_placed();
-  const std::string drag =
-      "click c1 inside-top-right\n"
-      "down 690 90\ndrag 700 95\ndrag 710 100\ndrag 720 110\nup 720 110\n"
-      "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\n";
-  const Walked moved = walk_all(drag);
-  EXPECT_EQ(moved.kinds, placed.kinds);
-  ASSERT_EQ(moved.keys.size(), placed.keys.size());
-  std::size_t compared = 0;
-  for (const auto& [part, key] : placed.keys) {
-    if (!ends(part, " " + key)) continue;
-    ++compared;
-    const auto it = moved.keys.find(part);
-    ASSERT_NE(it, moved.keys.end()) << part;
-    EXPECT_EQ(it->second, key) << part;
+  const struct Case {
+    const char* name;
+    std::string steps;
+    bool strokes;
+  } cases[] = {
+      {"moved",
+       "click c1 inside-top-right\n"
+       "down 690 90\ndrag 700 95\ndrag 710 100\ndrag 720 110\nup 720 110\n"
+       "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\n",
+       true},
+      {"resized",
+       "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1\ngrab corner_BottomRight 60 40\n"
+       "wait-log 10000 \"ev\":\"commit\"\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const Walked now = walk_all(c.steps);
+    EXPECT_EQ(now.kinds, placed.kinds) << c.name;
+    ASSERT_EQ(now.keys.size(), placed.keys.size()) << c.name;
+    std::size_t compared = 0;
+    for (const auto& [part, key] : placed.keys) {
+      const std::string kind = kind_of(key);
+      const bool stroked = kind == "line" || kind == "axis" ||
+                           (kind == "annotation" && !starts(key, "shaded-region-"));
+      if (!ends(part, " " + key) || (stroked && !c.strokes)) continue;
+      ++compared;
+      const auto it = now.keys.find(part);
+      ASSERT_NE(it, now.keys.end()) << c.name << ": " << part;
+      EXPECT_EQ(it->second, key) << c.name << ": " << part;
+    }
+    EXPECT_GT(compared, 60u) << c.name;
   }
-  EXPECT_GT(compared, 60u);
 }
 
 }  // namespace walk_sim_test
