@@ -326,13 +326,14 @@ TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
 
 // The same after the user dragged the chart by its background 30 points
 // right and 20 down (PowerPoint moves its shapes, the parts' places go
-// along), and after the user dragged its bottom-right corner 60 points right
-// and 40 down (the chart is laid out again at its new size): each part whose
+// along), with the slide zoomed to 80 % and scrolled on a screen of twice
+// the pixels, and after the user dragged its bottom-right corner 60 points
+// right and 40 down (the chart is laid out again at its new size): each part whose
 // own menu opened where the chart was placed opens it again, pressed where
 // it is drawn now. (A point taken from a part's box may lie on another part,
 // such as a pie's middle; those are not compared. After a resize a stroke's
 // point, taken from the chart's layout at its first size, is not either.)
-TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuAfterTheChartIsMovedOrResized) {
+TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuWhenMovedZoomedOrResized) {
   const auto& placed = walked_as_placed();
   const struct Case {
     const char* name;
@@ -344,6 +345,7 @@ TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuAfterTheChartIsMovedOrResized
        "down 690 90\ndrag 700 95\ndrag 710 100\ndrag 720 110\nup 720 110\n"
        "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\n",
        true},
+      {"zoomed", "backing 2\nzoom 0.8\npan 25 -15\nwait 100\n", true},
       {"resized",
        "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1\ngrab corner_BottomRight 60 40\n"
        "wait-log 10000 \"ev\":\"commit\"\n",
