@@ -98,13 +98,13 @@ TEST_F(ClipboardSim, ACopiedChartIsPastedAsAChartOfItsOwn) {
 // selected, PowerPoint's own Command-V pastes it there under its own id, and
 // its parts answer the pointer on that slide.
 TEST_F(ClipboardSim, ACutChartIsPastedOnAnotherSlideAndAnswersThere) {
-  const std::string out = run(
-      "place c1 100 80 " + kBar + "\nselect-until 30000 c1 -- \"ev\":\"sel\",\"on\":1\n" +
-      "key 7 cmd\nwait-log 10000 \"ev\":\"clip_done\",\"kind\":2\ncharts\n"
-      "new-slide\nwait-log-any 10000 \"charts\":0\nkey 9 cmd\ncharts\n"
-      // PowerPoint selected what it pasted; the overlay holds it.
-      "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1,\"shared\":1,\"selected\":\"c1\"\n"
-      "right-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\n");
+  const std::string out =
+      run("place c1 100 80 " + kBar + "\nselect-until 30000 c1 -- \"ev\":\"sel\",\"on\":1\n" +
+          "key 7 cmd\nwait-log 10000 \"ev\":\"clip_done\",\"kind\":2\ncharts\n"
+          "new-slide\nwait-log-any 10000 \"charts\":0\nkey 9 cmd\ncharts\n"
+          // PowerPoint selected what it pasted; the overlay holds it.
+          "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1,\"shared\":1,\"selected\":\"c1\"\n"
+          "right-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find(" missing"), std::string::npos) << out << log;
   EXPECT_NE(out.find("key pass\n"), std::string::npos) << "the paste was PowerPoint's: " << out;

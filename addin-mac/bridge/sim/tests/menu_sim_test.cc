@@ -241,14 +241,15 @@ TEST_F(MenuSim, ADraggedChartMovesOnTheSlideAndItsBarsAnswerWhereTheyNowAre) {
   // frame is 600 points wide from x 100), dragged 40 right and 30 down.
   std::string drag = "down 690 90\n";
   for (int step = 1; step <= 4; ++step)
-    drag += "drag " + std::to_string(690 + 10 * step) + " " + std::to_string(90 + 7.5 * step) + "\n";
+    drag +=
+        "drag " + std::to_string(690 + 10 * step) + " " + std::to_string(90 + 7.5 * step) + "\n";
   drag += "up 730 120\n";
   const std::string out =
       run("place c1 100 80 " + example.string() + "\n" +
           "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + "click c1 center\n" +
           "shapes c1\npng " + before.string() + "\n" + drag +
-          "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\nshapes c1\npng " +
-          after.string() + "\nright-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\n" +
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\nshapes c1\npng " + after.string() +
+          "\nright-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\n" +
           "key 53\nundo\nwait-log 10000 \"ev\":\"shared_ov\"\nshapes c1\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;

@@ -297,7 +297,8 @@ Walked walk_all(const std::string& before) {
   for (std::size_t d = 0; d < kDesks; ++d)
     desks.emplace_back([&, d] {
       const sim_run::Home home("/tmp/plvw" + std::to_string(d) + "-");
-      for (std::size_t i = d; i < charts.size(); i += kDesks) walk(charts[i], home, desk[d], before);
+      for (std::size_t i = d; i < charts.size(); i += kDesks)
+        walk(charts[i], home, desk[d], before);
     });
   for (auto& t : desks) t.join();
   Walked all;
