@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/fonts.h"
+#include "cellwright_ui/theme.h"
 #include "plotvane_data/pptx_host.h"
 #include "plotvane_data/pptx_mac.h"
 #include "plv_json/json.h"
@@ -211,6 +214,36 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
   ASSERT_TRUE(labels && series);
   EXPECT_GT(labels->y, series->y);
   EXPECT_LT(labels->x, series->x);
+}
+
+// The program reads the font files on a thread while its window starts and installs them before
+// the first frame: that frame, with an open already waiting, draws the chart (a first frame that
+// still set up fonts would draw nothing), the next answers "opened", and neither reads the font
+// files again.
+TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
+  const auto language = app.ui_state.language;
+  auto defs = std::async(std::launch::async, [language] {
+    return cellwright_ui::theme::font_definitions_with(language, {});
+  });
+  app.adopt_fonts(ctx, defs.get(), false, language);
+  const std::uint64_t builds = cellwright_ui::fonts::bound_changes();
+  host.shared->open = true;
+  host.shared->pending.put(Open{"c1", must_parse(kBar), "", std::nullopt, host.now()});
+  frame();
+  const auto drawn = [this](std::string_view text) {
+    return std::any_of(ctx.shapes().begin(), ctx.shapes().end(), [&](const tk::Shape& s) {
+      return s.kind == tk::Shape::Kind::Text && s.text == text;
+    });
+  };
+  EXPECT_TRUE(drawn("S1"));
+  EXPECT_TRUE(drawn("X-LABELS"));
+  EXPECT_TRUE(lines.of_type("opened").empty());
+  frame();
+  auto opened = lines.of_type("opened");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["chartRef"], plv_json::Value("c1"));
+  frame();
+  EXPECT_EQ(cellwright_ui::fonts::bound_changes(), builds);
 }
 
 TEST_F(HostedWindow, TheCloseKeyClosesAndNoDReachesTheSheet) {

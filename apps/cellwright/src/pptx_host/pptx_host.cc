@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "cellwright_core/text_util.h"
 #include "cellwright_engine/log.h"
 #include "cellwright_engine/session.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
+#include "cellwright_ui/theme.h"
 #include "cellwright_ui/tk_window.h"
 #include "plotvane_data/services.h"
 #include "plv_base/utf8.h"
@@ -394,6 +396,22 @@ class FrameTrace {
   int frame_ = 0, left_ = 0;
 };
 
+// Under CELLWRIGHT_PROFILE, when each step of the start-up ended, in ms after both pipes were
+// open (a helper writes its first open from then on), on stderr.
+class StartTrace {
+ public:
+  StartTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  void mark(const char* step) const {
+    if (!on_) return;
+    std::fprintf(stderr, "datasheet: start %s at %.1f ms\n", step,
+                 std::chrono::duration<double, std::milli>(Clock::now() - at_).count());
+  }
+
+ private:
+  bool on_;
+  Clock::time_point at_ = Clock::now();
+};
+
 }  // namespace
 
 int run(const HostArgs& args) {
@@ -409,6 +427,7 @@ int run(const HostArgs& args) {
     if (out >= 0) ::close(out);
     return 0;
   }
+  const StartTrace start;
   // A helper gone mid-write ends the process through the failed write, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -425,14 +444,22 @@ int run(const HostArgs& args) {
   app.backstage_allowed = false;
   app.datasheet = true;
 
+  // The font files are read and checked on a thread of their own while the window system and
+  // the OpenGL driver start, which take longer: neither waits for the other.
+  const cellwright_ui::i18n::Language language = app.ui_state.language;
+  std::future<tk::FontDefinitions> fonts = std::async(std::launch::async, [language] {
+    return cellwright_ui::theme::font_definitions_with(language, {});
+  });
   auto opened = tk::Window::open(window_options(args));
+  start.mark("window and OpenGL context");
   if (auto* e = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "%s\n", e->c_str());
     return 1;
   }
   tk::Window& window = *std::get<std::unique_ptr<tk::Window>>(opened);
   tk::Context& ctx = window.ctx();
-  app.setup_context_for_language(ctx, false, app.ui_state.language);
+  app.adopt_fonts(ctx, fonts.get(), false, language);
+  start.mark("fonts");
   app.after_engine();
   const std::int64_t marker = window.has_native_handle() ? 1 : 0;
 
@@ -441,6 +468,7 @@ int run(const HostArgs& args) {
   if (args.owner != 0)
     host.control->send(pptx_mac::Command::of(pptx_mac::Command::Kind::AlwaysOnTop));
   host.link->send({proto::to_addin::Ready{static_cast<std::uint32_t>(::getpid()), marker}});
+  start.mark("ready");
 
   std::thread pipe([in, &host] {
     pthread_setname_np(pthread_self(), "pptx-host-pipe");
