@@ -427,6 +427,66 @@ TEST_F(PipeHost, BadLinesAreAnsweredAndQuitEndsTheReading) {
       R"({"cells":null,"chartRef":null,"id":9,"notice":null,"type":"state","v":4,"visible":false})");
 }
 
+// The pipe thread starts before the window: the first line is read at once but waits at the
+// gate, so nothing reaches the helper before "ready"; opening the gate returns only once that
+// line was carried out (an open is then waiting for the first frame, a malformed line was
+// answered), and it does not wait for a helper that has written nothing yet.
+TEST_F(PipeHost, TheFirstLineWaitsAtTheStartGateAndIsCarriedOutBeforeItOpens) {
+  constexpr const char* kOpen = R"({"v":4,"type":"open","chartRef":"c","place":[1,2,300,200]})";
+  struct Case {
+    std::string first;
+    const char* error;      // the answer to the first line, if any
+    const char* pending;    // the load waiting when the gate opened, if any
+  };
+  const Case cases[] = {
+      {std::string(kOpen) + "\n", nullptr, "c"},
+      {"{\"v\":4}\n" + std::string(kOpen) + "\n", "not a message: no type", nullptr},
+      {"", nullptr, nullptr},
+  };
+  // The injected clock stands still: the watchdog never gives a waiting load up here.
+  host.sleep = [](std::chrono::milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    TearDown();
+    SetUp();
+    (void)lines.take();
+    host.shared->pending.reset();
+    host.shared->open = false;
+    if (!c.first.empty()) write_text(c.first);
+    StartGate gate;
+    std::thread reader([&] { read_pipe(fds[0], host, &gate); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(lines.take().empty());
+    EXPECT_FALSE(host.shared->pending.has());
+    gate.open();
+    const auto all = lines.take();
+    if (c.error) {
+      ASSERT_GE(all.size(), 1u);
+      EXPECT_EQ(all[0]["type"], plv_json::Value("error"));
+      EXPECT_EQ(all[0]["message"], plv_json::Value(c.error));
+    } else {
+      EXPECT_TRUE(all.empty());
+    }
+    if (c.pending) {
+      const auto p = host.shared->pending.get();
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->chart_ref, c.pending);
+      EXPECT_TRUE(host.shared->open.load());
+    }
+    // Later lines are read and carried out as they come.
+    write_text(R"({"v":4,"type":"query","id":7})" "\n");
+    ::close(fds[1]);
+    fds[1] = -1;
+    reader.join();
+    const auto states = lines.of_type("state");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0]["id"], plv_json::Value(std::uint64_t{7}));
+    control.wait_retry_idle();
+  }
+}
+
 TEST_F(PipeHost, TextThatIsNotUtf8EndsTheReading) {
   write_text(
       "{\"v\":4,\"type\":\"query\",\"id\":1,\"x\":\"\xff\"}\n{\"v\":4,\"type\":\"query\",\"id\":2}"

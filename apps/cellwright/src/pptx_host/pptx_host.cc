@@ -288,28 +288,60 @@ bool handle(Host& host, Watchdog& watchdog, const proto::ToHelper& message) {
       message.body);
 }
 
-void read_pipe(int fd, Host& host) {
+void StartGate::arrived() {
+  std::unique_lock g(lock_);
+  in_hand_ = true;
+  cv_.notify_all();
+  cv_.wait(g, [&] { return open_; });
+}
+
+void StartGate::handled() {
+  std::lock_guard g(lock_);
+  handled_ = true;
+  cv_.notify_all();
+}
+
+void StartGate::open() {
+  std::unique_lock g(lock_);
+  open_ = true;
+  cv_.notify_all();
+  // A pipe thread still waiting for its first line is not waited for: the helper may write
+  // nothing for a long while.
+  cv_.wait(g, [&] { return !in_hand_ || handled_; });
+}
+
+void read_pipe(int fd, Host& host, StartGate* gate) {
   LineReader reader(fd);
   Watchdog watchdog(host);
   std::string line;
   while (true) {
     const LineReader::Read s = reader.next(line);
-    if (s == LineReader::Read::End) return;
-    if (s == LineReader::Read::TooLong) {
-      send(host,
-           {proto::to_addin::Error{"a line longer than " + std::to_string(LineReader::kMaxLine) +
-                                   " bytes was skipped"}});
-      continue;
-    }
     // Text that is not UTF-8 ends the link, as a broken pipe would.
-    if (!plv_base::utf8::valid(line)) return;
-    if (plv_base::utf8::trim_white_space(line).empty()) continue;
-    auto decoded = proto::ToHelper::decode(line);
-    if (!decoded) {
-      send(host, {proto::to_addin::Error{decoded.error()}});
-      continue;
+    const bool text = s == LineReader::Read::Line && plv_base::utf8::valid(line);
+    std::optional<decltype(proto::ToHelper::decode(line))> decoded;
+    if (text && !plv_base::utf8::trim_white_space(line).empty())
+      decoded = proto::ToHelper::decode(line);
+    if (gate) gate->arrived();
+    const bool go_on = [&] {
+      if (s == LineReader::Read::TooLong) {
+        send(host, {proto::to_addin::Error{"a line longer than " +
+                                           std::to_string(LineReader::kMaxLine) +
+                                           " bytes was skipped"}});
+        return true;
+      }
+      if (!text) return false;
+      if (!decoded) return true;
+      if (!*decoded) {
+        send(host, {proto::to_addin::Error{decoded->error()}});
+        return true;
+      }
+      return handle(host, watchdog, **decoded);
+    }();
+    if (gate) {
+      gate->handled();
+      gate = nullptr;
     }
-    if (!handle(host, watchdog, *decoded)) return;
+    if (!go_on) return;
   }
 }
 
@@ -364,11 +396,32 @@ void apply_window_commands(tk::Window& window, const std::vector<pptx_mac::Comma
   }
 }
 
-// Under CELLWRIGHT_PROFILE, the frames from an open's arrival until a few after it was taken:
-// when each step of each frame ended, in ms after the open arrived, on stderr.
+// Under CELLWRIGHT_PROFILE, when each step of the start-up ended, in ms after both pipes were
+// open (a helper writes its first open from then on), on stderr.
+class StartTrace {
+ public:
+  StartTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  bool on() const { return on_; }
+  Clock::time_point at() const { return at_; }
+  void mark(const char* step) const {
+    if (!on_) return;
+    std::fprintf(stderr, "datasheet: start %s at %.1f ms\n", step,
+                 std::chrono::duration<double, std::milli>(Clock::now() - at_).count());
+  }
+
+ private:
+  bool on_;
+  Clock::time_point at_ = Clock::now();
+};
+
+// Under CELLWRIGHT_PROFILE, the first frames of the process (a cold start's open arrives while
+// they run), in ms after the pipes were open, and the frames from each later open's arrival
+// until a few after it was taken, in ms after the open arrived: when each step of each frame
+// ended, on stderr.
 class FrameTrace {
  public:
-  FrameTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  explicit FrameTrace(const StartTrace& start)
+      : on_(start.on()), open_at_(start.at()), left_(on_ ? 4 : 0) {}
   void begin(const Shared::Slot<Open>& pending) {
     if (!on_) return;
     const auto at = pending.peek([](const Open& o) { return o.at; });
@@ -392,24 +445,8 @@ class FrameTrace {
  private:
   bool on_;
   bool tracing_ = false;
-  Clock::time_point open_at_{};
+  Clock::time_point open_at_;
   int frame_ = 0, left_ = 0;
-};
-
-// Under CELLWRIGHT_PROFILE, when each step of the start-up ended, in ms after both pipes were
-// open (a helper writes its first open from then on), on stderr.
-class StartTrace {
- public:
-  StartTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
-  void mark(const char* step) const {
-    if (!on_) return;
-    std::fprintf(stderr, "datasheet: start %s at %.1f ms\n", step,
-                 std::chrono::duration<double, std::milli>(Clock::now() - at_).count());
-  }
-
- private:
-  bool on_;
-  Clock::time_point at_ = Clock::now();
 };
 
 }  // namespace
@@ -436,6 +473,15 @@ int run(const HostArgs& args) {
   host.log_warning = [](std::string_view text) {
     cellwright_engine::log::warn(kTarget, std::string(text));
   };
+  // The pipe thread starts before the window, so that an open written at once is read and
+  // decoded while the window system and the OpenGL driver start; it acts only from "ready" on.
+  StartGate gate;
+  std::thread pipe([in, &host, &gate] {
+    pthread_setname_np(pthread_self(), "pptx-host-pipe");
+    read_pipe(in, host, &gate);
+    pptx_mac::end_process(0);
+  });
+  pipe.detach();
 
   auto session = std::make_unique<cellwright_engine::Session>();
   session->new_workbook();
@@ -454,7 +500,9 @@ int run(const HostArgs& args) {
   start.mark("window and OpenGL context");
   if (auto* e = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "%s\n", e->c_str());
-    return 1;
+    // The pipe thread already runs on this function's state: the process ends here.
+    std::fflush(stderr);
+    std::_Exit(1);
   }
   tk::Window& window = *std::get<std::unique_ptr<tk::Window>>(opened);
   tk::Context& ctx = window.ctx();
@@ -468,19 +516,13 @@ int run(const HostArgs& args) {
   if (args.owner != 0)
     host.control->send(pptx_mac::Command::of(pptx_mac::Command::Kind::AlwaysOnTop));
   host.link->send({proto::to_addin::Ready{static_cast<std::uint32_t>(::getpid()), marker}});
+  gate.open();
   start.mark("ready");
-
-  std::thread pipe([in, &host] {
-    pthread_setname_np(pthread_self(), "pptx-host-pipe");
-    read_pipe(in, host);
-    pptx_mac::end_process(0);
-  });
-  pipe.detach();
 
   Hosted hosted(app, host);
   bool shown = false;
   double wait = 0;
-  FrameTrace trace;
+  FrameTrace trace(start);
   while (true) {
     std::vector<tk::Event> events = window.poll(wait);
     trace.begin(host.shared->pending);
