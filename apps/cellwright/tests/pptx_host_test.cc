@@ -216,17 +216,33 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
   EXPECT_LT(labels->x, series->x);
 }
 
-// The program reads the font files on a thread while its window starts and installs them before
-// the first frame: that frame, with an open already waiting, draws the chart (a first frame that
-// still set up fonts would draw nothing), the next answers "opened", and neither reads the font
-// files again.
+// The program reads the font files on a thread while its window starts, installs them and
+// prepares the first frame's atlases before that frame: the frame, with an open already waiting,
+// draws the chart (a first frame that still set up fonts would draw nothing) without building an
+// atlas of its own, the next answers "opened", and neither reads the font files again.
 TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
   const auto language = app.ui_state.language;
   auto defs = std::async(std::launch::async, [language] {
     return cellwright_ui::theme::font_definitions_with(language, {});
   });
-  app.adopt_fonts(ctx, defs.get(), false, language);
+  const tk::FontDefinitions installed = defs.get();
+  app.adopt_fonts(ctx, installed, false, language);
   const std::uint64_t builds = cellwright_ui::fonts::bound_changes();
+  // The atlases prepared together are the ones the frame would have built one by one.
+  ctx.prepare_fonts(first_frame_fonts());
+  const std::size_t atlases = ctx.atlas_builds();
+  EXPECT_EQ(atlases, first_frame_fonts().size());
+  tk::Context lazy;
+  lazy.set_fonts(installed);
+  lazy.begin_frame({960, 600}, {});
+  for (const tk::Font& f : first_frame_fonts()) {
+    const std::string text = "Week 12 Series 7 1,234.25 \u00c5 \u2192";
+    const tk::Vec2 a = ctx.text_size(text, f), b = lazy.text_size(text, f);
+    EXPECT_EQ(a.x, b.x) << f.family << " " << f.size;
+    EXPECT_EQ(a.y, b.y) << f.family << " " << f.size;
+  }
+  lazy.end_frame();
+  EXPECT_EQ(ctx.atlas_builds(), atlases);
   host.shared->open = true;
   host.shared->pending.put(Open{"c1", must_parse(kBar), "", std::nullopt, host.now()});
   frame();
@@ -237,6 +253,8 @@ TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
   };
   EXPECT_TRUE(drawn("S1"));
   EXPECT_TRUE(drawn("X-LABELS"));
+  // Every size the first frame drew with was prepared: none was rasterised in the frame.
+  EXPECT_EQ(ctx.atlas_builds(), atlases);
   EXPECT_TRUE(lines.of_type("opened").empty());
   frame();
   auto opened = lines.of_type("opened");

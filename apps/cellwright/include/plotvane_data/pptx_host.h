@@ -209,6 +209,10 @@ class StartGate {
 // With a gate, the first line waits at it (above).
 void read_pipe(int fd, Host& host, StartGate* gate = nullptr);
 
+// The fonts and sizes the first frame of a chart draws with (grid, headers, ribbon), whose
+// atlases a cold start prepares all at once before that frame.
+std::vector<cellwright_ui::tk::Font> first_frame_fonts();
+
 // The window of the mode: the spreadsheet window state with what editing a chart needs.
 class Hosted {
  public:

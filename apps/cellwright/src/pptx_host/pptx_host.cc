@@ -508,6 +508,8 @@ int run(const HostArgs& args) {
   tk::Context& ctx = window.ctx();
   app.adopt_fonts(ctx, fonts.get(), false, language);
   start.mark("fonts");
+  ctx.prepare_fonts(first_frame_fonts());
+  start.mark("font atlases");
   app.after_engine();
   const std::int64_t marker = window.has_native_handle() ? 1 : 0;
 
