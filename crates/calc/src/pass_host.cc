@@ -33,6 +33,7 @@ bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b)
 // the store's range view gives them, until it returns false. Goes through
 // the rows directly: the totals of a long column walk every row, and the
 // view's general step costs more than the addition it serves.
+// each(row, col, cell) may take the cell's place too.
 template <typename Each>
 void for_each_stored(const cellwright_model::store::CellStore& store, const RangeRef& range,
                      Each&& each) {
@@ -45,7 +46,12 @@ void for_each_stored(const cellwright_model::store::CellStore& store, const Rang
                                               ? 0
                                               : r.lower_bound(range.start.col);
                         for (; i < n && r.col_at(i) <= range.end.col; ++i) {
-                          if (!each(r.cell_at(i))) return false;
+                          if constexpr (std::is_invocable_v<Each&, std::uint32_t, std::uint32_t,
+                                                            const cellwright_model::cell::Cell&>) {
+                            if (!each(r.row(), r.col_at(i), r.cell_at(i))) return false;
+                          } else {
+                            if (!each(r.cell_at(i))) return false;
+                          }
                         }
                         return true;
                       });
@@ -668,13 +674,17 @@ std::optional<std::vector<Value>> PassHost::range_values(std::size_t sheet_index
     return out[(std::size_t{p.row} - range.start.row) * cols + (p.col - range.start.col)];
   };
   std::vector<CellRef> formula_cells;
-  for (const auto& pc : s->cells.iter_range(range)) {
-    if (pc.cell.formula) {
-      formula_cells.push_back(pc.pos);
-    } else {
-      slot(pc.pos) = pc.cell.value;
-    }
-  }
+  // The rows are walked directly: a range shared by thousands of formulas
+  // (a criteria column) is read once by one thread while the others wait.
+  for_each_stored(s->cells, range,
+                  [&](std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Cell& c) {
+                    if (c.formula) {
+                      formula_cells.emplace_back(row, col);
+                    } else {
+                      slot(CellRef(row, col)) = c.value;
+                    }
+                    return true;
+                  });
   for (auto it = s->spill_values.lower_bound(range.start);
        it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
     if (range.contains(it->first) && slot(it->first).is_empty()) slot(it->first) = it->second;

@@ -1563,14 +1563,39 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // The slots are in sorted order, which is the store's: each sheet's
     // cells are compared and written in one walk of its store.
     std::vector<std::uint32_t> changed;
+    // Appends to `changed` the slots from..from+count-1 that find(from, to,
+    // out) reports for its stretch, in slot order. The comparisons only read:
+    // a long run of slots is cut into stretches walked on the threads and
+    // joined in order.
+    const auto collect_changed = [&](std::uint32_t from, std::uint32_t count, auto&& find) {
+      if (threads < 2 || count < kMinParallelPass) {
+        find(from, from + count, changed);
+        return;
+      }
+      detail::WorkerPool& workers = pool();
+      const std::size_t parts = workers.size() * 2;
+      std::vector<std::vector<std::uint32_t>> found(parts);
+      std::atomic<std::size_t> next{0};
+      workers.run([&](std::size_t) {
+        for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+          const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
+          const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
+          if (a < b) find(a, b, found[j]);
+        }
+      });
+      for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+    };
     if (first && stored != nullptr) {
       // The cells as the full recalculation found them: nothing has written
       // the workbook since.
-      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
-        const Value* v = host->result(k);
-        if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
-          changed.push_back(k);
-      }
+      collect_changed(0, static_cast<std::uint32_t>(host->slot_count()),
+                      [&](std::uint32_t from, std::uint32_t to, std::vector<std::uint32_t>& out) {
+                        for (std::uint32_t k = from; k < to; ++k) {
+                          const Value* v = host->result(k);
+                          if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
+                            out.push_back(k);
+                        }
+                      });
     }
     // Writes the values of `count` slots (slot(i) the i-th, in slot order)
     // for which want() holds, each sheet's in one walk of its store that
@@ -1648,20 +1673,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                                       }
                                     });
         };
-        // The comparisons only read: stretches of slots are walked on the
-        // threads, their changes joined in slot order and written below.
-        detail::WorkerPool& workers = pool();
-        const std::size_t parts = workers.size() * 2;
-        std::vector<std::vector<std::uint32_t>> found(parts);
-        std::atomic<std::size_t> next{0};
-        workers.run([&](std::size_t) {
-          for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
-            const auto from = static_cast<std::uint32_t>(k + count * j / parts);
-            const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
-            if (from < to) walk(from, to, found[j]);
-          }
-        });
-        for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+        // Their changes are written below.
+        collect_changed(k, count, walk);
       } else {
         const std::uint32_t from = k;
         write_back(

@@ -291,6 +291,57 @@ TEST(RecalcThreads, ALargeGraphIsKeptOnlyForTheSameFormulas) {
   }
 }
 
+// A full recalculation over the kept graph after inputs changed behind its
+// back: the results that differ from the stored values are found in
+// stretches on the threads and written back, and every one of them must
+// reach its cell, in every stretch, both where the cells found when the
+// graph was checked are compared and where a spill on the sheet makes the
+// pass walk the store again. The second column reads the first, so results
+// of both steps of the pass are written; an edit afterwards must start from
+// the written values.
+TEST(RecalcThreads, AFullRecalculationWritesEveryChangedValue) {
+  cellwright_formula::install_model_syntax();
+  constexpr int kInputs = 6000;  // 12,000 formulas: past the size compared on the threads
+  const auto make = [](bool spill) {
+    Workbook wb;
+    for (int i = 0; i < kInputs; ++i) {
+      wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(i)));
+      put(wb, i, 1, "=A" + r(i) + "*2");
+      put(wb, i, 2, "=B" + r(i) + "+A" + r(i));
+    }
+    if (spill) put(wb, kInputs + 5, 4, "=SEQUENCE(2)");
+    return wb;
+  };
+  const auto input = [](int i, bool changed) { return changed && i % 7 == 3 ? i * 3.0 + 1 : i; };
+  for (const bool spill : {false, true}) {
+    for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
+      SCOPED_TRACE(std::string(spill ? "with a spill, " : "") + std::to_string(threads) +
+                   " threads");
+      Workbook wb = make(spill);
+      Calc calc;
+      calc.threads = threads;
+      calc.recalc_all(wb);
+      for (int i = 3; i < kInputs; i += 7)
+        wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(input(i, true))));
+      calc.recalc_all(wb);
+      int wrong = 0;
+      for (int i = 0; i < kInputs; ++i) {
+        const double a = input(i, true);
+        if ((wb.sheet(0)->value(i, 1) != Value::number(a * 2) ||
+             wb.sheet(0)->value(i, 2) != Value::number(a * 3)) &&
+            ++wrong <= 5)
+          ADD_FAILURE() << "row " << r(i) << " keeps a stale value";
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(calc.passes_threaded > 0, threads > 1 && !spill);
+      wb.sheet_mut(0)->set_cell(kInputs - 4, 0, Cell(Value::number(-1)));
+      calc.cells_changed(wb, {SheetCell{0, CellRef(kInputs - 4, 0)}});
+      EXPECT_EQ(wb.sheet(0)->value(kInputs - 4, 2), Value::number(-3));
+      EXPECT_EQ(wb.sheet(0)->value(kInputs - 5, 2), Value::number(input(kInputs - 5, true) * 3));
+    }
+  }
+}
+
 // Columns filled after the workbook was opened, one shared tree each (forty
 // groups): most read only data, every fifth reads the column beside it. The
 // order of computing is found for the groups on several threads at once,

@@ -80,13 +80,15 @@ struct SharedWork::Index {
 void SharedWork::Index::build() {
   const Array& a = *array;
   if (kind == kCriteria) {
-    // A column of keys holds the same few texts many times over, read from
-    // one shared string each: every text held once is bucketed once.
+    // A column of keys holds the same few texts many times over: every
+    // distinct text is bucketed once, whether its cells share one string or
+    // each hold a copy (a column typed or computed cell by cell). The array
+    // keeps the texts the keys view alive while the index is built.
     struct TextBuckets {
       std::vector<std::uint32_t>* text;
       std::vector<std::uint32_t>* number;  // null when the text reads as no number
     };
-    std::unordered_map<const std::string*, TextBuckets> seen;
+    std::unordered_map<std::string_view, TextBuckets> seen;
     const std::size_t n = a.data.size();
     for (std::size_t i = 0; i < n; ++i) {
       const Value& v = a.data[i];
@@ -96,7 +98,7 @@ void SharedWork::Index::build() {
       if (v.is_number()) {
         buckets[number_bucket(v.as_number())].push_back(pos);
       } else if (v.is_text()) {
-        auto [it, fresh] = seen.try_emplace(v.text_ptr().get(), TextBuckets{nullptr, nullptr});
+        auto [it, fresh] = seen.try_emplace(v.as_text(), TextBuckets{nullptr, nullptr});
         if (fresh) {
           it->second.text = &buckets[criteria_text_bucket(v.as_text())];
           // A number criterion also matches text that reads as that number.
