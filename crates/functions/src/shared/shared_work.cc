@@ -234,7 +234,7 @@ std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(
 std::optional<std::optional<std::size_t>> SharedWork::exact_first(
     const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
   // Thousands of cells look up the same few keys: a key's answer is found
-  // once per table and kept by the key's text storage or number bits.
+  // once per table and kept by the key's characters or number bits.
   const auto key = piece_key(table, needle, by_rows);
   if (key) {
     if (auto it = found_.find(*key); it != found_.end()) return it->second.position;
@@ -285,7 +285,7 @@ void SharedWork::keep_text_result(double x, std::string_view code, bool date1904
 
 std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept {
   std::size_t h = std::hash<const void*>{}(k.range);
-  h = h * 31 + std::hash<const void*>{}(k.text);
+  h = h * 31 + (k.is_text ? std::hash<std::string_view>{}(k.text) : 0);
   h = h * 31 + std::hash<std::uint64_t>{}(k.bits);
   return h * 2 + (k.cut ? 1 : 0);
 }
@@ -293,12 +293,12 @@ std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept 
 std::optional<SharedWork::PieceKey> SharedWork::piece_key(const std::shared_ptr<const Array>& range,
                                                           const Value& criterion, bool cut) {
   if (!range) return std::nullopt;
-  if (criterion.is_text()) return PieceKey{range.get(), criterion.text_ptr().get(), 0, cut};
+  if (criterion.is_text()) return PieceKey{range.get(), criterion.as_text(), 0, true, cut};
   if (criterion.is_number()) {
     const double x = criterion.as_number();
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    return PieceKey{range.get(), nullptr, bits, cut};
+    return PieceKey{range.get(), {}, bits, false, cut};
   }
   return std::nullopt;
 }
