@@ -287,18 +287,26 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   for (std::size_t t = 0; t < pool.size(); ++t)
     helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
+  // Each thread's slots put off while another made a read they ask for.
+  std::vector<std::vector<std::uint32_t>> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
+    const auto compute = [&](PassHost& helper, std::uint32_t k) {
+      auto v = helper.compute_apart(k);
+      if (v) {
+        host.stage(k, std::move(*v));
+        return true;
+      }
+      if (!helper.put_off()) failed.store(true, std::memory_order_relaxed);
+      return false;
+    };
     auto work = [&](std::size_t thread, std::size_t from, std::size_t to) {
       PassHost& helper = *helpers[thread];
       for (std::size_t i = from; i < to; ++i) {
-        auto v = helper.compute_apart(first[i]);
-        if (!v) {
-          failed.store(true, std::memory_order_relaxed);
-          return false;
-        }
-        host.stage(first[i], std::move(*v));
+        if (compute(helper, first[i])) continue;
+        if (!helper.put_off()) return false;
+        put_off[thread].push_back(first[i]);
       }
       return true;
     };
@@ -307,10 +315,18 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     } else {
       std::atomic<std::size_t> next{0};
       pool.run([&](std::size_t thread) {
+        PassHost& helper = *helpers[thread];
+        helper.allow_put_off(true);
         while (!failed.load(std::memory_order_relaxed)) {
           const std::size_t from = next.fetch_add(kParallelChunk, std::memory_order_relaxed);
-          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) return;
+          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) break;
         }
+        // What was put off is computed now, waiting for reads still being made.
+        helper.allow_put_off(false);
+        for (std::uint32_t k : put_off[thread]) {
+          if (failed.load(std::memory_order_relaxed) || !compute(helper, k)) break;
+        }
+        put_off[thread].clear();
       });
     }
     if (!failed) host.finish_staged(first, n);

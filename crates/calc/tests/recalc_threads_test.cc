@@ -239,6 +239,50 @@ TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
   EXPECT_EQ(calc1.circular, calc8.circular);
 }
 
+// The first criteria column of a pass takes one thread a while to read and
+// index; the other threads put the formulas asking for it off and go on with
+// the rest of their share. Every formula put off must still be computed in
+// its step, so that the next step (a column reading the SUMIFS and the
+// VLOOKUP of its row) finds it done and the pass stays on the threads, with
+// the values one thread gives; so too after an edit every SUMIFS reads.
+// The threads also share the texts TEXT makes.
+TEST(RecalcThreads, FormulasPutOffForALargeReadAreComputedInTheirStep) {
+  using cellwright_calc::perf_books::mixed_book;
+  constexpr int kMixedRows = 20000;
+  const auto make = [] {
+    Workbook wb = mixed_book(kMixedRows);
+    for (int i = 0; i < kMixedRows; ++i) {
+      put(wb, i, 8, "=G" + r(i) + "+F" + r(i) + "*2");
+      // The dates of column H in another format: each thread finds the
+      // texts others made, by number and by format.
+      put(wb, i, 9, "=TEXT(C" + r(i) + ",\"d mmm yyyy\")&LEN(H" + r(i) + ")");
+    }
+    return wb;
+  };
+  const SheetCell price{0, CellRef(77, 0)};
+  const auto edit = [&](Workbook& wb, Calc& calc) {
+    wb.sheet_mut(0)->set_cell(77, 0, Cell(Value::number(401.5)));
+    calc.cells_changed(wb, {price});
+  };
+  Workbook first = make(), edited = make();
+  Calc calc_first, calc_edited;
+  calc_first.recalc_all(first);
+  calc_edited.recalc_all(edited);
+  edit(edited, calc_edited);
+  for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Workbook wb = make();
+    Calc calc;
+    calc.threads = threads;
+    calc.recalc_all(wb);
+    expect_same_books(first, wb);
+    EXPECT_EQ(calc.passes_threaded, threads > 1 ? 1u : 0u);
+    edit(wb, calc);
+    expect_same_books(edited, wb);
+    EXPECT_EQ(calc.passes_threaded, threads > 1 ? 2u : 0u);
+  }
+}
+
 // A full recalculation keeps the graph only while the workbook holds exactly the formulas it
 // was built from; a large workbook's formulas are checked on the threads, run by run, and a
 // formula changed, added or taken away behind the graph's back in any run (the first, one in

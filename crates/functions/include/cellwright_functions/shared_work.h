@@ -95,7 +95,7 @@ class SharedWork {
 
   // The result of TEXT for a number and a format code, once computed in the
   // pass (a column of dates formatted alike holds the same few thousand
-  // days); null when not kept yet.
+  // days), by this thread or another; null when not kept yet.
   const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
   void keep_text_result(double x, std::string_view code, bool date1904,
                         cellwright_core::value::Value result);
@@ -176,6 +176,13 @@ class SharedWork {
                      CodeHash, std::equal_to<>>
       texts_[2];
   std::size_t text_count_ = 0;
+  std::shared_mutex texts_lock_;  // taken only where threads share this one
+  // This one's own TEXT results, without the backing's; keep_own_text gives
+  // the kept value (null when full).
+  const cellwright_core::value::Value* own_text(double x, std::string_view code,
+                                                bool date1904) const;
+  const cellwright_core::value::Value* keep_own_text(double x, std::string_view code, bool date1904,
+                                                     cellwright_core::value::Value result);
 };
 
 }  // namespace cellwright_functions

@@ -262,8 +262,8 @@ std::optional<std::optional<std::size_t>> SharedWork::find_first(
   return std::optional<std::size_t>{it->second};
 }
 
-const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
-  auto& by_code = texts_[date1904 ? 1 : 0];
+const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
+  const auto& by_code = texts_[date1904 ? 1 : 0];
   auto it = by_code.find(code);
   if (it == by_code.end()) return nullptr;
   std::uint64_t bits = 0;
@@ -272,15 +272,41 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
   return at == it->second.end() ? nullptr : &at->second;
 }
 
-void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
-  if (text_count_ >= kMaxAnswers) return;
+const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
+                                       Value result) {
+  if (text_count_ >= kMaxAnswers) return nullptr;
   auto& by_code = texts_[date1904 ? 1 : 0];
   auto it = by_code.find(code);
   if (it == by_code.end())
     it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  if (it->second.try_emplace(bits, std::move(result)).second) ++text_count_;
+  auto [at, fresh] = it->second.try_emplace(bits, std::move(result));
+  if (fresh) ++text_count_;
+  return &at->second;
+}
+
+const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
+  if (const Value* own = own_text(x, code, date1904)) return own;
+  if (backing_ == nullptr) return nullptr;
+  // Formatted by another thread of the pass: kept here too, for the many
+  // cells of this thread that format the same number.
+  Value shared;
+  {
+    std::shared_lock<std::shared_mutex> g(backing_->texts_lock_);
+    const Value* found = backing_->own_text(x, code, date1904);
+    if (found == nullptr) return nullptr;
+    shared = *found;
+  }
+  return keep_own_text(x, code, date1904, std::move(shared));
+}
+
+void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
+  if (backing_ != nullptr) {
+    std::unique_lock<std::shared_mutex> g(backing_->texts_lock_);
+    backing_->keep_own_text(x, code, date1904, result);
+  }
+  keep_own_text(x, code, date1904, std::move(result));
 }
 
 std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept {
