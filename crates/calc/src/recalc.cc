@@ -287,18 +287,26 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   for (std::size_t t = 0; t < pool.size(); ++t)
     helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
+  // Each thread's slots put off while another made a read they ask for.
+  std::vector<std::vector<std::uint32_t>> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
+    const auto compute = [&](PassHost& helper, std::uint32_t k) {
+      auto v = helper.compute_apart(k);
+      if (v) {
+        host.stage(k, std::move(*v));
+        return true;
+      }
+      if (!helper.put_off()) failed.store(true, std::memory_order_relaxed);
+      return false;
+    };
     auto work = [&](std::size_t thread, std::size_t from, std::size_t to) {
       PassHost& helper = *helpers[thread];
       for (std::size_t i = from; i < to; ++i) {
-        auto v = helper.compute_apart(first[i]);
-        if (!v) {
-          failed.store(true, std::memory_order_relaxed);
-          return false;
-        }
-        host.stage(first[i], std::move(*v));
+        if (compute(helper, first[i])) continue;
+        if (!helper.put_off()) return false;
+        put_off[thread].push_back(first[i]);
       }
       return true;
     };
@@ -307,10 +315,18 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     } else {
       std::atomic<std::size_t> next{0};
       pool.run([&](std::size_t thread) {
+        PassHost& helper = *helpers[thread];
+        helper.allow_put_off(true);
         while (!failed.load(std::memory_order_relaxed)) {
           const std::size_t from = next.fetch_add(kParallelChunk, std::memory_order_relaxed);
-          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) return;
+          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) break;
         }
+        // What was put off is computed now, waiting for reads still being made.
+        helper.allow_put_off(false);
+        for (std::uint32_t k : put_off[thread]) {
+          if (failed.load(std::memory_order_relaxed) || !compute(helper, k)) break;
+        }
+        put_off[thread].clear();
       });
     }
     if (!failed) host.finish_staged(first, n);
@@ -1563,14 +1579,39 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // The slots are in sorted order, which is the store's: each sheet's
     // cells are compared and written in one walk of its store.
     std::vector<std::uint32_t> changed;
+    // Appends to `changed` the slots from..from+count-1 that find(from, to,
+    // out) reports for its stretch, in slot order. The comparisons only read:
+    // a long run of slots is cut into stretches walked on the threads and
+    // joined in order.
+    const auto collect_changed = [&](std::uint32_t from, std::uint32_t count, auto&& find) {
+      if (threads < 2 || count < kMinParallelPass) {
+        find(from, from + count, changed);
+        return;
+      }
+      detail::WorkerPool& workers = pool();
+      const std::size_t parts = workers.size() * 2;
+      std::vector<std::vector<std::uint32_t>> found(parts);
+      std::atomic<std::size_t> next{0};
+      workers.run([&](std::size_t) {
+        for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+          const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
+          const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
+          if (a < b) find(a, b, found[j]);
+        }
+      });
+      for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+    };
     if (first && stored != nullptr) {
       // The cells as the full recalculation found them: nothing has written
       // the workbook since.
-      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
-        const Value* v = host->result(k);
-        if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
-          changed.push_back(k);
-      }
+      collect_changed(0, static_cast<std::uint32_t>(host->slot_count()),
+                      [&](std::uint32_t from, std::uint32_t to, std::vector<std::uint32_t>& out) {
+                        for (std::uint32_t k = from; k < to; ++k) {
+                          const Value* v = host->result(k);
+                          if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
+                            out.push_back(k);
+                        }
+                      });
     }
     // Writes the values of `count` slots (slot(i) the i-th, in slot order)
     // for which want() holds, each sheet's in one walk of its store that
@@ -1648,20 +1689,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                                       }
                                     });
         };
-        // The comparisons only read: stretches of slots are walked on the
-        // threads, their changes joined in slot order and written below.
-        detail::WorkerPool& workers = pool();
-        const std::size_t parts = workers.size() * 2;
-        std::vector<std::vector<std::uint32_t>> found(parts);
-        std::atomic<std::size_t> next{0};
-        workers.run([&](std::size_t) {
-          for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
-            const auto from = static_cast<std::uint32_t>(k + count * j / parts);
-            const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
-            if (from < to) walk(from, to, found[j]);
-          }
-        });
-        for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+        // Their changes are written below.
+        collect_changed(k, count, walk);
       } else {
         const std::uint32_t from = k;
         write_back(
