@@ -264,6 +264,12 @@ void Relay::route(server::Request request) {
       pending_ = Pending{request.reply, now_ms(), routed, 20, seq, std::string(op->name)};
       return;
     }
+    // PowerPoint is gone: the edit would reach no slide, so an agent must
+    // not be told it was made.
+    if (config_.push) {
+      request.reply->send(std::string(ops::kNotListening));
+      return;
+    }
   }
   std::string text = answer(guard_, helper_, routed);
   if (op) {

@@ -75,6 +75,13 @@ bool Push::send(std::string_view text) {
   return slot_->channel->put(std::to_string(text.size()) + "\n" + std::string(text));
 }
 
+void Push::ended(const server::Connection* conn) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!slot_ || slot_->conn.get() != conn) return;
+  slot_->channel->close();
+  slot_.reset();
+}
+
 void Push::writer(std::shared_ptr<Channel> channel, std::shared_ptr<server::Connection> conn,
                   std::uint64_t generation) {
   while (auto bytes = channel->take()) {

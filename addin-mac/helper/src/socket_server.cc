@@ -348,6 +348,7 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits&
   // Closing the read side ends the client's wait; the descriptor itself is
   // closed once the push writer of this connection lets go too.
   ::shutdown(fd, SHUT_RDWR);
+  if (push) push->ended(conn.get());
 }
 
 void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line,

@@ -188,8 +188,9 @@ TEST_F(RelayTest, BusyNotListeningTimeoutAndPing) {
   EXPECT_EQ(mcp.ask("op\tListPresentations\t{}"), std::string(h::ops::kNotListening));
   EXPECT_EQ(mcp.ask("op\tPing"), h::ops::fail("powerpoint_unavailable",
                                               "the Plotvane add-in is not listening; open PowerPoint with the add-in"));
-  // A chart edit without a push connection is answered here, unchecked.
-  EXPECT_NE(mcp.ask("op\tSetChartDocument\t{}").find("\"code\":\"not_found\""), std::string::npos);
+  // A chart edit without PowerPoint listening would reach no slide.
+  EXPECT_EQ(mcp.ask("op\tSetChartDocument\t{}"), std::string(h::ops::kNotListening));
+  EXPECT_EQ(mcp.ask("op\tCreateChart\t{\"document\":" + doc_text() + "}"), std::string(h::ops::kNotListening));
   EXPECT_EQ(mcp.ask("op\tObjectModel"), h::ops::fail("invalid_args", "path is required, from Application: "
                                                                     "ActivePresentation.Slides(1).Shapes(1).Rotation"));
   auto addin = vba();
@@ -211,6 +212,18 @@ TEST_F(RelayTest, BusyNotListeningTimeoutAndPing) {
   mcp.send("op\tExcelLink");
   EXPECT_TRUE(addin->frame());
   EXPECT_EQ(mcp.frame(2000), std::optional<std::string>(h::ops::timeout_answer(20)));
+  // PowerPoint closes its channel: the next ping and operation say so at
+  // once, rather than queueing a frame for nobody and timing out.
+  addin.reset();
+  std::string pong;
+  for (int i = 0; i < 200 && pong.find("powerpoint_unavailable") == std::string::npos; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pong = mcp.ask("op\tPing");
+  }
+  EXPECT_EQ(pong, h::ops::fail("powerpoint_unavailable",
+                               "the Plotvane add-in is not listening; open PowerPoint with the add-in"));
+  EXPECT_EQ(mcp.ask("op\tListCharts\t{}"), std::string(h::ops::kNotListening));
+  EXPECT_EQ(mcp.ask("op\tSetChartProperties\t{}"), std::string(h::ops::kNotListening));
 }
 
 TEST_F(RelayTest, ChartEditAsksPermissionThenHandsItsWriteOver) {

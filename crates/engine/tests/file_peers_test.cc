@@ -191,4 +191,129 @@ TEST_F(FilePeers, AnAgileEncryptedWorkbookOpensWithItsPassword) {
   for (const auto& j : s.journal) EXPECT_EQ(j.params.find("Pa ss1"), std::string::npos);
 }
 
+TEST_F(FilePeers, AWrappedCellInAHiddenColumnSizesItsRowAtTheColumnsOwnWidth) {
+  // openpyxl writes no row heights, so opening measures them. Row 1 has a wrapped text in a
+  // hidden column, row 2 the same text in a shown column of the same width: LibreOffice's
+  // optimal height makes the two rows alike, and so must opening and the saved file.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.styles import Alignment\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active\n"
+                   "t='a long wrapped text that needs some lines in a narrow column'\n"
+                   "ws['A1']='helper hidden'; ws['B1']=t; ws['A2']='shown'; ws['C2']=t\n"
+                   "for c in ('B1','C2'): ws[c].alignment=Alignment(wrap_text=True)\n"
+                   "for k in 'BC': ws.column_dimensions[k].width=12\n"
+                   "ws.column_dimensions['B'].hidden=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("helper.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("helper.xlsx")}}.dump());
+  const auto& sheet = *doc().workbook->sheet(0);
+  EXPECT_GT(sheet.row_height(1), sheet.default_row_height);
+  EXPECT_LT(sheet.row_height(1), 200.0f);
+  EXPECT_EQ(sheet.row_height(0), sheet.row_height(1));
+  ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                   "h=[ws.row_dimensions[r].height for r in (1,2)]\n"
+                   "print(h[0]==h[1] and h[1] is not None and h[1]<150, ws.column_dimensions['B'].hidden)\n",
+                   at("saved.xlsx")),
+            "True True\n");
+}
+
+TEST_F(FilePeers, SheetsThatAProtectedSheetNamesCanBeRenamedAndDeleted) {
+  // A protected summary that openpyxl wrote refers to a data sheet and a list sheet. Sheet
+  // protection guards the summary's cells from the user, not from following a renamed or
+  // deleted sheet: renaming Data and deleting Lists go through, and the saved summary, still
+  // protected, names the new sheet and has lost the deleted one, as openpyxl reads it.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); d=wb.active; d.title='Data'; d['A1']=21\n"
+                   "l=wb.create_sheet('Lists'); l['A1']=4\n"
+                   "s=wb.create_sheet('Summary'); s['A1']='=Data!A1*2'; s['A2']='=Lists!A1+1'\n"
+                   "s.protection.sheet=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("protected.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("protected.xlsx")}}.dump());
+  ok(s, "sheet.rename", Json{{"sheet", "Data"}, {"name", "Sales Data"}}.dump());
+  ok(s, "home.deleteSheet", Json{{"sheet", "Lists"}}.dump());
+  const auto& summary = *doc().workbook->sheet(1);
+  EXPECT_EQ(summary.value(0, 0).as_number(), 42.0);
+  EXPECT_TRUE(summary.value(1, 0).is_error());
+  // The summary's own cells stay guarded.
+  EXPECT_EQ(fails(s, "cell.set", Json{{"sheet", "Summary"}, {"cell", "A1"}, {"input", "1"}}.dump()),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  ok(s, "file.save", Json{{"path", at("renamed.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1]); s=wb['Summary']\n"
+                   "print(wb.sheetnames, s['A1'].value, s['A2'].value, s.protection.sheet)\n",
+                   at("renamed.xlsx")),
+            "['Sales Data', 'Summary'] ='Sales Data'!A1*2 =#REF!+1 True\n");
+}
+
+TEST_F(FilePeers, ACopiedSheetsChartShowsTheCopysData) {
+  // openpyxl writes a sheet with a chart of its own cells and one of another sheet's. In the
+  // copy of the sheet the first chart shows the copy's cells, the second still the other
+  // sheet's, and the original's chart is untouched, as openpyxl reads the saved file.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.chart import BarChart, Reference\n"
+                   "wb=openpyxl.Workbook(); s=wb.active; s.title='Plan'\n"
+                   "o=wb.create_sheet('Other'); o.append([1]); o.append([2])\n"
+                   "for r in (['Region','Units'],['North',3],['South',5]): s.append(r)\n"
+                   "c=BarChart(); c.add_data(Reference(s,min_col=2,min_row=1,max_row=3),titles_from_data=True)\n"
+                   "c.set_categories(Reference(s,min_col=1,min_row=2,max_row=3)); s.add_chart(c,'D2')\n"
+                   "d=BarChart(); d.add_data(Reference(o,min_col=1,min_row=1,max_row=2)); s.add_chart(d,'D20')\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("plan.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("plan.xlsx")}}.dump());
+  ok(s, "sheet.move", Json{{"sheet", "Plan"}, {"copy", true}, {"to", 2}}.dump());
+  ok(s, "file.save", Json{{"path", at("copied.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                   "for ws in wb.worksheets:\n"
+                   "  for c in ws._charts:\n"
+                   "    for x in c.series:\n"
+                   "      cat=x.cat.numRef or x.cat.strRef if x.cat else None\n"
+                   "      print(ws.title, x.val.numRef.f, cat.f if cat else None)\n",
+                   at("copied.xlsx")),
+            "Plan Plan!$B$2:$B$3 Plan!$A$2:$A$3\n"
+            "Plan Other!$A$1:$A$2 None\n"
+            "Plan (2) 'Plan (2)'!$B$2:$B$3 'Plan (2)'!$A$2:$A$3\n"
+            "Plan (2) Other!$A$1:$A$2 None\n");
+}
+
+TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {
+  // A formula of an openpyxl book that intersects implicitly shows "@" here; kept through the
+  // JSON workbook, or typed with "@", it is saved as the plain formula Excel writes, not as
+  // _xlfn.SINGLE in a dynamic array (which LibreOffice computes as #NAME?). A formula that
+  // spills stays a dynamic array.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='S'\n"
+                   "for r in (['East',3],['West',5]): ws.append(r)\n"
+                   "ws['C5']='=INDEX(A1:A2,MATCH(MAX(B1:B2),B1:B2,0))'\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("legacy.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("legacy.xlsx")}}.dump());
+  ok(s, "file.saveAs", Json{{"path", at("legacy.json")}}.dump());
+  // A copy, so that the JSON is read afresh rather than the open document shown again.
+  run("cp " + at("legacy.json") + " " + at("again.json"));
+  ok(s, "file.open", Json{{"path", at("again.json")}}.dump());
+  set("D1", "=@B1:B2");
+  set("E1", "=SORT(A1:A2)");
+  ok(s, "file.saveAs", Json{{"path", at("back.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys,zipfile,re\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                   "print(ws['C5'].value, ws['D1'].value, ws['E1'].value)\n"
+                   "x=zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                   "print(re.findall(r'<c r=\"([A-Z]+[0-9]+)\"[^>]*cm=', x))\n",
+                   at("back.xlsx")),
+            "=INDEX(A1:A2,MATCH(MAX(B1:B2),B1:B2,0)) =B1:B2 =_xlfn._xlws.SORT(A1:A2)\n['E1']\n");
+  std::filesystem::create_directory(at("lo"));
+  run("cp " + at("back.xlsx") + " " + at("lo/back.xlsx"));
+  soffice("--convert-to ods " + at("lo/back.xlsx"));
+  ok(s, "file.open", Json{{"path", at("back.ods")}}.dump());
+  EXPECT_EQ(doc().workbook->sheet(0)->value(4, 2).as_text(), "West");
+}
+
 }  // namespace file_peers_test

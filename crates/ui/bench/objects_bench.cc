@@ -1,11 +1,14 @@
 // The cost of what floats over the grid: a frame of a sheet with 500 objects and 200
-// pictures, opening the filter drop-down of a column of 1,000,000 values (again, and first on
-// a document state) and a frame with it open, and one frame of dragging a selected chart.
-// Each should stay under a frame at 60 Hz (16.7 ms).
+// pictures, opening the filter drop-down of a column of 1,000,000 values (again, after an
+// edit, and first on a column never listed) and a frame with it open, and one frame of
+// dragging a selected chart.
+// Each should stay under a frame at 60 Hz (16.7 ms), but for the full read of a column never
+// listed, which only its first opening pays.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
@@ -111,14 +114,16 @@ void BM_FilterMenuOpenOnAMillionValues(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterMenuOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
 
-// The same on a document state never listed before (as after any edit): the list is read
-// afresh from the sheet.
+// The same on a column never listed before (a new snapshot of the document, and the grid's
+// lists forgotten): the list is read in full from the sheet.
 void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   Window w(million_values());
   for (auto _ : state) {
     state.PauseTiming();
     auto* doc = w.app.active_doc();
     doc->workbook = std::make_shared<const cellwright_model::workbook::Workbook>(*doc->workbook);
+    w.app.grid.filter_index.reset();
+    w.app.grid.filter_list.reset();
     w.ctx.forget("filter_sel/0");
     w.app.grid.filter_menu = std::make_pair(0u, 0u);
     w.app.grid.filter_menu_at = {200, 120};
@@ -127,6 +132,41 @@ void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
+
+// The opening that follows an edit of one cell of the column, made through the engine as the
+// grid makes it (and a frame drawn after it, as one is before any click): the column was
+// listed before the edit, so the list is brought up to date from the changed cell.
+void BM_FilterMenuOpenAfterAnEditOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  const auto open = [&] {
+    w.ctx.forget("filter_sel/0");
+    w.app.grid.filter_menu = std::make_pair(0u, 0u);
+    w.app.grid.filter_menu_at = {200, 120};
+  };
+  open();
+  w.frame();
+  std::uint32_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.ctx.forget("filter_sel/0");
+    w.app.grid.filter_menu.reset();
+    ++n;
+    const std::uint32_t row = 1 + (n * 7919u) % 1'000'000u;
+    const std::string text = "Edited " + std::to_string(n);
+    (void)w.app.run_command("cell.set", "{\"cell\":\"A" + std::to_string(row + 1) +
+                                            "\",\"input\":\"" + text + "\"}");
+    const auto* sheet = w.app.active_sheet();
+    if (sheet == nullptr || sheet->value(row, 0) != cellwright_core::value::Value::text(text)) {
+      state.SkipWithError("the edit did not land");
+      return;
+    }
+    w.frame();
+    open();
+    state.ResumeTiming();
+    w.frame();
+  }
+}
+BENCHMARK(BM_FilterMenuOpenAfterAnEditOnAMillionValues)->Unit(benchmark::kMillisecond);
 
 void BM_FilterMenuFrameOnAMillionValues(benchmark::State& state) {
   Window w(million_values());

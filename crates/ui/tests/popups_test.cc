@@ -10,6 +10,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/grid.h"
+#include "cmd/data/drop_down.h"
 #include "headless.h"
 
 namespace cellwright_ui {
@@ -236,7 +237,8 @@ TEST_F(PopupFixture, TheFilterDropDownSearchesAppliesAndReopensOnTheSheetsFilter
 }
 
 // The list read at an opening serves the next opening of the same column while the document
-// stays as it was, and never once it changed.
+// stays as it was; after an edit the opening shows the edit, while the list shown before
+// stays as it was.
 TEST_F(PopupFixture, TheFilterDropDownListsTheColumnAsItNowStands) {
   for (const char* c : {"A1", "A2", "A3"})
     run_ok("cell.set", {{"cell", c}, {"input", std::string(c) == "A1" ? "Name" : "pear"}});
@@ -253,20 +255,26 @@ TEST_F(PopupFixture, TheFilterDropDownListsTheColumnAsItNowStands) {
     EXPECT_FALSE(h.app.grid.filter_menu);
     return plum;
   };
+  using How = cellwright_engine::cmd::data::DropDownIndex::How;
+  using Entries = std::vector<std::pair<std::string, bool>>;
   EXPECT_FALSE(open_and_close());
   ASSERT_TRUE(h.app.grid.filter_list);
-  const auto first = h.app.grid.filter_list->list;
+  const auto first = h.app.grid.filter_list;
   EXPECT_FALSE(open_and_close());
-  ASSERT_TRUE(h.app.grid.filter_list);
-  EXPECT_EQ(h.app.grid.filter_list->list, first) << "read again for an unchanged document";
+  EXPECT_EQ(h.app.grid.filter_list, first) << "read again for an unchanged document";
+  EXPECT_EQ(h.app.grid.filter_index->last(), How::Kept);
   run_ok("cell.set", {{"cell", "A4"}, {"input", "plum"}});
   h.settle();
-  EXPECT_FALSE(h.app.grid.filter_list) << "kept past the change";
   EXPECT_TRUE(open_and_close());
-  // Undoing brings back the earlier state; it is listed afresh too.
+  EXPECT_EQ(h.app.grid.filter_index->last(), How::Updated);
+  EXPECT_EQ(h.app.grid.filter_list->values->entries(), (Entries{{"pear", true}, {"plum", true}}));
+  EXPECT_EQ(first->values->entries(), (Entries{{"pear", true}, {"(Blanks)", true}}))
+      << "the list shown before the edit changed with it";
+  // Undoing brings back the earlier state; it is listed as it was.
   run_ok("edit.undo", json::object());
   h.settle();
   EXPECT_FALSE(open_and_close());
+  EXPECT_EQ(h.app.grid.filter_list->values->entries(), first->values->entries());
 }
 
 TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -87,18 +88,39 @@ for ws in wb.worksheets:
             "records 6\n");
 }
 
-// LibreOffice's DataPilots of one or more files, one JSON line per file.
-std::vector<std::string> lo_pilots(const TempDir& dir, const std::vector<fs::path>& files) {
+// What LibreOffice finds in one or more files (cells, objects, DataPilots), one JSON line a file.
+std::vector<std::string> lo_objects(const TempDir& dir, const std::vector<fs::path>& files) {
   std::string cmd = "timeout 300 /usr/bin/python3 " +
                     (pivot_tools_dir() / "lo_objects.py").string() + " " +
                     (dir.path / "profile").string();
   for (const auto& f : files) cmd += " " + f.string();
   std::istringstream lines(run(cmd));
   std::vector<std::string> out;
-  for (std::string line; std::getline(lines, line);) {
-    auto at = line.find("\"pilots\": ");
-    out.push_back(at == std::string::npos ? line : line.substr(at, line.find("]}]", at) + 3 - at));
-  }
+  for (std::string line; std::getline(lines, line);) out.push_back(line);
+  return out;
+}
+
+// The DataPilots part of a line of lo_objects.
+std::string pilots_of(const std::string& line) {
+  auto at = line.find("\"pilots\": ");
+  return at == std::string::npos ? line : line.substr(at, line.find("]}]", at) + 3 - at);
+}
+
+// LibreOffice's DataPilots of one or more files, one JSON line per file.
+std::vector<std::string> lo_pilots(const TempDir& dir, const std::vector<fs::path>& files) {
+  std::vector<std::string> out;
+  for (const std::string& line : lo_objects(dir, files)) out.push_back(pilots_of(line));
+  return out;
+}
+
+// The texts of the cells LibreOffice lists from column `first_col` on, row by row: where the
+// tables it laid out show their items.
+std::string texts_from_column(const std::string& line, int first_col) {
+  static const std::regex cell(R"re(\[(\d+), (\d+), "([^"]*)")re");
+  std::string out;
+  for (std::sregex_iterator it(line.begin(), line.end(), cell), end; it != end; ++it)
+    if (std::stoi((*it)[2]) >= first_col && !(*it)[3].str().empty())
+      out += (*it)[3].str() + "|";
   return out;
 }
 
@@ -154,8 +176,9 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   a.name = "Sales by region";
   a.source = "Data!$A$1:$D$6";
   a.anchor = *CellRef::parse("G5");
-  a.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
-  a.columns = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  // LibreOffice lists the items of its fields in ascending order.
+  a.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  a.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
   a.values = {{"Sales", features::PivotFunc::Sum, "Sum - Sales", features::PivotShowAs::Normal,
                p[0].values.at(0).number_format},
               {"Units", features::PivotFunc::Count, "Count - Units", features::PivotShowAs::Normal,
@@ -170,7 +193,7 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.name = "Units by product";
   b.source = "Data!$A$1:$D$6";
   b.anchor = *CellRef::parse("G18");
-  b.rows = {{"Product", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  b.rows = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
   b.filters = {{"Region", std::nullopt}};
   b.values = {{"Units", features::PivotFunc::Max, "Max - Units", features::PivotShowAs::Normal,
                p[1].values.at(0).number_format}};
@@ -180,15 +203,27 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.last_range = RangeRef::parse("G16:H21");
   EXPECT_EQ(p[1], b);
 
-  // Saved by us, LibreOffice finds the same two DataPilots.
+  // Saved by us, LibreOffice finds the same two DataPilots, and lays them out again with the
+  // regions and products in the order its own file shows them (East, North, West; Ink, Pens),
+  // not in the order the source first names them (East, West, North; Pens, Ink).
   if (!have("command -v soffice")) return;
   TempDir dir;
   const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
-  const auto listed =
-      lo_pilots(dir, {fs::path(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"), ours});
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[1], listed[0]);
-  EXPECT_NE(listed[0].find("\"name\": \"Units by product\""), std::string::npos) << listed[0];
+  const auto lines =
+      lo_objects(dir, {fs::path(std::string(PLV_TEST_DATA_DIR) + "/pivot_lo.xlsx"), ours});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(pilots_of(lines[1]), pilots_of(lines[0]));
+  EXPECT_NE(lines[0].find("\"name\": \"Units by product\""), std::string::npos) << lines[0];
+  const auto items = [](const std::string& line) {
+    std::string out;
+    static const std::regex item("\\|(East|North|West|Ink|Pens)(?=\\|)");
+    const std::string texts = "|" + texts_from_column(line, 6);
+    for (std::sregex_iterator it(texts.begin(), texts.end(), item), end; it != end; ++it)
+      out += (*it)[1].str() + " ";
+    return out;
+  };
+  EXPECT_EQ(items(lines[0]), "Ink Pens East North West Ink Pens ");
+  EXPECT_EQ(items(lines[1]), items(lines[0]));
 }
 
 }  // namespace pivot_peers_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <unordered_map>
 
 #include "cellwright_core/date.h"
@@ -181,6 +182,45 @@ TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
   EXPECT_FALSE(t.filters[0].selected);
   EXPECT_EQ(t.filters[1].source_col, "Region");
   EXPECT_EQ(t.filters[1].selected, (std::vector<std::string>{"East", "North"}));
+}
+
+// A field without a sort type shows its items in the order of its item list; the record keeps
+// that order as the sort the list runs in, and as first-seen order when it runs in none.
+TEST(PivotRead, AnItemListWithoutSortTypeGivesTheSortItRunsIn) {
+  const std::string items = "<s v=\"east\"/><s v=\"West\"/><s v=\"North\"/><n v=\"10\"/><n v=\"2\"/>"
+                            "<b v=\"1\"/><b v=\"0\"/><m/><e v=\"#N/A\"/>";
+  const std::string cache =
+      cache_def("<worksheetSource ref=\"$A$1:$B$9\"/>", field("Region", items) + field("Sales"));
+  struct Case {
+    std::string listed, sort_type;
+    features::PivotSort want;
+  } cases[] = {
+      {"0 2 1", "", features::PivotSort::Asc},             // east, North, West: letter case aside
+      {"4 3 0 2 1 6 5 8 7", "", features::PivotSort::Asc},  // 2, 10, text, FALSE, TRUE, error, blank
+      {"7 8 5 6 1 2 0 3 4", "", features::PivotSort::Desc},
+      {"1 2 0", "", features::PivotSort::Desc},
+      {"0 1 2", "", features::PivotSort::None},  // first seen, neither way sorted
+      {"3 4", "", features::PivotSort::Desc},    // 10 before 2: as numbers, not texts
+      {"4 0 3", "", features::PivotSort::None},
+      {"0", "", features::PivotSort::None},
+      {"0 0 2", "", features::PivotSort::None},
+      {"0 1 2", " sortType=\"ascending\"", features::PivotSort::Asc},
+      {"0 2 1", " sortType=\"descending\"", features::PivotSort::Desc},
+      {"0 2 1", " sortType=\"manual\"", features::PivotSort::Asc},
+  };
+  for (const Case& c : cases) {
+    std::string xml;
+    std::istringstream in(c.listed);
+    for (std::string x; in >> x;) xml += "<item x=\"" + x + "\"/>";
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField axis=\"axisRow\"" +
+                                    c.sort_type + "><items>" + xml +
+                                    "<item t=\"default\"/></items></pivotField><pivotField/>"
+                                    "</pivotFields><rowFields><field x=\"0\"/></rowFields>"),
+                      cache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    ASSERT_EQ(t.rows.size(), 1u) << c.listed;
+    EXPECT_EQ(t.rows[0].sort, c.want) << c.listed << c.sort_type;
+  }
 }
 
 TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {

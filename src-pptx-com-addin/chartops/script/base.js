@@ -66,6 +66,14 @@ const ids = {
     const n = (t ^ (t >>> 14)) >>> 0;
     return prefix + '-' + n.toString(16).padStart(8, '0');
   },
+  // The next identifier that `taken` does not refuse: every call starts the
+  // generator at the same point, so a second add to one chart would
+  // otherwise draw the identifier of the first.
+  fresh(prefix, taken) {
+    let id = this.next(prefix);
+    while (taken(id)) id = this.next(prefix);
+    return id;
+  },
 };
 
 function escapeHtml(text) {

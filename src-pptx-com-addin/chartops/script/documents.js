@@ -178,6 +178,15 @@ function colourSeries(doc, colours, data) {
   legend.colors = out;
 }
 
+// The chart's own colours, then the palette's for the places past them: an
+// edit that adds series or slices must not give them the colours of the
+// first ones again.
+function ownColours(doc) {
+  const own = isObject(doc.legend) && Array.isArray(doc.legend.colors) ? doc.legend.colors : [];
+  const count = Math.max(colourCount(doc), own.length);
+  return Array.from({ length: count }, (_, i) => (i < own.length ? own[i] : HOUSE_PALETTE[i % HOUSE_PALETTE.length]));
+}
+
 // Fits the kind-specific parts of a document to its data.
 function fitToData(doc) {
   const type = doc.chartType;

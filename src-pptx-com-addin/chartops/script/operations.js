@@ -129,7 +129,7 @@ function opEdit(doc, args) {
     Object.keys(doc).forEach((k) => delete doc[k]);
     Object.assign(doc, kept);
     fitToData(doc);
-    colourSeries(doc, doc.legend && doc.legend.colors, null);
+    colourSeries(doc, ownColours(doc), null);
     report.type = args.type;
   }
   if (args.categories !== undefined || args.series !== undefined) {
@@ -139,8 +139,7 @@ function opEdit(doc, args) {
     const data = readData(kind, categories, series);
     doc.seriesData = gridOf(kind, data);
     fitToData(doc);
-    const colours = Array.isArray(args.colors) ? args.colors : isObject(doc.legend) && Array.isArray(doc.legend.colors) ? doc.legend.colors : [];
-    colourSeries(doc, colours, data);
+    colourSeries(doc, Array.isArray(args.colors) ? args.colors : ownColours(doc), data);
     report.categories = data.categories.length;
     report.series = data.series.length;
   } else if (Array.isArray(args.colors)) {
@@ -797,7 +796,7 @@ function opAnnotations(doc, args) {
     if (args.kind === undefined) refuse('manage_annotations: add needs a kind.');
     if (isPie(doc.chartType)) refuse(`manage_annotations: a ${doc.chartType} chart takes no annotations.`);
     const family = FAMILY_OF_KIND[args.kind];
-    const id = args.id !== undefined ? args.id : ids.next(args.kind);
+    const id = args.id !== undefined ? args.id : ids.fresh(args.kind, (x) => findAnnotation(annotations, x) !== null);
     if (findAnnotation(annotations, id) !== null) refuse(`manage_annotations: an annotation ${quoted(id)} exists already.`);
     objectAt(annotations, family)[id] = annotationEntry(doc, args, null);
     return { chartData: doc, result: { id, kind: args.kind } };
@@ -835,7 +834,7 @@ function opAxisBreaks(doc, args) {
     return { chartData: doc, result: { removed } };
   }
   if (args.action === 'add') {
-    const b = { id: args.id !== undefined ? args.id : ids.next('break'), gapPixels: 4, style: 'wave', coverageMode: 'local' };
+    const b = { id: args.id !== undefined ? args.id : ids.fresh('break', (x) => breaks.some((o) => o.id === x)), gapPixels: 4, style: 'wave', coverageMode: 'local' };
     for (const f of fields) if (args[f] !== undefined) b[f] = args[f];
     check(b);
     if (breaks.some((o) => o.id === b.id)) refuse(`manage_axis_breaks: a break ${quoted(b.id)} exists already.`);
@@ -882,7 +881,7 @@ function opTextBoxes(doc, args) {
   };
   if (args.action === 'add') {
     if (typeof args.text !== 'string' || args.text.length === 0) refuse('manage_text_boxes: add needs a text.');
-    const id = args.id !== undefined ? args.id : ids.next('textbox');
+    const id = args.id !== undefined ? args.id : ids.fresh('textbox', (x) => boxes.some((b) => isObject(b) && b.id === x));
     if (boxes.some((b) => isObject(b) && b.id === id)) refuse(`manage_text_boxes: a text box ${quoted(id)} exists already.`);
     const box = {
       id, type: 'text', visible: true, x: 0, y: 0, leftXPercentage: 0.7, topYPercentage: 0.1, width: 160,

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
@@ -444,11 +445,23 @@ std::optional<std::string> title_text(const Value& document, const char* key) {
     return std::nullopt;
   std::string plain;
   bool in_tag = false;
+  std::string tag;
   for (char c : text->get_ref<const std::string&>()) {
     if (in_tag) {
-      if (c == '>') in_tag = false;
+      if (c != '>') {
+        tag += c;
+        continue;
+      }
+      in_tag = false;
+      // The chart draws a new line at a line break and at each further
+      // line block: read back without it, a title of two lines would run
+      // its words together.
+      const std::string name = plv_base::ascii::lower(tag.substr(0, tag.find_first_of(" /\t")));
+      const bool breaks = name == "br" || (name == "div" && !plain.empty() && plain.back() != '\n');
+      if (breaks) plain += '\n';
     } else if (c == '<') {
       in_tag = true;
+      tag.clear();
     } else if (c != '>') {
       plain += c;
     }

@@ -305,6 +305,18 @@ TEST(ChartState, SummaryOfADocument) {
       w(charts::state_of("pptcom:1", doc)),
       R"({"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away"})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
+  // The lines a title is drawn in stay lines when it is read back.
+  for (const auto& [text, plain] : std::vector<std::pair<std::string, std::string>>{
+           {R"(<font face=\"Arial\">Line one<br>Line two</font>)", "Line one\nLine two"},
+           {"a<BR/>b<br />c", "a\nb\nc"},
+           {"<div>one</div><div>two</div><div></div>", "one\ntwo"},
+           {"<div>one<br></div><div>two</div>", "one\ntwo"},
+           {"x<bread>y", "xy"},
+       }) {
+    SCOPED_TRACE(text);
+    const auto state = charts::state_of("pptcom:1", J(R"({"title":{"visible":true,"text":")" + text + "\"}}"));
+    EXPECT_EQ(state["title"].get<std::string>(), plain);
+  }
 }
 
 TEST(ChartData, DocumentsFromAFileWithinTheLimit) {

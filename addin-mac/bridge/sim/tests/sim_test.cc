@@ -82,8 +82,8 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   EXPECT_NE(out.find(" 6:0"), std::string::npos) << out;
   // The client gets the simulated VBA's own answer (nothing selected in
   // PowerPoint) with what the overlay holds: the chart, no part of it.
-  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[],\"ok\":true,\"overlay\":{\"chart_ref\":\"c1\","
-                     "\"chart_refs\":[\"c1\"],\"parts\":[]},\"slide_id\":256,\"slide_index\":1}\n"),
+  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[],\"ok\":true,\"overlay\":{\"chart_ref\":\"pptcom:c1\","
+                     "\"chart_refs\":[\"pptcom:c1\"],\"parts\":[]},\"slide_id\":256,\"slide_index\":1}\n"),
             std::string::npos)
       << out << log;
   EXPECT_NE(out.find("png written\n"), std::string::npos) << out;

@@ -43,6 +43,10 @@ class Push : public std::enable_shared_from_this<Push> {
   // Queues one framed message; false when there is no push connection.
   bool send(std::string_view text);
 
+  // `conn` has ended: when it is the push connection, the channel empties at
+  // once, so that a ping and the next push learn that PowerPoint is gone.
+  void ended(const server::Connection* conn);
+
   // The generation counter of "listen": each push connection takes one.
   static std::atomic<std::uint64_t> NEXT;
 

@@ -6,6 +6,7 @@
 
 #include "plv_base/ascii.h"
 #include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/excel.h"
@@ -70,6 +71,11 @@ Value box_json(double x, double y, double w, double h) {
   b["x"] = Value(x);
   b["y"] = Value(y);
   return b;
+}
+
+// How many shapes the chart has on the slide once its last write lands.
+Value shape_count(const chart::Chart& chart) {
+  return Value(static_cast<std::int64_t>(chart.shape_order.size()));
 }
 
 Value from_linked(Linked linked) {
@@ -161,16 +167,18 @@ Value unlink(Ctx& c, const Value& args, std::string& answer) {
   return from_linked(unlink_scale(c.state.charts, id, scope, c.cx, answer));
 }
 
+Value not_drawn(const Value& document) {
+  return error_result("not_supported_natively", "the native engine does not draw this " +
+                                                    text_or_empty(document, "chartType") +
+                                                    " chart yet");
+}
+
 Value create_chart(Ctx& c, const Value& args, std::string& answer) {
   const Value vba = or_null(args, "vba");
   const ops::BoxArg box = ops::box_arg(args);
   const Value* doc = member(args, "document");
   if (!doc || !doc->is_object()) return error_result("invalid_args", "document is required");
-  if (!plv_pptx_engine::chart::drawable(*doc)) {
-    return error_result(
-        "not_supported_natively",
-        "the native engine does not draw this " + text_or_empty(*doc, "chartType") + " chart yet");
-  }
+  if (!plv_pptx_engine::chart::drawable(*doc)) return not_drawn(*doc);
   if (auto* message = std::get_if<std::string>(&box)) return error_result("invalid_args", *message);
   std::optional<ops::Box> frame;
   if (auto* b = std::get_if<ops::Box>(&box)) frame = *b;
@@ -201,18 +209,11 @@ Value create_chart(Ctx& c, const Value& args, std::string& answer) {
     }
   }
   chart.write_shapes(answer, true, std::nullopt, c.cx);
-  std::int64_t shapes = 0;
-  for (std::size_t pos = 0; pos < answer.size();) {
-    if (answer.compare(pos, 2, "S\t") == 0) ++shapes;
-    const auto nl = answer.find('\n', pos);
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
   Value out = Value::object();
   out["box"] = box_json(chart.anchor_left, chart.anchor_top, chart.scene.width, chart.scene.height);
   out["chart_ref"] = Value(chart_ref(id));
   out["ok"] = Value(true);
-  out["shapes"] = Value(shapes);
+  out["shapes"] = shape_count(chart);
   out["slide_id"] = or_null(vba, "slide_id");
   out["slide_index"] = or_null(vba, "index");
   c.state.charts.insert_or_assign(id, std::move(chart));
@@ -381,6 +382,13 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
   if (!properties) {
     const Value* doc = member(args, "document");
     if (!doc || !doc->is_object()) return error_result("invalid_args", "document is required");
+    // A type the engine has no drawn template for gets the refusal a new
+    // chart of it gets, so the agent picks another type; any other document
+    // the engine refuses is a wrong argument, told with the engine's reason.
+    if (const Value* type = member(*doc, "chartType"); type && type->is_string()) {
+      const auto drawn = plv_pptx_engine::document::document_for(type->get_ref<const std::string&>());
+      if (!drawn || !plv_pptx_engine::chart::drawable(*drawn)) return not_drawn(*doc);
+    }
     Value next = *doc;
     next["id"] = Value(id);
     if (auto err = chart.replace_document(std::move(next), c.cx); !err.ok())
@@ -390,12 +398,16 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
     if (!writes || !writes->is_array() || writes->empty()) {
       return error_result("invalid_args", "writes is a list of {path, value}");
     }
+    // All writes land together or none does: a refused write must not leave
+    // the ones before it in the held chart, where the next edit would carry
+    // them to the slide.
+    std::vector<std::pair<std::string, Value>> all;
     for (std::size_t i = 0; i < writes->size(); ++i) {
       const Value& w = (*writes)[i];
-      if (auto err = set_values(chart, {{text_or_empty(w, "path"), or_null(w, "value")}}, c.cx);
-          !err.ok()) {
-        return error_result("invalid_args", err.error());
-      }
+      all.emplace_back(text_or_empty(w, "path"), or_null(w, "value"));
+    }
+    if (auto err = set_values(chart, all, c.cx); !err.ok()) {
+      return error_result("invalid_args", err.error());
     }
   }
   const auto scope = load_slide_docs(c.state.charts, c.cx, or_null(vba, "slide_docs"));
@@ -408,6 +420,7 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
   auto held = c.state.charts.find(id);
   out["version"] =
       Value(held == c.state.charts.end() ? std::string() : held->second.committed_hash);
+  if (!properties && held != c.state.charts.end()) out["shapes"] = shape_count(held->second);
   return out;
 }
 

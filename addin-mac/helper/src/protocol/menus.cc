@@ -194,10 +194,11 @@ plv_json::Value Helper::overlay_selection() const {
   if (!shown) return plv_json::Value();
   Value out = Value::object();
   Value refs = Value::array();
-  for (const auto& id : shown->selected_ids()) refs.push_back(Value(id));
+  // As every chart tool names charts, so an agent can hand them on.
+  for (const auto& id : shown->selected_ids()) refs.push_back(Value(chart_ref(id)));
   Value parts = Value::array();
   for (const auto& key : shown_selection(shown, shown->current)) parts.push_back(Value(key));
-  out["chart_ref"] = shown->current.empty() ? Value() : Value(shown->current);
+  out["chart_ref"] = shown->current.empty() ? Value() : Value(chart_ref(shown->current));
   out["chart_refs"] = std::move(refs);
   out["parts"] = std::move(parts);
   return out;

@@ -606,6 +606,86 @@ test("every ribbon command acts on the simulated PowerPoint's deck", { skip }, a
   await ok("close_presentation", { discard: true });
 });
 
+// The chart document as the helper holds it and as the slide shows it stay
+// one: a batch of set_property writes that PowerPoint's helper refuses leaves
+// none of its writes behind for the next edit to carry to the slide, a
+// document of a type the engine does not draw is refused as the tool
+// promises, and the answers' shape counts are the chart's shapes on the slide.
+test("refused chart writes leave nothing behind; set_chart_data answers as described", { skip }, async () => {
+  await ok("new_presentation");
+  const made = await ok("create_chart", { ...bars, index: 1 });
+  const ref = made.chart_ref;
+  const onSlide = () => deck().slides[0].charts.find((c) => "pptcom:" + c.id === ref);
+  const shapeLines = () => onSlide().lines.filter((l) => l.startsWith("S\t")).length;
+  assert.equal(made.shapes, shapeLines());
+  const was = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+  await refused("apply_chart_ops", {
+    chart_ref: ref,
+    ops: [{ tool: "set_property", args: { path: "title.text", value: "Ghost" } }, { tool: "set_property", args: { path: "canvas.width", value: -1 } }],
+  }, "invalid_args", /the canvas width is -1/);
+  assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was);
+  await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "legend.visible", value: false } }] });
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  assert.equal(state.title, bars.title);
+  assert.equal(state.legend.visible, false);
+  const hidden = await deckWhen((d) => JSON.parse(d.slides[0].charts[0].document).legend.visible === false);
+  assert.equal(JSON.parse(hidden.slides[0].charts[0].document).legend.visible, false);
+  assert.doesNotMatch(hidden.slides[0].charts[0].document, /Ghost/);
+
+  const data = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  await refused("set_chart_data", { chart_ref: ref, chart_data: { ...data, chartType: "radar" } }, "not_supported_natively", /radar/);
+  const set = await ok("set_chart_data", { chart_ref: ref, chart_data: { ...data, legend: { ...data.legend, visible: true } } });
+  assert.equal(set.chart_ref, ref);
+  assert.equal(set.ready, true);
+  const shown = await deckWhen((d) => JSON.parse(d.slides[0].charts[0].document).legend.visible === true);
+  assert.equal(JSON.parse(shown.slides[0].charts[0].document).legend.visible, true);
+  assert.equal(set.shapes, shapeLines());
+
+  // Each add gets an identifier of its own, whether the adds share one call
+  // or come one call after another.
+  const noted = await ok("create_chart", {
+    ...bars, index: 1, x: 20, y: 20, w: 400, h: 300,
+    annotations: [{ kind: "horizontalLine", value: 9, label: "Floor" }, { kind: "horizontalLine", value: 13, label: "Target" }],
+    text_boxes: [{ text: "One", leftXPercentage: 0.1, topYPercentage: 0.1 }, { text: "Two", leftXPercentage: 0.5, topYPercentage: 0.1 }],
+  });
+  const more = { chart_ref: noted.chart_ref };
+  await ok("manage_annotations", { ...more, action: "add", kind: "horizontalLine", value: 5, label: "Low" });
+  await ok("manage_text_boxes", { ...more, action: "add", text: "Three", leftXPercentage: 0.2, topYPercentage: 0.5 });
+  await ok("manage_axis_breaks", { ...more, action: "add", domainStart: 1, domainEnd: 2 });
+  await ok("manage_axis_breaks", { ...more, action: "add", domainStart: 3, domainEnd: 4 });
+  const lines = (await ok("manage_annotations", { ...more, action: "list" })).steps[0].result.annotations;
+  assert.deepEqual(lines.map((a) => a.kind), ["horizontalLine", "horizontalLine", "horizontalLine"]);
+  assert.equal(new Set(lines.map((a) => a.id)).size, 3);
+  const boxes = (await ok("manage_text_boxes", { ...more, action: "list" })).steps[0].result;
+  assert.equal(new Set(JSON.stringify(boxes).match(/textbox-[0-9a-f]{8}/g)).size, 3, JSON.stringify(boxes));
+  const stored = (await ok("get_chart_data", more)).chart_data;
+  assert.equal(new Set(JSON.stringify(stored.axes).match(/break-[0-9a-f]{8}/g)).size, 2);
+
+  // Series an edit adds come in colours of their own; the first keeps its.
+  const first = (await ok("get_chart_state", more)).colors[0];
+  await ok("edit_chart", { ...more, categories: bars.categories, series: [bars.series[0], { name: "2026", values: [12, 15, 9] }, { name: "2027", values: [13, 16, 10] }] });
+  const colours = (await ok("get_chart_state", more)).colors;
+  assert.equal(colours.length, 3);
+  assert.equal(colours[0], first);
+  assert.equal(new Set(colours).size, 3, JSON.stringify(colours));
+
+  // A title of two lines reads back as two lines.
+  await ok("edit_chart", { ...more, title: "Revenue\nby region" });
+  assert.equal((await ok("get_chart_state", more)).title, "Revenue\nby region");
+
+  // The chart the user has in the overlay is named as the chart tools name it.
+  await ok("select", { index: 1, shape_ids: [noted.shape_id] });
+  let picked;
+  for (let i = 0; i < 100 && !picked?.overlay?.chart_ref; i++) {
+    if (i) await new Promise((r) => setTimeout(r, 20));
+    picked = await ok("get_selection");
+  }
+  assert.equal(picked.overlay.chart_ref, noted.chart_ref, JSON.stringify(picked));
+  assert.deepEqual(picked.overlay.chart_refs, [noted.chart_ref]);
+  assert.deepEqual((await ok("get_chart_state", { chart_ref: picked.overlay.chart_ref })).series.length, 3);
+  await ok("close_presentation", { discard: true });
+});
+
 // The time of calls through the whole chain, printed for the record (tests
 // do not judge times): chart tools that write and the reads, on a slide of
 // two charts as in the agent's job, and the listing of a deck of 17 charts.

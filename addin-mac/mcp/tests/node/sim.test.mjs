@@ -33,12 +33,18 @@ function runSim(home, script, ready) {
   return { seen, exited, output: () => out, kill: () => child.kill() };
 }
 
-test("get_selection reports the bar the user clicked in the overlay", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+// A scratch home whose add-in folder starts the helper, with tracing on.
+function simHome() {
   const s = scratchHome();
   const folder = addinFolder(s.home);
   fs.mkdirSync(folder, { recursive: true });
   fs.writeFileSync(path.join(folder, "trace"), "");
   fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(HELPER) + "\n");
+  return s;
+}
+
+test("get_selection reports the bar the user clicked in the overlay", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+  const s = simHome();
   const done = path.join(s.home, "done");
   const sim = runSim(
     s.home,
@@ -68,11 +74,68 @@ test("get_selection reports the bar the user clicked in the overlay", { skip: !(
     // PowerPoint itself dropped the chart when the overlay took it; the
     // overlay's selection says which chart and which bar.
     assert.deepEqual(selection.chart_refs, []);
-    assert.equal(selection.overlay.chart_ref, "c1");
-    assert.deepEqual(selection.overlay.chart_refs, ["c1"]);
+    assert.equal(selection.overlay.chart_ref, "pptcom:c1");
+    assert.deepEqual(selection.overlay.chart_refs, ["pptcom:c1"]);
     assert.deepEqual(selection.overlay.parts, ["segment-0-0"]);
   } finally {
     await client.close();
+    fs.writeFileSync(done, "");
+    const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
+    if (code === "late") sim.kill();
+    s.done();
+  }
+});
+
+// PowerPoint's add-in lets go of the helper (as when PowerPoint quits) and
+// comes back: meanwhile every tool that needs PowerPoint says so at once,
+// and none reports a chart made that no slide holds.
+test("with PowerPoint gone the tools say so, and work again once it is back", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+  const s = simHome();
+  const [gone, back, done] = ["gone", "back", "done"].map((n) => path.join(s.home, n));
+  const sim = runSim(
+    s.home,
+    ["cb on", "attach 960", 'wait-log 20000 "ev":"push_open"', `wait-file 120000 ${gone}`, "detach",
+      `wait-file 120000 ${back}`, "attach 960", 'wait-log 20000 "ev":"push_open"', "cat trace", `wait-file 120000 ${done}`, "detach", ""].join("\n"),
+    "cat trace end",
+  );
+  const client = new Client({ name: "plv-sim", version: "1.0.0" });
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    return { error: result.isError, text: textOf(result) };
+  };
+  // The helper learns of the closed channel from its reader: asked until it has.
+  const until = async (name, error) => {
+    let r;
+    for (let i = 0; i < 100; i++) {
+      r = await call(name);
+      if (r.error === error) break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return r;
+  };
+  try {
+    await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+    assert.equal((await until("ping", false)).error, false, sim.output());
+    fs.writeFileSync(gone, "");
+    assert.deepEqual(await until("ping", true), {
+      error: true, text: "powerpoint_unavailable: the Plotvane add-in is not listening; open PowerPoint with the add-in",
+    });
+    const away = { error: true, text: "powerpoint_unavailable: the add-in is not listening; select a chart once" };
+    assert.deepEqual(await call("list_presentations"), away);
+    // Not queued for nobody until the relay's deadline: refused as the rest.
+    assert.deepEqual(await call("list_charts"), away);
+    assert.deepEqual(await call("create_chart", { type: "clusteredBar", categories: ["A", "B"], series: [{ name: "S", values: [1, 2] }] }), away);
+    assert.deepEqual(await call("set_chart_data", { chart_ref: "pptcom:c1", chart_data: {} }), away);
+    fs.writeFileSync(back, "");
+    await sim.seen;
+    assert.equal((await until("ping", false)).error, false, sim.output());
+    const open = await call("list_presentations");
+    assert.equal(open.error, false, open.text);
+    assert.equal(JSON.parse(open.text).presentations.length, 1);
+  } finally {
+    await client.close();
+    fs.writeFileSync(gone, "");
+    fs.writeFileSync(back, "");
     fs.writeFileSync(done, "");
     const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
     if (code === "late") sim.kill();

@@ -346,6 +346,21 @@ Done check_arrays(const Workbook& before, const Workbook& after) {
   return {};
 }
 
+namespace {
+
+// The width wrapped text is measured at. A hidden column keeps the width it shows again when it
+// is unhidden, and its text is measured at that width, as LibreOffice's optimal height does:
+// measured at the hidden column's zero width, one wrapped word in it would stand a letter a
+// line and raise its row to the cap, so a sheet with a hidden helper column would open with a
+// header row half a screen high, and be saved so.
+float wrap_width(const Sheet& sheet, std::uint32_t col) {
+  auto it = sheet.cols.find(col);
+  if (it == sheet.cols.end() || !it->second.hidden) return sheet.col_width(col);
+  return it->second.size ? *it->second.size : sheet.default_col_width;
+}
+
+}  // namespace
+
 void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t row) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
@@ -382,7 +397,7 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
       const std::string text = display::cell_text(workbook, *sheet, row, cc.col);
       float lines = 0;
       if (st.align.wrap) {
-        const float a = std::max(std::max(sheet->col_width(cc.col), 1.0f) - 6.0f, 1.0f);
+        const float a = std::max(std::max(wrap_width(*sheet, cc.col), 1.0f) - 6.0f, 1.0f);
         std::size_t startp = 0;
         while (true) {
           const auto nl = text.find('\n', startp);

@@ -196,6 +196,50 @@ class CellStore {
 
   // Positions whose cells differ; bands still shared with `other` are skipped.
   std::vector<CellRef> diff(const CellStore& other) const;
+  // Calls fn(pos, mine, theirs) for every position inside `within` where this store or
+  // `other` holds a cell, in the bands the two do not share (a shared band holds the same
+  // cells in both): the few cells an edit touched are found without reading the rest. `mine`
+  // or `theirs` is null where that store holds none; the caller decides what counts as a
+  // difference. fn returns false to end the walk.
+  template <class Fn>
+  void visit_unshared(const CellStore& other, const RangeRef& within, Fn&& fn) const {
+    static const Band kNone;
+    const std::uint32_t top = within.start.row, bottom = within.end.row;
+    const std::uint32_t left = within.start.col, right = within.end.col;
+    auto a = bands_.lower_bound(band_key(top));
+    const auto a_end = bands_.upper_bound(band_key(bottom));
+    auto b = other.bands_.lower_bound(band_key(top));
+    const auto b_end = other.bands_.upper_bound(band_key(bottom));
+    // The cells of `from` inside the range, each with the one `against` holds there (null
+    // when none); with `unmatched`, only those `against` has no cell for.
+    const auto walk = [&](const Band& from, const Band& against, bool unmatched, bool mine) {
+      for (auto r = from.lower_row(top); r != from.rows.end() && r->row() <= bottom; ++r) {
+        const Row* o = against.find_row(r->row());
+        for (std::uint32_t i = r->lower_bound(left); i < r->size() && r->col_at(i) <= right; ++i) {
+          const Cell* there = o != nullptr ? o->find(r->col_at(i)) : nullptr;
+          if (unmatched && there != nullptr) continue;
+          const CellRef pos(r->row(), r->col_at(i));
+          if (!(mine ? fn(pos, &r->cell_at(i), there) : fn(pos, there, &r->cell_at(i))))
+            return false;
+        }
+      }
+      return true;
+    };
+    while (a != a_end || b != b_end) {
+      const Band* A = &kNone;
+      const Band* B = &kNone;
+      if (b == b_end || (a != a_end && a->first < b->first)) {
+        A = (a++)->second.get();
+      } else if (a == a_end || b->first < a->first) {
+        B = (b++)->second.get();
+      } else {
+        A = (a++)->second.get();
+        B = (b++)->second.get();
+        if (A == B) continue;
+      }
+      if (!walk(*A, *B, false, true) || !walk(*B, *A, true, false)) return;
+    }
+  }
 
   std::uint64_t len() const { return len_; }
   bool empty() const { return len_ == 0; }

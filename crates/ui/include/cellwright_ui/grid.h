@@ -31,6 +31,10 @@ namespace cellwright_engine::cf {
 class CfCache;
 struct CfLook;
 }  // namespace cellwright_engine::cf
+namespace cellwright_engine::cmd::data {
+class DropDownIndex;
+class DropDownList;
+}  // namespace cellwright_engine::cmd::data
 namespace cellwright_calc::recalc {
 class OneOff;
 }
@@ -365,15 +369,11 @@ struct GridState {
   // The pen's stroke being drawn, in sheet units.
   std::vector<tk::Vec2> pen_stroke;
   std::optional<PageList> page_list_cache;
-  // The drop-down list last read, with the document state, sheet and column it was read for:
-  // a long column takes long to list, and the same state lists the same values.
-  struct FilterListCache {
-    std::weak_ptr<const Workbook> workbook;
-    std::size_t sheet = 0;
-    std::uint32_t col = 0;
-    std::shared_ptr<const FilterList> list;
-  };
-  std::optional<FilterListCache> filter_list;
+  // The drop-down lists of the last column listed, kept up to date across edits: a long
+  // column takes long to read, and an edit changes few of its entries. The list last shown is
+  // kept beside it, so that an opening on an unchanged list finds its lowered texts.
+  std::shared_ptr<cellwright_engine::cmd::data::DropDownIndex> filter_index;
+  std::shared_ptr<const FilterList> filter_list;
 };
 
 // ---- context menus and drop-downs
@@ -394,10 +394,13 @@ void run_menu_entry(SheetApp& app, tk::Context& ctx, const std::string& id);
 
 // A column's drop-down values (text, checked when the drop-down opens) and, from the first
 // search on, each text lower-cased once. Shared, never changed but for that: reopening the
-// drop-down on the same document state reuses it.
+// drop-down on the same list reuses it.
 struct FilterList {
-  explicit FilterList(std::vector<std::pair<std::string, bool>> values) : values(std::move(values)) {}
-  std::vector<std::pair<std::string, bool>> values;
+  explicit FilterList(std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> values);
+  explicit FilterList(const std::vector<std::pair<std::string, bool>>& values);
+  std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> values;
+  std::size_t size() const;
+  const std::string& text(std::size_t i) const;
   const std::vector<std::string>& lowered() const;
 
  private:
@@ -418,7 +421,7 @@ struct FilterEdit {
   std::optional<std::string> visible_for = std::nullopt;
 
   std::size_t size() const { return checked.size(); }
-  const std::string& text(std::size_t i) const { return list->values[i].first; }
+  const std::string& text(std::size_t i) const { return list->text(i); }
 };
 // Brings `visible` up to date with the search text.
 void filter_refresh(FilterEdit& edit);

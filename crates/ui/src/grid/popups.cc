@@ -61,21 +61,15 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
   return nullptr;
 }
 
-bool same_state(const std::weak_ptr<const Workbook>& kept, const cellwright_engine::Snapshot& now) {
-  return !kept.owner_before(now) && !now.owner_before(kept);
-}
-
-// The column's list for the document's state: the one last read when it was read for this
-// very state, sheet and column (a snapshot never changes), else read now.
+// The column's list for the document's state: the one last shown when the state lists the
+// same, else the index's list brought up to date (or read afresh).
 std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
                                               std::uint32_t col) {
-  const std::size_t si = doc.workbook->active_sheet;
-  auto& c = g.filter_list;
-  if (c && c->sheet == si && c->col == col && same_state(c->workbook, doc.workbook)) return c->list;
-  auto list = std::make_shared<const FilterList>(
-      cellwright_engine::cmd::data::filter_values(*doc.workbook, si, col));
-  c = GridState::FilterListCache{doc.workbook, si, col, list};
-  return list;
+  if (!g.filter_index) g.filter_index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
+  auto values = g.filter_index->list(doc.workbook, doc.workbook->active_sheet, col);
+  if (!g.filter_list || g.filter_list->values != values)
+    g.filter_list = std::make_shared<const FilterList>(std::move(values));
+  return g.filter_list;
 }
 
 void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
@@ -233,26 +227,35 @@ bool filter_value_visible(std::string_view value, std::string_view search) {
   return s.empty() || editor::unicode_lower(value).find(s) != std::string::npos;
 }
 
+FilterList::FilterList(std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> v)
+    : values(std::move(v)) {}
+
+FilterList::FilterList(const std::vector<std::pair<std::string, bool>>& v)
+    : values(std::make_shared<const cellwright_engine::cmd::data::DropDownList>(v)) {}
+
+std::size_t FilterList::size() const { return values->size(); }
+
+const std::string& FilterList::text(std::size_t i) const { return values->text(i); }
+
 const std::vector<std::string>& FilterList::lowered() const {
   std::call_once(lowered_once_, [this] {
-    lowered_.reserve(values.size());
-    for (const auto& [text, checked] : values) {
+    lowered_.reserve(values->size());
+    values->for_each([&](const std::string& text, bool) {
       // Plain ASCII, the common case, is lowered in place; the rest over all of Unicode.
       const bool ascii = std::all_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
       lowered_.push_back(ascii ? plv_base::ascii::lower(text) : editor::unicode_lower(text));
-    }
+    });
   });
   return lowered_;
 }
 
 FilterEdit::FilterEdit(std::shared_ptr<const FilterList> l) : list(std::move(l)) {
-  checked.reserve(list->values.size());
-  for (const auto& v : list->values) checked.push_back(v.second ? 1 : 0);
+  list->values->append_checked(checked);
 }
 
 FilterEdit::FilterEdit(std::vector<std::pair<std::string, bool>> values, std::string s)
-    : FilterEdit(std::make_shared<const FilterList>(std::move(values))) {
+    : FilterEdit(std::make_shared<const FilterList>(values)) {
   search = std::move(s);
 }
 
@@ -327,10 +330,10 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
   g.pointer_pressed =
       (ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary)) &&
       !g.pointer_was_down;
-  // A list read for an earlier state of the document is never shown again.
-  if (g.filter_list) {
-    const auto* doc = app.active_doc();
-    if (!doc || !same_state(g.filter_list->workbook, doc->workbook)) g.filter_list.reset();
+  // The lists follow the document's edits; with no document they have nothing to follow.
+  if (!app.active_doc()) {
+    g.filter_index.reset();
+    g.filter_list.reset();
   }
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
   // The drop-down's commands may have replaced the workbook, and the sheet with it.

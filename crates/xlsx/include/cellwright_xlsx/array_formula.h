@@ -94,6 +94,11 @@ std::optional<cellwright_formula::ast::Expr> without_implicit_intersections(
 // number.
 void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigned threads = 1);
 
+// Whether a formula's tree spills or needs array evaluation for what it holds besides its
+// "@"s (which intersect, giving one value): the scan `needs_array` starts with.
+bool spills_or_needs_array(const cellwright_model::workbook::Workbook& wb, NameCache& names,
+                           std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                           const cellwright_formula::ast::Expr& expr);
 bool needs_array(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                  std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Formula& f);
 // The same with the caller's lookups (the worksheet writer keeps one per save).

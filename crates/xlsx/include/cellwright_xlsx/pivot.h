@@ -49,10 +49,18 @@ struct GroupIn {
   std::vector<std::string> items;
 };
 
+// Where a shared item stands in the order the pivot engine sorts items in: its class (0 numbers
+// and dates, 1 text, 2 booleans, 3 errors, 4 blank), then its number, then its lower-case label.
+struct ItemRank {
+  std::uint8_t cls = 1;
+  double number = 0;
+};
+
 struct FieldIn {
   std::optional<GroupIn> group;
   std::string name;
   std::vector<std::string> labels;
+  std::vector<ItemRank> ranks;  // one per shared item, beside `labels`
   std::optional<std::string> formula;
   bool database = true;
   // What item indexes of the table definition index: the group's items, else the shared ones.

@@ -508,14 +508,20 @@ void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigne
   }
 }
 
+bool spills_or_needs_array(const cellwright_model::workbook::Workbook& wb, NameCache& names,
+                           std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                           const Expr& expr) {
+  Scan scan(wb, names, row, col);
+  Flags r = scan.expr(expr, sheet, false, 0);
+  return r.multi || r.needs;
+}
+
 bool needs_array(const cellwright_model::workbook::Workbook& wb, NameCache& names,
                  std::size_t sheet, std::uint32_t row, std::uint32_t col,
                  const cellwright_model::cell::Formula& f) {
   auto e = f.expr_arc();
   if (!e) return false;
-  Scan scan(wb, names, row, col);
-  Flags r = scan.expr(*e, sheet, false, 0);
-  if (r.multi || r.needs) return true;
+  if (spills_or_needs_array(wb, names, sheet, row, col, *e)) return true;
   bool at = false;
   e->walk([&](const Expr& x) {
     if (x.kind == Kind::Unary && x.unop.kind == UnOpKind::At) at = true;

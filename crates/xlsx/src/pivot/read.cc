@@ -34,6 +34,55 @@ const std::string& attr_or_empty(const xml::El& el, std::string_view name) {
   return v ? *v : kEmpty;
 }
 
+ItemRank rank_of(const xml::El& el, bool date1904) {
+  const std::string& v = attr_or_empty(el, "v");
+  if (el.name == "n") {
+    if (auto x = xml::parse_f64(trim(v)); x && std::isfinite(*x)) return {0, *x};
+  } else if (el.name == "d") {
+    if (auto serial = sheet_read::parse_iso_datetime(v, date1904)) return {0, *serial};
+  } else if (el.name == "b") {
+    std::string_view t = trim(v);
+    return {2, t == "true" || t == "1" ? 1.0 : 0.0};
+  } else if (el.name == "e") {
+    return {3, 0};
+  } else if (el.name == "m") {
+    return {4, 0};
+  }
+  return {1, 0};
+}
+
+std::vector<ItemRank> ranks_of(const xml::El* parent, bool date1904) {
+  std::vector<ItemRank> out;
+  if (!parent) return out;
+  out.reserve(parent->children.size());
+  for (const xml::El& c : parent->children) out.push_back(rank_of(c, date1904));
+  return out;
+}
+
+// The order an item list without a sort type asks for, as the record can hold it. Such a list
+// shows its items in the order it gives them. The record holds only an ascending, a descending
+// or the first-seen order: a list that runs ascending (as the lists LibreOffice and Excel make
+// for a new table do) or descending is that sort, so its items keep their places through a
+// refresh and a save; any other list, and a grouped field, keeps the first-seen order.
+features::PivotSort listed_order(const FieldIn& field, const std::vector<std::uint32_t>& xs) {
+  if (field.group || xs.size() < 2 || field.ranks.size() != field.labels.size())
+    return features::PivotSort::None;
+  const auto cmp = [&](std::uint32_t a, std::uint32_t b) {
+    const ItemRank &ra = field.ranks[a], &rb = field.ranks[b];
+    if (ra.cls != rb.cls) return ra.cls < rb.cls ? -1 : 1;
+    if (ra.number != rb.number) return ra.number < rb.number ? -1 : 1;
+    const int c = lower(field.labels[a]).compare(lower(field.labels[b]));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  };
+  bool up = true, down = true;
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    const int c = cmp(xs[i - 1], xs[i]);
+    up = up && c < 0;
+    down = down && c > 0;
+  }
+  return up ? features::PivotSort::Asc : down ? features::PivotSort::Desc : features::PivotSort::None;
+}
+
 std::vector<std::string> labels_of(const xml::El* parent, bool date1904) {
   std::vector<std::string> out;
   if (!parent) return out;
@@ -114,6 +163,7 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
       FieldIn in;
       in.name = attr_or_empty(f, "name");
       in.labels = labels_of(f.child("sharedItems"), ctx.date1904);
+      in.ranks = ranks_of(f.child("sharedItems"), ctx.date1904);
       if (const xml::El* g = f.child("fieldGroup")) {
         GroupIn group;
         group.base = g->attr_u32("base");
@@ -248,12 +298,12 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
     if (index < pfields.size()) {
       const xml::El& pf = *pfields[index];
       const std::string& sort = attr_or_empty(pf, "sortType");
-      if (sort == "descending") field.sort = features::PivotSort::Desc;
-      if (sort == "ascending") field.sort = features::PivotSort::Asc;
       bool any_hidden = false;
       std::vector<std::string> visible;
+      std::vector<std::uint32_t> listed;
       for (const xml::El* item : items_of(&pf)) {
         auto label = label_at(cache, index, *item, "x");
+        if (label) listed.push_back(*item->attr_u32("x"));
         const bool hidden = item->attr_bool("h").value_or(false);
         any_hidden = any_hidden || hidden;
         if (!label) continue;
@@ -265,6 +315,9 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
             return same(f.source_col, field.source_col);
           }))
         filters.push_back({field.source_col, std::move(visible)});
+      field.sort = sort == "descending"  ? features::PivotSort::Desc
+                   : sort == "ascending" ? features::PivotSort::Asc
+                                         : listed_order(cache.fields[index], listed);
     }
     axis.fields.push_back(std::move(field));
   }

@@ -25,6 +25,16 @@ namespace cells {
 
 constexpr std::uint64_t kMaxSpillCells = 1000000;
 
+// Whether a tree holds an implicit-intersection operator anywhere.
+bool has_intersection(const cellwright_formula::ast::Expr& tree) {
+  bool at = false;
+  tree.walk([&](const cellwright_formula::ast::Expr& x) {
+    at = at || (x.kind == cellwright_formula::ast::Kind::Unary &&
+                x.unop.kind == cellwright_formula::ast::UnOpKind::At);
+  });
+  return at;
+}
+
 // What one cell holds beyond (or instead of) a stored cell.
 struct Extra {
   const std::string* header = nullptr;
@@ -431,7 +441,23 @@ class Writer {
     // scan's guess (a plain formula guessed to be an array would compute something else).
     std::optional<RangeRef> array_ref;
     bool dynamic = false;
-    const cell::FileForm form = f->file_form();
+    cell::FileForm form = f->file_form();
+    // A formula made here (or kept in the JSON workbook, which holds no file form) whose only
+    // array feature is an "@" that the plain spelling intersects at the same places is the
+    // plain formula Excel writes for it: spelled with _xlfn.SINGLE as a dynamic array it
+    // would show #NAME? in LibreOffice and in Excel before dynamic arrays.
+    // The tree of the formula's group tells whether it has an "@" at all, so the many that
+    // have none expand no tree of their own here.
+    if (form == cell::FileForm::None && !f->array() && !anchors_.count(CellRef(r, col))) {
+      const cell::ExprHandle& group = f->shared_expr() ? f->shared_expr() : f->cached_expr();
+      if (!group || has_intersection(*group)) {
+        const auto tree = f->expr_arc();
+        if (tree && has_intersection(*tree) &&
+            !array_formula::spills_or_needs_array(wb_, names_, index_, r, col, *tree) &&
+            array_formula::without_implicit_intersections(wb_, names_, index_, r, col, *tree))
+          form = cell::FileForm::Plain;
+      }
+    }
     auto anchor = anchors_.find(CellRef(r, col));
     if (anchor != anchors_.end()) {
       array_ref = anchor->second;

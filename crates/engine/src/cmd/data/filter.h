@@ -1,6 +1,6 @@
 #pragma once
 // The sheet's AutoFilter: installing and removing it, per-column criteria, the evaluation that
-// hides and shows its data rows, and the entries of a column's drop-down.
+// hides and shows its data rows; the drop-down's entries are in drop_down.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmd/data/drop_down.h"
 #include "cmd/frame.h"
 
 namespace cellwright_engine::cmd::data {
@@ -19,9 +20,6 @@ void apply_filter(Workbook& workbook, std::size_t sheet);
 // One condition of a custom criterion for a cell of value `v` showing `t`.
 bool custom_ok(const cellwright_core::value::Value& v, std::string_view t, std::string_view op,
                std::string_view operand);
-// The drop-down entries (text, checked) of a sheet column, in display order.
-std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t sheet,
-                                                        std::uint32_t column);
 // The installing branch of "data.filter".
 Result install_filter(Session& session, const Json& params);
 

@@ -55,6 +55,11 @@ using TextFn = std::function<std::optional<std::string>(const std::string&, cons
 void rewrite_rule_texts(Workbook& workbook, const TextFn& fn);
 // The tree of a formula text (optional "="); none when it does not parse.
 std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text);
+// Each formula text of a chart's series that parses (values, categories, name, bubble sizes)
+// replaced by the printed form of `fn` run over its tree; a text that does not parse stays.
+void rewrite_series_texts(
+    cellwright_model::features::Chart& chart,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 // A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
 // no reference changed. The "=" is kept when the text had one.
 std::optional<std::string> adjust_text(

@@ -21,6 +21,19 @@ using cellwright_model::workbook::DefinedName;
 
 namespace {
 
+// The charts of `sheet` name sheet `old` as `name` from now on: their series texts and the
+// PivotTable they show.
+void charts_follow(Sheet& sheet, const std::string& old, const std::string& name) {
+  for (auto& c : sheet.charts) {
+    rewrite_series_texts(c, [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); });
+    if (c.pivot) {
+      if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
+          link && plv_base::ascii::iequal(link->first, old))
+        c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
+    }
+  }
+}
+
 constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
@@ -125,6 +138,19 @@ std::optional<ast::Expr> parse_formula(std::string_view text) {
   return std::nullopt;
 }
 
+void rewrite_series_texts(cellwright_model::features::Chart& chart,
+                          const std::function<ast::Expr(ast::Expr)>& fn) {
+  auto redo = [&](std::string& text) {
+    if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(fn(std::move(*e)));
+  };
+  for (auto& ser : chart.series) {
+    redo(ser.values);
+    if (ser.categories) redo(*ser.categories);
+    if (ser.name) redo(*ser.name);
+    if (ser.bubble_sizes) redo(*ser.bubble_sizes);
+  }
+}
+
 Result insert_sheet(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
@@ -186,6 +212,10 @@ Result delete_sheet(Session& session, const Json& params) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
     }
     ctx.selection = Selection::at(0, 0);
+    // The formulas of other sheets change only as their references to the deleted sheet turn
+    // to #REF!, as deleting rows turns them: no edit of a protected sheet's cells, so the
+    // protection comparison is left out. Only the structure protection stops a deletion.
+    ctx.skip_protection = true;
     return Json();
   });
   if (std::holds_alternative<Json>(r) && si < doc->sheet_selections.size()) {
@@ -214,23 +244,7 @@ Result rename_sheet(Session& session, const Json& params) {
     auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
     rewrite_cells(w, adjust);
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
-      if (w.sheet(i)->charts.empty()) continue;
-      for (auto& c : w.sheet_mut(i)->charts) {
-        auto redo = [&](std::string& text) {
-          if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(adjust(std::move(*e)));
-        };
-        for (auto& ser : c.series) {
-          redo(ser.values);
-          if (ser.categories) redo(*ser.categories);
-          if (ser.name) redo(*ser.name);
-          if (ser.bubble_sizes) redo(*ser.bubble_sizes);
-        }
-        if (c.pivot) {
-          if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
-              link && plv_base::ascii::iequal(link->first, old))
-            c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
-        }
-      }
+      if (!w.sheet(i)->charts.empty()) charts_follow(*w.sheet_mut(i), old, name);
     }
     for (auto& n : w.names) {
       if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
@@ -242,6 +256,10 @@ Result rename_sheet(Session& session, const Json& params) {
       return adjust_text(text, adjust);
     });
     ctx.full_recalc = true;
+    // Formulas of a protected sheet that name this one follow its new name as they follow rows
+    // inserted above them: no edit of that sheet's cells, so the protection comparison is left
+    // out. Only the workbook's structure protection, checked above, stops a rename.
+    ctx.skip_protection = true;
     return Json();
   });
 }
@@ -284,6 +302,10 @@ Result move_sheet(Session& session, const Json& params) {
       clone->name = copy_name(w, source);
       clone->tables.clear();
       clone->kept.reset();
+      // A copied chart shows the copy's data where it showed its own sheet's, as a copied
+      // sheet-scoped name below follows the copy: copying a sheet to vary its figures would
+      // otherwise leave its charts drawing the original's.
+      charts_follow(*clone, source, clone->name);
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {
         if (!n.scope || *n.scope != si) continue;

@@ -353,20 +353,12 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     if (view.charts.empty() && view.sparklines.empty()) continue;
     Sheet& s = *workbook.sheet_mut(i);
     const std::string own = s.name;
-    auto redo = [&](std::string& text) {
-      auto expr = parse_formula(text);
-      if (!expr) return;
-      text = cellwright_formula::printer::print(adj::adjust(std::move(*expr), own, edited, edit));
-    };
-    for (auto& c : s.charts) {
-      for (auto& ser : c.series) {
-        redo(ser.values);
-        if (ser.categories) redo(*ser.categories);
-        if (ser.name) redo(*ser.name);
-        if (ser.bubble_sizes) redo(*ser.bubble_sizes);
-      }
+    const auto moved = [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); };
+    for (auto& c : s.charts) rewrite_series_texts(c, moved);
+    for (auto& sp : s.sparklines) {
+      if (auto expr = parse_formula(sp.source))
+        sp.source = cellwright_formula::printer::print(moved(std::move(*expr)));
     }
-    for (auto& sp : s.sparklines) redo(sp.source);
   }
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
