@@ -1,6 +1,7 @@
 #include "cellwright_calc/pass_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,7 @@ bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b)
 // the store's range view gives them, until it returns false. Goes through
 // the rows directly: the totals of a long column walk every row, and the
 // view's general step costs more than the addition it serves.
+// each(row, col, cell) may take the cell's place too.
 template <typename Each>
 void for_each_stored(const cellwright_model::store::CellStore& store, const RangeRef& range,
                      Each&& each) {
@@ -45,7 +47,12 @@ void for_each_stored(const cellwright_model::store::CellStore& store, const Rang
                                               ? 0
                                               : r.lower_bound(range.start.col);
                         for (; i < n && r.col_at(i) <= range.end.col; ++i) {
-                          if (!each(r.cell_at(i))) return false;
+                          if constexpr (std::is_invocable_v<Each&, std::uint32_t, std::uint32_t,
+                                                            const cellwright_model::cell::Cell&>) {
+                            if (!each(r.row(), r.col_at(i), r.cell_at(i))) return false;
+                          } else {
+                            if (!each(r.cell_at(i))) return false;
+                          }
                         }
                         return true;
                       });
@@ -76,16 +83,23 @@ constexpr std::size_t kMaxSharedReadCells = 8'000'000;
 // Kept totals at most; more start the collection anew.
 constexpr std::size_t kMaxKeptTotals = 1'000'000;
 
+// One range read or range totals, made once by the first helper that asks.
+struct ApartRead {
+  std::once_flag made;
+  // kNone until a helper takes the making on, kMaking until the slot that
+  // made it is done (its evaluation, whatever indexes it built on the
+  // read included), then kMade.
+  static constexpr std::uint8_t kNone = 0, kMaking = 1, kMade = 2;
+  std::atomic<std::uint8_t> state{kNone};
+  bool kept = false;        // whether it holds for others: it met nothing unfinished
+  std::uint32_t reach = 0;  // one past the furthest order position of the results it read
+  Value value;
+  std::optional<eval::RangeTotals> totals;
+};
+
 struct ApartShare {
   using Key = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-  // One range read or range totals, made once by the first helper that asks.
-  struct Read {
-    std::once_flag made;
-    bool kept = false;        // whether it holds for others: it met nothing unfinished
-    std::uint32_t reach = 0;  // one past the furthest order position of the results it read
-    Value value;
-    std::optional<eval::RangeTotals> totals;
-  };
+  using Read = ApartRead;
 
   static Key key(std::size_t sheet, const RangeRef& range) {
     return {sheet, range.start.row, range.start.col, range.end.row, range.end.col};
@@ -170,16 +184,35 @@ Value PassHost::read_apart(std::uint32_t k) {
   return Value(CellError::NA);
 }
 
+namespace {
+
+// Thrown out of a helper's evaluation that would wait for a read another
+// helper is making: the slot is computed again once the read is made.
+struct PutOff {};
+
+}  // namespace
+
 std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
   limit_ = (*position_)[k];
   tainted_ = false;
+  put_off_apart_ = false;
   Value v;
   try {
     v = formula_value(k);
+  } catch (const PutOff&) {
+    // Nothing was computed from the read: the evaluation stopped where it
+    // asked for it.
+    put_off_apart_ = true;
   } catch (...) {
     // Computed again in order, where what it throws reaches the caller.
     tainted_ = true;
   }
+  // The reads this slot made are the others' to take now.
+  for (const auto& read : making_)
+    read->state.store(ApartShare::Read::kMade, std::memory_order_release);
+  making_.clear();
+  if (put_off_apart_ && !tainted_) return std::nullopt;
+  put_off_apart_ = false;
   if (tainted_) {
     // Shared reads made while tainted may hold values of unfinished cells.
     forget_range_reads();
@@ -226,11 +259,29 @@ T PassHost::take_shared(bool totals, std::size_t sheet_index, const RangeRef& ra
                         std::size_t cells, Make&& make) {
   auto entry = share_->entry(totals, ApartShare::key(sheet_index, range), cells);
   if (!entry) return make();
+  // A large read another helper is making takes it a while (the first
+  // criteria column of a pass, say): rather than wait, this helper puts
+  // the slot off and goes on with others. Not from inside a read, whose
+  // own maker would wait for it.
+  if constexpr (std::is_same_v<T, Value>) {
+    std::uint8_t state = entry->state.load(std::memory_order_acquire);
+    if (state == ApartShare::Read::kNone &&
+        entry->state.compare_exchange_strong(state, ApartShare::Read::kMaking))
+      making_.push_back(entry);
+    else if (state == ApartShare::Read::kMaking && may_put_off_ && reading_ == 0 &&
+             std::find(making_.begin(), making_.end(), entry) == making_.end())
+      throw PutOff{};
+  }
   bool here = false;
   T out{};
   std::call_once(entry->made, [&] {
     here = true;
     const std::uint32_t reach_before = std::exchange(reach_, 0);
+    ++reading_;
+    struct Done {
+      int& n;
+      ~Done() { --n; }
+    } done{reading_};
     out = make();
     // A read that met a formula not finished before this slot is this
     // slot's alone (and the pass will give way to the order of computing).
@@ -668,13 +719,17 @@ std::optional<std::vector<Value>> PassHost::range_values(std::size_t sheet_index
     return out[(std::size_t{p.row} - range.start.row) * cols + (p.col - range.start.col)];
   };
   std::vector<CellRef> formula_cells;
-  for (const auto& pc : s->cells.iter_range(range)) {
-    if (pc.cell.formula) {
-      formula_cells.push_back(pc.pos);
-    } else {
-      slot(pc.pos) = pc.cell.value;
-    }
-  }
+  // The rows are walked directly: a range shared by thousands of formulas
+  // (a criteria column) is read once by one thread while the others wait.
+  for_each_stored(s->cells, range,
+                  [&](std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Cell& c) {
+                    if (c.formula) {
+                      formula_cells.emplace_back(row, col);
+                    } else {
+                      slot(CellRef(row, col)) = c.value;
+                    }
+                    return true;
+                  });
   for (auto it = s->spill_values.lower_bound(range.start);
        it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
     if (range.contains(it->first) && slot(it->first).is_empty()) slot(it->first) = it->second;

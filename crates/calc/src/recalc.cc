@@ -287,18 +287,26 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   for (std::size_t t = 0; t < pool.size(); ++t)
     helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
+  // Each thread's slots put off while another made a read they ask for.
+  std::vector<std::vector<std::uint32_t>> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
+    const auto compute = [&](PassHost& helper, std::uint32_t k) {
+      auto v = helper.compute_apart(k);
+      if (v) {
+        host.stage(k, std::move(*v));
+        return true;
+      }
+      if (!helper.put_off()) failed.store(true, std::memory_order_relaxed);
+      return false;
+    };
     auto work = [&](std::size_t thread, std::size_t from, std::size_t to) {
       PassHost& helper = *helpers[thread];
       for (std::size_t i = from; i < to; ++i) {
-        auto v = helper.compute_apart(first[i]);
-        if (!v) {
-          failed.store(true, std::memory_order_relaxed);
-          return false;
-        }
-        host.stage(first[i], std::move(*v));
+        if (compute(helper, first[i])) continue;
+        if (!helper.put_off()) return false;
+        put_off[thread].push_back(first[i]);
       }
       return true;
     };
@@ -307,10 +315,18 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     } else {
       std::atomic<std::size_t> next{0};
       pool.run([&](std::size_t thread) {
+        PassHost& helper = *helpers[thread];
+        helper.allow_put_off(true);
         while (!failed.load(std::memory_order_relaxed)) {
           const std::size_t from = next.fetch_add(kParallelChunk, std::memory_order_relaxed);
-          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) return;
+          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) break;
         }
+        // What was put off is computed now, waiting for reads still being made.
+        helper.allow_put_off(false);
+        for (std::uint32_t k : put_off[thread]) {
+          if (failed.load(std::memory_order_relaxed) || !compute(helper, k)) break;
+        }
+        put_off[thread].clear();
       });
     }
     if (!failed) host.finish_staged(first, n);
@@ -440,26 +456,28 @@ template <typename Sink>
 void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
                 Graph& graph, eval::PrecedentCache& shared_reads, Sink& sink,
                 std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
-  for_each_stored_row(wb.sheet(s)->cells, first, last, [&](const cellwright_model::store::Row& row) {
-    for (std::uint32_t i = 0; i < row.size(); ++i) {
-      const auto& cell = row.cell_at(i);
-      if (!cell.formula) continue;
-      const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
-      const std::uint32_t built = sink.formula(at, cell.formula);
-      PassFormula f;
-      if (!pass_formula(at, *cell.formula, f, owned)) continue;
-      const bool shared = cell.formula->shared_expr() != nullptr;
-      // Formulas of one shared tree may keep one set of edges.
-      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
-        sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
-        continue;
-      }
-      auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
-                                : eval::precedents(wb, s, *f.expr, f.origin);
-      sink.parsed(f, built, graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
-    }
-    return true;
-  });
+  for_each_stored_row<WalkBands::kMayHoldFormulas>(
+      wb.sheet(s)->cells, first, last, [&](const cellwright_model::store::Row& row) {
+        for (std::uint32_t i = 0; i < row.size(); ++i) {
+          const auto& cell = row.cell_at(i);
+          if (!cell.formula) continue;
+          const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
+          const std::uint32_t built = sink.formula(at, cell.formula);
+          PassFormula f;
+          if (!pass_formula(at, *cell.formula, f, owned)) continue;
+          const bool shared = cell.formula->shared_expr() != nullptr;
+          // Formulas of one shared tree may keep one set of edges.
+          if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
+            sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
+            continue;
+          }
+          auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
+                                    : eval::precedents(wb, s, *f.expr, f.origin);
+          sink.parsed(f, built,
+                      graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+        }
+        return true;
+      });
 }
 
 // A span of one sheet's rows that one thread takes into a part of the
@@ -477,7 +495,18 @@ struct BuildPiece {
   BuildLists lists;
 };
 
-// Cuts the workbook's stored cells into spans of about `target` cells.
+// The stored cells a build of the graph looks at: those of the bands that
+// may hold a formula.
+std::size_t cells_to_search(const cellwright_model::store::CellStore& store) {
+  std::size_t n = 0;
+  for (const auto& [key, band] : store.bands()) {
+    if (!band->formula_free()) n += band->cell_count();
+  }
+  return n;
+}
+
+// Cuts the workbook's stored cells that a build looks at into spans of
+// about `target` cells.
 std::vector<BuildPiece> build_pieces(const Workbook& wb, std::size_t target) {
   std::vector<BuildPiece> pieces;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
@@ -485,6 +514,7 @@ std::vector<BuildPiece> build_pieces(const Workbook& wb, std::size_t target) {
     if (!sheet || sheet->cells.empty()) continue;
     bool open = false;
     for (const auto& [key, band] : sheet->cells.bands()) {
+      if (band->formula_free()) continue;
       if (!open) {
         pieces.emplace_back();
         pieces.back().sheet = s;
@@ -510,7 +540,7 @@ void Calc::rebuild(const Workbook& wb) {
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
-    if (sheet) cells += sheet->cells.len();
+    if (sheet) cells += cells_to_search(sheet->cells);
   }
   BuildLists lists;
   if (threads < 2 || cells < kMinParallelBuild) {
@@ -541,13 +571,19 @@ void Calc::rebuild(const Workbook& wb) {
     // The formulas are counted first, so that the joined lists can be made
     // while the parts are built: touching their pages for the first time
     // costs about as much as building a part.
+    // A band that knows its count is not walked.
     each_piece([&](std::size_t i) {
       BuildPiece& p = pieces[i];
-      wb.sheet(p.sheet)->cells.for_each_row(p.first, p.last,
-                                            [&](const cellwright_model::store::Row& row) {
-                                              for (std::uint32_t k = 0; k < row.size(); ++k)
-                                                p.formulas += row.cell_at(k).formula ? 1 : 0;
-                                            });
+      const auto& bands = wb.sheet(p.sheet)->cells.bands();
+      const auto end = bands.upper_bound(cellwright_model::store::band_key(p.last));
+      for (auto b = bands.lower_bound(cellwright_model::store::band_key(p.first)); b != end; ++b) {
+        if (b->second->formulas_known()) {
+          p.formulas += b->second->formulas;
+          continue;
+        }
+        for (const auto& row : b->second->rows)
+          p.formulas += cellwright_model::store::formula_count(row);
+      }
     });
     std::vector<std::size_t> at(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) at[i + 1] = at[i] + pieces[i].formulas;
@@ -755,11 +791,13 @@ constexpr std::size_t kMinParallelCheck = 65536;
 // Bands of a sheet one thread checks at a time.
 constexpr std::size_t kCheckBands = 64;
 
-// Calls fn(pos, cell) for every stored cell of the bands from..to, in store order.
+// Calls fn(pos, cell) for every stored cell of the bands from..to that may
+// hold a formula, in store order.
 template <class Fn>
 void for_each_cell(cellwright_model::store::BandMap::const_iterator from,
                    cellwright_model::store::BandMap::const_iterator to, Fn&& fn) {
   for (auto it = from; it != to; ++it) {
+    if (it->second->formula_free()) continue;
     for (const auto& r : it->second->rows) {
       for (std::uint32_t i = 0; i < r.size(); ++i) fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
     }
@@ -833,16 +871,18 @@ bool Calc::graph_current(const Workbook& wb,
   for (std::size_t s = 0; s < wb.sheets.size() && same; ++s) {
     const auto* sheet = wb.sheet(s);
     if (!sheet) continue;
-    sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
-      if (!same || !cell.formula) return;
-      if (k >= built_.formulas.size() || built_.formulas[k].first != SheetCell{s, pos} ||
-          !built_.formulas[k].second.same(cell.formula)) {
-        same = false;
-        return;
-      }
-      if (cells != nullptr) cells->push_back(&cell);
-      ++k;
-    });
+    const auto& bands = sheet->cells.bands();
+    for_each_cell(
+        bands.begin(), bands.end(), [&](CellRef pos, const cellwright_model::cell::Cell& cell) {
+          if (!same || !cell.formula) return;
+          if (k >= built_.formulas.size() || built_.formulas[k].first != SheetCell{s, pos} ||
+              !built_.formulas[k].second.same(cell.formula)) {
+            same = false;
+            return;
+          }
+          if (cells != nullptr) cells->push_back(&cell);
+          ++k;
+        });
   }
   return same && k == built_.formulas.size();
 }
@@ -1563,14 +1603,39 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // The slots are in sorted order, which is the store's: each sheet's
     // cells are compared and written in one walk of its store.
     std::vector<std::uint32_t> changed;
+    // Appends to `changed` the slots from..from+count-1 that find(from, to,
+    // out) reports for its stretch, in slot order. The comparisons only read:
+    // a long run of slots is cut into stretches walked on the threads and
+    // joined in order.
+    const auto collect_changed = [&](std::uint32_t from, std::uint32_t count, auto&& find) {
+      if (threads < 2 || count < kMinParallelPass) {
+        find(from, from + count, changed);
+        return;
+      }
+      detail::WorkerPool& workers = pool();
+      const std::size_t parts = workers.size() * 2;
+      std::vector<std::vector<std::uint32_t>> found(parts);
+      std::atomic<std::size_t> next{0};
+      workers.run([&](std::size_t) {
+        for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+          const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
+          const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
+          if (a < b) find(a, b, found[j]);
+        }
+      });
+      for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+    };
     if (first && stored != nullptr) {
       // The cells as the full recalculation found them: nothing has written
       // the workbook since.
-      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
-        const Value* v = host->result(k);
-        if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
-          changed.push_back(k);
-      }
+      collect_changed(0, static_cast<std::uint32_t>(host->slot_count()),
+                      [&](std::uint32_t from, std::uint32_t to, std::vector<std::uint32_t>& out) {
+                        for (std::uint32_t k = from; k < to; ++k) {
+                          const Value* v = host->result(k);
+                          if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
+                            out.push_back(k);
+                        }
+                      });
     }
     // Writes the values of `count` slots (slot(i) the i-th, in slot order)
     // for which want() holds, each sheet's in one walk of its store that
@@ -1648,20 +1713,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                                       }
                                     });
         };
-        // The comparisons only read: stretches of slots are walked on the
-        // threads, their changes joined in slot order and written below.
-        detail::WorkerPool& workers = pool();
-        const std::size_t parts = workers.size() * 2;
-        std::vector<std::vector<std::uint32_t>> found(parts);
-        std::atomic<std::size_t> next{0};
-        workers.run([&](std::size_t) {
-          for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
-            const auto from = static_cast<std::uint32_t>(k + count * j / parts);
-            const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
-            if (from < to) walk(from, to, found[j]);
-          }
-        });
-        for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+        // Their changes are written below.
+        collect_changed(k, count, walk);
       } else {
         const std::uint32_t from = k;
         write_back(

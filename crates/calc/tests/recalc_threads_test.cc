@@ -239,6 +239,50 @@ TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
   EXPECT_EQ(calc1.circular, calc8.circular);
 }
 
+// The first criteria column of a pass takes one thread a while to read and
+// index; the other threads put the formulas asking for it off and go on with
+// the rest of their share. Every formula put off must still be computed in
+// its step, so that the next step (a column reading the SUMIFS and the
+// VLOOKUP of its row) finds it done and the pass stays on the threads, with
+// the values one thread gives; so too after an edit every SUMIFS reads.
+// The threads also share the texts TEXT makes.
+TEST(RecalcThreads, FormulasPutOffForALargeReadAreComputedInTheirStep) {
+  using cellwright_calc::perf_books::mixed_book;
+  constexpr int kMixedRows = 20000;
+  const auto make = [] {
+    Workbook wb = mixed_book(kMixedRows);
+    for (int i = 0; i < kMixedRows; ++i) {
+      put(wb, i, 8, "=G" + r(i) + "+F" + r(i) + "*2");
+      // The dates of column H in another format: each thread finds the
+      // texts others made, by number and by format.
+      put(wb, i, 9, "=TEXT(C" + r(i) + ",\"d mmm yyyy\")&LEN(H" + r(i) + ")");
+    }
+    return wb;
+  };
+  const SheetCell price{0, CellRef(77, 0)};
+  const auto edit = [&](Workbook& wb, Calc& calc) {
+    wb.sheet_mut(0)->set_cell(77, 0, Cell(Value::number(401.5)));
+    calc.cells_changed(wb, {price});
+  };
+  Workbook first = make(), edited = make();
+  Calc calc_first, calc_edited;
+  calc_first.recalc_all(first);
+  calc_edited.recalc_all(edited);
+  edit(edited, calc_edited);
+  for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Workbook wb = make();
+    Calc calc;
+    calc.threads = threads;
+    calc.recalc_all(wb);
+    expect_same_books(first, wb);
+    EXPECT_EQ(calc.passes_threaded, threads > 1 ? 1u : 0u);
+    edit(wb, calc);
+    expect_same_books(edited, wb);
+    EXPECT_EQ(calc.passes_threaded, threads > 1 ? 2u : 0u);
+  }
+}
+
 // A full recalculation keeps the graph only while the workbook holds exactly the formulas it
 // was built from; a large workbook's formulas are checked on the threads, run by run, and a
 // formula changed, added or taken away behind the graph's back in any run (the first, one in
@@ -288,6 +332,57 @@ TEST(RecalcThreads, ALargeGraphIsKeptOnlyForTheSameFormulas) {
     wb.sheet_mut(0)->set_cell(20000, 0, Cell(Value::number(7)));
     calc.cells_changed(wb, {SheetCell{0, CellRef(20000, 0)}});
     EXPECT_EQ(b(wb, 20000), Value::number(14));
+  }
+}
+
+// A full recalculation over the kept graph after inputs changed behind its
+// back: the results that differ from the stored values are found in
+// stretches on the threads and written back, and every one of them must
+// reach its cell, in every stretch, both where the cells found when the
+// graph was checked are compared and where a spill on the sheet makes the
+// pass walk the store again. The second column reads the first, so results
+// of both steps of the pass are written; an edit afterwards must start from
+// the written values.
+TEST(RecalcThreads, AFullRecalculationWritesEveryChangedValue) {
+  cellwright_formula::install_model_syntax();
+  constexpr int kInputs = 6000;  // 12,000 formulas: past the size compared on the threads
+  const auto make = [](bool spill) {
+    Workbook wb;
+    for (int i = 0; i < kInputs; ++i) {
+      wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(i)));
+      put(wb, i, 1, "=A" + r(i) + "*2");
+      put(wb, i, 2, "=B" + r(i) + "+A" + r(i));
+    }
+    if (spill) put(wb, kInputs + 5, 4, "=SEQUENCE(2)");
+    return wb;
+  };
+  const auto input = [](int i, bool changed) { return changed && i % 7 == 3 ? i * 3.0 + 1 : i; };
+  for (const bool spill : {false, true}) {
+    for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
+      SCOPED_TRACE(std::string(spill ? "with a spill, " : "") + std::to_string(threads) +
+                   " threads");
+      Workbook wb = make(spill);
+      Calc calc;
+      calc.threads = threads;
+      calc.recalc_all(wb);
+      for (int i = 3; i < kInputs; i += 7)
+        wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(input(i, true))));
+      calc.recalc_all(wb);
+      int wrong = 0;
+      for (int i = 0; i < kInputs; ++i) {
+        const double a = input(i, true);
+        if ((wb.sheet(0)->value(i, 1) != Value::number(a * 2) ||
+             wb.sheet(0)->value(i, 2) != Value::number(a * 3)) &&
+            ++wrong <= 5)
+          ADD_FAILURE() << "row " << r(i) << " keeps a stale value";
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(calc.passes_threaded > 0, threads > 1 && !spill);
+      wb.sheet_mut(0)->set_cell(kInputs - 4, 0, Cell(Value::number(-1)));
+      calc.cells_changed(wb, {SheetCell{0, CellRef(kInputs - 4, 0)}});
+      EXPECT_EQ(wb.sheet(0)->value(kInputs - 4, 2), Value::number(-3));
+      EXPECT_EQ(wb.sheet(0)->value(kInputs - 5, 2), Value::number(input(kInputs - 5, true) * 3));
+    }
   }
 }
 

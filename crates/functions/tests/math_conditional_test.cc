@@ -264,6 +264,46 @@ TEST(MathConditional, RepeatedQuestionsInAPassGiveTheScannedAnswers) {
   }
 }
 
+// A column typed cell by cell holds its own copy of every key, and so does
+// each formula's criterion: a pass knows a criterion by its characters, so a
+// copy made for one question and dropped after it answers the next copy's,
+// while an empty text and the number 0, or the text "7" and the number 7,
+// stay apart.
+TEST(MathConditional, CriteriaAskedByCopiesOfTheirTextGetTheScannedAnswers) {
+  std::vector<Value> keys, values, rows;
+  const char* spelled[] = {"k0", "K0", "7", "", "k3"};
+  for (int i = 0; i < 250; ++i) {
+    keys.push_back(i % 6 == 5 ? num(i % 12 == 5 ? 7 : 0) : txt(spelled[i % 6]));
+    values.push_back(num(i * 0.5));
+    rows.push_back(i % 6 == 5 ? num(i % 12 == 5 ? 7 : 0) : txt(spelled[i % 6]));
+    rows.push_back(num(i));
+  }
+  const Arg k = col(keys), v = col(values), table = RA(250, 2, rows);
+  SharingCtx pass;
+  for (int round = 0; round < 3; ++round) {
+    for (const char* text : {"k0", "K0", "7", "", "k3", "k9"}) {
+      for (const bool as_number : {false, true}) {
+        if (as_number && std::string(text) != "7" && std::string(text) != "") continue;
+        const auto criterion = [&] {
+          return as_number ? N(std::string(text) == "7" ? 7 : 0) : T(text);
+        };
+        const std::vector<std::pair<const char*, std::vector<Arg>>> calls{
+            {"SUMIFS", {v, k, criterion()}},
+            {"COUNTIFS", {k, criterion()}},
+            {"VLOOKUP", {criterion(), table, N(2), N(0)}},
+        };
+        for (const auto& [name, args] : calls) {
+          FixedCtx plain;
+          const Value want = call(*lookup(name), args, plain);
+          EXPECT_EQ(call(*lookup(name), args, pass), want)
+              << name << " \"" << text << "\"" << (as_number ? " as a number" : "") << " round "
+              << round;
+        }
+      }
+    }
+  }
+}
+
 // The threads of a pass each ask through a SharedWork of their own in
 // front of one they share: every answer must be the scan's, whichever thread
 // built an index or remembered an answer first, and a criterion value asked

@@ -48,6 +48,7 @@ inline constexpr std::size_t kMaxNesting = 2000;
 // range totals and one SharedWork, so that a range thousands of formulas ask
 // about is read and indexed once for all threads, not once on each.
 struct ApartShare;
+struct ApartRead;  // one read of the share
 std::shared_ptr<ApartShare> make_apart_share();
 
 class PassHost final : public eval::Host {
@@ -74,10 +75,15 @@ class PassHost final : public eval::Host {
            std::shared_ptr<ApartShare> share = nullptr);
   ~PassHost() override;
 
-  // A helper's result for slot `k`, or none when the slot is tainted. The
-  // helper's reads are its own (its shared range reads and indexes), so the
-  // parent is left as it was.
+  // A helper's result for slot `k`, or none when the slot is tainted or put
+  // off (put_off()). The helper's reads are its own (its shared range reads
+  // and indexes), so the parent is left as it was.
   std::optional<cellwright_core::value::Value> compute_apart(std::uint32_t k);
+  // Whether a helper may put a slot off instead of waiting for a large read
+  // another helper is making; whether the last compute_apart did. A slot put
+  // off is computed again later, then reading what it would have read.
+  void allow_put_off(bool allow) { may_put_off_ = allow; }
+  bool put_off() const { return put_off_apart_; }
   // Takes a helper's result for slot `k`; once every result of a step is
   // staged, finish_staged marks them done (the parent's states do not change
   // while helpers read them).
@@ -233,6 +239,11 @@ class PassHost final : public eval::Host {
   // has read since it was last reset (0: none).
   std::uint32_t reach_ = 0;
   bool tainted_ = false;
+  bool may_put_off_ = false;
+  bool put_off_apart_ = false;
+  int reading_ = 0;  // shared reads this helper is making, one inside another
+  // The shared reads the slot under way took on to make.
+  std::vector<std::shared_ptr<ApartRead>> making_;
   std::uint64_t own_random_ = 0;
   // Set when a read went past kMaxNesting: every evaluation in progress then
   // ends without keeping its result, back to compute_deep, which computes

@@ -81,7 +81,7 @@ class SharedWork {
 
   // What one criterion adds to a criteria question over `range` (none when
   // it cannot be answered from an index), kept by the criterion's value: a
-  // text by its storage, a number by its bits, each with how the criterion
+  // text by its characters, a number by its bits, each with how the criterion
   // was read (`cut`: a long text cut short rather than refused). Thousands
   // of cells asking by the same few keys read each key once. find_piece
   // gives null for a value it has not kept or cannot keep (anything but a
@@ -95,7 +95,7 @@ class SharedWork {
 
   // The result of TEXT for a number and a format code, once computed in the
   // pass (a column of dates formatted alike holds the same few thousand
-  // days); null when not kept yet.
+  // days), by this thread or another; null when not kept yet.
   const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
   void keep_text_result(double x, std::string_view code, bool date1904,
                         cellwright_core::value::Value result);
@@ -127,10 +127,14 @@ class SharedWork {
   std::unordered_map<const void*, std::shared_ptr<const cellwright_core::value::Array>>
       answered_arrays_;
 
+  // A text is known by its characters, not its storage: a column whose
+  // cells each hold their own copy of a few keys asks by those few. An
+  // entry's view is of the text it holds.
   struct PieceKey {
     const void* range;
-    const void* text;    // a text's storage, else null
-    std::uint64_t bits;  // a number's bits, else 0
+    std::string_view text;  // a text's characters, else empty
+    std::uint64_t bits;     // a number's bits, else 0
+    bool is_text;
     bool cut;
     friend bool operator==(const PieceKey&, const PieceKey&) = default;
   };
@@ -138,7 +142,8 @@ class SharedWork {
     std::size_t operator()(const PieceKey& k) const noexcept;
   };
   struct Piece {
-    // Held, so that neither address is taken by another array or text.
+    // Held: the range, so that no other array takes its address; the text,
+    // which the key views.
     std::shared_ptr<const cellwright_core::value::Array> range;
     std::shared_ptr<const std::string> text;
     std::optional<std::string> piece;
@@ -171,6 +176,13 @@ class SharedWork {
                      CodeHash, std::equal_to<>>
       texts_[2];
   std::size_t text_count_ = 0;
+  std::shared_mutex texts_lock_;  // taken only where threads share this one
+  // This one's own TEXT results, without the backing's; keep_own_text gives
+  // the kept value (null when full).
+  const cellwright_core::value::Value* own_text(double x, std::string_view code,
+                                                bool date1904) const;
+  const cellwright_core::value::Value* keep_own_text(double x, std::string_view code, bool date1904,
+                                                     cellwright_core::value::Value result);
 };
 
 }  // namespace cellwright_functions

@@ -80,13 +80,15 @@ struct SharedWork::Index {
 void SharedWork::Index::build() {
   const Array& a = *array;
   if (kind == kCriteria) {
-    // A column of keys holds the same few texts many times over, read from
-    // one shared string each: every text held once is bucketed once.
+    // A column of keys holds the same few texts many times over: every
+    // distinct text is bucketed once, whether its cells share one string or
+    // each hold a copy (a column typed or computed cell by cell). The array
+    // keeps the texts the keys view alive while the index is built.
     struct TextBuckets {
       std::vector<std::uint32_t>* text;
       std::vector<std::uint32_t>* number;  // null when the text reads as no number
     };
-    std::unordered_map<const std::string*, TextBuckets> seen;
+    std::unordered_map<std::string_view, TextBuckets> seen;
     const std::size_t n = a.data.size();
     for (std::size_t i = 0; i < n; ++i) {
       const Value& v = a.data[i];
@@ -96,7 +98,7 @@ void SharedWork::Index::build() {
       if (v.is_number()) {
         buckets[number_bucket(v.as_number())].push_back(pos);
       } else if (v.is_text()) {
-        auto [it, fresh] = seen.try_emplace(v.text_ptr().get(), TextBuckets{nullptr, nullptr});
+        auto [it, fresh] = seen.try_emplace(v.as_text(), TextBuckets{nullptr, nullptr});
         if (fresh) {
           it->second.text = &buckets[criteria_text_bucket(v.as_text())];
           // A number criterion also matches text that reads as that number.
@@ -232,7 +234,7 @@ std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(
 std::optional<std::optional<std::size_t>> SharedWork::exact_first(
     const std::shared_ptr<const Array>& table, bool by_rows, const Value& needle) {
   // Thousands of cells look up the same few keys: a key's answer is found
-  // once per table and kept by the key's text storage or number bits.
+  // once per table and kept by the key's characters or number bits.
   const auto key = piece_key(table, needle, by_rows);
   if (key) {
     if (auto it = found_.find(*key); it != found_.end()) return it->second.position;
@@ -260,8 +262,8 @@ std::optional<std::optional<std::size_t>> SharedWork::find_first(
   return std::optional<std::size_t>{it->second};
 }
 
-const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
-  auto& by_code = texts_[date1904 ? 1 : 0];
+const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
+  const auto& by_code = texts_[date1904 ? 1 : 0];
   auto it = by_code.find(code);
   if (it == by_code.end()) return nullptr;
   std::uint64_t bits = 0;
@@ -270,20 +272,46 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
   return at == it->second.end() ? nullptr : &at->second;
 }
 
-void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
-  if (text_count_ >= kMaxAnswers) return;
+const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
+                                       Value result) {
+  if (text_count_ >= kMaxAnswers) return nullptr;
   auto& by_code = texts_[date1904 ? 1 : 0];
   auto it = by_code.find(code);
   if (it == by_code.end())
     it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  if (it->second.try_emplace(bits, std::move(result)).second) ++text_count_;
+  auto [at, fresh] = it->second.try_emplace(bits, std::move(result));
+  if (fresh) ++text_count_;
+  return &at->second;
+}
+
+const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
+  if (const Value* own = own_text(x, code, date1904)) return own;
+  if (backing_ == nullptr) return nullptr;
+  // Formatted by another thread of the pass: kept here too, for the many
+  // cells of this thread that format the same number.
+  Value shared;
+  {
+    std::shared_lock<std::shared_mutex> g(backing_->texts_lock_);
+    const Value* found = backing_->own_text(x, code, date1904);
+    if (found == nullptr) return nullptr;
+    shared = *found;
+  }
+  return keep_own_text(x, code, date1904, std::move(shared));
+}
+
+void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
+  if (backing_ != nullptr) {
+    std::unique_lock<std::shared_mutex> g(backing_->texts_lock_);
+    backing_->keep_own_text(x, code, date1904, result);
+  }
+  keep_own_text(x, code, date1904, std::move(result));
 }
 
 std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept {
   std::size_t h = std::hash<const void*>{}(k.range);
-  h = h * 31 + std::hash<const void*>{}(k.text);
+  h = h * 31 + (k.is_text ? std::hash<std::string_view>{}(k.text) : 0);
   h = h * 31 + std::hash<std::uint64_t>{}(k.bits);
   return h * 2 + (k.cut ? 1 : 0);
 }
@@ -291,12 +319,12 @@ std::size_t SharedWork::PieceHash::operator()(const PieceKey& k) const noexcept 
 std::optional<SharedWork::PieceKey> SharedWork::piece_key(const std::shared_ptr<const Array>& range,
                                                           const Value& criterion, bool cut) {
   if (!range) return std::nullopt;
-  if (criterion.is_text()) return PieceKey{range.get(), criterion.text_ptr().get(), 0, cut};
+  if (criterion.is_text()) return PieceKey{range.get(), criterion.as_text(), 0, true, cut};
   if (criterion.is_number()) {
     const double x = criterion.as_number();
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    return PieceKey{range.get(), nullptr, bits, cut};
+    return PieceKey{range.get(), {}, bits, false, cut};
   }
   return std::nullopt;
 }
