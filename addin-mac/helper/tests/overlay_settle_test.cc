@@ -339,6 +339,18 @@ TEST(OverlayStatus, AbsentFormsAndAnOpenView) {
   line.clear();
   f.helper.status(&f.session, line);
   EXPECT_EQ(line.substr(line.size() - 2), "1\n");
+
+  // Both charts stay known; the ids are those of the one selected now (what
+  // a clipboard key or Delete acts on), and none once PowerPoint reports
+  // only shapes that are not charts.
+  ASSERT_EQ(f.helper.handle("osel\t1\tb").index(), 0u);
+  line.clear();
+  f.helper.status(&f.session, line);
+  EXPECT_EQ(line, "s\t2\t-\t-\t0\t0.000\t0.000\t0.000\t0.000\tb\t-\t0\n");
+  ASSERT_EQ(f.helper.handle("osel\t2").index(), 0u);
+  line.clear();
+  f.helper.status(&f.session, line);
+  EXPECT_EQ(line, "s\t2\t-\t-\t0\t0.000\t0.000\t0.000\t0.000\t-\t-\t0\n");
 }
 
 }  // namespace overlay_settle_test

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/fonts.h"
+#include "cellwright_ui/theme.h"
 #include "plotvane_data/pptx_host.h"
 #include "plotvane_data/pptx_mac.h"
 #include "plv_json/json.h"
@@ -213,6 +216,54 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
   EXPECT_LT(labels->x, series->x);
 }
 
+// The program reads the font files on a thread while its window starts, installs them and
+// prepares the first frame's atlases before that frame: the frame, with an open already waiting,
+// draws the chart (a first frame that still set up fonts would draw nothing) without building an
+// atlas of its own, the next answers "opened", and neither reads the font files again.
+TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
+  const auto language = app.ui_state.language;
+  auto defs = std::async(std::launch::async, [language] {
+    return cellwright_ui::theme::font_definitions_with(language, {});
+  });
+  const tk::FontDefinitions installed = defs.get();
+  app.adopt_fonts(ctx, installed, false, language);
+  const std::uint64_t builds = cellwright_ui::fonts::bound_changes();
+  // The atlases prepared together are the ones the frame would have built one by one.
+  ctx.prepare_fonts(first_frame_fonts());
+  const std::size_t atlases = ctx.atlas_builds();
+  EXPECT_EQ(atlases, first_frame_fonts().size());
+  tk::Context lazy;
+  lazy.set_fonts(installed);
+  lazy.begin_frame({960, 600}, {});
+  for (const tk::Font& f : first_frame_fonts()) {
+    const std::string text = "Week 12 Series 7 1,234.25 \u00c5 \u2192";
+    const tk::Vec2 a = ctx.text_size(text, f), b = lazy.text_size(text, f);
+    EXPECT_EQ(a.x, b.x) << f.family << " " << f.size;
+    EXPECT_EQ(a.y, b.y) << f.family << " " << f.size;
+  }
+  lazy.end_frame();
+  EXPECT_EQ(ctx.atlas_builds(), atlases);
+  host.shared->open = true;
+  host.shared->pending.put(Open{"c1", must_parse(kBar), "", std::nullopt, host.now()});
+  frame();
+  const auto drawn = [this](std::string_view text) {
+    return std::any_of(ctx.shapes().begin(), ctx.shapes().end(), [&](const tk::Shape& s) {
+      return s.kind == tk::Shape::Kind::Text && s.text == text;
+    });
+  };
+  EXPECT_TRUE(drawn("S1"));
+  EXPECT_TRUE(drawn("X-LABELS"));
+  // Every size the first frame drew with was prepared: none was rasterised in the frame.
+  EXPECT_EQ(ctx.atlas_builds(), atlases);
+  EXPECT_TRUE(lines.of_type("opened").empty());
+  frame();
+  auto opened = lines.of_type("opened");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["chartRef"], plv_json::Value("c1"));
+  frame();
+  EXPECT_EQ(cellwright_ui::fonts::bound_changes(), builds);
+}
+
 TEST_F(HostedWindow, TheCloseKeyClosesAndNoDReachesTheSheet) {
   open("c1", kBar);
   (void)lines.take();
@@ -392,6 +443,66 @@ TEST_F(PipeHost, BadLinesAreAnsweredAndQuitEndsTheReading) {
   EXPECT_EQ(
       plv_json::dump(all[1]),
       R"({"cells":null,"chartRef":null,"id":9,"notice":null,"type":"state","v":4,"visible":false})");
+}
+
+// The pipe thread starts before the window: the first line is read at once but waits at the
+// gate, so nothing reaches the helper before "ready"; opening the gate returns only once that
+// line was carried out (an open is then waiting for the first frame, a malformed line was
+// answered), and it does not wait for a helper that has written nothing yet.
+TEST_F(PipeHost, TheFirstLineWaitsAtTheStartGateAndIsCarriedOutBeforeItOpens) {
+  constexpr const char* kOpen = R"({"v":4,"type":"open","chartRef":"c","place":[1,2,300,200]})";
+  struct Case {
+    std::string first;
+    const char* error;      // the answer to the first line, if any
+    const char* pending;    // the load waiting when the gate opened, if any
+  };
+  const Case cases[] = {
+      {std::string(kOpen) + "\n", nullptr, "c"},
+      {"{\"v\":4}\n" + std::string(kOpen) + "\n", "not a message: no type", nullptr},
+      {"", nullptr, nullptr},
+  };
+  // The injected clock stands still: the watchdog never gives a waiting load up here.
+  host.sleep = [](std::chrono::milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    TearDown();
+    SetUp();
+    (void)lines.take();
+    host.shared->pending.reset();
+    host.shared->open = false;
+    if (!c.first.empty()) write_text(c.first);
+    StartGate gate;
+    std::thread reader([&] { read_pipe(fds[0], host, &gate); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(lines.take().empty());
+    EXPECT_FALSE(host.shared->pending.has());
+    gate.open();
+    const auto all = lines.take();
+    if (c.error) {
+      ASSERT_GE(all.size(), 1u);
+      EXPECT_EQ(all[0]["type"], plv_json::Value("error"));
+      EXPECT_EQ(all[0]["message"], plv_json::Value(c.error));
+    } else {
+      EXPECT_TRUE(all.empty());
+    }
+    if (c.pending) {
+      const auto p = host.shared->pending.get();
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->chart_ref, c.pending);
+      EXPECT_TRUE(host.shared->open.load());
+    }
+    // Later lines are read and carried out as they come.
+    write_text(R"({"v":4,"type":"query","id":7})" "\n");
+    ::close(fds[1]);
+    fds[1] = -1;
+    reader.join();
+    const auto states = lines.of_type("state");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0]["id"], plv_json::Value(std::uint64_t{7}));
+    control.wait_retry_idle();
+  }
 }
 
 TEST_F(PipeHost, TextThatIsNotUtf8EndsTheReading) {

@@ -456,26 +456,28 @@ template <typename Sink>
 void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
                 Graph& graph, eval::PrecedentCache& shared_reads, Sink& sink,
                 std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
-  for_each_stored_row(wb.sheet(s)->cells, first, last, [&](const cellwright_model::store::Row& row) {
-    for (std::uint32_t i = 0; i < row.size(); ++i) {
-      const auto& cell = row.cell_at(i);
-      if (!cell.formula) continue;
-      const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
-      const std::uint32_t built = sink.formula(at, cell.formula);
-      PassFormula f;
-      if (!pass_formula(at, *cell.formula, f, owned)) continue;
-      const bool shared = cell.formula->shared_expr() != nullptr;
-      // Formulas of one shared tree may keep one set of edges.
-      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
-        sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
-        continue;
-      }
-      auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
-                                : eval::precedents(wb, s, *f.expr, f.origin);
-      sink.parsed(f, built, graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
-    }
-    return true;
-  });
+  for_each_stored_row<WalkBands::kMayHoldFormulas>(
+      wb.sheet(s)->cells, first, last, [&](const cellwright_model::store::Row& row) {
+        for (std::uint32_t i = 0; i < row.size(); ++i) {
+          const auto& cell = row.cell_at(i);
+          if (!cell.formula) continue;
+          const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
+          const std::uint32_t built = sink.formula(at, cell.formula);
+          PassFormula f;
+          if (!pass_formula(at, *cell.formula, f, owned)) continue;
+          const bool shared = cell.formula->shared_expr() != nullptr;
+          // Formulas of one shared tree may keep one set of edges.
+          if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
+            sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
+            continue;
+          }
+          auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
+                                    : eval::precedents(wb, s, *f.expr, f.origin);
+          sink.parsed(f, built,
+                      graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+        }
+        return true;
+      });
 }
 
 // A span of one sheet's rows that one thread takes into a part of the
@@ -493,7 +495,18 @@ struct BuildPiece {
   BuildLists lists;
 };
 
-// Cuts the workbook's stored cells into spans of about `target` cells.
+// The stored cells a build of the graph looks at: those of the bands that
+// may hold a formula.
+std::size_t cells_to_search(const cellwright_model::store::CellStore& store) {
+  std::size_t n = 0;
+  for (const auto& [key, band] : store.bands()) {
+    if (!band->formula_free()) n += band->cell_count();
+  }
+  return n;
+}
+
+// Cuts the workbook's stored cells that a build looks at into spans of
+// about `target` cells.
 std::vector<BuildPiece> build_pieces(const Workbook& wb, std::size_t target) {
   std::vector<BuildPiece> pieces;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
@@ -501,6 +514,7 @@ std::vector<BuildPiece> build_pieces(const Workbook& wb, std::size_t target) {
     if (!sheet || sheet->cells.empty()) continue;
     bool open = false;
     for (const auto& [key, band] : sheet->cells.bands()) {
+      if (band->formula_free()) continue;
       if (!open) {
         pieces.emplace_back();
         pieces.back().sheet = s;
@@ -526,7 +540,7 @@ void Calc::rebuild(const Workbook& wb) {
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
-    if (sheet) cells += sheet->cells.len();
+    if (sheet) cells += cells_to_search(sheet->cells);
   }
   BuildLists lists;
   if (threads < 2 || cells < kMinParallelBuild) {
@@ -557,13 +571,19 @@ void Calc::rebuild(const Workbook& wb) {
     // The formulas are counted first, so that the joined lists can be made
     // while the parts are built: touching their pages for the first time
     // costs about as much as building a part.
+    // A band that knows its count is not walked.
     each_piece([&](std::size_t i) {
       BuildPiece& p = pieces[i];
-      wb.sheet(p.sheet)->cells.for_each_row(p.first, p.last,
-                                            [&](const cellwright_model::store::Row& row) {
-                                              for (std::uint32_t k = 0; k < row.size(); ++k)
-                                                p.formulas += row.cell_at(k).formula ? 1 : 0;
-                                            });
+      const auto& bands = wb.sheet(p.sheet)->cells.bands();
+      const auto end = bands.upper_bound(cellwright_model::store::band_key(p.last));
+      for (auto b = bands.lower_bound(cellwright_model::store::band_key(p.first)); b != end; ++b) {
+        if (b->second->formulas_known()) {
+          p.formulas += b->second->formulas;
+          continue;
+        }
+        for (const auto& row : b->second->rows)
+          p.formulas += cellwright_model::store::formula_count(row);
+      }
     });
     std::vector<std::size_t> at(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) at[i + 1] = at[i] + pieces[i].formulas;
@@ -771,11 +791,13 @@ constexpr std::size_t kMinParallelCheck = 65536;
 // Bands of a sheet one thread checks at a time.
 constexpr std::size_t kCheckBands = 64;
 
-// Calls fn(pos, cell) for every stored cell of the bands from..to, in store order.
+// Calls fn(pos, cell) for every stored cell of the bands from..to that may
+// hold a formula, in store order.
 template <class Fn>
 void for_each_cell(cellwright_model::store::BandMap::const_iterator from,
                    cellwright_model::store::BandMap::const_iterator to, Fn&& fn) {
   for (auto it = from; it != to; ++it) {
+    if (it->second->formula_free()) continue;
     for (const auto& r : it->second->rows) {
       for (std::uint32_t i = 0; i < r.size(); ++i) fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
     }
@@ -849,16 +871,18 @@ bool Calc::graph_current(const Workbook& wb,
   for (std::size_t s = 0; s < wb.sheets.size() && same; ++s) {
     const auto* sheet = wb.sheet(s);
     if (!sheet) continue;
-    sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
-      if (!same || !cell.formula) return;
-      if (k >= built_.formulas.size() || built_.formulas[k].first != SheetCell{s, pos} ||
-          !built_.formulas[k].second.same(cell.formula)) {
-        same = false;
-        return;
-      }
-      if (cells != nullptr) cells->push_back(&cell);
-      ++k;
-    });
+    const auto& bands = sheet->cells.bands();
+    for_each_cell(
+        bands.begin(), bands.end(), [&](CellRef pos, const cellwright_model::cell::Cell& cell) {
+          if (!same || !cell.formula) return;
+          if (k >= built_.formulas.size() || built_.formulas[k].first != SheetCell{s, pos} ||
+              !built_.formulas[k].second.same(cell.formula)) {
+            same = false;
+            return;
+          }
+          if (cells != nullptr) cells->push_back(&cell);
+          ++k;
+        });
   }
   return same && k == built_.formulas.size();
 }

@@ -112,12 +112,14 @@ void Row::reallocate(std::uint32_t new_cap, std::uint32_t gap_at) {
   cap_ = static_cast<std::uint16_t>(new_cap);
 }
 
-bool Row::put(std::uint32_t col, Cell cell) {
+bool Row::put(std::uint32_t col, Cell cell, bool* replaced_formula) {
   const std::uint32_t i = lower_bound(col);
   if (i < size_ && cols()[i] == col) {
+    if (replaced_formula != nullptr) *replaced_formula = static_cast<bool>(cells()[i].formula);
     cells()[i] = std::move(cell);
     return false;
   }
+  if (replaced_formula != nullptr) *replaced_formula = false;
   if (size_ >= kMaxCells) return false;  // a row has no more columns than the sheet
   if (size_ == cap_) {
     reallocate(grown(size_), i);
@@ -201,6 +203,12 @@ std::vector<Row>::iterator Band::lower_row(std::uint32_t row) {
 std::size_t Band::cell_count() const {
   std::size_t n = 0;
   for (const Row& r : rows) n += r.size();
+  return n;
+}
+
+std::uint32_t formula_count(const Row& row) {
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 0; i < row.size(); ++i) n += row.cell_at(i).formula ? 1 : 0;
   return n;
 }
 

@@ -1,6 +1,7 @@
 #include "cellwright_model/store.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace cellwright_model::store {
 namespace {
@@ -139,7 +140,10 @@ const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const {
 
 Cell* CellStore::get_mut(std::uint32_t row, std::uint32_t col) {
   if (get(row, col) == nullptr) return nullptr;
-  return own(*slot(band_key(row))).find_row(row)->find(col);
+  // The caller may give the cell a formula or take one away, unseen.
+  Band& b = own(*slot(band_key(row)));
+  b.forget_formulas();
+  return b.find_row(row)->find(col);
 }
 
 void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
@@ -158,10 +162,14 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
   Band& b = own(*at);
   auto rit = b.lower_row(row);
   if (rit == b.rows.end() || rit->row() != row) rit = b.rows.insert(rit, Row(row));
-  if (rit->put(col, std::move(cell))) ++len_;
+  const bool formula = static_cast<bool>(cell.formula);
+  bool replaced = false;
+  if (rit->put(col, std::move(cell), &replaced)) ++len_;
+  b.note_formula(replaced, formula);
 }
 
-bool CellStore::append_row(Row& row) {
+bool CellStore::append_row(Row& row, std::uint32_t formulas) {
+  assert(formulas == formula_count(row));
   if (row.row() > kMaxRow) return false;
   if (row.empty()) return true;
   const std::uint32_t key = band_key(row.row());
@@ -172,6 +180,7 @@ bool CellStore::append_row(Row& row) {
       Band& b = own(last);
       if (!b.rows.empty() && b.rows.back().row() >= row.row()) return false;
       len_ += row.size();
+      b.add_formulas(formulas);
       b.rows.push_back(std::move(row));
       return true;
     }
@@ -179,6 +188,7 @@ bool CellStore::append_row(Row& row) {
   auto it = bands_.emplace_hint(bands_.end(), key, std::make_shared<Band>());
   note(key, &it->second);
   len_ += row.size();
+  it->second->formulas = formulas;
   it->second->rows.push_back(std::move(row));
   return true;
 }
@@ -220,6 +230,7 @@ void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span
       // rows the run writes: each of them then takes its cell without growing.
       const Band& old = **part.at;
       auto copy = std::make_shared<Band>();
+      copy->formulas = old.formulas;
       copy->rows.reserve(old.rows.size());
       for (const Row& r : old.rows) {
         const bool written = r.row() >= row0 && r.row() - row0 < run.size();
@@ -239,13 +250,16 @@ void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span
         Row& r = b.rows[p];
         const std::uint32_t ci = r.lower_bound(col);
         if (ci == r.size() || r.col_at(ci) != col) continue;
-        r.take_at(ci);
+        b.note_formula(static_cast<bool>(r.take_at(ci).formula), false);
         --part.stored;
         if (r.empty()) b.rows.erase(b.rows.begin() + static_cast<std::ptrdiff_t>(p));
         continue;
       }
       if (!stored) b.rows.insert(b.rows.begin() + static_cast<std::ptrdiff_t>(p), Row(row));
-      if (b.rows[p].put(col, std::move(cell))) ++part.stored;
+      const bool formula = static_cast<bool>(cell.formula);
+      bool replaced = false;
+      if (b.rows[p].put(col, std::move(cell), &replaced)) ++part.stored;
+      b.note_formula(replaced, formula);
     }
   };
   // Bands a thread takes at a time, and the fewest worth sharing out: the
@@ -274,6 +288,7 @@ std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
   Band& b = own(it);
   auto rit = b.lower_row(row);
   Cell out = rit->take_at(rit->lower_bound(col));
+  b.note_formula(static_cast<bool>(out.formula), false);
   if (rit->empty()) b.rows.erase(rit);
   --len_;
   drop_if_empty(it);
@@ -314,6 +329,7 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
       const std::uint32_t hi = r->lower_bound(col_end);
       const std::uint32_t row_no = r->row();
       r->take_span(lo, hi, [&](std::uint32_t col, Cell&& c) {
+        b.note_formula(static_cast<bool>(c.formula), false);
         out.emplace_back(CellRef(row_no, col), std::move(c));
       });
       len_ -= hi - lo;
@@ -351,8 +367,12 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
     if (from[p] < span) to[from[p]] = static_cast<std::uint32_t>(p);
   }
   std::vector<Row> placed(from.size(), Row(0));
+  // The formulas the placed rows bring to each band, counted while their cells are at hand
+  // (a band known to hold none brings none).
+  std::vector<std::uint32_t> arriving(std::size_t{k1} - k0 + 1, 0);
   std::uint64_t before = 0, after = 0;
   for (auto it = bands_.lower_bound(k0); it != bands_.end() && it->first <= k1; ++it) {
+    const bool plain = it->second->formula_free();
     for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last;
          ++r) {
       before += r->size();
@@ -360,6 +380,7 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
       if (p == kDropped) continue;
       placed[p] = Row(*r);
       placed[p].set_row(first + p);
+      if (!plain) arriving[band_key(first + p) - k0] += formula_count(placed[p]);
       after += r->size();
     }
   }
@@ -368,12 +389,19 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
     auto old = bands_.find(key);
     const Band* ob = old == bands_.end() ? nullptr : old->second.get();
     auto nb = std::make_shared<Band>();
+    nb->formulas = arriving[key - k0];
+    // The rows the band keeps outside first..last bring their formulas.
+    const bool plain = ob == nullptr || ob->formula_free();
+    const auto keep = [&](const Row& r) {
+      if (!plain) nb->formulas += formula_count(r);
+      nb->rows.push_back(r);
+    };
     const std::uint32_t lo = std::max(first, key << kBandShift);
     const std::uint32_t hi = std::min(last, (key << kBandShift) | ((1u << kBandShift) - 1));
     nb->rows.reserve(std::size_t{hi} - lo + 1 + (ob != nullptr ? ob->rows.size() : 0));
     if (ob != nullptr) {
       for (const Row& r : ob->rows) {
-        if (r.row() < first) nb->rows.push_back(r);
+        if (r.row() < first) keep(r);
       }
     }
     for (std::uint32_t row = lo; row - first < from.size();) {
@@ -384,7 +412,7 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
     }
     if (ob != nullptr) {
       for (const Row& r : ob->rows) {
-        if (r.row() > last) nb->rows.push_back(r);
+        if (r.row() > last) keep(r);
       }
     }
     built.emplace_back(key, std::move(nb));
@@ -426,6 +454,10 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
   // Every moved row leaves the store before any is stored again, so moved cells never
   // overwrite each other. Rows move whole; their columns do not change.
   std::vector<Row> moved;
+  // Whether each moved row comes from a band known to hold no formula: the rows move
+  // without a look at their cells, so a band that gives or takes rows that may hold
+  // formulas no longer knows its count.
+  std::vector<bool> plain;
   for (auto it = bands_.lower_bound(band_key(at)); it != bands_.end();) {
     const Band& seen = *it->second;
     if (seen.lower_row(at) == seen.rows.end()) {
@@ -433,10 +465,13 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
       continue;
     }
     Band& b = own(it);
+    const bool free = b.formula_free();
+    if (!free) b.forget_formulas();
     auto from = b.lower_row(at);
     for (auto r = from; r != b.rows.end(); ++r) {
       len_ -= r->size();
       moved.push_back(std::move(*r));
+      plain.push_back(free);
     }
     b.rows.erase(from, b.rows.end());
     if (b.rows.empty()) {
@@ -445,7 +480,8 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
       ++it;
     }
   }
-  for (Row& r : moved) {
+  for (std::size_t m = 0; m < moved.size(); ++m) {
+    Row& r = moved[m];
     const auto target = shifted(r.row(), delta, kMaxRow);
     if (!target) continue;  // pushed off the sheet: dropped with its cells
     auto it = bands_.find(band_key(*target));
@@ -454,6 +490,7 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
       note(it->first, &it->second);
     }
     Band& b = own(it);
+    if (!plain[m]) b.forget_formulas();
     auto rit = b.lower_row(*target);
     if (rit == b.rows.end() || rit->row() != *target) {
       len_ += r.size();
@@ -464,7 +501,10 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
     // A row that did not move is there: moved cells replace its cells column by column.
     const std::uint32_t n = r.size();
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (rit->put(r.col_at(i), std::move(r.cell_at(i)))) ++len_;
+      const bool formula = static_cast<bool>(r.cell_at(i).formula);
+      bool replaced = false;
+      if (rit->put(r.col_at(i), std::move(r.cell_at(i)), &replaced)) ++len_;
+      b.note_formula(replaced, formula);
     }
   }
 }
@@ -486,12 +526,18 @@ void CellStore::shift_cols(std::uint32_t at, std::int64_t delta) {
       if (lo < r->size()) {
         moved.clear();
         const std::uint32_t n = r->size() - lo;
-        r->take_span(lo, r->size(),
-                     [&](std::uint32_t col, Cell&& c) { moved.emplace_back(col, std::move(c)); });
+        r->take_span(lo, r->size(), [&](std::uint32_t col, Cell&& c) {
+          b.note_formula(static_cast<bool>(c.formula), false);
+          moved.emplace_back(col, std::move(c));
+        });
         len_ -= n;
         for (auto& [col, c] : moved) {
           const auto target = shifted(col, delta, kMaxCol);
-          if (target && r->put(*target, std::move(c))) ++len_;
+          if (!target) continue;
+          const bool formula = static_cast<bool>(c.formula);
+          bool replaced = false;
+          if (r->put(*target, std::move(c), &replaced)) ++len_;
+          b.note_formula(replaced, formula);
         }
       }
       if (r->empty()) {

@@ -829,6 +829,34 @@ TEST(StoreJson, BandsRowsAndColumns) {
   EXPECT_EQ(rd<Cell>(R"({"formula":null,"style":0})"), "missing field `value` at line 1 column 25");
 }
 
+// A store read back knows which of its bands hold formulas (the graph's build passes over
+// those that hold none), a row filed under another band's number counting in its own band.
+TEST(StoreJson, ReadBandsKnowTheirFormulas) {
+  Sheet s("S");
+  for (std::uint32_t r = 0; r < 200; ++r) s.set_cell(r, 0, Cell(Value::number(r)));
+  const auto f = FormulaRef::make(Formula::stored("A1*2"));
+  s.set_cell(3, 1, Cell(Value::number(0), f));
+  s.set_cell(130, 1, Cell(Value::number(0), f));
+  s.set_cell(131, 2, Cell(Value::number(0), f));
+  std::string text = compact(wr(s.cells));
+  // Row 70 (band 1) filed under band 0.
+  const std::string filed = R"("0":{"rows":{)";
+  ASSERT_NE(text.find(filed), std::string::npos);
+  text.insert(
+      text.find(filed) + filed.size(),
+      R"("70":{"5":{"value":{"t":"Number","v":1.0},"formula":{"text":"A1","array":null},"style":0}},)");
+  cellwright_model::store::CellStore store;
+  ASSERT_EQ(rd(text, store), "ok");
+  const std::vector<std::uint32_t> want = {1, 1, 2, 0};
+  ASSERT_EQ(store.bands().size(), want.size());
+  for (std::uint32_t key = 0; key < want.size(); ++key) {
+    const auto* band = store.band(key);
+    ASSERT_NE(band, nullptr) << key;
+    EXPECT_TRUE(band->formulas_known()) << key;
+    EXPECT_EQ(band->formulas, want[key]) << key;
+  }
+}
+
 Sheet rich_sheet() {
   Sheet s("Data & Notes");
   s.set_cell(0, 0, Cell(Value::text("Region")));

@@ -16,6 +16,18 @@ namespace store_test {
 using cellwright_core::value::Value;
 
 Cell num(double x, style::StyleId style = 0) { return Cell(Value::number(x), {}, style); }
+// A number that a formula computed.
+Cell formula_cell(double x) {
+  return Cell(Value::number(x), cell::FormulaRef::make(cell::Formula::stored("A1+1")));
+}
+
+std::uint32_t formulas_in(const Band& b) {
+  std::uint32_t n = 0;
+  for (const Row& r : b.rows) {
+    for (std::uint32_t i = 0; i < r.size(); ++i) n += r.cell_at(i).formula ? 1 : 0;
+  }
+  return n;
+}
 
 double number_at(const CellStore& s, std::uint32_t r, std::uint32_t c) {
   const Cell* cell = s.get(r, c);
@@ -39,6 +51,10 @@ void expect_invariants(const CellStore& s) {
     ASSERT_EQ(s.band(key), band.get()) << "band " << key;
     next_key = key + 1;
     ASSERT_FALSE(band->rows.empty()) << "empty band " << key;
+    // A band that says how many formulas it holds says it right.
+    if (band->formulas_known()) {
+      EXPECT_EQ(band->formulas, formulas_in(*band)) << "band " << key;
+    }
     for (std::size_t i = 0; i < band->rows.size(); ++i) {
       const Row& r = band->rows[i];
       ASSERT_EQ(band_key(r.row()), key);
@@ -583,6 +599,193 @@ TEST(CellStore, SortedVisitsFindCellsAndWriteOnlyWhatChanges) {
   EXPECT_EQ(number_at(a, 0, 1), 0);
 }
 
+// Constants in column A of rows 0..191 (bands 0, 1 and 2) and formulas in B71 and B72
+// (rows 70 and 71, band 1).
+CellStore formula_fixture() {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 192; ++r) s.set(r, 0, num(r));
+  s.set(70, 1, formula_cell(1));
+  s.set(71, 1, formula_cell(2));
+  return s;
+}
+
+// What a band is to know of its formulas after a change: its exact count, or (kHolds) only
+// that it may hold some, for a change the store need not follow cell by cell.
+constexpr int kHolds = -1;
+struct Knows {
+  std::uint32_t key;
+  int formulas;
+};
+
+TEST(CellStore, BandsKnowWhetherTheyHoldFormulasAfterEveryChange) {
+  const auto reversed = [](std::uint32_t n) {
+    std::vector<std::uint32_t> from(n);
+    for (std::uint32_t i = 0; i < n; ++i) from[i] = n - 1 - i;
+    return from;
+  };
+  const auto turn_into_formula = [](std::size_t, Cell& c) {
+    c.formula = c.formula ? cell::FormulaRef() : formula_cell(0).formula;
+  };
+  const auto at_two = [](std::size_t i) { return i == 0 ? CellRef(5, 0) : CellRef(70, 1); };
+  struct Case {
+    const char* name;
+    std::function<void(CellStore&)> change;
+    std::vector<Knows> expect;
+  };
+  const std::vector<Case> cases = {
+      {"set puts a formula into a band without one",
+       [](CellStore& s) { s.set(5, 1, formula_cell(1)); },
+       {{0, 1}, {1, 2}, {2, 0}}},
+      {"set replaces the band's formulas by constants",
+       [](CellStore& s) {
+         s.set(70, 1, num(1));
+         s.set(71, 1, num(2));
+       },
+       {{1, 0}}},
+      {"remove takes the band's last formula",
+       [](CellStore& s) {
+         s.remove(70, 1);
+         s.set(71, 1, Cell());
+       },
+       {{1, 0}}},
+      {"get_mut gives a constant a formula",
+       [](CellStore& s) { s.get_mut(5, 0)->formula = formula_cell(0).formula; },
+       {{0, kHolds}, {1, 2}, {2, 0}}},
+      {"get_mut takes a formula away",
+       [](CellStore& s) { s.get_mut(70, 1)->formula.reset(); },
+       {{0, 0}, {2, 0}}},
+      {"a column run writes formulas and empties one",
+       [](CellStore& s) {
+         std::vector<Cell> run;
+         run.push_back(formula_cell(1));  // over A63's constant
+         run.push_back(Cell());           // A64 removed
+         for (std::uint32_t r = 64; r < 71; ++r) run.push_back(formula_cell(r));
+         s.set_column(0, 62, run);
+         std::vector<Cell> empty(2);
+         s.set_column(1, 70, empty);  // B71, B72 removed
+       },
+       {{0, 1}, {1, 7}, {2, 0}}},
+      {"a column run into bands still shared with a copy",
+       [](CellStore& s) {
+         const CellStore before = s;
+         std::vector<Cell> run;
+         run.push_back(formula_cell(1));
+         run.push_back(num(2));
+         run.push_back(formula_cell(3));
+         s.set_column(1, 62, run);
+         expect_invariants(before);
+         EXPECT_TRUE(before.band(0)->formula_free());
+         EXPECT_EQ(before.band(1)->formulas, 2u);
+       },
+       {{0, 1}, {1, 3}}},
+      {"a change through a copy copies the band with its count",
+       [](CellStore& s) {
+         const CellStore before = s;
+         s.set(5, 1, formula_cell(1));
+         s.set(70, 1, num(1));
+         expect_invariants(before);
+         EXPECT_TRUE(before.band(0)->formula_free());
+       },
+       {{0, 1}, {1, 1}}},
+      {"update_sorted changes cells of bands the store holds alone",
+       [&](CellStore& s) {
+         s.update_sorted(
+             2, at_two, [](std::size_t, const Cell&) { return true; }, turn_into_formula);
+       },
+       {{0, 1}, {1, 1}}},
+      {"update_sorted changes cells of bands shared with a copy",
+       [&](CellStore& s) {
+         const CellStore before = s;
+         s.update_sorted(
+             2, at_two, [](std::size_t, const Cell&) { return true; }, turn_into_formula);
+         expect_invariants(before);
+       },
+       {{0, 1}, {1, 1}}},
+      {"rows with formulas shift up into a band without one",
+       [](CellStore& s) { s.shift_rows(64, -64); },
+       {{0, kHolds}, {1, 0}}},
+      {"rows with formulas shift down into a band without one",
+       [](CellStore& s) { s.shift_rows(0, 64); },
+       {{1, 0}, {2, kHolds}, {3, 0}}},
+      {"rows without formulas shift",
+       [](CellStore& s) { s.shift_rows(130, 10); },
+       {{0, 0}, {1, 2}, {2, 0}}},
+      {"a band gives away rows with formulas",
+       [](CellStore& s) { s.shift_rows(71, 64); },
+       {{1, kHolds}, {2, kHolds}}},
+      {"rows without formulas shift over formulas",
+       [](CellStore& s) {
+         s.set(130, 1, num(-1));
+         s.shift_rows(130, -60);  // over A71 and B71, then A72
+       },
+       {{1, 1}, {2, 0}}},
+      {"formulas shift over constants, then every cell shifts right",
+       [](CellStore& s) {
+         s.shift_cols(1, -1);  // B71, B72 over A71, A72
+         s.shift_cols(0, 3);
+       },
+       {{0, 0}, {1, 2}, {2, 0}}},
+      {"formulas shift off the sheet's left edge",
+       [](CellStore& s) { s.shift_cols(1, -2); },
+       {{0, 0}, {1, 0}, {2, 0}}},
+      {"part of a column shifts its formulas into another band",
+       [](CellStore& s) { s.shift_rows_in_cols(1, 1, 0, -64); },
+       {{0, 2}, {1, 0}, {2, 0}}},
+      {"part of a row shifts", [](CellStore& s) { s.shift_cols_in_rows(70, 70, 0, 1); }, {{1, 2}}},
+      {"taking a range takes its formulas",
+       [](CellStore& s) { s.take_range(RangeRef(CellRef(70, 0), CellRef(70, 5))); },
+       {{1, 1}}},
+      {"rows permuted across bands",
+       [&](CellStore& s) { s.permute_rows(0, 127, reversed(128)); },
+       {{0, 2}, {1, 0}, {2, 0}}},
+      {"rows permuted out of a band that no longer knows its count",
+       [&](CellStore& s) {
+         s.get_mut(100, 0)->value = Value::number(-1);
+         s.permute_rows(32, 191, reversed(160));
+       },
+       {{0, 0}, {1, 0}, {2, 2}}},
+      {"rows permuted past a band's formulas",
+       [&](CellStore& s) { s.permute_rows(100, 191, reversed(92)); },
+       {{1, 2}, {2, 0}}},
+      {"rows gathered",
+       [](CellStore& s) {
+         s.gather_rows(0, 191, {70, 5, 71});
+       },
+       {{0, 2}}},
+      {"rows appended past the last",
+       [](CellStore& s) {
+         s = CellStore();
+         Row first(3), second(70), third(71);
+         first.push_back(0, num(1));
+         first.push_back(1, formula_cell(2));
+         second.push_back(0, num(3));
+         third.push_back(1, formula_cell(4));
+         third.push_back(2, formula_cell(5));
+         ASSERT_TRUE(s.append_row(first));
+         ASSERT_TRUE(s.append_row(second));
+         ASSERT_TRUE(s.append_row(third, 2));
+       },
+       {{0, 1}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellStore s = formula_fixture();
+    c.change(s);
+    expect_invariants(s);
+    for (const Knows& k : c.expect) {
+      const Band* b = s.band(k.key);
+      ASSERT_NE(b, nullptr) << "band " << k.key;
+      if (k.formulas == kHolds) {
+        EXPECT_GT(formulas_in(*b), 0u) << "band " << k.key;
+        EXPECT_FALSE(b->formula_free()) << "band " << k.key;
+      } else {
+        EXPECT_TRUE(b->formulas_known()) << "band " << k.key;
+        EXPECT_EQ(b->formulas, static_cast<std::uint32_t>(k.formulas)) << "band " << k.key;
+      }
+    }
+  }
+}
+
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::mt19937 rng(12345);
   using Model = std::map<CellRef, double>;
@@ -609,11 +812,12 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
     mm = std::move(kept);
   };
   for (int step = 0; step < 4000; ++step) {
-    const int op = std::uniform_int_distribution<int>(0, 109)(rng);
+    const int op = std::uniform_int_distribution<int>(0, 119)(rng);
     const std::uint32_t r = pick_row(), c = pick_col();
     const std::int64_t d = std::uniform_int_distribution<int>(-70, 70)(rng);
     if (op < 55) {
-      s.set(r, c, num(step));
+      // Some cells hold formulas, whose count each band keeps (checked with the layout).
+      s.set(r, c, step % 5 == 0 ? formula_cell(step) : num(step));
       m[CellRef(r, c)] = step;
     } else if (op < 75) {
       const bool had = m.erase(CellRef(r, c)) > 0;
@@ -655,11 +859,29 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
         if (rng() % 3 == 0) {
           m.erase(at);
         } else {
-          run[i] = num(step * 1000.0 + static_cast<double>(i));
+          run[i] = i % 4 == 0 ? formula_cell(step * 1000.0 + static_cast<double>(i))
+                              : num(step * 1000.0 + static_cast<double>(i));
           m[at] = step * 1000.0 + static_cast<double>(i);
         }
       }
       s.set_column(c, r, run);
+    } else if (op >= 115) {
+      // Rows r..r+k reversed, across bands.
+      const std::uint32_t k = pick_row() / 2;
+      std::vector<std::uint32_t> from(k + 1);
+      for (std::uint32_t i = 0; i <= k; ++i) from[i] = k - i;
+      s.permute_rows(r, r + k, from);
+      Model moved;
+      for (auto& [p, v] : m) {
+        const bool in = p.row >= r && p.row <= r + k;
+        moved[in ? CellRef(r + k - (p.row - r), p.col) : p] = v;
+      }
+      m = std::move(moved);
+    } else if (op >= 110) {
+      // A cell given a formula, or its formula taken away, through mutable access.
+      if (Cell* cell = s.get_mut(r, c)) {
+        cell->formula = cell->formula ? cell::FormulaRef() : formula_cell(0).formula;
+      }
     } else if (op >= 105) {
       // Sorted positions, stored or not: the cells `want` picks are negated.
       std::vector<CellRef> at;
@@ -670,7 +892,11 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
       s.update_sorted(
           at.size(), [&](std::size_t i) { return at[i]; },
           [&](std::size_t, const Cell& cell) { return pick(cell.value.as_number()); },
-          [&](std::size_t, Cell& cell) { cell.value = Value::number(-cell.value.as_number()); });
+          [&](std::size_t, Cell& cell) {
+            cell.value = Value::number(-cell.value.as_number());
+            if (step % 3 == 0)
+              cell.formula = cell.formula ? cell::FormulaRef() : formula_cell(0).formula;
+          });
       for (const CellRef& p : at) {
         if (auto it = m.find(p); it != m.end() && pick(it->second)) it->second = -it->second;
       }

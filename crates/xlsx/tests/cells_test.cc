@@ -323,6 +323,42 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   EXPECT_NE(sb.get(1, 1)->formula->shared_expr(), nullptr);
 }
 
+// A read sheet's bands know how many formulas they hold, so that the graph's build passes
+// over those that hold none: constants in A down 6,000 rows, plain formulas in B of a few
+// bands, a shared formula's master and followers in another, a row written again out of
+// order (stored cell by cell) giving a formula to a band of constants, on one thread and on
+// eight (rows built ahead on other threads).
+TEST(CellData, ReadBandsKnowTheirFormulas) {
+  constexpr int kRows = 6000;
+  std::string rows;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    const int band = (i - 1) / 64;
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    if (band == 3 || band == 40) rows += "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c>";
+    if (i == 64 * 70 + 1)
+      rows += "<c r=\"C" + n + "\"><f t=\"shared\" si=\"0\" ref=\"C" + n + ":C" +
+              std::to_string(i + 9) + "\">A" + n + "+1</f></c>";
+    if (i > 64 * 70 + 1 && i <= 64 * 70 + 10)
+      rows += "<c r=\"C" + n + "\"><f t=\"shared\" si=\"0\"/></c>";
+    rows += "</row>";
+  }
+  rows += R"(<row r="100"><c r="D100"><f>A1</f></c></row>)";
+  const auto [a, b] = read_on_one_and_eight(one_sheet(rows));
+  for (const auto* r : {&a, &b}) {
+    const auto& cells = sheet0(*r).cells;
+    ASSERT_EQ(cells.len(), kRows + 64 * 2 + 10 + 1u);
+    for (const auto& [key, band] : cells.bands()) {
+      std::uint32_t formulas = 0;
+      for (const auto& row : band->rows) formulas += cellwright_model::store::formula_count(row);
+      const std::uint32_t want = key == 3 || key == 40 ? 64 : key == 70 ? 10 : key == 1 ? 1 : 0;
+      ASSERT_EQ(formulas, want) << key;
+      ASSERT_TRUE(band->formulas_known()) << key;
+      ASSERT_EQ(band->formulas, want) << key;
+    }
+  }
+}
+
 // Plain formulas whose ranges the file's writer intersects implicitly are marked so on a
 // large sheet whose cells are looked at on several threads exactly as on one: columns that
 // always intersect, never do, and change between the two every few hundred rows.

@@ -1382,7 +1382,13 @@ int run_main(const std::vector<std::string>& args) {
         if (cmd == "up") g_win.left_down = false;
       }
       e.mods = mods_of(mods);
-      std::cout << cmd << " " << (deliver(e) ? "pass" : "swallow") << "\n";
+      const bool pass = deliver(e);
+      std::cout << cmd << " " << (pass ? "pass" : "swallow") << "\n";
+      // A Command-V the library lets through is PowerPoint's own paste of
+      // what its clipboard holds; it selects what it pasted.
+      if (pass && e.type == PLVMAC_KEY_DOWN && e.key == 9 && (e.mods & PLVMAC_COMMAND) &&
+          !(e.mods & PLVMAC_OPTION) && vba.paste() == 1)
+        select_inserted();
     } else if (cmd == "grab") {
       // "grab <handle> <dx> <dy> [<png>]": the user moves the pointer onto a
       // handle the overlay shows (the first entry of targets.txt whose name

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "plvmac_sim/deck.h"
@@ -19,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (deck.apply(text).ok()) {
     if (deck.slide().charts.size() != 1) std::abort();
     (void)deck.description();
+    // PowerPoint moves the chart, pastes a copy of it and deletes the copy:
+    // the copy has as many shape lines as its source, and goes.
+    const double d = static_cast<double>(size % 97) - 48.5;
+    if (!deck.move_chart(deck.slide().charts.front().id, d, -d)) std::abort();
+    const std::string copy = deck.paste_chart(deck.slide().charts.front(), 12, 12);
+    const plvmac_sim::DeckChart* pasted = deck.chart(copy);
+    if (deck.slide().charts.size() != 2 || !pasted ||
+        pasted->order != deck.slide().charts.front().order)
+      std::abort();
+    if (!deck.remove_chart(copy) || deck.slide().charts.size() != 1) std::abort();
   }
   return 0;
 }

@@ -54,6 +54,40 @@ bool valid_shape(const std::string& line) {
   return std::holds_alternative<Shape>(read_shape(line));
 }
 
+// A shape line moved by (dx, dy): its box's corner and, for a freeform,
+// every point of its path (which is in slide points too).
+std::string moved_line(const std::string& line, double dx, double dy) {
+  auto f = fields(line);
+  if (f.size() < 12) return line;
+  f[3] = num(std::atof(f[3].c_str()) + dx);
+  f[4] = num(std::atof(f[4].c_str()) + dy);
+  if (f[2] == "freeform" && f.size() > 12) {
+    std::string path;
+    std::size_t start = 0;
+    const std::string& old = f[12];
+    while (start <= old.size()) {
+      auto bar = old.find('|', start);
+      if (bar == std::string::npos) bar = old.size();
+      std::string cmd = old.substr(start, bar - start);
+      std::string out;
+      std::size_t at = 0, n = 0;
+      while (at < cmd.size()) {
+        auto sp = cmd.find(' ', at);
+        if (sp == std::string::npos) sp = cmd.size();
+        const std::string word = cmd.substr(at, sp - at);
+        // The command letter, then x and y in turn.
+        out += n == 0 ? word : " " + num(std::atof(word.c_str()) + (n % 2 ? dx : dy));
+        ++n;
+        at = sp + 1;
+      }
+      path += (path.empty() ? "" : "|") + out;
+      start = bar + 1;
+    }
+    f[12] = path;
+  }
+  return joined(f);
+}
+
 }  // namespace
 
 Deck::Deck() { slides.emplace_back(); }
@@ -198,6 +232,45 @@ plv_base::Status Deck::apply(std::string_view write, std::optional<long long> sl
     target->number_charts();
   }
   return {};
+}
+
+bool Deck::move_chart(std::string_view id, double dx, double dy) {
+  DeckChart* c = chart(id);
+  if (!c) return false;
+  will_change();
+  for (auto& [name, line] : c->lines) line = moved_line(line, dx, dy);
+  for (auto& [name, box] : c->geometry) {
+    box.x += dx;
+    box.y += dy;
+  }
+  c->left += dx;
+  c->top += dy;
+  return true;
+}
+
+bool Deck::remove_chart(std::string_view id) {
+  auto& charts = slide().charts;
+  const auto it =
+      std::find_if(charts.begin(), charts.end(), [&](const DeckChart& c) { return c.id == id; });
+  if (it == charts.end()) return false;
+  will_change();
+  charts.erase(it);
+  return true;
+}
+
+std::string Deck::paste_chart(const DeckChart& source, double dx, double dy) {
+  // A chart cut and pasted keeps its id: no slide holds it any more.
+  std::string id = source.id;
+  for (long n = 2; slide_of(id); ++n) id = source.id + "-" + std::to_string(n);
+  will_change();
+  DeckChart copy = source;
+  copy.id = id;
+  copy.shape_id = 0;
+  copy.z = 0;
+  slide().charts.push_back(std::move(copy));
+  slide().number_charts();
+  move_chart(id, dx, dy);
+  return id;
 }
 
 Deck::Snapshot Deck::snapshot() const { return Snapshot{slides, current}; }

@@ -315,6 +315,47 @@ long long Vba::tc_convert() {
   return applied.ok() ? 1 : 0;
 }
 
+void Vba::changed() {
+  // The description stays current: the library's refresh after the
+  // operation reads it.
+  (void)write("shapes.txt", deck_.description());
+  office.trace();
+}
+
+long long Vba::paste() {
+  // A chart pasted where its source stands is set a little below and to
+  // the right of it, as PowerPoint pastes onto the same slide; PowerPoint
+  // then selects what it pasted.
+  if (clipped_.empty()) return 0;
+  inserted.clear();
+  for (const auto& c : clipped_) {
+    const DeckChart* there = deck_.chart(c.id);
+    const double shift = there && there->top_left() == c.top_left() ? 12 : 0;
+    inserted += (inserted.empty() ? "" : " ") + deck_.paste_chart(c, shift, shift);
+  }
+  changed();
+  return 1;
+}
+
+long long Vba::clipboard(long long kind) {
+  if (kind == 3) return paste();
+  // The charts named: an element id of a chart is not one.
+  std::vector<std::string> named;
+  std::istringstream in(read("clip.txt"));
+  for (std::string id; std::getline(in, id);)
+    if (deck_.chart(id)) named.push_back(id);
+  if (named.empty()) return 0;
+  if (kind == 1 || kind == 2) {
+    clipped_.clear();
+    for (const auto& id : named) clipped_.push_back(*deck_.chart(id));
+  }
+  if (kind == 2 || kind == 4) {
+    for (const auto& id : named) deck_.remove_chart(id);
+    changed();
+  }
+  return kind >= 1 && kind <= 4 ? 1 : 0;
+}
+
 long long Vba::call(long long op, long long arg) {
   calls.emplace_back(op, arg);
   switch (op) {
@@ -345,11 +386,29 @@ long long Vba::call(long long op, long long arg) {
       }
       return written ? 1 : 0;
     }
-    case 5:
+    case 5: {
+      // PowerPoint moves each listed chart's group of shapes by the shift
+      // the helper gave ("F", "move", id, dx, dy); the library then has the
+      // slide described again.
+      std::istringstream in(read("frame.txt"));
+      bool moved = false;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string tag, verb, id;
+        double dx = 0, dy = 0;
+        if (std::getline(f, tag, '\t') && std::getline(f, verb, '\t') &&
+            std::getline(f, id, '\t') && f >> dx >> dy && tag == "F" && verb == "move")
+          moved = deck_.move_chart(id, dx, dy) || moved;
+      }
+      if (moved) changed();
+      return moved ? 1 : 0;
+    }
     case 15:
     case 17:
-      // Frame moves, gaps and selection corrections are recorded in `calls`.
+      // Gaps and selection corrections are recorded in `calls`.
       return 1;
+    case 8:
+      return clipboard(arg);
     case 16:
       // Each of the add-in's changes is one PowerPoint step here: an undo
       // or redo never leaves half of one behind.

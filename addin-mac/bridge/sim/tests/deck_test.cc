@@ -92,6 +92,59 @@ TEST(Deck, ChangesJoinTheOpenUndoStepUntilItIsClosed) {
   EXPECT_EQ(d.undo_depth(), 1u);
 }
 
+// PowerPoint moves a chart's group, pastes copies of it and deletes them:
+// boxes, freeform paths, the frame and the part boxes go along, a copy on
+// its source's slide gets an id of its own, a chart cut and pasted keeps
+// its id, and each change is one undo step.
+TEST(Deck, MovesPastesAndDeletesAChartAsOneGroup) {
+  Deck d;
+  const std::string path =
+      "S\tf\tfreeform\t10\t10\t20\t20\t255\t-1\t0.000\t1\t0.0000\tM 10 10|L 30 10|Q 30 30 10 "
+      "30|Z\n";
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull + path)), std::nullopt);
+  d.close_step();
+  ASSERT_TRUE(d.move_chart("c1", 5, -2));
+  EXPECT_FALSE(d.move_chart("nope", 5, -2));
+  d.close_step();
+  const auto& c = d.slide().charts.at(0);
+  EXPECT_DOUBLE_EQ(c.left, 10);
+  EXPECT_DOUBLE_EQ(c.top, 4);
+  EXPECT_DOUBLE_EQ(c.geometry.at("frame").x, 10);
+  auto shapes = d.shapes();
+  ASSERT_EQ(shapes.size(), 4u);
+  EXPECT_DOUBLE_EQ(shapes[0].x, 15);
+  EXPECT_DOUBLE_EQ(shapes[0].y, 8);
+  ASSERT_EQ(shapes[3].path.size(), 4u);
+  const double want[3][4] = {{15, 8, 0, 0}, {35, 8, 0, 0}, {35, 28, 15, 28}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(shapes[3].path[i].v[k], want[i][k]) << i << k;
+  EXPECT_EQ(shapes[3].path[3].op, 'Z');
+
+  const std::string copy = d.paste_chart(d.slide().charts.at(0), 12, 12);
+  d.close_step();
+  EXPECT_EQ(copy, "c1-2");
+  ASSERT_NE(d.chart("c1-2"), nullptr);
+  EXPECT_EQ(d.chart("c1-2")->order, d.chart("c1")->order);
+  EXPECT_DOUBLE_EQ(d.chart("c1-2")->shapes().at(0).x, 27);
+  EXPECT_NE(d.chart("c1-2")->shape_id, d.chart("c1")->shape_id);
+
+  // Cut: the chart leaves the slide; pasted again it keeps its id.
+  const plvmac_sim::DeckChart cut = *d.chart("c1");
+  ASSERT_TRUE(d.remove_chart("c1"));
+  EXPECT_FALSE(d.remove_chart("c1"));
+  EXPECT_EQ(d.paste_chart(cut, 0, 0), "c1");
+  d.close_step();
+  EXPECT_EQ(d.slide().charts.size(), 2u);
+
+  // Undo takes back the cut and paste, the copy and the move in turn.
+  ASSERT_TRUE(d.undo());
+  ASSERT_TRUE(d.undo());
+  EXPECT_EQ(d.slide().charts.size(), 1u);
+  ASSERT_TRUE(d.undo());
+  EXPECT_DOUBLE_EQ(d.shapes().at(0).x, 10);
+  EXPECT_DOUBLE_EQ(d.slide().charts.at(0).left, 5);
+}
+
 TEST(Deck, RefusesBrokenWritesAndStaysAsItWas) {
   Deck d;
   ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);

@@ -225,12 +225,56 @@ TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
     const std::string out = run(place + c.steps + "wait-log 10000 \"ev\":\"popup\"\n");
     const std::string log = slurp(folder / "events.jsonl");
     ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << c.name << "\n" << out << log;
-    std::string last;
-    for (const auto& l : sim_run::lines_of(log, ""))
-      if (l.find("\"ev\":\"shared_right\"") != std::string::npos) last = l;
+    const std::string last = sim_run::last_with(log, "\"ev\":\"shared_right\"");
     EXPECT_NE(last.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos)
         << c.name << ": " << last;
   }
+}
+
+// A user drags a selected chart by its background to a new place: PowerPoint
+// moves every shape of it by the drag, a right click on a bar where it now
+// is opens that bar's menu, and Undo puts the chart back.
+TEST_F(MenuSim, ADraggedChartMovesOnTheSlideAndItsBarsAnswerWhereTheyNowAre) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path before = root / "before.png", after = root / "after.png";
+  // The chart's background, 10 points inside its top-right corner (its
+  // frame is 600 points wide from x 100), dragged 40 right and 30 down.
+  std::string drag = "down 690 90\n";
+  for (int step = 1; step <= 4; ++step)
+    drag +=
+        "drag " + std::to_string(690 + 10 * step) + " " + std::to_string(90 + 7.5 * step) + "\n";
+  drag += "up 730 120\n";
+  const std::string out =
+      run("place c1 100 80 " + example.string() + "\n" +
+          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + "click c1 center\n" +
+          "shapes c1\npng " + before.string() + "\n" + drag +
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\nshapes c1\npng " + after.string() +
+          "\nright-click c1 segment-0-1\nwait-log 10000 \"ev\":\"popup\"\n" +
+          "key 53\nundo\nwait-log 10000 \"ev\":\"shared_ov\"\nshapes c1\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 3u) << out;
+  ASSERT_GT(lists[0].size(), 10u) << out;
+  ASSERT_EQ(lists[1].size(), lists[0].size()) << out;
+  for (const auto& [name, was] : lists[0]) {
+    const Box now = lists[1].at(name), back = lists[2].count(name) ? lists[2].at(name) : Box{};
+    EXPECT_NEAR(now.x, was.x + 40, 0.01) << name;
+    EXPECT_NEAR(now.y, was.y + 30, 0.01) << name;
+    EXPECT_NEAR(now.w, was.w, 0.01) << name;
+    EXPECT_NEAR(back.x, was.x, 0.01) << name << " after the undo";
+    EXPECT_NEAR(back.y, was.y, 0.01) << name << " after the undo";
+  }
+  // The last column's bars, drawn as one shape with their series, now
+  // reach past where the chart's right edge was.
+  const auto old_pic = plvmac_sim::read_png(before.string()),
+             new_pic = plvmac_sim::read_png(after.string());
+  ASSERT_TRUE(old_pic && new_pic);
+  const Box strip{701, 120, 30, 250};
+  EXPECT_EQ(bluish_in(*old_pic, strip), 0);
+  EXPECT_GT(bluish_in(*new_pic, strip), 100);
+  const std::string right = sim_run::last_with(log, "\"ev\":\"shared_right\"");
+  EXPECT_NE(right.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos) << right;
 }
 
 // "Add CAGR" from a bar's menu: the new arrow's value is drawn in front of

@@ -94,6 +94,14 @@ inline std::vector<std::string> lines_of(const std::string& out, const std::stri
   return found;
 }
 
+// The last line of a text (an event log) that holds `what`; empty for none.
+inline std::string last_with(const std::string& text, const std::string& what) {
+  std::string last;
+  for (const auto& l : lines_of(text, ""))
+    if (l.find(what) != std::string::npos) last = l;
+  return last;
+}
+
 // A shape's box in slide points.
 struct Box {
   double x = 0, y = 0, w = 0, h = 0;

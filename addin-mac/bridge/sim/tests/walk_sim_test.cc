@@ -194,9 +194,18 @@ bool has_enabled_row(const Value& document, const plv_pptx_scene::Scene& scene,
 
 // Tries every kind of part of one chart in a run of the simulator of its
 // own, counting the kinds it tried.
-void walk(const fs::path& chart, const sim_run::Home& home, std::map<std::string, int>& kinds) {
+// `before`: what the user does to the chart before trying its parts.
+// What the users at the desks found: the kinds of part tried and, for each
+// sample and part, the element whose menu the right press opened.
+struct Walked {
+  std::map<std::string, int> kinds;
+  std::map<std::string, std::string> keys;
+};
+
+void walk(const fs::path& chart, const sim_run::Home& home, Walked& walked,
+          const std::string& before) {
   const std::string place = "place c1 100 80 " + chart.string() + "\n" +
-                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + before;
   const std::string first = sim_run::run_attached(home.root, place + "parts c1\nshapes c1\n");
   const auto [ids, at] = boxes_of(first);
   ASSERT_FALSE(at.empty()) << chart << first;
@@ -258,13 +267,14 @@ void walk(const fs::path& chart, const sim_run::Home& home, std::map<std::string
   lock.lock();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const Part& p = parts[i];
-    ++kinds[p.kind];
+    ++walked.kinds[p.kind];
     const std::string what = chart.filename().string() + ": " + p.kind + " " + p.id;
     EXPECT_EQ(member(rights[i], "taken"), "1") << what << ": " << rights[i];
     EXPECT_EQ(member(rights[i], "menu"), "1") << what << ": " << rights[i];
     EXPECT_NE(member(popups[i], "ops"), "") << what << ": no menu drawn";
     EXPECT_NE(member(popups[i], "ops"), "0") << what << ": no menu drawn";
     const std::string key = member(rights[i], "key");
+    walked.keys[chart.filename().string() + " " + p.id] = key;
     EXPECT_TRUE(has_enabled_row(document, scene,
                                 key == "-" || key.empty() ? std::nullopt : std::optional(key)))
         << what << ": the menu of " << key << " has no row to choose";
@@ -272,33 +282,93 @@ void walk(const fs::path& chart, const sim_run::Home& home, std::map<std::string
   }
 }
 
-TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
+// Every sample walked by four users at four desks, each with a home, a
+// PowerPoint and a helper of their own.
+Walked walk_all(const std::string& before) {
   const fs::path examples = fs::absolute("../../../examples");
   std::vector<fs::path> charts;
   for (const auto& entry : fs::directory_iterator(examples))
     if (entry.path().extension() == ".json") charts.push_back(entry.path());
   std::sort(charts.begin(), charts.end());
-  ASSERT_GE(charts.size(), 20u);
-  // Four users at four desks, each with a home, a PowerPoint and a helper of
-  // their own, share the samples.
+  EXPECT_GE(charts.size(), 20u);
   constexpr std::size_t kDesks = 4;
-  std::vector<std::map<std::string, int>> tried(kDesks);
+  std::vector<Walked> desk(kDesks);
   std::vector<std::thread> desks;
   for (std::size_t d = 0; d < kDesks; ++d)
     desks.emplace_back([&, d] {
       const sim_run::Home home("/tmp/plvw" + std::to_string(d) + "-");
-      for (std::size_t i = d; i < charts.size(); i += kDesks) walk(charts[i], home, tried[d]);
+      for (std::size_t i = d; i < charts.size(); i += kDesks)
+        walk(charts[i], home, desk[d], before);
     });
   for (auto& t : desks) t.join();
-  std::map<std::string, int> kinds_tried;
-  for (const auto& one : tried)
-    for (const auto& [kind, n] : one) kinds_tried[kind] += n;
+  Walked all;
+  for (const auto& one : desk) {
+    for (const auto& [kind, n] : one.kinds) all.kinds[kind] += n;
+    all.keys.insert(one.keys.begin(), one.keys.end());
+  }
+  return all;
+}
+
+// The walk of the charts as placed, made once for the tests of this program.
+const Walked& walked_as_placed() {
+  static const Walked once = walk_all("");
+  return once;
+}
+
+TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
+  const auto& kinds_tried = walked_as_placed().kinds;
   // The samples between them have every kind of part but an axis title
   // (none shows one).
   for (const char* kind :
        {"bar", "total", "data label", "axis", "axis label", "title", "text box", "legend",
         "annotation", "annotation label", "gap", "line", "point", "slice"})
-    EXPECT_GT(kinds_tried[kind], 0) << kind;
+    EXPECT_GT(kinds_tried.count(kind) ? kinds_tried.at(kind) : 0, 0) << kind;
+}
+
+// The same after the user dragged the chart by its background 30 points
+// right and 20 down (PowerPoint moves its shapes, the parts' places go
+// along), with the slide zoomed to 80 % and scrolled on a screen of twice
+// the pixels, and after the user dragged its bottom-right corner 60 points
+// right and 40 down (the chart is laid out again at its new size): each part whose
+// own menu opened where the chart was placed opens it again, pressed where
+// it is drawn now. (A point taken from a part's box may lie on another part,
+// such as a pie's middle; those are not compared. After a resize a stroke's
+// point, taken from the chart's layout at its first size, is not either.)
+TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuWhenMovedZoomedOrResized) {
+  const auto& placed = walked_as_placed();
+  const struct Case {
+    const char* name;
+    std::string steps;
+    bool strokes;
+  } cases[] = {
+      {"moved",
+       "click c1 inside-top-right\n"
+       "down 690 90\ndrag 700 95\ndrag 710 100\ndrag 720 110\nup 720 110\n"
+       "wait-log 10000 \"ev\":\"commit\",\"what\":\"move\"\n",
+       true},
+      {"zoomed", "backing 2\nzoom 0.8\npan 25 -15\nwait 100\n", true},
+      {"resized",
+       "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1\ngrab corner_BottomRight 60 40\n"
+       "wait-log 10000 \"ev\":\"commit\"\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const Walked now = walk_all(c.steps);
+    EXPECT_EQ(now.kinds, placed.kinds) << c.name;
+    ASSERT_EQ(now.keys.size(), placed.keys.size()) << c.name;
+    std::size_t compared = 0;
+    for (const auto& [part, key] : placed.keys) {
+      const std::string kind = kind_of(key);
+      const bool stroked = kind == "line" || kind == "axis" ||
+                           (kind == "annotation" && !starts(key, "shaded-region-"));
+      if (!ends(part, " " + key) || (stroked && !c.strokes)) continue;
+      ++compared;
+      const auto it = now.keys.find(part);
+      ASSERT_NE(it, now.keys.end()) << c.name << ": " << part;
+      EXPECT_EQ(it->second, key) << c.name << ": " << part;
+    }
+    EXPECT_GT(compared, 60u) << c.name;
+  }
 }
 
 }  // namespace walk_sim_test

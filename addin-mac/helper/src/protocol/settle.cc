@@ -194,12 +194,18 @@ Done Helper::settle_overlay(overlay::Session& session, std::string& answer) {
 }
 
 void Helper::status(const overlay::Session* session, std::string& answer) const {
-  std::vector<std::string> known;
-  if (state_->shown) known = state_->shown->known.known_ids;
+  std::vector<std::string> known, selected;
+  if (state_->shown) {
+    known = state_->shown->known.known_ids;
+    selected = state_->shown->selected_ids();
+  }
   const overlay::Interaction view = session ? session->interaction() : overlay::Interaction{};
   const chart::Chart* chart = view.view_chart ? held(*view.view_chart) : nullptr;
+  // The bridge takes these ids as the charts a clipboard key acts on (and
+  // Delete removes): the charts selected on the overlay, never every chart
+  // it has come to know on the slide.
   std::string ids;
-  for (const auto& id : known) ids += (ids.empty() ? "" : " ") + id;
+  for (const auto& id : selected) ids += (ids.empty() ? "" : " ") + id;
   std::string target = view.target.value_or("-");
   // One line, one field: the bridge splits the line at tabs.
   std::replace_if(

@@ -184,9 +184,34 @@ class Watchdog {
 // Handles one decoded helper message; false for "quit".
 bool handle(Host& host, Watchdog& watchdog, const proto::ToHelper& message);
 
+// The pipe thread's start while the window is still being made: the first line the helper
+// writes (a cold start's "open") is read and decoded at once but carried out only after "ready"
+// went out, as the first line on the link has to be; the window's first frame then finds the
+// load waiting instead of drawing an empty sheet first.
+class StartGate {
+ public:
+  // The pipe thread, with its first line read and decoded: waits for `open`.
+  void arrived();
+  // The pipe thread: that line was carried out.
+  void handled();
+  // The window's thread, once "ready" is sent: lets the pipe thread go on and waits until the
+  // line it already had in hand, if any, was carried out.
+  void open();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  bool open_ = false, in_hand_ = false, handled_ = false;
+};
+
 // The body of the thread "pptx-host-pipe": every line until "quit", the end of the pipe or
 // text that is not UTF-8. Returns instead of ending the process, for tests; `run` ends it.
-void read_pipe(int fd, Host& host);
+// With a gate, the first line waits at it (above).
+void read_pipe(int fd, Host& host, StartGate* gate = nullptr);
+
+// The fonts and sizes the first frame of a chart draws with (grid, headers, ribbon), whose
+// atlases a cold start prepares all at once before that frame.
+std::vector<cellwright_ui::tk::Font> first_frame_fonts();
 
 // The window of the mode: the spreadsheet window state with what editing a chart needs.
 class Hosted {

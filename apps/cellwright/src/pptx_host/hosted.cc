@@ -110,6 +110,12 @@ bool linked_to_excel(const plv_json::Value& document) {
   return t && t->is_string() && *t->if_string() == "excel";
 }
 
+std::vector<tk::Font> first_frame_fonts() {
+  return {{"ui", 13},     {"ui", 12.5},         {"ui", 12},
+          {"ui", 11.5},   {"ui", 10.5},         {"ui", 6},
+          {"cell", 11.5}, {"cell-bold", 11.5},  {"cell-italic", 10.5}};
+}
+
 Hosted::Hosted(cellwright_ui::SheetApp& app, Host& host)
     : app_(app), host_(host), started_(host.now()) {}
 

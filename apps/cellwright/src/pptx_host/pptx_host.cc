@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "cellwright_core/text_util.h"
 #include "cellwright_engine/log.h"
 #include "cellwright_engine/session.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
+#include "cellwright_ui/theme.h"
 #include "cellwright_ui/tk_window.h"
 #include "plotvane_data/services.h"
 #include "plv_base/utf8.h"
@@ -286,28 +288,60 @@ bool handle(Host& host, Watchdog& watchdog, const proto::ToHelper& message) {
       message.body);
 }
 
-void read_pipe(int fd, Host& host) {
+void StartGate::arrived() {
+  std::unique_lock g(lock_);
+  in_hand_ = true;
+  cv_.notify_all();
+  cv_.wait(g, [&] { return open_; });
+}
+
+void StartGate::handled() {
+  std::lock_guard g(lock_);
+  handled_ = true;
+  cv_.notify_all();
+}
+
+void StartGate::open() {
+  std::unique_lock g(lock_);
+  open_ = true;
+  cv_.notify_all();
+  // A pipe thread still waiting for its first line is not waited for: the helper may write
+  // nothing for a long while.
+  cv_.wait(g, [&] { return !in_hand_ || handled_; });
+}
+
+void read_pipe(int fd, Host& host, StartGate* gate) {
   LineReader reader(fd);
   Watchdog watchdog(host);
   std::string line;
   while (true) {
     const LineReader::Read s = reader.next(line);
-    if (s == LineReader::Read::End) return;
-    if (s == LineReader::Read::TooLong) {
-      send(host,
-           {proto::to_addin::Error{"a line longer than " + std::to_string(LineReader::kMaxLine) +
-                                   " bytes was skipped"}});
-      continue;
-    }
     // Text that is not UTF-8 ends the link, as a broken pipe would.
-    if (!plv_base::utf8::valid(line)) return;
-    if (plv_base::utf8::trim_white_space(line).empty()) continue;
-    auto decoded = proto::ToHelper::decode(line);
-    if (!decoded) {
-      send(host, {proto::to_addin::Error{decoded.error()}});
-      continue;
+    const bool text = s == LineReader::Read::Line && plv_base::utf8::valid(line);
+    std::optional<decltype(proto::ToHelper::decode(line))> decoded;
+    if (text && !plv_base::utf8::trim_white_space(line).empty())
+      decoded = proto::ToHelper::decode(line);
+    if (gate) gate->arrived();
+    const bool go_on = [&] {
+      if (s == LineReader::Read::TooLong) {
+        send(host, {proto::to_addin::Error{"a line longer than " +
+                                           std::to_string(LineReader::kMaxLine) +
+                                           " bytes was skipped"}});
+        return true;
+      }
+      if (!text) return false;
+      if (!decoded) return true;
+      if (!*decoded) {
+        send(host, {proto::to_addin::Error{decoded->error()}});
+        return true;
+      }
+      return handle(host, watchdog, **decoded);
+    }();
+    if (gate) {
+      gate->handled();
+      gate = nullptr;
     }
-    if (!handle(host, watchdog, *decoded)) return;
+    if (!go_on) return;
   }
 }
 
@@ -362,11 +396,32 @@ void apply_window_commands(tk::Window& window, const std::vector<pptx_mac::Comma
   }
 }
 
-// Under CELLWRIGHT_PROFILE, the frames from an open's arrival until a few after it was taken:
-// when each step of each frame ended, in ms after the open arrived, on stderr.
+// Under CELLWRIGHT_PROFILE, when each step of the start-up ended, in ms after both pipes were
+// open (a helper writes its first open from then on), on stderr.
+class StartTrace {
+ public:
+  StartTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  bool on() const { return on_; }
+  Clock::time_point at() const { return at_; }
+  void mark(const char* step) const {
+    if (!on_) return;
+    std::fprintf(stderr, "datasheet: start %s at %.1f ms\n", step,
+                 std::chrono::duration<double, std::milli>(Clock::now() - at_).count());
+  }
+
+ private:
+  bool on_;
+  Clock::time_point at_ = Clock::now();
+};
+
+// Under CELLWRIGHT_PROFILE, the first frames of the process (a cold start's open arrives while
+// they run), in ms after the pipes were open, and the frames from each later open's arrival
+// until a few after it was taken, in ms after the open arrived: when each step of each frame
+// ended, on stderr.
 class FrameTrace {
  public:
-  FrameTrace() : on_(std::getenv("CELLWRIGHT_PROFILE") != nullptr) {}
+  explicit FrameTrace(const StartTrace& start)
+      : on_(start.on()), open_at_(start.at()), left_(on_ ? 4 : 0) {}
   void begin(const Shared::Slot<Open>& pending) {
     if (!on_) return;
     const auto at = pending.peek([](const Open& o) { return o.at; });
@@ -390,7 +445,7 @@ class FrameTrace {
  private:
   bool on_;
   bool tracing_ = false;
-  Clock::time_point open_at_{};
+  Clock::time_point open_at_;
   int frame_ = 0, left_ = 0;
 };
 
@@ -409,6 +464,7 @@ int run(const HostArgs& args) {
     if (out >= 0) ::close(out);
     return 0;
   }
+  const StartTrace start;
   // A helper gone mid-write ends the process through the failed write, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -417,6 +473,15 @@ int run(const HostArgs& args) {
   host.log_warning = [](std::string_view text) {
     cellwright_engine::log::warn(kTarget, std::string(text));
   };
+  // The pipe thread starts before the window, so that an open written at once is read and
+  // decoded while the window system and the OpenGL driver start; it acts only from "ready" on.
+  StartGate gate;
+  std::thread pipe([in, &host, &gate] {
+    pthread_setname_np(pthread_self(), "pptx-host-pipe");
+    read_pipe(in, host, &gate);
+    pptx_mac::end_process(0);
+  });
+  pipe.detach();
 
   auto session = std::make_unique<cellwright_engine::Session>();
   session->new_workbook();
@@ -425,14 +490,26 @@ int run(const HostArgs& args) {
   app.backstage_allowed = false;
   app.datasheet = true;
 
+  // The font files are read and checked on a thread of their own while the window system and
+  // the OpenGL driver start, which take longer: neither waits for the other.
+  const cellwright_ui::i18n::Language language = app.ui_state.language;
+  std::future<tk::FontDefinitions> fonts = std::async(std::launch::async, [language] {
+    return cellwright_ui::theme::font_definitions_with(language, {});
+  });
   auto opened = tk::Window::open(window_options(args));
+  start.mark("window and OpenGL context");
   if (auto* e = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "%s\n", e->c_str());
-    return 1;
+    // The pipe thread already runs on this function's state: the process ends here.
+    std::fflush(stderr);
+    std::_Exit(1);
   }
   tk::Window& window = *std::get<std::unique_ptr<tk::Window>>(opened);
   tk::Context& ctx = window.ctx();
-  app.setup_context_for_language(ctx, false, app.ui_state.language);
+  app.adopt_fonts(ctx, fonts.get(), false, language);
+  start.mark("fonts");
+  ctx.prepare_fonts(first_frame_fonts());
+  start.mark("font atlases");
   app.after_engine();
   const std::int64_t marker = window.has_native_handle() ? 1 : 0;
 
@@ -441,18 +518,13 @@ int run(const HostArgs& args) {
   if (args.owner != 0)
     host.control->send(pptx_mac::Command::of(pptx_mac::Command::Kind::AlwaysOnTop));
   host.link->send({proto::to_addin::Ready{static_cast<std::uint32_t>(::getpid()), marker}});
-
-  std::thread pipe([in, &host] {
-    pthread_setname_np(pthread_self(), "pptx-host-pipe");
-    read_pipe(in, host);
-    pptx_mac::end_process(0);
-  });
-  pipe.detach();
+  gate.open();
+  start.mark("ready");
 
   Hosted hosted(app, host);
   bool shown = false;
   double wait = 0;
-  FrameTrace trace;
+  FrameTrace trace(start);
   while (true) {
     std::vector<tk::Event> events = window.poll(wait);
     trace.begin(host.shared->pending);

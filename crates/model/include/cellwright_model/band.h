@@ -42,7 +42,8 @@ class Row {
   Cell* find(std::uint32_t col);
 
   // Stores the cell at `col`, replacing any cell there; true when the column was new.
-  bool put(std::uint32_t col, Cell cell);
+  // `replaced_formula`, when given, learns whether a replaced cell held a formula.
+  bool put(std::uint32_t col, Cell cell, bool* replaced_formula = nullptr);
   // Room for `cap` cells, so that a row whose length is known grows in one step.
   void reserve(std::uint32_t cap);
   // Stores the cell after the last one: `col` must lie past last_col() (the caller building a
@@ -74,8 +75,29 @@ class Row {
 inline constexpr std::uint32_t kBandRows = 64;
 
 struct Band {
+  // What `formulas` holds once the band took a change it did not follow cell by cell (a
+  // cell handed out for writing).
+  static constexpr std::uint32_t kUnknownFormulas = 0xFFFFFFFFu;
+
   // Rows holding at least one cell, in ascending row order.
   std::vector<Row> rows;
+  // How many of its cells hold a formula, or kUnknownFormulas. The passes that look only
+  // at formulas (building the dependency graph) pass over a band known to hold none
+  // without reaching each row's cells, which on a long column of constants is most of
+  // their time. A copy of a band keeps its count.
+  std::uint32_t formulas = 0;
+
+  bool formula_free() const { return formulas == 0; }
+  bool formulas_known() const { return formulas != kUnknownFormulas; }
+  void forget_formulas() { formulas = kUnknownFormulas; }
+  // Follows one cell going from holding a formula or not (`before`) to holding one or not.
+  void note_formula(bool before, bool after) {
+    if (formulas_known()) formulas = formulas + (after ? 1u : 0u) - (before ? 1u : 0u);
+  }
+  // Follows `n` cells holding formulas arriving (removed: see note_formula).
+  void add_formulas(std::uint32_t n) {
+    if (formulas_known()) formulas += n;
+  }
 
   const Row* find_row(std::uint32_t row) const;
   Row* find_row(std::uint32_t row);
@@ -84,5 +106,8 @@ struct Band {
   std::vector<Row>::iterator lower_row(std::uint32_t row);
   std::size_t cell_count() const;
 };
+
+// The cells of the row that hold a formula.
+std::uint32_t formula_count(const Row& row);
 
 }  // namespace cellwright_model::store

@@ -143,7 +143,8 @@ class CellStore {
 
   const Cell* get(std::uint32_t row, std::uint32_t col) const;
   // Mutable access to a stored cell; the band is made private only when the cell exists.
-  // A cell emptied through it stays stored until removed or overwritten.
+  // A cell emptied through it stays stored until removed or overwritten. Its band no longer
+  // knows how many formulas it holds (see Band::formulas).
   Cell* get_mut(std::uint32_t row, std::uint32_t col);
   // Stores the cell, replacing any there; an empty cell removes the position instead.
   // Positions outside the sheet are ignored.
@@ -160,7 +161,11 @@ class CellStore {
   // a look-up per cell: readers build rows on their own threads and hand them over in order.
   // The row must hold no empty cell and lie inside the sheet. False (the row left as it is)
   // when it does not lie past the last stored row; an empty row stores nothing.
-  bool append_row(Row& row);
+  bool append_row(Row& row) { return append_row(row, formula_count(row)); }
+  // The same for a caller that counted the row's cells holding a formula as it built them:
+  // a reader hands over rows built on other threads without the cells being looked at
+  // again on this one.
+  bool append_row(Row& row, std::uint32_t formulas);
 
   RowView row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const;
   RangeView iter_range(const RangeRef& range) const { return RangeView(bands_, range); }
@@ -288,6 +293,12 @@ class CellStore {
   template <class Pos, class Want, class Change>
   void update_sorted(std::size_t count, Pos&& pos, Want&& want, Change&& change,
                      const ShareOut& share = {}) {
+    // A change the band follows: whether the cell holds a formula before and after.
+    const auto changed = [&](Band& b, std::size_t j, Cell& c) {
+      const bool before = static_cast<bool>(c.formula);
+      change(j, c);
+      b.note_formula(before, static_cast<bool>(c.formula));
+    };
     // The positions i..end-1 of the band `key`.
     const auto write_band = [&](std::uint32_t key, std::size_t i, std::size_t end,
                                 std::vector<std::pair<std::size_t, CellRef>>& wanted) {
@@ -300,7 +311,7 @@ class CellStore {
           const CellRef at = pos(j);
           Row* r = b.find_row(at.row);
           Cell* c = r != nullptr ? r->find(at.col) : nullptr;
-          if (c != nullptr && want(j, static_cast<const Cell&>(*c))) change(j, *c);
+          if (c != nullptr && want(j, static_cast<const Cell&>(*c))) changed(b, j, *c);
         }
       } else if (s != nullptr) {
         wanted.clear();
@@ -313,7 +324,7 @@ class CellStore {
         }
         if (!wanted.empty()) {
           Band& b = own(*s);
-          for (const auto& [j, at] : wanted) change(j, *b.find_row(at.row)->find(at.col));
+          for (const auto& [j, at] : wanted) changed(b, j, *b.find_row(at.row)->find(at.col));
         }
       }
     };

@@ -287,6 +287,10 @@ class SheetApp {
   // ---- theme and fonts
   void watch_desktop_theme();
   void setup_context_for_language(tk::Context& ctx, bool dark, i18n::Language language);
+  // Installs definitions built for `language` elsewhere (read on another thread while the
+  // window came up) and the style, and counts them as the first frame's font set-up, so that
+  // frame draws with them instead of reading the font files again.
+  void adopt_fonts(tk::Context& ctx, tk::FontDefinitions defs, bool dark, i18n::Language language);
   std::vector<std::string> used_fonts() const;
 
   // ---- closing and quitting
@@ -309,6 +313,7 @@ class SheetApp {
 
  private:
   void font_maintenance(tk::Context& ctx);
+  void note_fonts_set_up(i18n::Language language);
   void resolve_theme(tk::Context& ctx);
   void open_handed_over_files();
   void draw_regions(tk::Context& ctx);

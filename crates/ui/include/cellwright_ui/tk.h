@@ -551,6 +551,10 @@ class Context {
   Vec2 text_size(std::string_view text, const Font& font);
   // How many times the glyph atlas was built.
   std::size_t atlas_builds() const;
+  // Builds the atlases of these fonts for the installed definitions and zoom ahead of the frame
+  // that first draws with them, all at once on threads of their own: a first frame otherwise
+  // asks for each size in turn, and each costs milliseconds of rasterising. Between frames.
+  void prepare_fonts(const std::vector<Font>& fonts);
 
   // Pictures: the pixels are handed to the renderer, which uploads them before the next
   // presented frame. An image without pixels (or with too few for its size) gives none.

@@ -11,6 +11,20 @@ void SheetApp::setup_context_for_language(tk::Context& ctx, bool dark, i18n::Lan
   theme::apply(ctx, dark);
 }
 
+void SheetApp::adopt_fonts(tk::Context& ctx, tk::FontDefinitions defs, bool dark,
+                           i18n::Language language) {
+  ctx.set_fonts(std::move(defs));
+  theme::apply(ctx, dark);
+  note_fonts_set_up(language);
+}
+
+void SheetApp::note_fonts_set_up(i18n::Language language) {
+  fonts_set_up = true;
+  fonts_in_use.clear();
+  fonts_scanned_doc.reset();
+  fonts_for_japanese = language.is_japanese();
+}
+
 void SheetApp::watch_desktop_theme() { desktop_theme = desktop_theme::DesktopTheme::start(); }
 
 std::vector<std::string> SheetApp::used_fonts() const {
@@ -58,10 +72,7 @@ void SheetApp::font_maintenance(tk::Context& ctx) {
     return;
   }
   setup_context_for_language(ctx, ui_state.dark, ui_state.language);
-  fonts_set_up = true;
-  fonts_in_use.clear();
-  fonts_scanned_doc.reset();
-  fonts_for_japanese = ja;
+  note_fonts_set_up(ui_state.language);
   ctx.request_repaint();
 }
 

@@ -2,9 +2,11 @@
 // rasterised at the zoomed size. A glyph seen for the first time is drawn as the fallback
 // glyph until the atlases the window shows are built again at the start of the next frame.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <imgui_freetype.h>
@@ -119,10 +121,11 @@ ImTextureID texture_name(std::uintptr_t n) { return reinterpret_cast<ImTextureID
 
 }  // namespace
 
-Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
-  ++builds;
-  last_atlas.atlas = nullptr;
-  auto made = std::make_unique<KeyAtlas>();
+Context::Impl::StartedKey Context::Impl::start_key(const FontKey& key) {
+  StartedKey started;
+  started.key = key;
+  auto& made = started.made;
+  made = std::make_unique<KeyAtlas>();
   made->defs = fonts;
   lend(made->defs);
   made->fonts_gen = fonts_gen;
@@ -130,14 +133,33 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   made->used_frame = frame;
   // The default family and size lives in the library's own atlas, which also gives every
   // shape its white pixel: the lists the library starts each frame draw from that atlas.
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  started.atlas = ImGui::GetIO().Fonts;
   if (key < kDefaultKey || kDefaultKey < key) {
     made->atlas = std::make_unique<ImFontAtlas>();
-    made->atlas->FontBuilderIO = atlas->FontBuilderIO;
-    atlas = made->atlas.get();
+    made->atlas->FontBuilderIO = started.atlas->FontBuilderIO;
+    started.atlas = made->atlas.get();
   } else {
-    atlas->Clear();
+    started.atlas->Clear();
   }
+  return started;
+}
+
+namespace {
+
+// The library's built-in face comes compressed, and its decompressor keeps its state in
+// globals: atlases built side by side add that face one at a time.
+std::mutex builtin_face_mutex;
+ImFont* add_builtin_face(ImFontAtlas& atlas, const ImFontConfig* cfg) {
+  std::lock_guard g(builtin_face_mutex);
+  return atlas.AddFontDefault(cfg);
+}
+
+}  // namespace
+
+void Context::Impl::rasterise(StartedKey& started, const FontDefinitions& defs,
+                              const std::vector<ImWchar>& glyphs, float zoom) {
+  ImFontAtlas* atlas = started.atlas;
+  const FontKey& key = started.key;
   // The ranges: ASCII and Latin-1, then every seen character as a range of one.
   static_assert(sizeof(ImWchar) == 2);
   ImVector<ImWchar> ranges;
@@ -149,18 +171,18 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   }
   ranges.push_back(0);
   const float px = key.half_points / 2.0f * zoom;
-  auto fam = fonts.families.find(key.family);
+  auto fam = defs.families.find(key.family);
   std::vector<std::string> names;
-  if (fam != fonts.families.end()) names = fam->second;
+  if (fam != defs.families.end()) names = fam->second;
   if (names.empty()) {
-    auto prop = fonts.families.find("proportional");
-    if (prop != fonts.families.end()) names = prop->second;
+    auto prop = defs.families.find("proportional");
+    if (prop != defs.families.end()) names = prop->second;
   }
   ImFont* font = nullptr;
   bool first = true;
   for (const std::string& name : names) {
-    auto d = fonts.data.find(name);
-    if (d == fonts.data.end()) continue;
+    auto d = defs.data.find(name);
+    if (d == defs.data.end()) continue;
     ImFontConfig cfg;
     cfg.SizePixels = px;
     cfg.MergeMode = !first;
@@ -172,7 +194,7 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
     ImFont* f = nullptr;
     if (!d->second.bytes) {
-      f = atlas->AddFontDefault(&cfg);
+      f = add_builtin_face(*atlas, &cfg);
     } else if (!d->second.bytes->empty()) {
       cfg.FontData = const_cast<std::uint8_t*>(d->second.bytes->data());
       cfg.FontDataSize = static_cast<int>(d->second.bytes->size());
@@ -188,14 +210,14 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   if (!font) {
     ImFontConfig cfg;
     cfg.SizePixels = px;
-    font = atlas->AddFontDefault(&cfg);
+    font = add_builtin_face(*atlas, &cfg);
   }
   if (!atlas->Build()) {
     // A face the rasteriser refuses: the built-in face alone.
     atlas->Clear();
     ImFontConfig cfg;
     cfg.SizePixels = px;
-    font = atlas->AddFontDefault(&cfg);
+    font = add_builtin_face(*atlas, &cfg);
     atlas->Build();
   }
   // The ranges were read by the build; the glyphs keep no pointer to them.
@@ -203,19 +225,28 @@ Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
-  atlas->SetTexID(texture_name(++next_texture));
   // Glyphs are rasterised at the zoomed size and drawn at their logical size.
   font->Scale = 1.0f / zoom;
-  made->font = font;
-  auto& slot = atlases[key];
+  started.made->font = font;
+}
+
+Context::Impl::KeyAtlas& Context::Impl::finish_key(StartedKey started) {
+  ++builds;
+  last_atlas.atlas = nullptr;
+  started.atlas->SetTexID(texture_name(++next_texture));
+  auto& slot = atlases[started.key];
   if (slot) retired.push_back(std::move(slot));
-  slot = std::move(made);
+  slot = std::move(started.made);
   return *slot;
 }
 
-void Context::Impl::maintain_atlases() {
-  ImGuiIO& io = ImGui::GetIO();
-  retired.clear();
+Context::Impl::KeyAtlas& Context::Impl::build_key(const FontKey& key) {
+  StartedKey started = start_key(key);
+  rasterise(started, fonts, glyphs, zoom);
+  return finish_key(std::move(started));
+}
+
+void Context::Impl::settle_fonts() {
   if (glyphs.empty()) {
     for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
       const std::uint32_t cp = plv_base::utf8::decode(kAlwaysGlyphs, i);
@@ -227,6 +258,41 @@ void Context::Impl::maintain_atlases() {
     fonts_dirty = false;
     ++fonts_gen;
   }
+}
+
+void Context::prepare_fonts(const std::vector<Font>& list) {
+  Impl& m = *impl_;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(m.gui);
+  m.settle_fonts();
+  std::vector<Impl::StartedKey> started;
+  for (const Font& f : list) {
+    const FontKey key{f.family, half_points(f.size)};
+    const Impl::KeyAtlas* a = m.find_atlas(key.family, key.half_points);
+    if (a && a->fonts_gen == m.fonts_gen) continue;
+    if (std::any_of(started.begin(), started.end(),
+                    [&](const Impl::StartedKey& s) { return !(s.key < key || key < s.key); }))
+      continue;
+    started.push_back(m.start_key(key));
+  }
+  // Each atlas is its own: the builds share only the definitions, which they read. No library
+  // context is current meanwhile, as its allocation count would be shared by the threads.
+  ImGui::SetCurrentContext(nullptr);
+  {
+    std::vector<std::thread> threads;
+    for (auto& s : started)
+      threads.emplace_back([&m, &s] { Impl::rasterise(s, m.fonts, m.glyphs, m.zoom); });
+    for (auto& t : threads) t.join();
+  }
+  ImGui::SetCurrentContext(m.gui);
+  for (auto& s : started) m.finish_key(std::move(s));
+  ImGui::SetCurrentContext(prev);
+}
+
+void Context::Impl::maintain_atlases() {
+  ImGuiIO& io = ImGui::GetIO();
+  retired.clear();
+  settle_fonts();
   // What the last frame showed that is stale (other faces or zoom) or lacks a character it
   // drew is built again now, before anything is drawn with it; what it did not show waits
   // until it is asked for. Sizes unused for a long while (the steps of a zoom gone by) are

@@ -183,6 +183,20 @@ struct Context::Impl {
   // again, and the long unused ones dropped.
   void maintain_atlases();
   KeyAtlas& build_key(const FontKey& key);
+  // The three steps of a build: the atlas made and given the definitions (on the context's
+  // thread), its glyphs rasterised (on any thread: it reads only what it is given) and the
+  // atlas named and installed (on the context's thread again).
+  struct StartedKey {
+    FontKey key;
+    std::unique_ptr<KeyAtlas> made;
+    ImFontAtlas* atlas = nullptr;
+  };
+  StartedKey start_key(const FontKey& key);
+  static void rasterise(StartedKey& started, const FontDefinitions& defs,
+                        const std::vector<ImWchar>& glyphs, float zoom);
+  KeyAtlas& finish_key(StartedKey started);
+  // The always-present characters and the generation of the definitions brought up to date.
+  void settle_fonts();
   // Every atlas whose glyphs the last frame's draw lists may show, with its texture name.
   void each_atlas(const std::function<void(ImFontAtlas&)>& fn);
   void apply_style();

@@ -217,6 +217,7 @@ struct BuiltRow {
   // before its cell does.
   std::vector<std::pair<std::uint32_t, std::uint64_t>> formulas;
   cellwright_model::store::Row cells{0};  // the cells that are not empty
+  std::uint32_t formula_cells = 0;        // those of them holding a formula
 };
 
 // Builds each row of `rows` that qualifies into `out` (one entry a row, `built` false for the

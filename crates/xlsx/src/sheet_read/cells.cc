@@ -898,6 +898,7 @@ bool build_row(const read::Ctx& ctx, const RowView& view, Interner& texts, Built
   out.elements = 0;
   out.formulas.clear();
   out.cells = cellwright_model::store::Row(out.row);
+  out.formula_cells = 0;
   std::uint32_t next_col = 0;
   for (std::size_t i = 0; i < view.cells.size(); ++i) {
     const CellView& c = view.cells[i];
@@ -932,6 +933,7 @@ bool build_row(const read::Ctx& ctx, const RowView& view, Interner& texts, Built
       if (out.cells.capacity() == 0)
         out.cells.reserve(
             static_cast<std::uint32_t>(std::min<std::size_t>(view.cells.size() - i, kColCount)));
+      out.formula_cells += cell.formula ? 1 : 0;
       out.cells.push_back(col, std::move(cell));
     }
     out.last_col = col;
@@ -980,7 +982,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     if (Status s = ctx.budget.add_cell(); !s) return s;
   }
   if (built.elements > 0) st.wrote = true, st.last_row = *row, st.last_col = built.last_col;
-  if (!sheet.cells.append_row(built.cells)) {
+  if (!sheet.cells.append_row(built.cells, built.formula_cells)) {
     // Not past the store's last row after all: stored cell by cell, as set() would.
     for (std::uint32_t i = 0; i < built.cells.size(); ++i)
       sheet.cells.set(*row, built.cells.col_at(i), std::move(built.cells.cell_at(i)));

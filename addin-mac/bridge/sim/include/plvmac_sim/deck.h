@@ -92,6 +92,17 @@ class Deck {
   // A write of a chart already on a slide changes it there; a new chart
   // goes on the slide `slide_id` names (the current one when none does).
   plv_base::Status apply(std::string_view write, std::optional<long long> slide_id = std::nullopt);
+  // Moves a chart of the current slide by (dx, dy) points, as PowerPoint
+  // moves the group of its shapes: every shape, the frame and the helper's
+  // part boxes go along. False when the slide has no such chart.
+  bool move_chart(std::string_view id, double dx, double dy);
+  // Takes a chart off the current slide; false when it holds no such chart.
+  bool remove_chart(std::string_view id);
+  // Puts a copy of a chart on the current slide, in front of everything,
+  // shifted by (dx, dy), under the source's id when no slide holds it (a
+  // chart cut), else the source's id with "-" and the first number no slide
+  // uses yet; the copy's id.
+  std::string paste_chart(const DeckChart& source, double dx, double dy);
   // The slide holding the chart, or none.
   Slide* slide_of(std::string_view chart_id);
   // A slide's shapes, charts and other shapes in z-order, back to front.

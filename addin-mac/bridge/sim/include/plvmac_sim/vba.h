@@ -98,6 +98,10 @@ class Vba {
   // library and asks for the conversion button over it.
   long long tc_select();
 
+  // PowerPoint pastes the charts copied or cut last onto the current slide
+  // (its Command-V, or the VBA's for a selected chart); 0 when there are none.
+  long long paste();
+
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
   Ribbon ribbon;
@@ -106,8 +110,8 @@ class Vba {
   std::string theme = "#156082,#E97132,#196B24,#0F9ED5,#A02B93,#4EA72E";
   // Inserts made (operations 3 and 21) and their results.
   std::vector<long long> inserts;
-  // The chart the last insert put on the slide, for PowerPoint to select once
-  // the insert is done, as it selects a shape just added; empty for none.
+  // The charts the last insert or paste put on the slide, for PowerPoint to
+  // select once it is done, as it selects shapes just added; empty for none.
   std::string inserted;
   // In-place text editing (operation 9).
   TextEditing text;
@@ -148,6 +152,14 @@ class Vba {
     std::string chart, click, path;
   };
   Watched watched_;
+
+  // After the VBA changed the slide: describes it again and traces the deck.
+  void changed();
+  // PowerPoint's clipboard keys over a selected chart (operation 8): copy,
+  // cut, paste or delete the charts clip.txt names.
+  long long clipboard(long long kind);
+  // The charts copied or cut last, as they were then.
+  std::vector<DeckChart> clipped_;
 
   Deck& deck_;
   std::string folder_;
