@@ -111,9 +111,6 @@ class SharedWork {
   // indexes is emptied for new ones.
   std::shared_ptr<Index> index_for(const std::shared_ptr<const cellwright_core::value::Array>& a,
                                    int kind);
-  // Adds an answer to this one's own list; the caller holds its lock if it has to.
-  void keep_answer(std::string question, cellwright_core::value::Value answer,
-                   const std::vector<std::shared_ptr<const cellwright_core::value::Array>>& arrays);
 
   SharedWork* backing_ = nullptr;
   std::mutex indexes_lock_;  // taken only where threads share this one

@@ -198,15 +198,7 @@ const Value* SharedWork::answer(std::string_view question) {
     // Answers found in the shared work are kept here too, for the many
     // cells of this thread that ask the same question.
     if (auto it = answers_.find(question); it != answers_.end()) return &it->second;
-    const Value* shared = nullptr;
-    {
-      // Busy with another thread's answer: asked again here rather than
-      // slept on, since waking costs more than answering.
-      std::shared_lock<std::shared_mutex> g(backing_->answers_lock_, std::try_to_lock);
-      if (!g.owns_lock()) return nullptr;
-      if (auto it = backing_->answers_.find(question); it != backing_->answers_.end())
-        shared = &it->second;
-    }
+    const Value* shared = backing_->answer(question);
     if (shared == nullptr || answers_.size() >= kMaxAnswers) return shared;
     return &answers_.emplace(std::string(question), *shared).first->second;
   }
@@ -218,23 +210,12 @@ const Value* SharedWork::answer(std::string_view question) {
 void SharedWork::remember(std::string question, Value answer,
                           const std::vector<std::shared_ptr<const Array>>& arrays) {
   // A thread's answer is everyone's; this thread finds it in the shared
-  // work the next time it asks. While another thread writes there, it is
-  // kept for this thread alone instead of waiting.
+  // work the next time it asks.
   if (backing_ != nullptr) {
-    std::unique_lock<std::shared_mutex> g(backing_->answers_lock_, std::try_to_lock);
-    if (g.owns_lock()) {
-      backing_->keep_answer(std::move(question), std::move(answer), arrays);
-      return;
-    }
-    keep_answer(std::move(question), std::move(answer), arrays);
+    backing_->remember(std::move(question), std::move(answer), arrays);
     return;
   }
   std::unique_lock<std::shared_mutex> g(answers_lock_);
-  keep_answer(std::move(question), std::move(answer), arrays);
-}
-
-void SharedWork::keep_answer(std::string question, Value answer,
-                             const std::vector<std::shared_ptr<const Array>>& arrays) {
   if (answers_.size() >= kMaxAnswers) return;
   for (const auto& a : arrays) answered_arrays_.emplace(a.get(), a);
   answers_.emplace(std::move(question), std::move(answer));
@@ -312,9 +293,7 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
   // cells of this thread that format the same number.
   Value shared;
   {
-    // As for answers: a busy shared work is formatted around, not waited on.
-    std::shared_lock<std::shared_mutex> g(backing_->texts_lock_, std::try_to_lock);
-    if (!g.owns_lock()) return nullptr;
+    std::shared_lock<std::shared_mutex> g(backing_->texts_lock_);
     const Value* found = backing_->own_text(x, code, date1904);
     if (found == nullptr) return nullptr;
     shared = *found;
@@ -324,8 +303,8 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
 
 void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
   if (backing_ != nullptr) {
-    std::unique_lock<std::shared_mutex> g(backing_->texts_lock_, std::try_to_lock);
-    if (g.owns_lock()) backing_->keep_own_text(x, code, date1904, result);
+    std::unique_lock<std::shared_mutex> g(backing_->texts_lock_);
+    backing_->keep_own_text(x, code, date1904, result);
   }
   keep_own_text(x, code, date1904, std::move(result));
 }
