@@ -64,8 +64,6 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
   return nullptr;
 }
 
-// The column's list for the document's state: the one last shown when the state lists the
-// same, else the index's list brought up to date (or read afresh).
 // The list read ahead, into the index when it is for the state's sheet and column (waiting
 // for the rest of the read when `wait`), else dropped once done.
 void adopt_prepared(GridState& g, std::uint64_t doc, std::size_t sheet, std::uint32_t col,
@@ -89,6 +87,8 @@ void adopt_prepared(GridState& g, std::uint64_t doc, std::size_t sheet, std::uin
   prep.reset();
 }
 
+// The column's list for the document's state: the one last shown when the state lists the
+// same, else the index's list brought up to date (or read afresh).
 std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
                                               std::uint32_t col) {
   const std::size_t sheet = doc.workbook->active_sheet;
@@ -97,7 +97,7 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
     g.filter_prep->stale = true;
   adopt_prepared(g, doc.uid, sheet, col, true);
   if (!g.filter_index) g.filter_index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
-  auto values = g.filter_index->list(doc.workbook, doc.workbook->active_sheet, col);
+  auto values = g.filter_index->list(doc.workbook, sheet, col);
   if (!g.filter_list || g.filter_list->values != values)
     g.filter_list = std::make_shared<const FilterList>(std::move(values));
   return g.filter_list;
