@@ -110,7 +110,7 @@ struct ApartShare {
   std::size_t read_cells = 0;
   // The used range of each sheet, which a read of whole columns trims to.
   std::map<std::size_t, std::optional<RangeRef>> used;
-  cellwright_functions::SharedWork work;
+  cellwright_functions::SharedWork work{cellwright_functions::SharedWork::ForThreads{}};
 
   // The entry of a read (or totals) of the range, made when new; null when
   // the share is full, and the helper reads for itself.
@@ -196,6 +196,16 @@ std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
   limit_ = (*position_)[k];
   tainted_ = false;
   put_off_apart_ = false;
+  if (waiting_for_) {
+    if (waiting_for_->state.load(std::memory_order_acquire) != ApartShare::Read::kMaking) {
+      waiting_for_.reset();
+    } else if (may_put_off_ && formulas_[k].expr == waiting_expr_) {
+      // Unwinding an evaluation costs more than the formula: thousands of
+      // cells of one formula reach the read while it is made.
+      put_off_apart_ = true;
+      return std::nullopt;
+    }
+  }
   Value v;
   try {
     v = formula_value(k);
@@ -203,6 +213,7 @@ std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
     // Nothing was computed from the read: the evaluation stopped where it
     // asked for it.
     put_off_apart_ = true;
+    waiting_expr_ = formulas_[k].expr;
   } catch (...) {
     // Computed again in order, where what it throws reaches the caller.
     tainted_ = true;
@@ -269,8 +280,10 @@ T PassHost::take_shared(bool totals, std::size_t sheet_index, const RangeRef& ra
         entry->state.compare_exchange_strong(state, ApartShare::Read::kMaking))
       making_.push_back(entry);
     else if (state == ApartShare::Read::kMaking && may_put_off_ && reading_ == 0 &&
-             std::find(making_.begin(), making_.end(), entry) == making_.end())
+             std::find(making_.begin(), making_.end(), entry) == making_.end()) {
+      waiting_for_ = entry;
       throw PutOff{};
+    }
   }
   bool here = false;
   T out{};

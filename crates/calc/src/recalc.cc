@@ -224,8 +224,13 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
 
 // Steps with fewer formulas than this are computed on the calling thread.
 constexpr std::size_t kMinParallelStep = 256;
-// Slots a thread takes at a time from a step.
-constexpr std::size_t kParallelChunk = 64;
+// Slots a thread takes at a time from a step: runs of neighbouring cells,
+// so that each thread walks rows of its own (a thread taking every eighth
+// short run read the sheet's rows across the others' and spent a third more
+// on the same formulas), and short enough that a wide step still comes out
+// even across the threads.
+constexpr std::size_t kMinParallelChunk = 64;
+constexpr std::size_t kMaxParallelChunk = 1024;
 // Passes with fewer formulas than this are computed in order.
 constexpr std::size_t kMinParallelPass = 4096;
 
@@ -287,8 +292,12 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   for (std::size_t t = 0; t < pool.size(); ++t)
     helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
   std::atomic<bool> failed{false};
-  // Each thread's slots put off while another made a read they ask for.
-  std::vector<std::vector<std::uint32_t>> put_off(pool.size());
+  // Each thread's slots put off while another made a read they ask for,
+  // each list on lines of its own: the threads push to them side by side.
+  struct alignas(64) PutOffList {
+    std::vector<std::uint32_t> slots;
+  };
+  std::vector<PutOffList> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
     const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
@@ -306,7 +315,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
       for (std::size_t i = from; i < to; ++i) {
         if (compute(helper, first[i])) continue;
         if (!helper.put_off()) return false;
-        put_off[thread].push_back(first[i]);
+        put_off[thread].slots.push_back(first[i]);
       }
       return true;
     };
@@ -314,19 +323,21 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
       work(0, 0, n);
     } else {
       std::atomic<std::size_t> next{0};
+      const std::size_t chunk =
+          std::clamp(n / (pool.size() * 16), kMinParallelChunk, kMaxParallelChunk);
       pool.run([&](std::size_t thread) {
         PassHost& helper = *helpers[thread];
         helper.allow_put_off(true);
         while (!failed.load(std::memory_order_relaxed)) {
-          const std::size_t from = next.fetch_add(kParallelChunk, std::memory_order_relaxed);
-          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) break;
+          const std::size_t from = next.fetch_add(chunk, std::memory_order_relaxed);
+          if (from >= n || !work(thread, from, std::min(n, from + chunk))) break;
         }
         // What was put off is computed now, waiting for reads still being made.
         helper.allow_put_off(false);
-        for (std::uint32_t k : put_off[thread]) {
+        for (std::uint32_t k : put_off[thread].slots) {
           if (failed.load(std::memory_order_relaxed) || !compute(helper, k)) break;
         }
-        put_off[thread].clear();
+        put_off[thread].slots.clear();
       });
     }
     if (!failed) host.finish_staged(first, n);

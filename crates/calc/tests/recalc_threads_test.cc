@@ -141,6 +141,20 @@ TEST(RecalcThreads, ResultsDoNotDependOnTheThreads) {
        false},
       {"INDIRECT reading a formula of the same step",
        [](Workbook& wb) { put(wb, 3, 6, "=INDIRECT(\"C\"&(ROW()+500))"); }, false},
+      // Codes read from cells, codes written in the formula over values
+      // that are not numbers, codes that format nothing: each thread finds
+      // what the others made for the same number and code, and only that.
+      {"TEXT by codes in cells and in the formula",
+       [](Workbook& wb) {
+         const char* codes[] = {"0.0%", "[", "yyyy-mm-dd", ""};
+         for (int k = 0; k < 4; ++k) wb.sheet_mut(0)->set_cell(k, 10, Cell(Value::text(codes[k])));
+         for (int i = 0; i < kRows; ++i) {
+           put(wb, i, 6, "=TEXT(A" + r(i) + ",K" + r(i % 4) + ")");
+           put(wb, i, 7, "=TEXT(B" + r(i) + ",\"0.00\")&TEXT(A" + r(i) + ",\"0.00\")");
+           put(wb, i, 8, "=TEXT(A" + r(i) + "," + (i % 2 ? "\"0.0\"" : "K3") + ")");
+         }
+       },
+       true},
       {"INDIRECT reading data only",
        [](Workbook& wb) {
          for (int i = 0; i < kRows; ++i) put(wb, i, 6, "=INDIRECT(\"A\"&ROW())*2");
@@ -325,9 +339,15 @@ TEST(RecalcThreads, ALargeGraphIsKeptOnlyForTheSameFormulas) {
     EXPECT_EQ(b(wb, 40000), Value::number(80000));
     c.apply(wb);
     calc.recalc_all(wb);
-    if (c.row >= 0) EXPECT_EQ(b(wb, c.row), c.want);
-    if (c.row == -1) EXPECT_EQ(wb.sheet(0)->value(30000, 2), Value::number(60001));
-    if (c.row == -2) EXPECT_EQ(calc.formula_count, static_cast<std::uint64_t>(kLarge - 1));
+    if (c.row >= 0) {
+      EXPECT_EQ(b(wb, c.row), c.want);
+    }
+    if (c.row == -1) {
+      EXPECT_EQ(wb.sheet(0)->value(30000, 2), Value::number(60001));
+    }
+    if (c.row == -2) {
+      EXPECT_EQ(calc.formula_count, static_cast<std::uint64_t>(kLarge - 1));
+    }
     // The rebuilt graph follows an edit the usual way.
     wb.sheet_mut(0)->set_cell(20000, 0, Cell(Value::number(7)));
     calc.cells_changed(wb, {SheetCell{0, CellRef(20000, 0)}});

@@ -244,6 +244,11 @@ class PassHost final : public eval::Host {
   int reading_ = 0;  // shared reads this helper is making, one inside another
   // The shared reads the slot under way took on to make.
   std::vector<std::shared_ptr<ApartRead>> making_;
+  // The read the last slot put off waits for, and that slot's formula: the
+  // next cells of the same formula ask for the same read, and are put off
+  // at once while it is being made rather than evaluated up to it again.
+  std::shared_ptr<ApartRead> waiting_for_;
+  const cellwright_formula::ast::Expr* waiting_expr_ = nullptr;
   std::uint64_t own_random_ = 0;
   // Set when a read went past kMaxNesting: every evaluation in progress then
   // ends without keeping its result, back to compute_deep, which computes

@@ -506,15 +506,21 @@ std::variant<std::string, NotR1C1, CellError> r1c1_to_a1(std::string_view text, 
 
 CW_NOINLINE Ev EvalAccess::form_text(Evaluator& e, Evaluator::Args a) {
   const Value v = e.value(a[0]);
-  const Value f = e.value(a[1]);
+  // A code written in the formula is read where it stands: a column's cells
+  // share one formula tree, and taking the code as a value would count every
+  // cell on that one string from every thread of the pass.
+  const bool literal = a.size() == 2 && a[1].kind == cellwright_formula::ast::Kind::Text && a[1].text;
+  Value f;
+  if (!literal) f = e.value(a[1]);
   // A pass formatting many cells alike (a column of dates) formats each
   // number once for each code.
-  auto* shared = v.is_number() && f.is_text() ? e.host().shared_work() : nullptr;
-  if (shared == nullptr) return Ev(zip2_text(v, f, e.date_system()));
+  auto* shared = v.is_number() && (literal || f.is_text()) ? e.host().shared_work() : nullptr;
+  if (shared == nullptr) return Ev(zip2_text(v, literal ? e.value(a[1]) : f, e.date_system()));
+  const std::string_view code = literal ? std::string_view(*a[1].text) : f.as_text();
   const bool date1904 = e.date_system() == cellwright_core::date::DateSystem::D1904;
-  if (const Value* known = shared->text_result(v.as_number(), f.as_text(), date1904)) return Ev(*known);
-  Value out = zip2_text(v, f, e.date_system());
-  shared->keep_text_result(v.as_number(), f.as_text(), date1904, out);
+  if (const Value* known = shared->text_result(v.as_number(), code, date1904)) return Ev(*known);
+  Value out = zip2_text(v, literal ? e.value(a[1]) : f, e.date_system());
+  shared->keep_text_result(v.as_number(), code, date1904, out);
   return Ev(std::move(out));
 }
 

@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +40,9 @@ class SharedWork {
   // One thread's work in front of `backing`, which many threads may share
   // and which must outlive it.
   explicit SharedWork(SharedWork* backing);
+  // The work that the threads of a pass stand in front of.
+  struct ForThreads {};
+  explicit SharedWork(ForThreads);
   ~SharedWork();
   SharedWork(const SharedWork&) = delete;
   SharedWork& operator=(const SharedWork&) = delete;
@@ -115,7 +117,6 @@ class SharedWork {
   SharedWork* backing_ = nullptr;
   std::mutex indexes_lock_;  // taken only where threads share this one
   std::unordered_map<const void*, std::shared_ptr<Index>> indexes_;
-  std::shared_mutex answers_lock_;
   struct QuestionHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept {
@@ -176,11 +177,35 @@ class SharedWork {
                      CodeHash, std::equal_to<>>
       texts_[2];
   std::size_t text_count_ = 0;
-  std::shared_mutex texts_lock_;  // taken only where threads share this one
+  // Where threads share this one, its answers and TEXT results are kept in
+  // parts, each under a lock of its own: eight threads asking one table
+  // under one lock slept on it thousands of times a pass, and a lock that
+  // readers share is written by every reader. A part is picked by the
+  // question's hash or the number's bits.
+  static constexpr std::size_t kParts = 64;
+  struct Part {
+    std::mutex lock;
+    std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>>
+        answers;
+    std::vector<std::shared_ptr<const cellwright_core::value::Array>> answered_arrays;
+    std::unordered_map<std::string,
+                       std::unordered_map<std::uint64_t, cellwright_core::value::Value>, CodeHash,
+                       std::equal_to<>>
+        texts[2];
+    std::size_t text_count = 0;
+  };
+  std::unique_ptr<Part[]> parts_;  // only where threads share this one
+  Part& answer_part(std::string_view question);
+  Part& text_part(double x);
   // This one's own TEXT results, without the backing's; keep_own_text gives
   // the kept value (null when full).
   const cellwright_core::value::Value* own_text(double x, std::string_view code,
                                                 bool date1904) const;
+  using TextsByCode =
+      std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
+                         CodeHash, std::equal_to<>>;
+  static const cellwright_core::value::Value* find_text(const TextsByCode& texts, double x,
+                                                        std::string_view code);
   const cellwright_core::value::Value* keep_own_text(double x, std::string_view code, bool date1904,
                                                      cellwright_core::value::Value result);
 };

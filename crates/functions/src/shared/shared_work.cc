@@ -134,6 +134,19 @@ void SharedWork::Index::build() {
 
 SharedWork::SharedWork() = default;
 SharedWork::SharedWork(SharedWork* backing) : backing_(backing) {}
+SharedWork::SharedWork(ForThreads) : parts_(std::make_unique<Part[]>(kParts)) {}
+
+SharedWork::Part& SharedWork::answer_part(std::string_view question) {
+  return parts_[std::hash<std::string_view>{}(question) % kParts];
+}
+
+SharedWork::Part& SharedWork::text_part(double x) {
+  // Whole numbers (days) differ only in their high bits: mixed, so that a
+  // column of dates spreads over every part.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return parts_[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
+}
 SharedWork::~SharedWork() = default;
 
 std::shared_ptr<SharedWork::Index> SharedWork::index_for(const std::shared_ptr<const Array>& a,
@@ -202,7 +215,14 @@ const Value* SharedWork::answer(std::string_view question) {
     if (shared == nullptr || answers_.size() >= kMaxAnswers) return shared;
     return &answers_.emplace(std::string(question), *shared).first->second;
   }
-  std::shared_lock<std::shared_mutex> g(answers_lock_);
+  if (parts_) {
+    // An answer once kept is never moved or changed: it is read after the
+    // lock is let go.
+    Part& part = answer_part(question);
+    std::lock_guard<std::mutex> g(part.lock);
+    auto it = part.answers.find(question);
+    return it == part.answers.end() ? nullptr : &it->second;
+  }
   auto it = answers_.find(question);
   return it == answers_.end() ? nullptr : &it->second;
 }
@@ -215,7 +235,14 @@ void SharedWork::remember(std::string question, Value answer,
     backing_->remember(std::move(question), std::move(answer), arrays);
     return;
   }
-  std::unique_lock<std::shared_mutex> g(answers_lock_);
+  if (parts_) {
+    Part& part = answer_part(question);
+    std::lock_guard<std::mutex> g(part.lock);
+    if (part.answers.size() >= kMaxAnswers / kParts) return;
+    if (part.answers.emplace(std::move(question), std::move(answer)).second)
+      part.answered_arrays.insert(part.answered_arrays.end(), arrays.begin(), arrays.end());
+    return;
+  }
   if (answers_.size() >= kMaxAnswers) return;
   for (const auto& a : arrays) answered_arrays_.emplace(a.get(), a);
   answers_.emplace(std::move(question), std::move(answer));
@@ -263,7 +290,10 @@ std::optional<std::optional<std::size_t>> SharedWork::find_first(
 }
 
 const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
-  const auto& by_code = texts_[date1904 ? 1 : 0];
+  return find_text(texts_[date1904 ? 1 : 0], x, code);
+}
+
+const Value* SharedWork::find_text(const TextsByCode& by_code, double x, std::string_view code) {
   auto it = by_code.find(code);
   if (it == by_code.end()) return nullptr;
   std::uint64_t bits = 0;
@@ -290,21 +320,38 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
   if (const Value* own = own_text(x, code, date1904)) return own;
   if (backing_ == nullptr) return nullptr;
   // Formatted by another thread of the pass: kept here too, for the many
-  // cells of this thread that format the same number.
-  Value shared;
+  // cells of this thread that format the same number, in a copy of its own:
+  // cells of every thread holding one string would all count on it.
+  if (!backing_->parts_) return nullptr;
+  std::string text;
+  Value other;
   {
-    std::shared_lock<std::shared_mutex> g(backing_->texts_lock_);
-    const Value* found = backing_->own_text(x, code, date1904);
+    Part& part = backing_->text_part(x);
+    std::lock_guard<std::mutex> g(part.lock);
+    const Value* found = find_text(part.texts[date1904 ? 1 : 0], x, code);
     if (found == nullptr) return nullptr;
-    shared = *found;
+    if (found->is_text())
+      text = found->as_text();
+    else
+      other = *found;
   }
-  return keep_own_text(x, code, date1904, std::move(shared));
+  return keep_own_text(x, code, date1904,
+                       other.is_empty() ? Value::text(std::move(text)) : std::move(other));
 }
 
 void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
-  if (backing_ != nullptr) {
-    std::unique_lock<std::shared_mutex> g(backing_->texts_lock_);
-    backing_->keep_own_text(x, code, date1904, result);
+  if (backing_ != nullptr && backing_->parts_) {
+    Part& part = backing_->text_part(x);
+    std::lock_guard<std::mutex> g(part.lock);
+    if (part.text_count < kMaxAnswers / kParts) {
+      auto& by_code = part.texts[date1904 ? 1 : 0];
+      auto it = by_code.find(code);
+      if (it == by_code.end())
+        it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &x, sizeof bits);
+      if (it->second.try_emplace(bits, result).second) ++part.text_count;
+    }
   }
   keep_own_text(x, code, date1904, std::move(result));
 }
