@@ -190,22 +190,36 @@ namespace {
 // helper is making: the slot is computed again once the read is made.
 struct PutOff {};
 
+// Cells of one formula a helper puts off in a row before it waits for the
+// read they all ask for.
+constexpr std::size_t kMaxPutOffRun = 256;
+
 }  // namespace
 
 std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
   limit_ = (*position_)[k];
   tainted_ = false;
   put_off_apart_ = false;
+  // Whether this slot waits for a read being made instead of being put off.
+  bool wait = false;
   if (waiting_for_) {
     if (waiting_for_->state.load(std::memory_order_acquire) != ApartShare::Read::kMaking) {
       waiting_for_.reset();
+      put_off_run_ = 0;
     } else if (may_put_off_ && formulas_[k].expr == waiting_expr_) {
       // Unwinding an evaluation costs more than the formula: thousands of
-      // cells of one formula reach the read while it is made.
-      put_off_apart_ = true;
-      return std::nullopt;
+      // cells of one formula reach the read while it is made. Past a run of
+      // them the rest of the step is likely that formula too, and a thread
+      // racing through it would take every cell into its own list, leaving
+      // the others nothing: it waits for the read instead.
+      if (++put_off_run_ <= kMaxPutOffRun) {
+        put_off_apart_ = true;
+        return std::nullopt;
+      }
+      wait = true;
     }
   }
+  const bool may_put_off = std::exchange(may_put_off_, may_put_off_ && !wait);
   Value v;
   try {
     v = formula_value(k);
@@ -218,6 +232,7 @@ std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
     // Computed again in order, where what it throws reaches the caller.
     tainted_ = true;
   }
+  may_put_off_ = may_put_off;
   // The reads this slot made are the others' to take now.
   for (const auto& read : making_)
     read->state.store(ApartShare::Read::kMade, std::memory_order_release);

@@ -249,6 +249,7 @@ class PassHost final : public eval::Host {
   // at once while it is being made rather than evaluated up to it again.
   std::shared_ptr<ApartRead> waiting_for_;
   const cellwright_formula::ast::Expr* waiting_expr_ = nullptr;
+  std::size_t put_off_run_ = 0;  // cells put off so while the read is made
   std::uint64_t own_random_ = 0;
   // Set when a read went past kMaxNesting: every evaluation in progress then
   // ends without keeping its result, back to compute_deep, which computes
