@@ -484,10 +484,26 @@ def threads_and_rss(pid):
     return threads, rss
 
 
+def settled_threads(pid, timeout=10):
+    """The process's threads once its start-up is over: the OpenGL driver's own threads come
+    with the context, which is made after the first frames; the count is taken once it has
+    stayed the same for half a second."""
+    deadline = time.time() + timeout
+    last, since = threads_and_rss(pid)[0], time.time()
+    while time.time() < deadline:
+        time.sleep(0.05)
+        now = threads_and_rss(pid)[0]
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= 0.5:
+            break
+    return last
+
+
 def case_floods():
     p = Peer("flood")
     p.recv(30)
-    base_threads, _ = threads_and_rss(p.proc.pid)
+    base_threads = settled_threads(p.proc.pid)
     # A line of 100 MiB is refused with an error and skipped to its end.
     chunk = b"x" * (1 << 20)
     p.w.write(b'{"v":4,"type":"query","id":1,"pad":"')
