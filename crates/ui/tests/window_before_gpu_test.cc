@@ -107,8 +107,9 @@ class WindowBeforeGpu : public ::testing::Test {
     window.reset();
   }
 
-  void open(bool draw_before_gpu = true) {
+  void open(bool draw_before_gpu = true, bool gles = false) {
     tk::Window::Options o;
+    o.gles = gles;
     o.title = "Before the GPU";
     o.width = kW;
     o.height = kH;
@@ -190,6 +191,18 @@ TEST_F(WindowBeforeGpu, TheCpusFramesMatchOpenGlsAndTheHandOverLeavesNoGap) {
   const tk::Image changed = on_screen(window->native_window());
   EXPECT_GT(differing(gl, changed, 40), 100u);
   EXPECT_LE(differing(gl, changed, 40), static_cast<std::size_t>(0.02 * kW * kH));
+}
+
+TEST_F(WindowBeforeGpu, TheOpenGlEsRendererTakesOverTheSameWay) {
+  open(true, true);
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_FALSE(window->drawn_by_gpu());
+  const tk::Image cpu = on_screen(window->native_window());
+  let_go(true);
+  const std::vector<tk::Image> shots = until_drawn_by_gpu();
+  ASSERT_TRUE(window->drawn_by_gpu());
+  EXPECT_GT(colours(shots.back()), 40u);
+  EXPECT_LE(differing(cpu, shots.back(), 24), static_cast<std::size_t>(0.0005 * kW * kH));
 }
 
 TEST_F(WindowBeforeGpu, AContextThatCannotBeMadeLeavesAWindowDrawnByGlfwsContext) {

@@ -28,7 +28,7 @@ extern "C" void* glfwGetX11Display(void);
 #include <tuple>
 #include <utility>
 
-#include "tk/egl_context.h"
+#include "tk/glx_context.h"
 #include "tk/soft_raster.h"
 #include "tk/x11_move.h"
 #include "tk/x11_present.h"
@@ -191,11 +191,12 @@ struct Window::Impl {
   std::unique_ptr<x11::Presenter> presenter;
   soft::Canvas canvas;
   // The context made on its own thread; once taken, the one frames are drawn with. It is
-  // started once the first frame is on the window: loading the driver holds the dynamic
-  // loader's lock for tens of milliseconds, and a thread started meanwhile (the host starts
-  // some while it takes its first open) waits for it.
-  std::unique_ptr<egl::LateContext> late;
-  bool context_started = false;
+  // started once two frames are on the window: loading the driver holds the dynamic loader's
+  // lock for tens of milliseconds and keeps the X server busy, and the first frames' work (a
+  // thread the host starts as it takes its first open, the first frame's map and the window
+  // manager's answer) would wait for it.
+  std::unique_ptr<glx::LateContext> late;
+  int cpu_frames = 0;
 
   bool make_window(bool with_gl, bool visible);
   void install_callbacks();
@@ -628,9 +629,8 @@ void Window::present() {
   if (impl_->presenter) {
     impl_->draw_on_cpu();
     impl_->presenter->put(impl_->canvas.pixels.data(), impl_->canvas.width, impl_->canvas.height);
-    if (!impl_->context_started) {
-      impl_->context_started = true;
-      impl_->late = std::make_unique<egl::LateContext>(
+    if (++impl_->cpu_frames == 2) {
+      impl_->late = std::make_unique<glx::LateContext>(
           glfwGetX11Window(impl_->win), impl_->presenter->visual(), impl_->options.gles,
           impl_->options.gpu_gate, [] { glfwPostEmptyEvent(); });
     }
@@ -679,9 +679,9 @@ void Window::Impl::draw_on_cpu() {
 
 void Window::Impl::take_gpu_when_ready() {
   if (!presenter || !late) return;
-  const egl::LateContext::State state = late->state();
-  if (state == egl::LateContext::State::Making) return;
-  if (state == egl::LateContext::State::Ready && late->make_current() && start_gl_renderer()) {
+  const glx::LateContext::State state = late->state();
+  if (state == glx::LateContext::State::Making) return;
+  if (state == glx::LateContext::State::Ready && late->make_current() && start_gl_renderer()) {
     presenter.reset();
     canvas = {};
     return;

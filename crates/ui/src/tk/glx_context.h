@@ -1,5 +1,5 @@
 #pragma once
-// An OpenGL 3.3 core (or OpenGL ES 3) context for an existing X window, made through EGL on a
+// An OpenGL 3.3 core (or OpenGL ES 3) context for an existing X window, made through GLX on a
 // thread of its own: loading the driver and making the context take longer than a first frame
 // drawn on the CPU, so the window need not wait for them.
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace cellwright_ui::tk::egl {
+namespace cellwright_ui::tk::glx {
 
 class LateContext {
  public:
@@ -47,4 +47,4 @@ class LateContext {
   std::thread thread_;
 };
 
-}  // namespace cellwright_ui::tk::egl
+}  // namespace cellwright_ui::tk::glx
