@@ -216,6 +216,15 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::strin
   return open(o);
 }
 
+namespace {
+
+std::string no_context_text(bool gles) {
+  return gles ? "no window: OpenGL ES 3 is not available"
+              : "no window: OpenGL 3.3 is not available";
+}
+
+}  // namespace
+
 // The GLFW window of the options, with an OpenGL context (current on return) or none.
 bool Window::Impl::make_window(bool with_gl, bool visible) {
   const float ppp = options.pixels_per_point > 0 ? options.pixels_per_point : 1;
@@ -371,9 +380,7 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     glfwDestroyWindow(m.win);
     m.win = nullptr;
   }
-  if (!m.make_window(true, options.visible))
-    return std::string(options.gles ? "no window: OpenGL ES 3 is not available"
-                                    : "no window: OpenGL 3.3 is not available");
+  if (!m.make_window(true, options.visible)) return no_context_text(options.gles);
   if (!m.start_gl_renderer()) return std::string("no window: the OpenGL renderer could not start");
   return w;
 }
@@ -391,7 +398,7 @@ Window::~Window() {
       glDeleteTextures(1, &id);
     }
     ImGui::SetCurrentContext(prev);
-    // Its surface is the window's: it goes first.
+    // It draws into the window: it goes first.
     impl_->late.reset();
     impl_->presenter.reset();
     for (auto& [kind, made] : impl_->cursors)
@@ -701,9 +708,7 @@ void Window::Impl::take_gpu_when_ready() {
   glfwGetWindowPos(old, &x, &y);
   glfwGetWindowSize(old, &w, &h);
   if (!make_window(true, false) || !start_gl_renderer()) {
-    std::fprintf(stderr, "%s\n",
-                 options.gles ? "no window: OpenGL ES 3 is not available"
-                              : "no window: OpenGL 3.3 is not available");
+    std::fprintf(stderr, "%s\n", no_context_text(options.gles).c_str());
     if (win) glfwDestroyWindow(win);
     win = old;
     glfwSetWindowUserPointer(win, this);
