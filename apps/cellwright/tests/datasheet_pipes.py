@@ -30,16 +30,17 @@ def check(cond, what):
     return cond
 
 
-def env():
+def env(extra=None):
     e = dict(os.environ)
     e.update({"LANG": "C.UTF-8", "CELLWRIGHT_LOG": "warn"})
+    e.update(extra or {})
     return e
 
 
 class Peer:
     """The helper's end of the link: writes lines to -to-helper, reads lines from -to-addin."""
 
-    def __init__(self, name, open_addin=True, mode=0o600):
+    def __init__(self, name, open_addin=True, mode=0o600, extra_env=None):
         self.base = os.path.join(work, name)
         self.to_helper = self.base + "-to-helper"
         self.to_addin = self.base + "-to-addin"
@@ -47,7 +48,7 @@ class Peer:
         os.mkfifo(self.to_addin, 0o600)
         os.chmod(self.to_helper, mode)
         self.err = open(self.base + "-stderr.txt", "w+")
-        self.proc = subprocess.Popen([program, "--pptx-host", self.base], env=env(),
+        self.proc = subprocess.Popen([program, "--pptx-host", self.base], env=env(extra_env),
                                      stdout=subprocess.DEVNULL, stderr=self.err)
         self.w = None
         self.r = None
@@ -162,18 +163,41 @@ def key(keys, window=None):
 KEPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
 
 
-def compare_with_kept(window, name):
-    """The window's inside against the picture kept under tests/pictures (written there instead
-    when CW_UPDATE_PICTURES is set): a pixel differs when a channel is off by more than 40 of
-    255, and at most half a percent of them may (font hinting, line ends)."""
+def grab(window, name):
+    """A picture of the window's inside, taken again when a capture comes back cut short."""
     shot = os.path.join(work, name)
-    # A capture can come back cut short while the server is busy: take it again then.
     for _ in range(5):
         subprocess.run(["import", "-window", window, shot], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         if subprocess.run(["identify", shot], capture_output=True).returncode == 0:
             break
         time.sleep(0.2)
+    return shot
+
+
+def differing_pixels(a, b):
+    """Pixels of two pictures a channel of which is off by more than 40 of 255."""
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "15.7%", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return float(out.stderr.split()[0])
+    except (IndexError, ValueError):
+        return None
+
+
+def colour_count(path):
+    out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True)
+    try:
+        return int(out.stdout.strip())
+    except ValueError:
+        return 0
+
+
+def compare_with_kept(window, name):
+    """The window's inside against the picture kept under tests/pictures (written there instead
+    when CW_UPDATE_PICTURES is set): a pixel differs when a channel is off by more than 40 of
+    255, and at most half a percent of them may (font hinting, line ends)."""
+    shot = grab(window, name)
     kept = os.path.join(KEPT, name)
     if os.environ.get("CW_UPDATE_PICTURES"):
         os.makedirs(KEPT, exist_ok=True)
@@ -181,14 +205,10 @@ def compare_with_kept(window, name):
         return
     if not check(os.path.exists(kept), "no kept picture %s" % kept):
         return
-    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "15.7%", shot, kept, "null:"],
-                         capture_output=True, text=True)
     size = subprocess.run(["identify", "-format", "%w %h", kept], capture_output=True,
                           text=True).stdout.split()
-    try:
-        differing = float(out.stderr.split()[0])
-    except (IndexError, ValueError):
-        check(False, "%s: compare failed: %s" % (name, out.stderr.strip()))
+    differing = differing_pixels(shot, kept)
+    if not check(differing is not None, "%s: compare failed" % name):
         return
     allowed = 0.005 * int(size[0]) * int(size[1])
     check(differing <= allowed, "%s: %d pixels differ (at most %d)" % (name, differing, allowed))
@@ -377,6 +397,55 @@ def case_typed_edits():
     check(p.finish() == 0, "quit after the edits")
 
 
+def case_cold_start():
+    """A cold start as the helper makes one, the open written as soon as the pipes connect: the
+    window shows the chart's grid at "opened" (its first frames are drawn on the CPU while the
+    OpenGL context is made beside them), OpenGL then draws the same picture, and typed input
+    still reaches the sheet and the screen."""
+    p = Peer("cold", extra_env={"CELLWRIGHT_PROFILE": "1"})
+    p.send({"v": 4, "type": "open", "chartRef": "k1", "document": BAR, "title": "Cold",
+            "place": [100, 80, 700, 500]})
+    opened = p.recv_type("opened", 30)
+    wins = window_ids("Cold", wait=5)
+    if not check(opened and len(wins) == 1, "a cold open is shown: %r %r" % (opened, wins)):
+        p.finish()
+        return
+    w = wins[0]
+    first = grab(w, "datasheet_cold_first.png")
+    handed = "start drawn by OpenGL" in p.stderr()
+    print("first picture drawn by", "OpenGL" if handed else "the CPU", flush=True)
+    check(colour_count(first) > 30, "the first picture shows the grid, not a cleared window")
+    deadline = time.time() + 20
+    while "start drawn by OpenGL" not in p.stderr() and time.time() < deadline:
+        time.sleep(0.05)
+    trace = p.stderr()
+    check("start drawn by OpenGL" in trace, "OpenGL takes over the drawing")
+    # The context is started only once the first frame is on the window: that frame, the one
+    # that loaded the chart, was drawn on the CPU.
+    check(0 <= trace.find("frame 1 present") < trace.find("start drawn by OpenGL"),
+          "the first frame is presented before OpenGL draws: %r" % trace[-2000:])
+    time.sleep(0.3)
+    second = grab(w, "datasheet_cold_gl.png")
+    size = subprocess.run(["identify", "-format", "%w %h", second], capture_output=True,
+                          text=True).stdout.split()
+    area = int(size[0]) * int(size[1]) if len(size) == 2 else 0
+    differing = differing_pixels(first, second)
+    check(differing is not None and differing <= 0.01 * area,
+          "OpenGL draws the picture the CPU drew: %r of %d pixels differ" % (differing, area))
+    # Series in columns: B2 holds S1's value for A.
+    key("Down", w)
+    key("Right", w)
+    enter("5", w)
+    got = recv_until(p, changed_with([5, 2]))
+    check(got and changed_with([5, 2])(got[-1]), "a typed value after the hand-over: %r" % got)
+    time.sleep(0.3)
+    third = grab(w, "datasheet_cold_typed.png")
+    differing = differing_pixels(second, third)
+    check(differing is not None and differing > 20, "the typed value shows: %r" % differing)
+    p.send({"v": 4, "type": "quit"})
+    check(p.finish() == 0, "quit after the cold start")
+
+
 def case_excel_linked_edits():
     p = Peer("linked")
     p.recv(30)
@@ -484,10 +553,26 @@ def threads_and_rss(pid):
     return threads, rss
 
 
+def settled_threads(pid, timeout=10):
+    """The process's threads once its start-up is over: the OpenGL driver's own threads come
+    with the context, which is made after the first frames; the count is taken once it has
+    stayed the same for half a second."""
+    deadline = time.time() + timeout
+    last, since = threads_and_rss(pid)[0], time.time()
+    while time.time() < deadline:
+        time.sleep(0.05)
+        now = threads_and_rss(pid)[0]
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= 0.5:
+            break
+    return last
+
+
 def case_floods():
     p = Peer("flood")
     p.recv(30)
-    base_threads, _ = threads_and_rss(p.proc.pid)
+    base_threads = settled_threads(p.proc.pid)
     # A line of 100 MiB is refused with an error and skipped to its end.
     chunk = b"x" * (1 << 20)
     p.w.write(b'{"v":4,"type":"query","id":1,"pad":"')
@@ -509,7 +594,8 @@ def case_floods():
     check(p.finish() == 0, "quit after the flood")
 
 
-for case in [case_wire, case_stale_formula_and_excel, case_typed_edits, case_excel_linked_edits,
+for case in [case_wire, case_stale_formula_and_excel, case_typed_edits, case_cold_start,
+             case_excel_linked_edits,
              case_shown_again_takes_the_keyboard, case_pipes_checked, case_floods]:
     print("case", case.__name__, flush=True)
     try:

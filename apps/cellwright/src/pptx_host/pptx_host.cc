@@ -361,6 +361,9 @@ tk::Window::Options window_options(const HostArgs& args) {
   o.app_id = "com.plotvane.datasheet";
   o.visible = false;
   o.gles = args.gpu_renderer;
+  // A cold start's first frames need not wait for the OpenGL driver: they are drawn on the
+  // CPU until the context made beside them is ready.
+  o.draw_before_gpu = true;
   if (const char* ppp = std::getenv("CELLWRIGHT_PIXELS_PER_POINT")) {
     const double v = std::atof(ppp);
     if (v >= 1 && v <= 4) o.pixels_per_point = static_cast<float>(v);
@@ -497,7 +500,7 @@ int run(const HostArgs& args) {
     return cellwright_ui::theme::font_definitions_with(language, {});
   });
   auto opened = tk::Window::open(window_options(args));
-  start.mark("window and OpenGL context");
+  start.mark("window");
   if (auto* e = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "%s\n", e->c_str());
     // The pipe thread already runs on this function's state: the process ends here.
@@ -525,6 +528,7 @@ int run(const HostArgs& args) {
   bool shown = false;
   double wait = 0;
   FrameTrace trace(start);
+  bool gpu = window.drawn_by_gpu();
   while (true) {
     std::vector<tk::Event> events = window.poll(wait);
     trace.begin(host.shared->pending);
@@ -544,6 +548,8 @@ int run(const HostArgs& args) {
     trace.mark("end_frame");
     window.present();
     trace.mark("present");
+    if (!gpu && window.drawn_by_gpu()) start.mark("drawn by OpenGL");
+    gpu = window.drawn_by_gpu();
     window.apply(ctx.take_window_commands());
     apply_window_commands(window, wlink->take(), shown);
     trace.mark("window commands");

@@ -3,6 +3,7 @@
 // and the font families the window paints with.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,7 @@ tk::FontDefinitions font_definitions_with(i18n::Language language,
                                           const std::vector<std::string>& workbook_fonts);
 std::vector<std::string> load_fallback(tk::FontDefinitions& defs, bool prefer_chinese);
 std::optional<tk::FontData> try_load(const std::vector<Candidate>& candidates);
-bool font_parses(const std::vector<std::uint8_t>& bytes, std::uint32_t index);
+bool font_parses(std::span<const std::uint8_t> bytes, std::uint32_t index);
 std::string home_fonts(std::string_view file);
 std::string cell_family(std::string_view name, bool bold, bool italic);
 // The candidates of a fixed family, in search order.

@@ -1,5 +1,6 @@
 #pragma once
-// A window of the desktop for one toolkit context: GLFW with OpenGL 3.3. It turns the window
+// A window of the desktop for one toolkit context: GLFW with OpenGL 3.3 (its first frames may
+// be drawn on the CPU while the context is made). It turns the window
 // system's input into the toolkit's events, renders each frame, reads pixels back for
 // screenshots, and lends its clipboard and title to the host.
 
@@ -29,6 +30,13 @@ class Window {
     std::string app_id;                      // the window class the desktop groups it by
     bool visible = true;                     // false: created hidden, shown by `set_visible`
     bool gles = false;                       // an OpenGL ES 3 context instead of desktop OpenGL
+    // The first frames are drawn on the CPU and put on the window while the OpenGL (or ES)
+    // context is made on a thread of its own; every frame from the one after it is ready is
+    // drawn by OpenGL. Without it, or where it cannot be had, the window waits for the context.
+    bool draw_before_gpu = false;
+    // Called on the context's thread once the context is made, before the window may take it;
+    // false discards it as if it had failed. Lets a test hold the hand-over or make it fail.
+    std::function<bool()> gpu_gate;
   };
   static std::variant<std::unique_ptr<Window>, std::string> open(const Options& options);
   ~Window();
@@ -60,6 +68,8 @@ class Window {
   bool maximized() const;
   // Whether the window system gave the window a native handle.
   bool has_native_handle() const;
+  // The X window's id (0 when there is none); it changes if the window had to be made again.
+  std::uint64_t native_window() const;
   // Applies the commands the context's last frame sent.
   void apply(const std::vector<WindowCommand>& commands);
   // Paths of the files dropped onto the window since the last call.
@@ -68,6 +78,9 @@ class Window {
   void present();
   // The last presented frame as RGBA rows, top first.
   Image capture();
+  // Whether frames are drawn by OpenGL; false while a window opened with `draw_before_gpu`
+  // still draws on the CPU.
+  bool drawn_by_gpu() const;
   void set_title(const std::string& title);
   std::optional<std::string> clipboard_text();
   void set_clipboard_text(const std::string& text);

@@ -147,8 +147,8 @@ std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         if (bytes.size() > theme::kMaxFontBytes) continue;
-        defs.data[name] = tk::FontData{
-            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), f->index};
+        defs.data[name] =
+            tk::FontData{std::make_shared<const tk::FontBytes>(std::move(bytes)), f->index};
       }
       list.push_back(name);
     }

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "cellwright_ui/fonts.h"
@@ -32,18 +31,6 @@ std::string env_or(const char* name, std::string fallback) {
 
 void warn(const std::string& text) {
   std::fprintf(stderr, "[cellwright_ui::theme] %s\n", text.c_str());
-}
-
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  f.seekg(0, std::ios::end);
-  const auto size = f.tellg();
-  if (size < 0 || static_cast<std::size_t>(size) > kMaxFontBytes) return std::nullopt;
-  f.seekg(0);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ std::string home_fonts(std::string_view file) {
   return font_roots().home + "/Library/Fonts/" + std::string(file);
 }
 
-bool font_parses(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
+bool font_parses(std::span<const std::uint8_t> bytes, std::uint32_t index) {
   if (bytes.empty() || bytes.size() > kMaxFontBytes) return false;
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return false;
@@ -118,12 +105,9 @@ bool font_parses(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
 
 std::optional<tk::FontData> try_load(const std::vector<Candidate>& candidates) {
   for (const Candidate& c : candidates) {
-    auto bytes = read_file(c.path);
+    auto bytes = tk::FontBytes::map_file(c.path, kMaxFontBytes);
     if (!bytes) continue;
-    if (font_parses(*bytes, c.index)) {
-      return tk::FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
-                          c.index};
-    }
+    if (font_parses({bytes->data(), bytes->size()}, c.index)) return tk::FontData{bytes, c.index};
     warn(c.path + " (face " + std::to_string(c.index) + ") is not a font the toolkit can read");
   }
   return std::nullopt;
@@ -336,7 +320,8 @@ tk::FontDefinitions font_definitions_with(i18n::Language language,
   defs.families["proportional"] = defs.families["ui"];
   for (auto it = defs.data.begin(); it != defs.data.end();) {
     const bool builtin = !it->second.bytes;
-    if (builtin || font_parses(*it->second.bytes, it->second.index)) {
+    if (builtin ||
+        font_parses({it->second.bytes->data(), it->second.bytes->size()}, it->second.index)) {
       ++it;
       continue;
     }

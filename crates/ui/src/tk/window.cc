@@ -1,5 +1,7 @@
 // The desktop window: GLFW for the window and its input, the library's OpenGL 3 renderer
-// for drawing, glReadPixels for screenshots.
+// for drawing, glReadPixels for screenshots. A window opened to draw before its GPU context
+// has a window of GLFW's without a context, draws on the CPU and puts the pictures on it
+// until the context made on another thread is ready, then takes that context.
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -18,14 +20,18 @@ extern "C" void* glfwGetX11Display(void);
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
-#include <map>
 
+#include "tk/glx_context.h"
+#include "tk/soft_raster.h"
 #include "tk/x11_move.h"
+#include "tk/x11_present.h"
 
 #include "cellwright_ui/tk_window.h"
 #include "plv_base/utf8.h"
@@ -177,6 +183,26 @@ struct Window::Impl {
   std::optional<std::pair<double, double>> last_cursor;
   // The atlases' textures by the names the context gave the atlases.
   std::map<std::uintptr_t, unsigned> textures;
+
+  Options options;
+  std::string title;
+  // While frames are drawn on the CPU: where they go, and the last one, put again when the
+  // window system asks for the window's content (a map, an uncovering).
+  std::unique_ptr<x11::Presenter> presenter;
+  soft::Canvas canvas;
+  // The context made on its own thread; once taken, the one frames are drawn with. It is
+  // started once two frames are on the window: loading the driver holds the dynamic loader's
+  // lock for tens of milliseconds and keeps the X server busy, and the first frames' work (a
+  // thread the host starts as it takes its first open, the first frame's map and the window
+  // manager's answer) would wait for it.
+  std::unique_ptr<glx::LateContext> late;
+  int cpu_frames = 0;
+
+  bool make_window(bool with_gl, bool visible);
+  void install_callbacks();
+  bool start_gl_renderer();
+  void take_gpu_when_ready();
+  void draw_on_cpu();
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -190,15 +216,24 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::strin
   return open(o);
 }
 
-std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& options) {
-  const std::string& title = options.title;
+namespace {
+
+std::string no_context_text(bool gles) {
+  return gles ? "no window: OpenGL ES 3 is not available"
+              : "no window: OpenGL 3.3 is not available";
+}
+
+}  // namespace
+
+// The GLFW window of the options, with an OpenGL context (current on return) or none.
+bool Window::Impl::make_window(bool with_gl, bool visible) {
   const float ppp = options.pixels_per_point > 0 ? options.pixels_per_point : 1;
   const int width = static_cast<int>(options.width * ppp);
   const int height = static_cast<int>(options.height * ppp);
-  glfwSetErrorCallback(nullptr);
-  if (!glfwInit()) return std::string("no display: the window system could not start");
   glfwDefaultWindowHints();
-  if (options.gles) {
+  if (!with_gl) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+  } else if (options.gles) {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -207,36 +242,49 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   }
-  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  std::unique_ptr<Window> w(new Window());
   if (!options.app_id.empty()) {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
   }
-  w->impl_->win = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
-  if (!w->impl_->win)
-    return std::string(options.gles ? "no window: OpenGL ES 3 is not available"
-                                    : "no window: OpenGL 3.3 is not available");
-  w->impl_->ctx.set_pixels_per_point(ppp);
-  w->impl_->ctx.set_zoom_factor(ppp);
+  win = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+  if (!win) return false;
   if (options.min_width > 0 && options.min_height > 0)
-    glfwSetWindowSizeLimits(w->impl_->win, static_cast<int>(options.min_width * ppp),
-                            static_cast<int>(options.min_height * ppp), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowSizeLimits(win, static_cast<int>(options.min_width * ppp),
+                            static_cast<int>(options.min_height * ppp), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
   if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
     GLFWimage icon{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
-    glfwSetWindowIcon(w->impl_->win, 1, &icon);
+    glfwSetWindowIcon(win, 1, &icon);
   }
-  glfwMakeContextCurrent(w->impl_->win);
-  glfwSwapInterval(0);
-  glfwSetWindowUserPointer(w->impl_->win, w->impl_.get());
-  glfwSetCursorPosCallback(w->impl_->win, [](GLFWwindow* gw, double x, double y) {
+  if (with_gl) {
+    glfwMakeContextCurrent(win);
+    glfwSwapInterval(0);
+  }
+  install_callbacks();
+  return true;
+}
+
+bool Window::Impl::start_gl_renderer() {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.impl().gui);
+  // The CPU's drawing honours vertex offsets; the renderer says for itself whether it does.
+  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+  gl_ready = ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330");
+  ImGui::SetCurrentContext(prev ? prev : ctx.impl().gui);
+  return gl_ready;
+}
+
+void Window::Impl::install_callbacks() {
+  glfwSetWindowUserPointer(win, this);
+  glfwSetCursorPosCallback(win, [](GLFWwindow* gw, double x, double y) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     const float z = m->ctx.zoom_factor();
     m->last_cursor = {x, y};
     m->events.push_back(Event::moved({static_cast<float>(x) / z, static_cast<float>(y) / z}));
   });
-  glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int mods) {
+  glfwSetMouseButtonCallback(win, [](GLFWwindow* gw, int b, int action, int mods) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     // Where the pointer was when the button changed: the last move the window system
     // reported before it. Asking the server instead gives where the pointer is now, so a
@@ -256,11 +304,11 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     e.mods = mods_of(mods);
     m->events.push_back(std::move(e));
   });
-  glfwSetScrollCallback(w->impl_->win, [](GLFWwindow* gw, double dx, double dy) {
+  glfwSetScrollCallback(win, [](GLFWwindow* gw, double dx, double dy) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     m->events.push_back(Event::scroll({static_cast<float>(dx), static_cast<float>(dy)}));
   });
-  glfwSetKeyCallback(w->impl_->win, [](GLFWwindow* gw, int key, int, int action, int mods) {
+  glfwSetKeyCallback(win, [](GLFWwindow* gw, int key, int, int action, int mods) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     const Key k = key_of(key);
     if (k == Key::None) return;
@@ -282,35 +330,66 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     }
     if (action == GLFW_RELEASE) m->events.push_back(Event::key_up(k, mods_of(mods)));
   });
-  glfwSetCharCallback(w->impl_->win, [](GLFWwindow* gw, unsigned int c) {
+  glfwSetCharCallback(win, [](GLFWwindow* gw, unsigned int c) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     std::string s = plv_base::utf8::encode(static_cast<char32_t>(c));
     m->events.push_back(Event::typed(std::move(s)));
   });
-  glfwSetWindowFocusCallback(w->impl_->win, [](GLFWwindow* gw, int focused) {
+  glfwSetWindowFocusCallback(win, [](GLFWwindow* gw, int focused) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     m->events.push_back(Event::focus(focused != 0));
   });
-  glfwSetDropCallback(w->impl_->win, [](GLFWwindow* gw, int count, const char** paths) {
+  glfwSetDropCallback(win, [](GLFWwindow* gw, int count, const char** paths) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     for (int i = 0; i < count; ++i) m->dropped.emplace_back(paths[i] ? paths[i] : "");
   });
-  glfwSetCursorEnterCallback(w->impl_->win, [](GLFWwindow* gw, int entered) {
+  glfwSetCursorEnterCallback(win, [](GLFWwindow* gw, int entered) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     if (!entered) m->events.push_back(Event::gone());
   });
-  ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(w->impl_->ctx.impl().gui);
-  w->impl_->gl_ready = ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330");
-  ImGui::SetCurrentContext(prev ? prev : w->impl_->ctx.impl().gui);
-  if (!w->impl_->gl_ready) return std::string("no window: the OpenGL renderer could not start");
-  w->impl_->ctx.set_waker([] { glfwPostEmptyEvent(); });
+  glfwSetWindowRefreshCallback(win, [](GLFWwindow* gw) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    if (m->presenter && !m->canvas.pixels.empty())
+      m->presenter->put(m->canvas.pixels.data(), m->canvas.width, m->canvas.height);
+  });
+}
+
+std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& options) {
+  const float ppp = options.pixels_per_point > 0 ? options.pixels_per_point : 1;
+  glfwSetErrorCallback(nullptr);
+  if (!glfwInit()) return std::string("no display: the window system could not start");
+  std::unique_ptr<Window> w(new Window());
+  Impl& m = *w->impl_;
+  m.options = options;
+  m.title = options.title;
+  m.ctx.set_pixels_per_point(ppp);
+  m.ctx.set_zoom_factor(ppp);
+  m.ctx.set_waker([] { glfwPostEmptyEvent(); });
+  if (options.draw_before_gpu && m.make_window(false, options.visible)) {
+    m.presenter = x11::Presenter::open(glfwGetX11Window(m.win));
+    if (m.presenter) {
+      if (!options.gles) {
+        ImGuiContext* prev = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(m.ctx.impl().gui);
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        ImGui::SetCurrentContext(prev ? prev : m.ctx.impl().gui);
+      }
+      return w;
+    }
+    // A visual the CPU's pictures do not fit: the window waits for its context instead.
+    glfwDestroyWindow(m.win);
+    m.win = nullptr;
+  }
+  if (!m.make_window(true, options.visible)) return no_context_text(options.gles);
+  if (!m.start_gl_renderer()) return std::string("no window: the OpenGL renderer could not start");
   return w;
 }
 
 Window::~Window() {
   if (impl_->win) {
-    glfwMakeContextCurrent(impl_->win);
+    // The renderer's objects go with the context they were made in: GLFW's, or the one made
+    // on its own thread once it was taken. A context never taken had none.
+    if (!impl_->late) glfwMakeContextCurrent(impl_->win);
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(impl_->ctx.impl().gui);
     if (impl_->gl_ready) ImGui_ImplOpenGL3_Shutdown();
@@ -319,6 +398,9 @@ Window::~Window() {
       glDeleteTextures(1, &id);
     }
     ImGui::SetCurrentContext(prev);
+    // It draws into the window: it goes first.
+    impl_->late.reset();
+    impl_->presenter.reset();
     for (auto& [kind, made] : impl_->cursors)
       if (made) glfwDestroyCursor(made);
     glfwDestroyWindow(impl_->win);
@@ -395,6 +477,7 @@ bool Window::maximized() const {
   return glfwGetWindowAttrib(impl_->win, GLFW_MAXIMIZED) == GLFW_TRUE;
 }
 bool Window::has_native_handle() const { return glfwGetX11Window(impl_->win) != 0; }
+std::uint64_t Window::native_window() const { return glfwGetX11Window(impl_->win); }
 void Window::apply(const std::vector<WindowCommand>& commands) {
   for (const auto& c : commands) {
     switch (c.kind) {
@@ -477,8 +560,9 @@ void sync_textures(Context& ctx, std::map<std::uintptr_t, unsigned>& textures) {
   }
 }
 
-void render(Context& ctx, GLFWwindow* win, std::map<std::uintptr_t, unsigned>& textures) {
-  glfwMakeContextCurrent(win);
+void render(Context& ctx, GLFWwindow* win, bool own_context,
+            std::map<std::uintptr_t, unsigned>& textures) {
+  if (!own_context) glfwMakeContextCurrent(win);
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.impl().gui);
   ImGuiIO& io = ImGui::GetIO();
@@ -548,13 +632,105 @@ void Window::present() {
     glfwSetCursor(impl_->win, made);
     impl_->shown = want;
   }
-  render(impl_->ctx, impl_->win, impl_->textures);
-  glfwSwapBuffers(impl_->win);
+  impl_->take_gpu_when_ready();
+  if (impl_->presenter) {
+    impl_->draw_on_cpu();
+    impl_->presenter->put(impl_->canvas.pixels.data(), impl_->canvas.width, impl_->canvas.height);
+    if (++impl_->cpu_frames == 2) {
+      impl_->late = std::make_unique<glx::LateContext>(
+          glfwGetX11Window(impl_->win), impl_->presenter->visual(), impl_->options.gles,
+          impl_->options.gpu_gate, [] { glfwPostEmptyEvent(); });
+    }
+    return;
+  }
+  render(impl_->ctx, impl_->win, impl_->late != nullptr, impl_->textures);
+  if (impl_->late) {
+    impl_->late->swap();
+  } else {
+    glfwSwapBuffers(impl_->win);
+  }
+}
+
+bool Window::drawn_by_gpu() const { return !impl_->presenter; }
+
+void Window::Impl::draw_on_cpu() {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(win, &w, &h);
+  canvas.reset(w, h, ctx.clear_color());
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.impl().gui);
+  if (ImDrawData* dd = ImGui::GetDrawData()) {
+    // The atlases' pixels and the pictures not yet uploaded, read where they are kept.
+    std::map<std::uintptr_t, soft::TextureView> views;
+    ctx.impl().each_atlas([&](ImFontAtlas& atlas) {
+      soft::TextureView v;
+      unsigned char* px = nullptr;
+      atlas.GetTexDataAsRGBA32(&px, &v.width, &v.height);
+      v.rgba = px;
+      views[reinterpret_cast<std::uintptr_t>(atlas.TexID)] = v;
+    });
+    ctx.each_picture([&](std::uintptr_t name, Image* pending) {
+      if (pending && !pending->rgba.empty())
+        views[name] = soft::TextureView{pending->rgba.data(), pending->width, pending->height};
+    });
+    soft::draw(
+        *dd,
+        [&](ImTextureID id) {
+          auto it = views.find(reinterpret_cast<std::uintptr_t>(id));
+          return it == views.end() ? soft::TextureView{} : it->second;
+        },
+        canvas);
+  }
+  ImGui::SetCurrentContext(prev);
+}
+
+void Window::Impl::take_gpu_when_ready() {
+  if (!presenter || !late) return;
+  const glx::LateContext::State state = late->state();
+  if (state == glx::LateContext::State::Making) return;
+  if (state == glx::LateContext::State::Ready && late->make_current() && start_gl_renderer()) {
+    presenter.reset();
+    canvas = {};
+    return;
+  }
+  // No context of its own: the window is made again as it is made without this option, with
+  // GLFW's context, and takes the old one's place. Should that fail too, the frames go on
+  // being drawn on the CPU rather than leave the window blank.
+  const std::string why = late->error();
+  std::fprintf(stderr, "window: the OpenGL context could not be made on its own thread (%s)\n",
+               why.c_str());
+  late.reset();
+  gl_ready = false;
+  GLFWwindow* old = win;
+  const bool visible = glfwGetWindowAttrib(old, GLFW_VISIBLE) != 0;
+  const bool floating = glfwGetWindowAttrib(old, GLFW_FLOATING) != 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  glfwGetWindowPos(old, &x, &y);
+  glfwGetWindowSize(old, &w, &h);
+  if (!make_window(true, false) || !start_gl_renderer()) {
+    std::fprintf(stderr, "%s\n", no_context_text(options.gles).c_str());
+    if (win) glfwDestroyWindow(win);
+    win = old;
+    glfwSetWindowUserPointer(win, this);
+    return;
+  }
+  glfwSetWindowSize(win, w, h);
+  glfwSetWindowPos(win, x, y);
+  if (floating) glfwSetWindowAttrib(win, GLFW_FLOATING, GLFW_TRUE);
+  glfwDestroyWindow(old);
+  presenter.reset();
+  canvas = {};
+  shown = Cursor::Arrow;
+  if (visible) glfwShowWindow(win);
 }
 
 Image Window::capture() {
+  if (impl_->presenter) {
+    impl_->draw_on_cpu();
+    return impl_->canvas.to_image();
+  }
   // The last frame drawn again into the back buffer, read before anything is shown.
-  render(impl_->ctx, impl_->win, impl_->textures);
+  render(impl_->ctx, impl_->win, impl_->late != nullptr, impl_->textures);
   int w = 0, h = 0;
   glfwGetFramebufferSize(impl_->win, &w, &h);
   Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
@@ -575,7 +751,10 @@ Image Window::capture() {
   return img;
 }
 
-void Window::set_title(const std::string& title) { glfwSetWindowTitle(impl_->win, title.c_str()); }
+void Window::set_title(const std::string& title) {
+  impl_->title = title;
+  glfwSetWindowTitle(impl_->win, title.c_str());
+}
 
 std::optional<std::string> Window::clipboard_text() {
   const char* t = glfwGetClipboardString(impl_->win);
