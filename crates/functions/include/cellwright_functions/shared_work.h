@@ -173,9 +173,11 @@ class SharedWork {
       return std::hash<std::string_view>{}(s);
     }
   };
-  std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
-                     CodeHash, std::equal_to<>>
-      texts_[2];
+  // TEXT results by format code, then by the number's bits.
+  using TextsByCode =
+      std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
+                         CodeHash, std::equal_to<>>;
+  TextsByCode texts_[2];
   std::size_t text_count_ = 0;
   // Where threads share this one, its answers and TEXT results are kept in
   // parts, each under a lock of its own: eight threads asking one table
@@ -188,10 +190,7 @@ class SharedWork {
     std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>>
         answers;
     std::vector<std::shared_ptr<const cellwright_core::value::Array>> answered_arrays;
-    std::unordered_map<std::string,
-                       std::unordered_map<std::uint64_t, cellwright_core::value::Value>, CodeHash,
-                       std::equal_to<>>
-        texts[2];
+    TextsByCode texts[2];
     std::size_t text_count = 0;
   };
   std::unique_ptr<Part[]> parts_;  // only where threads share this one
@@ -201,11 +200,13 @@ class SharedWork {
   // the kept value (null when full).
   const cellwright_core::value::Value* own_text(double x, std::string_view code,
                                                 bool date1904) const;
-  using TextsByCode =
-      std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
-                         CodeHash, std::equal_to<>>;
   static const cellwright_core::value::Value* find_text(const TextsByCode& texts, double x,
                                                         std::string_view code);
+  // Keeps the result in `texts` unless `count` has reached `most`; the kept value, or null.
+  static const cellwright_core::value::Value* keep_text(TextsByCode& texts, std::size_t& count,
+                                                        std::size_t most, double x,
+                                                        std::string_view code,
+                                                        cellwright_core::value::Value result);
   const cellwright_core::value::Value* keep_own_text(double x, std::string_view code, bool date1904,
                                                      cellwright_core::value::Value result);
 };

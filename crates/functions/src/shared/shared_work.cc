@@ -302,18 +302,23 @@ const Value* SharedWork::find_text(const TextsByCode& by_code, double x, std::st
   return at == it->second.end() ? nullptr : &at->second;
 }
 
-const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
-                                       Value result) {
-  if (text_count_ >= kMaxAnswers) return nullptr;
-  auto& by_code = texts_[date1904 ? 1 : 0];
+const Value* SharedWork::keep_text(TextsByCode& by_code, std::size_t& count, std::size_t most,
+                                   double x, std::string_view code, Value result) {
+  if (count >= most) return nullptr;
   auto it = by_code.find(code);
   if (it == by_code.end())
     it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
   auto [at, fresh] = it->second.try_emplace(bits, std::move(result));
-  if (fresh) ++text_count_;
+  if (fresh) ++count;
   return &at->second;
+}
+
+const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
+                                       Value result) {
+  return keep_text(texts_[date1904 ? 1 : 0], text_count_, kMaxAnswers, x, code,
+                   std::move(result));
 }
 
 const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
@@ -343,15 +348,8 @@ void SharedWork::keep_text_result(double x, std::string_view code, bool date1904
   if (backing_ != nullptr && backing_->parts_) {
     Part& part = backing_->text_part(x);
     std::lock_guard<std::mutex> g(part.lock);
-    if (part.text_count < kMaxAnswers / kParts) {
-      auto& by_code = part.texts[date1904 ? 1 : 0];
-      auto it = by_code.find(code);
-      if (it == by_code.end())
-        it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &x, sizeof bits);
-      if (it->second.try_emplace(bits, result).second) ++part.text_count;
-    }
+    keep_text(part.texts[date1904 ? 1 : 0], part.text_count, kMaxAnswers / kParts, x, code,
+              result);
   }
   keep_own_text(x, code, date1904, std::move(result));
 }

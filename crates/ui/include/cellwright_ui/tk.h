@@ -300,11 +300,10 @@ struct Style {
   static Style default_for(Theme t);
 };
 
-// The bytes of a font file: held in memory, or the file mapped read-only, so that a large
-// fallback face costs only the pages of the few glyphs and tables ever read from it.
+// The bytes of a font file, mapped read-only, so that a large fallback face costs only the
+// pages of the few glyphs and tables ever read from it.
 class FontBytes {
  public:
-  explicit FontBytes(std::vector<std::uint8_t> bytes);
   // The file mapped, if it can be opened and is a regular file of at most `max_size` bytes.
   static std::shared_ptr<const FontBytes> map_file(const std::string& path, std::size_t max_size);
   ~FontBytes();
@@ -317,10 +316,8 @@ class FontBytes {
 
  private:
   FontBytes() = default;
-  std::vector<std::uint8_t> held_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;
 };
 
 // Font data: the bytes of a font file and the face inside it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -142,13 +141,9 @@ std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string
                                std::to_string(f->index);
       if (std::find(list.begin(), list.end(), name) != list.end()) continue;
       if (!defs.data.count(name)) {
-        std::ifstream in(f->path, std::ios::binary);
-        if (!in) continue;
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        if (bytes.size() > theme::kMaxFontBytes) continue;
-        defs.data[name] =
-            tk::FontData{std::make_shared<const tk::FontBytes>(std::move(bytes)), f->index};
+        auto bytes = tk::FontBytes::map_file(f->path, theme::kMaxFontBytes);
+        if (!bytes) continue;
+        defs.data[name] = tk::FontData{std::move(bytes), f->index};
       }
       list.push_back(name);
     }

@@ -11,9 +11,6 @@
 
 namespace cellwright_ui::tk {
 
-FontBytes::FontBytes(std::vector<std::uint8_t> bytes)
-    : held_(std::move(bytes)), data_(held_.data()), size_(held_.size()) {}
-
 std::shared_ptr<const FontBytes> FontBytes::map_file(const std::string& path,
                                                      std::size_t max_size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -28,12 +25,11 @@ std::shared_ptr<const FontBytes> FontBytes::map_file(const std::string& path,
   std::shared_ptr<FontBytes> b(new FontBytes());
   b->data_ = static_cast<const std::uint8_t*>(at);
   b->size_ = static_cast<std::size_t>(st.st_size);
-  b->mapped_ = true;
   return b;
 }
 
 FontBytes::~FontBytes() {
-  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 }  // namespace cellwright_ui::tk
