@@ -323,18 +323,28 @@ T PassHost::take_shared(bool totals, std::size_t sheet_index, const RangeRef& ra
     entry->reach = reach_;
     reach_ = std::max(reach_before, reach_);
   });
-  if (here) return out;
+  // The same array under a count of this thread's own: every formula of a
+  // thread copying the array would otherwise count on one cache line with
+  // every other thread's. The maker's count too: an array made with its count
+  // shares the count's cache line with its header, which every reader of the
+  // array reads. Indexes and answers know an array by its address, which
+  // stays the same.
+  const auto own_count = [](const Value& v) {
+    const auto& array = v.array_ptr();
+    return Value(std::shared_ptr<const Array>(array.get(), [keep = array](const Array*) {}));
+  };
+  if (here) {
+    if constexpr (std::is_same_v<T, Value>) {
+      if (entry->kept) return own_count(entry->value);
+    }
+    return out;
+  }
   // Another helper's read holds here when every result it read comes
   // before this slot in the order of computing, as this slot's own would.
   if (!entry->kept || entry->reach > limit_) return make();
   reach_ = std::max(reach_, entry->reach);
   if constexpr (std::is_same_v<T, Value>) {
-    // The same array under a count of this thread's own: every formula of a
-    // thread copying the array would otherwise count on one cache line with
-    // every other thread's. Indexes and answers know an array by its address,
-    // which stays the same.
-    const auto& array = entry->value.array_ptr();
-    return Value(std::shared_ptr<const Array>(array.get(), [keep = array](const Array*) {}));
+    return own_count(entry->value);
   } else {
     return entry->totals;
   }

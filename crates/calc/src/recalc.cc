@@ -836,24 +836,39 @@ bool Calc::graph_current(const Workbook& wb,
       Bands from, to;
       std::size_t count = 0, first = 0;
       bool same = true;
+      bool counted = true;  // the bands' own counts gave `count`
     };
     std::vector<Run> runs;
+    bool uncounted = false;
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
       const auto* sheet = wb.sheet(s);
       if (!sheet) continue;
       const auto& bands = sheet->cells.bands();
       for (auto it = bands.begin(); it != bands.end();) {
         Run run{s, it, it};
-        for (std::size_t n = 0; n < kCheckBands && it != bands.end(); ++n) ++it;
+        for (std::size_t n = 0; n < kCheckBands && it != bands.end(); ++n, ++it) {
+          if (!it->second->formulas_known()) run.counted = false;
+          if (run.counted) run.count += it->second->formulas;
+        }
         run.to = it;
+        if (!run.counted) run.count = 0;
+        uncounted = uncounted || !run.counted;
         runs.push_back(run);
       }
     }
-    share_out(runs.size(), [&](std::size_t i) {
-      for_each_cell(runs[i].from, runs[i].to, [&](CellRef, const cellwright_model::cell::Cell& c) {
-        if (c.formula) ++runs[i].count;
+    // Most bands know how many formulas they hold; only the others are walked,
+    // counting on the thread's stack (neighbouring runs share cache lines).
+    if (uncounted) {
+      share_out(runs.size(), [&](std::size_t i) {
+        if (runs[i].counted) return;
+        std::size_t count = 0;
+        for_each_cell(runs[i].from, runs[i].to,
+                      [&](CellRef, const cellwright_model::cell::Cell& c) {
+                        if (c.formula) ++count;
+                      });
+        runs[i].count = count;
       });
-    });
+    }
     std::size_t total = 0;
     for (Run& run : runs) {
       run.first = total;
@@ -864,16 +879,18 @@ bool Calc::graph_current(const Workbook& wb,
     share_out(runs.size(), [&](std::size_t i) {
       Run& run = runs[i];
       std::size_t k = run.first;
+      bool same = true;
       for_each_cell(run.from, run.to, [&](CellRef pos, const cellwright_model::cell::Cell& c) {
-        if (!run.same || !c.formula) return;
+        if (!same || !c.formula) return;
         if (built_.formulas[k].first != SheetCell{run.sheet, pos} ||
             !built_.formulas[k].second.same(c.formula)) {
-          run.same = false;
+          same = false;
           return;
         }
         if (cells != nullptr) (*cells)[k] = &c;
         ++k;
       });
+      run.same = same;
     });
     return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.same; });
   }

@@ -57,7 +57,9 @@ using LambdaRef = std::shared_ptr<const Lambda>;
 using Areas = std::vector<SheetArea>;
 
 // The result of evaluating an expression. Copies share the value body, the
-// area list and the lambda.
+// area list and the lambda. A reference to one area (nearly every reference
+// a formula names) is kept in place: a list of its own would cost two
+// allocations for each reference evaluated.
 class Ev {
  public:
   enum class Kind : std::uint8_t { Value, Ref, Lambda };
@@ -65,23 +67,35 @@ class Ev {
   Ev() = default;                    // the Empty value
   Ev(Value v) : v_(std::move(v)) {}  // NOLINT: a value is an Ev
   Ev(CellError e) : v_(Value(e)) {}  // NOLINT
-  static Ev ref(SheetArea area) { return ref(Areas{area}); }
+  static Ev ref(SheetArea area);
   static Ev ref(Areas areas);  // areas must not be empty
   static Ev lambda(LambdaRef lambda);
 
-  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  Kind kind() const {
+    switch (v_.index()) {
+      case 0:
+        return Kind::Value;
+      case 2:
+        return Kind::Lambda;
+      default:
+        return Kind::Ref;
+    }
+  }
   bool is_value() const { return v_.index() == 0; }
-  bool is_ref() const { return v_.index() == 1; }
+  bool is_ref() const { return v_.index() == 1 || v_.index() == 3; }
   bool is_lambda() const { return v_.index() == 2; }
   // True for a value that is an error.
   bool is_error() const { return is_value() && value().is_error(); }
 
-  const Value& value() const { return std::get<0>(v_); }       // is_value() only
-  const Areas& areas() const { return *std::get<1>(v_); }      // is_ref() only
+  const Value& value() const { return std::get<0>(v_); }  // is_value() only
+  std::span<const SheetArea> areas() const {              // is_ref() only
+    if (const auto* one = std::get_if<3>(&v_)) return {one, 1};
+    return *std::get<1>(v_);
+  }
   const LambdaRef& lambda() const { return std::get<2>(v_); }  // is_lambda() only
 
  private:
-  std::variant<Value, std::shared_ptr<const Areas>, LambdaRef> v_;
+  std::variant<Value, std::shared_ptr<const Areas>, LambdaRef, SheetArea> v_;
 };
 
 // One local binding made by LET or by a lambda call.

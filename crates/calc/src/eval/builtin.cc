@@ -26,7 +26,7 @@ namespace {
 Arg to_arg(Evaluator& e, const Ev& v) {
   if (v.is_value()) return {v.value(), false};
   if (v.is_lambda()) return {e.deref(v), false};
-  const Areas& areas = v.areas();
+  const auto areas = v.areas();
   if (areas.size() == 1) return {e.area_value(areas.front()), true};
   std::vector<Value> flat;
   for (const SheetArea& a : areas) {

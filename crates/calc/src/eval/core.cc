@@ -14,7 +14,14 @@ namespace cellwright_calc::eval {
 
 using ast::Kind;
 
+Ev Ev::ref(SheetArea area) {
+  Ev out;
+  out.v_ = area;
+  return out;
+}
+
 Ev Ev::ref(Areas areas) {
+  if (areas.size() == 1) return ref(areas.front());
   Ev out;
   out.v_ = std::make_shared<const Areas>(std::move(areas));
   return out;
@@ -408,14 +415,14 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
     if (right.is_error()) return right;
     return Ev(CellError::Value);
   }
-  const Areas& la = left.areas();
-  const Areas& ra = right.areas();
+  const std::span<const SheetArea> la = left.areas();
+  const std::span<const SheetArea> ra = right.areas();
   switch (x.binop) {
     case ast::BinOp::Range: {
       const std::size_t s = la.front().sheet;
       RangeRef box = la.front().range;
-      for (const Areas* list : {&la, &ra}) {
-        for (const SheetArea& a : *list) {
+      for (const auto list : {la, ra}) {
+        for (const SheetArea& a : list) {
           if (a.sheet != s) return Ev(CellError::Value);
           box.start.row = std::min(box.start.row, a.range.start.row);
           box.start.col = std::min(box.start.col, a.range.start.col);
@@ -426,7 +433,7 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
       return Ev::ref(SheetArea{s, box});
     }
     case ast::BinOp::Union: {
-      Areas all = la;
+      Areas all(la.begin(), la.end());
       all.insert(all.end(), ra.begin(), ra.end());
       return Ev::ref(std::move(all));
     }
@@ -448,6 +455,10 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
 
 CW_NOINLINE Ev EvalAccess::ref_node(Evaluator& e, const Expr& x) {
   if (!x.ref) return Ev(CellError::Ref);
+  // A reference to the formula's own sheet, the most common kind, made
+  // without the list of areas.
+  if (x.ref->sheet.kind == ast::SheetSel::Kind::Current)
+    return Ev::ref(SheetArea{e.sheet_, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
   auto r = e.reference_areas(*x.ref);
   if (r.index() == 1) return Ev(std::get<1>(r));
   return Ev::ref(std::get<0>(std::move(r)));

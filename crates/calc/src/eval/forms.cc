@@ -346,7 +346,7 @@ CW_NOINLINE Ev EvalAccess::form_sheet(Evaluator& e, Evaluator::Args a, bool coun
   }
   Ev v = e.eval(a[0]);
   if (v.is_ref()) {
-    const Areas& areas = v.areas();
+    const auto areas = v.areas();
     if (!count) return Ev(Value::number(areas.front().sheet + 1.0));
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < areas.size(); ++i) {

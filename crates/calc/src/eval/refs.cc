@@ -79,7 +79,7 @@ Ev Evaluator::index_one(const Ev& target, std::int64_t row, std::int64_t col, st
   if (row < 0 || col < 0) return Ev(CellError::Value);
   if (target.is_lambda()) return Ev(CellError::Value);
   if (target.is_ref()) {
-    const Areas& areas = target.areas();
+    const auto areas = target.areas();
     if (area < 0 || static_cast<std::uint64_t>(area) > areas.size()) return Ev(CellError::Ref);
     const SheetArea& a = areas[area == 0 ? 0 : static_cast<std::size_t>(area - 1)];
     const RangeRef& r = a.range;

@@ -97,7 +97,8 @@ class SharedWork {
 
   // The result of TEXT for a number and a format code, once computed in the
   // pass (a column of dates formatted alike holds the same few thousand
-  // days), by this thread or another; null when not kept yet.
+  // days), by this thread or another; null when not kept yet. The value
+  // holds until this SharedWork keeps another TEXT result.
   const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
   void keep_text_result(double x, std::string_view code, bool date1904,
                         cellwright_core::value::Value result);
@@ -166,18 +167,34 @@ class SharedWork {
   };
   std::unordered_map<PieceKey, Found, PieceHash> found_;
 
-  // TEXT's results by format code (and date system), then by the number's bits.
-  struct CodeHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
+  // TEXT results of one date system by format code and the number's bits,
+  // in one flat table: a pass looks a result up for every TEXT cell, and a
+  // table of nodes behind a table of codes cost two hashes and a chain of
+  // scattered reads each time. Codes are few and compared in turn.
+  class TextTable {
+   public:
+    const cellwright_core::value::Value* find(std::uint64_t bits, std::string_view code) const;
+    // Keeps `result` (a result kept already stays); the kept value, valid
+    // until the next keep, or null when the table takes no more codes.
+    // `fresh` learns whether it was new.
+    const cellwright_core::value::Value* keep(std::uint64_t bits, std::string_view code,
+                                              cellwright_core::value::Value result, bool& fresh);
+
+   private:
+    static constexpr std::size_t kMaxCodes = 64;
+    struct Entry {
+      std::uint64_t bits = 0;
+      std::uint32_t code = 0;  // 0: free, else the code's place in codes_ plus one
+      cellwright_core::value::Value value;
+    };
+    std::uint32_t code_of(std::string_view code) const;  // 0 when not kept
+    std::size_t slot_of(std::uint64_t bits, std::uint32_t code) const;
+    void grow();
+    std::vector<std::string> codes_;
+    std::vector<Entry> entries_;  // a power of two long, at most half full
+    std::size_t count_ = 0;
   };
-  // TEXT results by format code, then by the number's bits.
-  using TextsByCode =
-      std::unordered_map<std::string, std::unordered_map<std::uint64_t, cellwright_core::value::Value>,
-                         CodeHash, std::equal_to<>>;
-  TextsByCode texts_[2];
+  TextTable texts_[2];
   std::size_t text_count_ = 0;
   // Where threads share this one, its answers and TEXT results are kept in
   // parts, each under a lock of its own: eight threads asking one table
@@ -190,7 +207,7 @@ class SharedWork {
     std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>>
         answers;
     std::vector<std::shared_ptr<const cellwright_core::value::Array>> answered_arrays;
-    TextsByCode texts[2];
+    TextTable texts[2];
     std::size_t text_count = 0;
   };
   std::unique_ptr<Part[]> parts_;  // only where threads share this one
@@ -200,10 +217,8 @@ class SharedWork {
   // the kept value (null when full).
   const cellwright_core::value::Value* own_text(double x, std::string_view code,
                                                 bool date1904) const;
-  static const cellwright_core::value::Value* find_text(const TextsByCode& texts, double x,
-                                                        std::string_view code);
   // Keeps the result in `texts` unless `count` has reached `most`; the kept value, or null.
-  static const cellwright_core::value::Value* keep_text(TextsByCode& texts, std::size_t& count,
+  static const cellwright_core::value::Value* keep_text(TextTable& texts, std::size_t& count,
                                                         std::size_t most, double x,
                                                         std::string_view code,
                                                         cellwright_core::value::Value result);

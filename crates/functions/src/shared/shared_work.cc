@@ -289,30 +289,82 @@ std::optional<std::optional<std::size_t>> SharedWork::find_first(
   return std::optional<std::size_t>{it->second};
 }
 
-const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
-  return find_text(texts_[date1904 ? 1 : 0], x, code);
-}
+namespace {
 
-const Value* SharedWork::find_text(const TextsByCode& by_code, double x, std::string_view code) {
-  auto it = by_code.find(code);
-  if (it == by_code.end()) return nullptr;
+std::uint64_t bits_of(double x) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  auto at = it->second.find(bits);
-  return at == it->second.end() ? nullptr : &at->second;
+  return bits;
 }
 
-const Value* SharedWork::keep_text(TextsByCode& by_code, std::size_t& count, std::size_t most,
+}  // namespace
+
+std::uint32_t SharedWork::TextTable::code_of(std::string_view code) const {
+  for (std::size_t i = 0; i < codes_.size(); ++i) {
+    if (codes_[i] == code) return static_cast<std::uint32_t>(i + 1);
+  }
+  return 0;
+}
+
+std::size_t SharedWork::TextTable::slot_of(std::uint64_t bits, std::uint32_t code) const {
+  // Whole numbers (days) differ only in their high bits: mixed down.
+  std::uint64_t h = (bits ^ (bits >> 29) ^ (std::uint64_t{code} << 7)) * 0x9E3779B97F4A7C15ULL;
+  h ^= h >> 32;
+  const std::size_t mask = entries_.size() - 1;
+  std::size_t i = static_cast<std::size_t>(h) & mask;
+  while (entries_[i].code != 0 && (entries_[i].bits != bits || entries_[i].code != code))
+    i = (i + 1) & mask;
+  return i;
+}
+
+void SharedWork::TextTable::grow() {
+  std::vector<Entry> old = std::exchange(entries_, std::vector<Entry>(
+                                                       entries_.empty() ? 1024 : entries_.size() * 2));
+  for (Entry& e : old) {
+    if (e.code != 0) entries_[slot_of(e.bits, e.code)] = std::move(e);
+  }
+}
+
+const Value* SharedWork::TextTable::find(std::uint64_t bits, std::string_view code) const {
+  if (count_ == 0) return nullptr;
+  const std::uint32_t c = code_of(code);
+  if (c == 0) return nullptr;
+  const Entry& e = entries_[slot_of(bits, c)];
+  return e.code == 0 ? nullptr : &e.value;
+}
+
+const Value* SharedWork::TextTable::keep(std::uint64_t bits, std::string_view code, Value result,
+                                         bool& fresh) {
+  fresh = false;
+  std::uint32_t c = code_of(code);
+  if (c == 0) {
+    if (codes_.size() >= kMaxCodes) return nullptr;
+    codes_.emplace_back(code);
+    c = static_cast<std::uint32_t>(codes_.size());
+  }
+  if ((count_ + 1) * 2 > entries_.size()) grow();
+  Entry& e = entries_[slot_of(bits, c)];
+  if (e.code == 0) {
+    e.bits = bits;
+    e.code = c;
+    e.value = std::move(result);
+    ++count_;
+    fresh = true;
+  }
+  return &e.value;
+}
+
+const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
+  return texts_[date1904 ? 1 : 0].find(bits_of(x), code);
+}
+
+const Value* SharedWork::keep_text(TextTable& texts, std::size_t& count, std::size_t most,
                                    double x, std::string_view code, Value result) {
   if (count >= most) return nullptr;
-  auto it = by_code.find(code);
-  if (it == by_code.end())
-    it = by_code.emplace(std::string(code), std::unordered_map<std::uint64_t, Value>{}).first;
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  auto [at, fresh] = it->second.try_emplace(bits, std::move(result));
+  bool fresh = false;
+  const Value* kept = texts.keep(bits_of(x), code, std::move(result), fresh);
   if (fresh) ++count;
-  return &at->second;
+  return kept;
 }
 
 const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
@@ -333,7 +385,7 @@ const Value* SharedWork::text_result(double x, std::string_view code, bool date1
   {
     Part& part = backing_->text_part(x);
     std::lock_guard<std::mutex> g(part.lock);
-    const Value* found = find_text(part.texts[date1904 ? 1 : 0], x, code);
+    const Value* found = part.texts[date1904 ? 1 : 0].find(bits_of(x), code);
     if (found == nullptr) return nullptr;
     if (found->is_text())
       text = found->as_text();
