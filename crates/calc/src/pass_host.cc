@@ -217,6 +217,10 @@ std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
         return std::nullopt;
       }
       wait = true;
+    } else if (formulas_[k].expr != waiting_expr_) {
+      // Another formula between them breaks the run: this thread has work
+      // of its own to do while the read is made.
+      put_off_run_ = 0;
     }
   }
   const bool may_put_off = std::exchange(may_put_off_, may_put_off_ && !wait);

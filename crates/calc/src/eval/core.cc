@@ -455,10 +455,18 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
 
 CW_NOINLINE Ev EvalAccess::ref_node(Evaluator& e, const Expr& x) {
   if (!x.ref) return Ev(CellError::Ref);
-  // A reference to the formula's own sheet, the most common kind, made
-  // without the list of areas.
-  if (x.ref->sheet.kind == ast::SheetSel::Kind::Current)
-    return Ev::ref(SheetArea{e.sheet_, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
+  // A reference to one sheet, nearly every reference there is, is made
+  // without a list of areas.
+  switch (x.ref->sheet.kind) {
+    case ast::SheetSel::Kind::Current:
+      return Ev::ref(SheetArea{e.sheet_, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
+    case ast::SheetSel::Kind::One:
+      if (auto s = e.workbook().sheet_index(x.ref->sheet.first))
+        return Ev::ref(SheetArea{*s, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
+      return Ev(CellError::Ref);
+    case ast::SheetSel::Kind::Span:
+      break;
+  }
   auto r = e.reference_areas(*x.ref);
   if (r.index() == 1) return Ev(std::get<1>(r));
   return Ev::ref(std::get<0>(std::move(r)));

@@ -518,7 +518,7 @@ CW_NOINLINE Ev EvalAccess::form_text(Evaluator& e, Evaluator::Args a) {
   if (shared == nullptr) return Ev(zip2_text(v, literal ? e.value(a[1]) : f, e.date_system()));
   const std::string_view code = literal ? std::string_view(*a[1].text) : f.as_text();
   const bool date1904 = e.date_system() == cellwright_core::date::DateSystem::D1904;
-  if (const Value* known = shared->text_result(v.as_number(), code, date1904)) return Ev(*known);
+  if (auto known = shared->text_result(v.as_number(), code, date1904)) return Ev(std::move(*known));
   Value out = zip2_text(v, literal ? e.value(a[1]) : f, e.date_system());
   shared->keep_text_result(v.as_number(), code, date1904, out);
   return Ev(std::move(out));

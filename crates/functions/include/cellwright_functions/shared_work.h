@@ -12,6 +12,7 @@
 // found in its own, so that its later questions take no lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -97,9 +98,9 @@ class SharedWork {
 
   // The result of TEXT for a number and a format code, once computed in the
   // pass (a column of dates formatted alike holds the same few thousand
-  // days), by this thread or another; null when not kept yet. The value
-  // holds until this SharedWork keeps another TEXT result.
-  const cellwright_core::value::Value* text_result(double x, std::string_view code, bool date1904);
+  // days), by this thread or another; none when not kept yet.
+  std::optional<cellwright_core::value::Value> text_result(double x, std::string_view code,
+                                                           bool date1904);
   void keep_text_result(double x, std::string_view code, bool date1904,
                         cellwright_core::value::Value result);
 
@@ -207,12 +208,39 @@ class SharedWork {
     std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>>
         answers;
     std::vector<std::shared_ptr<const cellwright_core::value::Array>> answered_arrays;
-    TextTable texts[2];
-    std::size_t text_count = 0;
   };
   std::unique_ptr<Part[]> parts_;  // only where threads share this one
   Part& answer_part(std::string_view question);
-  Part& text_part(double x);
+  // TEXT results the threads of a pass share, found without a lock: an entry
+  // is never changed once in the table, and a reader makes its cell's text a
+  // copy of its own (cells of every thread holding one string would all
+  // count on it). A full table takes no more; each thread then keeps the
+  // rest in its own.
+  class SharedTexts {
+   public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+    const cellwright_core::value::Value* find(std::uint64_t bits, bool date1904,
+                                              std::string_view code) const;
+    // False when the table is full.
+    bool keep(std::uint64_t bits, bool date1904, std::string_view code,
+              const cellwright_core::value::Value& result);
+
+   private:
+    static constexpr std::size_t kSlots = 1 << 16;
+    struct Entry {
+      std::uint64_t bits;
+      bool date1904;
+      std::string code;
+      cellwright_core::value::Value value;
+    };
+    static std::size_t start_of(std::uint64_t bits, bool date1904, std::string_view code);
+    std::unique_ptr<std::atomic<const Entry*>[]> slots_;
+    std::atomic<std::size_t> count_{0};
+  };
+  std::unique_ptr<SharedTexts> shared_texts_;  // only where threads share this one
   // This one's own TEXT results, without the backing's; keep_own_text gives
   // the kept value (null when full).
   const cellwright_core::value::Value* own_text(double x, std::string_view code,

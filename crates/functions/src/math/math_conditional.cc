@@ -167,21 +167,29 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
 // criterion read as `matching` reads it. None when some array is not one of
 // the pass's shared large reads or some criterion is not answered from an
 // index: then the answer depends on more than the key.
+// The arrays a question names, as the call's arguments hold them: a question
+// answered from what the pass remembers copies none of them.
+using QuestionArrays = std::vector<const std::shared_ptr<const Array>*>;
+
 std::optional<std::string> ifs_question(char function, Args args, std::size_t first,
-                                        SharedWork& shared,
-                                        std::vector<std::shared_ptr<const Array>>& arrays) {
+                                        SharedWork& shared, QuestionArrays& arrays) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
   if (count == 0 || count % 2 != 0) return std::nullopt;
+  arrays.reserve(first + count / 2);
   auto add_array = [&](std::string& key, const Value& v) {
-    auto a = util::as_array(v);
-    // Only arrays the pass hands to every reader can match another call's.
+    // Only arrays the pass hands to every reader can match another call's (a
+    // single value, read as an array of one, is far too small).
+    if (!v.is_array()) return false;
+    const auto& a = v.array_ptr();
     if (a->data.size() < SharedWork::kMinElements) return false;
     const void* id = a.get();
     key.append(reinterpret_cast<const char*>(&id), sizeof id);
-    arrays.push_back(std::move(a));
+    arrays.push_back(&a);
     return true;
   };
   std::string key(1, function);
+  // Room for every array's address and a criterion's piece each, made once.
+  key.reserve(64);
   if (first == 1 && !add_array(key, args[0].value)) return std::nullopt;
   // What one criterion adds to the key: whether it matches blanks, then its bucket.
   const auto piece_of = [&](const Value& value, bool cut) -> std::optional<std::string> {
@@ -193,7 +201,7 @@ std::optional<std::string> ifs_question(char function, Args args, std::size_t fi
     } else {
       c = Criterion::parse_arg_truncated(value.scalar());
     }
-    auto bucket = shared.criteria_bucket(arrays.back(), c);
+    auto bucket = shared.criteria_bucket(*arrays.back(), c);
     if (!bucket) return std::nullopt;
     std::string piece(1, c.matches(Value()) ? 'b' : 'n');
     const auto size = static_cast<std::uint32_t>(bucket->size());
@@ -205,13 +213,13 @@ std::optional<std::string> ifs_question(char function, Args args, std::size_t fi
     if (!add_array(key, args[k].value)) return std::nullopt;
     const Value& value = args[k + 1].value;
     const bool cut = count != 2;
-    if (const auto* kept = shared.find_piece(arrays.back(), value, cut)) {
+    if (const auto* kept = shared.find_piece(*arrays.back(), value, cut)) {
       if (!*kept) return std::nullopt;
       key += **kept;
       continue;
     }
     auto piece = piece_of(value, cut);
-    shared.keep_piece(arrays.back(), value, cut, piece);
+    shared.keep_piece(*arrays.back(), value, cut, piece);
     if (!piece) return std::nullopt;
     key += *piece;
   }
@@ -225,12 +233,15 @@ template <typename F>
 Value shared_ifs(char function, Args args, std::size_t first, Ctx& ctx, F&& compute) {
   SharedWork* shared = ctx.shared_work();
   if (!shared) return compute();
-  std::vector<std::shared_ptr<const Array>> arrays;
+  QuestionArrays arrays;
   auto question = ifs_question(function, args, first, *shared, arrays);
   if (!question) return compute();
   if (const Value* known = shared->answer(*question)) return *known;
   Value v = compute();
-  shared->remember(std::move(*question), v, arrays);
+  std::vector<std::shared_ptr<const Array>> held;
+  held.reserve(arrays.size());
+  for (const auto* a : arrays) held.push_back(*a);
+  shared->remember(std::move(*question), v, held);
   return v;
 }
 

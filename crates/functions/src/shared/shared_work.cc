@@ -134,19 +134,13 @@ void SharedWork::Index::build() {
 
 SharedWork::SharedWork() = default;
 SharedWork::SharedWork(SharedWork* backing) : backing_(backing) {}
-SharedWork::SharedWork(ForThreads) : parts_(std::make_unique<Part[]>(kParts)) {}
+SharedWork::SharedWork(ForThreads)
+    : parts_(std::make_unique<Part[]>(kParts)), shared_texts_(std::make_unique<SharedTexts>()) {}
 
 SharedWork::Part& SharedWork::answer_part(std::string_view question) {
   return parts_[std::hash<std::string_view>{}(question) % kParts];
 }
 
-SharedWork::Part& SharedWork::text_part(double x) {
-  // Whole numbers (days) differ only in their high bits: mixed, so that a
-  // column of dates spreads over every part.
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  return parts_[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
-}
 SharedWork::~SharedWork() = default;
 
 std::shared_ptr<SharedWork::Index> SharedWork::index_for(const std::shared_ptr<const Array>& a,
@@ -373,36 +367,64 @@ const Value* SharedWork::keep_own_text(double x, std::string_view code, bool dat
                    std::move(result));
 }
 
-const Value* SharedWork::text_result(double x, std::string_view code, bool date1904) {
-  if (const Value* own = own_text(x, code, date1904)) return own;
-  if (backing_ == nullptr) return nullptr;
-  // Formatted by another thread of the pass: kept here too, for the many
-  // cells of this thread that format the same number, in a copy of its own:
-  // cells of every thread holding one string would all count on it.
-  if (!backing_->parts_) return nullptr;
-  std::string text;
-  Value other;
-  {
-    Part& part = backing_->text_part(x);
-    std::lock_guard<std::mutex> g(part.lock);
-    const Value* found = part.texts[date1904 ? 1 : 0].find(bits_of(x), code);
-    if (found == nullptr) return nullptr;
-    if (found->is_text())
-      text = found->as_text();
-    else
-      other = *found;
+SharedWork::SharedTexts::SharedTexts() : slots_(new std::atomic<const Entry*>[kSlots]()) {}
+
+SharedWork::SharedTexts::~SharedTexts() {
+  for (std::size_t i = 0; i < kSlots; ++i) delete slots_[i].load(std::memory_order_relaxed);
+}
+
+std::size_t SharedWork::SharedTexts::start_of(std::uint64_t bits, bool date1904,
+                                              std::string_view code) {
+  std::uint64_t h = 0xcbf29ce484222325ULL ^ (date1904 ? 1 : 0);
+  for (char c : code) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  h = (h ^ bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & (kSlots - 1);
+}
+
+const Value* SharedWork::SharedTexts::find(std::uint64_t bits, bool date1904,
+                                           std::string_view code) const {
+  for (std::size_t i = start_of(bits, date1904, code);; i = (i + 1) & (kSlots - 1)) {
+    const Entry* e = slots_[i].load(std::memory_order_acquire);
+    if (e == nullptr) return nullptr;
+    if (e->bits == bits && e->date1904 == date1904 && e->code == code) return &e->value;
   }
-  return keep_own_text(x, code, date1904,
-                       other.is_empty() ? Value::text(std::move(text)) : std::move(other));
+}
+
+bool SharedWork::SharedTexts::keep(std::uint64_t bits, bool date1904, std::string_view code,
+                                   const Value& result) {
+  // At most half full, so that every search meets a free slot soon.
+  if (count_.load(std::memory_order_relaxed) >= kSlots / 2) return false;
+  auto entry = std::make_unique<Entry>(Entry{bits, date1904, std::string(code), result});
+  for (std::size_t i = start_of(bits, date1904, code);; i = (i + 1) & (kSlots - 1)) {
+    const Entry* seen = slots_[i].load(std::memory_order_acquire);
+    if (seen == nullptr) {
+      if (slots_[i].compare_exchange_strong(seen, entry.get(), std::memory_order_acq_rel,
+                                            std::memory_order_acquire)) {
+        entry.release();
+        count_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+      }
+      // Another thread took the slot first: `seen` is what it put there.
+    }
+    if (seen->bits == bits && seen->date1904 == date1904 && seen->code == code) return true;
+  }
+}
+
+std::optional<Value> SharedWork::text_result(double x, std::string_view code, bool date1904) {
+  if (const Value* own = own_text(x, code, date1904)) return *own;
+  if (backing_ == nullptr || !backing_->shared_texts_) return std::nullopt;
+  // Formatted by another thread of the pass: kept here too, for the many
+  // cells of this thread that format the same number, in a copy of its own.
+  const Value* found = backing_->shared_texts_->find(bits_of(x), date1904, code);
+  if (found == nullptr) return std::nullopt;
+  Value mine = found->is_text() ? Value::text(std::string(found->as_text())) : *found;
+  keep_own_text(x, code, date1904, mine);
+  return mine;
 }
 
 void SharedWork::keep_text_result(double x, std::string_view code, bool date1904, Value result) {
-  if (backing_ != nullptr && backing_->parts_) {
-    Part& part = backing_->text_part(x);
-    std::lock_guard<std::mutex> g(part.lock);
-    keep_text(part.texts[date1904 ? 1 : 0], part.text_count, kMaxAnswers / kParts, x, code,
-              result);
-  }
+  if (backing_ != nullptr && backing_->shared_texts_)
+    backing_->shared_texts_->keep(bits_of(x), date1904, code, result);
   keep_own_text(x, code, date1904, std::move(result));
 }
 
