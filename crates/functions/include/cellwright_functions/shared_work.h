@@ -197,11 +197,10 @@ class SharedWork {
   };
   TextTable texts_[2];
   std::size_t text_count_ = 0;
-  // Where threads share this one, its answers and TEXT results are kept in
-  // parts, each under a lock of its own: eight threads asking one table
-  // under one lock slept on it thousands of times a pass, and a lock that
-  // readers share is written by every reader. A part is picked by the
-  // question's hash or the number's bits.
+  // Where threads share this one, its answers are kept in parts, each under
+  // a lock of its own: eight threads asking one table under one lock slept
+  // on it thousands of times a pass, and a lock that readers share is
+  // written by every reader. A part is picked by the question's hash.
   static constexpr std::size_t kParts = 64;
   struct Part {
     std::mutex lock;
