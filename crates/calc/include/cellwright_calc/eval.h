@@ -230,8 +230,7 @@ class Evaluator {
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);
   RangeRef trim_lines(const SheetArea& area);
-  plv_base::Result<Areas, CellError> reference_areas(
-      const cellwright_formula::ast::Reference& reference);
+  Ev reference(const cellwright_formula::ast::Reference& reference);
   Ev name(std::string_view text);
 
   // Function calls: the forms the evaluator implements, then the registry.

@@ -111,26 +111,28 @@ RangeRef Evaluator::trim_lines(const SheetArea& area) {
   return area.range;
 }
 
-plv_base::Result<Areas, CellError> Evaluator::reference_areas(const ast::Reference& reference) {
+Ev Evaluator::reference(const ast::Reference& reference) {
+  // A reference to one sheet, nearly every reference there is, is made
+  // without a list of areas.
   const RangeRef range = cellwright_formula::shared_tree::range_at(reference, origin_);
   switch (reference.sheet.kind) {
     case ast::SheetSel::Kind::Current:
-      return Areas{SheetArea{sheet_, range}};
+      return Ev::ref(SheetArea{sheet_, range});
     case ast::SheetSel::Kind::One: {
       auto s = workbook().sheet_index(reference.sheet.first);
-      if (!s) return CellError::Ref;
-      return Areas{SheetArea{*s, range}};
+      if (!s) return Ev(CellError::Ref);
+      return Ev::ref(SheetArea{*s, range});
     }
     case ast::SheetSel::Kind::Span: {
       auto a = workbook().sheet_index(reference.sheet.first);
       auto b = workbook().sheet_index(reference.sheet.last);
-      if (!a || !b) return CellError::Ref;
+      if (!a || !b) return Ev(CellError::Ref);
       Areas out;
       for (std::size_t s = std::min(*a, *b); s <= std::max(*a, *b); ++s) out.push_back(SheetArea{s, range});
-      return out;
+      return Ev::ref(std::move(out));
     }
   }
-  return CellError::Ref;
+  return Ev(CellError::Ref);
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> table_data_rows(const cellwright_model::features::Table& t) {
@@ -455,21 +457,7 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
 
 CW_NOINLINE Ev EvalAccess::ref_node(Evaluator& e, const Expr& x) {
   if (!x.ref) return Ev(CellError::Ref);
-  // A reference to one sheet, nearly every reference there is, is made
-  // without a list of areas.
-  switch (x.ref->sheet.kind) {
-    case ast::SheetSel::Kind::Current:
-      return Ev::ref(SheetArea{e.sheet_, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
-    case ast::SheetSel::Kind::One:
-      if (auto s = e.workbook().sheet_index(x.ref->sheet.first))
-        return Ev::ref(SheetArea{*s, cellwright_formula::shared_tree::range_at(*x.ref, e.origin_)});
-      return Ev(CellError::Ref);
-    case ast::SheetSel::Kind::Span:
-      break;
-  }
-  auto r = e.reference_areas(*x.ref);
-  if (r.index() == 1) return Ev(std::get<1>(r));
-  return Ev::ref(std::get<0>(std::move(r)));
+  return e.reference(*x.ref);
 }
 
 CW_NOINLINE Ev EvalAccess::text_node(const Expr& x) { return Ev(Value::text(x.text)); }

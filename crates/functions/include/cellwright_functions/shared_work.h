@@ -244,11 +244,6 @@ class SharedWork {
   // the kept value (null when full).
   const cellwright_core::value::Value* own_text(double x, std::string_view code,
                                                 bool date1904) const;
-  // Keeps the result in `texts` unless `count` has reached `most`; the kept value, or null.
-  static const cellwright_core::value::Value* keep_text(TextTable& texts, std::size_t& count,
-                                                        std::size_t most, double x,
-                                                        std::string_view code,
-                                                        cellwright_core::value::Value result);
   const cellwright_core::value::Value* keep_own_text(double x, std::string_view code, bool date1904,
                                                      cellwright_core::value::Value result);
 };

@@ -162,14 +162,15 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
   return out;
 }
 
+// The arrays a question names, as the call's arguments hold them: a question
+// answered from what the pass remembers copies none of them.
+using QuestionArrays = std::vector<const std::shared_ptr<const Array>*>;
+
 // The key of a criteria question for the pass's shared answers: the
 // function, the arrays it reads and the bucket of every criterion, each
 // criterion read as `matching` reads it. None when some array is not one of
 // the pass's shared large reads or some criterion is not answered from an
 // index: then the answer depends on more than the key.
-// The arrays a question names, as the call's arguments hold them: a question
-// answered from what the pass remembers copies none of them.
-using QuestionArrays = std::vector<const std::shared_ptr<const Array>*>;
 
 std::optional<std::string> ifs_question(char function, Args args, std::size_t first,
                                         SharedWork& shared, QuestionArrays& arrays) {

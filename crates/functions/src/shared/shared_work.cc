@@ -291,6 +291,14 @@ std::uint64_t bits_of(double x) {
   return bits;
 }
 
+// A table position for a number's bits and a salt (its format code, its
+// date system). Whole numbers (days) differ only in their high bits: they
+// are mixed down.
+std::size_t spread(std::uint64_t bits, std::uint64_t salt) {
+  const std::uint64_t h = (bits ^ (bits >> 29) ^ salt) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
 }  // namespace
 
 std::uint32_t SharedWork::TextTable::code_of(std::string_view code) const {
@@ -301,11 +309,8 @@ std::uint32_t SharedWork::TextTable::code_of(std::string_view code) const {
 }
 
 std::size_t SharedWork::TextTable::slot_of(std::uint64_t bits, std::uint32_t code) const {
-  // Whole numbers (days) differ only in their high bits: mixed down.
-  std::uint64_t h = (bits ^ (bits >> 29) ^ (std::uint64_t{code} << 7)) * 0x9E3779B97F4A7C15ULL;
-  h ^= h >> 32;
   const std::size_t mask = entries_.size() - 1;
-  std::size_t i = static_cast<std::size_t>(h) & mask;
+  std::size_t i = spread(bits, std::uint64_t{code} << 7) & mask;
   while (entries_[i].code != 0 && (entries_[i].bits != bits || entries_[i].code != code))
     i = (i + 1) & mask;
   return i;
@@ -352,19 +357,13 @@ const Value* SharedWork::own_text(double x, std::string_view code, bool date1904
   return texts_[date1904 ? 1 : 0].find(bits_of(x), code);
 }
 
-const Value* SharedWork::keep_text(TextTable& texts, std::size_t& count, std::size_t most,
-                                   double x, std::string_view code, Value result) {
-  if (count >= most) return nullptr;
-  bool fresh = false;
-  const Value* kept = texts.keep(bits_of(x), code, std::move(result), fresh);
-  if (fresh) ++count;
-  return kept;
-}
-
 const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
                                        Value result) {
-  return keep_text(texts_[date1904 ? 1 : 0], text_count_, kMaxAnswers, x, code,
-                   std::move(result));
+  if (text_count_ >= kMaxAnswers) return nullptr;
+  bool fresh = false;
+  const Value* kept = texts_[date1904 ? 1 : 0].keep(bits_of(x), code, std::move(result), fresh);
+  if (fresh) ++text_count_;
+  return kept;
 }
 
 SharedWork::SharedTexts::SharedTexts() : slots_(new std::atomic<const Entry*>[kSlots]()) {}
@@ -375,10 +374,9 @@ SharedWork::SharedTexts::~SharedTexts() {
 
 std::size_t SharedWork::SharedTexts::start_of(std::uint64_t bits, bool date1904,
                                               std::string_view code) {
-  std::uint64_t h = 0xcbf29ce484222325ULL ^ (date1904 ? 1 : 0);
-  for (char c : code) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-  h = (h ^ bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL;
-  return static_cast<std::size_t>(h ^ (h >> 32)) & (kSlots - 1);
+  std::uint64_t salt = 0xcbf29ce484222325ULL ^ (date1904 ? 1 : 0);
+  for (char c : code) salt = (salt ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return spread(bits, salt) & (kSlots - 1);
 }
 
 const Value* SharedWork::SharedTexts::find(std::uint64_t bits, bool date1904,
