@@ -324,17 +324,32 @@ TEST(HelperEnd, PowerPointEndingAnswersTheAgentWaitingOnIt) {
   fs::create_directories(dir);
   const std::string sock = (dir / "state" / "helper.sock").string();
   const fs::path err = dir / "err.txt";
-  // PowerPoint: takes the push channel once the helper listens, then waits.
+  // PowerPoint: takes the push channel once the helper listens, then waits,
+  // telling the test (through a pipe) when the agent's operation has reached
+  // it: killed any sooner, it could end before the helper relayed the
+  // operation, which the helper then rightly answers as not listening.
+  int relayed[2];
+  ASSERT_EQ(::pipe(relayed), 0);
   const pid_t ppt = ::fork();
   if (ppt == 0) {
+    ::close(relayed[0]);
     int fd = -1;
     for (int i = 0; i < 3000 && fd < 0; ++i) {
       fd = socket_client::connect_to(sock);
       if (fd < 0) ::usleep(10000);
     }
     if (fd < 0 || !socket_client::send_all(fd, "listen\n")) ::_exit(1);
+    std::string seen;
+    char buf[4096];
+    while (seen.find("AddSlide") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) ::_exit(1);
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    if (::write(relayed[1], "r", 1) != 1) ::_exit(1);
     for (;;) ::pause();
   }
+  ::close(relayed[1]);
   const pid_t helper = ::fork();
   if (helper == 0) {
     std::freopen(err.c_str(), "w", stderr);
@@ -376,6 +391,8 @@ TEST(HelperEnd, PowerPointEndingAnswersTheAgentWaitingOnIt) {
   ASSERT_NE(pong.find("\"ok\":true"), std::string::npos) << pong << log();
   // Relayed to PowerPoint, which never answers: it ends instead.
   ASSERT_TRUE(socket_client::send_all(agent, "op\tAddSlide\t{}\n"));
+  ASSERT_TRUE(socket_client::ready(relayed[0], 20000)) << log();
+  ::close(relayed[0]);
   ::kill(ppt, SIGKILL);
   ::waitpid(ppt, nullptr, 0);
   EXPECT_EQ(socket_client::read_frame(agent, 20000),
