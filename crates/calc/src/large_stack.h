@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace cellwright_calc::detail {
@@ -83,6 +85,27 @@ class WorkerPool {
   bool stop_ = false;
   std::vector<Start> starts_;
   std::vector<pthread_t> threads_;
+};
+
+// Pieces 0..count-1 of a pool's run shared out so that each thread starts on
+// a part of its own, the same part in every run of the same count: the rows
+// a thread read or computed in the last pass are then still in its caches,
+// not in another core's. A thread done with its part takes what is left of
+// the others', so the caller alone still does all of it.
+class Claims {
+ public:
+  Claims(std::size_t count, std::size_t threads, std::size_t chunk);
+  // The next run [first, second) for `thread`; empty once every piece is taken.
+  std::pair<std::size_t, std::size_t> next(std::size_t thread);
+
+ private:
+  struct alignas(64) Part {
+    std::atomic<std::size_t> next{0};
+    std::size_t end = 0;
+  };
+  std::unique_ptr<Part[]> parts_;
+  std::size_t threads_;
+  std::size_t chunk_;
 };
 
 }  // namespace cellwright_calc::detail

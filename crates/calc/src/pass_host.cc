@@ -274,6 +274,7 @@ cellwright_functions::SharedWork* PassHost::shared_work() {
   if (!shared_) {
     shared_ = share_ ? std::make_unique<cellwright_functions::SharedWork>(&share_->work)
                      : std::make_unique<cellwright_functions::SharedWork>();
+    shared_->lend_texts(lent_texts_);
   }
   return shared_.get();
 }

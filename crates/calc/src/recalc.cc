@@ -284,13 +284,29 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
 // reads exactly what computing the slots one after another in the order
 // reads, so the results are the same. False as soon as a slot is tainted:
 // the results are forgotten and the caller computes the pass in order.
-bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool) {
+using KeptTextsList = std::vector<std::unique_ptr<cellwright_functions::SharedWork::Texts>>;
+
+// TEXT results a store keeps from one pass to the next: a pass that formats
+// more numbers than this keeps none of them, so that the store holds little
+// between recalculations.
+constexpr std::size_t kKeptTexts = 16384;
+
+void trim_kept(cellwright_functions::SharedWork::Texts& texts) {
+  if (texts.size() > kKeptTexts) texts.clear();
+}
+
+bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool,
+                  KeptTextsList& texts) {
   // The helpers share their large range reads and indexes: every thread
   // of the pass asks the same ranges the same questions.
   const auto share = make_apart_share();
   std::vector<std::unique_ptr<PassHost>> helpers;
-  for (std::size_t t = 0; t < pool.size(); ++t)
+  while (texts.size() < pool.size())
+    texts.push_back(std::make_unique<cellwright_functions::SharedWork::Texts>());
+  for (std::size_t t = 0; t < pool.size(); ++t) {
     helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
+    helpers.back()->lend_texts(texts[t].get());
+  }
   std::atomic<bool> failed{false};
   // Each thread's slots put off while another made a read they ask for,
   // each list on lines of its own: the threads push to them side by side.
@@ -322,15 +338,14 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
     if (n < kMinParallelStep || pool.size() < 2) {
       work(0, 0, n);
     } else {
-      std::atomic<std::size_t> next{0};
-      const std::size_t chunk =
-          std::clamp(n / (pool.size() * 16), kMinParallelChunk, kMaxParallelChunk);
+      detail::Claims claims(
+          n, pool.size(), std::clamp(n / (pool.size() * 16), kMinParallelChunk, kMaxParallelChunk));
       pool.run([&](std::size_t thread) {
         PassHost& helper = *helpers[thread];
         helper.allow_put_off(true);
         while (!failed.load(std::memory_order_relaxed)) {
-          const std::size_t from = next.fetch_add(chunk, std::memory_order_relaxed);
-          if (from >= n || !work(thread, from, std::min(n, from + chunk))) break;
+          const auto [from, to] = claims.next(thread);
+          if (from == to || !work(thread, from, to)) break;
         }
         // What was put off is computed now, waiting for reads still being made.
         helper.allow_put_off(false);
@@ -346,8 +361,13 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   // (its range reads, the answers and texts it found) took tens of milliseconds to free on the
   // calling thread alone, while the others waited.
   if (pool.size() > 1 && helpers.size() == pool.size()) {
-    pool.run([&](std::size_t thread) { helpers[thread].reset(); });
+    pool.run([&](std::size_t thread) {
+      helpers[thread].reset();
+      trim_kept(*texts[thread]);
+    });
   }
+  helpers.clear();
+  for (auto& t : texts) trim_kept(*t);
   if (!failed) return true;
   host.clear_results();
   return false;
@@ -401,6 +421,11 @@ Calc::BuiltFrom& Calc::BuiltFrom::operator=(const BuiltFrom& o) {
   if (this != &o) *this = BuiltFrom();
   return *this;
 }
+
+struct Calc::KeptTexts {
+  cellwright_functions::SharedWork::Texts serial;
+  KeptTextsList threads;
+};
 
 Calc::Calc() { cellwright_formula::install_model_syntax(); }
 
@@ -737,9 +762,11 @@ void Calc::share_out(std::size_t count, const std::function<void(std::size_t)>& 
     for (std::size_t i = 0; i < count; ++i) each(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  pool().run([&](std::size_t) {
-    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) each(i);
+  detail::WorkerPool& workers = pool();
+  detail::Claims claims(count, workers.size(), 1);
+  workers.run([&](std::size_t thread) {
+    for (auto [i, end] = claims.next(thread); i < end; std::tie(i, end) = claims.next(thread))
+      each(i);
   });
 }
 
@@ -1519,6 +1546,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), t0 - collect_start);
     double order_ms = 0;
     PassHost pass(wb, list, slots, rnd, now);
+    if (!kept_texts_) kept_texts_ = std::make_shared<KeptTexts>();
+    trim_kept(kept_texts_->serial);
+    pass.lend_texts(&kept_texts_->serial);
     PassHost* host = &pass;
     host->iterative = wb.calc.iterative;
     const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
@@ -1566,7 +1596,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         if (parallel && !ord.empty()) {
           const ParallelPlan& p = plan();
           if (!p.empty()) {
-            if (run_parallel(*host, p, pool())) {
+            if (run_parallel(*host, p, pool(), kept_texts_->threads)) {
               ++passes_threaded;
             } else {
               // What tainted it will most likely taint it again: later full
@@ -1643,9 +1673,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       detail::WorkerPool& workers = pool();
       const std::size_t parts = workers.size() * 2;
       std::vector<std::vector<std::uint32_t>> found(parts);
-      std::atomic<std::size_t> next{0};
-      workers.run([&](std::size_t) {
-        for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+      detail::Claims claims(parts, workers.size(), 1);
+      workers.run([&](std::size_t thread) {
+        for (auto [j, end] = claims.next(thread); j < end; std::tie(j, end) = claims.next(thread)) {
           const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
           const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
           if (a < b) find(a, b, found[j]);

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cellwright_calc/recalc.h"
@@ -317,6 +319,55 @@ TEST(WorkerPool, EveryPieceOnceBeforeTheRunReturns) {
     if (t == 0) after = 1;
   });
   EXPECT_EQ(after.load(), 1);
+}
+
+// Claims hand each piece out once: to threads that each start on a part of
+// their own (the same part for the same count, run after run) and take what
+// is left of the others' once theirs is done, or to the caller alone when
+// the other threads never come.
+TEST(Claims, EveryPieceOnceOwnPartFirstAndTheCallerAloneFinishes) {
+  struct Case {
+    std::size_t count, threads, chunk;
+  };
+  for (const Case c : {Case{1000, 8, 16}, Case{7, 8, 1}, Case{0, 4, 3}, Case{97, 3, 1000},
+                       Case{100000, 8, 1024}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " pieces, " << c.threads << " threads");
+    // Side by side, every piece once.
+    {
+      cellwright_calc::detail::Claims claims(c.count, c.threads, c.chunk);
+      std::vector<std::atomic<int>> done(c.count);
+      std::vector<std::thread> threads;
+      for (std::size_t t = 0; t < c.threads; ++t) {
+        threads.emplace_back([&, t] {
+          for (auto [i, end] = claims.next(t); i < end; std::tie(i, end) = claims.next(t))
+            for (; i < end; ++i) done[i].fetch_add(1);
+        });
+      }
+      for (auto& th : threads) th.join();
+      for (std::size_t i = 0; i < c.count; ++i) ASSERT_EQ(done[i].load(), 1) << "piece " << i;
+    }
+    // Taking by turns, each thread's first run lies in its own part.
+    if (c.count >= c.threads) {
+      cellwright_calc::detail::Claims claims(c.count, c.threads, c.chunk);
+      for (std::size_t t = 0; t < c.threads; ++t) {
+        const std::size_t from = c.count * t / c.threads, to = c.count * (t + 1) / c.threads;
+        const auto [i, end] = claims.next(t);
+        EXPECT_EQ(i, from) << "thread " << t;
+        EXPECT_EQ(end, std::min(to, from + c.chunk)) << "thread " << t;
+      }
+    }
+    // The caller alone, as thread 0 and as the last thread.
+    for (const std::size_t caller : {std::size_t{0}, c.threads - 1}) {
+      cellwright_calc::detail::Claims claims(c.count, c.threads, c.chunk);
+      std::vector<int> done(c.count, 0);
+      for (auto [i, end] = claims.next(caller); i < end; std::tie(i, end) = claims.next(caller)) {
+        ASSERT_LE(end - i, c.chunk);
+        for (; i < end; ++i) ++done[i];
+      }
+      EXPECT_EQ(std::count(done.begin(), done.end(), 1), static_cast<long>(c.count));
+      EXPECT_EQ(claims.next(caller).first, claims.next(caller).second);
+    }
+  }
 }
 
 }  // namespace recalc_dense_test

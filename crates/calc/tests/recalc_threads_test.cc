@@ -517,4 +517,70 @@ TEST(RecalcThreads, GraphBuiltInPartsAnswersAsOneThreadsGraph) {
   EXPECT_EQ(eight.sheet(2)->value(0, 0), one.sheet(2)->value(0, 0));
 }
 
+
+// TEXT results of a book with dates (many alike) in A, times (each its own)
+// in B, a code in D1 and four columns formatting them: the code written in
+// the formula, the code read from D1.
+Workbook texts_book(int rows) {
+  cellwright_formula::install_model_syntax();
+  Workbook wb;
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 3, Cell(Value::text("d mmm yyyy")));
+  for (int i = 0; i < rows; ++i) {
+    s->set_cell(i, 0, Cell(Value::number(40000 + i % 1500)));
+    s->set_cell(i, 1, Cell(Value::number(35000 + i * 0.37)));
+    put(wb, i, 4, "=TEXT(A" + r(i) + ",\"yyyy-mm-dd\")");
+    put(wb, i, 5, "=TEXT(B" + r(i) + ",\"yyyy-mm-dd hh:mm:ss\")");
+    put(wb, i, 6, "=TEXT(A" + r(i) + ",$D$1)");
+    put(wb, i, 7, "=TEXT(B" + r(i) + ",$D$1)");
+  }
+  return wb;
+}
+
+// What a fresh engine on one thread makes of a copy of `wb` as it stands.
+void expect_fresh_results(const Workbook& wb) {
+  Workbook fresh = wb;
+  Calc calc;
+  calc.recalc_all(fresh);
+  expect_same_books(fresh, wb);
+}
+
+// An engine keeps TEXT results from one recalculation to the next, on its
+// threads and on one. What it keeps must never stand in for what the book
+// now asks: another date system, another code in the cell the formulas
+// read, numbers edited, and more distinct numbers than it keeps between
+// recalculations (the times of column B, each its own) all give what a
+// fresh engine gives.
+TEST(RecalcThreads, KeptTextResultsFollowTheBook) {
+  constexpr int kTextRows = 21000;  // B's times outnumber what is kept for a thread
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    Workbook wb = texts_book(kTextRows);
+    Calc calc;
+    calc.threads = threads;
+    calc.recalc_all(wb);
+    expect_fresh_results(wb);
+    EXPECT_EQ(wb.sheet(0)->value(1500, 4), Value::text("2009-07-06"));
+    calc.recalc_all(wb);
+    expect_fresh_results(wb);
+
+    wb.date_system = cellwright_core::date::DateSystem::D1904;
+    calc.recalc_all(wb);
+    expect_fresh_results(wb);
+    EXPECT_EQ(wb.sheet(0)->value(1500, 4), Value::text("2013-07-07"));
+
+    wb.sheet_mut(0)->set_cell(0, 3, Cell(Value::text("yyyy/m/d")));
+    calc.cells_changed(wb, {SheetCell{0, CellRef(0, 3)}});
+    expect_fresh_results(wb);
+    calc.recalc_all(wb);
+    expect_fresh_results(wb);
+
+    for (int i = 0; i < kTextRows; i += 7)
+      wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(41000 + i % 900)));
+    calc.recalc_all(wb);
+    expect_fresh_results(wb);
+    if (threads > 1) EXPECT_GT(calc.passes_threaded, 0u);
+  }
+}
+
 }  // namespace recalc_threads_test

@@ -16,6 +16,7 @@
 #include "cellwright_calc/eval.h"
 #include "cellwright_calc/sheet_cell.h"
 #include "cellwright_calc/slot_index.h"
+#include "cellwright_functions/shared_work.h"
 
 namespace cellwright_model::sheet {
 class Sheet;
@@ -146,6 +147,9 @@ class PassHost final : public eval::Host {
   std::optional<eval::RangeTotals> range_totals(
       std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
   cellwright_functions::SharedWork* shared_work() override;
+  // Where the pass keeps its TEXT results: a store kept from pass to pass,
+  // used by this host's thread alone while the pass runs.
+  void lend_texts(cellwright_functions::SharedWork::Texts* texts) { lent_texts_ = texts; }
   // Forgets the shared range reads: a spill recorded or removed can change
   // what a range reads.
   void forget_range_reads();
@@ -229,6 +233,7 @@ class PassHost final : public eval::Host {
   std::map<RangeKey, Kept<std::optional<eval::RangeTotals>>> range_totals_;
   std::size_t range_read_cells_ = 0;
   std::unique_ptr<cellwright_functions::SharedWork> shared_;
+  cellwright_functions::SharedWork::Texts* lent_texts_ = nullptr;
   std::shared_ptr<ApartShare> share_;
   // A helper's parent, the order positions and the position of the slot it
   // computes; set only for helpers.

@@ -135,6 +135,12 @@ class Calc {
   // The threads of parallel passes, made when first needed; copies share them.
   std::shared_ptr<detail::WorkerPool> pool_;
   std::size_t pool_threads_ = 0;  // the count pool_ was made for
+  // TEXT results kept from pass to pass (see SharedWork::lend_texts): a
+  // store for the passes computed in order and one for each thread of the
+  // pool, which starts on the same rows in every pass. Copies share them, as
+  // they share the threads that use them.
+  struct KeptTexts;
+  std::shared_ptr<KeptTexts> kept_texts_;
 };
 
 // One-off evaluation against the stored values; nothing is written. `now` is the serial that

@@ -104,6 +104,14 @@ class SharedWork {
   void keep_text_result(double x, std::string_view code, bool date1904,
                         cellwright_core::value::Value result);
 
+  class Texts;
+  // Keeps this one's own TEXT results in `texts` from now on, a store the
+  // caller keeps from pass to pass (a TEXT result depends on nothing but the
+  // number, the code and the date system): a recalculation after the first
+  // then finds the days of a column of dates already formatted. The store
+  // must outlive this one and serve one thread at a time.
+  void lend_texts(Texts* texts) { texts_ = texts != nullptr ? texts : &own_texts_; }
+
   // The first column (or row) of `table`, shared between the callers.
   std::shared_ptr<const std::vector<cellwright_core::value::Value>> keys(
       const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows);
@@ -174,6 +182,7 @@ class SharedWork {
   // scattered reads each time. Codes are few and compared in turn.
   class TextTable {
    public:
+    std::size_t size() const { return count_; }
     const cellwright_core::value::Value* find(std::uint64_t bits, std::string_view code) const;
     // Keeps `result` (a result kept already stays); the kept value, valid
     // until the next keep, or null when the table takes no more codes.
@@ -195,8 +204,22 @@ class SharedWork {
     std::vector<Entry> entries_;  // a power of two long, at most half full
     std::size_t count_ = 0;
   };
-  TextTable texts_[2];
-  std::size_t text_count_ = 0;
+
+ public:
+  // TEXT results of both date systems.
+  class Texts {
+   public:
+    std::size_t size() const { return tables_[0].size() + tables_[1].size(); }
+    void clear() { *this = Texts(); }
+
+   private:
+    friend class SharedWork;
+    TextTable tables_[2];
+  };
+
+ private:
+  Texts own_texts_;
+  Texts* texts_ = &own_texts_;
   // Where threads share this one, its answers are kept in parts, each under
   // a lock of its own: eight threads asking one table under one lock slept
   // on it thousands of times a pass, and a lock that readers share is

@@ -354,16 +354,14 @@ const Value* SharedWork::TextTable::keep(std::uint64_t bits, std::string_view co
 }
 
 const Value* SharedWork::own_text(double x, std::string_view code, bool date1904) const {
-  return texts_[date1904 ? 1 : 0].find(bits_of(x), code);
+  return texts_->tables_[date1904 ? 1 : 0].find(bits_of(x), code);
 }
 
 const Value* SharedWork::keep_own_text(double x, std::string_view code, bool date1904,
                                        Value result) {
-  if (text_count_ >= kMaxAnswers) return nullptr;
+  if (texts_->size() >= kMaxAnswers) return nullptr;
   bool fresh = false;
-  const Value* kept = texts_[date1904 ? 1 : 0].keep(bits_of(x), code, std::move(result), fresh);
-  if (fresh) ++text_count_;
-  return kept;
+  return texts_->tables_[date1904 ? 1 : 0].keep(bits_of(x), code, std::move(result), fresh);
 }
 
 SharedWork::SharedTexts::SharedTexts() : slots_(new std::atomic<const Entry*>[kSlots]()) {}
