@@ -4,13 +4,16 @@
 // Every benchmark reports the process's peak resident memory so far; run one
 // filter at a time to read the peak of one workload alone. The recalculations
 // run with one thread, four and eight (the argument; the mixed sheet's full
-// recalculation with two as well, for its scaling).
+// recalculation with two as well, for its scaling), beside a walk that
+// shares nothing between its threads, for what the machine itself adds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cellwright_calc/recalc.h"
 #include "cellwright_formula/model_syntax.h"
@@ -177,6 +180,48 @@ BENCHMARK(BM_MixedFirstFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Work that shares nothing, on one thread or eight, for reading the mixed
+// sheet's CPU time against: each thread walks a part of one array with some
+// arithmetic on every cache line, and no thread writes what another reads.
+// Whatever its CPU time grows by from one thread to eight is the machine's
+// (shared caches and memory, clocks, the host's other guests), not the
+// engine's. The array is as large as the mixed sheet's cells.
+void BM_SharedNothing(benchmark::State& state) {
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t kLines = std::size_t{48} << 20 >> 6;  // 48 MiB in cache lines
+  std::vector<std::uint64_t> data(kLines * 8);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = i * 0x9E3779B97F4A7C15ULL;
+  std::vector<std::uint64_t> sums(threads * 8);  // a line for each thread's sum
+  const auto walk = [&](std::size_t t) {
+    std::uint64_t s = 0;
+    for (int round = 0; round < 8; ++round) {
+      for (std::size_t line = kLines * t / threads; line < kLines * (t + 1) / threads; ++line) {
+        std::uint64_t x = data[line * 8 + (line & 7)];
+        for (int k = 0; k < 8; ++k) x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        s += x;
+      }
+    }
+    sums[t * 8] = s;
+  };
+  const double cpu0 = process_cpu_ms();
+  for (auto _ : state) {
+    std::vector<std::thread> others;
+    for (std::size_t t = 1; t < threads; ++t) others.emplace_back(walk, t);
+    walk(0);
+    for (auto& th : others) th.join();
+  }
+  benchmark::DoNotOptimize(sums.data());
+  report(state, cpu0);
+}
+BENCHMARK(BM_SharedNothing)
+    ->ArgName("threads")
+    ->Arg(1)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -1546,9 +1546,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), t0 - collect_start);
     double order_ms = 0;
     PassHost pass(wb, list, slots, rnd, now);
-    if (!kept_texts_) kept_texts_ = std::make_shared<KeptTexts>();
-    trim_kept(kept_texts_->serial);
-    pass.lend_texts(&kept_texts_->serial);
+    if (!kept_texts_.texts) kept_texts_.texts = std::make_shared<KeptTexts>();
+    KeptTexts& kept_texts = *kept_texts_.texts;
+    trim_kept(kept_texts.serial);
+    pass.lend_texts(&kept_texts.serial);
     PassHost* host = &pass;
     host->iterative = wb.calc.iterative;
     const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
@@ -1596,7 +1597,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         if (parallel && !ord.empty()) {
           const ParallelPlan& p = plan();
           if (!p.empty()) {
-            if (run_parallel(*host, p, pool(), kept_texts_->threads)) {
+            if (run_parallel(*host, p, pool(), kept_texts.threads)) {
               ++passes_threaded;
             } else {
               // What tainted it will most likely taint it again: later full

@@ -563,6 +563,16 @@ TEST(RecalcThreads, KeptTextResultsFollowTheBook) {
     EXPECT_EQ(wb.sheet(0)->value(1500, 4), Value::text("2009-07-06"));
     calc.recalc_all(wb);
     expect_fresh_results(wb);
+    {
+      // A copy of the engine keeps its own: each computes its own book.
+      Calc copy = calc;
+      Workbook other = wb;
+      other.date_system = cellwright_core::date::DateSystem::D1904;
+      copy.recalc_all(other);
+      expect_fresh_results(other);
+      calc.recalc_all(wb);
+      expect_fresh_results(wb);
+    }
 
     wb.date_system = cellwright_core::date::DateSystem::D1904;
     calc.recalc_all(wb);
@@ -579,7 +589,9 @@ TEST(RecalcThreads, KeptTextResultsFollowTheBook) {
       wb.sheet_mut(0)->set_cell(i, 0, Cell(Value::number(41000 + i % 900)));
     calc.recalc_all(wb);
     expect_fresh_results(wb);
-    if (threads > 1) EXPECT_GT(calc.passes_threaded, 0u);
+    if (threads > 1) {
+      EXPECT_GT(calc.passes_threaded, 0u);
+    }
   }
 }
 

@@ -137,10 +137,21 @@ class Calc {
   std::size_t pool_threads_ = 0;  // the count pool_ was made for
   // TEXT results kept from pass to pass (see SharedWork::lend_texts): a
   // store for the passes computed in order and one for each thread of the
-  // pool, which starts on the same rows in every pass. Copies share them, as
-  // they share the threads that use them.
+  // pool, which starts on the same rows in every pass. A copy of the engine
+  // starts with none of its own: a store serves one pass at a time.
   struct KeptTexts;
-  std::shared_ptr<KeptTexts> kept_texts_;
+  struct KeptTextsHolder {
+    std::shared_ptr<KeptTexts> texts;
+    KeptTextsHolder() = default;
+    KeptTextsHolder(const KeptTextsHolder&) {}
+    KeptTextsHolder& operator=(const KeptTextsHolder&) {
+      texts.reset();
+      return *this;
+    }
+    KeptTextsHolder(KeptTextsHolder&&) noexcept = default;
+    KeptTextsHolder& operator=(KeptTextsHolder&&) noexcept = default;
+  };
+  KeptTextsHolder kept_texts_;
 };
 
 // One-off evaluation against the stored values; nothing is written. `now` is the serial that
