@@ -762,6 +762,17 @@ void Calc::share_out(std::size_t count, const std::function<void(std::size_t)>& 
     for (std::size_t i = 0; i < count; ++i) each(i);
     return;
   }
+  std::atomic<std::size_t> next{0};
+  pool().run([&](std::size_t) {
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) each(i);
+  });
+}
+
+void Calc::share_out_in_parts(std::size_t count, const std::function<void(std::size_t)>& each) {
+  if (threads <= 1 || count < 2) {
+    for (std::size_t i = 0; i < count; ++i) each(i);
+    return;
+  }
   detail::WorkerPool& workers = pool();
   detail::Claims claims(count, workers.size(), 1);
   workers.run([&](std::size_t thread) {
@@ -886,7 +897,7 @@ bool Calc::graph_current(const Workbook& wb,
     // Most bands know how many formulas they hold; only the others are walked,
     // counting on the thread's stack (neighbouring runs share cache lines).
     if (uncounted) {
-      share_out(runs.size(), [&](std::size_t i) {
+      share_out_in_parts(runs.size(), [&](std::size_t i) {
         if (runs[i].counted) return;
         std::size_t count = 0;
         for_each_cell(runs[i].from, runs[i].to,
@@ -903,7 +914,7 @@ bool Calc::graph_current(const Workbook& wb,
     }
     if (total != built_.formulas.size()) return false;
     if (cells != nullptr) cells->assign(total, nullptr);
-    share_out(runs.size(), [&](std::size_t i) {
+    share_out_in_parts(runs.size(), [&](std::size_t i) {
       Run& run = runs[i];
       std::size_t k = run.first;
       bool same = true;

@@ -86,6 +86,10 @@ class Calc {
   std::uint64_t passes_threaded = 0;
 
  private:
+  // share_out with each thread starting on a part of its own, the same part
+  // for the same count (see detail::Claims): for the walks of a full
+  // recalculation, whose threads then read the rows they read last time.
+  void share_out_in_parts(std::size_t count, const std::function<void(std::size_t)>& each);
   // Whether the graph was built from exactly the formulas the workbook holds
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
