@@ -552,7 +552,8 @@ void expect_fresh_results(const Workbook& wb) {
 // recalculations (the times of column B, each its own) all give what a
 // fresh engine gives.
 TEST(RecalcThreads, KeptTextResultsFollowTheBook) {
-  constexpr int kTextRows = 21000;  // B's times outnumber what is kept for a thread
+  // With both codes, B's times outnumber what one store keeps between recalculations.
+  constexpr int kTextRows = 9000;
   for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     Workbook wb = texts_book(kTextRows);
