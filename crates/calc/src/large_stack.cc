@@ -222,19 +222,19 @@ void WorkerPool::run(const std::function<void(std::size_t)>& work) {
   if (error) std::rethrow_exception(error);
 }
 
-Claims::Claims(std::size_t count, std::size_t threads, std::size_t chunk)
-    : parts_(new Part[threads == 0 ? 1 : threads]),
-      threads_(threads == 0 ? 1 : threads),
+Claims::Claims(std::size_t count, std::size_t parts, std::size_t chunk)
+    : parts_(new Part[parts == 0 ? 1 : parts]),
+      part_count_(parts == 0 ? 1 : parts),
       chunk_(chunk == 0 ? 1 : chunk) {
-  for (std::size_t t = 0; t < threads_; ++t) {
-    parts_[t].next.store(count * t / threads_, std::memory_order_relaxed);
-    parts_[t].end = count * (t + 1) / threads_;
+  for (std::size_t t = 0; t < part_count_; ++t) {
+    parts_[t].next.store(count * t / part_count_, std::memory_order_relaxed);
+    parts_[t].end = count * (t + 1) / part_count_;
   }
 }
 
 std::pair<std::size_t, std::size_t> Claims::next(std::size_t thread) {
-  for (std::size_t i = 0; i < threads_; ++i) {
-    Part& p = parts_[(thread + i) % threads_];
+  for (std::size_t i = 0; i < part_count_; ++i) {
+    Part& p = parts_[(thread + i) % part_count_];
     if (p.next.load(std::memory_order_relaxed) >= p.end) continue;
     const std::size_t from = p.next.fetch_add(chunk_, std::memory_order_relaxed);
     if (from < p.end) return {from, std::min(p.end, from + chunk_)};

@@ -91,10 +91,11 @@ class WorkerPool {
 // a part of its own, the same part in every run of the same count: the rows
 // a thread read or computed in the last pass are then still in its caches,
 // not in another core's. A thread done with its part takes what is left of
-// the others', so the caller alone still does all of it.
+// the others', so the caller alone still does all of it. Made with one part
+// for any number of threads, it is a single run every thread takes from.
 class Claims {
  public:
-  Claims(std::size_t count, std::size_t threads, std::size_t chunk);
+  Claims(std::size_t count, std::size_t parts, std::size_t chunk);
   // The next run [first, second) for `thread`; empty once every piece is taken.
   std::pair<std::size_t, std::size_t> next(std::size_t thread);
 
@@ -104,7 +105,7 @@ class Claims {
     std::size_t end = 0;
   };
   std::unique_ptr<Part[]> parts_;
-  std::size_t threads_;
+  std::size_t part_count_;
   std::size_t chunk_;
 };
 

@@ -280,10 +280,6 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
   return plan;
 }
 
-// Computes the pass step by step on the pool's threads. Every slot then
-// reads exactly what computing the slots one after another in the order
-// reads, so the results are the same. False as soon as a slot is tainted:
-// the results are forgotten and the caller computes the pass in order.
 using KeptTextsList = std::vector<std::unique_ptr<cellwright_functions::SharedWork::Texts>>;
 
 // TEXT results a store keeps from one pass to the next: a pass that formats
@@ -295,6 +291,10 @@ void trim_kept(cellwright_functions::SharedWork::Texts& texts) {
   if (texts.size() > kKeptTexts) texts.clear();
 }
 
+// Computes the pass step by step on the pool's threads. Every slot then
+// reads exactly what computing the slots one after another in the order
+// reads, so the results are the same. False as soon as a slot is tainted:
+// the results are forgotten and the caller computes the pass in order.
 bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool,
                   KeptTextsList& texts) {
   // The helpers share their large range reads and indexes: every thread
@@ -366,6 +366,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
       trim_kept(*texts[thread]);
     });
   }
+  // And the helpers of threads that did not come, by the caller.
   helpers.clear();
   for (auto& t : texts) trim_kept(*t);
   if (!failed) return true;
@@ -757,15 +758,27 @@ detail::WorkerPool& Calc::pool() {
   return *pool_;
 }
 
+namespace {
+
+// Runs each(i) for every i below `count` on the pool: each thread takes the
+// next piece of one run, or with `in_parts` starts on a part of its own.
+void run_pieces(detail::WorkerPool& workers, std::size_t count,
+                const std::function<void(std::size_t)>& each, bool in_parts) {
+  detail::Claims claims(count, in_parts ? workers.size() : 1, 1);
+  workers.run([&](std::size_t thread) {
+    for (auto [i, end] = claims.next(thread); i < end; std::tie(i, end) = claims.next(thread))
+      each(i);
+  });
+}
+
+}  // namespace
+
 void Calc::share_out(std::size_t count, const std::function<void(std::size_t)>& each) {
   if (threads <= 1 || count < 2) {
     for (std::size_t i = 0; i < count; ++i) each(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  pool().run([&](std::size_t) {
-    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) each(i);
-  });
+  run_pieces(pool(), count, each, false);
 }
 
 void Calc::share_out_in_parts(std::size_t count, const std::function<void(std::size_t)>& each) {
@@ -773,12 +786,7 @@ void Calc::share_out_in_parts(std::size_t count, const std::function<void(std::s
     for (std::size_t i = 0; i < count; ++i) each(i);
     return;
   }
-  detail::WorkerPool& workers = pool();
-  detail::Claims claims(count, workers.size(), 1);
-  workers.run([&](std::size_t thread) {
-    for (auto [i, end] = claims.next(thread); i < end; std::tie(i, end) = claims.next(thread))
-      each(i);
-  });
+  run_pieces(pool(), count, each, true);
 }
 
 void Calc::restored(const Workbook& before, const Workbook& after) {
@@ -1682,16 +1690,12 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         find(from, from + count, changed);
         return;
       }
-      detail::WorkerPool& workers = pool();
-      const std::size_t parts = workers.size() * 2;
+      const std::size_t parts = pool().size() * 2;
       std::vector<std::vector<std::uint32_t>> found(parts);
-      detail::Claims claims(parts, workers.size(), 1);
-      workers.run([&](std::size_t thread) {
-        for (auto [j, end] = claims.next(thread); j < end; std::tie(j, end) = claims.next(thread)) {
-          const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
-          const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
-          if (a < b) find(a, b, found[j]);
-        }
+      share_out_in_parts(parts, [&](std::size_t j) {
+        const auto a = static_cast<std::uint32_t>(from + std::uint64_t{count} * j / parts);
+        const auto b = static_cast<std::uint32_t>(from + std::uint64_t{count} * (j + 1) / parts);
+        if (a < b) find(a, b, found[j]);
       });
       for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
     };

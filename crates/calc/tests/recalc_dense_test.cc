@@ -324,7 +324,7 @@ TEST(WorkerPool, EveryPieceOnceBeforeTheRunReturns) {
 // Claims hand each piece out once: to threads that each start on a part of
 // their own (the same part for the same count, run after run) and take what
 // is left of the others' once theirs is done, or to the caller alone when
-// the other threads never come.
+// the other threads never come; with one part, to threads sharing one run.
 TEST(Claims, EveryPieceOnceOwnPartFirstAndTheCallerAloneFinishes) {
   struct Case {
     std::size_t count, threads, chunk;
@@ -368,6 +368,18 @@ TEST(Claims, EveryPieceOnceOwnPartFirstAndTheCallerAloneFinishes) {
       EXPECT_EQ(claims.next(caller).first, claims.next(caller).second);
     }
   }
+  // One part for many threads: a single run all of them take from.
+  cellwright_calc::detail::Claims one(5000, 1, 7);
+  std::vector<std::atomic<int>> done(5000);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (auto [i, end] = one.next(t); i < end; std::tie(i, end) = one.next(t))
+        for (; i < end; ++i) done[i].fetch_add(1);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (std::size_t i = 0; i < done.size(); ++i) ASSERT_EQ(done[i].load(), 1) << "piece " << i;
 }
 
 }  // namespace recalc_dense_test

@@ -98,7 +98,8 @@ class SharedWork {
 
   // The result of TEXT for a number and a format code, once computed in the
   // pass (a column of dates formatted alike holds the same few thousand
-  // days), by this thread or another; none when not kept yet.
+  // days), by this thread or another, or in an earlier pass that kept it in
+  // the store this one is lent; none when not kept yet.
   std::optional<cellwright_core::value::Value> text_result(double x, std::string_view code,
                                                            bool date1904);
   void keep_text_result(double x, std::string_view code, bool date1904,

@@ -171,7 +171,6 @@ using QuestionArrays = std::vector<const std::shared_ptr<const Array>*>;
 // criterion read as `matching` reads it. None when some array is not one of
 // the pass's shared large reads or some criterion is not answered from an
 // index: then the answer depends on more than the key.
-
 std::optional<std::string> ifs_question(char function, Args args, std::size_t first,
                                         SharedWork& shared, QuestionArrays& arrays) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
