@@ -267,18 +267,28 @@ bool peer_alive(int fd) {
 
 namespace {
 
-// The replies connections wait on, for `answer_waiting`.
-std::mutex g_waiting_mu;
-std::vector<std::shared_ptr<Reply>> g_waiting;
+// The replies connections wait on, for `answer_waiting`. Never destroyed:
+// connection threads are detached, and one still serving while the process
+// exits must not find the list already freed by the exit handlers.
+struct Waiting {
+  std::mutex mu;
+  std::vector<std::shared_ptr<Reply>> replies;
+};
+Waiting& waiting_replies() {
+  static Waiting* const waiting = new Waiting;
+  return *waiting;
+}
 
 void wait_on(const std::shared_ptr<Reply>& reply) {
-  std::lock_guard<std::mutex> lock(g_waiting_mu);
-  g_waiting.push_back(reply);
+  Waiting& w = waiting_replies();
+  std::lock_guard<std::mutex> lock(w.mu);
+  w.replies.push_back(reply);
 }
 
 void done_with(const std::shared_ptr<Reply>& reply) {
-  std::lock_guard<std::mutex> lock(g_waiting_mu);
-  g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), reply), g_waiting.end());
+  Waiting& w = waiting_replies();
+  std::lock_guard<std::mutex> lock(w.mu);
+  w.replies.erase(std::remove(w.replies.begin(), w.replies.end(), reply), w.replies.end());
 }
 
 }  // namespace
@@ -286,8 +296,9 @@ void done_with(const std::shared_ptr<Reply>& reply) {
 void answer_waiting(const std::string& answer, long ms) {
   std::vector<std::shared_ptr<Reply>> waiting;
   {
-    std::lock_guard<std::mutex> lock(g_waiting_mu);
-    waiting = g_waiting;
+    Waiting& w = waiting_replies();
+    std::lock_guard<std::mutex> lock(w.mu);
+    waiting = w.replies;
   }
   // An answer the main thread already gave stays: only the unanswered get this one.
   for (const auto& reply : waiting) reply->send(answer);
