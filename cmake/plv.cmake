@@ -93,12 +93,14 @@ function(plv_library)
     set_property(GLOBAL APPEND PROPERTY PLV_TEST_PROGRAMS ${A_NAME}_tests)
     # Whole suites gathered into ctest tests, listed when ctest starts (see
     # test_suites.cmake). A folder whose suites need a fresh process each sets
-    # PLV_CASES_PER_PROCESS to 1 on its test program.
-    set_target_properties(${A_NAME}_tests PROPERTIES PLV_CASES_PER_PROCESS ${PLV_CASES_PER_PROCESS})
+    # PLV_CASES_PER_PROCESS to 1 on its test program; suites that need a process
+    # of their own are named in its PLV_SUITES_ALONE.
+    set_target_properties(${A_NAME}_tests PROPERTIES PLV_CASES_PER_PROCESS ${PLV_CASES_PER_PROCESS}
+                          PLV_SUITES_ALONE "")
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_suites.cmake)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake
          CONTENT "include([=[${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake]=])
-plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT_SOURCE_DIR}]=] [=[${listing}]=] $<TARGET_PROPERTY:${A_NAME}_tests,PLV_CASES_PER_PROCESS>)
+plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT_SOURCE_DIR}]=] [=[${listing}]=] $<TARGET_PROPERTY:${A_NAME}_tests,PLV_CASES_PER_PROCESS> [=[$<TARGET_PROPERTY:${A_NAME}_tests,PLV_SUITES_ALONE>]=])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
                  ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake)

@@ -29,7 +29,10 @@ macro(plv_suites_flush)
   set(count 0)
 endmacro()
 
-function(plv_add_suites prefix exe workdir cache cases)
+# `alone` lists suites that must each run in a process of their own (a process-wide
+# state set once, as the spelling list); a suite named "...DeathTest" always does,
+# since a death test forks the process it runs in.
+function(plv_add_suites prefix exe workdir cache cases alone_suites)
   if(NOT EXISTS "${exe}")
     add_test("${exe}_NOT_BUILT" "${exe}")
     return()
@@ -37,7 +40,7 @@ function(plv_add_suites prefix exe workdir cache cases)
   if(NOT cases OR cases LESS 1)
     set(cases 1)
   endif()
-  set(stamp "# ${cases} cases to a test")
+  set(stamp "# ${cases} cases to a test; alone: ${alone_suites}")
   set(stale TRUE)
   if(EXISTS "${cache}" AND NOT "${exe}" IS_NEWER_THAN "${cache}"
      AND NOT "${plv_suites_script}" IS_NEWER_THAN "${cache}")
@@ -85,7 +88,13 @@ function(plv_add_suites prefix exe workdir cache cases)
       # skipped when that reason is printed, and which holds no other suite
       # whose failure the skip could hide.
       set(alone FALSE)
+      set(loopback FALSE)
       if(suite MATCHES "OnLoopback$")
+        set(loopback TRUE)
+      endif()
+      # (ctest reads this file under the old policies: no IN_LIST.)
+      list(FIND alone_suites "${suite}" named_alone)
+      if(loopback OR suite MATCHES "DeathTest$" OR NOT named_alone EQUAL -1)
         set(alone TRUE)
         if(group)
           plv_suites_flush()
@@ -100,7 +109,7 @@ function(plv_add_suites prefix exe workdir cache cases)
       math(EXPR left "${left} - 1")
       if(count GREATER_EQUAL cases OR left EQUAL 0 OR alone)
         plv_suites_flush()
-        if(alone)
+        if(loopback)
           string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES SKIP_REGULAR_EXPRESSION"
                  " [=[needs the loopback account service]=])\n")
         endif()

@@ -12,6 +12,7 @@
 
 #include "helper_run.h"
 #include "plv_json/json.h"
+#include "plv_pptx_ui/auth.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ class ConnectAiMode : public ::testing::Test {
     fs::permissions(tools / "open", fs::perms::owner_all);
   }
   void TearDown() override { fs::remove_all(root); }
+  // The helper takes the recording osascript and open from the environment in
+  // test builds only; a release build runs the system's own, which this
+  // machine has not.
+  static bool stand_ins_taken() { return plv_pptx_ui::auth::accepts_local_backend(); }
 
   std::vector<std::string> env() const {
     return {"HOME=" + home.string(), "PLV_STATE_DIR=" + (root / "state").string(),
@@ -115,6 +120,7 @@ TEST_F(ConnectAiMode, RefreshListsTheSixClientsInOrder) {
 }
 
 TEST_F(ConnectAiMode, ConnectWritesTheFileMarksItAndTellsTheRemovalBehindItsBack) {
+  if (!stand_ins_taken()) GTEST_SKIP() << "the stand-in osascript and open are for test builds only";
   fs::create_directories(home / ".cursor");
   std::ofstream(home / ".cursor/mcp.json") << R"({"mcpServers": {"mine": {"command": "/x"}}})";
   // Cursor runs: the note offers its restart.
@@ -146,6 +152,7 @@ TEST_F(ConnectAiMode, ConnectWritesTheFileMarksItAndTellsTheRemovalBehindItsBack
 }
 
 TEST_F(ConnectAiMode, ClaudeChangesAreMadeWithTheClaudeAppClosed) {
+  if (!stand_ins_taken()) GTEST_SKIP() << "the stand-in osascript and open are for test builds only";
   std::ofstream(root / "running.txt") << "Claude\n";
   const plv_json::Value done = run_json({"connect", "claude-code"});
   EXPECT_EQ(done["changed"]["note"], "Done; Claude restarted with the change.");

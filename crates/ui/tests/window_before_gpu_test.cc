@@ -62,11 +62,11 @@ std::size_t differing(const tk::Image& a, const tk::Image& b, int slack) {
   return n;
 }
 
-// Beside the test program, for people to look at.
+// Under the build folder, for people to look at.
 void save(const tk::Image& img, const std::string& name) {
-  std::filesystem::create_directories("screenshots");
+  std::filesystem::create_directories(CW_UI_SCREENSHOT_DIR);
   const auto png = tk::encode_png(img.width, img.height, img.rgba);
-  std::ofstream("screenshots/" + name, std::ios::binary)
+  std::ofstream(std::string(CW_UI_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
