@@ -30,8 +30,11 @@ macro(plv_suites_flush)
 endmacro()
 
 # `alone` lists suites that must each run in a process of their own (a process-wide
-# state set once, as the spelling list); a suite named "...DeathTest" always does,
-# since a death test forks the process it runs in.
+# state set once, as the spelling list, or a long suite that should not hold up
+# the ones grouped with it); a suite named "...DeathTest" always does, since a death
+# test forks the process it runs in. An entry "Suite=SECONDS" also gives the test
+# its COST in seconds: a fresh tree has no timings yet, and ctest starts the
+# costliest tests first, so a long one does not end the run alone.
 function(plv_add_suites prefix exe workdir cache cases alone_suites)
   if(NOT EXISTS "${exe}")
     add_test("${exe}_NOT_BUILT" "${exe}")
@@ -81,6 +84,16 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
     set(filter "")
     set(count 0)
     list(LENGTH order left)
+    # The suites named alone, and the seconds of those given a cost.
+    set(alone_names "")
+    foreach(entry IN LISTS alone_suites)
+      if(entry MATCHES "^([^=]+)=([0-9]+)$")
+        list(APPEND alone_names "${CMAKE_MATCH_1}")
+        set(seconds_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+      else()
+        list(APPEND alone_names "${entry}")
+      endif()
+    endforeach()
     foreach(suite IN LISTS order)
       # A suite named "...OnLoopback" needs the loopback account service that
       # only test builds accept; its cases skip elsewhere with the reason
@@ -93,7 +106,7 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
         set(loopback TRUE)
       endif()
       # (ctest reads this file under the old policies: no IN_LIST.)
-      list(FIND alone_suites "${suite}" named_alone)
+      list(FIND alone_names "${suite}" named_alone)
       if(loopback OR suite MATCHES "DeathTest$" OR NOT named_alone EQUAL -1)
         set(alone TRUE)
         if(group)
@@ -106,6 +119,9 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
       endif()
       string(APPEND filter "${suite}.*")
       math(EXPR count "${count} + ${n_${suite}}")
+      if(DEFINED seconds_${suite})
+        set(count "${seconds_${suite}}")
+      endif()
       math(EXPR left "${left} - 1")
       if(count GREATER_EQUAL cases OR left EQUAL 0 OR alone)
         plv_suites_flush()

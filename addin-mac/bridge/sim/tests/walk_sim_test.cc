@@ -282,21 +282,24 @@ void walk(const fs::path& chart, const sim_run::Home& home, Walked& walked,
   }
 }
 
-// Every sample walked by four users at four desks, each with a home, a
-// PowerPoint and a helper of their own.
-Walked walk_all(const std::string& before) {
+// Every sample walked by users at desks of their own, each with a home, a
+// PowerPoint and a helper of their own; `desk_name` keeps one walk's homes
+// apart from another's.
+Walked walk_all(const std::string& before, const std::string& desk_name) {
   const fs::path examples = fs::absolute("../../../examples");
   std::vector<fs::path> charts;
   for (const auto& entry : fs::directory_iterator(examples))
     if (entry.path().extension() == ".json") charts.push_back(entry.path());
   std::sort(charts.begin(), charts.end());
   EXPECT_GE(charts.size(), 20u);
-  constexpr std::size_t kDesks = 4;
+  // A run of the simulator mostly waits (the helper's start, the pointer's
+  // pauses), so the walks go on side by side, three desks each.
+  constexpr std::size_t kDesks = 3;
   std::vector<Walked> desk(kDesks);
   std::vector<std::thread> desks;
   for (std::size_t d = 0; d < kDesks; ++d)
     desks.emplace_back([&, d] {
-      const sim_run::Home home("/tmp/plvw" + std::to_string(d) + "-");
+      const sim_run::Home home("/tmp/plvw" + desk_name + std::to_string(d) + "-");
       for (std::size_t i = d; i < charts.size(); i += kDesks)
         walk(charts[i], home, desk[d], before);
     });
@@ -309,38 +312,18 @@ Walked walk_all(const std::string& before) {
   return all;
 }
 
-// The walk of the charts as placed, made once for the tests of this program.
-const Walked& walked_as_placed() {
-  static const Walked once = walk_all("");
-  return once;
-}
-
-TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
-  const auto& kinds_tried = walked_as_placed().kinds;
-  // The samples between them have every kind of part but an axis title
-  // (none shows one).
-  for (const char* kind :
-       {"bar", "total", "data label", "axis", "axis label", "title", "text box", "legend",
-        "annotation", "annotation label", "gap", "line", "point", "slice"})
-    EXPECT_GT(kinds_tried.count(kind) ? kinds_tried.at(kind) : 0, 0) << kind;
-}
-
-// The same after the user dragged the chart by its background 30 points
-// right and 20 down (PowerPoint moves its shapes, the parts' places go
-// along), with the slide zoomed to 80 % and scrolled on a screen of twice
-// the pixels, and after the user dragged its bottom-right corner 60 points
-// right and 40 down (the chart is laid out again at its new size): each part whose
-// own menu opened where the chart was placed opens it again, pressed where
-// it is drawn now. (A point taken from a part's box may lie on another part,
-// such as a pie's middle; those are not compared. After a resize a stroke's
-// point, taken from the chart's layout at its first size, is not either.)
-TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuWhenMovedZoomedOrResized) {
-  const auto& placed = walked_as_placed();
-  const struct Case {
-    const char* name;
-    std::string steps;
-    bool strokes;
-  } cases[] = {
+// What the user does to a placed chart before trying its parts again: drags
+// it by its background 30 points right and 20 down (PowerPoint moves its
+// shapes, the parts' places go along); zooms the slide to 80 % and scrolls it
+// on a screen of twice the pixels; drags its bottom-right corner 60 points
+// right and 40 down (the chart is laid out again at its new size).
+struct After {
+  const char* name;
+  std::string steps;
+  bool strokes;  // whether a stroke's point, taken from the first layout, still holds
+};
+const std::vector<After>& afters() {
+  static const std::vector<After> all = {
       {"moved",
        "click c1 inside-top-right\n"
        "down 690 90\ndrag 700 95\ndrag 710 100\ndrag 720 110\nup 720 110\n"
@@ -352,8 +335,44 @@ TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuWhenMovedZoomedOrResized) {
        "wait-log 10000 \"ev\":\"commit\"\n",
        false},
   };
-  for (const Case& c : cases) {
-    const Walked now = walk_all(c.steps);
+  return all;
+}
+
+// The walks of the charts as placed (first) and after each of afters(), all
+// made once for the tests of this program, side by side.
+const std::vector<Walked>& walks() {
+  static const std::vector<Walked> once = [] {
+    std::vector<Walked> out(1 + afters().size());
+    std::vector<std::thread> users;
+    users.emplace_back([&out] { out[0] = walk_all("", "p"); });
+    for (std::size_t i = 0; i < afters().size(); ++i)
+      users.emplace_back([&out, i] { out[i + 1] = walk_all(afters()[i].steps, std::to_string(i)); });
+    for (auto& t : users) t.join();
+    return out;
+  }();
+  return once;
+}
+
+TEST(WalkSim, EveryPartOfEverySampleHasAMenuAndALiveCard) {
+  const auto& kinds_tried = walks()[0].kinds;
+  // The samples between them have every kind of part but an axis title
+  // (none shows one).
+  for (const char* kind :
+       {"bar", "total", "data label", "axis", "axis label", "title", "text box", "legend",
+        "annotation", "annotation label", "gap", "line", "point", "slice"})
+    EXPECT_GT(kinds_tried.count(kind) ? kinds_tried.at(kind) : 0, 0) << kind;
+}
+
+// The same after each of afters(): each part whose own menu opened where the
+// chart was placed opens it again, pressed where it is drawn now. (A point
+// taken from a part's box may lie on another part, such as a pie's middle;
+// those are not compared. After a resize a stroke's point, taken from the
+// chart's layout at its first size, is not either.)
+TEST(WalkSim, EveryPartOfEverySampleOpensItsOwnMenuWhenMovedZoomedOrResized) {
+  const Walked& placed = walks()[0];
+  for (std::size_t i = 0; i < afters().size(); ++i) {
+    const After& c = afters()[i];
+    const Walked& now = walks()[i + 1];
     EXPECT_EQ(now.kinds, placed.kinds) << c.name;
     ASSERT_EQ(now.keys.size(), placed.keys.size()) << c.name;
     std::size_t compared = 0;
