@@ -83,4 +83,6 @@ void ask_text(const std::string& title, const std::string& prompt,
 
 bool prompt_open() { return open_prompt() != nullptr; }
 
+void reset_prompts() { open_prompt().reset(); }
+
 }  // namespace plvmac

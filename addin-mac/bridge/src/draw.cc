@@ -471,4 +471,9 @@ std::map<std::string, std::pair<double, long>> take_kind_ms() {
 
 std::size_t image_cache_size() { return image_cache().size(); }
 
+void reset_draw_caches() {
+  kind_ms().clear();
+  image_cache().clear();
+}
+
 }  // namespace plvmac

@@ -6,12 +6,15 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/excel.h"
+#include "plvmac/kit.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
 #include "plvmac/sheet.h"
+#include "plvmac/sheet_panel.h"
 #include "plvmac/tc.h"
 #include "plvmac/text_edit.h"
+#include "plvmac/webpicker.h"
 
 namespace plvmac {
 namespace {
@@ -77,6 +80,31 @@ int monitor(const plvmac_event* e) { return !e || on_event(*e) ? 1 : 0; }
 void notified(const char* name) { on_notification(name ? name : ""); }
 bool g_ticking = false;
 }  // namespace
+
+void reset_library() {
+  // What runs ends first, while the state it reads is still there.
+  webpicker::reset();
+  kit::reset();
+  reset_text_edit();
+  reset_overlay();
+  xl_stop();
+  tc_stop();
+  panel::reset();
+  reset_sheet();
+  reset_prompts();
+  reset_popups();
+  reset_slide();
+  reset_draw_caches();
+  reset_insert();
+  reset_push();
+  reset_link();
+  reset_log();
+  platform::install_monitor(nullptr);
+  platform::observe(nullptr);
+  platform::drop_pending();
+  state() = State{};
+  g_cb = nullptr;
+}
 
 }  // namespace plvmac
 

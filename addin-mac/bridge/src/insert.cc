@@ -68,6 +68,15 @@ long long hand_over(const std::optional<std::string>& answer, const char* event,
 
 }  // namespace
 
+void reset_insert() {
+  g_insert_type.reset();
+  g_signed_in = -1;
+  g_sign_in_code.clear();
+  g_insert_tip.clear();
+  g_watching = false;  // its timer goes with the rest
+  g_thumbs = false;
+}
+
 void set_insert_type(std::optional<std::string> type) {
   if (type && type->empty()) type.reset();
   g_insert_type = std::move(type);

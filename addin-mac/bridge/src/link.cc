@@ -224,6 +224,12 @@ void close_request_socket() {
   g_sock = -1;
 }
 
+void reset_link() {
+  close_request_socket();
+  g_contrast_due = false;
+  g_script_start = false;
+}
+
 namespace {
 // The helper started by the user's start script outside the sandbox; its
 // program must be the user's own, as for a direct start.

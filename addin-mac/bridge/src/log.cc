@@ -72,7 +72,8 @@ void write_running_marker() {
     g_marker_once = true;
     std::snprintf(g_marker_path, sizeof g_marker_path, "%s",
                   path_of("pptx-mac-addin.running").c_str());
-    std::atexit(exit_clear);
+    static const bool cleared_at_exit = std::atexit(exit_clear) == 0;
+    (void)cleared_at_exit;
     if (old) {
       std::string prev = std::string(plv_base::ascii::trim_xml_space(*old));
       if (std::FILE* f = open_log("vba.log")) {
@@ -89,6 +90,13 @@ void write_running_marker() {
   ::gmtime_r(&now, &tm);
   std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
   write_atomic("pptx-mac-addin.running", "pid=" + std::to_string(::getpid()) + " since=" + iso);
+}
+
+void reset_log() {
+  close_log();
+  g_marker_once = false;
+  g_marker_path[0] = 0;
+  g_trace_ms = 0;
 }
 
 void clear_running_marker(const char* why) {

@@ -265,4 +265,9 @@ void pop_close() {
   if (popup_open()) pop_answer(req_within("px", 250));
 }
 
+void reset_popups() {
+  pop_state() = PopupView{};
+  colour_button().reset();
+}
+
 }  // namespace plvmac

@@ -179,6 +179,16 @@ void push_lost() {
   g_next_retry = platform::now_ms() + 1000;
 }
 
+void reset_push() {
+  if (g_push >= 0) ::close(g_push);
+  g_push = -1;
+  g_buf.clear();
+  g_retry = false;
+  g_next_retry = 0;
+  // The poller stays installed, as g_polling says: it reads nothing while
+  // the channel is closed.
+}
+
 void push_handle(const std::string& msg) {
   if (msg == "GS") {
     // The data sheet has news: fetch it now rather than at the next tick.

@@ -172,6 +172,12 @@ void sheet_poll_now() {
 
 void sheet_stop() { grid_stop(); }
 
+void reset_sheet() {
+  grid_stop();
+  grid() = Grid{};
+  session() = Session{};
+}
+
 void session_before_commit(const std::string& what) {
   Session& s = session();
   if (what != "sheet") {

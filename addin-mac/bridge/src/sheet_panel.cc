@@ -259,4 +259,6 @@ void event(const std::string& line) {
 bool is_open() { return panel().open; }
 const Table& table() { return panel().table; }
 
+void reset() { panel() = Panel{}; }
+
 }  // namespace plvmac::panel

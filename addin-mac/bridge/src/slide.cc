@@ -179,6 +179,8 @@ void refresh_slide() {
   log_event(rec);
 }
 
+void reset_slide() { loaded().clear(); }
+
 }  // namespace plvmac
 
 using namespace plvmac;

@@ -72,8 +72,10 @@ inline std::vector<std::string> events_since(std::size_t from, const std::string
 // Moves the library's clock on (it only ever moves forward in a process)
 // and runs the timers that came due.
 inline void advance_ms(double ms) {
-  static double offset = 0;
-  offset += ms;
+  // From the offset the process has now: a test that set it itself must not
+  // turn the library's clock back for the next.
+  const char* now = std::getenv("PLVMAC_CLOCK_OFFSET_MS");
+  const double offset = (now ? std::atof(now) : 0) + ms;
   ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
   plvmac_run_main_queue();
 }

@@ -72,7 +72,7 @@ TEST(BridgeHelper, AttachSpawnsTheHelperOnceAndTalksToIt) {
   ::waitpid(pid, &killed, 0);
   plvmac_run_main_queue();
   ASSERT_FALSE(plvmac::push_is_open());
-  ::setenv("PLVMAC_CLOCK_OFFSET_MS", "10000", 1);
+  bridge_env::advance_ms(10000);
   for (int i = 0; i < 300 && !plvmac::push_is_open(); ++i) {
     plvmac_run_main_queue();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

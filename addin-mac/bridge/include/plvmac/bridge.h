@@ -190,4 +190,21 @@ struct State {
 };
 State& state();
 
+// Back to the state of a freshly loaded library: every module's state, its
+// timers and queued blocks, the sockets closed, the host's callback unset. A
+// library stays loaded in PowerPoint's process for good; a test program that
+// runs many suites in one process calls this before each, so that no suite
+// sees what another left.
+void reset_library();
+// Each module's part of it.
+void reset_insert();
+void reset_link();
+void reset_push();
+void reset_log();
+void reset_sheet();
+void reset_slide();
+void reset_prompts();
+void reset_popups();
+void reset_draw_caches();
+
 }  // namespace plvmac

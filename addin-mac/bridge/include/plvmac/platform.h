@@ -42,6 +42,8 @@ ScriptResult run_script(const std::string& path, const std::string& handler,
 long timer_after(double ms, std::function<void()> block);
 void timer_cancel(long id);
 long timers_pending();
+// Drops every pending timer and every queued block (a fresh library's state).
+void drop_pending();
 
 // The host's table (AppKit on the Mac); null when the host has none.
 const plvmac_host* host();

@@ -57,6 +57,9 @@ const Table& table();
 // The context menu's items: title and operation name.
 const std::vector<std::pair<std::string, std::string>>& menu_items();
 
+// Closed and empty, as at the library's load (tests).
+void reset();
+
 }  // namespace plvmac::panel
 
 namespace plvmac::platform {

@@ -109,6 +109,11 @@ void timer_cancel(long id) {
 
 long timers_pending() { return static_cast<long>(timers().size()); }
 
+void drop_pending() {
+  timers().clear();
+  queue().clear();
+}
+
 const plvmac_host* host() {
   static const plvmac_host* table = [] {
     auto fn = reinterpret_cast<plvmac_host_table_fn>(::dlsym(RTLD_DEFAULT, "plvmac_host_table"));
