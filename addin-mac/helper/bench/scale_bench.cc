@@ -167,7 +167,11 @@ const bool registered = [] {
     auto* b = benchmark::RegisterBenchmark(
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
-    b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+    // Label placement runs on helper threads: the time is the wall clock's and
+    // the CPU column the whole process's, so the figures read alike pinned to
+    // one core or spread over many.
+    b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(
         (std::string("BM_SceneTextAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { scene_text_widened(s, sample, how); })
@@ -180,7 +184,9 @@ const bool registered = [] {
           [sample, how, fonts](benchmark::State& s) { lines_widened(s, sample, how, fonts); })
           ->RangeMultiplier(10)
           ->Range(10, c.last)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
     }
   }
   return true;

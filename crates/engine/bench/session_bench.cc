@@ -2,6 +2,8 @@
 // must touch only the edited cell's dependents, whatever the workbook's size), writing a
 // block of values and reading a million cells; and the waits a user of the mixed workbook
 // feels: the first recalculation as a document opens, an undo, a Fill Down and a save.
+// The work runs on helper threads as well as the calling one: each figure is
+// the wall clock's, with the whole process's CPU time beside it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -57,7 +59,7 @@ void BM_CellSetOneDependent(benchmark::State& state) {
   }
   state.counters["cells"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_CellSetOneDependent)
+BENCHMARK(BM_CellSetOneDependent)->UseRealTime()->MeasureProcessCPUTime()
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
@@ -80,7 +82,7 @@ void BM_RangeSetValues100k(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_RangeSetValues100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeSetValues100k)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SheetReadMillion(benchmark::State& state) {
   Session s;
@@ -90,7 +92,7 @@ void BM_SheetReadMillion(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_SheetReadMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetReadMillion)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // CPU time of the whole process (every thread), in milliseconds: on a shared machine it tells
 // the work apart from the waiting.
@@ -121,7 +123,7 @@ void BM_SessionOpenMixed(benchmark::State& state) {
   state.counters["cpu_ms"] =
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SessionOpenMixed)
+BENCHMARK(BM_SessionOpenMixed)->UseRealTime()->MeasureProcessCPUTime()
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
@@ -151,7 +153,7 @@ void BM_SessionUndoMixed(benchmark::State& state) {
   state.counters["cpu_ms"] =
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SessionUndoMixed)
+BENCHMARK(BM_SessionUndoMixed)->UseRealTime()->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
@@ -174,7 +176,7 @@ void BM_SessionFillDown(benchmark::State& state) {
   state.counters["cpu_ms"] =
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SessionFillDown)
+BENCHMARK(BM_SessionFillDown)->UseRealTime()->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -230,7 +232,7 @@ void BM_SessionUndoLarge(benchmark::State& state) {
   state.counters["redo_ms"] = redo_ms / n;
   state.counters["cpu_ms"] = cpu / n;
 }
-BENCHMARK(BM_SessionUndoLarge)
+BENCHMARK(BM_SessionUndoLarge)->UseRealTime()->MeasureProcessCPUTime()
     ->ArgName("fill0_sort1_paste2")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
@@ -267,7 +269,7 @@ void BM_SessionSaveMixed(benchmark::State& state) {
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["file_MiB"] = static_cast<double>(size) / (1 << 20);
 }
-BENCHMARK(BM_SessionSaveMixed)
+BENCHMARK(BM_SessionSaveMixed)->UseRealTime()->MeasureProcessCPUTime()
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)

@@ -2,6 +2,8 @@
 // drawn from 20,000, as the reading benchmark has them) and of 100,000 formulas that go
 // through the array-formula scan; and the two halves of a save on their own: building the
 // worksheet text and deflating it. Reports cells a second and the peak resident size.
+// The work runs on helper threads as well as the calling one: each figure is
+// the wall clock's, with the whole process's CPU time beside it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -86,7 +88,7 @@ void BM_WriteConstants(benchmark::State& state) {
                                                static_cast<std::streamsize>(r->size()));
   }
 }
-BENCHMARK(BM_WriteConstants)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteConstants)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SheetTextConstants(benchmark::State& state) {
   const auto& wb = constants();
@@ -97,7 +99,7 @@ void BM_SheetTextConstants(benchmark::State& state) {
   }
   state.counters["cells/s"] = benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_SheetTextConstants)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SheetTextConstants)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DeflateSheetText(benchmark::State& state) {
   const auto& wb = constants();
@@ -110,7 +112,7 @@ void BM_DeflateSheetText(benchmark::State& state) {
   }
   state.counters["text_MiB"] = static_cast<double>(text.size()) / (1 << 20);
 }
-BENCHMARK(BM_DeflateSheetText)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeflateSheetText)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WriteFormulas(benchmark::State& state) {
   const auto& wb = formulas();
@@ -121,6 +123,6 @@ void BM_WriteFormulas(benchmark::State& state) {
   state.counters["formulas/s"] = benchmark::Counter(1e5, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = peak_mib();
 }
-BENCHMARK(BM_WriteFormulas)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteFormulas)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Script load and call round trips of the chart-operations runner. Compare
 // with script/bench.mjs, which runs the same calls in node.
+// The work runs on helper threads as well as the calling one: each figure is
+// the wall clock's, with the whole process's CPU time beside it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -36,7 +38,7 @@ void BM_ScriptLoad(benchmark::State& state) {
     if (!e) state.SkipWithError(e.error().message.c_str());
   }
 }
-BENCHMARK(BM_ScriptLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScriptLoad)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The part of the load that is the engine's own start, without the script.
 void BM_EngineStart(benchmark::State& state) {
@@ -46,7 +48,7 @@ void BM_EngineStart(benchmark::State& state) {
     if (!e) state.SkipWithError(e.error().message.c_str());
   }
 }
-BENCHMARK(BM_EngineStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EngineStart)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 Runner& warm_runner() {
   static Runner* r = [] {
@@ -68,7 +70,7 @@ void BM_ApplyChartDefaults(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(BM_ApplyChartDefaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyChartDefaults)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Create(benchmark::State& state) {
   const std::string type(kTypes[state.range(0)]);
@@ -89,7 +91,7 @@ void BM_Create(benchmark::State& state) {
       state.SkipWithError(std::get<plv_pptx_chartops::Error>(out).message.c_str());
   }
 }
-BENCHMARK(BM_Create)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Create)->UseRealTime()->MeasureProcessCPUTime()->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 
 // The script's own work for one create, without the hand-over between
 // threads and the C++ side's JSON: 100 calls made inside the engine per
@@ -107,6 +109,6 @@ void BM_CreateInsideTheEngine(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_CreateInsideTheEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateInsideTheEngine)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

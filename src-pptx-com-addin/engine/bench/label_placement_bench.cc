@@ -1,6 +1,8 @@
 // The placement engine on a crowded chart of 200 labels: a dense grid of
 // point labels with markers and line samples, and the same count of bar
 // labels on their segments.
+// The work runs on helper threads as well as the calling one: each figure is
+// the wall clock's, with the whole process's CPU time beside it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -37,7 +39,7 @@ void PointLabels(benchmark::State& state) {
     benchmark::DoNotOptimize(lp::layout_labels(labels, obstacles, {0, 0, 800, 600}, preset));
   }
 }
-BENCHMARK(PointLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(PointLabels)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BarLabels(benchmark::State& state) {
   std::vector<lp::Label> labels;
@@ -62,6 +64,6 @@ void BarLabels(benchmark::State& state) {
     benchmark::DoNotOptimize(lp::layout_labels(labels, obstacles, {0, 0, 800, 600}, preset));
   }
 }
-BENCHMARK(BarLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BarLabels)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
