@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellwright_engine/cf.h"
+#include "cf_books.h"
 #include "cellwright_engine/session.h"
 #include "cellwright_engine/tables.h"
 
@@ -119,86 +120,12 @@ void BM_CfLookLaterPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CfLookLaterPass)->Unit(benchmark::kMillisecond);
 
-// `count` rules over the whole sheet, as a hostile file or a workbook whose rules were copied
-// about for years carries them: copies of twelve rules of every kind (relative formulas,
-// comparisons with constants, texts, ranks, scales), each copy at its own priority; with
-// `distinct`, every formula rule has a formula of its own.
-Workbook whole_sheet_rules(int count, bool distinct) {
-  Workbook wb = numbers(200, 30);
-  auto* sh = wb.sheet_mut(0);
-  namespace rule = cellwright_model::features::cf_rule;
-  using cellwright_model::features::CfOperator;
-  using cellwright_model::features::CfValueKind;
-  using cellwright_model::style::Color;
-  cellwright_model::style::Style bold;
-  bold.font.bold = true;
-  const RangeRef all = *RangeRef::parse("A1:XFD1048576");
-  for (int i = 0; i < count; ++i) {
-    cellwright_model::features::CondFormat f;
-    f.ranges = {all};
-    f.priority = static_cast<std::uint32_t>(i);
-    const std::string k = distinct ? std::to_string(i) : std::to_string(i % 12);
-    switch (i % 12) {
-      case 0:
-        f.rule.kind = rule::Expression{"MOD(A1," + k + "+2)=0", bold};
-        break;
-      case 1: {
-        rule::CellIs c;
-        c.op = CfOperator::Greater;
-        c.a = k;
-        c.style = bold;
-        f.rule.kind = c;
-        break;
-      }
-      case 2:
-        f.rule.kind = rule::Expression{"AND(A1>B1," + k + ">0)", bold};
-        break;
-      case 3:
-        f.rule.kind = rule::ContainsText{"x", bold};
-        break;
-      case 4: {
-        rule::CellIs c;
-        c.op = CfOperator::Between;
-        c.a = "$A$1";
-        c.b = "A1+" + k;
-        c.style = bold;
-        f.rule.kind = c;
-        break;
-      }
-      case 5:
-        f.rule.kind = rule::Top10{false, true, 10, bold};
-        break;
-      case 6:
-        f.rule.kind = rule::Blanks{bold};
-        break;
-      case 7:
-        f.rule.kind = rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xF8696B)},
-                                        {CfValueKind::max(), Color::rgb(0x63BE7B)}}};
-        break;
-      case 8:
-        f.rule.kind = rule::Expression{"ISNUMBER(A1)*" + k, bold};
-        break;
-      case 9:
-        f.rule.kind = rule::DataBar{};
-        break;
-      case 10:
-        f.rule.kind = rule::AboveAverage{};
-        break;
-      default:
-        f.rule.kind = rule::Duplicate{bold};
-        break;
-    }
-    sh->cond_formats.push_back(std::move(f));
-  }
-  return wb;
-}
-
 // One frame's conditional formats: a new cache, the cells of a full window (60 rows of 25
 // columns) looked at once each. The aim is a frame, 16.7 ms, for 5,000 rules and 100 ms for
 // 50,000: under a load of 18 they take 15.2 and 17.2 ms (from 19-21 and 23-27 ms before the
 // moved formulas were rewritten in place instead of copied per cell).
 void run_whole_sheet_frame(benchmark::State& state, bool distinct) {
-  const Workbook wb = whole_sheet_rules(static_cast<int>(state.range(0)), distinct);
+  const Workbook wb = cf_books::whole_sheet_rules(numbers(200, 30), static_cast<int>(state.range(0)), distinct);
   std::uint64_t parses = 0;
   for (auto _ : state) {
     cellwright_engine::cf::CfCache cache(46305.5);

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "cellwright_calc/recalc.h"
+#include "cf_books.h"
 #include "perf_books.h"
 
 #include "cellwright_model/sheet.h"
@@ -165,6 +166,40 @@ void BM_GridKeystrokeInAColouredFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_GridKeystrokeInAColouredFormula)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// A frame of a window over a sheet of 200 x 30 numbers under 5,000 or 50,000 conditional
+// formats that cover the whole sheet. With `edited` (second argument 1) each frame draws a new
+// workbook state, as after an edit, so the rules' looks are worked out afresh; otherwise the
+// frame is the second of an unchanged sheet, whose looks were kept from the first. The aim for
+// the second frame is a frame, 16.7 ms, for 5,000 rules and 100 ms for 50,000.
+void BM_GridFrameOfWholeSheetRules(benchmark::State& state) {
+  cellwright_model::workbook::Workbook base;
+  auto* sh = base.sheet_mut(0);
+  for (std::uint32_t c = 0; c < 30; ++c)
+    for (std::uint32_t r = 0; r < 200; ++r)
+      sh->set_value(r, c, cellwright_core::value::Value::number((r * 37 + c) % 1000));
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(
+      cf_books::whole_sheet_rules(std::move(base), static_cast<int>(state.range(0)), false));
+  Window w(wb);
+  const bool edited = state.range(1) == 1;
+  for (auto _ : state) {
+    if (edited) {
+      state.PauseTiming();
+      auto* doc = w.app.active_doc();
+      doc->workbook = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+      state.ResumeTiming();
+    }
+    w.frame();
+  }
+}
+BENCHMARK(BM_GridFrameOfWholeSheetRules)
+    ->ArgNames({"rules", "edited"})
+    ->Args({5000, 0})
+    ->Args({50000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MeasureProcessCPUTime();
 
 // A frame over a thousand sparklines of 50 values each, all on screen, every one drawn: after

@@ -117,6 +117,10 @@ class CfCache {
   static constexpr std::uint64_t kPrefetchCells = 40000;
 
   std::size_t rules_cached() const { return stats_.size(); }
+  // Whether the pass's evaluations are spent: later looks may lack a rule's outcome.
+  bool spent() const { return evaluations_ >= budget_; }
+  // The cells whose looks `prefetch` keeps.
+  std::size_t looks_kept() const { return prefetched_.size(); }
   std::uint64_t evaluations() const { return evaluations_; }
   // Rule formula texts parsed this pass: each distinct one once.
   std::uint64_t parses() const { return parses_; }

@@ -367,6 +367,16 @@ struct GridState {
   std::uint64_t used_doc = 0, used_revision = 0;
   SparkValues sparks;
   CellTextMemo texts;
+  // The conditional formats' looks of the workbook state drawn last: a workbook is
+  // never changed in place (an edit makes a new one), so while the frame draws the
+  // same workbook, sheet and day, every rule's outcome is what it was. Made anew
+  // after any change, and when the cache has spent its evaluations or grown large.
+  struct KeptLooks {
+    std::shared_ptr<const cellwright_model::workbook::Workbook> workbook;
+    std::size_t sheet = 0;
+    double day = 0;
+    std::shared_ptr<cellwright_engine::cf::CfCache> cache;
+  } cf_looks;
   // The pen's stroke being drawn, in sheet units.
   std::vector<tk::Vec2> pen_stroke;
   std::optional<PageList> page_list_cache;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/json_util.h"
+#include "cellwright_calc/recalc.h"
 #include "cellwright_engine/cf.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -340,7 +341,17 @@ void show(SheetApp& app, tk::Ui& ui) {
   Canvas cv(grid_rect, &ctx);
   cv.fill_rect(grid_rect, 0, tokens.sheet);
   const std::size_t mirror_from = cv.reserve_slot();
-  cellwright_engine::cf::CfCache cf;
+  auto& kept = app.grid.cf_looks;
+  const double today = std::floor(cellwright_calc::recalc::now_serial());
+  if (!kept.cache || kept.workbook != doc->workbook || kept.sheet != sheet_index ||
+      kept.day != today || kept.cache->spent() ||
+      kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
+    kept.workbook = doc->workbook;
+    kept.sheet = sheet_index;
+    kept.day = today;
+    kept.cache = std::make_shared<cellwright_engine::cf::CfCache>();
+  }
+  cellwright_engine::cf::CfCache& cf = *kept.cache;
   app.grid.sparks.keep_for(&s2, doc->uid, doc->revision);
   const std::vector<Pane> list = panes(geo);
   const bool spanish = app.ui_state.language.is_spanish();
