@@ -176,6 +176,37 @@ void BM_FilterMenuOpenAfterHoverOnAMillionValues(benchmark::State& state) {
 // Each iteration waits some 0.15 s for the read ahead; a few dozen settle the median.
 BENCHMARK(BM_FilterMenuOpenAfterHoverOnAMillionValues)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The first opening of a column never listed by a click that comes without a rest on the
+// button: the button was drawn with the sheet, which started the column's read on a worker
+// (waited for outside the timing, as a person's reach for the button takes longer), and the
+// pointer arrives and presses in one frame. The aim is 50 ms.
+void BM_FilterMenuOpenWithoutARestOnAMillionValues(benchmark::State& state) {
+  Window w(million_values());
+  const tk::Rect button =
+      grid::filter_button_rect(*w.app.grid.last_geo, *w.app.active_sheet(), 0, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    never_listed(w);
+    w.app.grid.filter_menu.reset();
+    w.frame();  // the sheet drawn with its button
+    if (!w.app.grid.filter_prep) {
+      state.SkipWithError("drawing the button read nothing ahead");
+      return;
+    }
+    w.app.grid.filter_prep->index.wait();
+    state.ResumeTiming();
+    std::vector<tk::Event> reach{tk::Event::moved(button.center())};
+    for (auto& e : tk::click_at(button.center())) reach.push_back(e);
+    w.frame(std::move(reach));
+    for (int i = 0; i < 4 && !w.app.grid.filter_menu; ++i) w.frame();
+    if (!w.app.grid.filter_menu || w.app.grid.filter_list == nullptr) {
+      state.SkipWithError("the drop-down did not open");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FilterMenuOpenWithoutARestOnAMillionValues)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // The opening that follows an edit of one cell of the column, made through the engine as the
 // grid makes it (and a frame drawn after it, as one is before any click): the column was
 // listed before the edit, so the list is brought up to date from the changed cell.

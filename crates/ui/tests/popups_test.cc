@@ -302,6 +302,15 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   long_column(h, grid::kPrepareRows);
   auto& g = h.app.grid;
   const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
+  // Drawn with the sheet, the button's column was read ahead at once (the next test); here
+  // it is the pointer's rest that reads, so that read is taken in and forgotten first.
+  ASSERT_TRUE(g.filter_prep);
+  g.filter_prep->index.wait();
+  h.settle();
+  ASSERT_FALSE(g.filter_prep);
+  g.filter_index.reset();
+  g.filter_list.reset();
+  const std::uint64_t adopted = g.filter_preps_adopted;
   // Passing over the cells, or over the button without stopping, reads nothing.
   h.settle({tk::Event::moved(cell("A5").center())});
   h.frame({tk::Event::moved(button.center())});
@@ -313,7 +322,7 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   g.filter_prep->index.wait();
   h.settle({tk::Event::moved(button.center())});
   EXPECT_FALSE(g.filter_prep) << "a finished read is taken in at the next frame";
-  EXPECT_EQ(g.filter_preps_adopted, 1u);
+  EXPECT_EQ(g.filter_preps_adopted, adopted + 1);
   ASSERT_TRUE(g.filter_index);
   EXPECT_TRUE(g.filter_index->holds(0, 0));
   h.click(button.center());
@@ -336,7 +345,7 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   run_ok("cell.set", {{"cell", "A3"}, {"input", "aardvark"}});
   h.click(button.center());
   ASSERT_TRUE(g.filter_menu);
-  EXPECT_EQ(g.filter_preps_adopted, 2u);
+  EXPECT_EQ(g.filter_preps_adopted, adopted + 2);
   EXPECT_EQ(g.filter_index->last(), How::Updated);
   const auto& edited = *h.app.active_doc()->workbook;
   const auto values = cellwright_engine::cmd::data::filter_values(edited, 0, 0);
@@ -346,6 +355,30 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
 }
 
 // Nothing is read ahead for a short column, nor for a column whose list is kept.
+// The sheet drawn with a long column's drop-down button has the column read ahead at once, so
+// that a click without any rest on the button opens on the list read, not reading it again;
+// an edit after it brings the kept list up to date rather than reading ahead anew.
+TEST_F(PopupFixture, ALongColumnsListIsReadAsItsButtonIsDrawn) {
+  using How = cellwright_engine::cmd::data::DropDownIndex::How;
+  long_column(h, grid::kPrepareRows);
+  auto& g = h.app.grid;
+  ASSERT_TRUE(g.filter_prep) << "nothing read ahead as the button showed";
+  EXPECT_EQ(g.filter_prep->column, 0u);
+  g.filter_prep->index.wait();
+  const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
+  std::vector<tk::Event> reach{tk::Event::moved(button.center())};
+  for (auto& e : tk::click_at(button.center())) reach.push_back(e);
+  h.settle(std::move(reach));
+  ASSERT_TRUE(g.filter_menu);
+  EXPECT_EQ(g.filter_index->last(), How::Kept);
+  const auto& wb = *h.app.active_doc()->workbook;
+  EXPECT_EQ(g.filter_list->values->entries(), cellwright_engine::cmd::data::filter_values(wb, 0, 0));
+  h.settle({tk::key_tap(tk::Key::Escape)});
+  run_ok("cell.set", {{"cell", "A3"}, {"input", "aardvark"}});
+  h.settle();
+  EXPECT_FALSE(g.filter_prep) << "a kept list was read ahead again after an edit";
+}
+
 TEST_F(PopupFixture, NothingIsReadAheadForAShortColumnOrAKeptList) {
   long_column(h, grid::kPrepareRows - 1);
   auto& g = h.app.grid;

@@ -400,6 +400,9 @@ struct GridState {
   std::shared_ptr<FilterPreparation> filter_prep;
   // Where the pointer was over a drop-down button the frame before.
   std::optional<tk::Vec2> filter_hover_at;
+  // The document state whose first drawn drop-down button's list was read ahead as the button
+  // showed: once a state, so that a click that comes without a rest finds the list read.
+  std::weak_ptr<const cellwright_model::workbook::Workbook> filter_read_when_drawn;
   std::uint64_t filter_preps_adopted = 0;
 };
 

@@ -371,6 +371,21 @@ void show(SheetApp& app, tk::Ui& ui) {
     if (app.datasheet_marks) paint_datasheet_marks(cv, geo, s2, p, app);
     paint_selection(cv, geo, s2, sel, glide, tokens, app, p);
   }
+  // A long autofilter's list is slow to read (a million values take a tenth of a second or
+  // more): the first column whose button is drawn is read ahead at once, so that a person who
+  // clicks it without resting on it first does not wait for the read.
+  if (s2.autofilter && !app.grid.filter_prep && !app.grid.filter_menu &&
+      app.grid.filter_read_when_drawn.lock() != doc->workbook) {
+    const auto& af = s2.autofilter->range;
+    for (const Pane& p : list) {
+      if (p.empty() || af.start.row < p.r0 || af.start.row > p.r1) continue;
+      const std::uint32_t col = std::max(af.start.col, p.c0);
+      if (col > std::min(af.end.col, p.c1)) continue;
+      prepare_filter_list(app, s2, af.start.row, col);
+      app.grid.filter_read_when_drawn = doc->workbook;
+      break;
+    }
+  }
   // The floating objects over the cells and the selection, then the annotations.
   cv.set_clip(intersect(geo.cells_rect(), grid_rect));
   std::vector<std::pair<std::size_t, std::size_t>> objects;
