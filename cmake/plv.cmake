@@ -12,6 +12,15 @@ function(plv_unity_sources target batch out_var)
   list(LENGTH sources count)
   if(batch EQUAL 0)
     set(batch ${count})
+    # A whole target as one unit, but for the largest: a unit of a hundred and more
+    # sources compiles for minutes on one core while the others wait for it at the
+    # end of the build, so such a target is cut into units of PLV_UNITY_MAX_BATCH
+    # sources. A multiple of the working tree's batches (16 and 24) starts its units
+    # at sources that start one there too, so that each unit's first source is known
+    # to bring every header it needs.
+    if(PLV_UNITY_MAX_BATCH GREATER 0 AND count GREATER PLV_UNITY_MAX_BATCH)
+      set(batch ${PLV_UNITY_MAX_BATCH})
+    endif()
   endif()
   if(NOT PLV_UNITY OR batch LESS 2 OR count LESS 2)
     set(${out_var} ${sources} PARENT_SCOPE)
