@@ -52,13 +52,6 @@ class FnHost final : public cellwright_functions::Ctx {
   double random() override { return 0.5; }
 };
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<double> read_decimal(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::string z(s);
@@ -107,7 +100,7 @@ std::optional<std::string> text(const Json& params, std::initializer_list<std::s
   for (const std::string_view key : keys) {
     const Json* v = member(params, key);
     if (v == nullptr || !v->is_string()) continue;
-    const std::string_view t = trim(v->get_ref<const std::string&>());
+    const std::string_view t = plv_base::ascii::trim_xml_space(v->get_ref<const std::string&>());
     if (t.empty()) return std::nullopt;
     return std::string(t);
   }
@@ -121,9 +114,9 @@ std::optional<double> num(const Json& params, std::string_view key) {
   if (v->is_number()) {
     x = v->get<double>();
   } else if (v->is_string()) {
-    std::string_view t = trim(v->get_ref<const std::string&>());
+    std::string_view t = plv_base::ascii::trim_xml_space(v->get_ref<const std::string&>());
     while (!t.empty() && t.back() == '%') t.remove_suffix(1);
-    x = read_decimal(trim(t));
+    x = read_decimal(plv_base::ascii::trim_xml_space(t));
   }
   if (!x || !std::isfinite(*x)) return std::nullopt;
   return x;
@@ -210,7 +203,7 @@ std::vector<Var> variables(const Session& session, std::size_t sheet, const Rang
     var.name = name(v);
     if (labels && !var.values.empty()) {
       const std::string shown = var.values.front().display();
-      if (!trim(shown).empty()) var.name = shown;
+      if (!plv_base::ascii::trim_xml_space(shown).empty()) var.name = shown;
       var.values.erase(var.values.begin());
     }
     out.push_back(std::move(var));

@@ -32,7 +32,7 @@ constexpr std::size_t kMaxCells = 10001;
 std::string folded(const Json& params, std::string_view key) {
   const Json* v = member(params, key);
   if (v == nullptr || !v->is_string()) return "";
-  return plv_base::ascii::lower(whatif::trim_ws(v->get_ref<const std::string&>()));
+  return plv_base::ascii::lower(plv_base::ascii::trim_c_space(v->get_ref<const std::string&>()));
 }
 
 struct Point {
@@ -52,7 +52,7 @@ Or<std::optional<double>> date_param(const Json& params, std::string_view key,
   if (v == nullptr || v->is_null()) return std::optional<double>();
   if (v->is_number()) return std::optional<double>(v->get<double>());
   if (!v->is_string()) return bad(kId, "`" + std::string(key) + "` is not a number or a date");
-  const std::string_view t = whatif::trim_ws(v->get_ref<const std::string&>());
+  const std::string_view t = plv_base::ascii::trim_c_space(v->get_ref<const std::string&>());
   if (t.empty()) return std::optional<double>();
   const Value got = cellwright_core::parse::parse_input(t, system).value;
   if (!got.is_number()) {
@@ -69,10 +69,10 @@ Or<std::optional<double>> number(const Json& params, std::string_view key) {
   if (v == nullptr || v->is_null()) return std::optional<double>();
   if (v->is_number()) return std::optional<double>(v->get<double>());
   if (v->is_string()) {
-    std::string_view t = whatif::trim_ws(v->get_ref<const std::string&>());
+    std::string_view t = plv_base::ascii::trim_c_space(v->get_ref<const std::string&>());
     if (t.empty()) return std::optional<double>();
     while (!t.empty() && t.back() == '%') t.remove_suffix(1);
-    t = whatif::trim_ws(t);
+    t = plv_base::ascii::trim_c_space(t);
     std::string z(t);
     char* end = nullptr;
     const double x = std::strtod(z.c_str(), &end);
@@ -110,7 +110,7 @@ Result forecast_sheet(Session& session, const Json& params) {
   int seasonality = 1;
   if (const Json* s = member(params, "seasonality"); s != nullptr && !s->is_null()) {
     const bool automatic =
-        s->is_string() && (whatif::trim_ws(s->get_ref<const std::string&>()).empty() ||
+        s->is_string() && (plv_base::ascii::trim_c_space(s->get_ref<const std::string&>()).empty() ||
                            folded(params, "seasonality") == "auto");
     if (!automatic) {
       auto n = number(params, "seasonality");
@@ -166,7 +166,7 @@ Result forecast_sheet(Session& session, const Json& params) {
   const auto given = [&](std::string_view key) {
     const Json* v = member(params, key);
     return v != nullptr && v->is_string() &&
-           !whatif::trim_ws(v->get_ref<const std::string&>()).empty();
+           !plv_base::ascii::trim_c_space(v->get_ref<const std::string&>()).empty();
   };
   std::size_t sheet = wb.active_sheet;
   std::vector<CellRef> tcells, vcells;

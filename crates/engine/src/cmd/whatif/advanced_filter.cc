@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "plv_base/ascii.h"
 #include "cellwright_calc/recalc.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
@@ -30,7 +31,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string heading(const Workbook& wb, const Sheet& s, std::uint32_t row, std::uint32_t col) {
-  return lower(trim_ws(display::cell_text(wb, s, row, col)));
+  return lower(plv_base::ascii::trim_c_space(display::cell_text(wb, s, row, col)));
 }
 
 struct Condition {

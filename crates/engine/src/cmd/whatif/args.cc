@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "plv_base/ascii.h"
 #include "cmd/whatif/whatif.h"
 
 namespace cellwright_engine::cmd::whatif {
@@ -17,16 +18,6 @@ std::uint64_t cell_count(const RangeRef& r) {
 }
 
 }  // namespace
-
-std::string_view trim_ws(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
-                        s.front() == '\r' || s.front() == '\f' || s.front() == '\v'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' ||
-                        s.back() == '\r' || s.back() == '\f' || s.back() == '\v'))
-    s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string_view> split_commas(std::string_view text) {
   std::vector<std::string_view> out;
@@ -54,7 +45,7 @@ Or<std::pair<std::size_t, RangeRef>> parse_range(const Workbook& wb, std::string
   const SheetSplit split = split_sheet(text);
   auto sheet = sheet_named(wb, split.sheet, wb.active_sheet, id);
   if (failed(sheet)) return err(sheet);
-  auto range = RangeRef::parse(trim_ws(split.rest));
+  auto range = RangeRef::parse(plv_base::ascii::trim_c_space(split.rest));
   if (!range) return bad(id, "not a range: `" + std::string(text) + "`");
   RangeRef r = *range;
   const bool whole_cols = r.start.row == 0 && r.end.row == kMaxRow;
@@ -79,7 +70,7 @@ Or<std::pair<std::size_t, std::vector<CellRef>>> cell_list(const Workbook& wb,
   std::optional<std::size_t> sheet;
   const std::string too_many = "too many cells (at most " + std::to_string(limit) + ")";
   for (const std::string_view raw : split_commas(text)) {
-    const std::string_view piece = trim_ws(raw);
+    const std::string_view piece = plv_base::ascii::trim_c_space(raw);
     if (piece.empty()) continue;
     auto range = parse_range(wb, piece, id);
     if (failed(range)) return err(range);
@@ -109,7 +100,7 @@ Or<SheetCellArg> cell_arg(const Session& session, const Json& params, std::strin
   const SheetSplit split = split_sheet(text);
   auto sheet = sheet_named(wb, split.sheet, wb.active_sheet, id);
   if (failed(sheet)) return err(sheet);
-  auto cell = CellRef::parse(trim_ws(split.rest));
+  auto cell = CellRef::parse(plv_base::ascii::trim_c_space(split.rest));
   if (!cell) return bad(id, "`" + std::string(key) + "` is not a cell: `" + text + "`");
   return SheetCellArg{std::get<std::size_t>(sheet), *cell};
 }

@@ -149,7 +149,7 @@ Result consolidate(Session& session, const Json& params) {
     const std::uint64_t c0 = range.start.col + (left_column ? 1 : 0);
     if (r0 > range.end.row || c0 > range.end.col) continue;
     const auto label = [&](std::uint32_t row, std::uint32_t col) {
-      return std::string(trim_ws(display::cell_text(wb, *s, row, col)));
+      return std::string(plv_base::ascii::trim_c_space(display::cell_text(wb, *s, row, col)));
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> kept_cols;  // source column, output
     for (auto c = static_cast<std::uint32_t>(c0); c <= range.end.col; ++c) {

@@ -182,7 +182,7 @@ Result scenario_add(Session& session, const Json& params) {
   constexpr std::string_view id = "data.scenarioAdd";
   const Json* name_v = member(params, "name");
   const std::string name = name_v != nullptr && name_v->is_string()
-                               ? std::string(trim_ws(name_v->get_ref<const std::string&>()))
+                               ? std::string(plv_base::ascii::trim_c_space(name_v->get_ref<const std::string&>()))
                                : "";
   if (name.empty()) return bad(id, std::string("missing `name`"));
   if (scalar_count(name) > 255)

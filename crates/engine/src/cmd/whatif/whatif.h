@@ -24,7 +24,6 @@ using cellwright_core::value::Value;
 using cellwright_model::workbook::Workbook;
 
 // The text without the C white space at either end.
-std::string_view trim_ws(std::string_view s);
 
 // The pieces of a text between its commas, as they stand (callers trim them).
 std::vector<std::string_view> split_commas(std::string_view text);
