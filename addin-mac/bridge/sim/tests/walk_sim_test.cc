@@ -285,7 +285,7 @@ void walk(const fs::path& chart, const sim_run::Home& home, Walked& walked,
 // Every sample walked by four users at four desks, each with a home, a
 // PowerPoint and a helper of their own.
 Walked walk_all(const std::string& before) {
-  const fs::path examples = fs::absolute("../../../examples");
+  const fs::path examples = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples");
   std::vector<fs::path> charts;
   for (const auto& entry : fs::directory_iterator(examples))
     if (entry.path().extension() == ".json") charts.push_back(entry.path());
