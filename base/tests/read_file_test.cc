@@ -55,7 +55,9 @@ TEST(ReadFile, OnlyRegularFilesWhenAsked) {
     } else {
       ASSERT_FALSE(r) << c.path;
       EXPECT_EQ(r.error().code, c.code) << c.path;
-      if (c.code == EINVAL) EXPECT_EQ(r.error().message, "not a regular file");
+      if (c.code == EINVAL) {
+        EXPECT_EQ(r.error().message, "not a regular file");
+      }
     }
   }
   auto over = plv_base::read_regular_file(dir + "/f", 3);
