@@ -52,7 +52,9 @@ TEST(JsoncEdits, PutThenRemoveGivesTheTextBack) {
     EXPECT_TRUE(at->is_boolean());
     ASSERT_TRUE(text.remove(c.keys));
     // Only the objects made on the way stay behind, empty.
-    if (c.keys.size() < 3) EXPECT_EQ(text.text(), c.text);
+    if (c.keys.size() < 3) {
+      EXPECT_EQ(text.text(), c.text);
+    }
     // A multi-line value nests under the member's own indentation.
     Text again = std::move(Text::parse(c.text)).value();
     ASSERT_TRUE(again.put(c.keys, entry));
