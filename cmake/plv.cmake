@@ -80,7 +80,8 @@ function(plv_library)
     # reuses their objects across clones. plv_test_paths.h declares it.
     set(paths ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_paths.cc)
     file(GENERATE OUTPUT ${paths} CONTENT
-         "extern \"C\" const char plv_test_data_dir[] = \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\";\n")
+         "extern \"C\" const char plv_test_data_dir[] = \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\";
+extern \"C\" const char plv_test_source_dir[] = \"${PROJECT_SOURCE_DIR}\";\n")
     target_sources(${A_NAME}_tests PRIVATE ${paths})
     target_include_directories(${A_NAME}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
     target_compile_options(${A_NAME}_tests PRIVATE "SHELL:-include plv_test_paths.h")
@@ -109,7 +110,7 @@ function(plv_library)
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_suites.cmake)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake
          CONTENT "include([=[${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake]=])
-plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT_SOURCE_DIR}]=] [=[${listing}]=] $<TARGET_PROPERTY:${A_NAME}_tests,PLV_CASES_PER_PROCESS> [=[$<TARGET_PROPERTY:${A_NAME}_tests,PLV_SUITES_ALONE>]=])
+plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[$<IF:$<BOOL:$<TARGET_PROPERTY:${A_NAME}_tests,PLV_TEST_WORKDIR>>,$<TARGET_PROPERTY:${A_NAME}_tests,PLV_TEST_WORKDIR>,${CMAKE_CURRENT_SOURCE_DIR}>]=] [=[${listing}]=] $<TARGET_PROPERTY:${A_NAME}_tests,PLV_CASES_PER_PROCESS> [=[$<TARGET_PROPERTY:${A_NAME}_tests,PLV_SUITES_ALONE>]=])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
                  ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake)
@@ -132,6 +133,29 @@ plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT
       target_link_libraries(${A_NAME}_fuzz PRIVATE ${A_NAME} ${A_PRIVATE_DEPS})
     endif()
   endif()
+endfunction()
+
+# plv_test_programs(test_target NAME program [NAME program ...])
+#   Gives a test program the absolute paths of our programs it starts as
+#   children: NAME is one of the names plv_test_paths.h declares (helper_exe,
+#   sim_exe, ...), program the CMake target. The paths go into a small
+#   generated source of the test program, so the test files' compile lines
+#   stay the same in every checkout; the programs are built before the tests.
+#   Called once per test program. The ctest tests of such a program run in
+#   its build folder, not beside its sources, so a path that still leans on
+#   the working folder fails there.
+function(plv_test_programs test)
+  set(pairs ${ARGN})
+  set(lines "")
+  while(pairs)
+    list(POP_FRONT pairs name program)
+    string(APPEND lines "extern \"C\" const char plv_test_${name}[] = \"$<TARGET_FILE:${program}>\";\n")
+    add_dependencies(${test} ${program})
+  endwhile()
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/${test}_programs.cc)
+  file(GENERATE OUTPUT ${paths} CONTENT "${lines}")
+  target_sources(${test} PRIVATE ${paths})
+  set_property(TARGET ${test} PROPERTY PLV_TEST_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # plv_fuzz_program(library entries...)

@@ -1,6 +1,7 @@
 #include "plv_base/read_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,10 @@
 
 namespace plv_base {
 
-Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+namespace {
+
+// Reads `fd` to its end (and closes it), refusing more than `max_bytes`.
+Result<std::string, ReadError> read_all(int fd, std::size_t max_bytes) {
   std::string text;
   char buf[65536];
   while (true) {
@@ -30,6 +32,33 @@ Result<std::string, ReadError> read_file(const std::string& path, std::size_t ma
   }
   ::close(fd);
   return text;
+}
+
+}  // namespace
+
+Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+  return read_all(fd, max_bytes);
+}
+
+Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(ReadError{err, std::strerror(err)});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(ReadError{EINVAL, "not a regular file"});
+  }
+  // A regular file never blocks a read; the flag is dropped all the same.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return read_all(fd, max_bytes);
 }
 
 }  // namespace plv_base

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_engine/schema/schema.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_ui/overlay/level.h"
@@ -161,6 +162,15 @@ plv_base::Status Chart::set_values(const std::vector<std::pair<std::string, Valu
   }
   for (const char* key : {"legend", "sizeKey"}) outside_follow_up(work, writes, key, anchor_left, anchor_top, cx);
   return replace_document(std::move(work), cx);
+}
+
+plv_base::Status Chart::given_values_problem(
+    const std::vector<std::pair<std::string, Value>>& writes) const {
+  for (const auto& [path, value] : writes) {
+    if (writer_of(path)) continue;
+    PLV_TRY(plv_pptx_engine::model::write_problem(document, path, value));
+  }
+  return {};
 }
 
 plv_base::Status Chart::set_value(std::string_view path, Value value, const Cx& cx) {

@@ -155,7 +155,7 @@ TEST(ChartCommands, FailingWriteAppliesNothing) {
 // chart lays out, or the engine's text comes back and the chart stays.
 TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
   const fs::path examples =
-      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+      fs::path(PLV_SOURCE_DIR) / "examples";
   const char* const kinds[] = {"barMekko", "bubble", "clusteredBar", "donut", "line", "mekko", "pie",
                                "scatter", "stackedArea", "stackedArea100", "stackedBar", "stackedBar100",
                                "waterfall"};
@@ -350,7 +350,7 @@ TEST(ServerStartUp, PrintsTheSettingsLine) {
 // A sample as one line, as the add-in sends it.
 std::string sample_line(const char* name) {
   const fs::path examples =
-      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+      fs::path(PLV_SOURCE_DIR) / "examples";
   std::ifstream in(examples / name);
   std::stringstream text;
   text << in.rdbuf();

@@ -44,7 +44,7 @@ namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
 
 const fs::path kExamples =
-    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    fs::path(PLV_SOURCE_DIR) /
     "examples";
 
 // A sample document on one line, as the add-in sends it.

@@ -377,7 +377,7 @@ TEST_F(CardRequests, NoCardWithoutRowsOrSelection) {
 namespace overlay_card_test {
 
 const fs::path kExamples =
-    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    fs::path(PLV_SOURCE_DIR) /
     "examples";
 
 // The model in place on the sample charts: the element's toolbar rows as

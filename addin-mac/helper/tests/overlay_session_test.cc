@@ -452,7 +452,7 @@ TEST(OverlaySession, DeleteRemovesTheSelectedPartsButLeavesThePlotAreaToPowerPoi
 // An example chart as one line, as the add-in sends it.
 std::string example_line(const char* name) {
   const fs::path examples =
-      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+      fs::path(PLV_SOURCE_DIR) /
       "examples";
   std::ifstream in(examples / name);
   std::stringstream text;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace text = plv_pptx_engine::text;
 
 const fs::path kExamples =
-    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    fs::path(PLV_SOURCE_DIR) /
     "examples";
 
 std::string read(const fs::path& p) {

@@ -26,7 +26,7 @@ namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
 
 const fs::path kExamples =
-    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    fs::path(PLV_SOURCE_DIR) /
     "examples";
 
 // A helper whose every layout and plan is counted in `tally`, measuring

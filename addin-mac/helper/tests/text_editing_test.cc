@@ -45,13 +45,7 @@ Chart titled(std::string_view title) {
 }
 
 Chart annotated() {
-  // The tests run in this folder; the examples sit at the top of the tree.
-  std::ifstream in(std::filesystem::absolute(PLV_TEST_DATA_DIR)
-                       .parent_path()
-                       .parent_path()
-                       .parent_path()
-                       .parent_path() /
-                   "examples/clustered-bar-annotated.json");
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples/clustered-bar-annotated.json");
   std::stringstream text;
   text << in.rdbuf();
   auto made = Chart::load(text.str(), cx(), 0, 0);

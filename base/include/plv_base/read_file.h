@@ -17,4 +17,11 @@ struct ReadError {
 
 Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes);
 
+// The same for a path that must name a regular file (a link to one counts):
+// a FIFO, a device, a socket or a folder is refused at once with EINVAL and
+// "not a regular file", without waiting for a writer that may never come.
+// The open itself does not block, and the type is that of the file opened,
+// so nothing can be swapped in between the test and the read.
+Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes);
+
 }  // namespace plv_base

@@ -56,6 +56,23 @@ TEST(Session, ParseErrorsNameWhereAndAreAnsweredWithNullId) {
   EXPECT_NE(r.find(R"("id":null)"), std::string::npos);
 }
 
+// The spellings of a number JSON has none for, in a set_property step: the
+// line is no JSON, so it is answered as a parse error and no tool runs (the
+// chart is not asked for, let alone written).
+TEST(Session, NumbersJsonCannotHoldAreParseErrorsThatReachNoTool) {
+  Fixture f;
+  for (const char* value : {"NaN", "Infinity", "-Infinity", "1e999", "-1e999", "nan", "+1", "0x10", ".5"}) {
+    const std::string line =
+        std::string(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"apply_chart_ops",)"
+                    R"("arguments":{"chart_ref":"pptcom:c1","ops":[{"tool":"set_property","args":)"
+                    R"({"path":"canvas.width","value":)") +
+        value + "}}]}}}";
+    const std::string r = f.reply(line);
+    EXPECT_EQ(r.rfind(R"({"error":{"code":-32700,"message":"parse error: )", 0), 0u) << value << ": " << r;
+  }
+  EXPECT_TRUE(f.addin->calls.empty());
+}
+
 TEST(Session, InitializeKeepsKnownVersionsAndDefaultsOthers) {
   Fixture f;
   struct Case {

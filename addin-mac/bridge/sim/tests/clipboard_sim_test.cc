@@ -33,8 +33,8 @@ std::vector<std::vector<std::string>> chart_lists(const std::string& out) {
   return lists;
 }
 
-const std::string kBar = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
-const std::string kPie = fs::absolute("../../../examples/pie-costs.json").string();
+const std::string kBar = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
+const std::string kPie = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/pie-costs.json").string();
 
 // Two charts on the slide, each selected once so that the overlay knows
 // both; then the bar chart is selected again, alone.

@@ -24,7 +24,7 @@ class ConvertSim : public ::testing::Test, protected sim_run::Home {
     decks = root / "Decks";
     const std::string cmd =
         "/usr/bin/python3 '" +
-        fs::absolute("../../../src-pptx-com-addin/tc/tests/data/make_decks.py").string() + "' '" +
+        fs::absolute(std::string(PLV_SOURCE_DIR) + "/src-pptx-com-addin/tc/tests/data/make_decks.py").string() + "' '" +
         decks.string() + "' >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }

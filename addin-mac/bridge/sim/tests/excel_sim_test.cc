@@ -24,7 +24,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 class ExcelSim : public ::testing::Test, protected sim_run::Home {
  protected:
   ExcelSim() : Home("/tmp/plvx-") {
-    const fs::path data = fs::absolute("../../helper/tests/data");
+    const fs::path data = fs::absolute(std::string(PLV_SOURCE_DIR) + "/addin-mac/helper/tests/data");
     const fs::path scripts = root / "Library/Application Scripts/com.microsoft.Powerpoint";
     fs::create_directories(scripts);
     fs::copy_file(data / "fake_excel.py", scripts / "PlotvaneExcel.scpt");
@@ -38,7 +38,7 @@ class ExcelSim : public ::testing::Test, protected sim_run::Home {
   }
   void make(const fs::path& path, const std::string& north) {
     const std::string cmd = std::string(kPython) + " '" +
-                            fs::absolute("../../helper/tests/data/make_workbook.py").string() +
+                            fs::absolute(std::string(PLV_SOURCE_DIR) + "/addin-mac/helper/tests/data/make_workbook.py").string() +
                             "' '" + path.string() + "' k1 --north " + north;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -46,7 +46,7 @@ class ExcelSim : public ::testing::Test, protected sim_run::Home {
   // and the VBA switches the watch on.
   std::string linked_and_watched(const std::string& deck) const {
     return "view 0 0 1200 800\nplace c1 100 80 " +
-           fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
+           fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string() +
            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\n"
            "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
            "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
@@ -75,7 +75,7 @@ TEST_F(ExcelSim, ALinkedChartWithAnOpenCopyShowsThePillUntilDeclined) {
       root,
       "view 0 0 1200 800\n"
       "place c1 100 80 " +
-          fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
+          fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string() +
           "\n"
           "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
           "click c1 center\n"

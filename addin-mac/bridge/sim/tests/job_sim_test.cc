@@ -250,7 +250,7 @@ TEST_F(JobSim, APersonsChartJobFromInsertToUndo) {
   EXPECT_TRUE(lists[1].count("totalLabel-1")) << out;
 
   // Each step's picture against the recorded one.
-  const fs::path recorded = fs::absolute("tests/data/job");
+  const fs::path recorded = fs::path(PLV_TEST_DATA_DIR) / "job";
   const bool update = std::getenv("PLV_UPDATE_GOLDENS") != nullptr;
   for (const auto& step : steps) {
     const fs::path made = root / (step + ".png");

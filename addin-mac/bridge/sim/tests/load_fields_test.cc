@@ -40,7 +40,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::string example(const std::string& name) {
-  std::ifstream in("../../../examples/" + name + ".json");
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
   std::stringstream ss;
   ss << in.rdbuf();
   return plv_json::dump(plv_json::parse_or(ss.str()));

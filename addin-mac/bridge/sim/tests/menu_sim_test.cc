@@ -106,7 +106,7 @@ long row_of(const fs::path& example, const std::string& label) {
 // line from the chart's own menu: the slide loses its legend, then gains a
 // black line across the plot.
 TEST_F(MenuSim, HideLegendThenAddLevelLine) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const std::string place = "place c1 100 80 " + example.string() + "\n" +
                             "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
   // Where the legend is drawn.
@@ -198,7 +198,7 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
 // clicked that bar just before: the menu opens for the bar each way, as it
 // does for a right press that came without a move.
 TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const std::string place = "place c1 100 80 " + example.string() + "\n" +
                             "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
                             "click c1 center\n";
@@ -235,7 +235,7 @@ TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
 // moves every shape of it by the drag, a right click on a bar where it now
 // is opens that bar's menu, and Undo puts the chart back.
 TEST_F(MenuSim, ADraggedChartMovesOnTheSlideAndItsBarsAnswerWhereTheyNowAre) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const fs::path before = root / "before.png", after = root / "after.png";
   // The chart's background, 10 points inside its top-right corner (its
   // frame is 600 points wide from x 100), dragged 40 right and 30 down.
@@ -280,7 +280,7 @@ TEST_F(MenuSim, ADraggedChartMovesOnTheSlideAndItsBarsAnswerWhereTheyNowAre) {
 // "Add CAGR" from a bar's menu: the new arrow's value is drawn in front of
 // its pill, on the slide as in the slide's stacking order.
 TEST_F(MenuSim, ANewArrowsValueStandsInFrontOfItsPill) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const fs::path after = root / "cagr.png";
   const std::string out =
       run("place c1 100 80 " + example.string() + "\n" +
@@ -325,7 +325,7 @@ TEST_F(MenuSim, ANewArrowsValueStandsInFrontOfItsPill) {
 // arrow, a shaded region and a text box each leave the slide, and the rest
 // stays.
 TEST_F(MenuSim, DeleteRemovesTheSelectedTickLabelArrowAndRegion) {
-  const fs::path example = fs::absolute("../../../examples/clustered-bar-annotated.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/clustered-bar-annotated.json");
   const std::string place = "place c1 100 80 " + example.string() + "\n" +
                             "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
   struct Case {

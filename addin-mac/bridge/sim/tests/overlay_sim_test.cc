@@ -68,7 +68,7 @@ constexpr const char* kRect = "o\trect\t10.0\t10.0\t20.0\t30.0\t0.000,0.000,0.00
 TEST_F(OverlaySimTest,
        AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTheFrameThroughTheVba) {
   const std::string doc =
-      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+      plv_json::dump(plv_json::parse_or(slurp(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json")));
   ASSERT_GT(doc.size(), 20u);
   const std::string shapes =
       slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
@@ -163,7 +163,7 @@ TEST_F(OverlaySimTest,
 
 TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndCommit) {
   const std::string doc =
-      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+      plv_json::dump(plv_json::parse_or(slurp(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json")));
   const std::string shapes =
       slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
   auto write = [&](int v) {

@@ -128,7 +128,7 @@ std::optional<long> first_ink(const plvmac_sim::Image& img, long from, long step
 
 TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
   std::vector<fs::path> examples;
-  for (const auto& e : fs::directory_iterator("../../../examples"))
+  for (const auto& e : fs::directory_iterator(std::string(PLV_SOURCE_DIR) + "/examples"))
     if (e.path().extension() == ".json") examples.push_back(fs::absolute(e.path()));
   std::sort(examples.begin(), examples.end());
   ASSERT_GE(examples.size(), 10u);
@@ -271,7 +271,7 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
 }
 
 TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
-  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
   const std::string png = (root / "before.png").string(), after_png = (root / "after.png").string();
   const std::string during_png = (root / "during.png").string();
   const std::string released_png = (root / "released.png").string();
@@ -375,7 +375,7 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
 namespace placed_sim_test {
 
 TEST_F(Placed, AChartSelectedWhenTheHelperDiesIsSelectedAgainOnceItIsBack) {
-  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
   const std::string out = run("place c1 100 80 " + example + "\n" +
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
                               "click c1 segment-0-0\n"
@@ -410,7 +410,7 @@ namespace placed_sim_test {
 // A test macro drives the chart without a mouse: each export sends what the
 // interactive path sends and commits the write to the slide the same way.
 TEST_F(Placed, TheDiagnosticsExportsDriveTheSelectedChart) {
-  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
   std::ofstream(folder / "wp-reply.txt") << "older";
   const std::string out = run("place c1 100 80 " + example + "\n" +
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
@@ -496,7 +496,7 @@ std::vector<std::string> key_answers(const std::string& log) {
 }
 
 TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAlignedInTheListLayout) {
-  const std::string example = fs::absolute("../../../examples/line-campaign.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/line-campaign.json").string();
   auto select_and_draw = [&](const fs::path& png, const std::string& then) {
     return run("place c1 120 140 " + example + "\n" +
                "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
@@ -602,7 +602,7 @@ bool same_picture(const fs::path& a, const fs::path& b) {
 // The start of a script: a stacked bar chart placed at (100, 80), loaded, a
 // bar clicked, and the slide's picture taken as `before`.
 std::string bar_clicked(const std::string& before) {
-  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
   return "place c1 100 80 " + example + "\n" +
          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
          "click c1 segment-0-0\n"
@@ -710,7 +710,7 @@ std::vector<std::map<std::string, Box>> cards_of(const std::string& out) {
 }
 
 TEST_F(Placed, AnAxisClickedInASelectedChartShowsTheAxisLineCard) {
-  const std::string example = fs::absolute("../../../examples/line-campaign.json").string();
+  const std::string example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/line-campaign.json").string();
   const fs::path chart_png = root / "chart-card.png", axis_png = root / "axis-card.png";
   const std::string out = run("place c1 120 140 " + example + "\n" +
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"

@@ -44,7 +44,7 @@ std::vector<std::array<long, 3>> undo_lines(const std::string& out) {
 class SheetSim : public ::testing::Test, protected sim_run::Home {
  protected:
   SheetSim() : Home("/tmp/plvs-") {
-    ::setenv("PLV_DATASHEET_EXE", fs::absolute("../../helper/tests/data/datasheet_peer.py").c_str(),
+    ::setenv("PLV_DATASHEET_EXE", fs::absolute(std::string(PLV_SOURCE_DIR) + "/addin-mac/helper/tests/data/datasheet_peer.py").c_str(),
              1);
   }
   ~SheetSim() override {
@@ -55,7 +55,7 @@ class SheetSim : public ::testing::Test, protected sim_run::Home {
   // The example chart with what the peer is to do once it shows it.
   // `members`: JSON members without the braces.
   fs::path chart_with(const std::string& name, const std::string& members) {
-    std::string doc = slurp(fs::absolute("../../../examples/stacked-bar-revenue.json"));
+    std::string doc = slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json"));
     doc.erase(doc.find_last_of('}'));
     const fs::path p = root / (name + ".json");
     std::ofstream(p) << doc << "," << members << "}";

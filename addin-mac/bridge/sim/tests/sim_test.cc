@@ -44,7 +44,7 @@ int helper_pid(const std::string& log) {
 TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   // A chart already on the slide: its document and the shapes of its last write.
   const std::string doc =
-      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+      plv_json::dump(plv_json::parse_or(slurp(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json")));
   ASSERT_GT(doc.size(), 20u);
   const std::string shapes =
       slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");

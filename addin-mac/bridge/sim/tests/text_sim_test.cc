@@ -28,7 +28,7 @@ class TextSim : public ::testing::Test, protected sim_run::Home {
   TextSim() : Home("/tmp/plvt-") {}
   std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
   std::string place(const std::string& example) {
-    return "place c1 100 80 " + fs::absolute("../../../examples/" + example).string() + "\n" +
+    return "place c1 100 80 " + fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + example).string() + "\n" +
            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
   }
   void keep(const std::vector<fs::path>& pictures) {

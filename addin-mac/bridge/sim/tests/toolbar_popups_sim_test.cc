@@ -23,7 +23,7 @@ class ToolbarPopupsSim : public ::testing::Test, protected sim_run::Home {
   ToolbarPopupsSim() : Home("/tmp/plvq-") {}
   std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
   std::string place() {
-    const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+    const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
     return "place c1 100 80 " + example.string() +
            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\nwait 200\n";
   }

@@ -40,7 +40,7 @@ long differing(const plvmac_sim::Image& a, const plvmac_sim::Image& b, const sim
 }
 
 TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const fs::path before = root / "before.png", coloured = root / "coloured.png",
                  labelled = root / "labelled.png", percent = root / "percent.png",
                  parts = root / "parts.png";
@@ -144,7 +144,7 @@ std::vector<std::string> card_of(const std::string& out) {
 // A user clicks a bar of the stacked bar chart: the card over it is the
 // bar's own toolbar, its fill, its outline and the order of the segments.
 TEST_F(ToolbarSim, ASelectedBarShowsItsSegmentCard) {
-  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   const fs::path card = root / "card.png";
   const std::string out = run("place c1 100 80 " + example.string() +
                               "\n"

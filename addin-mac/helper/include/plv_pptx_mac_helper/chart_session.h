@@ -251,6 +251,12 @@ struct Chart {
   plv_base::Status set_values(const std::vector<std::pair<std::string, plv_json::Value>>& writes,
                               const Cx& cx);
   plv_base::Status set_value(std::string_view path, plv_json::Value value, const Cx& cx);
+  // Why writes that come from outside (a person's "set", an agent's
+  // property writes) are refused before set_values runs: a value the
+  // document may not hold at its path (plv_pptx_engine::model::write_problem),
+  // but for the path families whose writers check their own values.
+  plv_base::Status given_values_problem(
+      const std::vector<std::pair<std::string, plv_json::Value>>& writes) const;
   // Rescales the canvas to a new frame (left, top, width, height in points).
   plv_base::Status resize_to(double left, double top, double width, double height, const Cx& cx);
   // Applies the text formats the user set in PowerPoint to the document;

@@ -406,6 +406,8 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
       const Value& w = (*writes)[i];
       all.emplace_back(text_or_empty(w, "path"), or_null(w, "value"));
     }
+    if (auto refused = chart.given_values_problem(all); !refused.ok())
+      return error_result("invalid_args", refused.error());
     if (auto err = set_values(chart, all, c.cx); !err.ok()) {
       return error_result("invalid_args", err.error());
     }

@@ -60,10 +60,11 @@ Handled set(Ctx& c, const Request& r) {
   PLV_TRY(path, r.text(3));
   PLV_TRY(value, value_field(r.rest(4), "value"));
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
-  const std::string chart_id = chart->id.empty() ? std::string(id) : chart->id;
   const Value before = chart->document;
-  if (auto err = set_values(*chart, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
-    return Error{"engine", err.error()};
+  std::vector<std::pair<std::string, Value>> writes{{std::string(path), std::move(value)}};
+  if (auto refused = chart->given_values_problem(writes); !refused.ok())
+    return Error{"invalid_args", refused.error()};
+  if (auto err = set_values(*chart, writes, c.cx); !err.ok()) return Error{"engine", err.error()};
   std::string out;
   linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx,
                out);
@@ -99,7 +100,10 @@ Handled agentset(Ctx& c, const Request& r) {
   if (it == c.state.charts.end())
     return Error{"not_found", "chart " + std::string(id) + " is not open in PowerPoint"};
   const Value before = it->second.document;
-  if (auto err = set_values(it->second, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
+  std::vector<std::pair<std::string, Value>> writes{{std::string(path), std::move(value)}};
+  if (auto refused = it->second.given_values_problem(writes); !refused.ok())
+    return Error{"invalid_args", refused.error()};
+  if (auto err = set_values(it->second, writes, c.cx); !err.ok())
     return Error{"engine", err.error()};
   std::string out;
   linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx,

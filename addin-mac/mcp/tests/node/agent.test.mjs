@@ -283,7 +283,19 @@ test("bad calls get their errors and leave the deck as it was", { skip }, async 
     ["create_chart", { ...bars, x: -400, y: -300, w: 300, h: 200 }, "invalid_args", /wholly off the slide/],
     ["create_chart", { ...bars, layout: { canvas: { width: -1, height: 300 } } }, "chart_op_refused", /canvas.width must be at least 100/],
     ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_layout", args: { canvas: { width: -1, height: 300 } } }] }, "invalid_args"],
-    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas.width", value: -1 } }] }, "invalid_args", /the canvas width is -1; it is at least 0/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas.width", value: -1 } }] }, "invalid_args", /canvas\.width takes a number from 40 to 8000/],
+    // What an agent's values become on the wire: NaN, Infinity, -Infinity
+    // and 1e999 are null in JSON, and the quoted forms strings.
+    ...[null, NaN, Infinity, -Infinity, 1e999, "NaN", "Infinity", "-Infinity", "1e999", "600", 0, -600, 1e9, Number.MAX_VALUE, true, {}].map((value) =>
+      ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas.width", value } }] }, "invalid_args", /canvas\.width takes a number from 40 to 8000/]),
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas.height" } }] }, "invalid_args", /canvas\.height takes a number from 40 to 8000/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas", value: { width: 600 } } }] }, "invalid_args", /canvas\.height takes a number from 40 to 8000/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "canvas", value: null } }] }, "invalid_args", /canvas takes object, not null/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "bar.padding", value: NaN } }] }, "invalid_args", /bar\.padding takes number, not null/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "bar.padding", value: "0.3" } }] }, "invalid_args", /bar\.padding takes number, not string/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "bar.padding", value: 40 } }] }, "invalid_args", /bar\.padding takes 0 to 1/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "legend.visible", value: "false" } }] }, "invalid_args", /legend\.visible takes boolean, not string/],
+    ["apply_chart_ops", { chart_ref: job.b, ops: [{ tool: "set_property", args: { path: "title.text", value: "Kept?" } }, { tool: "set_property", args: { path: "canvas.width", value: Infinity } }] }, "invalid_args", /canvas\.width takes a number from 40 to 8000/],
     ["set_chart_data", { chart_ref: job.b, chart_data: { ...bars, chartType: "clusteredBar", canvas: { width: 600, height: -2 } } }, "invalid_args"],
     ["create_chart", { ...bars, w: 0, x: 10, y: 10, h: 100 }, "invalid_args"],
     ["create_chart", { ...bars, categories: many }, "invalid_args"],
@@ -622,7 +634,7 @@ test("refused chart writes leave nothing behind; set_chart_data answers as descr
   await refused("apply_chart_ops", {
     chart_ref: ref,
     ops: [{ tool: "set_property", args: { path: "title.text", value: "Ghost" } }, { tool: "set_property", args: { path: "canvas.width", value: -1 } }],
-  }, "invalid_args", /the canvas width is -1/);
+  }, "invalid_args", /canvas\.width takes a number from 40 to 8000/);
   assert.equal(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"), was);
   await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "legend.visible", value: false } }] });
   const state = await ok("get_chart_state", { chart_ref: ref });

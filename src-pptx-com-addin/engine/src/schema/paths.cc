@@ -285,7 +285,8 @@ std::size_t distance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
-plv_base::Result<void, PathError> put_path(Value& document, std::string_view path, Value value) {
+plv_base::Result<void, PathError> check_path(const Value& document, std::string_view path,
+                                             const Value& value) {
   std::vector<std::string_view> segments = split(path);
   for (std::string_view s : segments) {
     if (s.empty()) return PathError{"bad property path '" + std::string(path) + "'"};
@@ -339,7 +340,12 @@ plv_base::Result<void, PathError> put_path(Value& document, std::string_view pat
   if (schema != nullptr) {
     PLV_TRY(check_value(path, *schema, value));
   }
+  return {};
+}
 
+plv_base::Result<void, PathError> put_path(Value& document, std::string_view path, Value value) {
+  PLV_TRY(check_path(document, path, value));
+  const std::vector<std::string_view> segments = split(path);
   Value* place = &document;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     std::string key(segments[i]);

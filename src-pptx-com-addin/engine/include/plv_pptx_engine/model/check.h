@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <plv_base/result.h>
 #include <plv_json/json.h>
@@ -30,6 +31,20 @@ inline constexpr std::size_t kMaxLabelBytes = 4096;      // one text cell of the
 // keeps to all of them. Reads counts and text sizes only, so it is cheap
 // on any document.
 plv_base::Status bounds_problem(const plv_json::Value& document);
+
+// The chart's size in pixels as a write may set it (`canvas.width`,
+// `canvas.height`): no smaller than a resize of the shape makes it, and no
+// larger than the largest frame the add-in places a chart in (6000 points).
+inline constexpr double kMinCanvasSide = 40;
+inline constexpr double kMaxCanvasSide = 8000;
+
+// Why a value a person or an agent writes at the dotted `path` of
+// `document` is refused, before anything changes: what the schema says of
+// the path and the value (schema::check_path), a number that is not finite
+// anywhere in the value, and a canvas side past the bounds above. Done when
+// the write may go ahead.
+plv_base::Status write_problem(const plv_json::Value& document, std::string_view path,
+                               const plv_json::Value& value);
 
 // Why the loader gives no model for `document`, in words that name what is
 // wrong: a document that is not an object, or a drawn chart kind whose

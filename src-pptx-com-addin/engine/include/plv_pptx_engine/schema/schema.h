@@ -46,8 +46,15 @@ struct PathError {
   std::string message;
 };
 
+// Whether `value` may be written at the dotted `path` of `document`: the
+// path's keys and the value's type, enumeration and range as the schema
+// gives them. Parts of the document the schema leaves open pass unchecked.
+plv_base::Result<void, PathError> check_path(const plv_json::Value& document,
+                                             std::string_view path, const plv_json::Value& value);
+
 // Writes `value` at the dotted `path` of `document` once the path and the
-// value pass the schema. On error the document is left exactly as it was.
+// value pass the schema (check_path). On error the document is left exactly
+// as it was.
 plv_base::Result<void, PathError> put_path(plv_json::Value& document, std::string_view path,
                                            plv_json::Value value);
 

@@ -12,6 +12,7 @@
 // naming the line and column.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "plv_json/json.h"
@@ -19,5 +20,10 @@
 namespace plv_mcp_connect::json5 {
 
 plv_json::ParseResult parse(std::string_view text, const plv_json::Limits& limits = {});
+
+// Where the white space and comments that start at `at` end (the spaces
+// JSON5 allows beyond JSON's, the byte-order mark among them). A block
+// comment that is never closed is no space: the end is where it opens.
+std::size_t space_end(std::string_view text, std::size_t at);
 
 }  // namespace plv_mcp_connect::json5

@@ -1,6 +1,11 @@
 #include "plv_mcp_connect/connection.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
 
 #include "plv_json/json.h"
 #include "plv_mcp_connect/config_file.h"
@@ -116,6 +121,187 @@ TEST_F(Connection, EveryClientConnectsReadsBackAndDisconnectsKeepingTheRest) {
     EXPECT_FALSE(plv_json::find_path(after, {"mcp", "servers", "plotvane-powerpoint"}));
     if (toml) {
       EXPECT_NE(read(file).find("# keep me\n"), std::string::npos) << read(file);
+    }
+  }
+}
+
+// The user's own files, each client's in its own format with the user's
+// keys, other servers, comments and layout: connect adds the entry and
+// nothing else, and disconnect gives the file back byte for byte. The plain
+// JSON files are rewritten whole, sorted and indented by two spaces, so
+// theirs are in that form already; OpenCode's JSON-with-comments file and
+// Codex's TOML file are edited in place whatever their layout.
+TEST_F(Connection, ConnectThenDisconnectGivesTheUsersBytesBack) {
+  const std::string plain_servers =
+      R"("mcpServers": {"search": {"args": ["--fast"], "command": "/usr/bin/search",
+         "env": {"TOKEN": "abc"}, "startup_timeout_sec": 20}})";
+  auto plain = [&](const std::string& others) {
+    return plv_json::dump_pretty(must_parse("{" + others + ", " + plain_servers + "}")) + "\n";
+  };
+  const std::string opencode =
+      "// OpenCode settings, kept by hand\n"
+      "{\n"
+      "\t\"$schema\": \"https://opencode.ai/config.json\",\n"
+      "\t\"theme\": \"tokyonight\", // the dark one\n"
+      "\t/* the servers */\n"
+      "\t\"mcp\": {\n"
+      "\t\t\"servers\": {\n"
+      "\t\t\t\"search\": { \"type\": \"local\", \"command\": [\"/usr/bin/search\", \"--fast\"], },\n"
+      "\t\t},\n"
+      "\t\tremote: {type: 'remote', url: 'https://example.com/mcp'}\n"
+      "\t},\n"
+      "\tagent: {model: 'sonnet',},\n"
+      "}\n";
+  const std::string codex =
+      "# Codex settings\n"
+      "model = \"o3\" # inline note\n"
+      "\n"
+      "[mcp_servers.search]\n"
+      "# the search server\n"
+      "command = \"/usr/bin/search\"\n"
+      "args = [\"--fast\"]\n"
+      "startup_timeout_sec = 20\n"
+      "\n"
+      "[mcp_servers.search.env]\n"
+      "TOKEN = \"abc\"\n";
+  const struct {
+    ProviderId client;
+    std::string text;
+  } cases[] = {
+      {ProviderId::ClaudeDesktop, plain(R"("globalShortcut": "Ctrl+Space", "zoom": 1.5)")},
+      {ProviderId::ClaudeCode, plain(R"("numStartups": 12, "projects": {"/src/a": {"allowedTools": []}})")},
+      {ProviderId::Cursor, plain(R"("a-first": true)")},
+      {ProviderId::Antigravity, plain(R"("theme": null)")},
+      {ProviderId::OpenCode, opencode},
+      {ProviderId::Codex, codex},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.client.id()));
+    const fs::path file = path(c.client);
+    write(file, c.text);
+    auto done = env.connect(c.client);
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(env.snapshot(c.client).status, ConnectionStatus::Connected);
+    const std::string connected = read(file);
+    EXPECT_NE(connected, c.text);
+    auto removed = env.disconnect(c.client);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_EQ(read(file), c.text);
+  }
+  // Connected, OpenCode's file holds the entry on lines of its own after
+  // the last server, indented as that one is; every other byte as it was.
+  write(path(ProviderId::OpenCode), opencode);
+  ASSERT_TRUE(env.connect(ProviderId::OpenCode));
+  std::string expected = opencode;
+  const std::string after = "\"--fast\"], },";
+  expected.insert(expected.find(after) + after.size(),
+                  "\n\t\t\t\"plotvane-powerpoint\": {\n\t\t\t\t\"command\": [\n\t\t\t\t\t" +
+                      plv_json::dump(plv_json::Value(env.command)) +
+                      "\n\t\t\t\t],\n\t\t\t\t\"type\": \"local\"\n\t\t\t},");
+  EXPECT_EQ(read(path(ProviderId::OpenCode)), expected);
+  EXPECT_EQ(peer_reads(path(ProviderId::OpenCode), false),
+            must_parse(R"({"$schema": "https://opencode.ai/config.json", "theme": "tokyonight",
+              "mcp": {"servers": {"search": {"type": "local", "command": ["/usr/bin/search", "--fast"]},
+                                  "plotvane-powerpoint": {"type": "local", "command": [)" +
+                       plv_json::dump(plv_json::Value(env.command)) + R"(]}},
+                      "remote": {"type": "remote", "url": "https://example.com/mcp"}},
+              "agent": {"model": "sonnet"}})"));
+}
+
+// Reconnecting Codex rewrites the entry's command and arguments and keeps
+// what the user added to its table (a time-out, environment variables).
+TEST_F(Connection, CodexReconnectKeepsTheUsersKeysOfTheEntry) {
+  const fs::path moved = root / "old/plv-pptx-mac-mcp";
+  write(moved, "");
+  const std::string before = "[mcp_servers.plotvane-powerpoint]\ncommand = \"" + moved.string() +
+                             "\"\nargs = []\nstartup_timeout_sec = 45 # slow disks\n"
+                             "\n[mcp_servers.plotvane-powerpoint.env]\nPLV_LOG = \"1\"\n";
+  write(path(ProviderId::Codex), before);
+  EXPECT_EQ(env.snapshot(ProviderId::Codex).status, ConnectionStatus::UpdateNeeded);
+  auto done = env.connect(ProviderId::Codex);
+  ASSERT_TRUE(done) << done.error();
+  std::string expected = before;
+  expected.replace(expected.find(moved.string()), moved.string().size(), env.command);
+  EXPECT_EQ(read(path(ProviderId::Codex)), expected);
+  EXPECT_EQ(peer_reads(path(ProviderId::Codex), true),
+            must_parse(R"({"mcp_servers": {"plotvane-powerpoint": {"command": )" +
+                       plv_json::dump(plv_json::Value(env.command)) +
+                       R"(, "args": [], "startup_timeout_sec": 45, "env": {"PLV_LOG": "1"}}}})"));
+  EXPECT_EQ(env.snapshot(ProviderId::Codex).status, ConnectionStatus::Connected);
+}
+
+// What `run` answers, from a child process, or nothing when it has not
+// answered within `seconds` (the child is then killed).
+std::optional<std::string> answered_within(int seconds, const std::function<std::string()>& run) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string out = run();
+    (void)!::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  pollfd p{fds[0], POLLIN, 0};
+  bool done = false;
+  while (!done && ::poll(&p, 1, seconds * 1000) > 0) {
+    char buf[4096];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) {
+      done = true;
+    } else {
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fds[0]);
+  if (!done) ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  if (!done) return std::nullopt;
+  return out;
+}
+
+// A configuration path that is no regular file (a FIFO no client writes
+// to, a folder, a link to nothing) is answered "Could not read" at once by
+// connect, by the refresh the window runs when it opens, and by disconnect;
+// nothing is written over it. The bound, ten times the second the window
+// may take, only stands for "at once" against a wait without end.
+TEST_F(Connection, WhatIsNoRegularFileIsCouldNotReadAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+    const char* reason;
+  } kinds[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       fs::file_type::fifo, "not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory,
+       "not a regular file"},
+      {"a dangling link", [](const fs::path& p) { fs::create_symlink("gone.json", p); },
+       fs::file_type::symlink, "No such file or directory"},
+  };
+  for (const auto& kind : kinds) {
+    for (ProviderId c : kAllProviders) {
+      SCOPED_TRACE(std::string(kind.what) + " for " + std::string(c.id()));
+      const fs::path file = path(c);
+      fs::create_directories(file.parent_path());
+      kind.make(file);
+      const std::string reading = "Could not read " + display(file) + ": ";
+      auto answer = answered_within(10, [&] {
+        auto connected = env.connect(c);
+        const ClientSnapshot snap = env.snapshot(c);
+        auto removed = env.disconnect(c);
+        return (connected ? "connected" : connected.error()) + "\n" +
+               snap.message.value_or("no message") + "\n" +
+               (removed ? "removed" : removed.error());
+      });
+      ASSERT_TRUE(answer) << "no answer";
+      const std::string line = reading + kind.reason;
+      EXPECT_EQ(*answer, line + "\n" + line + "\n" + line);
+      EXPECT_EQ(env.snapshot(c).status, ConnectionStatus::BrokenEntry);
+      EXPECT_EQ(fs::symlink_status(file).type(), kind.type);
+      fs::remove_all(file);
     }
   }
 }

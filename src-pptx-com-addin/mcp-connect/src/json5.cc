@@ -90,25 +90,8 @@ class Front {
   }
 
   bool skip_space(std::string& error) {
-    while (pos_ < in_.size()) {
-      const char c = in_[pos_];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-        ++pos_;
-      } else if (in_.compare(pos_, 2, "//") == 0) {
-        while (pos_ < in_.size() && in_[pos_] != '\n') ++pos_;
-      } else if (in_.compare(pos_, 2, "/*") == 0) {
-        const std::size_t end = in_.find("*/", pos_ + 2);
-        if (end == std::string_view::npos) return fault(error, "unterminated comment", pos_);
-        pos_ = end + 2;
-      } else if (in_.compare(pos_, 2, "\xC2\xA0") == 0 ||
-                 in_.compare(pos_, 3, "\xEF\xBB\xBF") == 0 ||
-                 in_.compare(pos_, 3, "\xE2\x80\xA8") == 0 ||
-                 in_.compare(pos_, 3, "\xE2\x80\xA9") == 0) {
-        pos_ += in_[pos_] == '\xC2' ? 2 : 3;
-      } else {
-        break;
-      }
-    }
+    pos_ = space_end(in_, pos_);
+    if (in_.compare(pos_, 2, "/*") == 0) return fault(error, "unterminated comment", pos_);
     return true;
   }
 
@@ -299,6 +282,27 @@ class Front {
 };
 
 }  // namespace
+
+std::size_t space_end(std::string_view in, std::size_t at) {
+  while (at < in.size()) {
+    const char c = in[at];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      ++at;
+    } else if (in.compare(at, 2, "//") == 0) {
+      while (at < in.size() && in[at] != '\n') ++at;
+    } else if (in.compare(at, 2, "/*") == 0) {
+      const std::size_t end = in.find("*/", at + 2);
+      if (end == std::string_view::npos) break;
+      at = end + 2;
+    } else if (in.compare(at, 2, "\xC2\xA0") == 0 || in.compare(at, 3, "\xEF\xBB\xBF") == 0 ||
+               in.compare(at, 3, "\xE2\x80\xA8") == 0 || in.compare(at, 3, "\xE2\x80\xA9") == 0) {
+      at += in[at] == '\xC2' ? 2 : 3;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
 
 plv_json::ParseResult parse(std::string_view text, const plv_json::Limits& limits) {
   if (text.size() > limits.max_bytes)

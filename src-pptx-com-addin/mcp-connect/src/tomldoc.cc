@@ -421,12 +421,21 @@ plv_base::Status Document::remove(const Keys& keys) {
   std::string text = without(text_, c, {keys}, &first);
   // A table that stood only through the one taken out (a header naming the
   // entry made its parents too) keeps a header of its own, empty.
+  bool header_kept = false;
   if (keys.size() > 1) {
     const Keys parent(keys.begin(), keys.end() - 1);
     auto left = parse(text);
-    if (left && left.value().kind(parent) == Kind::missing)
+    if (left && left.value().kind(parent) == Kind::missing) {
       text.insert(first, "[" + keys_text(parent) + "]\n");
+      header_kept = true;
+    }
   }
+  // A table that ended the file stood after the blank line set_command puts
+  // before a new table: it goes too, so a set_command and a remove give the
+  // text back.
+  if (!header_kept && first == text.size() && text.size() >= 2 &&
+      text.compare(text.size() - 2, 2, "\n\n") == 0)
+    text.pop_back();
   return replace(std::move(text), expected);
 }
 

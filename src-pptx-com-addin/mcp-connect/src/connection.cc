@@ -94,8 +94,10 @@ Text ConnectionEnv::connect(ProviderId client) const {
         const tomldoc::Keys old{"mcp_servers", spec.old_entry_key};
         const tomldoc::Keys entry{"mcp_servers", spec.entry_key};
         auto old_command = doc.string({"mcp_servers", spec.old_entry_key, "command"});
-        if (doc.kind(old) == tomldoc::Kind::table && old_command &&
-            ServerSpec::command_is_ours(spec, *old_command)) {
+        // An old entry under the key the entry itself goes to is the entry:
+        // set_command keeps the keys the user added to it.
+        if (spec.old_entry_key != spec.entry_key && doc.kind(old) == tomldoc::Kind::table &&
+            old_command && ServerSpec::command_is_ours(spec, *old_command)) {
           if (auto r = doc.remove(old); !r)
             return plv_base::fail("Could not edit " + display(path) + ": " + r.error());
         }
@@ -108,24 +110,29 @@ Text ConnectionEnv::connect(ProviderId client) const {
       }();
     } else if (client == ProviderId::OpenCode) {
       done = [&]() -> plv_base::Status {
-        PLV_TRY(root, load_json_object(path));
-        if (!root.contains("mcp")) root["mcp"] = plv_json::Value::object();
-        if (!root["mcp"].is_object())
+        // Edited member by member, so a ".jsonc" file keeps its comments
+        // and layout (JsonFile).
+        PLV_TRY(file, JsonFile::load(path));
+        const plv_json::Value* mcp = member(file.value(), "mcp");
+        if (mcp && !mcp->is_object())
           return plv_base::fail(std::string("OpenCode mcp must be an object."));
-        plv_json::Value& mcp = root["mcp"];
-        if (own(member(mcp, spec.entry_key), true)) mcp.erase(spec.entry_key);
-        if (own(member(mcp, spec.old_entry_key), true)) mcp.erase(spec.old_entry_key);
-        PLV_TRY(found, opencode_servers_mut(root));
-        plv_json::Value& servers = *found;
-        if (own(member(servers, spec.old_entry_key), true)) servers.erase(spec.old_entry_key);
+        for (const std::string* key : {&spec.entry_key, &spec.old_entry_key}) {
+          mcp = member(file.value(), "mcp");
+          if (mcp && own(member(*mcp, *key), true)) PLV_TRY(file.remove({"mcp", *key}));
+        }
+        const plv_json::Value* servers = plv_json::find_path(file.value(), {"mcp", "servers"});
+        if (servers && !servers->is_object())
+          return plv_base::fail(std::string("OpenCode mcp.servers must be an object."));
+        if (servers && own(member(*servers, spec.old_entry_key), true))
+          PLV_TRY(file.remove({"mcp", "servers", spec.old_entry_key}));
         plv_json::Value cmd = plv_json::Value::array();
         cmd.push_back(command);
         for (const auto& a : spec.args) cmd.push_back(a);
         plv_json::Value entry = plv_json::Value::object();
         entry["command"] = std::move(cmd);
         entry["type"] = "local";
-        servers[spec.entry_key] = std::move(entry);
-        return write_json_value(path, root);
+        PLV_TRY(file.put({"mcp", "servers", spec.entry_key}, entry));
+        return file.write();
       }();
     } else {
       done = [&]() -> plv_base::Status {
@@ -177,18 +184,18 @@ Text ConnectionEnv::disconnect(ProviderId client) const {
       }();
     } else if (client == ProviderId::OpenCode) {
       done = [&]() -> plv_base::Status {
-        PLV_TRY(root, load_json_object(path));
-        if (root.contains("mcp") && root["mcp"].is_object()) {
-          plv_json::Value& mcp = root["mcp"];
-          for (auto* place :
-               {&mcp, mcp.contains("servers") && mcp["servers"].is_object() ? &mcp["servers"]
-                                                                            : nullptr}) {
-            if (place == nullptr) continue;
-            if (own(member(*place, spec.entry_key), true)) place->erase(spec.entry_key);
-            if (own(member(*place, spec.old_entry_key), true)) place->erase(spec.old_entry_key);
+        PLV_TRY(file, JsonFile::load(path));
+        for (const jsonc::Keys& place : {jsonc::Keys{"mcp"}, jsonc::Keys{"mcp", "servers"}}) {
+          for (const std::string* key : {&spec.entry_key, &spec.old_entry_key}) {
+            const plv_json::Value* at = &file.value();
+            for (const auto& k : place) at = at && at->is_object() ? member(*at, k) : nullptr;
+            if (!at || !at->is_object() || !own(member(*at, *key), true)) continue;
+            jsonc::Keys keys = place;
+            keys.push_back(*key);
+            PLV_TRY(file.remove(keys));
           }
         }
-        return write_json_value(path, root);
+        return file.write();
       }();
     } else {
       done = [&]() -> plv_base::Status {

@@ -20,7 +20,7 @@ namespace {
 
 // The whole file, or the reason it could not be read.
 plv_base::Result<std::string, std::string> read_all(const fs::path& path) {
-  auto text = plv_base::read_file(path.native(), kMaxConfigBytes);
+  auto text = plv_base::read_regular_file(path.native(), kMaxConfigBytes);
   if (!text) return plv_base::fail(text.error().message);
   return std::move(text).value();
 }
@@ -57,11 +57,18 @@ plv_base::Status write_text(const fs::path& path, const std::string& text) {
   return {};
 }
 
-plv_base::Result<plv_json::Value, std::string> load_json_object(const fs::path& path) {
-  if (!metadata_readable(path)) return plv_json::Value::object();
+namespace {
+
+struct JsonText {
+  std::string text;  // empty for a missing or blank file
+  plv_json::Value root;
+};
+
+plv_base::Result<JsonText, std::string> load_json_text(const fs::path& path) {
+  if (!metadata_readable(path)) return JsonText{"", plv_json::Value::object()};
   auto text = read_all(path);
   if (!text) return plv_base::fail("Could not read " + display(path) + ": " + text.error());
-  if (blank(text.value())) return plv_json::Value::object();
+  if (blank(text.value())) return JsonText{"", plv_json::Value::object()};
   plv_json::Limits limits;
   limits.max_bytes = kMaxConfigBytes;
   auto parsed = json5::parse(text.value(), limits);
@@ -69,7 +76,67 @@ plv_base::Result<plv_json::Value, std::string> load_json_object(const fs::path& 
     return plv_base::fail("Existing " + display(path) + " is not valid JSON/JSONC: " + e->message);
   plv_json::Value v = std::move(std::get<plv_json::Value>(parsed));
   if (!v.is_object()) return plv_base::fail(display(path) + " root must be an object.");
-  return v;
+  return JsonText{std::move(text).value(), std::move(v)};
+}
+
+plv_base::Status edit_failed(const fs::path& path, const std::string& why) {
+  return plv_base::fail("Could not edit " + display(path) + ": " + why);
+}
+
+}  // namespace
+
+plv_base::Result<plv_json::Value, std::string> load_json_object(const fs::path& path) {
+  PLV_TRY(loaded, load_json_text(path));
+  return std::move(loaded.root);
+}
+
+plv_base::Result<JsonFile, std::string> JsonFile::load(const fs::path& path) {
+  PLV_TRY(loaded, load_json_text(path));
+  JsonFile f;
+  f.path_ = path;
+  if (!loaded.text.empty() && path.extension() == ".jsonc") {
+    auto text = jsonc::Text::parse(std::move(loaded.text));
+    if (!text) return plv_base::fail("Could not edit " + display(path) + ": " + text.error());
+    f.text_ = std::move(text).value();
+  } else {
+    f.root_ = std::move(loaded.root);
+  }
+  return f;
+}
+
+plv_base::Status JsonFile::put(const jsonc::Keys& keys, const plv_json::Value& value) {
+  if (text_) {
+    if (auto r = text_->put(keys, value); !r) return edit_failed(path_, r.error());
+    return {};
+  }
+  plv_json::Value* at = &root_;
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (!at->contains(keys[i])) (*at)[keys[i]] = plv_json::Value::object();
+    at = &(*at)[keys[i]];
+    if (!at->is_object()) return edit_failed(path_, keys[i] + " is not an object");
+  }
+  (*at)[keys.back()] = value;
+  return {};
+}
+
+plv_base::Status JsonFile::remove(const jsonc::Keys& keys) {
+  if (text_) {
+    if (auto r = text_->remove(keys); !r) return edit_failed(path_, r.error());
+    return {};
+  }
+  plv_json::Value* at = &root_;
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (!at->is_object() || !at->contains(keys[i])) return {};
+    at = &(*at)[keys[i]];
+  }
+  if (at->is_object()) at->erase(keys.back());
+  return {};
+}
+
+plv_base::Status JsonFile::write() const {
+  if (!text_) return write_json_value(path_, root_);
+  PLV_TRY(make_parent(path_));
+  return write_text(path_, text_->text());
 }
 
 plv_base::Status write_json_value(const fs::path& path, const plv_json::Value& value) {
