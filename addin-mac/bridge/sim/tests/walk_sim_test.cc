@@ -282,18 +282,11 @@ void walk(const fs::path& chart, const sim_run::Home& home, Walked& walked,
   }
 }
 
-<<<<<<< HEAD
 // Every sample walked by users at desks of their own, each with a home, a
 // PowerPoint and a helper of their own; `desk_name` keeps one walk's homes
 // apart from another's.
 Walked walk_all(const std::string& before, const std::string& desk_name) {
-  const fs::path examples = fs::absolute("../../../examples");
-=======
-// Every sample walked by four users at four desks, each with a home, a
-// PowerPoint and a helper of their own.
-Walked walk_all(const std::string& before) {
   const fs::path examples = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples");
->>>>>>> h-addin2
   std::vector<fs::path> charts;
   for (const auto& entry : fs::directory_iterator(examples))
     if (entry.path().extension() == ".json") charts.push_back(entry.path());
