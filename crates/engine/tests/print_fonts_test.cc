@@ -1,0 +1,73 @@
+// Printed text in every script: characters the standard PDF fonts cannot encode print with
+// an embedded subset of the font the grid draws them with, and a book whose text is all
+// Windows-1252 prints exactly the file it printed before fonts were embedded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine_fixture.h"
+
+namespace print_fonts_test {
+
+using engine_fixture::Book;
+using engine_fixture::Json;
+using engine_fixture::ok;
+using engine_fixture::run;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct PrintFonts : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    char tmpl[] = "/tmp/cw_print_fonts_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+// Every face of the three standard families, accented letters, the code page's own marks
+// (€, curly quotes, dashes, the ellipsis), a wrapped cell, numbers and a header and footer.
+void fill_latin_book(engine_fixture::Session& s) {
+  ok(s, "range.setValues",
+     R"~({"range":"A1","values":[
+       ["Région","Qualität","Prix €","Total"],
+       ["Café “crème”","naïve – façade","1234.5","=C2*2"],
+       ["Smørrebrød","Ærø — Ålborg…","‰ ™ • †","=SUM(C2:C3)"],
+       ["A long text that wraps inside its narrow cell, with ÿ and ß","x","42","=C4/7"]]})~");
+  ok(s, "home.bold", R"({"range":"A1:D1"})");
+  ok(s, "home.italic", R"({"range":"A2"})");
+  ok(s, "home.fontName", R"({"range":"B2:B3","name":"Times New Roman"})");
+  ok(s, "home.fontName", R"({"range":"C2:C3","name":"Courier New"})");
+  ok(s, "home.wrapText", R"({"range":"A4"})");
+  ok(s, "pageLayout.pageSetup",
+     R"({"header":"&LQuarterly report&RPage &P of &N","footer":"&CConfidential – draft"})");
+}
+
+// The golden file was printed by the writer as it was before fonts were embedded, and
+// looked at (pdftoppm) then: every glyph above is on the page.
+TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
+  fill_latin_book(s);
+  const std::string out = at("latin.pdf");
+  ok(s, "file.exportPdf", Json{{"path", out}}.dump());
+  const std::string golden = std::string(plv_test_data_dir) + "/print_latin_golden.pdf";
+  if (std::getenv("CW_WRITE_LATIN_GOLDEN")) std::filesystem::copy_file(
+      out, golden, std::filesystem::copy_options::overwrite_existing);
+  const std::string ours = read_file(out);
+  ASSERT_FALSE(ours.empty());
+  EXPECT_TRUE(ours == read_file(golden)) << "the Latin-only export changed";
+  EXPECT_EQ(ours.find("FontFile"), std::string::npos);
+}
+
+}  // namespace print_fonts_test
