@@ -62,12 +62,52 @@ TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
   const std::string out = at("latin.pdf");
   ok(s, "file.exportPdf", Json{{"path", out}}.dump());
   const std::string golden = std::string(plv_test_data_dir) + "/print_latin_golden.pdf";
-  if (std::getenv("CW_WRITE_LATIN_GOLDEN")) std::filesystem::copy_file(
-      out, golden, std::filesystem::copy_options::overwrite_existing);
+  if (std::getenv("CW_WRITE_LATIN_GOLDEN"))
+    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
   const std::string ours = read_file(out);
   ASSERT_FALSE(ours.empty());
   EXPECT_TRUE(ours == read_file(golden)) << "the Latin-only export changed";
   EXPECT_EQ(ours.find("FontFile"), std::string::npos);
+}
+
+bool have_poppler() {
+  return std::filesystem::exists("/usr/bin/pdftotext") &&
+         std::filesystem::exists("/usr/bin/pdffonts") && std::filesystem::exists("/usr/bin/qpdf");
+}
+
+// A sheet of names in four scripts with a Chinese header and footer, exported as a user
+// exports it: every text reads back from the file, qpdf finds it sound, and the faces that
+// carry the non-Latin text are embedded subsets.
+TEST_F(PrintFonts, ASheetInFourScriptsPrintsEveryText) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils or qpdf is missing";
+  ok(s, "range.setValues",
+     R"~({"range":"A1","values":[
+       ["Name","Имя","Όνομα","姓名"],
+       ["Müller","Иванов","Παπαδόπουλος","王小明"],
+       ["Dvořák","Сергеевна","Αθηνά","株式会社"],
+       ["Total",3,"=B2&\"-\"&C2","=\"合计\"&D2"]]})~");
+  ok(s, "home.bold", R"({"range":"A1:D1"})");
+  ok(s, "home.columnWidth", R"({"cols":"A:D","chars":24})");
+  ok(s, "pageLayout.pageSetup", R"({"header":"&C销售报表 第&P页","footer":"&LПодвал Υποσέλιδο"})");
+  const std::string out = at("scripts.pdf");
+  ok(s, "file.exportPdf", Json{{"path", out}}.dump());
+  if (const char* keep = std::getenv("CW_KEEP_PDF"))
+    std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing);
+
+  EXPECT_NE(run("/usr/bin/qpdf --check " + out).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = run("/usr/bin/pdftotext " + out + " -");
+  for (const char* want : {"Имя", "Όνομα", "姓名", "Müller", "Иванов", "Παπαδόπουλος", "王小明",
+                           "Dvořák", "Сергеевна", "Αθηνά", "株式会社", "Иванов-Παπαδόπουλος",
+                           "合计王小明", "销售报表 第1页", "Подвал Υποσέλιδο"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  const std::string fonts = run("/usr/bin/pdffonts " + out);
+  EXPECT_NE(fonts.find("CID Type 0C"), std::string::npos) << fonts;   // the CJK face
+  EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;  // Cyrillic and Greek
+  for (const char* row : {"Identity-H       yes yes yes"})
+    EXPECT_NE(fonts.find(row), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Helvetica-Bold"), std::string::npos) << fonts;  // the Latin header
 }
 
 }  // namespace print_fonts_test
