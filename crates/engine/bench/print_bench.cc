@@ -1,4 +1,5 @@
-// Printing: the PDF of a 2,000 × 10 sheet of numbers and words, the print preview of a
+// Printing: the PDF of a 2,000 × 10 sheet of numbers and words (and of one in three more
+// scripts), the print preview of a
 // 100-page sheet (the page break preview reruns it after each change), the band split over
 // every row of a sheet and the page grid's hit tests (five of them an iteration).
 //
@@ -6,7 +7,9 @@
 // the 2,000 × 10 sheet's PDF (45 pages) 46.8 ms, against an aim of 70 ms (LibreOffice
 // 7.4's PDF step of the same sheet is near 0.7 s); the 100-page preview 0.44 ms, against a
 // frame's 16.7 ms; the band split over 1,048,576 rows 4.4 ms; five page-grid hit tests
-// 158 ns.
+// 158 ns. The same sheet with Cyrillic, Greek and some 3,000 distinct Han characters, whose
+// PDF embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in
+// the same run (a lighter load).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +17,7 @@
 #include "cellwright_engine/paper.h"
 #include "cellwright_engine/session.h"
 #include "cmd/print/print.h"
+#include "plv_base/utf8.h"
 
 namespace {
 
@@ -40,6 +44,22 @@ Workbook numbers_and_words(std::uint32_t rows) {
   return wb;
 }
 
+// The same sheet with its words in Cyrillic, Greek and Chinese: some 3,000 distinct Han
+// characters, so the PDF embeds large subsets of three faces.
+Workbook scripts(std::uint32_t rows) {
+  static const char* kWords[] = {"Север", "Νότος", "Восток", "Δύση"};
+  Workbook wb = numbers_and_words(rows);
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    std::string han;
+    for (std::uint32_t k = 0; k < 3; ++k)
+      plv_base::utf8::append(han, static_cast<char32_t>(0x4E00 + (r * 3 + k) % 3000));
+    sh->set_value(r, 1, Value::text(std::string(kWords[r % 4]) + " " + std::to_string(r)));
+    sh->set_value(r, 4, Value::text(han));
+  }
+  return wb;
+}
+
 void open(Session& s, Workbook wb) {
   s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
 }
@@ -56,6 +76,19 @@ void BM_BuildPdf2000x10(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPdf2000x10Scripts(benchmark::State& state) {
+  Session s;
+  open(s, scripts(2000));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = print::build_pdf(s, cellwright_engine::cmd::Json::object(), "file.exportPdf");
+    bytes = std::get<print::Rendered>(r).bytes.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuildPdf2000x10Scripts)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPreview100Pages(benchmark::State& state) {
   // 45 rows to a Letter page and ten columns to its width: 4,500 rows are 100 pages.

@@ -40,8 +40,9 @@ struct Registry {
   FT_Library lib = nullptr;
   bool fontconfig = false;
   std::vector<std::unique_ptr<Face>> faces;
-  std::map<std::pair<std::string, int>, std::uint32_t> by_file;
+  std::map<std::pair<std::string, int>, std::optional<std::uint32_t>> by_file;  // none: unusable
   std::map<std::pair<std::uint8_t, char32_t>, std::optional<Glyph>> glyphs;
+  std::map<std::pair<std::uint8_t, std::string>, FcFontSet*> sorted;
 };
 
 Registry& registry() {
@@ -93,7 +94,10 @@ std::optional<std::uint32_t> open_face(Registry& r, const std::string& path, int
   const auto key = std::make_pair(path, index);
   if (auto it = r.by_file.find(key); it != r.by_file.end()) return it->second;
   FT_Face ft = nullptr;
-  if (r.lib == nullptr || FT_New_Face(r.lib, path.c_str(), index, &ft) != 0) return std::nullopt;
+  if (r.lib == nullptr || FT_New_Face(r.lib, path.c_str(), index, &ft) != 0) {
+    r.by_file.emplace(key, std::nullopt);
+    return std::nullopt;
+  }
   const bool scalable = FT_IS_SCALABLE(ft) && FT_IS_SFNT(ft);
   FT_ULong glyf = 0, cff = 0;
   FT_Load_Sfnt_Table(ft, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf);
@@ -101,6 +105,7 @@ std::optional<std::uint32_t> open_face(Registry& r, const std::string& path, int
   if (!scalable || (glyf == 0 && cff == 0) || ft->units_per_EM == 0 ||
       FT_Select_Charmap(ft, FT_ENCODING_UNICODE) != 0) {
     FT_Done_Face(ft);
+    r.by_file.emplace(key, std::nullopt);
     return std::nullopt;
   }
   auto f = std::make_unique<Face>();
@@ -150,28 +155,32 @@ std::optional<Glyph> glyph_in(Registry& r, std::uint32_t face, char32_t c) {
   return g;
 }
 
-std::optional<Glyph> find_glyph(Registry& r, Font font, char32_t c) {
-  if (!r.fontconfig) return std::nullopt;
+// The installed faces in the order the grid would try them for a style and language:
+// its families first, then fontconfig's own preference. Sorted once for each.
+FcFontSet* faces_in_order(Registry& r, Font font, const char* lang) {
+  const auto key = std::make_pair(font.index, std::string(lang ? lang : ""));
+  if (auto it = r.sorted.find(key); it != r.sorted.end()) return it->second;
   FcPattern* pattern = FcPatternCreate();
   for (const char* family : families(static_cast<std::uint8_t>(font.index / 4)))
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern, FC_WEIGHT, (font.index & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, (font.index & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (const char* lang = language_of(c))
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-  // Coverage of the character ranks before the family, so the first face that has it wins.
-  FcCharSet* wanted = FcCharSetCreate();
-  FcCharSetAddChar(wanted, c);
-  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-  FcCharSetDestroy(wanted);
+  if (lang) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
   FcPatternDestroy(pattern);
-  std::optional<Glyph> found;
-  for (int i = 0; sorted != nullptr && i < sorted->nfont && !found; ++i) {
+  r.sorted.emplace(key, sorted);
+  return sorted;
+}
+
+// The first face in that order that has the character.
+std::optional<Glyph> find_glyph(Registry& r, Font font, char32_t c) {
+  if (!r.fontconfig) return std::nullopt;
+  FcFontSet* sorted = faces_in_order(r, font, language_of(c));
+  for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
     FcPattern* p = sorted->fonts[i];
     FcCharSet* has = nullptr;
     FcChar8* file = nullptr;
@@ -182,10 +191,10 @@ std::optional<Glyph> find_glyph(Registry& r, Font font, char32_t c) {
     FcPatternGetInteger(p, FC_INDEX, 0, &index);
     // A named instance of a variable font prints as its default instance.
     const auto face = open_face(r, reinterpret_cast<const char*>(file), index & 0xFFFF);
-    if (face) found = glyph_in(r, *face, c);
+    if (!face) continue;
+    if (auto g = glyph_in(r, *face, c)) return g;
   }
-  if (sorted != nullptr) FcFontSetDestroy(sorted);
-  return found;
+  return std::nullopt;
 }
 
 std::string utf16_hex(char32_t c) {
