@@ -1,15 +1,15 @@
-// Printing: the PDF of a 2,000 × 10 sheet of numbers and words (and of one in three more
-// scripts), the print preview of a
-// 100-page sheet (the page break preview reruns it after each change), the band split over
-// every row of a sheet and the page grid's hit tests (five of them an iteration).
+// Printing: the PDF of a 2,000 × 10 sheet of numbers and words (and of the same sheet in
+// three more scripts), the print preview of a 100-page sheet (the page break preview reruns
+// it after each change), the band split over every row of a sheet and the page grid's hit
+// tests (five of them an iteration).
 //
 // Medians measured on the 15-core build machine under a load of 20 to 25 (RelWithDebInfo):
 // the 2,000 × 10 sheet's PDF (45 pages) 46.8 ms, against an aim of 70 ms (LibreOffice
 // 7.4's PDF step of the same sheet is near 0.7 s); the 100-page preview 0.44 ms, against a
 // frame's 16.7 ms; the band split over 1,048,576 rows 4.4 ms; five page-grid hit tests
-// 158 ns. The same sheet with Cyrillic, Greek and some 3,000 distinct Han characters, whose
-// PDF embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in
-// the same run (a lighter load).
+// 158 ns. The sheet in Cyrillic, Greek and some 3,000 distinct Han characters, whose PDF
+// embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in the
+// same run (a lighter load).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -161,7 +161,12 @@ FcFontSet* faces_in_order(Registry& r, Font font, const char* lang) {
   const auto key = std::make_pair(font.index, std::string(lang ? lang : ""));
   if (auto it = r.sorted.find(key); it != r.sorted.end()) return it->second;
   FcPattern* pattern = FcPatternCreate();
-  for (const char* family : families(static_cast<std::uint8_t>(font.index / 4)))
+  // East Asian text the grid draws with its Chinese fallback face in every family.
+  static const std::vector<const char*> kChinese = {
+      "Microsoft YaHei",    "SimSun",      "SimHei",
+      "Hiragino Sans GB",   "PingFang SC", "Noto Sans CJK SC",
+      "WenQuanYi Micro Hei"};
+  for (const char* family : lang ? kChinese : families(static_cast<std::uint8_t>(font.index / 4)))
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern, FC_WEIGHT, (font.index & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, (font.index & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

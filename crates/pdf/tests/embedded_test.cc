@@ -101,6 +101,38 @@ TEST_F(Embedded, EveryScriptPrintsAndReadsBack) {
   EXPECT_NE(fonts.find("Helvetica "), std::string::npos) << fonts;
 }
 
+// The face of each text is the one the grid draws it with: the cell family's own face
+// while it has the character (Carlito for sans, Liberation Serif for serif, DejaVu Sans
+// Mono for monospaced, in their weights), the grid's Chinese fallback for East Asian text.
+TEST_F(Embedded, EachTextComesFromTheFaceTheGridDrawsItWith) {
+  if (run("/usr/bin/fc-list : family").find("Carlito") == std::string::npos ||
+      run("/usr/bin/fc-list : family").find("Noto Sans CJK SC") == std::string::npos)
+    GTEST_SKIP() << "the fonts scripts/deps installs are missing";
+  const struct {
+    const char* text;
+    Font font;
+    const char* face;
+  } cases[] = {
+      {"Жук", Font{0}, "+Carlito "},
+      {"Жук", Font{1}, "+Carlito-Bold "},
+      {"Ωμέγα", Font{4}, "+LiberationSerif "},
+      {"Ωμέγα", Font{7}, "+LiberationSerif-BoldItalic "},
+      {"Фрукты", Font{8}, "+DejaVuSansMono "},
+      {"中文", Font{0}, "+NotoSansCJKsc-Regular "},
+      {"中文", Font{4}, "+NotoSansCJKsc-Regular "},
+      {"ひらがな", Font{0}, "+NotoSansCJKsc-Regular "},
+      {"中文", Font{1}, "+NotoSansCJKsc-Bold "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::string(Font::base_name(c.font)));
+    PdfDoc doc;
+    doc.add_page(300, 200).text_rotated(c.font, 0, c.text, 20, 50, 12, 0);
+    const std::string fonts = run("/usr/bin/pdffonts " + write(std::move(doc), "face.pdf"));
+    EXPECT_NE(fonts.find(c.face), std::string::npos) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '+'), 1) << fonts;
+  }
+}
+
 // Pages share the document's faces: each page lists each one, and the subset holds the
 // glyphs of every page; the text of each page reads back on its own.
 TEST_F(Embedded, PagesShareOneSubsetPerFace) {
