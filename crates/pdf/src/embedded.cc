@@ -268,6 +268,8 @@ std::optional<Glyph> glyph_for(Font font, char32_t c) {
   const auto key = std::make_pair(font.index, c);
   if (auto it = r.glyphs.find(key); it != r.glyphs.end()) return it->second;
   auto found = find_glyph(r, font, c);
+  // Answers are cheap to find again from the sorted lists; the faces themselves stay open.
+  if (r.glyphs.size() >= 200000) r.glyphs.clear();
   r.glyphs.emplace(key, found);
   return found;
 }
