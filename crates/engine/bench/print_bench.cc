@@ -64,30 +64,25 @@ void open(Session& s, Workbook wb) {
   s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
 }
 
-void BM_BuildPdf2000x10(benchmark::State& state) {
+// The PDF of a workbook, with its page count and size as counters.
+void build_pdf_of(benchmark::State& state, Workbook wb) {
   Session s;
-  open(s, numbers_and_words(2000));
-  std::size_t pages = 0;
+  open(s, std::move(wb));
+  std::size_t pages = 0, bytes = 0;
   for (auto _ : state) {
     auto r = print::build_pdf(s, cellwright_engine::cmd::Json::object(), "file.exportPdf");
     pages = std::get<print::Rendered>(r).pages;
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["pages"] = static_cast<double>(pages);
-}
-BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
-
-void BM_BuildPdf2000x10Scripts(benchmark::State& state) {
-  Session s;
-  open(s, scripts(2000));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    auto r = print::build_pdf(s, cellwright_engine::cmd::Json::object(), "file.exportPdf");
     bytes = std::get<print::Rendered>(r).bytes.size();
     benchmark::DoNotOptimize(r);
   }
+  state.counters["pages"] = static_cast<double>(pages);
   state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_BuildPdf2000x10(benchmark::State& state) { build_pdf_of(state, numbers_and_words(2000)); }
+BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPdf2000x10Scripts(benchmark::State& state) { build_pdf_of(state, scripts(2000)); }
 BENCHMARK(BM_BuildPdf2000x10Scripts)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPreview100Pages(benchmark::State& state) {

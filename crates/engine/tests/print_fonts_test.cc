@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine_fixture.h"
+#include "plv_base/read_file.h"
 
 namespace print_fonts_test {
 
@@ -16,11 +15,9 @@ using engine_fixture::Json;
 using engine_fixture::ok;
 using engine_fixture::run;
 
+// The whole of a file the test wrote or keeps; empty when it cannot be read.
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return plv_base::read_file(path, 64u << 20).value_or(std::string());
 }
 
 struct PrintFonts : Book {
@@ -58,12 +55,17 @@ void fill_latin_book(engine_fixture::Session& s) {
 // The golden file was printed by the writer as it was before fonts were embedded, and
 // looked at (pdftoppm) then: every glyph above is on the page.
 TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
+  // Faces this process opened for another book change nothing in it.
+  {
+    engine_fixture::Session other;
+    other.new_workbook();
+    ok(other, "range.setValues", R"({"range":"A1","values":[["Жук","中文","Ω"]]})");
+    ok(other, "file.exportPdf", Json{{"path", at("other.pdf")}}.dump());
+  }
   fill_latin_book(s);
   const std::string out = at("latin.pdf");
   ok(s, "file.exportPdf", Json{{"path", out}}.dump());
   const std::string golden = std::string(plv_test_data_dir) + "/print_latin_golden.pdf";
-  if (std::getenv("CW_WRITE_LATIN_GOLDEN"))
-    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
   const std::string ours = read_file(out);
   ASSERT_FALSE(ours.empty());
   EXPECT_TRUE(ours == read_file(golden)) << "the Latin-only export changed";
