@@ -189,8 +189,11 @@ TEST_F(Tables, AGuessedHeaderRowMovesTheCellsWithEverythingThatPointsAtThem) {
   ASSERT_EQ(table().columns.size(), 3u);
   EXPECT_EQ(table().columns[1].name, "Column2");
 
+  const std::string after = doc().workbook->serialize();
   ok(s, "edit.undo");
   EXPECT_EQ(doc().workbook->serialize(), before);
+  ok(s, "edit.redo");
+  EXPECT_EQ(doc().workbook->serialize(), after);
 }
 
 TEST_F(Tables, NamesAreCheckedAndDefaultsSkipTakenOnes) {
