@@ -158,6 +158,19 @@ function(plv_test_programs test)
   set_property(TARGET ${test} PROPERTY PLV_TEST_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# plv_test_lsan_suppressions(library file)
+#   Every ctest test of the library's test program runs with LeakSanitizer reading the
+#   suppressions file, for what a system library keeps until the process ends.
+function(plv_test_lsan_suppressions library file)
+  if(NOT PLV_TESTS)
+    return()
+  endif()
+  set(env ${CMAKE_CURRENT_BINARY_DIR}/${library}_tests_lsan.cmake)
+  file(WRITE ${env}
+       "if(DEFINED ${library}_tests_TESTS)\n  set_tests_properties(\${${library}_tests_TESTS} PROPERTIES ENVIRONMENT \"LSAN_OPTIONS=suppressions=${file}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env})
+endfunction()
+
 # plv_fuzz_program(library entries...)
 #   One libFuzzer program, <library>_fuzz, holding all of a library's fuzz
 #   entries, and beside it a link for each entry, fuzz_<file> (fuzz_<library>_<file>

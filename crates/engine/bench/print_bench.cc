@@ -1,12 +1,15 @@
-// Printing: the PDF of a 2,000 × 10 sheet of numbers and words, the print preview of a
-// 100-page sheet (the page break preview reruns it after each change), the band split over
-// every row of a sheet and the page grid's hit tests (five of them an iteration).
+// Printing: the PDF of a 2,000 × 10 sheet of numbers and words (and of the same sheet in
+// three more scripts), the print preview of a 100-page sheet (the page break preview reruns
+// it after each change), the band split over every row of a sheet and the page grid's hit
+// tests (five of them an iteration).
 //
 // Medians measured on the 15-core build machine under a load of 20 to 25 (RelWithDebInfo):
 // the 2,000 × 10 sheet's PDF (45 pages) 46.8 ms, against an aim of 70 ms (LibreOffice
 // 7.4's PDF step of the same sheet is near 0.7 s); the 100-page preview 0.44 ms, against a
 // frame's 16.7 ms; the band split over 1,048,576 rows 4.4 ms; five page-grid hit tests
-// 158 ns.
+// 158 ns. The sheet in Cyrillic, Greek and some 3,000 distinct Han characters, whose PDF
+// embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in the
+// same run (a lighter load).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +17,7 @@
 #include "cellwright_engine/paper.h"
 #include "cellwright_engine/session.h"
 #include "cmd/print/print.h"
+#include "plv_base/utf8.h"
 
 namespace {
 
@@ -40,22 +44,46 @@ Workbook numbers_and_words(std::uint32_t rows) {
   return wb;
 }
 
+// The same sheet with its words in Cyrillic, Greek and Chinese: some 3,000 distinct Han
+// characters, so the PDF embeds large subsets of three faces.
+Workbook scripts(std::uint32_t rows) {
+  static const char* kWords[] = {"Север", "Νότος", "Восток", "Δύση"};
+  Workbook wb = numbers_and_words(rows);
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    std::string han;
+    for (std::uint32_t k = 0; k < 3; ++k)
+      plv_base::utf8::append(han, static_cast<char32_t>(0x4E00 + (r * 3 + k) % 3000));
+    sh->set_value(r, 1, Value::text(std::string(kWords[r % 4]) + " " + std::to_string(r)));
+    sh->set_value(r, 4, Value::text(han));
+  }
+  return wb;
+}
+
 void open(Session& s, Workbook wb) {
   s.add_document(DocState(std::move(wb), std::nullopt, "Bench"));
 }
 
-void BM_BuildPdf2000x10(benchmark::State& state) {
+// The PDF of a workbook, with its page count and size as counters.
+void build_pdf_of(benchmark::State& state, Workbook wb) {
   Session s;
-  open(s, numbers_and_words(2000));
-  std::size_t pages = 0;
+  open(s, std::move(wb));
+  std::size_t pages = 0, bytes = 0;
   for (auto _ : state) {
     auto r = print::build_pdf(s, cellwright_engine::cmd::Json::object(), "file.exportPdf");
     pages = std::get<print::Rendered>(r).pages;
+    bytes = std::get<print::Rendered>(r).bytes.size();
     benchmark::DoNotOptimize(r);
   }
   state.counters["pages"] = static_cast<double>(pages);
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_BuildPdf2000x10(benchmark::State& state) { build_pdf_of(state, numbers_and_words(2000)); }
 BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPdf2000x10Scripts(benchmark::State& state) { build_pdf_of(state, scripts(2000)); }
+BENCHMARK(BM_BuildPdf2000x10Scripts)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPreview100Pages(benchmark::State& state) {
   // 45 rows to a Letter page and ten columns to its width: 4,500 rows are 100 pages.

@@ -105,6 +105,97 @@ TEST_F(Tables, AHeaderIsGuessedFromTheFirstRow) {
   }
 }
 
+// Format as Table over a block whose first row is not all text puts a header row in by
+// shifting the block's columns down as Insert Cells does: formulas inside the block, above
+// it, below it and on another sheet, a defined name, a conditional format, a validation and
+// a chart all follow their cells, every formula keeps its value, and one undo gives back
+// the workbook as it was, byte for byte.
+TEST_F(Tables, AGuessedHeaderRowMovesTheCellsWithEverythingThatPointsAtThem) {
+  ok(s, "home.insertSheet", R"({"name":"Other"})");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+  ok(s, "range.setValues",
+     R"~({"range":"A3","values":[["North","",1],["South",75,2],["East",90,3],["West",60,4]]})~");
+  set("E5", "100");
+  ok(s, "formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$3:$B$6"})");
+  set("D3", "=B3*2+1");  // beside the block: stays put, keeps pointing at B3 as it moves
+  set("C4", "=B4*2+$E$5");
+  set("C5", "=B5*2+1");
+  set("A1", "=SUM(B3:B6)");
+  set("B1", "=COUNTA(A3:A6)");
+  set("C1", "=SUM(Amounts)");
+  set("A2", "=B4");
+  set("A8", "=A3&\"!\"");
+  set("E1", "=SUM(C3:C6)");
+  set("Other!A1", "=Sheet1!B5+SUM(Sheet1!B3:B6)");
+  set("Other!A2", "=INDEX(Amounts,2)");
+  {
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+    auto& sh = *wb->sheet_mut(0);
+    cellwright_model::features::CondFormat cf;
+    cf.ranges = {*RangeRef::parse("B3:B6")};
+    cf.rule.kind = cellwright_model::features::CfRule::Expression{"B3>$B$5", {}};
+    sh.cond_formats = {cf};
+    cellwright_model::features::Validation v;
+    v.ranges = {*RangeRef::parse("C3:C6")};
+    v.kind = cellwright_model::features::ValidationKind::Custom;
+    v.f1 = "C3<B6";
+    sh.validations = {v};
+    cellwright_model::features::Chart ch;
+    ch.id = 7;
+    ch.anchor.cell = *cellwright_core::addr::CellRef::parse("G3");
+    ch.anchor.width = 200;
+    ch.anchor.height = 120;
+    ch.source = "Sheet1!A3:B6";
+    cellwright_model::features::Series se;
+    se.values = "Sheet1!$B$3:$B$6";
+    se.categories = "Sheet1!$A$3:$A$6";
+    ch.series = {se};
+    sh.charts = {ch};
+    doc().calc.rebuild(*wb);
+    doc().workbook = wb;
+  }
+  ok(s, "formulas.calculateNow");
+  // Where each formula stands before and after: the block's columns A:C move down from
+  // row 3, the rest stays.
+  const std::pair<const char*, const char*> moved[] = {
+      {"D3", "D3"}, {"C4", "C5"}, {"C5", "C6"}, {"A1", "A1"},          {"B1", "B1"},
+      {"C1", "C1"}, {"A2", "A2"}, {"A8", "A9"}, {"E1", "E1"},          {"Other!A1", "Other!A1"},
+      {"Other!A2", "Other!A2"}};
+  std::vector<Json> before_values;
+  for (const auto& [was, _] : moved) before_values.push_back(value(was));
+  const std::string before = doc().workbook->serialize();
+
+  const Json r = ok(s, "home.formatAsTable", R"({"range":"A3:C6"})");
+  EXPECT_EQ(r["range"], "A3:C7");
+  for (std::size_t i = 0; i < std::size(moved); ++i) {
+    SCOPED_TRACE(moved[i].second);
+    EXPECT_EQ(value(moved[i].second), before_values[i]);
+  }
+  EXPECT_EQ(value("A3"), "Column1");
+  EXPECT_EQ(value("C3"), "Column3");
+  EXPECT_EQ(formula(4, 2), "B5*2+$E$5");
+  EXPECT_EQ(formula(2, 3), "B4*2+1");
+  const auto& wb = *doc().workbook;
+  EXPECT_EQ(wb.names.at(0).formula, "Sheet1!$B$4:$B$7");
+  EXPECT_EQ(sheet().cond_formats.at(0).ranges.at(0).a1(), "B4:B7");
+  const auto& rule = std::get<cellwright_model::features::CfRule::Expression>(
+      sheet().cond_formats.at(0).rule.kind);
+  EXPECT_EQ(rule.formula, "B4>$B$6");
+  EXPECT_EQ(sheet().validations.at(0).ranges.at(0).a1(), "C4:C7");
+  EXPECT_EQ(sheet().validations.at(0).f1, "C4<B7");
+  EXPECT_EQ(sheet().charts.at(0).series.at(0).values, "Sheet1!$B$4:$B$7");
+  EXPECT_EQ(sheet().charts.at(0).series.at(0).categories, "Sheet1!$A$4:$A$7");
+  EXPECT_EQ(*sheet().charts.at(0).source, "Sheet1!A4:B7");
+  ASSERT_EQ(table().columns.size(), 3u);
+  EXPECT_EQ(table().columns[1].name, "Column2");
+
+  const std::string after = doc().workbook->serialize();
+  ok(s, "edit.undo");
+  EXPECT_EQ(doc().workbook->serialize(), before);
+  ok(s, "edit.redo");
+  EXPECT_EQ(doc().workbook->serialize(), after);
+}
+
 TEST_F(Tables, NamesAreCheckedAndDefaultsSkipTakenOnes) {
   EXPECT_TRUE(insert::valid_table_name("_Totals.2024"));
   EXPECT_TRUE(insert::valid_table_name("\\Back"));

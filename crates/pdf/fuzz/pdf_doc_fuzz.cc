@@ -45,6 +45,10 @@ void check(bool ok) {
 
 }  // namespace
 
+// Text beyond Windows-1252 asks fontconfig for faces, which loses a little memory parsing
+// its configuration and keeps the faces it loaded until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cellwright_pdf;
   Reader r{data, size};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cellwright_pdf/pdf.h"
+#include "embedded.h"
 
 namespace cellwright_pdf {
 
@@ -67,6 +68,25 @@ std::string PdfDoc::finish() && {
     append_uint(fonts, next++);
     fonts += " 0 R ";
   }
+  // The embedded faces, after the standard fonts: five objects each, in the order of their
+  // resource names so the file does not depend on which face this process opened first.
+  std::map<std::uint32_t, std::map<std::uint16_t, EmbeddedGlyph>> embedded;
+  for (const auto& p : pages)
+    for (const auto& [face, glyphs] : p.embedded_)
+      embedded[face].insert(glyphs.begin(), glyphs.end());
+  std::vector<std::pair<std::string, std::uint32_t>> faces;
+  for (const auto& [face, glyphs] : embedded)
+    faces.emplace_back(embedded::resource_name(face), face);
+  std::sort(faces.begin(), faces.end());
+  const std::uint32_t first_face_object = next;
+  for (const auto& [name, face] : faces) {
+    fonts += '/';
+    fonts += name;
+    fonts += ' ';
+    append_uint(fonts, next);
+    fonts += " 0 R ";
+    next += 5;
+  }
   std::vector<std::uint32_t> first_object(pages.size());
   std::vector<std::uint32_t> page_object(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -124,6 +144,27 @@ std::string PdfDoc::finish() && {
     w.out += "<< /Type /Font /Subtype /Type1 /BaseFont /";
     w.out += Font::base_name(Font{i});
     w.out += " /Encoding /WinAnsiEncoding >>";
+    w.end();
+  }
+
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    const std::uint32_t face = faces[k].second;
+    const embedded::Objects o = embedded::objects(
+        face, embedded[face], first_face_object + 5 * static_cast<std::uint32_t>(k));
+    for (const std::string* body : {&o.type0, &o.cid_font, &o.descriptor}) {
+      w.begin();
+      w.out += *body;
+      w.end();
+    }
+    w.begin();
+    if (o.program.empty()) {
+      w.out += "null";
+    } else {
+      append_stream(w.out, o.program_head, o.program);
+    }
+    w.end();
+    w.begin();
+    append_stream(w.out, "<<", o.to_unicode);
     w.end();
   }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cellwright_pdf/pdf.h"
+#include "embedded.h"
 #include "plv_base/utf8.h"
 #include "widths.h"
 
@@ -43,6 +44,10 @@ std::string_view Font::base_name(Font font) {
 
 std::uint16_t Font::char_width(Font font, char32_t c) {
   const std::uint8_t index = font.index < 12 ? font.index : 0;
+  // Measured as printed: with the face it is embedded from.
+  if (c >= 0xA0 && embedded::beyond_win_ansi(c)) {
+    if (const auto g = embedded::glyph_for(Font{index}, c)) return g->glyph.width;
+  }
   if (index >= 8) return 600;
   const bool times = index >= 4;
   const bool bold = (index & 1) != 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "cellwright_pdf/pdf.h"
+#include "embedded.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_pdf {
 
@@ -158,20 +160,77 @@ void Page::text_rotated(Font font, Color color, std::string_view text, double x,
   if (font.index >= 12) font = Font{0};
   if (!std::isfinite(angle)) angle = 0;
   size = std::min(size, 10000.0);
+
+  // The text in runs: characters WinAnsiEncoding has (and those no installed face has,
+  // which print as "?") in the standard font, the others in the face that has them.
+  struct Run {
+    std::optional<std::uint32_t> face;
+    std::string_view standard;            // the run's UTF-8 text, for the standard font
+    std::vector<embedded::Glyph> glyphs;  // for an embedded face
+  };
+  std::vector<Run> runs;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t begin = pos;
+    const auto b = static_cast<unsigned char>(text[pos]);
+    const char32_t ch = b < 0x80 ? (++pos, char32_t{b}) : plv_base::utf8::decode(text, pos);
+    std::optional<embedded::Glyph> g;
+    if (ch >= 0xA0 && embedded::beyond_win_ansi(ch)) g = embedded::glyph_for(font, ch);
+    const std::optional<std::uint32_t> face =
+        g ? std::optional<std::uint32_t>(g->face) : std::nullopt;
+    if (runs.empty() || runs.back().face != face) runs.push_back(Run{face, {}, {}});
+    Run& run = runs.back();
+    if (g) {
+      run.glyphs.push_back(*g);
+    } else {
+      const std::size_t from = run.standard.empty()
+                                   ? begin
+                                   : static_cast<std::size_t>(run.standard.data() - text.data());
+      run.standard = text.substr(from, pos - from);
+    }
+  }
+
+  const auto font_line = [&](std::string& out, const Run& run) {
+    if (run.face) {
+      out += '/';
+      out += embedded::resource_name(*run.face);
+    } else {
+      out += "/F";
+      out += std::to_string(font.index + 1);
+    }
+    out += ' ';
+    append_n(out, size);
+    out += " Tf\n";
+  };
   std::string s = "BT\n";
   color_line(s, color, false);
-  s += "/F";
-  s += std::to_string(font.index + 1);
-  s += ' ';
-  append_n(s, size);
-  s += " Tf\n";
+  font_line(s, runs.front());
   const double c = angle == 0 ? 1.0 : std::cos(angle);
   const double sn = angle == 0 ? 0.0 : std::sin(angle);
   nums(s, {c, -sn, sn, c, x, height_ - y});
   s += "Tm\n";
-  s += pdf_string(text);
-  s += " Tj\nET";
-  if (op(s)) fonts_ = static_cast<std::uint16_t>(fonts_ | 1u << font.index);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    // Each Tj moves the text position by the widths of what it showed, so the runs follow
+    // each other without positions of their own.
+    if (i > 0) font_line(s, runs[i]);
+    if (runs[i].face) {
+      s += '<';
+      for (const auto& g : runs[i].glyphs) s += embedded::hex4(g.code);
+      s += '>';
+    } else {
+      s += pdf_string(runs[i].standard);
+    }
+    s += " Tj\n";
+  }
+  s += "ET";
+  if (!op(s)) return;
+  for (const Run& run : runs) {
+    if (!run.face) {
+      fonts_ = static_cast<std::uint16_t>(fonts_ | 1u << font.index);
+      continue;
+    }
+    auto& used = embedded_[*run.face];
+    for (const auto& g : run.glyphs) used.emplace(g.code, g.glyph);
+  }
 }
 
 void Page::image_rgba(std::string_view rgba, std::uint32_t pw, std::uint32_t ph, double x, double y,

@@ -136,8 +136,13 @@ TEST(PdfFonts, FamiliesAndWidths) {
   EXPECT_EQ(Font::char_width(Font{0}, U'\u2014'), 1000);
   EXPECT_EQ(Font::char_width(Font{0}, U'\u00C9'), Font::char_width(Font{0}, U'E'));
   EXPECT_EQ(Font::char_width(Font{0}, U'\u20AC'), Font::char_width(Font{0}, U'0'));
-  EXPECT_EQ(Font::char_width(Font{0}, U'\u4E2D'), 556);
-  EXPECT_EQ(Font::char_width(Font{6}, U'\u4E2D'), 500);
+  // Beyond WinAnsiEncoding a character is as wide as in the face it is embedded from: a
+  // Han character fills its em square; one that no face has keeps the proxy width.
+  EXPECT_EQ(Font::char_width(Font{0}, U'\u4E2D'), 1000);
+  EXPECT_EQ(Font::char_width(Font{6}, U'\u4E2D'), 1000);
+  EXPECT_EQ(Font::char_width(Font{0}, U'\u0378'), 556);
+  EXPECT_EQ(Font::char_width(Font{6}, U'\u0378'), 500);
+  EXPECT_EQ(Font::char_width(Font{8}, U'\u0378'), 600);
   EXPECT_EQ(Font::char_width(Font{40}, U'A'), 667);  // out of range reads as Helvetica
   EXPECT_DOUBLE_EQ(text_width(Font{0}, 10, "AA"), 13.34);
   EXPECT_EQ(metrics::fold(U'\u00DF'), U'b');

@@ -1,13 +1,16 @@
 #pragma once
 // A minimal PDF 1.7 writer of our own: pages of a chosen size, a small set of drawing
 // operations, the 12 standard Type 1 fonts in WinAnsiEncoding, run-length encoded images
-// and uncompressed content streams, so every byte of the file is ours to decide.
+// and uncompressed content streams, so every byte of the file is ours to decide. Text the
+// standard fonts cannot encode prints with an embedded subset of the installed face the
+// grid draws it with; a document whose text is all Windows-1252 embeds nothing.
 //
 // Coordinates are points with the origin at the top-left of the page and y downwards, as
 // the sheet renderer sees a page; the writer flips them into PDF's bottom-up space. No
 // operation fails: arguments that fail an operation's checks draw nothing.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +48,8 @@ struct Font {
   }
   // The standard family that stands in for a cell font's family name.
   static std::uint8_t family_for(std::string_view family_name);
-  // The width of one character in thousandths of the font size.
+  // The width of one character in thousandths of the font size; a character beyond
+  // WinAnsiEncoding has the width of the embedded face it prints with.
   static std::uint16_t char_width(Font font, char32_t c);
   // The base font name ("Helvetica-BoldOblique"); Helvetica for an index past 11.
   static std::string_view base_name(Font font);
@@ -58,6 +62,14 @@ namespace metrics {
 // The ASCII character whose width stands in for `c`, or none.
 std::optional<char32_t> fold(char32_t c);
 }  // namespace metrics
+
+// One glyph of an embedded face as the pages use it: its glyph number in the face, the
+// character it prints (for the ToUnicode map) and its width in thousandths of the size.
+struct EmbeddedGlyph {
+  std::uint32_t gid = 0;
+  char32_t text = 0;
+  std::uint16_t width = 0;
+};
 
 struct ImageData {
   std::string rgb;                   // 3 bytes a pixel, in the order given
@@ -92,8 +104,9 @@ class Page {
   void circle(std::optional<Color> fill, std::optional<Stroke> stroke, double cx, double cy,
               double radius);
   void clip_rect(double x, double y, double w, double h);
-  // Text in `font` (UTF-8, printed in WinAnsiEncoding) with its baseline starting at (x, y),
-  // turned clockwise on the page by `angle` radians.
+  // Text in `font` (UTF-8, printed in WinAnsiEncoding; characters beyond it in an embedded
+  // face) with its baseline starting at (x, y), turned clockwise on the page by `angle`
+  // radians.
   void text_rotated(Font font, Color color, std::string_view text, double x, double y, double size,
                     double angle);
   // Pixels of 4 bytes (red, green, blue, alpha), scaled to w × h points at (x, y).
@@ -117,6 +130,8 @@ class Page {
   std::string content_;
   std::vector<ImageData> images_;
   std::uint16_t fonts_ = 0;  // bit i: font index i drawn here
+  // The embedded faces drawn here: face number → code → glyph.
+  std::map<std::uint32_t, std::map<std::uint16_t, EmbeddedGlyph>> embedded_;
   float width_;
   float height_;
   std::uint32_t depth_ = 0;

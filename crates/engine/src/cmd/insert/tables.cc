@@ -15,6 +15,7 @@
 #include "cmd/frame.h"
 #include "cmd/insert/chart.h"
 #include "cmd/insert/insert.h"
+#include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 
@@ -242,17 +243,10 @@ Result insert_table(Session& session, const Json& params) {
               "worksheet.");
         if (c == r.end.col) break;
       }
-      s.cells.shift_rows_in_cols(r.start.col, r.end.col, r.start.row, 1);
-      std::map<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>> pictures;
-      for (auto& [at, pic] : s.cell_pictures) {
-        const bool moves = at.col >= r.start.col && at.col <= r.end.col && at.row >= r.start.row;
-        if (!moves) {
-          pictures.emplace(at, pic);
-        } else if (at.row < kSheetLastRow) {
-          pictures.emplace(CellRef(at.row + 1, at.col), pic);
-        }
-      }
-      s.cell_pictures = std::move(pictures);
+      // The header row goes in as Insert Cells with shift-down would put it: every formula,
+      // name, rule and chart that pointed at a moved cell still points at it.
+      cmd::sheet::shift_block(ctx.workbook, s, RangeRef(r.start, CellRef(r.start.row, r.end.col)),
+                              true, false);
       for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) {
         s.set_value(r.start.row, c, Value::text("Column" + std::to_string(c - r.start.col + 1)));
         if (c == r.end.col) break;

@@ -73,9 +73,8 @@ bool line_locked(const Workbook& wb, const Sheet& sheet, bool columns, std::uint
   return wb.styles.get(style).protection.locked;
 }
 
-Done check_lines_protection(const Session& session, const Json& params,
-                                                  bool columns, std::uint32_t at,
-                                                  std::uint32_t count, bool insert) {
+Done check_lines_protection(const Session& session, const Json& params, bool columns,
+                            std::uint32_t at, std::uint32_t count, bool insert) {
   auto si = target_sheet(session, params);
   if (auto* e = error_of(si)) return *e;
   const DocState* doc = session.active_doc();
@@ -94,7 +93,8 @@ Done check_lines_protection(const Session& session, const Json& params,
   for (std::uint32_t l = at; l <= last; ++l) {
     if (line_locked(wb, *sheet, columns, l)) return refuse;
   }
-  const RangeRef band = columns ? RangeRef({0, at}, {kMaxRow, last}) : RangeRef({at, 0}, {last, kMaxCol});
+  const RangeRef band =
+      columns ? RangeRef({0, at}, {kMaxRow, last}) : RangeRef({at, 0}, {last, kMaxCol});
   for (auto it = sheet->cells.iter_range(band).begin(); it != std::default_sentinel; ++it) {
     if (wb.styles.get((*it).cell.style).protection.locked) return refuse;
   }
@@ -300,35 +300,16 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   const std::uint32_t height = range.end.row - range.start.row + 1;
   if (insert) {
     // Cells pushed past the sheet's end would be lost without a word.
-    const RangeRef tail = horizontal
-                              ? RangeRef({range.start.row, kColCount - width}, {range.end.row, kMaxCol})
-                              : RangeRef({kRowCount - height, range.start.col}, {kMaxRow, range.end.col});
+    const RangeRef tail =
+        horizontal ? RangeRef({range.start.row, kColCount - width}, {range.end.row, kMaxCol})
+                   : RangeRef({kRowCount - height, range.start.col}, {kMaxRow, range.end.col});
     if (before->cells.iter_range(tail).begin() != std::default_sentinel)
       return EngineError::failed(std::string(kLossOfData));
   }
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    Sheet& sheet = *std::get<Sheet*>(s);
-    const std::string name = sheet.name;
-    if (insert) {
-      if (horizontal) {
-        sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.start.col, width);
-      } else {
-        sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.start.row, height);
-      }
-    } else {
-      sheet.take_cells(range);
-      if (horizontal && range.end.col < kMaxCol) {
-        sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.end.col + 1,
-                                       -static_cast<std::int64_t>(width));
-      } else if (!horizontal && range.end.row < kMaxRow) {
-        sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.end.row + 1,
-                                       -static_cast<std::int64_t>(height));
-      }
-    }
-    shift_cell_features(sheet, edit);
-    rewrite(ctx.workbook, name, edit);
+    shift_block(ctx.workbook, *std::get<Sheet*>(s), range, insert, horizontal);
     ctx.full_recalc = true;
     return Json();
   });
@@ -338,11 +319,50 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
 
 }  // namespace
 
-Result insert_rows(Session& session, const Json& params) { return insert_lines(session, params, false); }
-Result insert_columns(Session& session, const Json& params) { return insert_lines(session, params, true); }
-Result delete_rows(Session& session, const Json& params) { return delete_lines(session, params, false); }
-Result delete_columns(Session& session, const Json& params) { return delete_lines(session, params, true); }
-Result insert_cells(Session& session, const Json& params) { return shift_cells(session, params, true); }
-Result delete_cells(Session& session, const Json& params) { return shift_cells(session, params, false); }
+void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
+                 bool horizontal) {
+  const Axis axis = horizontal ? Axis::Cols : Axis::Rows;
+  const Edit edit = insert ? Edit::insert_cells(range, axis) : Edit::delete_cells(range, axis);
+  const std::uint32_t width = range.end.col - range.start.col + 1;
+  const std::uint32_t height = range.end.row - range.start.row + 1;
+  const std::string name = sheet.name;
+  if (insert) {
+    if (horizontal) {
+      sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.start.col, width);
+    } else {
+      sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.start.row, height);
+    }
+  } else {
+    sheet.take_cells(range);
+    if (horizontal && range.end.col < kMaxCol) {
+      sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.end.col + 1,
+                                     -static_cast<std::int64_t>(width));
+    } else if (!horizontal && range.end.row < kMaxRow) {
+      sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.end.row + 1,
+                                     -static_cast<std::int64_t>(height));
+    }
+  }
+  shift_cell_features(sheet, edit);
+  rewrite(workbook, name, edit);
+}
+
+Result insert_rows(Session& session, const Json& params) {
+  return insert_lines(session, params, false);
+}
+Result insert_columns(Session& session, const Json& params) {
+  return insert_lines(session, params, true);
+}
+Result delete_rows(Session& session, const Json& params) {
+  return delete_lines(session, params, false);
+}
+Result delete_columns(Session& session, const Json& params) {
+  return delete_lines(session, params, true);
+}
+Result insert_cells(Session& session, const Json& params) {
+  return shift_cells(session, params, true);
+}
+Result delete_cells(Session& session, const Json& params) {
+  return shift_cells(session, params, false);
+}
 
 }  // namespace cellwright_engine::cmd::sheet

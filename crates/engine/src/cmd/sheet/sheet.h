@@ -41,8 +41,14 @@ Corner anchor_corner(const Sheet& sheet, const cellwright_model::features::Ancho
 cellwright_model::features::Anchor shift_anchor(const Sheet& sheet,
                                                 const cellwright_model::features::Anchor& anchor,
                                                 const Corner& corner, bool columns,
-                                                std::uint32_t at, std::uint32_t count,
-                                                bool insert);
+                                                std::uint32_t at, std::uint32_t count, bool insert);
+
+// Insert Cells (insert) or Delete Cells on `range` of `sheet`, shifting down or up, or right
+// or left when `horizontal`: the cells move, and the sheet's range features, pictures,
+// comments and tables and every formula, name, rule and chart text of the workbook follow
+// them. The caller has checked that the shift is allowed and loses no cell.
+void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
+                 bool horizontal);
 
 // Every formula text of the workbook follows the edit of sheet `edited`.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
