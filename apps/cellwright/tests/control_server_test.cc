@@ -6,8 +6,8 @@
 #include <csignal>
 
 #include <atomic>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -401,10 +401,22 @@ TEST(ControlServer, ANewClientAlwaysFindsAPlace) {
             served +
                 "{\"error\":\"closing this idle connection to make room for another client; "
                 "closing the connection\",\"ok\":false}\nCLOSED\n");
-  // Sixteen in the middle of their requests are not idle: the newcomer is refused.
+  // Sixteen in the middle of their request lines give up the one whose line began first.
   EXPECT_EQ(w.client("cap-busy 16"),
-            "{\"error\":\"too many control connections (at most 16); closing the "
-            "connection\",\"ok\":false}\nCLOSED\n");
+            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+}
+
+// A client that sends half a line and then a byte now and then holds its place no longer than
+// the limit from the line's first byte, and a newcomer need not wait even that long.
+TEST(ControlServer, StalledLinesNeitherHoldTheirPlaceNorLockOthersOut) {
+  FakeWindow w(std::nullopt, std::chrono::milliseconds(3000));
+  EXPECT_EQ(w.client("stalled 16 3"),
+            "{\"id\":17,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n"
+            "{\"error\":\"closing this connection, whose request line is unfinished, to make "
+            "room for another client; closing the connection\",\"ok\":false}\nCLOSED\n"
+            "{\"error\":\"a request line unfinished after 3 s; closing the connection\","
+            "\"ok\":false}\nCLOSED\n");
+  EXPECT_EQ(w.handled.load(), 1);
 }
 
 TEST(ControlServer, IdleConnectionsTimeOut) {
@@ -416,7 +428,9 @@ TEST(ControlServer, IdleConnectionsTimeOut) {
             "{\"id\":1,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n" +
                 idle + "CLOSED\n");
   // A request line that stops halfway times out too.
-  EXPECT_EQ(w.client(raw("{\"method\":", "close")), idle + "CLOSED\n");
+  EXPECT_EQ(w.client(raw("{\"method\":", "close")),
+            "{\"error\":\"a request line unfinished after 1 s; closing the "
+            "connection\",\"ok\":false}\nCLOSED\n");
 }
 
 TEST(ControlServer, UnfinishedRequestsShareOneBudget) {
