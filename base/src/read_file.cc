@@ -1,6 +1,7 @@
 #include "plv_base/read_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,10 @@
 
 namespace plv_base {
 
-Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+namespace {
+
+// Reads the open file to its end, at most `max_bytes`; closes it.
+Result<std::string, ReadError> read_to_end(int fd, std::size_t max_bytes) {
   std::string text;
   char buf[65536];
   while (true) {
@@ -30,6 +32,28 @@ Result<std::string, ReadError> read_file(const std::string& path, std::size_t ma
   }
   ::close(fd);
   return text;
+}
+
+}  // namespace
+
+Result<std::string, ReadError> read_file(const std::string& path, std::size_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+  return read_to_end(fd, max_bytes);
+}
+
+Result<std::string, ReadError> read_file_in(int folder_fd, const std::string& name,
+                                            std::size_t max_bytes) {
+  const int fd =
+      ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) return fail(ReadError{ELOOP, "a link, not a file"});
+  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(ReadError{EINVAL, "not a regular file"});
+  }
+  return read_to_end(fd, max_bytes);
 }
 
 }  // namespace plv_base

@@ -62,6 +62,10 @@ plv_base::Result<Fetched, std::string> fetch(std::string_view url, bool per_mach
 // The file at `url` into `dest` through curl: HTTPS redirects only, at most
 // 200 MiB in 120 seconds.
 plv_base::Status download(std::string_view url, const std::filesystem::path& dest);
+// The feed at `url` through curl, as `download` fetches, but at most 1 MiB:
+// its own bound, held as the bytes arrive whether or not the server said how
+// many would come.
+plv_base::Result<std::string, std::string> download_feed(std::string_view url);
 // The file's SHA-256 and minisign signature against the offer.
 plv_base::Status verify(std::string_view data, const Offer& offer, std::string_view key);
 // The installer package is the maker's, signed and notarised.
