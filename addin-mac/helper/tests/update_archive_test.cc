@@ -82,6 +82,13 @@ TEST_F(ReleaseArchive, AGoodArchiveUnpacksToExactlyItsFiles) {
   struct stat st {};
   ASSERT_EQ(::stat((into / "plv-pptx-mac-helper").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
+  // The decompressed stream and the count of members have bounds of their own.
+  auto tight = archive::list(good, {1u << 20, 1u << 20, 1024, 100});
+  ASSERT_FALSE(tight);
+  EXPECT_EQ(tight.error(), "it unpacks to over 1024 bytes");
+  auto few = archive::list(good, {1u << 20, 1u << 20, 1u << 20, 3});
+  ASSERT_FALSE(few);
+  EXPECT_EQ(few.error(), "it has over 3 members");
   // Into a folder where a link already stands at one of its names, that name is never
   // written through: the file the link names keeps its bytes.
   const fs::path other = root / "other";
