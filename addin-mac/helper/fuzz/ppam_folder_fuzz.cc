@@ -25,9 +25,9 @@ namespace ppam = plv_pptx_mac_helper::ppam;
 constexpr const char* kNames[] = {"Plotvane.bas", "PROJECT",    "PROJECTwm",
                                   "dir.bin",      "Class1.bin", "base.ppam"};
 
-struct Scratch {
+struct PackageScratch {
   fs::path dir, folder, secret;
-  Scratch() {
+  PackageScratch() {
     std::string tmpl = (fs::temp_directory_path() / "plv-ppam-fuzz-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     dir = tmpl;
@@ -40,7 +40,7 @@ struct Scratch {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Scratch scratch;
+  static const PackageScratch scratch;
   std::error_code ec;
   fs::remove_all(scratch.folder, ec);
   fs::create_directory(scratch.folder);
