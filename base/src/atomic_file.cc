@@ -203,7 +203,12 @@ void sweep(int folder_fd, const std::string& name, const Options& options) {
     struct stat st {};
     if (::fstatat(folder_fd, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if ((st.st_mode & 07777) == 0 && now - st.st_mtime < options.stale_after_seconds) continue;
+    if ((st.st_mode & 07777) == 0) {
+      // Not yet locked: young, it may be a live write's in its first instant; old, it is not.
+      if (now - st.st_mtime >= options.stale_after_seconds)
+        (void)::unlinkat(folder_fd, temporary.c_str(), 0);
+      continue;
+    }
     const int fd = ::openat(folder_fd, temporary.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;

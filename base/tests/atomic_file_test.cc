@@ -158,15 +158,23 @@ TEST(AtomicFile, RemovesStaleTemporariesOfItsOwnKind) {
   const std::string fresh = f.at("other.xlsx.cwtmp.ZyX987");
   const std::string foreign = f.at("book.xlsx.tmp.AbC123");
   const std::string longer = f.at("notes.cwtmp.keepme-please");
-  for (const std::string& p : {stale, fresh, foreign, longer}) put(p, "partial");
+  // Made but not yet locked (a write's first instant has no permission bits): kept while young.
+  const std::string making = f.at("book.xlsx.cwtmp.Mk0000");
+  const std::string never_locked = f.at("book.xlsx.cwtmp.Mk0001");
+  for (const std::string& p : {stale, fresh, foreign, longer, making, never_locked})
+    put(p, "partial");
+  for (const std::string& p : {making, never_locked}) ::chmod(p.c_str(), 0);
   // An hour old: a writer that was killed long ago.
   const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-  for (const std::string& p : {stale, foreign, longer}) ASSERT_EQ(::utimes(p.c_str(), old), 0);
+  for (const std::string& p : {stale, foreign, longer, never_locked})
+    ASSERT_EQ(::utimes(p.c_str(), old), 0);
   ASSERT_TRUE(af::write(f.at("book.xlsx"), "saved", {.infix = ".cwtmp."}).ok());
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));    // another file's: its own save or open removes it
   EXPECT_TRUE(fs::exists(foreign));  // not a name this writer makes
   EXPECT_TRUE(fs::exists(longer));
+  EXPECT_TRUE(fs::exists(making));
+  EXPECT_FALSE(fs::exists(never_locked));
   EXPECT_EQ(read(f.at("book.xlsx")), "saved");
 }
 

@@ -391,7 +391,7 @@ TEST_F(ReleaseFlow, HostileSignedArchivesAreRefusedAndTheRunningVersionKept) {
 
 // A feed server that sends 2 MiB is cut at the feed's own bound of 1 MiB, whether it states
 // the length beforehand or streams the bytes and never ends; no archive is asked for.
-TEST_F(ReleaseFlow, AFeedOverOneMebibyteIsCutThere) {
+TEST_F(ReleaseFlow, AFeedOverOneMebibyteIsCutThereAndADownloadAtItsBound) {
   ASSERT_TRUE(install::install_from(layout, release("1.0.0"), false, false));
   Env k("PLV_TEST_UPDATE_KEY", key);
   const std::string url = base() + "/feed.json";
@@ -413,6 +413,13 @@ TEST_F(ReleaseFlow, AFeedOverOneMebibyteIsCutThere) {
     ASSERT_FALSE(direct) << stated;
     EXPECT_EQ(direct.error(), checked.error());
   }
+  // A release file is cut at its own bound the same way, and nothing is written where it goes.
+  feed->stream("/update.bin", big);
+  const fs::path dest = root / "cut.bin";
+  auto cut = update::download(base() + "/update.bin", dest, 1u << 20);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "download of " + base() + "/update.bin failed: larger than 1048576 bytes");
+  EXPECT_FALSE(fs::exists(dest));
   // A feed within the bound still passes.
   publish("1.0.0", "file");
   auto fine = install::check_feed(layout.support, url);

@@ -55,50 +55,54 @@ std::uint64_t now_seconds() {
 
 namespace {
 
-// curl's arguments for `url` into `output` ("-": standard output), refusing a transfer that
-// says it is larger than `max_bytes`.
-std::vector<std::string> curl_arguments(std::string_view url, const std::string& output,
-                                        std::size_t max_bytes) {
-  return {"--fail",     "--silent",    "--show-error",   "--location",
-          "--proto",    "=https,http", "--proto-redir",  "=https",
-          "--max-time", "120",         "--max-filesize", std::to_string(max_bytes),
-          "--output",   output,        std::string(url)};
-}
-
 constexpr int kCurlTooLarge = 63;  // curl's exit status for --max-filesize
+
+// What came from `url`, or that it was larger than the bound.
+struct Body {
+  std::string bytes;
+  bool too_large = false;
+};
+
+// The body at `url`, at most `max_bytes`, read from curl's standard output: HTTPS redirects
+// only, at most 120 seconds. curl refuses a transfer that states a larger size beforehand; one
+// that does not is cut here as its bytes arrive, curl ended at the first byte too many (curl
+// before 8.4 would read such a transfer to its end).
+plv_base::Result<Body, std::string> body_of(std::string_view url, std::size_t max_bytes) {
+  PLV_TRY(allowed_host(url));
+  child::Limits limits;
+  limits.max_output = max_bytes;
+  limits.stop_on_overflow = true;
+  limits.deadline = std::chrono::seconds(130);
+  auto ran =
+      child::run("/usr/bin/curl",
+                 {"--fail", "--silent", "--show-error", "--location", "--proto", "=https,http",
+                  "--proto-redir", "=https", "--max-time", "120", "--max-filesize",
+                  std::to_string(max_bytes), "--output", "-", std::string(url)},
+                 "", limits);
+  if (!ran) return plv_base::fail("could not run curl: " + ran.error());
+  if (ran.value().truncated || ran.value().status == kCurlTooLarge) return Body{"", true};
+  if (ran.value().status != 0)
+    return plv_base::fail("download of " + std::string(url) +
+                          " failed: " + trimmed(ran.value().err));
+  return Body{std::move(ran).value().out, false};
+}
 
 }  // namespace
 
-plv_base::Status download(std::string_view url, const fs::path& dest) {
-  PLV_TRY(allowed_host(url));
-  child::Limits limits;
-  limits.max_output = 64 * 1024;
-  limits.deadline = std::chrono::seconds(130);
-  auto ran = child::run("/usr/bin/curl", curl_arguments(url, dest.string(), 209715200), "", limits);
-  if (!ran) return plv_base::fail("could not run curl: " + ran.error());
-  if (ran.value().status != 0)
-    return plv_base::fail("download of " + std::string(url) +
-                          " failed: " + trimmed(ran.value().err));
-  return {};
+plv_base::Status download(std::string_view url, const fs::path& dest, std::size_t max_bytes) {
+  PLV_TRY(body, body_of(url, max_bytes));
+  if (body.too_large)
+    return plv_base::fail("download of " + std::string(url) + " failed: larger than " +
+                          std::to_string(max_bytes) + " bytes");
+  return plv_base::atomic_file::write(dest.string(), body.bytes, {.mode = 0600});
 }
 
 plv_base::Result<std::string, std::string> download_feed(std::string_view url) {
-  PLV_TRY(allowed_host(url));
-  // curl tells a transfer's size only when the server states it beforehand: a server that
-  // does not is cut here, as its bytes arrive, with curl ended at the first byte too many.
-  child::Limits limits;
-  limits.max_output = kMaxFeed;
-  limits.stop_on_overflow = true;
-  limits.deadline = std::chrono::seconds(130);
-  auto ran = child::run("/usr/bin/curl", curl_arguments(url, "-", kMaxFeed), "", limits);
-  if (!ran) return plv_base::fail("could not run curl: " + ran.error());
-  if (ran.value().truncated || ran.value().status == kCurlTooLarge)
+  PLV_TRY(body, body_of(url, kMaxFeed));
+  if (body.too_large)
     return plv_base::fail("the feed at " + std::string(url) + " is larger than " +
                           std::to_string(kMaxFeed) + " bytes; not updating");
-  if (ran.value().status != 0)
-    return plv_base::fail("download of " + std::string(url) +
-                          " failed: " + trimmed(ran.value().err));
-  return std::move(ran).value().out;
+  return std::move(body.bytes);
 }
 
 plv_base::Status verify(std::string_view data, const Offer& offer, std::string_view key) {
