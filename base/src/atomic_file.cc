@@ -279,10 +279,10 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
     if (fd < 0 && errno != EEXIST) return plv_base::fail(error_text(path, errno));
   }
   if (fd < 0) return plv_base::fail(error_text(path, EEXIST));
-  const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  const int lock_error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
   Stream stream(path, std::exchange(place.folder_fd, -1), std::move(place.folder),
                 std::move(place.name), std::move(temporary), fd);
-  if (locked != 0) return plv_base::fail(stream.fail(errno, true).error());
+  if (lock_error != 0) return plv_base::fail(stream.fail(lock_error, true).error());
   if (::fchmod(fd, mode) != 0) return plv_base::fail(stream.fail(errno, true).error());
   return stream;
 }
