@@ -61,4 +61,18 @@ Result<std::string, ReadError> read_regular_file(const std::string& path, std::s
   return read_all(fd, max_bytes);
 }
 
+Result<std::string, ReadError> read_file_in(int folder_fd, const std::string& name,
+                                            std::size_t max_bytes) {
+  const int fd =
+      ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) return fail(ReadError{ELOOP, "a link, not a file"});
+  if (fd < 0) return fail(ReadError{errno, std::strerror(errno)});
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(ReadError{EINVAL, "not a regular file"});
+  }
+  return read_all(fd, max_bytes);
+}
+
 }  // namespace plv_base

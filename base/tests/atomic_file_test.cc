@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,15 +158,23 @@ TEST(AtomicFile, RemovesStaleTemporariesOfItsOwnKind) {
   const std::string fresh = f.at("other.xlsx.cwtmp.ZyX987");
   const std::string foreign = f.at("book.xlsx.tmp.AbC123");
   const std::string longer = f.at("notes.cwtmp.keepme-please");
-  for (const std::string& p : {stale, fresh, foreign, longer}) put(p, "partial");
+  // Made but not yet locked (a write's first instant has no permission bits): kept while young.
+  const std::string making = f.at("book.xlsx.cwtmp.Mk0000");
+  const std::string never_locked = f.at("book.xlsx.cwtmp.Mk0001");
+  for (const std::string& p : {stale, fresh, foreign, longer, making, never_locked})
+    put(p, "partial");
+  for (const std::string& p : {making, never_locked}) ::chmod(p.c_str(), 0);
   // An hour old: a writer that was killed long ago.
   const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-  for (const std::string& p : {stale, foreign, longer}) ASSERT_EQ(::utimes(p.c_str(), old), 0);
+  for (const std::string& p : {stale, foreign, longer, never_locked})
+    ASSERT_EQ(::utimes(p.c_str(), old), 0);
   ASSERT_TRUE(af::write(f.at("book.xlsx"), "saved", {.infix = ".cwtmp."}).ok());
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(fresh));    // another save may still be writing it
+  EXPECT_TRUE(fs::exists(fresh));    // another file's: its own save or open removes it
   EXPECT_TRUE(fs::exists(foreign));  // not a name this writer makes
   EXPECT_TRUE(fs::exists(longer));
+  EXPECT_TRUE(fs::exists(making));
+  EXPECT_FALSE(fs::exists(never_locked));
   EXPECT_EQ(read(f.at("book.xlsx")), "saved");
 }
 
@@ -215,9 +224,9 @@ uid_t made_up_user() {
 
 }  // namespace
 
-// In a shared sticky folder (the system's temporary folder is one) another user's link is not
-// followed, as the kernel would not follow it: the saver's own file it points at stays as it
-// was. The kernel's other cases are followed as before.
+// In a folder others may write (the system's temporary folder is one) another user's link is
+// not followed, as the kernel would not follow it in a shared sticky folder: the saver's own
+// file it points at stays as it was. The kernel's other cases are followed as before.
 TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
   const uid_t other = made_up_user();
@@ -247,15 +256,17 @@ TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
     const char* what;
     mode_t folder_mode;
     uid_t folder_owner, link_owner;
+    bool followed;
   };
-  const Case followed[] = {
-      {"the saver's own link in the shared folder", 01777, 0, 0},
-      {"another user's link in a folder that is not sticky", 0777, 0, other},
-      {"another user's link in a sticky folder only its owner writes", 01755, 0, other},
-      {"a link in a sticky folder of the link's own owner", 01777, other, other},
-      {"the user's own link in their own folder", 0700, 0, 0},
+  const Case cases[] = {
+      {"the saver's own link in the shared folder", 01777, 0, 0, true},
+      {"another user's link in a folder everyone writes, not sticky", 0777, 0, other, false},
+      {"another user's link in a folder its group writes", 0770, 0, other, false},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, other, true},
+      {"a link in a sticky folder of the link's own owner", 01777, other, other, true},
+      {"the user's own link in their own folder", 0700, 0, 0, true},
   };
-  for (const auto& c : followed) {
+  for (const auto& c : cases) {
     Folder at;
     put(own_file, "old");
     fs::create_symlink(own_file, at.dir / "link.xlsx");
@@ -263,9 +274,174 @@ TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
     ASSERT_EQ(::chown(at.dir.c_str(), c.folder_owner, c.folder_owner), 0);
     ::chmod(at.dir.c_str(), c.folder_mode);
     const plv_base::Status s = af::write(at.at("link.xlsx"), "new");
-    EXPECT_TRUE(s.ok()) << c.what << ": " << (s.ok() ? "" : s.error());
-    EXPECT_EQ(read(own_file), "new") << c.what;
+    EXPECT_EQ(s.ok(), c.followed) << c.what << ": " << (s.ok() ? "" : s.error());
+    EXPECT_EQ(read(own_file), c.followed ? "new" : "old") << c.what;
     EXPECT_TRUE(fs::is_symlink(at.dir / "link.xlsx")) << c.what;
     ::chown(at.dir.c_str(), 0, 0);
   }
+}
+
+// The same guard holds for every folder of the path, not only for the file: a link another
+// user planted as a folder of the way would put the save into a folder of the saver's. Each
+// save is refused with the guard's message, and the saver's file it aimed at keeps every byte.
+TEST(AtomicFile, LinksPlantedAsFoldersOfThePathAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  const uid_t other = made_up_user();
+  Folder mine;
+  fs::create_directory(mine.dir / "docs");
+  const std::string book = mine.at("docs/book.xlsx");
+  std::string original(70000, '\0');
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>(i * 7 % 251);
+  put(book, original);
+  Folder shared;
+  ::chmod(shared.dir.c_str(), 01777);
+  const auto plant = [&](const fs::path& link, const fs::path& to) {
+    fs::create_symlink(to, link);
+    EXPECT_EQ(::lchown(link.c_str(), other, other), 0);
+  };
+  // Another user's folder link in the shared folder, pointing at the saver's folder.
+  plant(shared.dir / "D", mine.dir / "docs");
+  // A chain: the saver's own link to another user's, which leads to the planted one.
+  plant(shared.dir / "E", "D");
+  fs::create_symlink(shared.dir / "E", mine.dir / "chain");
+  // Deeper in the path: a folder everyone writes (not sticky) two levels down a folder of
+  // the saver's, holding another user's link.
+  fs::create_directories(mine.dir / "work/drop");
+  ::chmod((mine.dir / "work/drop").c_str(), 0777);
+  plant(mine.dir / "work/drop/out", "../../docs");
+  // A relative link of the saver's own whose way goes up and then through the planted one.
+  fs::create_symlink("../" + shared.dir.filename().string() + "/D", mine.dir / "docs-up");
+
+  const std::string refusal =
+      ": not saved through a link that another user placed in the shared folder ";
+  const std::string own_path = "; save under the file's own path instead";
+  struct Case {
+    const char* what;
+    std::string path, folder;
+  };
+  const Case cases[] = {
+      {"a planted folder link", shared.at("D/book.xlsx"), shared.dir.string()},
+      {"a chain of links", mine.at("chain/book.xlsx"), shared.dir.string()},
+      {"a link in a deeper folder", mine.at("work/drop/out/book.xlsx"), mine.at("work/drop")},
+      {"a planted link reached up through the saver's own", mine.at("docs-up/book.xlsx"),
+       shared.dir.string()},
+  };
+  for (const auto& c : cases) {
+    for (const bool streamed : {false, true}) {
+      const std::string what = std::string(c.what) + (streamed ? " (streamed)" : "");
+      std::string error;
+      if (streamed) {
+        auto stream = af::Stream::open(c.path);
+        ASSERT_FALSE(stream.ok()) << what;
+        error = stream.error();
+      } else {
+        const plv_base::Status s = af::write(c.path, "replaced by someone else's choice");
+        ASSERT_FALSE(s.ok()) << what;
+        error = s.error();
+      }
+      EXPECT_EQ(error, c.path + refusal + c.folder + own_path) << what;
+      EXPECT_FALSE(af::final_target(c.path).ok()) << what;
+      EXPECT_EQ(read(book), original) << what;
+      EXPECT_EQ(entries(mine.dir / "docs"), 1u) << what;  // no temporary either
+    }
+  }
+  // The saver's own folder link in the shared folder, and one of the shared folder's owner,
+  // are followed as the kernel would.
+  fs::create_symlink(mine.dir / "docs", shared.dir / "mine");
+  ASSERT_TRUE(af::write(shared.at("mine/book.xlsx"), "saved through my link").ok());
+  EXPECT_EQ(read(book), "saved through my link");
+  ASSERT_EQ(::chown(mine.at("work/drop").c_str(), other, other), 0);
+  ASSERT_TRUE(af::write(mine.at("work/drop/out/book.xlsx"), "the folder's owner's link").ok());
+  EXPECT_EQ(read(book), "the folder's owner's link");
+  EXPECT_EQ(af::final_target(mine.at("work/drop/out/book.xlsx")).value(), book);
+  EXPECT_TRUE(fs::is_symlink(mine.dir / "work/drop/out"));
+}
+
+namespace {
+
+// The temporaries of `name` in `dir`.
+std::vector<std::string> temporaries(const fs::path& dir, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(name + ".cwtmp.", 0) == 0)
+      out.push_back(e.path().filename().string());
+  return out;
+}
+
+// A child process that starts a save of `path`, writes part of it, says so on `ready` and
+// then waits to be killed, its temporary open and half written.
+pid_t start_stalled_save(const std::string& path, int& ready_fd) {
+  int go[2];
+  if (::pipe(go) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(go[0]);
+    auto stream = af::Stream::open(path, {.infix = ".cwtmp."});
+    if (stream.ok() && stream->append(std::string(100000, 'p')).ok() && stream->flush().ok())
+      (void)::write(go[1], "g", 1);
+    while (true) ::pause();
+  }
+  ::close(go[1]);
+  ready_fd = go[0];
+  return child;
+}
+
+}  // namespace
+
+// A save killed after its temporary appeared leaves it beside the file; the next save or open
+// of the file removes it. A save still writing keeps its temporary, and so does another user.
+TEST(AtomicFile, TemporariesOfKilledSavesAreRemovedByTheNextSaveOrOpen) {
+  Folder f;
+  const std::string path = f.at("book.xlsx");
+  put(path, "old");
+  const af::Options cellwright{.infix = ".cwtmp."};
+  for (const bool by_save : {true, false}) {
+    int ready = -1;
+    const pid_t child = start_stalled_save(path, ready);
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(::read(ready, &c, 1), 1);
+    ::close(ready);
+    const auto left = temporaries(f.dir, "book.xlsx");
+    ASSERT_EQ(left.size(), 1u);
+    // While that save lives, another save and an open leave its temporary alone.
+    ASSERT_TRUE(af::write(path, "saved meanwhile", cellwright).ok());
+    af::remove_stale_temporaries(path, cellwright);
+    EXPECT_EQ(temporaries(f.dir, "book.xlsx"), left);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Killed: its temporary stays until the file is saved or opened again.
+    EXPECT_EQ(temporaries(f.dir, "book.xlsx"), left);
+    if (by_save) {
+      ASSERT_TRUE(af::write(path, "saved after", cellwright).ok());
+      EXPECT_EQ(read(path), "saved after");
+    } else {
+      af::remove_stale_temporaries(path, cellwright);
+      EXPECT_EQ(read(path), "saved meanwhile");
+    }
+    EXPECT_TRUE(temporaries(f.dir, "book.xlsx").empty()) << (by_save ? "save" : "open");
+  }
+  // Through a link, the temporaries beside the link's target are the ones removed.
+  fs::create_symlink(path, f.dir / "shortcut.xlsx");
+  int ready = -1;
+  const pid_t child = start_stalled_save(f.at("shortcut.xlsx"), ready);
+  char c = 0;
+  ASSERT_EQ(::read(ready, &c, 1), 1);
+  ::close(ready);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(temporaries(f.dir, "book.xlsx").size(), 1u);
+  af::remove_stale_temporaries(f.at("shortcut.xlsx"), cellwright);
+  EXPECT_TRUE(temporaries(f.dir, "book.xlsx").empty());
+
+  if (::geteuid() != 0) return;
+  // Another user's temporary of the same name, and a link of that name, are never removed.
+  const std::string theirs = f.at("book.xlsx.cwtmp.Th31rs");
+  put(theirs, "someone else's save");
+  ASSERT_EQ(::chown(theirs.c_str(), made_up_user(), made_up_user()), 0);
+  fs::create_symlink(path, f.dir / "book.xlsx.cwtmp.L1nk00");
+  ASSERT_TRUE(af::write(path, "mine", cellwright).ok());
+  EXPECT_EQ(read(theirs), "someone else's save");
+  EXPECT_TRUE(fs::is_symlink(f.dir / "book.xlsx.cwtmp.L1nk00"));
+  EXPECT_EQ(read(path), "mine");
 }

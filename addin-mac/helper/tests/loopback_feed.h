@@ -7,11 +7,13 @@
 #include <httplib.h>
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -82,14 +84,29 @@ class Feed {
  public:
   // Keys and scratch files in `dir` (which must exist).
   explicit Feed(fs::path dir) : dir_(std::move(dir)) {
-    auto made = plv_helper_test::run_helper_program(
-        {"/usr/bin/minisign", "-G", "-W", "-f", "-p", (dir_ / "key.pub").string(), "-s",
-         (dir_ / "key.sec").string()});
+    auto made = plv_helper_test::run_helper_program({"/usr/bin/minisign", "-G", "-W", "-f", "-p",
+                                                     (dir_ / "key.pub").string(), "-s",
+                                                     (dir_ / "key.sec").string()});
     ok_ = made.status == 0;
     key_ = plv_base::base64::encode(slurp(dir_ / "key.pub"));
     server_.Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> l(lock_);
       asked_.push_back(req.path);
+      if (auto streamed = streamed_.find(req.path); streamed != streamed_.end()) {
+        auto body = std::make_shared<std::string>(streamed->second);
+        res.set_chunked_content_provider(
+            "application/json", [this, body](std::size_t offset, httplib::DataSink& sink) {
+              if (offset < body->size())
+                return sink.write(body->data() + offset,
+                                  std::min<std::size_t>(65536, body->size() - offset));
+              // All sent, and the end never comes: a client waiting for it waits in vain.
+              for (int i = 0; i < 600 && !stopping_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              sink.done();
+              return true;
+            });
+        return;
+      }
       auto it = files_.find(req.path);
       if (it == files_.end()) {
         res.status = 404;
@@ -105,6 +122,7 @@ class Feed {
     }
   }
   ~Feed() {
+    stopping_ = true;
     if (port_ > 0) {
       server_.stop();
       thread_.join();
@@ -122,9 +140,16 @@ class Feed {
   // The base64 of a minisign signature of `data` (legacy when asked).
   std::string sign(const std::string& data, bool legacy = false) const {
     std::ofstream(dir_ / "data", std::ios::binary) << data;
-    std::vector<std::string> args{"/usr/bin/minisign", "-S", "-s", (dir_ / "key.sec").string(),
-                                  "-m", (dir_ / "data").string(), "-x",
-                                  (dir_ / "data.sig").string(), "-t", "release"};
+    std::vector<std::string> args{"/usr/bin/minisign",
+                                  "-S",
+                                  "-s",
+                                  (dir_ / "key.sec").string(),
+                                  "-m",
+                                  (dir_ / "data").string(),
+                                  "-x",
+                                  (dir_ / "data.sig").string(),
+                                  "-t",
+                                  "release"};
     if (legacy) args.push_back("-l");
     (void)plv_helper_test::run_helper_program(args);
     return plv_base::base64::encode(slurp(dir_ / "data.sig"));
@@ -157,16 +182,26 @@ class Feed {
     doc["signed"]["payload"] = plv_base::base64::encode(payload);
     doc["signed"]["signature"] = sign(payload);
     std::lock_guard<std::mutex> l(lock_);
+    streamed_.clear();
     files_["/feed.json"] = plv_json::dump(doc);
     files_["/update.bin"] = file;
   }
   void serve(const std::string& path, const std::string& body) {
     std::lock_guard<std::mutex> l(lock_);
+    streamed_.erase(path);
     files_[path] = body;
+  }
+  // Serves `body` at `path` in chunks, without saying its length beforehand, and then holds
+  // the response open instead of ending it.
+  void stream(const std::string& path, const std::string& body) {
+    std::lock_guard<std::mutex> l(lock_);
+    files_.erase(path);
+    streamed_[path] = body;
   }
   void clear() {
     std::lock_guard<std::mutex> l(lock_);
     files_.clear();
+    streamed_.clear();
   }
   std::vector<std::string> asked() {
     std::lock_guard<std::mutex> l(lock_);
@@ -181,8 +216,9 @@ class Feed {
   int port_ = -1;
   std::thread thread_;
   std::mutex lock_;
-  std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> files_, streamed_;
   std::vector<std::string> asked_;
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace loopback_feed

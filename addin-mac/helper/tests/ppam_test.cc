@@ -2,6 +2,7 @@
 // and whole packages built with the real zip and read back by python's
 // olefile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,28 @@ TEST_F(PpamMake, FailuresLeaveThePackageThatWasThere) {
        "base.ppam: No such file or directory"},
       {"/l", [&] { put("base.ppam", "not a zip"); },
        "zip could not put the VBA project into the package"},
+      // A part that is a link is not followed: the file it names (one only its owner may
+      // read) never reaches the package.
+      {"/l",
+       [&] {
+         std::ofstream(dir / "secret") << "the first lines of a private file";
+         fs::permissions(dir / "secret", fs::perms(0600));
+         fs::remove(src / "Class1.bin");
+         fs::create_symlink(dir / "secret", src / "Class1.bin");
+       },
+       "Class1.bin: a link, not a file"},
+      {"/l",
+       [&] {
+         fs::remove(src / "Class1.bin");
+         ::mkfifo((src / "Class1.bin").c_str(), 0600);
+       },
+       "Class1.bin: not a regular file"},
+      {"/l",
+       [&] {
+         fs::rename(src, dir / "elsewhere");
+         fs::create_symlink(dir / "elsewhere", src);
+       },
+       "ppam: not a folder of its own"},
   };
   for (const auto& c : cases) {
     c.spoil();

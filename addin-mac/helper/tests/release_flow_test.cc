@@ -21,8 +21,6 @@
 
 #include "helper_run.h"
 #include "loopback_feed.h"
-#include "release_folder.h"
-#include "scoped_env.h"
 #include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
@@ -31,6 +29,8 @@
 #include "plv_pptx_mac_helper/update.h"
 #include "plv_pptx_mac_helper/update/root.h"
 #include "plv_pptx_ui/auth.h"
+#include "release_folder.h"
+#include "scoped_env.h"
 
 namespace release_flow_test {
 
@@ -95,7 +95,9 @@ class ReleaseFlow : public ::testing::Test {
     EXPECT_EQ(tarred.status, 0);
     return slurp(out);
   }
-  std::string sign(const std::string& data, bool legacy = false) { return feed->sign(data, legacy); }
+  std::string sign(const std::string& data, bool legacy = false) {
+    return feed->sign(data, legacy);
+  }
   void publish(const std::string& version, const std::string& file, const std::string& changes = "",
                const std::string& signature = "", const std::string& url = "") {
     feed->publish(version, file, changes, signature, url);
@@ -114,8 +116,8 @@ class ReleaseFlow : public ::testing::Test {
   // With the stand-ins' switches the test has set.
   std::vector<std::string> env_with_fakes() const {
     std::vector<std::string> e = env();
-    for (const char* name : {"PLV_FAKE_AUTHORITY", "PLV_FAKE_INSTALLER", "PLV_FAKE_SOURCE",
-                             "PLV_FAKE_INSTALL_FAILS"})
+    for (const char* name :
+         {"PLV_FAKE_AUTHORITY", "PLV_FAKE_INSTALLER", "PLV_FAKE_SOURCE", "PLV_FAKE_INSTALL_FAILS"})
       if (const char* v = std::getenv(name)) e.push_back(std::string(name) + "=" + v);
     return e;
   }
@@ -246,8 +248,8 @@ TEST_F(ReleaseFlow, TwoStartsThatNeverConnectRollTheReleaseBack) {
   EXPECT_EQ(slurp(layout.support / "skipped"), "2.0.0");
   // A feed that still offers 2.0.0 does not bring it back.
   publish("2.0.0", archive(release("2.0.0")));
-  Env tools("PLV_TEST_TOOLS", (root / "tools").string()), log("PLV_TOOL_LOG", (root / "t.log").string()),
-      k("PLV_TEST_UPDATE_KEY", key);
+  Env tools("PLV_TEST_TOOLS", (root / "tools").string()),
+      log("PLV_TOOL_LOG", (root / "t.log").string()), k("PLV_TEST_UPDATE_KEY", key);
   auto checked = install::check_feed(layout.support, base() + "/feed.json");
   ASSERT_TRUE(checked) << checked.error();
   EXPECT_EQ(checked.value(), "2.0.0 was rolled back on this Mac; waiting for a newer release");
@@ -266,8 +268,8 @@ TEST_F(ReleaseFlow, TwoStartsThatNeverConnectRollTheReleaseBack) {
 
 TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
   ASSERT_TRUE(install::install_from(layout, release("1.0.0"), false, false));
-  Env tools("PLV_TEST_TOOLS", (root / "tools").string()), log("PLV_TOOL_LOG", (root / "t.log").string()),
-      k("PLV_TEST_UPDATE_KEY", key);
+  Env tools("PLV_TEST_TOOLS", (root / "tools").string()),
+      log("PLV_TOOL_LOG", (root / "t.log").string()), k("PLV_TEST_UPDATE_KEY", key);
   const std::string good = archive(release("2.0.0"));
   const std::string url = base() + "/feed.json";
   struct Case {
@@ -285,15 +287,13 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
       {"legacy signature", "not installed", [&] { publish("2.0.0", good, "", sign(good, true)); }},
       {"expired feed", "the feed expired 0 day(s) ago; not updating",
        [&] {
-         publish("2.0.0", good,
-                 "{\"expires\":" + std::to_string(update::now_seconds()) + "}");
+         publish("2.0.0", good, "{\"expires\":" + std::to_string(update::now_seconds()) + "}");
        }},
       {"foreign host",
        "refusing http://localhost:" + std::to_string(port) +
            "/update.bin: not on the feed's host 127.0.0.1",
        [&] {
-         publish("2.0.0", good, "", "",
-                 "http://localhost:" + std::to_string(port) + "/update.bin");
+         publish("2.0.0", good, "", "", "http://localhost:" + std::to_string(port) + "/update.bin");
        }},
       {"archive of another version", "the archive is \"2.1.0\", the feed says 2.0.0",
        [&] { publish("2.0.0", archive(release("2.1.0"))); }},
@@ -302,8 +302,7 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
          publish("2.0.0", good);
          ::setenv("PLV_FAKE_AUTHORITY", "Developer ID Application: Someone Else (XXXXXXXXXX)", 1);
        }},
-      {"feed missing", "download of " + url + " failed: ",
-       [&] { feed->clear(); }},
+      {"feed missing", "download of " + url + " failed: ", [&] { feed->clear(); }},
   };
   for (const auto& c : cases) {
     c.make();
@@ -325,6 +324,109 @@ TEST_F(ReleaseFlow, RefusedFeedsAndArchivesStageNothing) {
   EXPECT_EQ(same.value(), "up to date (1.0.0; the feed offers 1.0.0)");
 }
 
+// Archives signed with the update key but built to attack the Mac they land on: each is
+// refused while the helper lists it, the running version stays, nothing is staged, and no
+// file outside the download folder is written or read into the store.
+TEST_F(ReleaseFlow, HostileSignedArchivesAreRefusedAndTheRunningVersionKept) {
+  ASSERT_TRUE(install::install_from(layout, release("1.0.0"), false, false));
+  Env tools("PLV_TEST_TOOLS", (root / "tools").string()),
+      log("PLV_TOOL_LOG", (root / "t.log").string()), k("PLV_TEST_UPDATE_KEY", key);
+  const fs::path secret = root / "secret";
+  std::ofstream(secret) << "the first lines of a file only its owner may read\n";
+  fs::permissions(secret, fs::perms(0600));
+  const fs::path next = release("2.0.0");
+  // From download/unpacked/ppam up to the test's root folder.
+  std::string climb = "./ppam/";
+  for (int i = 0; i < 8; ++i) climb += "../";
+  climb += "escaped";
+  const std::string absolute = (root / "absolute-escaped").string();
+  const struct {
+    std::string kind, arg, refusal;
+  } cases[] = {
+      {"ppam-link", secret.string(),
+       "its member \"./ppam/Class1.bin\" is a link; release files are never links"},
+      {"dotdot", climb, "its member \"" + climb + "\" goes up out of the release with \"..\""},
+      {"absolute", absolute, "its member \"" + absolute + "\" has an absolute path"},
+      {"hardlink", secret.string(),
+       "its member \"./ppam/Class1.bin\" is a hard link; release files are never links"},
+      {"device", "", "its member \"./ppam/null\" is a device"},
+      {"sparse", "", "its member \"./big.bin\" is larger than 67108864 bytes"},
+      {"bomb", "", "its member \"./filler-0\" is larger than 67108864 bytes"},
+      {"bomb-many", "", "its files hold over 67108864 bytes together"},
+  };
+  for (const auto& c : cases) {
+    const fs::path made = root / (c.kind + ".tar.gz");
+    auto ran = plv_helper_test::run_helper_program(
+        {"/usr/bin/python3", (fs::path(plv_test_data_dir) / "update/hostile_archive.py").string(),
+         c.kind, next.string(), made.string(), c.arg});
+    ASSERT_EQ(ran.status, 0) << c.kind << ": " << ran.out;
+    publish("2.0.0", slurp(made));
+    auto checked = install::check_feed(layout.support, base() + "/feed.json");
+    ASSERT_FALSE(checked) << c.kind;
+    EXPECT_EQ(checked.error(), "the archive did not unpack: " + c.refusal) << c.kind;
+    EXPECT_EQ(current(), "1.0.0") << c.kind;
+    EXPECT_EQ(slurp(layout.support / "current/plotvane-data"), "plotvane-data of 1.0.0");
+    EXPECT_FALSE(fs::exists(layout.support / "pending")) << c.kind;
+    EXPECT_FALSE(fs::exists(layout.support / "versions/2.0.0")) << c.kind;
+    EXPECT_FALSE(fs::exists(layout.support / "download")) << c.kind;
+    EXPECT_FALSE(fs::exists(root / "escaped")) << c.kind;
+    EXPECT_FALSE(fs::exists(absolute)) << c.kind;
+    EXPECT_EQ(slurp(secret), "the first lines of a file only its owner may read\n") << c.kind;
+    fs::remove(made);
+  }
+  // The same release, made plainly, is staged.
+  const fs::path good = root / "good.tar.gz";
+  ASSERT_EQ(
+      plv_helper_test::run_helper_program(
+          {"/usr/bin/python3", (fs::path(plv_test_data_dir) / "update/hostile_archive.py").string(),
+           "good", next.string(), good.string()})
+          .status,
+      0);
+  publish("2.0.0", slurp(good));
+  auto staged = install::check_feed(layout.support, base() + "/feed.json");
+  ASSERT_TRUE(staged) << staged.error();
+  EXPECT_EQ(slurp(layout.support / "pending"), "2.0.0");
+  EXPECT_EQ(slurp(layout.support / "versions/2.0.0/plotvane-data"), "plotvane-data of 2.0.0");
+}
+
+// A feed server that sends 2 MiB is cut at the feed's own bound of 1 MiB, whether it states
+// the length beforehand or streams the bytes and never ends; no archive is asked for.
+TEST_F(ReleaseFlow, AFeedOverOneMebibyteIsCutThereAndADownloadAtItsBound) {
+  ASSERT_TRUE(install::install_from(layout, release("1.0.0"), false, false));
+  Env k("PLV_TEST_UPDATE_KEY", key);
+  const std::string url = base() + "/feed.json";
+  const std::string big(2u << 20, ' ');
+  for (const bool stated : {true, false}) {
+    feed->clear();
+    if (stated)
+      serve("/feed.json", big);
+    else
+      feed->stream("/feed.json", big);
+    const std::size_t asked = requests().size();
+    auto checked = install::check_feed(layout.support, url);
+    ASSERT_FALSE(checked) << stated;
+    EXPECT_EQ(checked.error(), "the feed at " + url + " is larger than 1048576 bytes; not updating")
+        << stated;
+    EXPECT_EQ(current(), "1.0.0");
+    EXPECT_EQ(requests().size(), asked + 1) << stated;
+    auto direct = update::download_feed(url);
+    ASSERT_FALSE(direct) << stated;
+    EXPECT_EQ(direct.error(), checked.error());
+  }
+  // A release file is cut at its own bound the same way, and nothing is written where it goes.
+  feed->stream("/update.bin", big);
+  const fs::path dest = root / "cut.bin";
+  auto cut = update::download(base() + "/update.bin", dest, 1u << 20);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "download of " + base() + "/update.bin failed: larger than 1048576 bytes");
+  EXPECT_FALSE(fs::exists(dest));
+  // A feed within the bound still passes.
+  publish("1.0.0", "file");
+  auto fine = install::check_feed(layout.support, url);
+  ASSERT_TRUE(fine) << fine.error();
+  EXPECT_EQ(fine.value(), "up to date (1.0.0; the feed offers 1.0.0)");
+}
+
 TEST_F(ReleaseFlow, AnInstallKilledAtAnyStepLeavesAWholeReleaseCurrent) {
   ASSERT_TRUE(install::install_from(layout, release("1.0.0"), false, false));
   const fs::path next = release("2.0.0", true);
@@ -340,8 +442,8 @@ TEST_F(ReleaseFlow, AnInstallKilledAtAnyStepLeavesAWholeReleaseCurrent) {
     for (auto name : update::kReleaseFiles)
       EXPECT_TRUE(fs::is_regular_file(layout.support / "current" / std::string(name)))
           << at << " " << name;
-    EXPECT_EQ(slurp(layout.support / "current/plotvane-data"),
-              "plotvane-data of " + *current()) << at;
+    EXPECT_EQ(slurp(layout.support / "current/plotvane-data"), "plotvane-data of " + *current())
+        << at;
     // Running the install again finishes the job.
     std::vector<std::string> plain = env();
     auto finished = plv_helper_test::run_program((next / "plv-pptx-mac-helper").string(),
@@ -371,7 +473,8 @@ class MachineModes : public ReleaseFlow {
     fs::create_directories(machine);
     fs::create_hard_link(exe, machine / "plv-pptx-mac-helper");
     fs::create_directories(sys / "Library/Application Support/Microsoft/Plotvane");
-    fs::create_hard_link(exe, sys / "Library/Application Support/Microsoft/Plotvane/plv-pptx-mac-helper");
+    fs::create_hard_link(
+        exe, sys / "Library/Application Support/Microsoft/Plotvane/plv-pptx-mac-helper");
   }
   struct Run {
     int status;
@@ -379,17 +482,18 @@ class MachineModes : public ReleaseFlow {
   };
   Run updater(const std::vector<std::string>& extra = {}, bool as_root = true,
               const fs::path& program = {}) {
-    std::vector<std::string> args{"--map-root-user",
-                                  (program.empty() ? machine / "plv-pptx-mac-helper" : program).string(),
-                                  "update", "--machine"};
+    std::vector<std::string> args{
+        "--map-root-user", (program.empty() ? machine / "plv-pptx-mac-helper" : program).string(),
+        "update", "--machine"};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto e = env_with_fakes();
     plv_helper_test::Ran r;
     if (as_root)
       r = plv_helper_test::run_program("/usr/bin/unshare", args, &e, (root / "m.err").string());
     else  // a user namespace without a map: the effective user is not root
-      r = plv_helper_test::run_program("/usr/bin/unshare", {"--user", args[1], "update", "--machine"},
-                                       &e, (root / "m.err").string());
+      r = plv_helper_test::run_program("/usr/bin/unshare",
+                                       {"--user", args[1], "update", "--machine"}, &e,
+                                       (root / "m.err").string());
     return {r.status, slurp(root / "m.err"), slurp(log_path())};
   }
   fs::path log_path() const { return sys / "Library/Logs/Plotvane/pptx-addin-update.log"; }
@@ -520,11 +624,12 @@ TEST_F(MachineModes, AVerifiedPackageIsInstalledAndAFailureRetriesAtOnce) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "update: 2.0.0 installed (was 1.9.23)\n");
   const std::string tools = slurp(root / "tools.log");
-  EXPECT_NE(tools.find("pkgutil --check-signature " + (machine / "updates/download/update-2.0.0.pkg").string()),
+  EXPECT_NE(tools.find("pkgutil --check-signature " +
+                       (machine / "updates/download/update-2.0.0.pkg").string()),
             std::string::npos)
       << tools;
-  EXPECT_NE(tools.find("installer -pkg " + (machine / "updates/download/update-2.0.0.pkg").string() +
-                       " -target /"),
+  EXPECT_NE(tools.find("installer -pkg " +
+                       (machine / "updates/download/update-2.0.0.pkg").string() + " -target /"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(machine / "updates/download"));
   EXPECT_FALSE(fs::exists(machine / "updates/installing"));

@@ -70,8 +70,13 @@ struct Pending {
 // One connection's place among the served ones.
 struct Slot {
   int fd = -1;
-  bool idle = false;  // waiting for the first byte of its next line
-  std::chrono::steady_clock::time_point idle_since;
+  // Answering a request (or writing its last words): the only state in which no newcomer may
+  // take the place, since this connection's thread writes to the socket.
+  bool serving = false;
+  // Since when it has waited for its next line: a line that has begun keeps the time it
+  // began waiting, so a client sending a byte now and then looks no younger.
+  std::chrono::steady_clock::time_point waiting_since;
+  bool in_line = false;  // some of the next line has arrived
   bool evicted = false;  // closed to make room; the thread only leaves
 };
 
@@ -90,17 +95,33 @@ struct Server {
     std::erase(slots, slot);
     return true;
   }
-  // Marks the connection busy for the bytes that arrived; false when it was closed for a
-  // newcomer meanwhile.
-  bool busy(Slot& slot) {
+  // Takes the place for writing to the client (a whole line arrived, or the connection is to
+  // be closed with a reason); false when it was closed for a newcomer meanwhile.
+  bool serve(Slot& slot) {
     std::lock_guard lock(mutex);
-    slot.idle = false;
+    slot.serving = true;
     return !slot.evicted;
   }
+  // Waits for the first byte of a line.
   void rest(Slot& slot) {
     std::lock_guard lock(mutex);
-    slot.idle = true;
-    slot.idle_since = std::chrono::steady_clock::now();
+    if (!slot.serving && !slot.in_line) return;
+    slot.serving = false;
+    slot.in_line = false;
+    slot.waiting_since = std::chrono::steady_clock::now();
+  }
+  // The first bytes of a line arrived; false when the connection was closed for a newcomer.
+  bool started_line(Slot& slot) {
+    std::lock_guard lock(mutex);
+    // The rest of an earlier read began this line while the previous answer was written.
+    if (slot.serving) slot.waiting_since = std::chrono::steady_clock::now();
+    slot.serving = false;
+    slot.in_line = true;
+    return !slot.evicted;
+  }
+  bool evicted(Slot& slot) {
+    std::lock_guard lock(mutex);
+    return slot.evicted;
   }
 };
 
@@ -133,17 +154,20 @@ class Held {
   std::size_t held_ = 0;
 };
 
-// Reads lines through a buffer, each at most kMaxLine + 1 bytes, waiting at most the idle
-// limit for each piece.
+// Reads lines through a buffer, each at most kMaxLine + 1 bytes. The wait for a line's first
+// byte is bounded by the idle limit, and so is the whole line from its first byte on: a client
+// that sends a byte now and then cannot hold its place for ever.
 class LineReader {
  public:
   LineReader(int fd, Server& server, Slot& slot, Held& held)
       : fd_(fd), server_(server), slot_(slot), held_(held) {}
-  enum class Got { Line, End, Error, Idle, Evicted, Full };
+  enum class Got { Line, End, Error, Idle, Slow, Evicted, Full };
   // The bytes of the next line (with its line feed when there was one); on Error, `error`
   // holds the system's text and `line` what had arrived.
   Got next(std::string& line, std::string& error) {
+    using Clock = std::chrono::steady_clock;
     line.clear();
+    Clock::time_point began{};
     while (true) {
       if (pos_ < len_) {
         const std::size_t room = kMaxLine + 1 - line.size();
@@ -152,16 +176,28 @@ class LineReader {
         const std::size_t take =
             nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (buf_ + pos_)) + 1 : avail;
         if (!held_.take(take)) return Got::Full;
+        if (line.empty()) began = received_;
         line.append(buf_ + pos_, take);
         pos_ += take;
         if (nl || line.size() > kMaxLine) return Got::Line;
       }
-      if (line.empty()) server_.rest(slot_);
+      auto wait = server_.options.idle_limit;
+      if (line.empty()) {
+        server_.rest(slot_);
+      } else {
+        if (!server_.started_line(slot_)) return Got::Evicted;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(began + wait - Clock::now());
+        if (left.count() <= 0) return Got::Slow;
+        wait = left;
+      }
       pollfd p{fd_, POLLIN, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(server_.options.idle_limit.count()));
+      const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
       if (ready < 0 && errno == EINTR) continue;
-      if (!server_.busy(slot_)) return Got::Evicted;
-      if (ready == 0) return Got::Idle;
+      if (server_.evicted(slot_)) return Got::Evicted;
+      if (ready == 0) {
+        if (line.empty()) return Got::Idle;
+        continue;  // the line's own bound is checked above
+      }
       const ssize_t n = ::recv(fd_, buf_, sizeof buf_, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -169,6 +205,7 @@ class LineReader {
         return Got::Error;
       }
       if (n == 0) return line.empty() ? Got::End : Got::Line;
+      received_ = Clock::now();
       pos_ = 0;
       len_ = static_cast<std::size_t>(n);
     }
@@ -181,6 +218,7 @@ class LineReader {
   Held& held_;
   char buf_[kReadBuffer];
   std::size_t pos_ = 0, len_ = 0;
+  std::chrono::steady_clock::time_point received_;  // when the buffer's bytes came
 };
 
 // Writes a closing error line and gives the client a moment to read it: closing at once on
@@ -243,9 +281,16 @@ void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot
   LineReader reader(read_fd, *server, *slot, held);
   std::string line, error;
   bool ok = true;
+  const auto limit_text = [&] {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(server->options.idle_limit).count());
+  };
   while (ok) {
     held.release();
     const auto got = reader.next(line, error);
+    // From here on this thread writes to the socket: a newcomer no longer takes the place.
+    if (got != LineReader::Got::End && got != LineReader::Got::Evicted && !server->serve(*slot))
+      return;
     switch (got) {
       case LineReader::Got::Line:
         break;
@@ -256,11 +301,12 @@ void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot
         if (!line.empty()) write_all(fd, error_line(error), ok);
         return;
       case LineReader::Got::Idle:
-        close_with(fd, "idle for " +
-                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                              server->options.idle_limit)
-                                              .count()) +
-                           " s; closing the connection");
+        close_with(fd, "idle for " + limit_text() + " s; closing the connection");
+        return;
+      case LineReader::Got::Slow:
+        std::string().swap(line);
+        close_with(
+            fd, "a request line unfinished after " + limit_text() + " s; closing the connection");
         return;
       case LineReader::Got::Full:
         std::string().swap(line);
@@ -304,29 +350,34 @@ void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot
   }
 }
 
-// A place for a new connection: a free one, or the one of the connection idle longest, which
-// is told and shut down. None when every connection is busy with a request.
+// A place for a new connection: a free one, or the one of the connection that has waited
+// longest for its next line (idle, or with a line that has stalled), which is told and shut
+// down. None when every connection is busy answering a request.
 std::shared_ptr<Slot> admit(Server& server, int fd) {
   std::lock_guard lock(server.mutex);
   if (server.slots.size() >= kMaxConnections) {
     auto oldest = server.slots.end();
     for (auto it = server.slots.begin(); it != server.slots.end(); ++it)
-      if ((*it)->idle &&
-          (oldest == server.slots.end() || (*it)->idle_since < (*oldest)->idle_since))
+      if (!(*it)->serving &&
+          (oldest == server.slots.end() || (*it)->waiting_since < (*oldest)->waiting_since))
         oldest = it;
     if (oldest == server.slots.end()) return nullptr;
     Slot& gone = **oldest;
     gone.evicted = true;
-    // The idle connection's thread is waiting to read, so this is the only writer; a client
-    // that reads nothing does not hold the accept thread up.
+    // The waiting connection's thread only reads, so this is the only writer; a client that
+    // reads nothing does not hold the accept thread up.
     const std::string line = error_line(
-        "closing this idle connection to make room for another client; closing the connection");
+        gone.in_line ? "closing this connection, whose request line is unfinished, to make room "
+                       "for another client; closing the connection"
+                     : "closing this idle connection to make room for another client; closing "
+                       "the connection");
     (void)::send(gone.fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(gone.fd, SHUT_RDWR);
     server.slots.erase(oldest);
   }
   auto slot = std::make_shared<Slot>();
   slot->fd = fd;
+  slot->waiting_since = std::chrono::steady_clock::now();
   server.slots.push_back(slot);
   return slot;
 }

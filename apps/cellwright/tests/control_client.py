@@ -86,13 +86,53 @@ elif case == "cap":
     for h in held:
         h.close()
 elif case == "cap-busy":
-    # argv[3] connections each in the middle of a request line, and one more client.
+    # argv[3] connections each in the middle of a request line, and one more client; prints
+    # the newcomer's answer.
     held = [conn() for _ in range(int(sys.argv[3]))]
     for h in held:
         h.sendall(b'{"method":')
     extra = conn()
     extra.sendall(b'{"method":"echo","id":2}\n')
-    show(read_lines(extra))
+    show(read_lines(extra, 1))
+    for h in held:
+        h.close()
+elif case == "stalled":
+    # argv[3] connections each send half a request line and then a blank every 0.2 s, never
+    # ending it; then one more client asks, waiting at most argv[4] seconds (the server's
+    # limit). Prints the newcomer's answer, what the connection that stalled first got, and
+    # what the next one got while still trickling.
+    import threading
+    import time
+    limit = float(sys.argv[4])
+    held = []
+    for _ in range(int(sys.argv[3])):
+        h = conn()
+        h.sendall(b'{"method":')
+        held.append(h)
+        time.sleep(0.01)
+    stop = threading.Event()
+
+    def trickle():
+        while not stop.wait(0.2):
+            for h in held:
+                try:
+                    h.sendall(b" ")
+                except OSError:
+                    pass
+
+    t = threading.Thread(target=trickle)
+    t.start()
+    extra = conn()
+    extra.settimeout(limit)
+    extra.sendall(b'{"method":"echo","id":17}\n')
+    try:
+        show(read_lines(extra, 1))
+    except TimeoutError:
+        print("NOT SERVED")
+    show(read_lines(held[0]))
+    show(read_lines(held[1]))
+    stop.set()
+    t.join()
     for h in held:
         h.close()
 elif case == "idle":

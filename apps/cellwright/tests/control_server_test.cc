@@ -1,17 +1,23 @@
+#include <arpa/inet.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
 #include <atomic>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "plotvane_data/control_server.h"
 
@@ -161,6 +167,12 @@ struct FakeWindow {
         if (auto* r = std::get_if<cellwright_ui::control::ControlRequest>(&got)) {
           handled.fetch_add(1);
           json answer;
+          if (r->method == "hold") {
+            // Kept unanswered until `release`: the connection stays busy with its request.
+            std::lock_guard lock(held_mutex);
+            held.push_back(std::move(r->reply));
+            continue;
+          }
           if (r->method == "echo")
             answer = {{"ok", true},
                       {"result", {{"method", r->method}, {"params", json::parse(r->params_json)}}}};
@@ -185,6 +197,13 @@ struct FakeWindow {
   std::string client(const std::string& args, const char* prefix = "") {
     return run_client(port, args, prefix);
   }
+  void release() {
+    std::lock_guard lock(held_mutex);
+    for (auto& reply : held) reply.send(json{{"ok", true}, {"result", "released"}}.dump());
+    held.clear();
+  }
+  std::mutex held_mutex;
+  std::vector<cellwright_ui::control::ReplySender> held;
   std::uint16_t port = 0;
   std::atomic<int> wakes{0};
   std::atomic<int> handled{0};
@@ -401,10 +420,78 @@ TEST(ControlServer, ANewClientAlwaysFindsAPlace) {
             served +
                 "{\"error\":\"closing this idle connection to make room for another client; "
                 "closing the connection\",\"ok\":false}\nCLOSED\n");
-  // Sixteen in the middle of their requests are not idle: the newcomer is refused.
+  // Sixteen in the middle of their request lines give up the one whose line began first.
   EXPECT_EQ(w.client("cap-busy 16"),
+            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
+}
+
+namespace {
+
+int connect_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  return fd;
+}
+
+// What arrives on the socket until the first line feed or the close (at most 60 s).
+std::string line_from(int fd) {
+  std::string got;
+  char c = 0;
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, 60000) == 1 && ::recv(fd, &c, 1, 0) == 1) {
+    got += c;
+    if (c == '\n') break;
+  }
+  return got;
+}
+
+}  // namespace
+
+// Connections that are being answered are never taken away: with all sixteen waiting for the
+// window, a newcomer is told so and closed, and each of the sixteen gets its answer.
+TEST(ControlServer, ConnectionsBeingAnsweredKeepTheirPlaces) {
+  FakeWindow w;
+  std::vector<int> busy;
+  for (int i = 0; i < 16; ++i) {
+    busy.push_back(connect_to(w.port));
+    const std::string line = "{\"method\":\"hold\",\"id\":" + std::to_string(i) + "}\n";
+    ASSERT_EQ(::send(busy.back(), line.data(), line.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(line.size()));
+  }
+  // Until the window holds all sixteen requests (not a measure of time: a bound on the wait).
+  for (int i = 0; i < 60000 && w.handled.load() < 16; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(w.handled.load(), 16);
+  const int extra = connect_to(w.port);
+  const std::string line = "{\"method\":\"echo\",\"id\":17}\n";
+  (void)::send(extra, line.data(), line.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(line_from(extra),
             "{\"error\":\"too many control connections (at most 16); closing the "
-            "connection\",\"ok\":false}\nCLOSED\n");
+            "connection\",\"ok\":false}\n");
+  ::close(extra);
+  w.release();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(line_from(busy[i]),
+              "{\"id\":" + std::to_string(i) + ",\"ok\":true,\"result\":\"released\"}\n");
+    ::close(busy[i]);
+  }
+}
+
+// A client that sends half a line and then a byte now and then holds its place no longer than
+// the limit from the line's first byte, and a newcomer need not wait even that long.
+TEST(ControlServer, StalledLinesNeitherHoldTheirPlaceNorLockOthersOut) {
+  FakeWindow w(std::nullopt, std::chrono::milliseconds(3000));
+  EXPECT_EQ(w.client("stalled 16 3"),
+            "{\"id\":17,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n"
+            "{\"error\":\"closing this connection, whose request line is unfinished, to make "
+            "room for another client; closing the connection\",\"ok\":false}\nCLOSED\n"
+            "{\"error\":\"a request line unfinished after 3 s; closing the connection\","
+            "\"ok\":false}\nCLOSED\n");
+  EXPECT_EQ(w.handled.load(), 1);
 }
 
 TEST(ControlServer, IdleConnectionsTimeOut) {
@@ -416,7 +503,9 @@ TEST(ControlServer, IdleConnectionsTimeOut) {
             "{\"id\":1,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n" +
                 idle + "CLOSED\n");
   // A request line that stops halfway times out too.
-  EXPECT_EQ(w.client(raw("{\"method\":", "close")), idle + "CLOSED\n");
+  EXPECT_EQ(w.client(raw("{\"method\":", "close")),
+            "{\"error\":\"a request line unfinished after 1 s; closing the "
+            "connection\",\"ok\":false}\nCLOSED\n");
 }
 
 TEST(ControlServer, UnfinishedRequestsShareOneBudget) {

@@ -13,25 +13,28 @@ namespace plv_base::atomic_file {
 struct Options {
   // The temporary is "<name><infix>XXXXXX" beside the target: a unique
   // name made with exclusive creation, so no link or other writer can hold
-  // it. Temporaries with this infix that an earlier writer left behind
-  // (killed before its rename) are removed by the next write into the
-  // same folder.
+  // it, and locked while it is written. Temporaries of the same file that
+  // an earlier writer of this user's left behind (killed before its
+  // rename) are removed by the next write of the file; one a live writer
+  // holds stays.
   std::string_view infix = ".plvtmp.";
   // The mode of a new file before the umask; an existing file keeps its own unless
   // `keep_mode` is false (files that must stay the user's alone).
   unsigned mode = 0666;
   bool keep_mode = true;
-  // How old an abandoned temporary must be before it counts as stale, so a
-  // write in progress in another process keeps its temporary.
+  // How old a temporary caught in the instant between its making and its
+  // lock must be before it counts as abandoned.
   long stale_after_seconds = 600;
 };
 
 // Writes `bytes` to `path`: to a unique temporary beside the file, flushed
 // to the disk, renamed over the file, and the folder flushed after the
-// rename. A symbolic link is followed and its final target written (the
-// link stays a link), except a link of another user's in a folder that is
-// sticky and writable by everyone, which the kernel would not follow
-// either: that write is refused with the reason. A file that exists without write permission is
+// rename. A symbolic link, as the file or as any folder of the path, is
+// followed and its final target written (the link stays a link), except a
+// link of another user's in a folder others may write, unless that user
+// owns the folder: the kernel's guard of shared sticky folders, kept for
+// every folder of the path. That write is refused with the reason. A file
+// that exists without write permission is
 // refused, as the permission the user gave it says. Errors are
 // "{path}: {reason}".
 Status write(const std::string& path, std::string_view bytes, const Options& options = {});
@@ -57,19 +60,28 @@ class Stream {
   Status commit();
 
  private:
-  Stream(std::string path, std::string target, std::string folder, std::string temporary, int fd);
+  Stream(std::string path, int folder_fd, std::string folder, std::string name,
+         std::string temporary, int fd);
   Status fail(int err, bool close_fd);
 
-  std::string path_, target_, folder_, temporary_;
+  // The folder is held open from the walk that checked its path, so the
+  // temporary and the rename land in that very folder.
+  std::string path_, folder_, name_, temporary_;
+  int folder_fd_ = -1;
   int fd_ = -1;
   bool done_ = false;
   bool flushed_ = false;
 };
 
-// The file a write to `path` replaces: `path` itself, or the final target
-// of the chain of symbolic links it names (which need not exist yet).
-// An error when the chain is too long or holds a link the kernel's guard
-// of shared sticky folders would not follow.
+// The file a write to `path` replaces: `path` with every link on its way
+// (as a folder or as the file) replaced by what it names; the file need
+// not exist yet. An error when the chain is too long or holds a link the
+// guard above does not follow.
 Result<std::string, std::string> final_target(const std::string& path);
+
+// Removes what writes of the file at `path` that were killed before their
+// rename left behind, as a write does first: for a reader that opens the
+// file. Nothing happens when the path cannot be followed.
+void remove_stale_temporaries(const std::string& path, const Options& options = {});
 
 }  // namespace plv_base::atomic_file

@@ -24,4 +24,12 @@ Result<std::string, ReadError> read_file(const std::string& path, std::size_t ma
 // so nothing can be swapped in between the test and the read.
 Result<std::string, ReadError> read_regular_file(const std::string& path, std::size_t max_bytes);
 
+// The same read of the file `name` of the open folder `folder_fd`, for files
+// that must be files of their own: a link there is not followed but refused
+// (ELOOP, "a link, not a file"), as is anything but a regular file (EINVAL,
+// "not a regular file"), so no other file of the machine is read in its
+// place, nor does a FIFO hold the reader.
+Result<std::string, ReadError> read_file_in(int folder_fd, const std::string& name,
+                                            std::size_t max_bytes);
+
 }  // namespace plv_base

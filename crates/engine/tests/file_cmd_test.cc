@@ -2,7 +2,10 @@
 // involves, the dialog requests it leaves, and what the documents look like afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "cellwright_model/preserved.h"
 #include "cellwright_xlsx/package.h"
 #include "engine_fixture.h"
+#include "plv_base/atomic_file.h"
 
 namespace file_cmd_test {
 
@@ -202,6 +206,37 @@ TEST_F(Files, SavesFollowLinksAndRespectReadOnlyFiles) {
             at("locked.json") + ": Permission denied");
   EXPECT_EQ(read(at("locked.json")), "{}");
   EXPECT_TRUE(doc().modified());
+}
+
+// A save of the workbook killed halfway (a real child process, killed while its temporary is
+// open) leaves "book.csv.cwtmp.XXXXXX" beside it: opening the workbook removes it.
+TEST_F(Files, OpeningAWorkbookRemovesWhatAKilledSaveOfItLeft) {
+  write("book.csv", "1\r\n");
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto stream = plv_base::atomic_file::Stream::open(at("book.csv"), {.infix = ".cwtmp."});
+    if (stream.ok() && stream->append("2\r\n").ok()) (void)::write(go[1], "g", 1);
+    while (true) ::pause();
+  }
+  ::close(go[1]);
+  char c = 0;
+  ASSERT_EQ(::read(go[0], &c, 1), 1);
+  ::close(go[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      out.push_back(e.path().filename().string());
+    return out;
+  };
+  ASSERT_EQ(names().size(), 2u);
+  ok(s, "file.open", Json{{"path", at("book.csv")}}.dump());
+  EXPECT_EQ(names(), std::vector<std::string>{"book.csv"});
+  EXPECT_EQ(read(at("book.csv")), "1\r\n");
 }
 
 TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {

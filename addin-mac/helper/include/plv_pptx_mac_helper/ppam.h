@@ -13,6 +13,24 @@
 
 namespace plv_pptx_mac_helper::ppam {
 
+// The release's package folder ("ppam"): the VBA module with its library
+// placeholder, the project's streams and the base package. Each is a
+// regular file of the folder itself, read without following a link.
+struct Folder {
+  std::string module;      // Plotvane.bas
+  std::string project;     // PROJECT
+  std::string project_wm;  // PROJECTwm
+  std::string dir;         // dir.bin
+  std::string class1;      // Class1.bin
+  std::string base;        // base.ppam
+};
+// The parts, each at most 64 MiB; "{name}: {reason}" for the first that fails.
+plv_base::Result<Folder, std::string> read_folder(const std::filesystem::path& source_folder);
+// The VBA project (a compound file) whose module declares the bridge
+// library at `library_path`; the module must come out ASCII.
+plv_base::Result<std::string, std::string> vba_project(const Folder& folder,
+                                                       std::string_view library_path);
+
 // Builds the package at `destination` from the release's folder of VBA
 // parts; a package already there is replaced by one rename, and stays as it
 // was on any failure.

@@ -2,6 +2,7 @@
 // may fetch from, and the release the feed offers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,8 +61,15 @@ plv_base::Result<Fetched, std::string> fetch(std::string_view url, bool per_mach
                                              const std::filesystem::path& work_dir,
                                              const Check& check);
 // The file at `url` into `dest` through curl: HTTPS redirects only, at most
-// 200 MiB in 120 seconds.
-plv_base::Status download(std::string_view url, const std::filesystem::path& dest);
+// `max_bytes` (200 MiB) in 120 seconds, the bound held as the bytes arrive
+// whether or not the server said how many would come; `dest` is written only
+// once the whole file is there.
+inline constexpr std::size_t kMaxDownload = 209715200;
+plv_base::Status download(std::string_view url, const std::filesystem::path& dest,
+                          std::size_t max_bytes = kMaxDownload);
+// The feed at `url`, fetched as `download` fetches, but with its own bound
+// of 1 MiB.
+plv_base::Result<std::string, std::string> download_feed(std::string_view url);
 // The file's SHA-256 and minisign signature against the offer.
 plv_base::Status verify(std::string_view data, const Offer& offer, std::string_view key);
 // The installer package is the maker's, signed and notarised.

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -17,12 +17,14 @@
 
 #include "plv_base/ascii.h"
 #include "plv_base/read_file.h"
+#include "plv_base/utf8.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/install.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/settings.h"
 #include "plv_pptx_mac_helper/update.h"
+#include "plv_pptx_mac_helper/update/archive.h"
 #include "plv_pptx_mac_helper/update/feed.h"
 #include "plv_pptx_mac_helper/update/root.h"
 
@@ -37,7 +39,9 @@ void touch_empty(const fs::path& file) {
 }
 
 // A release file of the archive must be a file of its own, not a link that
-// would carry another file of this Mac into the store.
+// would carry another file of this Mac into the store; nor may anything the
+// package builder reads from the ppam folder be one. The archive's own check
+// refuses links already; this holds for whatever folder is staged.
 plv_base::Status plain_files(const fs::path& unpacked) {
   for (std::string_view name : update::kReleaseFiles) {
     if (name.ends_with(".ppam")) continue;  // built from the release's ppam folder
@@ -46,6 +50,15 @@ plv_base::Status plain_files(const fs::path& unpacked) {
     if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return plv_base::fail("the archive has no file " + std::string(name));
   }
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(unpacked, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_symlink(ec))
+      return plv_base::fail("the archive's " +
+                            plv_json::dump(plv_json::Value(plv_base::utf8::lossy(
+                                it->path().lexically_relative(unpacked).native()))) +
+                            " is a link; release files are never links");
+  }
+  if (ec) return plv_base::fail(unpacked.string() + ": " + ec.message());
   return {};
 }
 
@@ -56,15 +69,15 @@ plv_base::Status unpack(const fs::path& download, const std::string& archive,
   PLV_TRY(update::verify(bytes.value(), offer, update::feed::update_key()));
   const fs::path unpacked = download / "unpacked";
   std::error_code ec;
+  fs::remove_all(unpacked, ec);
   fs::create_directories(unpacked, ec);
   if (ec) return plv_base::fail(ec.message());
-  child::Limits limits;
-  limits.max_output = 64 * 1024;
-  limits.deadline = std::chrono::seconds(120);
-  auto tar = child::run("/usr/bin/tar",
-                        {"-xzf", archive, "--no-same-owner", "-C", unpacked.string()}, "", limits);
-  if (!tar || tar.value().status != 0 || tar.value().timed_out)
-    return plv_base::fail(std::string("the archive did not unpack"));
+  // Read here, not by a tar program: every member is checked before a byte is written, within
+  // bounds that follow from the size of the archive the feed signed.
+  if (auto out = update::archive::unpack(bytes.value(), unpacked,
+                                         update::archive::bounds_for(bytes.value().size()));
+      !out)
+    return plv_base::fail("the archive did not unpack: " + out.error());
   auto said = plv_base::read_file((unpacked / "VERSION").string(), 4096);
   const std::string version(
       plv_base::ascii::trim_c_space(said ? std::string_view(said.value()) : std::string_view()));
@@ -78,8 +91,7 @@ plv_base::Status unpack(const fs::path& download, const std::string& archive,
 }  // namespace
 
 std::string current_version(const Layout& layout) {
-  return update::Root::current(update::Root{layout.support})
-      .value_or(std::string(kVersion));
+  return update::Root::current(update::Root{layout.support}).value_or(std::string(kVersion));
 }
 
 bool check_due(const fs::path& stamp, std::int64_t now) {
@@ -95,15 +107,13 @@ Text check_feed(const fs::path& support, std::string_view url) {
   fs::create_directories(support, ec);
   touch_empty(support / "last_check");
   const update::Root store{support};
-  const std::string current =
-      update::Root::current(store).value_or(std::string(kVersion));
+  const std::string current = update::Root::current(store).value_or(std::string(kVersion));
   const fs::path download = support / "download";
   fs::remove_all(download, ec);
-  auto fetched = update::fetch(
-      url, false, current, &store, update::feed::update_key(), download,
-      [&](const std::string& archive, const update::Offer& offer) {
-        return unpack(download, archive, offer);
-      });
+  auto fetched = update::fetch(url, false, current, &store, update::feed::update_key(), download,
+                               [&](const std::string& archive, const update::Offer& offer) {
+                                 return unpack(download, archive, offer);
+                               });
   if (!fetched) {
     fs::remove_all(download, ec);
     return plv_base::fail(fetched.error());
@@ -158,12 +168,11 @@ void run(const Layout& layout, const std::function<std::optional<pid_t>()>& peer
     plv_base::Result<bool, std::string> stepped = false;
     {
       const Lock lock(layout.support / ".lock");
-      stepped = Watch::step(watch, layout, powerpoint.has_value(), powerpoint.value_or(0),
-                            attached, peer_pid.value_or(0));
+      stepped = Watch::step(watch, layout, powerpoint.has_value(), powerpoint.value_or(0), attached,
+                            peer_pid.value_or(0));
     }
     if (stepped && stepped.value()) {
-      std::cerr << "update: "
-                << update::Root::current(update::Root{layout.support}).value_or("")
+      std::cerr << "update: " << update::Root::current(update::Root{layout.support}).value_or("")
                 << " is current; restarting the helper" << std::endl;
       std::_Exit(0);
     }
@@ -195,26 +204,17 @@ namespace plv_pptx_mac_helper::update {
 namespace fs = std::filesystem;
 
 void check_now() {
-  // In a fresh folder of its own: a name in the shared temporary folder
-  // that another user could lay a link at beforehand is never written.
-  std::string folder = (fs::temp_directory_path() / "plv-feed-XXXXXX").string();
-  const bool made = ::mkdtemp(folder.data()) != nullptr;
-  const fs::path file = fs::path(folder) / ("plv-feed-" + std::to_string(::getpid()) + ".json");
+  // The feed is read straight from curl, so no file is written for it: no name in the shared
+  // temporary folder that another user could lay a link at beforehand.
   plv_base::Result<std::optional<std::string>, std::string> outcome = std::optional<std::string>();
-  if (!made) {
-    outcome = plv_base::fail(std::string("no temporary folder for the feed"));
-  } else if (auto got = download(feed_url(), file); !got) {
-    outcome = plv_base::fail(got.error());
-  } else if (auto text = plv_base::read_file(file.string(), 1u << 20); !text) {
-    outcome = plv_base::fail(text.error().message);
+  if (auto text = download_feed(feed_url()); !text) {
+    outcome = plv_base::fail(text.error());
   } else if (auto offer = parse_feed(text.value(), true, feed::update_key(), now_seconds());
              !offer) {
     outcome = plv_base::fail(offer.error());
   } else if (feed::newer(offer.value().version, kVersion)) {
     outcome = std::optional<std::string>(offer.value().version);
   }
-  std::error_code ec;
-  if (made) fs::remove_all(folder, ec);
   settings::set_available(outcome ? outcome.value() : std::nullopt);
   settings::set_check(settings::Check{false, settings::check_said(outcome)});
 }

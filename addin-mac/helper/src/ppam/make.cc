@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "plv_base/atomic_file.h"
 #include "plv_base/read_file.h"
@@ -14,12 +20,6 @@ namespace {
 // hundred. Anything far larger is no part of a release.
 constexpr std::size_t kMaxPart = 64u << 20;
 
-plv_base::Result<std::string, std::string> read_part(const fs::path& p) {
-  auto bytes = plv_base::read_file(p.string(), kMaxPart);
-  if (!bytes) return plv_base::fail(bytes.error().message);
-  return std::move(bytes).value();
-}
-
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
   for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
     s.replace(at, what.size(), with);
@@ -27,29 +27,55 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
 
 }  // namespace
 
-plv_base::Status make(const fs::path& source_folder, std::string_view library_path,
-                      const fs::path& destination) {
-  auto bas = read_part(source_folder / "Plotvane.bas");
-  if (!bas) return plv_base::fail("Plotvane.bas: " + bas.error());
-  std::string module = bas.value();
+plv_base::Result<Folder, std::string> read_folder(const fs::path& source_folder) {
+  // The folder and every part in it are read without following a link: a release's files are
+  // never links, and one would carry another file of this Mac (one only its owner may read)
+  // into the package.
+  const int dir = ::open(source_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0)
+    return plv_base::fail(source_folder.filename().string() + ": " +
+                          (errno == ELOOP || errno == ENOTDIR
+                               ? std::string("not a folder of its own")
+                               : std::strerror(errno)));
+  Folder folder;
+  std::string failed;
+  const std::pair<const char*, std::string*> parts[] = {
+      {"Plotvane.bas", &folder.module},  {"PROJECT", &folder.project},
+      {"PROJECTwm", &folder.project_wm}, {"dir.bin", &folder.dir},
+      {"Class1.bin", &folder.class1},    {"base.ppam", &folder.base}};
+  for (const auto& [name, part] : parts) {
+    auto bytes = plv_base::read_file_in(dir, name, kMaxPart);
+    if (!bytes) {
+      failed = std::string(name) + ": " + bytes.error().message;
+      break;
+    }
+    *part = std::move(bytes).value();
+  }
+  ::close(dir);
+  if (!failed.empty()) return plv_base::fail(failed);
+  return folder;
+}
+
+plv_base::Result<std::string, std::string> vba_project(const Folder& folder,
+                                                       std::string_view library_path) {
+  std::string module = folder.module;
   replace_all(module, "@DYLIB@", plv_base::utf8::lossy(library_path));
   replace_all(module, "\r\n", "\n");
   module = "Attribute VB_Name = \"Module1\"\n" + module;
   for (unsigned char c : module)
     if (c >= 0x80) return plv_base::fail(std::string("the module is not ASCII"));
-  std::vector<std::string> parts;
-  for (const char* name : {"PROJECT", "PROJECTwm", "dir.bin", "Class1.bin"}) {
-    auto part = read_part(source_folder / name);
-    if (!part) return plv_base::fail(std::string(name) + ": " + part.error());
-    parts.push_back(std::move(part).value());
-  }
-  const std::string project =
-      write_cfb({{"PROJECT", parts[0]},
-                 {"PROJECTwm", parts[1]},
-                 {"VBA/_VBA_PROJECT", std::string("\xCC\x61\xFF\xFF\x00\x00\x00", 7)},
-                 {"VBA/dir", parts[2]},
-                 {"VBA/Module1", compress(module)},
-                 {"VBA/Class1", parts[3]}});
+  return write_cfb({{"PROJECT", folder.project},
+                    {"PROJECTwm", folder.project_wm},
+                    {"VBA/_VBA_PROJECT", std::string("\xCC\x61\xFF\xFF\x00\x00\x00", 7)},
+                    {"VBA/dir", folder.dir},
+                    {"VBA/Module1", compress(module)},
+                    {"VBA/Class1", folder.class1}});
+}
+
+plv_base::Status make(const fs::path& source_folder, std::string_view library_path,
+                      const fs::path& destination) {
+  PLV_TRY(folder, read_folder(source_folder));
+  PLV_TRY(project, vba_project(folder, library_path));
 
   fs::path work = destination, tmp = destination;
   work.replace_extension("work");
@@ -64,11 +90,9 @@ plv_base::Status make(const fs::path& source_folder, std::string_view library_pa
           plv_base::atomic_file::write((work / "ppt/vbaProject.bin").string(), project, options);
       !w)
     return plv_base::fail(w.error());
-  fs::copy_file(source_folder / "base.ppam", tmp, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    const std::string why = ec.message();
+  if (auto w = plv_base::atomic_file::write(tmp.string(), folder.base, options); !w) {
     fs::remove_all(work, ec);
-    return plv_base::fail("base.ppam: " + why);
+    return plv_base::fail("base.ppam: " + w.error());
   }
   // zip runs in the work folder so the member keeps its name in the package.
   child::Limits limits;

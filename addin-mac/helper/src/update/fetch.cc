@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "plv_base/ascii.h"
+#include "plv_base/atomic_file.h"
 #include "plv_base/read_file.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/child.h"
@@ -52,22 +53,56 @@ std::uint64_t now_seconds() {
   return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
 }
 
-plv_base::Status download(std::string_view url, const fs::path& dest) {
+namespace {
+
+constexpr int kCurlTooLarge = 63;  // curl's exit status for --max-filesize
+
+// What came from `url`, or that it was larger than the bound.
+struct Body {
+  std::string bytes;
+  bool too_large = false;
+};
+
+// The body at `url`, at most `max_bytes`, read from curl's standard output: HTTPS redirects
+// only, at most 120 seconds. curl refuses a transfer that states a larger size beforehand; one
+// that does not is cut here as its bytes arrive, curl ended at the first byte too many (curl
+// before 8.4 would read such a transfer to its end).
+plv_base::Result<Body, std::string> body_of(std::string_view url, std::size_t max_bytes) {
   PLV_TRY(allowed_host(url));
   child::Limits limits;
-  limits.max_output = 64 * 1024;
+  limits.max_output = max_bytes;
+  limits.stop_on_overflow = true;
   limits.deadline = std::chrono::seconds(130);
-  auto ran = child::run("/usr/bin/curl",
-                        {"--fail", "--silent", "--show-error", "--location", "--proto",
-                         "=https,http", "--proto-redir", "=https", "--max-time", "120",
-                         "--max-filesize", "209715200", "--output", dest.string(),
-                         std::string(url)},
-                        "", limits);
+  auto ran =
+      child::run("/usr/bin/curl",
+                 {"--fail", "--silent", "--show-error", "--location", "--proto", "=https,http",
+                  "--proto-redir", "=https", "--max-time", "120", "--max-filesize",
+                  std::to_string(max_bytes), "--output", "-", std::string(url)},
+                 "", limits);
   if (!ran) return plv_base::fail("could not run curl: " + ran.error());
+  if (ran.value().truncated || ran.value().status == kCurlTooLarge) return Body{"", true};
   if (ran.value().status != 0)
-    return plv_base::fail("download of " + std::string(url) + " failed: " +
-                          trimmed(ran.value().err));
-  return {};
+    return plv_base::fail("download of " + std::string(url) +
+                          " failed: " + trimmed(ran.value().err));
+  return Body{std::move(ran).value().out, false};
+}
+
+}  // namespace
+
+plv_base::Status download(std::string_view url, const fs::path& dest, std::size_t max_bytes) {
+  PLV_TRY(body, body_of(url, max_bytes));
+  if (body.too_large)
+    return plv_base::fail("download of " + std::string(url) + " failed: larger than " +
+                          std::to_string(max_bytes) + " bytes");
+  return plv_base::atomic_file::write(dest.string(), body.bytes, {.mode = 0600});
+}
+
+plv_base::Result<std::string, std::string> download_feed(std::string_view url) {
+  PLV_TRY(body, body_of(url, kMaxFeed));
+  if (body.too_large)
+    return plv_base::fail("the feed at " + std::string(url) + " is larger than " +
+                          std::to_string(kMaxFeed) + " bytes; not updating");
+  return std::move(body.bytes);
 }
 
 plv_base::Status verify(std::string_view data, const Offer& offer, std::string_view key) {
@@ -80,8 +115,8 @@ plv_base::Status verify(std::string_view data, const Offer& offer, std::string_v
 }
 
 plv_base::Status package_identity(const fs::path& pkg) {
-  auto checked = child::run(child::tool("/usr/sbin/pkgutil"), {"--check-signature", pkg.string()},
-                            "");
+  auto checked =
+      child::run(child::tool("/usr/sbin/pkgutil"), {"--check-signature", pkg.string()}, "");
   if (!checked) return plv_base::fail("could not run pkgutil: " + checked.error());
   std::string first;
   std::string_view out = checked.value().out;
@@ -96,8 +131,8 @@ plv_base::Status package_identity(const fs::path& pkg) {
       break;
     }
   }
-  const std::string identity = "Developer ID Installer: " + std::string(kMakerName) + " (" +
-                               std::string(kTeamId) + ")";
+  const std::string identity =
+      "Developer ID Installer: " + std::string(kMakerName) + " (" + std::string(kTeamId) + ")";
   if (checked.value().status != 0 || first.find(identity) == std::string::npos)
     return plv_base::fail(std::string(
         "the package is not signed with Plotvane's Developer ID Installer identity; not "
@@ -138,15 +173,14 @@ plv_base::Result<Fetched, std::string> fetch(std::string_view url, bool per_mach
   std::error_code ec;
   fs::create_directories(work_dir, ec);
   if (ec) return plv_base::fail(ec.message());
-  const fs::path feed_file = work_dir / "feed.json";
-  PLV_TRY(download(url, feed_file));
-  auto text = plv_base::read_file(feed_file.string(), kMaxFeed);
-  if (!text) return plv_base::fail(text.error().message);
-  PLV_TRY(offer, parse_feed(text.value(), per_machine, key, now_seconds()));
+  PLV_TRY(text, download_feed(url));
+  // Kept in the work folder as it came, for whoever looks into a failed check.
+  PLV_TRY(plv_base::atomic_file::write((work_dir / "feed.json").string(), text));
+  PLV_TRY(offer, parse_feed(text, per_machine, key, now_seconds()));
   if (!feed::newer(offer.version, current))
-    return Fetched{"up to date (" + std::string(current) + "; the feed offers " + offer.version +
-                       ")",
-                   std::nullopt, ""};
+    return Fetched{
+        "up to date (" + std::string(current) + "; the feed offers " + offer.version + ")",
+        std::nullopt, ""};
   if (store && skipped(*store) == offer.version &&
       (!offer.min_version || !feed::newer(*offer.min_version, current)))
     return Fetched{offer.version + " was rolled back on this Mac; waiting for a newer release",
@@ -154,8 +188,7 @@ plv_base::Result<Fetched, std::string> fetch(std::string_view url, bool per_mach
   PLV_TRY(file_host, allowed_host(offer.url));
   if (file_host != feed_host)
     return plv_base::fail("refusing " + offer.url + ": not on the feed's host " + feed_host);
-  const fs::path file =
-      work_dir / ("update-" + offer.version + (per_machine ? ".pkg" : ".tar.gz"));
+  const fs::path file = work_dir / ("update-" + offer.version + (per_machine ? ".pkg" : ".tar.gz"));
   PLV_TRY(download(offer.url, file));
   if (auto checked = check(file.string(), offer); !checked) {
     fs::remove(file, ec);

@@ -6,8 +6,10 @@
 // Anyone on the machine can reach a loopback port, and a request can open, save and write
 // any path the user can, so a connection is served only when the peer's socket belongs to
 // the same user; a bounded number of connections is served at once, since each may hold a
-// request line of up to 64 MiB. A new client always finds a place: when all are taken, the
-// connection idle longest is closed for it, and idle connections time out anyway.
+// request line of up to 64 MiB. A new client always finds a place unless every connection is
+// being answered: when all are taken, the connection that has waited longest for its next line
+// (idle, or with a line that stalled halfway) is closed for it, and such connections time out
+// anyway.
 
 #include <sys/types.h>
 
@@ -27,8 +29,9 @@ inline constexpr std::size_t kMaxLine = 67108864;
 inline constexpr std::size_t kReadBuffer = 8192;
 inline constexpr std::size_t kMaxConnections = 16;
 inline constexpr auto kAnswerTimeout = std::chrono::seconds(60);
-// A connection that sends nothing for this long is closed, so idle clients cannot hold the
-// places of others for ever.
+// A connection that sends nothing for this long is closed, and so is one whose request line
+// is not finished this long after its first byte, so that neither an idle client nor one
+// that trickles a byte now and then can hold the places of others for ever.
 inline constexpr auto kIdleLimit = std::chrono::seconds(300);
 // What the request lines being read, and the requests they made until answered, may hold
 // together: two of the longest lines.

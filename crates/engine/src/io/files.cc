@@ -201,15 +201,23 @@ Or<Bytes> read_file_within(const std::string& path, std::uint64_t cap,
   return out;
 }
 
+namespace {
+constexpr plv_base::atomic_file::Options kSaveOptions{.infix = ".cwtmp."};
+}  // namespace
+
 Done write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   // Written beside the file (or a link's target) and renamed over it, so a
   // kill at any moment leaves the old workbook or the new one; a save killed
   // earlier left a ".cwtmp." temporary, which this save removes.
   const plv_base::Status written = plv_base::atomic_file::write(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-      {.infix = ".cwtmp."});
+      kSaveOptions);
   if (!written.ok()) return EngineError::failed(written.error());
   return {};
+}
+
+void remove_stale_temporaries(const std::string& path) {
+  plv_base::atomic_file::remove_stale_temporaries(path, kSaveOptions);
 }
 
 Or<Opened> open_bytes_with(std::string_view name, std::span<const std::uint8_t> bytes,

@@ -50,6 +50,9 @@ Or<Bytes> read_file_within(const std::string& path, std::uint64_t cap,
 // Writes the bytes to a new private file beside the target, flushes it and renames it over the
 // target, so the target is either the old file or the whole new one.
 Done write_file(const std::string& path, std::span<const std::uint8_t> bytes);
+// Removes the temporaries that saves of the file at `path`, killed before they ended, left
+// beside it (this user's, and none a live save still writes); opening the file does it.
+void remove_stale_temporaries(const std::string& path);
 
 // `name` supplies the extension, the first sheet's name for delimited text and the name in
 // messages. `csv_as_text` keeps every field of delimited text as text.

@@ -182,6 +182,7 @@ Result open(Session& s, const Json& params) {
     }
     auto read = io::read_file(std::string(*path));
     if (auto* e = std::get_if<EngineError>(&read)) return *e;
+    io::remove_stale_temporaries(std::string(*path));
     bytes = std::move(std::get<io::Bytes>(read));
     name = std::string(*path);
   } else {
