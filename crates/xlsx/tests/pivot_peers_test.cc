@@ -186,6 +186,11 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   a.layout = features::PivotLayout::Outline;
   a.subtotals = false;
   a.last_range = RangeRef::parse("G5:K14");
+  // LibreOffice writes its tables in outline form with a caption of its own for the values.
+  ASSERT_TRUE(p[0].form.has_value());
+  EXPECT_FALSE(p[0].form->compact);
+  EXPECT_TRUE(p[0].form->outline);
+  a.form = p[0].form;
   EXPECT_EQ(p[0], a);
 
   features::PivotTable b;
@@ -201,6 +206,8 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.subtotals = false;
   // One page field: the extent starts two rows above the table.
   b.last_range = RangeRef::parse("G16:H21");
+  ASSERT_TRUE(p[1].form.has_value());
+  b.form = p[1].form;
   EXPECT_EQ(p[1], b);
 
   // Saved by us, LibreOffice finds the same two DataPilots, and lays them out again with the
