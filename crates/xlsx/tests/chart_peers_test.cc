@@ -166,4 +166,105 @@ TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
   EXPECT_NEAR(*got[0].series[0].trendlines[0].width, 2.5f, 0.01f);
 }
 
+// openpyxl draws a bar chart with a scatter series of markers on numeric x values (the two plot
+// groups on one pair of axes, as openpyxl and Excel write such a combination); we read it and
+// save it, and we and openpyxl find the same combination in our file.
+TEST(ChartPeers, BarWithScatterSeriesStaysBarWithScatterSeries) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path original = dir.path / "combo.xlsx", ours = dir.path / "ours.xlsx";
+  const fs::path make = dir.path / "make.py", look = dir.path / "look.py";
+  std::ofstream(make) << R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, ScatterChart, Reference, Series
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["X", "Bars", "Points"])
+for x, b, p in ((1, 4, 2.5), (2, 6, 3.5), (3, 5, 7.25), (4, 8, 6), (5, 7, 9.5)):
+    ws.append([x, b, p])
+bar = BarChart()
+bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+scatter = ScatterChart()
+s = Series(Reference(ws, min_col=3, min_row=2, max_row=6), Reference(ws, min_col=1, min_row=2, max_row=6),
+           title="Points")
+s.marker.symbol = "diamond"
+s.graphicalProperties.line.noFill = True
+scatter.series.append(s)
+scatter.scatterStyle = "lineMarker"
+scatter.y_axis.axId = 100  # the bars' value axis: both groups on one pair of axes
+bar += scatter
+ws.add_chart(bar, "E2")
+wb.save(sys.argv[1])
+)";
+  std::ofstream(look) << R"(import sys
+from openpyxl import load_workbook
+chart = load_workbook(sys.argv[1])["Data"]._charts[0]
+for c in chart._charts:
+    for s in c.series:
+        x = s.xVal.numRef.f if s.xVal is not None and s.xVal.numRef is not None else None
+        cat = s.cat is not None
+        marker = s.marker.symbol if s.marker is not None else None
+        line = s.spPr.ln.noFill if s.spPr is not None and s.spPr.ln is not None else None
+        print(type(c).__name__, x, cat, marker, bool(line))
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1"), "");
+
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(original));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  const features::Chart read = r->workbook.sheets[0]->charts[0];
+  EXPECT_EQ(read.kind, ChartKind::Combo);
+  ASSERT_EQ(read.series.size(), 2u);
+  EXPECT_EQ(read.series[0].kind, ChartKind::ColumnClustered);
+  EXPECT_EQ(read.series[1].kind, ChartKind::Scatter);  // markers only
+  EXPECT_EQ(read.series[1].categories, "'Data'!$A$2:$A$6");
+  EXPECT_EQ(read.series[1].values, "'Data'!$C$2:$C$6");
+  EXPECT_FALSE(read.series[1].secondary);
+  EXPECT_FALSE(cellwright_xlsx::write::left_out(r->workbook).any());
+
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  spit(ours, *bytes);
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheets[0]->charts.size(), 1u);
+  auto got = back->workbook.sheets[0]->charts[0];
+  got.id = read.id;
+  got.anchor = read.anchor;
+  // The record as JSON, with the sheet name unquoted as our writer spells it.
+  const auto text = [](const features::Chart& c) {
+    std::string out;
+    cellwright_core::json::Writer w(out);
+    features::write(w, c);
+    for (auto at = out.find("'Data'"); at != std::string::npos; at = out.find("'Data'"))
+      out.replace(at, 6, "Data");
+    return out;
+  };
+  EXPECT_EQ(text(got), text(read));
+
+  // openpyxl finds in our file a bar group and a scatter group whose series has numeric x
+  // values, a marker and no line. (It cannot read its own file back: it takes a scatter
+  // group's axes for value axes, and there the group shares the bars' category axis.)
+  const std::string seen = run("/usr/bin/python3 " + look.string() + " " + ours.string() + " 2>&1");
+  EXPECT_EQ(seen.substr(0, seen.find('\n') + 1), "BarChart None True None False\n");
+  EXPECT_NE(seen.find("ScatterChart Data!$A$2:$A$6 False circle True\n"), std::string::npos)
+      << seen;
+}
+
+// A combination a chart part cannot hold (a pie series beside columns) is written with that
+// series as columns, and the save says so.
+TEST(ChartPeers, ACombinationTheFormatCannotHoldIsCounted) {
+  auto wb = book();
+  auto& combo = wb.sheets[0]->charts[3];
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 0u);
+  combo.series[1].kind = ChartKind::Pie;
+  const auto left = cellwright_xlsx::write::left_out(wb);
+  EXPECT_EQ(left.combined_series, 1u);
+  EXPECT_EQ(left.describe(), "1 series of a combination chart");
+  combo.series[0].kind = ChartKind::Bubble;
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 2u);
+}
+
 }  // namespace chart_peers_test
