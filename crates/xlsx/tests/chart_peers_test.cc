@@ -1,7 +1,8 @@
 // Charts with other programs: LibreOffice (through its UNO API, tools/lo_objects.py --charts)
 // lists the charts of our file with the ranges and trend lines we wrote; openpyxl opens our
 // file and finds each chart's series references; LibreOffice's own xlsx of our charts reads
-// back as the same records' kinds and ranges.
+// back as the same records' kinds and ranges; a combination keeps its scatter series; and
+// LibreOffice draws the sparklines we write.
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,72 @@ TEST(ChartPeers, ACombinationTheFormatCannotHoldIsCounted) {
   EXPECT_EQ(left.describe(), "1 series of a combination chart");
   combo.series[0].kind = ChartKind::Bubble;
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 2u);
+}
+
+// LibreOffice draws the sparklines we write: each file holds one sparkline over five numbers in
+// a wide, tall cell, and its PNG export shows pixels of the sparkline's colour (a fixed colour
+// or a theme colour). LibreOffice draws no line of a line sparkline in its PNG export, not even
+// of one it saved itself, only the markers: a line sparkline is drawn with markers here.
+TEST(SparklinePeers, LibreOfficeDrawsOurSparklines) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!have("/usr/bin/python3 -c 'import PIL'")) GTEST_SKIP() << "Pillow is not installed";
+  struct Case {
+    std::string name;
+    features::SparklineKind kind;
+    style::Color color;
+    bool markers;
+  } cases[] = {
+      {"column_rgb", features::SparklineKind::Column, style::Color::rgb(0xE00000), false},
+      // Accent 2 of the default theme, an orange.
+      {"column_theme", features::SparklineKind::Column, style::Color::theme(5), false},
+      {"winloss_rgb", features::SparklineKind::WinLoss, style::Color::rgb(0xE00000), false},
+      {"line_markers", features::SparklineKind::Line, style::Color::rgb(0xE00000), true},
+      // No colour of its own: the default series colour, a dark blue.
+      {"column_auto", features::SparklineKind::Column, style::Color(), false},
+  };
+  TempDir dir;
+  std::string files;
+  for (const auto& c : cases) {
+    workbook::Workbook wb;
+    auto& sh = *wb.sheets[0];
+    sh.name = "Data";
+    const double values[] = {3, -2, 5, 8, -4};
+    for (std::uint32_t col = 0; col < 5; ++col) sh.set_value(0, col, Value::number(values[col]));
+    features::LineInfo wide;
+    wide.size = 300;
+    wide.custom = true;
+    sh.cols[5] = wide;
+    features::LineInfo tall;
+    tall.size = 80;
+    tall.custom = true;
+    sh.rows[0] = tall;
+    features::Sparkline sp;
+    sp.cell = cellwright_core::addr::CellRef(0, 5);
+    sp.source = "Data!A1:E1";
+    sp.kind = c.kind;
+    sp.color = c.color;
+    sp.markers = c.markers;
+    sh.sparklines.push_back(sp);
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    files += " " + spit(dir.path / (c.name + ".xlsx"), *bytes).string();
+  }
+  run("cd " + dir.path.string() + " && timeout 300 soffice -env:UserInstallation=file://" +
+      (dir.path / "profile").string() + " --headless --convert-to png --outdir " +
+      (dir.path / "png").string() + files + " >/dev/null 2>&1");
+  const fs::path py = dir.path / "count.py";
+  // Pixels that are not grey: the cells' text and grid are black and greys, the sparkline not.
+  std::ofstream(py) << R"(import sys
+from PIL import Image
+px = list(Image.open(sys.argv[1]).convert("RGB").getdata())
+print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
+)";
+  for (const auto& c : cases) {
+    const fs::path png = dir.path / "png" / (c.name + ".png");
+    ASSERT_TRUE(fs::exists(png)) << c.name;
+    const std::string n = run("/usr/bin/python3 " + py.string() + " " + png.string() + " 2>&1");
+    EXPECT_GT(std::atoi(n.c_str()), 40) << c.name << ": " << n;
+  }
 }
 
 }  // namespace chart_peers_test
