@@ -361,8 +361,7 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
   return S::Normal;
 }
 
-// The table's form flags, captions and data position, and those of each field that has any
-// other than the defaults, as the file gives them.
+// The table's form flags, captions and data position, and each field's, as the file gives them.
 features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
                               const std::vector<const xml::El*>& pfields,
                               const features::PivotTable& t) {
@@ -391,10 +390,6 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
     f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
     f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
     f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
-    // A field the file leaves at the defaults is not listed.
-    f.source_col.clear();
-    if (f == features::PivotFieldForm{}) continue;
-    f.source_col = cache.fields[i].name;
     form.fields.push_back(std::move(f));
   }
   return form;

@@ -105,12 +105,13 @@ std::string table_xml(
   const features::PivotForm* kept_subtotals =
       form && form->subtotals == t.subtotals && form->subtotals_top == t.subtotals_top ? form
                                                                                        : nullptr;
+  // A field's form as read; none for a field the table did not have then, which takes the
+  // table's layout and subtotals.
   auto field_form = [&](const CField& cf) -> const features::PivotFieldForm* {
-    static const features::PivotFieldForm kDefault;
     if (!form) return nullptr;
     for (const auto& f : form->fields)
       if (same(f.source_col, cf.name)) return &f;
-    return &kDefault;
+    return nullptr;
   };
   std::size_t col_position = C;
   if (on_cols && kept_layout && form->data_position)
@@ -198,7 +199,7 @@ std::string table_xml(
       x += " dataField=\"1\"";
     if (cf.formula) x += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
     const features::PivotFieldForm* ff = field_form(cf);
-    if (kept_layout) {
+    if (kept_layout && ff) {
       if (!ff->compact) x += " compact=\"0\"";
       if (!ff->outline) x += " outline=\"0\"";
     } else {
@@ -228,9 +229,9 @@ std::string table_xml(
       if (axis[i] == f) shown = i < t.rows.size() ? &t.rows[i] : &t.columns[i - t.rows.size()];
     if (shown && shown->sort == features::PivotSort::Desc) x += " sortType=\"descending\"";
     if (shown && shown->sort == features::PivotSort::Asc) x += " sortType=\"ascending\"";
-    const bool subtotals = kept_subtotals ? ff->subtotals : t.subtotals;
+    const bool subtotals = kept_subtotals && ff ? ff->subtotals : t.subtotals;
     if (!subtotals) x += " defaultSubtotal=\"0\"";
-    if (!(kept_subtotals ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
+    if (!(kept_subtotals && ff ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
     if (!has_axis) {
       x += "/>";
