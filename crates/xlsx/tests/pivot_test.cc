@@ -663,6 +663,39 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
         "uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\"",
         "<dataField name=\"Count of Sales\" fld=\"1\" subtotal=\"countNums\" baseField=\"0\" "
         "baseItem=\"0\" numFmtId=\"10\"/>"}},
+      // A table read in outline form: Region keeps the form it was read with (tabular, no
+      // subtotals, a blank row after each item); Note, added since, takes the table's layout.
+      {"the form read, and a field added since",
+       [](auto& t) {
+         t.layout = features::PivotLayout::Outline;
+         t.rows.push_back({"Note", features::PivotSort::None, features::PivotDateGroup::None, {}});
+         features::PivotForm form;
+         form.layout = features::PivotLayout::Outline;
+         form.compact = false;
+         form.compact_data = false;
+         form.outline = true;
+         form.row_header_caption = "Area";
+         form.data_caption = "Figures";
+         form.fields = {{"Region", false, false, false, true, true}};
+         t.form = form;
+       },
+       {"dataCaption=\"Figures\"", "rowHeaderCaption=\"Area\"",
+        " compact=\"0\" compactData=\"0\" outline=\"1\" multipleFieldFilters",
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "sortType=\"ascending\" defaultSubtotal=\"0\" insertBlankRow=\"1\"><items count=\"3\">",
+        "<pivotField axis=\"axisRow\" compact=\"0\" showAll=\"0\"><items count=\"3\">"}},
+      // Once the layout is changed here, the form read no longer speaks for the fields.
+      {"a form of another layout",
+       [](auto& t) {
+         t.layout = features::PivotLayout::Tabular;
+         features::PivotForm form;
+         form.layout = features::PivotLayout::Compact;
+         form.fields = {{"Region", true, true, true, true, false}};
+         t.form = form;
+       },
+       {" compact=\"0\" compactData=\"0\" multipleFieldFilters",
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "sortType=\"ascending\"><items count=\"4\">"}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
