@@ -600,10 +600,28 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   every.last_range = rg(0, 0, 4, 4);
   every.values_position = 1;
   every.values_on_rows = true;
+  // A table made here has no form, and its text names none.
+  EXPECT_EQ(compact(wr(every)).find("\"form\""), std::string::npos);
+  f::PivotForm form;
+  form.layout = f::PivotLayout::Tabular;
+  form.subtotals = false;
+  form.subtotals_top = false;
+  form.compact = false;
+  form.compact_data = false;
+  form.outline = true;
+  form.outline_data = true;
+  form.data_caption = "Figures";
+  form.grand_total_caption = "All";
+  form.row_header_caption = "Area";
+  form.col_header_caption = "Kind";
+  form.data_position = 2;
+  form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true}};
+  every.form = form;
   expect_round_trip(every);
   const std::string every_text = compact(wr(every));
   for (const char* key :
-       {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1"}) {
+       {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1",
+        "\"row_header_caption\":\"Area\"", "\"blank_row\":true"}) {
     EXPECT_NE(every_text.find(key), std::string::npos) << key;
   }
 }

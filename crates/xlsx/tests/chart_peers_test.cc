@@ -1,7 +1,8 @@
 // Charts with other programs: LibreOffice (through its UNO API, tools/lo_objects.py --charts)
 // lists the charts of our file with the ranges and trend lines we wrote; openpyxl opens our
 // file and finds each chart's series references; LibreOffice's own xlsx of our charts reads
-// back as the same records' kinds and ranges.
+// back as the same records' kinds and ranges; a combination keeps its scatter series; and
+// LibreOffice draws the sparklines we write.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,173 @@ TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
   // LibreOffice keeps line widths in hundredths of a millimetre: 2.5 pt is 88, 31680 EMU.
   ASSERT_TRUE(got[0].series[0].trendlines[0].width);
   EXPECT_NEAR(*got[0].series[0].trendlines[0].width, 2.5f, 0.01f);
+}
+
+// openpyxl draws a bar chart with a scatter series of markers on numeric x values (the two plot
+// groups on one pair of axes, as openpyxl and Excel write such a combination); we read it and
+// save it, and we and openpyxl find the same combination in our file.
+TEST(ChartPeers, BarWithScatterSeriesStaysBarWithScatterSeries) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path original = dir.path / "combo.xlsx", ours = dir.path / "ours.xlsx";
+  const fs::path make = dir.path / "make.py", look = dir.path / "look.py";
+  std::ofstream(make) << R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, ScatterChart, Reference, Series
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["X", "Bars", "Points"])
+for x, b, p in ((1, 4, 2.5), (2, 6, 3.5), (3, 5, 7.25), (4, 8, 6), (5, 7, 9.5)):
+    ws.append([x, b, p])
+bar = BarChart()
+bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+scatter = ScatterChart()
+s = Series(Reference(ws, min_col=3, min_row=2, max_row=6), Reference(ws, min_col=1, min_row=2, max_row=6),
+           title="Points")
+s.marker.symbol = "diamond"
+s.graphicalProperties.line.noFill = True
+scatter.series.append(s)
+scatter.scatterStyle = "lineMarker"
+scatter.y_axis.axId = 100  # the bars' value axis: both groups on one pair of axes
+bar += scatter
+ws.add_chart(bar, "E2")
+wb.save(sys.argv[1])
+)";
+  std::ofstream(look) << R"(import sys
+from openpyxl import load_workbook
+chart = load_workbook(sys.argv[1])["Data"]._charts[0]
+for c in chart._charts:
+    for s in c.series:
+        x = s.xVal.numRef.f if s.xVal is not None and s.xVal.numRef is not None else None
+        cat = s.cat is not None
+        marker = s.marker.symbol if s.marker is not None else None
+        line = s.spPr.ln.noFill if s.spPr is not None and s.spPr.ln is not None else None
+        print(type(c).__name__, x, cat, marker, bool(line))
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1"), "");
+
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(original));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  const features::Chart read = r->workbook.sheets[0]->charts[0];
+  EXPECT_EQ(read.kind, ChartKind::Combo);
+  ASSERT_EQ(read.series.size(), 2u);
+  EXPECT_EQ(read.series[0].kind, ChartKind::ColumnClustered);
+  EXPECT_EQ(read.series[1].kind, ChartKind::Scatter);  // markers only
+  EXPECT_EQ(read.series[1].categories, "'Data'!$A$2:$A$6");
+  EXPECT_EQ(read.series[1].values, "'Data'!$C$2:$C$6");
+  EXPECT_FALSE(read.series[1].secondary);
+  EXPECT_FALSE(cellwright_xlsx::write::left_out(r->workbook).any());
+
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  spit(ours, *bytes);
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheets[0]->charts.size(), 1u);
+  auto got = back->workbook.sheets[0]->charts[0];
+  got.id = read.id;
+  got.anchor = read.anchor;
+  // The record as JSON, with the sheet name unquoted as our writer spells it.
+  const auto text = [](const features::Chart& c) {
+    std::string out;
+    cellwright_core::json::Writer w(out);
+    features::write(w, c);
+    for (auto at = out.find("'Data'"); at != std::string::npos; at = out.find("'Data'"))
+      out.replace(at, 6, "Data");
+    return out;
+  };
+  EXPECT_EQ(text(got), text(read));
+
+  // openpyxl finds in our file a bar group and a scatter group whose series has numeric x
+  // values, a marker and no line. (It cannot read its own file back: it takes a scatter
+  // group's axes for value axes, and there the group shares the bars' category axis.)
+  const std::string seen = run("/usr/bin/python3 " + look.string() + " " + ours.string() + " 2>&1");
+  EXPECT_EQ(seen.substr(0, seen.find('\n') + 1), "BarChart None True None False\n");
+  EXPECT_NE(seen.find("ScatterChart Data!$A$2:$A$6 False circle True\n"), std::string::npos)
+      << seen;
+}
+
+// A combination a chart part cannot hold (a pie series beside columns) is written with that
+// series as columns, and the save says so.
+TEST(ChartPeers, ACombinationTheFormatCannotHoldIsCounted) {
+  auto wb = book();
+  auto& combo = wb.sheets[0]->charts[3];
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 0u);
+  combo.series[1].kind = ChartKind::Pie;
+  const auto left = cellwright_xlsx::write::left_out(wb);
+  EXPECT_EQ(left.combined_series, 1u);
+  EXPECT_EQ(left.describe(), "1 series of a combination chart");
+  combo.series[0].kind = ChartKind::Bubble;
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 2u);
+}
+
+// LibreOffice draws the sparklines we write: each file holds one sparkline over five numbers in
+// a wide, tall cell, and its PNG export shows pixels of the sparkline's colour (a fixed colour
+// or a theme colour). LibreOffice draws no line of a line sparkline in its PNG export, not even
+// of one it saved itself, only the markers: a line sparkline is drawn with markers here.
+TEST(SparklinePeers, LibreOfficeDrawsOurSparklines) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!have("/usr/bin/python3 -c 'import PIL'")) GTEST_SKIP() << "Pillow is not installed";
+  struct Case {
+    std::string name;
+    features::SparklineKind kind;
+    style::Color color;
+    bool markers;
+  } cases[] = {
+      {"column_rgb", features::SparklineKind::Column, style::Color::rgb(0xE00000), false},
+      // Accent 2 of the default theme, an orange.
+      {"column_theme", features::SparklineKind::Column, style::Color::theme(5), false},
+      {"winloss_rgb", features::SparklineKind::WinLoss, style::Color::rgb(0xE00000), false},
+      {"line_markers", features::SparklineKind::Line, style::Color::rgb(0xE00000), true},
+      // No colour of its own: the default series colour, a dark blue.
+      {"column_auto", features::SparklineKind::Column, style::Color(), false},
+  };
+  TempDir dir;
+  std::string files;
+  for (const auto& c : cases) {
+    workbook::Workbook wb;
+    auto& sh = *wb.sheets[0];
+    sh.name = "Data";
+    const double values[] = {3, -2, 5, 8, -4};
+    for (std::uint32_t col = 0; col < 5; ++col) sh.set_value(0, col, Value::number(values[col]));
+    features::LineInfo wide;
+    wide.size = 300;
+    wide.custom = true;
+    sh.cols[5] = wide;
+    features::LineInfo tall;
+    tall.size = 80;
+    tall.custom = true;
+    sh.rows[0] = tall;
+    features::Sparkline sp;
+    sp.cell = cellwright_core::addr::CellRef(0, 5);
+    sp.source = "Data!A1:E1";
+    sp.kind = c.kind;
+    sp.color = c.color;
+    sp.markers = c.markers;
+    sh.sparklines.push_back(sp);
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    files += " " + spit(dir.path / (c.name + ".xlsx"), *bytes).string();
+  }
+  run("cd " + dir.path.string() + " && timeout 300 soffice -env:UserInstallation=file://" +
+      (dir.path / "profile").string() + " --headless --convert-to png --outdir " +
+      (dir.path / "png").string() + files + " >/dev/null 2>&1");
+  const fs::path py = dir.path / "count.py";
+  // Pixels that are not grey: the cells' text and grid are black and greys, the sparkline not.
+  std::ofstream(py) << R"(import sys
+from PIL import Image
+px = list(Image.open(sys.argv[1]).convert("RGB").getdata())
+print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
+)";
+  for (const auto& c : cases) {
+    const fs::path png = dir.path / "png" / (c.name + ".png");
+    ASSERT_TRUE(fs::exists(png)) << c.name;
+    const std::string n = run("/usr/bin/python3 " + py.string() + " " + png.string() + " 2>&1");
+    EXPECT_GT(std::atoi(n.c_str()), 40) << c.name << ": " << n;
+  }
 }
 
 }  // namespace chart_peers_test

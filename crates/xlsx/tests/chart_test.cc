@@ -330,7 +330,8 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   EXPECT_EQ(s0.color, style::Color::rgb(0x00FF00));
   EXPECT_EQ(s0.categories, R"({"say ""hi""","b"})");
   EXPECT_EQ(s0.values, "{1,2}");
-  EXPECT_FALSE(s0.kind);
+  // Every series of a combination names the kind of its group, the first group's too.
+  EXPECT_EQ(s0.kind, ChartKind::ColumnClustered);
   ASSERT_EQ(s0.trendlines.size(), 4u);
   const auto& t = s0.trendlines[0];
   EXPECT_EQ(t.kind, features::TrendlineKind::polynomial(6));
@@ -516,7 +517,13 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
             std::string::npos);
   auto back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, as_read(combo));
+  // A series of no kind of its own reads back with the kind it was drawn as.
+  const auto drawn_as = [](Chart c) {
+    c = as_read(c);
+    c.series[0].kind = ChartKind::ColumnClustered;
+    return c;
+  };
+  EXPECT_EQ(*back, drawn_as(combo));
 
   Chart secondary = sample(ChartKind::Combo);
   secondary.series[1].kind = ChartKind::BarStacked;
@@ -532,7 +539,7 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
   EXPECT_NE(text.find("<c:crossAx val=\"3\"/><c:crosses val=\"max\"/>"), std::string::npos);
   back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, as_read(secondary));
+  EXPECT_EQ(*back, drawn_as(secondary));
 
   Chart empty;
   empty.kind = ChartKind::Combo;
@@ -553,7 +560,7 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->kind, ChartKind::Combo);
   ASSERT_EQ(back->series.size(), 3u);
-  EXPECT_FALSE(back->series[0].kind);
+  EXPECT_EQ(back->series[0].kind, ChartKind::ColumnClustered);
   EXPECT_EQ(back->series[1].kind, ChartKind::Line);
   EXPECT_EQ(back->series[2].kind, ChartKind::Line);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cellwright_xlsx/write.h"
 #include "dump_tool.h"
 #include "peer_tools.h"
+#include "write_check.h"
 
 namespace pivot_peers_test {
 
@@ -186,6 +188,11 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   a.layout = features::PivotLayout::Outline;
   a.subtotals = false;
   a.last_range = RangeRef::parse("G5:K14");
+  // LibreOffice writes its tables in outline form with a caption of its own for the values.
+  ASSERT_TRUE(p[0].form.has_value());
+  EXPECT_FALSE(p[0].form->compact);
+  EXPECT_TRUE(p[0].form->outline);
+  a.form = p[0].form;
   EXPECT_EQ(p[0], a);
 
   features::PivotTable b;
@@ -201,6 +208,8 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.subtotals = false;
   // One page field: the extent starts two rows above the table.
   b.last_range = RangeRef::parse("G16:H21");
+  ASSERT_TRUE(p[1].form.has_value());
+  b.form = p[1].form;
   EXPECT_EQ(p[1], b);
 
   // Saved by us, LibreOffice finds the same two DataPilots, and lays them out again with the
@@ -227,3 +236,144 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
 }
 
 }  // namespace pivot_peers_test
+
+namespace pivot_forms_test {
+
+using namespace peer_tools;
+using pivot_peers_test::lo_objects;
+using pivot_peers_test::pivot_tools_dir;
+using pivot_peers_test::save;
+
+// The Report sheet's cells of a lo_objects line.
+std::string report_cells(const std::string& line) {
+  const auto at = line.find("\"name\": \"Report\"");
+  if (at == std::string::npos) return line;
+  const auto cells = line.rfind("\"cells\": ", at);
+  return cells == std::string::npos ? line : line.substr(cells, at - cells);
+}
+
+// Three tables in the three forms on one cache of whole columns, as Excel writes them
+// (tools/make_pivot_forms.py), read and saved by us.
+struct Forms {
+  TempDir dir;
+  fs::path original, ours;
+  std::map<std::string, std::string> parts;
+  Forms() {
+    original = dir.path / "forms.xlsx";
+    ours = dir.path / "ours.xlsx";
+    run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
+        original.string() + " 2>&1");
+    auto r = cellwright_xlsx::read::read_xlsx(slurp(original));
+    if (!r) return;
+    for (const auto& w : r->warnings) ADD_FAILURE() << w;
+    save(ours, r->workbook);
+    parts = write_check::unzip(slurp(ours)).text;
+  }
+};
+
+TEST(PivotForms, OneCacheOfWholeColumnsStaysOneCacheOfWholeColumns) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  Forms f;
+  ASSERT_FALSE(f.parts.empty());
+  // The three tables name the one cache the workbook lists.
+  EXPECT_TRUE(f.parts.contains("xl/pivotCache/pivotCacheDefinition1.xml"));
+  EXPECT_FALSE(f.parts.contains("xl/pivotCache/pivotCacheDefinition2.xml"));
+  EXPECT_NE(f.parts["xl/workbook.xml"].find("<pivotCaches><pivotCache cacheId=\"1\""),
+            std::string::npos);
+  for (int t = 1; t <= 3; ++t) {
+    const std::string n = std::to_string(t);
+    EXPECT_NE(f.parts["xl/pivotTables/_rels/pivotTable" + n + ".xml.rels"].find(
+                  "Target=\"../pivotCache/pivotCacheDefinition1.xml\""),
+              std::string::npos)
+        << n;
+    EXPECT_NE(f.parts["xl/pivotTables/pivotTable" + n + ".xml"].find("cacheId=\"1\""),
+              std::string::npos);
+  }
+  // The source stays the whole columns; the records are the 50 rows in use, and the fields of
+  // texts hold the blank item the empty rows below give.
+  const std::string& def = f.parts["xl/pivotCache/pivotCacheDefinition1.xml"];
+  EXPECT_NE(def.find("<worksheetSource ref=\"A1:E1048576\" sheet=\"Data\"/>"), std::string::npos)
+      << def;
+  EXPECT_NE(def.find("recordCount=\"50\""), std::string::npos);
+  EXPECT_NE(def.find("<cacheField name=\"Region\" numFmtId=\"0\"><sharedItems containsBlank=\"1\" "
+                     "count=\"4\"><s v=\"East\"/><s v=\"West\"/><s v=\"North\"/><m/>"),
+            std::string::npos)
+      << def;
+
+  // openpyxl reads the same: one cache of whole columns for the three tables, 50 records.
+  const fs::path py = f.dir.path / "p.py";
+  std::ofstream(py) << R"(import sys
+from openpyxl import load_workbook
+for path in sys.argv[1:]:
+    ws = load_workbook(path)["Report"]
+    caches = {p.cacheId for p in ws._pivots}
+    print(len(ws._pivots), len(caches),
+          [(p.name, p.cache.cacheSource.worksheetSource.ref, len(p.cache.records.r)) for p in ws._pivots])
+)";
+  const std::string seen =
+      run("/usr/bin/python3 " + py.string() + " " + f.ours.string() + " 2>&1");
+  EXPECT_EQ(seen,
+            "3 1 [('Compact', 'A1:E1048576', 50), ('Outline', 'A1:E1048576', 50), "
+            "('Tabular', 'A1:E1048576', 50)]\n");
+}
+
+TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  Forms f;
+  ASSERT_FALSE(f.parts.empty());
+  const std::string compact = f.parts["xl/pivotTables/pivotTable1.xml"];
+  const std::string outline = f.parts["xl/pivotTables/pivotTable2.xml"];
+  const std::string tabular = f.parts["xl/pivotTables/pivotTable3.xml"];
+  struct Case {
+    const std::string* part;
+    std::vector<std::string> want, unwanted;
+  } cases[] = {
+      {&compact,
+       {"dataCaption=\"Values\"", "rowHeaderCaption=\"Area\"", " outline=\"1\" outlineData=\"1\"",
+        "<pivotField axis=\"axisRow\" showAll=\"0\" insertBlankRow=\"1\">"},
+       {"compact=\"0\""}},
+      {&outline,
+       {" dataPosition=\"0\"", " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"",
+        "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"2\"/><field x=\"0\"/></rowFields>",
+        // Region in tabular form without subtotals, Rep's subtotals at the bottom.
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "defaultSubtotal=\"0\"><items count=\"4\">",
+        "<pivotField axis=\"axisRow\" compact=\"0\" showAll=\"0\" subtotalTop=\"0\">"},
+       {"rowHeaderCaption"}},
+      {&tabular,
+       {"dataCaption=\"Figures\"", "grandTotalCaption=\"Everything\"",
+        " compact=\"0\" compactData=\"0\"",
+        // Subtotals on Region, none on Rep.
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\"><items count=\"5\">",
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "defaultSubtotal=\"0\"><items count=\"5\">"},
+       {"outline=\"1\""}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& w : c.want) EXPECT_NE(c.part->find(w), std::string::npos) << w << "\n" << *c.part;
+    for (const auto& u : c.unwanted) EXPECT_EQ(c.part->find(u), std::string::npos) << u;
+  }
+}
+
+// LibreOffice lays every table out anew from its file when it refreshes it: from our copy it lays
+// out the cells it lays out from the original.
+TEST(PivotForms, LibreOfficeLaysOutOurCopyAsTheOriginal) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  Forms f;
+  ASSERT_FALSE(f.parts.empty());
+  std::istringstream lines(run("timeout 300 /usr/bin/python3 " +
+                               (pivot_tools_dir() / "lo_objects.py").string() + " --refresh " +
+                               (f.dir.path / "profile").string() + " " + f.original.string() +
+                               " " + f.ours.string()));
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(report_cells(line));
+  ASSERT_EQ(got.size(), 2u);
+  // The tables are there, with their items and totals.
+  for (const char* text : {"\"Total Result\"", "\"5890\"", "\"Sum of Units\"", "\"(empty)\"",
+                           "\"East Result\""})
+    EXPECT_NE(got[0].find(text), std::string::npos) << text << "\n" << got[0];
+  EXPECT_EQ(got[1], got[0]);
+}
+
+}  // namespace pivot_forms_test

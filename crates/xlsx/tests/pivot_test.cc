@@ -582,7 +582,13 @@ TEST(PivotWrite, SourcesResolveAsTheWriterFindsThem) {
     std::optional<std::string> xml, range;
   } cases[] = {
       {"sales", "<worksheetSource name=\"Sales\"/>", "A1:D10"},
-      {"'Q1 Data'!A:C", "<worksheetSource ref=\"B2:C50\" sheet=\"Q1 Data\"/>", "B2:C50"},
+      // Whole columns stay whole; the cache reads their rows in use.
+      {"'Q1 Data'!A:C", "<worksheetSource ref=\"A1:C1048576\" sheet=\"Q1 Data\"/>", "A1:C50"},
+      {"'Q1 Data'!$A$1:$C$1048576", "<worksheetSource ref=\"A1:C1048576\" sheet=\"Q1 Data\"/>",
+       "A1:C50"},
+      // Whole rows are cut to the columns in use: a field for each column of the sheet helps
+      // no one.
+      {"'Q1 Data'!1:60", "<worksheetSource ref=\"B2:F50\" sheet=\"Q1 Data\"/>", "B2:F50"},
       {"=Whole", "<worksheetSource name=\"Whole\"/>", "A1:B3"},
       {"Local", "<worksheetSource ref=\"A1:B3\" sheet=\"Data\"/>", "A1:B3"},
       {"Loop", std::nullopt, std::nullopt},
@@ -657,6 +663,39 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
         "uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\"",
         "<dataField name=\"Count of Sales\" fld=\"1\" subtotal=\"countNums\" baseField=\"0\" "
         "baseItem=\"0\" numFmtId=\"10\"/>"}},
+      // A table read in outline form: Region keeps the form it was read with (tabular, no
+      // subtotals, a blank row after each item); Note, added since, takes the table's layout.
+      {"the form read, and a field added since",
+       [](auto& t) {
+         t.layout = features::PivotLayout::Outline;
+         t.rows.push_back({"Note", features::PivotSort::None, features::PivotDateGroup::None, {}});
+         features::PivotForm form;
+         form.layout = features::PivotLayout::Outline;
+         form.compact = false;
+         form.compact_data = false;
+         form.outline = true;
+         form.row_header_caption = "Area";
+         form.data_caption = "Figures";
+         form.fields = {{"Region", false, false, false, true, true}};
+         t.form = form;
+       },
+       {"dataCaption=\"Figures\"", "rowHeaderCaption=\"Area\"",
+        " compact=\"0\" compactData=\"0\" outline=\"1\" multipleFieldFilters",
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "sortType=\"ascending\" defaultSubtotal=\"0\" insertBlankRow=\"1\"><items count=\"3\">",
+        "<pivotField axis=\"axisRow\" compact=\"0\" showAll=\"0\"><items count=\"3\">"}},
+      // Once the layout is changed here, the form read no longer speaks for the fields.
+      {"a form of another layout",
+       [](auto& t) {
+         t.layout = features::PivotLayout::Tabular;
+         features::PivotForm form;
+         form.layout = features::PivotLayout::Compact;
+         form.fields = {{"Region", true, true, true, true, false}};
+         t.form = form;
+       },
+       {" compact=\"0\" compactData=\"0\" multipleFieldFilters",
+        "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+        "sortType=\"ascending\"><items count=\"4\">"}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
@@ -793,14 +832,24 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
   ASSERT_EQ(got.size(), 2u);
   for (const auto& w : back->warnings) ADD_FAILURE() << w;
 
+  // The form the file gave each table is kept with it (a second save writes it, below); the
+  // rest is the record that was written.
+  const auto without_form = [](features::PivotTable t) {
+    EXPECT_TRUE(t.form.has_value()) << t.name;
+    t.form.reset();
+    return t;
+  };
   auto want = a;
   want.id = 1;
   want.values[0].name = "Count of Sales";
-  EXPECT_EQ(got[0], want);
+  EXPECT_EQ(without_form(got[0]), want);
   auto want_b = b;
   want_b.id = 2;
   want_b.last_range = RangeRef{b.anchor, b.anchor};
-  EXPECT_EQ(got[1], want_b);
+  EXPECT_EQ(without_form(got[1]), want_b);
+  // The two tables of one source each have a cache: the first one's calculated field would be
+  // the second one's too on a shared one.
+  EXPECT_TRUE(write_check::unzip(*bytes).has("xl/pivotCache/pivotCacheDefinition2.xml"));
   EXPECT_FALSE(back->dropped.any());
 
   // And again: a second save of what was read writes the same parts.

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
-python3 lo_objects.py [--charts] PROFILE_DIR FILE...
+python3 lo_objects.py [--charts | --refresh] PROFILE_DIR FILE...
 
 One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
 macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
 controls with their labels and states, pictures). LibreOffice runs headless with a profile of its own;
 no macro is run (macro security stays at its default, and nothing calls them).
 With --charts, each line lists instead every sheet's charts: the chart types of their diagrams
-and each series' role ranges and trend-line count.
+and each series' role ranges and trend-line count. With --refresh, every DataPilot table is
+refreshed from its source (and so laid out anew) before the cells are listed.
 """
 import json
 import os
@@ -48,6 +49,14 @@ def data_pilots(sheet):
                     "data": [[data.getByIndex(i).Name, data.getByIndex(i).Function.value]
                              for i in range(data.Count)]})
     return out
+
+
+def refresh_pilots(doc):
+    sheets = doc.Sheets
+    for i in range(sheets.Count):
+        tables = sheets.getByIndex(i).getDataPilotTables()
+        for name in tables.getElementNames():
+            tables.getByName(name).refresh()
 
 
 def describe(doc):
@@ -128,7 +137,8 @@ def describe_charts(doc):
 
 def main():
     charts = sys.argv[1] == "--charts"
-    if charts:
+    refresh = sys.argv[1] == "--refresh"
+    if charts or refresh:
         del sys.argv[1]
     profile = sys.argv[1]
     pipe = "plvobj%d" % os.getpid()
@@ -157,6 +167,8 @@ def main():
             if doc is None:
                 print(json.dumps({"error": "LibreOffice could not open " + path}))
                 continue
+            if refresh:
+                refresh_pilots(doc)
             found = describe_charts(doc) if charts else describe(doc)
             print(json.dumps(found, sort_keys=True), flush=True)
             doc.close(True)

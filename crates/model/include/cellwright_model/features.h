@@ -638,6 +638,39 @@ struct PivotCalcField {
   friend bool operator==(const PivotCalcField&, const PivotCalcField&) = default;
 };
 
+// One field's form as a file gave it.
+struct PivotFieldForm {
+  std::string source_col;  // the name of the cache field
+  bool compact = true;
+  bool outline = true;
+  bool subtotals = true;
+  bool subtotals_top = true;
+  bool blank_row = false;  // an empty row after each item
+  friend bool operator==(const PivotFieldForm&, const PivotFieldForm&) = default;
+};
+
+// How a file laid a table out beyond what the record holds: the form flags of the table and of
+// each field, its captions and where its values stand. An application that lays the table out
+// anew from its file reads them, so a save writes them back while the table keeps the `layout`
+// and `subtotals` it was read with; a table made here has none.
+struct PivotForm {
+  PivotLayout layout = PivotLayout::Compact;  // the record's, when it was read
+  bool subtotals = true;                      // likewise
+  bool subtotals_top = true;                  // likewise
+  bool compact = true;
+  bool compact_data = true;
+  bool outline = false;
+  bool outline_data = false;
+  std::optional<std::string> data_caption;
+  std::optional<std::string> grand_total_caption;
+  std::optional<std::string> row_header_caption;
+  std::optional<std::string> col_header_caption;
+  // Where the values stand among the column fields (`values_position` holds it on rows).
+  std::optional<std::uint64_t> data_position;
+  std::vector<PivotFieldForm> fields;
+  friend bool operator==(const PivotForm&, const PivotForm&) = default;
+};
+
 // The default value is the record a new PivotTable starts from.
 struct PivotTable {
   std::uint32_t id = 0;
@@ -659,6 +692,7 @@ struct PivotTable {
   std::vector<PivotCalcField> calculated_fields;
   bool values_on_rows = false;
   std::optional<std::uint64_t> values_position;
+  std::optional<PivotForm> form;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 

@@ -523,6 +523,33 @@ void fields(V& v, PivotCalcField& f) {
 }
 
 template <class V>
+void fields(V& v, PivotFieldForm& f) {
+  v("source_col", f.source_col, defaulted);
+  v("compact", f.compact, defaulted);
+  v("outline", f.outline, defaulted);
+  v("subtotals", f.subtotals, defaulted);
+  v("subtotals_top", f.subtotals_top, defaulted);
+  v("blank_row", f.blank_row, defaulted);
+}
+
+template <class V>
+void fields(V& v, PivotForm& f) {
+  v("layout", f.layout, defaulted, kPivotLayouts);
+  v("subtotals", f.subtotals, defaulted);
+  v("subtotals_top", f.subtotals_top, defaulted);
+  v("compact", f.compact, defaulted);
+  v("compact_data", f.compact_data, defaulted);
+  v("outline", f.outline, defaulted);
+  v("outline_data", f.outline_data, defaulted);
+  v("data_caption", f.data_caption, defaulted);
+  v("grand_total_caption", f.grand_total_caption, defaulted);
+  v("row_header_caption", f.row_header_caption, defaulted);
+  v("col_header_caption", f.col_header_caption, defaulted);
+  v("data_position", f.data_position, defaulted);
+  v("fields", f.fields, defaulted);
+}
+
+template <class V>
 void fields(V& v, PivotTable& p) {
   v("id", p.id, defaulted);
   v("name", p.name, defaulted);
@@ -543,6 +570,7 @@ void fields(V& v, PivotTable& p) {
   v("calculated_fields", p.calculated_fields, defaulted);
   v("values_on_rows", p.values_on_rows, defaulted);
   v("values_position", p.values_position, defaulted);
+  v("form", p.form, omitted_when_empty);
 }
 
 // --- comments and links -------------------------------------------------------------------
@@ -648,6 +676,8 @@ CW_JSON_RECORD(PivotField)
 CW_JSON_RECORD(PivotValue)
 CW_JSON_RECORD(PivotFilter)
 CW_JSON_RECORD(PivotCalcField)
+CW_JSON_RECORD(PivotFieldForm)
+CW_JSON_RECORD(PivotForm)
 CW_JSON_RECORD(PivotTable)
 CW_JSON_RECORD(Comment)
 CW_JSON_RECORD(Hyperlink)

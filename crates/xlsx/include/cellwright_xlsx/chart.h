@@ -64,5 +64,8 @@ std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::siz
 // The kind a chart is written as: a chart of one kind whose series carry other kinds of their
 // own (a column chart holding line series) is a combination chart.
 cellwright_model::features::ChartKind written_kind(const cellwright_model::features::Chart& chart);
+// The series of a combination a chart part cannot draw as their own kind beside the others
+// (pies, doughnuts, bubbles, stock and the extended kinds), which are written as columns.
+std::uint64_t combination_changes(const cellwright_model::features::Chart& chart);
 
 }  // namespace cellwright_xlsx::chart

@@ -1,9 +1,10 @@
 #pragma once
 // PivotTables in a package. Reading turns each table definition whose cache takes its data from
 // a worksheet range into the model's pivot record; the cells the table showed are read with the
-// sheet. Writing builds one cache per table afresh from the source's current values, asks the
-// reading application to refresh it on load, and writes the table definition once the styles
-// writer has given the value formats their ids.
+// sheet. Writing builds one cache per source afresh from its current values (tables of one
+// source share it, as they do in the files the reading application writes), asks the reading
+// application to refresh it on load, and writes the table definitions once the styles writer
+// has given the value formats their ids.
 //
 //   CachesIn::create -> read_pivots (per sheet)            -> PivotTable records
 //   PivotWriter::add_sheet (per sheet) -> number_formats -> finish -> workbook_xml
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,24 +146,39 @@ struct CField {
   std::vector<std::string> item_labels() const;
 };
 
+// Per row field then column field of a table: the cache field it shows, if any.
+using AxisMap = std::vector<std::optional<std::size_t>>;
+
 struct Cache {
   std::vector<CField> fields;
-  // Per row field then column field of the table: the cache field it shows, if any.
-  std::vector<std::optional<std::size_t>> axis;
 };
 
+struct SourceOut {
+  cellwright_core::addr::RangeRef range;  // the cells the cache reads
+  std::size_t sheet = 0;
+  std::string xml;  // the worksheetSource element
+  // The source as written runs past the rows in use (whole columns): its empty rows give each
+  // field the blank item the reading application finds there.
+  bool past_used = false;
+  friend bool operator==(const SourceOut&, const SourceOut&) = default;
+};
+
+// One table queued for its definition part, on the cache it shares with the other tables of
+// the same source.
 struct Pending {
   std::string part;
-  Cache cache;
+  std::shared_ptr<const Cache> cache;  // set when the caches are written
+  AxisMap axis;
   std::size_t sheet = 0;
   std::size_t table = 0;
   std::uint32_t cache_id = 0;
 };
 
-struct SourceOut {
-  cellwright_core::addr::RangeRef range;
-  std::size_t sheet = 0;
-  std::string xml;  // the worksheetSource element
+// The tables of one source, written on one cache.
+struct CacheGroup {
+  std::uint32_t id = 0;
+  SourceOut source;
+  std::vector<std::size_t> members;  // positions in the queue of tables
 };
 
 std::optional<SourceOut> resolve_source(const cellwright_model::workbook::Workbook& workbook,
@@ -199,7 +216,11 @@ class PivotWriter {
   const std::vector<Pending>& pending() const { return pending_; }
 
  private:
+  // Writes each group's cache definition and records and points its tables at the cache.
+  void write_caches(const cellwright_model::workbook::Workbook& workbook, write::Out& out);
+
   std::vector<std::pair<std::uint32_t, std::string>> caches_;
+  std::vector<CacheGroup> groups_;
   std::vector<Pending> pending_;
   std::uint32_t tables_ = 0;
 };

@@ -282,17 +282,29 @@ std::optional<Chart> read_chart(const xml::El& root) {
   c.kind = groups.size() == 1 ? groups[0].second : ChartKind::Combo;
   c.gridlines = false;
   const std::vector<std::string> first_axes = axis_ids(*groups[0].first);
+  // A group on other axes than the first group's is on the secondary axes, unless its value
+  // axis is hidden: such axes only give a scatter group beside columns numbers of its own.
+  const auto hidden_value_axis = [&](const std::vector<std::string>& ids) {
+    if (ids.size() < 2) return false;
+    bool hidden = false;
+    plot->each("valAx", [&](const xml::El& a) {
+      const std::string* id = a.child_val("axId");
+      if (id && *id == ids[1]) hidden = bool_val(a, "delete");
+    });
+    return hidden;
+  };
   for (std::size_t gi = 0; gi < groups.size(); ++gi) {
     const xml::El* g = groups[gi].first;
     const ChartKind kind = groups[gi].second;
-    const bool secondary = gi > 0 && axis_ids(*g) != first_axes;
+    const std::vector<std::string> ids = axis_ids(*g);
+    const bool secondary = gi > 0 && ids != first_axes && !hidden_value_axis(ids);
     if (shows_values(*g)) c.data_labels = true;
     g->each("ser", [&](const xml::El& ser) {
       Series s = series(ser);
-      if (gi > 0) {
-        s.kind = kind;
-        s.secondary = secondary;
-      }
+      // Each series of a combination names its kind, the first group's too, so that a save
+      // writes every series in the group it came from.
+      if (groups.size() > 1) s.kind = kind;
+      s.secondary = secondary;
       if (shows_values(ser)) c.data_labels = true;
       c.series.push_back(std::move(s));
     });

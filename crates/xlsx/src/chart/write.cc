@@ -209,10 +209,12 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
         s += line;
         s += kNoMarker;
       } else {
+        // Markers only: the line hidden and the marker named, so that no reader draws a line
+        // or leaves the points out.
         s += kHiddenLine;
-        if (colour)
-          s += "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/><c:spPr><a:solidFill>" +
-               *colour + "</a:solidFill></c:spPr></c:marker>";
+        s += "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/>";
+        if (colour) s += "<c:spPr><a:solidFill>" + *colour + "</a:solidFill></c:spPr>";
+        s += "</c:marker>";
       }
       break;
     case Family::Bubble:
@@ -318,53 +320,98 @@ std::string single_kind(const Ctx& ctx) {
   return s;
 }
 
-std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {
-  const Chart& c = ctx.chart;
-  std::vector<std::size_t> columns, lines, secondary;
-  for (std::size_t i = 0; i < c.series.size(); ++i) {
-    const Series& ser = c.series[i];
-    if (ser.secondary) {
-      secondary.push_back(i);
-      continue;
-    }
-    std::optional<ChartKind> kind = ser.kind;
-    if (kind == ChartKind::Combo) kind.reset();
-    if (!kind) kind = default_kind;
-    if (!kind) {
-      (i == 0 ? columns : lines).push_back(i);
-      continue;
-    }
-    const Family f = group_for(*kind).family;
-    if (f == Family::Bar || f == Family::Pie || f == Family::Doughnut || f == Family::Bubble ||
-        f == Family::Stock)
-      columns.push_back(i);
-    else
-      lines.push_back(i);
-  }
-  std::string s;
-  if (!columns.empty() || (lines.empty() && secondary.empty()))
-    s += group_xml(group_for(ChartKind::ColumnClustered), columns, ctx, 1, 2);
-  if (!lines.empty()) s += group_xml(kLineForm, lines, ctx, 1, 2);
-  if (!secondary.empty()) {
-    const auto& k = c.series[secondary[0]].kind;
-    const Form form = k && group_for(*k).family == Family::Bar ? group_for(*k) : kLineForm;
-    s += group_xml(form, secondary, ctx, 3, 4);
-  }
-  s += axis_xml({c.x_title, "b", 1, 2, true, false, false, false});
-  s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
-  if (!secondary.empty()) {
-    s += axis_xml({std::nullopt, "b", 3, 4, true, true, false, false});
-    s += axis_xml({std::nullopt, "r", 4, 3, false, false, false, true});
-  }
-  return s;
-}
-
 bool extended(ChartKind k) {
   return k == ChartKind::Histogram || k == ChartKind::Waterfall || k == ChartKind::Funnel ||
          k == ChartKind::Treemap || k == ChartKind::Sunburst || k == ChartKind::BoxWhisker;
 }
 
+// The kind a series of a combination is drawn as: its own, else the chart's, else (a
+// combination of no kind of its own) columns for the first series and lines for the others.
+ChartKind combined_kind(const Chart& c, std::size_t i, const std::optional<ChartKind>& default_kind) {
+  std::optional<ChartKind> kind = c.series[i].kind;
+  if (kind == ChartKind::Combo) kind.reset();
+  if (!kind) kind = default_kind;
+  if (!kind) return i == 0 ? ChartKind::ColumnClustered : ChartKind::Line;
+  return *kind;
+}
+
+// Whether a chart part can draw a series of the kind beside others in one plot area: bars,
+// lines, areas and scatter series combine; any other kind is drawn as columns.
+bool combines(ChartKind k) {
+  const Family f = group_for(k).family;
+  return !extended(k) && (f == Family::Bar || f == Family::Line || f == Family::Area ||
+                          f == Family::Scatter);
+}
+
+std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {
+  const Chart& c = ctx.chart;
+  // One plot group per family on each pair of axes, in the order the series first name them,
+  // each in the form of its first series.
+  struct Group {
+    Form form;
+    std::vector<std::size_t> members;
+  };
+  std::vector<Group> primary, secondary;
+  for (std::size_t i = 0; i < c.series.size(); ++i) {
+    ChartKind kind = combined_kind(c, i, default_kind);
+    if (!combines(kind)) kind = ChartKind::ColumnClustered;
+    const Form form = group_for(kind);
+    auto& groups = c.series[i].secondary ? secondary : primary;
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const Group& g) { return g.form.family == form.family; });
+    if (it == groups.end()) it = groups.insert(groups.end(), Group{form, {}});
+    it->members.push_back(i);
+  }
+  if (primary.empty() && secondary.empty())
+    primary.push_back({group_for(ChartKind::ColumnClustered), {}});
+  // A scatter series has numbers on both axes. Beside series of categories it stands on value
+  // axes of its own, hidden, so that a reader that takes a scatter group's axes as numbers
+  // (openpyxl) reads it and its x values stay numbers; alone on a side, it takes that side's
+  // axes, which are then value axes.
+  const auto only_scatter = [](const std::vector<Group>& groups) {
+    return !groups.empty() && std::all_of(groups.begin(), groups.end(), [](const Group& g) {
+      return g.form.family == Family::Scatter;
+    });
+  };
+  const bool scatter_apart[2] = {!only_scatter(primary), !only_scatter(secondary)};
+  std::string s;
+  bool hidden[2] = {false, false};
+  for (int side = 0; side < 2; ++side)
+    for (const Group& g : side == 0 ? primary : secondary) {
+      const std::uint32_t x = side == 0 ? 1 : 3;
+      if (g.form.family == Family::Scatter && scatter_apart[side]) {
+        s += group_xml(g.form, g.members, ctx, x + 4, x + 5);
+        hidden[side] = true;
+      } else {
+        s += group_xml(g.form, g.members, ctx, x, x + 1);
+      }
+    }
+  s += axis_xml({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false});
+  s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
+  if (!secondary.empty()) {
+    s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
+    s += axis_xml({std::nullopt, "r", 4, 3, false, false, false, true});
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (!hidden[side]) continue;
+    const std::uint32_t x = side == 0 ? 5 : 7;
+    s += axis_xml({std::nullopt, "b", x, x + 1, false, true, false, false});
+    s += axis_xml({std::nullopt, side == 0 ? "l" : "r", x + 1, x, false, true, false, false});
+  }
+  return s;
+}
+
 }  // namespace
+
+std::uint64_t combination_changes(const Chart& chart) {
+  if (written_kind(chart) != ChartKind::Combo) return 0;
+  const std::optional<ChartKind> default_kind =
+      chart.kind == ChartKind::Combo ? std::nullopt : std::optional(chart.kind);
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < chart.series.size(); ++i)
+    if (!combines(combined_kind(chart, i, default_kind))) ++n;
+  return n;
+}
 
 ChartKind written_kind(const Chart& chart) {
   if (chart.kind == ChartKind::Combo || extended(chart.kind)) return chart.kind;

@@ -7,7 +7,8 @@ namespace cellwright_xlsx {
 
 bool DroppedObjects::any() const {
   return charts || pictures || shapes || other_drawing || cell_pictures || pivot_tables ||
-         slicers || chart_sheets || macros || embedded_objects || form_controls || external_links;
+         slicers || chart_sheets || macros || embedded_objects || form_controls || external_links ||
+         combined_series;
 }
 
 DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
@@ -23,6 +24,7 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   embedded_objects += o.embedded_objects;
   form_controls += o.form_controls;
   external_links += o.external_links;
+  combined_series += o.combined_series;
   return *this;
 }
 
@@ -46,6 +48,7 @@ std::string DroppedObjects::describe() const {
       {embedded_objects, "embedded document", "embedded documents"},
       {form_controls, "form control", "form controls"},
       {external_links, "link to another workbook", "links to other workbooks"},
+      {combined_series, "series of a combination chart", "series of combination charts"},
   };
   std::vector<std::string> parts;
   for (const Kind& k : kinds) {

@@ -245,7 +245,10 @@ std::vector<std::string> CField::item_labels() const {
 }
 
 std::string range_source_xml(std::string_view sheet_name, const RangeRef& range) {
-  return "<worksheetSource ref=\"" + xml::esc_attr(range.a1()) + "\" sheet=\"" +
+  // Whole columns are spelled with their rows (A1:E1048576, not A:E), which every reader of
+  // the element takes.
+  const std::string ref = range.start == range.end ? range.a1() : range.start.a1() + ":" + range.end.a1();
+  return "<worksheetSource ref=\"" + xml::esc_attr(ref) + "\" sheet=\"" +
          xml::esc_attr(plv_base::utf8::prefix(sheet_name, 31)) + "\"/>";
 }
 
@@ -295,12 +298,25 @@ std::optional<SourceOut> resolve_source(const cellwright_model::workbook::Workbo
     const auto* sheet = wb.sheet(si);
     if (!sheet) return std::nullopt;
     RangeRef r = *range;
-    if (r.is_whole_cols() || r.is_whole_rows()) {
+    if (r.is_whole_rows()) {
+      // A field per column of the sheet is of no use to anyone: the columns in use are written.
       auto used = sheet->used_range();
       if (!used) return std::nullopt;
       auto cut = r.intersection(*used);
       if (!cut) return std::nullopt;
-      r = *cut;
+      return SourceOut{*cut, si, range_source_xml(sheet->name, *cut)};
+    }
+    if (r.is_whole_cols()) {
+      // Whole columns stay whole in the file, so that rows added later reach the table when it
+      // is refreshed; the cache holds the rows in use. Every column stays a field, as the
+      // reading application makes one of each column it is given.
+      auto used = sheet->used_range();
+      if (!used) return std::nullopt;
+      RangeRef rows = r;
+      rows.end.row = std::max(used->end.row, r.start.row);
+      SourceOut out{rows, si, range_source_xml(sheet->name, r)};
+      out.past_used = rows.end.row < r.end.row;
+      return out;
     }
     return SourceOut{r, si, range_source_xml(sheet->name, r)};
   }
@@ -464,11 +480,43 @@ void cache_field_xml(const CField& f, DateSystem system, std::string& out) {
   out += "</cacheField>";
 }
 
-// The cache of one table from the current values of its source; none when it cannot be made.
-std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
-                                 const features::PivotTable& table, const SourceOut& src,
-                                 std::string& records, std::uint64_t& record_count,
-                                 bool& with_records) {
+// A calculated field's formula as the cache writes it: without its leading "=".
+std::string calc_formula(const features::PivotCalcField& calc) {
+  std::string_view formula = trim(calc.formula);
+  if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
+  return std::string(trim(formula));
+}
+
+// Whether two tables of one source can share a cache: a cache groups a column's dates for
+// every table on it and its calculated fields are every table's, so a column one table shows
+// grouped and another ungrouped, or tables with calculated fields of their own, need a cache
+// of each.
+bool can_share(const features::PivotTable& a, const features::PivotTable& b) {
+  auto clash = [](const features::PivotTable& x, const features::PivotTable& y) {
+    for (const auto* xl : {&x.rows, &x.columns})
+      for (const auto& xf : *xl)
+        for (const auto* yl : {&y.rows, &y.columns})
+          for (const auto& yf : *yl)
+            if (same(xf.source_col, yf.source_col) &&
+                (xf.date_group == features::PivotDateGroup::None) !=
+                    (yf.date_group == features::PivotDateGroup::None))
+              return true;
+    return false;
+  };
+  if (clash(a, b) || a.calculated_fields.size() != b.calculated_fields.size()) return false;
+  return std::all_of(a.calculated_fields.begin(), a.calculated_fields.end(), [&](const auto& ca) {
+    return std::any_of(b.calculated_fields.begin(), b.calculated_fields.end(), [&](const auto& cb) {
+      return same(ca.name, cb.name) && calc_formula(ca) == calc_formula(cb);
+    });
+  });
+}
+
+// The cache the tables of one source share, from the source's current values, with the axis
+// map of each table.
+Cache build_cache(const cellwright_model::workbook::Workbook& wb,
+                  const std::vector<const features::PivotTable*>& tables, const SourceOut& src,
+                  std::string& records, std::uint64_t& record_count, bool& with_records,
+                  std::vector<AxisMap>& axes) {
   const auto& sheet = *wb.sheet(src.sheet);
   const RangeRef& range = src.range;
   const std::uint32_t r0 = range.start.row, c0 = range.start.col;
@@ -523,6 +571,8 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     }
     if (r == range.end.row) break;
   }
+  if (src.past_used)
+    for (std::size_t p = 0; p < ncols; ++p) cache.fields[p].stats.blank = true;
 
   // Date groups, per column field, each kind once.
   std::vector<std::pair<std::size_t, std::vector<int>>> wanted;
@@ -545,8 +595,10 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     if (std::find(it->second.begin(), it->second.end(), kind) == it->second.end())
       it->second.push_back(kind);
   };
-  for (const auto& f : table.rows) want(f);
-  for (const auto& f : table.columns) want(f);
+  for (const features::PivotTable* table : tables) {
+    for (const auto& f : table->rows) want(f);
+    for (const auto& f : table->columns) want(f);
+  }
   for (auto& [k, kinds] : wanted) {
     std::sort(kinds.begin(), kinds.end(), std::greater<>());  // finest first
     const double start = std::floor(*cache.fields[k].stats.min);
@@ -584,15 +636,19 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     if (!cache.fields[*k].group) cache.fields[*k].shared = true;
     return k;
   };
-  for (const auto& f : table.rows) cache.axis.push_back(axis_entry(f));
-  for (const auto& f : table.columns) cache.axis.push_back(axis_entry(f));
-  for (const auto& filter : table.filters) {
-    auto on_axis = [&](const std::vector<features::PivotField>& list) {
-      return std::any_of(list.begin(), list.end(),
-                         [&](const auto& f) { return same(f.source_col, filter.source_col); });
-    };
-    if (on_axis(table.rows) || on_axis(table.columns)) continue;
-    if (auto k = column_field(cache.fields, filter.source_col)) cache.fields[*k].shared = true;
+  axes.clear();
+  for (const features::PivotTable* table : tables) {
+    AxisMap& axis = axes.emplace_back();
+    for (const auto& f : table->rows) axis.push_back(axis_entry(f));
+    for (const auto& f : table->columns) axis.push_back(axis_entry(f));
+    for (const auto& filter : table->filters) {
+      auto on_axis = [&](const std::vector<features::PivotField>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto& f) { return same(f.source_col, filter.source_col); });
+      };
+      if (on_axis(table->rows) || on_axis(table->columns)) continue;
+      if (auto k = column_field(cache.fields, filter.source_col)) cache.fields[*k].shared = true;
+    }
   }
   for (auto& f : cache.fields) {
     if (f.group)
@@ -612,6 +668,16 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
       if (f.item_index.find(k)) continue;
       f.item_index.insert(k);
       f.items.push_back(v.is_array() ? v.scalar() : v);
+    }
+  // The empty rows past those in use are one blank item, after the items of the rows.
+  if (src.past_used)
+    for (std::size_t p = 0; p < ncols; ++p) {
+      CField& f = cache.fields[p];
+      if (!f.shared || f.items.size() >= kMaxItems) continue;
+      key(Value(), k);
+      if (f.item_index.find(k)) continue;
+      f.item_index.insert(k);
+      f.items.emplace_back();
     }
 
   record_count = data_rows.size();
@@ -640,17 +706,16 @@ std::optional<Cache> build_cache(const cellwright_model::workbook::Workbook& wb,
     }
   }
 
-  for (const auto& calc : table.calculated_fields) {
-    if (trim(calc.name).empty()) continue;
-    std::string_view formula = trim(calc.formula);
-    if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
-    formula = trim(formula);
-    if (formula.empty() || any_named(cache.fields, calc.name)) continue;
-    CField f;
-    f.name = calc.name;
-    f.formula = std::string(formula);
-    cache.fields.push_back(std::move(f));
-  }
+  for (const features::PivotTable* table : tables)
+    for (const auto& calc : table->calculated_fields) {
+      if (trim(calc.name).empty()) continue;
+      const std::string formula = calc_formula(calc);
+      if (formula.empty() || any_named(cache.fields, calc.name)) continue;
+      CField f;
+      f.name = calc.name;
+      f.formula = formula;
+      cache.fields.push_back(std::move(f));
+    }
   return cache;
 }
 
@@ -665,14 +730,56 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
     auto src = placed_source(wb, table, s);
     if (!src) continue;
 
+    // The first group of the same source whose tables can all share with this one.
+    CacheGroup* group = nullptr;
+    for (CacheGroup& g : groups_) {
+      if (g.source != *src) continue;
+      const bool fits = std::all_of(g.members.begin(), g.members.end(), [&](std::size_t m) {
+        return can_share(wb.sheet(pending_[m].sheet)->pivots[pending_[m].table], table);
+      });
+      if (fits) {
+        group = &g;
+        break;
+      }
+    }
+    if (!group) {
+      CacheGroup g;
+      g.id = static_cast<std::uint32_t>(groups_.size() + 1);
+      g.source = std::move(*src);
+      caches_.emplace_back(g.id,
+                           "pivotCache/pivotCacheDefinition" + std::to_string(g.id) + ".xml");
+      group = &groups_.emplace_back(std::move(g));
+    }
+    group->members.push_back(pending_.size());
+
+    const std::string num = std::to_string(group->id);
+    const std::string t = std::to_string(++tables_);
+    sheet_rels.add("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+    write::Rels table_rels;
+    table_rels.add("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + num + ".xml");
+    out.part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.xml());
+    Pending p;
+    p.part = "xl/pivotTables/pivotTable" + t + ".xml";
+    p.sheet = s;
+    p.table = ti;
+    p.cache_id = group->id;
+    pending_.push_back(std::move(p));
+  }
+}
+
+void PivotWriter::write_caches(const cellwright_model::workbook::Workbook& wb, write::Out& out) {
+  for (const CacheGroup& g : groups_) {
+    std::vector<const features::PivotTable*> tables;
+    for (std::size_t m : g.members)
+      tables.push_back(&wb.sheet(pending_[m].sheet)->pivots[pending_[m].table]);
     std::string records;
     std::uint64_t count = 0;
     bool with_records = false;
-    auto cache = build_cache(wb, table, *src, records, count, with_records);
-    if (!cache) continue;
+    std::vector<AxisMap> axes;
+    auto cache = std::make_shared<Cache>(
+        build_cache(wb, tables, g.source, records, count, with_records, axes));
 
-    const std::uint32_t n = static_cast<std::uint32_t>(caches_.size() + 1);
-    const std::string num = std::to_string(n);
+    const std::string num = std::to_string(g.id);
     std::string def = std::string(kDecl) + "<pivotCacheDefinition xmlns=\"" + std::string(kMain) +
                       "\" xmlns:r=\"" + std::string(kRel) + "\"";
     if (with_records) {
@@ -696,22 +803,20 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
     def +=
         " refreshOnLoad=\"1\" refreshedBy=\"Cellwright\" createdVersion=\"6\" "
         "refreshedVersion=\"6\" minRefreshableVersion=\"3\">";
-    def += "<cacheSource type=\"worksheet\">" + src->xml + "</cacheSource>";
+    def += "<cacheSource type=\"worksheet\">" + g.source.xml + "</cacheSource>";
     def += "<cacheFields count=\"" + std::to_string(cache->fields.size()) + "\">";
     for (const CField& f : cache->fields) cache_field_xml(f, wb.date_system, def);
     def += "</cacheFields></pivotCacheDefinition>";
     out.part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
              "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
              std::move(def));
-    caches_.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
-
-    const std::string t = std::to_string(++tables_);
-    sheet_rels.add("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
-    write::Rels table_rels;
-    table_rels.add("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + num + ".xml");
-    out.part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.xml());
-    pending_.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), s, ti, n});
+    for (std::size_t i = 0; i < g.members.size(); ++i) {
+      Pending& p = pending_[g.members[i]];
+      p.cache = cache;
+      p.axis = std::move(axes[i]);
+    }
   }
+  groups_.clear();
 }
 
 }  // namespace cellwright_xlsx::pivot

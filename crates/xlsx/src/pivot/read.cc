@@ -361,6 +361,40 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
   return S::Normal;
 }
 
+// The table's form flags, captions and data position, and each field's, as the file gives them.
+features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
+                              const std::vector<const xml::El*>& pfields,
+                              const features::PivotTable& t) {
+  features::PivotForm form;
+  form.layout = t.layout;
+  form.subtotals = t.subtotals;
+  form.subtotals_top = t.subtotals_top;
+  form.compact = root.attr_bool("compact").value_or(true);
+  form.compact_data = root.attr_bool("compactData").value_or(true);
+  form.outline = root.attr_bool("outline").value_or(false);
+  form.outline_data = root.attr_bool("outlineData").value_or(false);
+  auto text = [&](std::string_view name) -> std::optional<std::string> {
+    if (const std::string* v = root.attr(name)) return *v;
+    return std::nullopt;
+  };
+  form.data_caption = text("dataCaption");
+  form.grand_total_caption = text("grandTotalCaption");
+  form.row_header_caption = text("rowHeaderCaption");
+  form.col_header_caption = text("colHeaderCaption");
+  for (std::size_t i = 0; i < pfields.size() && i < cache.fields.size(); ++i) {
+    const xml::El& pf = *pfields[i];
+    features::PivotFieldForm f;
+    f.source_col = cache.fields[i].name;
+    f.compact = pf.attr_bool("compact").value_or(true);
+    f.outline = pf.attr_bool("outline").value_or(true);
+    f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
+    f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
+    f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
+    form.fields.push_back(std::move(f));
+  }
+  return form;
+}
+
 std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
                                           std::uint32_t next_id) {
   features::PivotTable t;
@@ -400,6 +434,7 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
                : root.attr_bool("outline").value_or(false) ? features::PivotLayout::Outline
                                                            : features::PivotLayout::Tabular;
   }
+  t.form = read_form(root, cache, pfields, t);
   t.grand_totals_rows = root.attr_bool("colGrandTotals").value_or(true);
   t.grand_totals_cols = root.attr_bool("rowGrandTotals").value_or(true);
   t.show_headers = root.attr_bool("showHeaders").value_or(true);
@@ -421,6 +456,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     if (rows.values_at && *rows.values_at < t.rows.size()) t.values_position = *rows.values_at;
   } else if (std::find(cols_x.begin(), cols_x.end(), -2) != cols_x.end()) {
     t.values_on_rows = false;
+    if (cols.values_at && *cols.values_at < t.columns.size())
+      t.form->data_position = *cols.values_at;
   } else {
     t.values_on_rows = root.attr_bool("dataOnRows").value_or(false);
     if (t.values_on_rows)

@@ -59,8 +59,8 @@ std::string_view subtotal_name(features::PivotFunc func) {
 std::string table_xml(
     const features::PivotTable& t, std::size_t table_index, const Pending& p,
     const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
-  const auto& fields = p.cache.fields;
-  const auto& axis = p.cache.axis;
+  const auto& fields = p.cache->fields;
+  const auto& axis = p.axis;
   const std::size_t nrows_rec = std::min(t.rows.size(), axis.size());
   std::vector<std::size_t> row_ix, col_ix;
   for (std::size_t i = 0; i < axis.size(); ++i)
@@ -99,6 +99,23 @@ std::string table_xml(
   const std::size_t V = data.size(), R = row_ix.size(), C = col_ix.size();
   const bool on_rows = V >= 2 && t.values_on_rows;
   const bool on_cols = V >= 2 && !t.values_on_rows;
+  // The form the table was read with, while it keeps the layout and subtotals it had then.
+  const features::PivotForm* form = t.form ? &*t.form : nullptr;
+  const features::PivotForm* kept_layout = form && form->layout == t.layout ? form : nullptr;
+  const features::PivotForm* kept_subtotals =
+      form && form->subtotals == t.subtotals && form->subtotals_top == t.subtotals_top ? form
+                                                                                       : nullptr;
+  // A field's form as read; none for a field the table did not have then, which takes the
+  // table's layout and subtotals.
+  auto field_form = [&](const CField& cf) -> const features::PivotFieldForm* {
+    if (!form) return nullptr;
+    for (const auto& f : form->fields)
+      if (same(f.source_col, cf.name)) return &f;
+    return nullptr;
+  };
+  std::size_t col_position = C;
+  if (on_cols && kept_layout && form->data_position)
+    col_position = static_cast<std::size_t>(std::min<std::uint64_t>(*form->data_position, C));
   std::size_t position = R;
   if (on_rows && t.values_position) {
     const std::size_t upto =
@@ -114,18 +131,31 @@ std::string table_xml(
        xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) +
        "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" "
        "applyPatternFormats=\"0\" applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" "
-       "dataCaption=\"Values\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
+       "dataCaption=\"" +
+       xml::esc_attr(form && form->data_caption ? *form->data_caption : std::string("Values")) +
+       "\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
        "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
-  switch (t.layout) {
-    case features::PivotLayout::Compact:
-      x += " outline=\"1\" outlineData=\"1\"";
-      break;
-    case features::PivotLayout::Outline:
-      x += " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"";
-      break;
-    case features::PivotLayout::Tabular:
-      x += " compact=\"0\" compactData=\"0\"";
-      break;
+  if (form) {
+    const std::pair<std::string_view, const std::optional<std::string>*> captions[] = {
+        {"grandTotalCaption", &form->grand_total_caption},
+        {"rowHeaderCaption", &form->row_header_caption},
+        {"colHeaderCaption", &form->col_header_caption}};
+    for (const auto& [attr, text] : captions)
+      if (*text) x += " " + std::string(attr) + "=\"" + xml::esc_attr(**text) + "\"";
+  }
+  if (on_rows && position < R) x += " dataPosition=\"" + std::to_string(position) + "\"";
+  if (on_cols && col_position < C) x += " dataPosition=\"" + std::to_string(col_position) + "\"";
+  if (kept_layout) {
+    if (!form->compact) x += " compact=\"0\"";
+    if (!form->compact_data) x += " compactData=\"0\"";
+    if (form->outline) x += " outline=\"1\"";
+    if (form->outline_data) x += " outlineData=\"1\"";
+  } else if (t.layout == features::PivotLayout::Compact) {
+    x += " outline=\"1\" outlineData=\"1\"";
+  } else if (t.layout == features::PivotLayout::Outline) {
+    x += " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\"";
+  } else {
+    x += " compact=\"0\" compactData=\"0\"";
   }
   if (t.values_on_rows) x += " dataOnRows=\"1\"";
   if (!t.show_headers) x += " showHeaders=\"0\"";
@@ -168,8 +198,14 @@ std::string table_xml(
     if (std::any_of(data.begin(), data.end(), [&](const auto& e) { return e.first == f; }))
       x += " dataField=\"1\"";
     if (cf.formula) x += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
-    if (t.layout == features::PivotLayout::Tabular) x += " compact=\"0\" outline=\"0\"";
-    if (t.layout == features::PivotLayout::Outline) x += " compact=\"0\"";
+    const features::PivotFieldForm* ff = field_form(cf);
+    if (kept_layout && ff) {
+      if (!ff->compact) x += " compact=\"0\"";
+      if (!ff->outline) x += " outline=\"0\"";
+    } else {
+      if (t.layout == features::PivotLayout::Tabular) x += " compact=\"0\" outline=\"0\"";
+      if (t.layout == features::PivotLayout::Outline) x += " compact=\"0\"";
+    }
     if (cf.group) x += " numFmtId=\"14\"";
 
     const auto labels = cf.item_labels();
@@ -193,13 +229,15 @@ std::string table_xml(
       if (axis[i] == f) shown = i < t.rows.size() ? &t.rows[i] : &t.columns[i - t.rows.size()];
     if (shown && shown->sort == features::PivotSort::Desc) x += " sortType=\"descending\"";
     if (shown && shown->sort == features::PivotSort::Asc) x += " sortType=\"ascending\"";
-    if (!t.subtotals) x += " defaultSubtotal=\"0\"";
-    if (!t.subtotals_top) x += " subtotalTop=\"0\"";
+    const bool subtotals = kept_subtotals && ff ? ff->subtotals : t.subtotals;
+    if (!subtotals) x += " defaultSubtotal=\"0\"";
+    if (!(kept_subtotals && ff ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
+    if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
     if (!has_axis) {
       x += "/>";
       continue;
     }
-    x += "><items count=\"" + std::to_string(labels.size() + (t.subtotals ? 1 : 0)) + "\">";
+    x += "><items count=\"" + std::to_string(labels.size() + (subtotals ? 1 : 0)) + "\">";
     std::unordered_set<std::string> collapsed;
     if (shown)
       for (const auto& c : shown->collapsed_items) collapsed.insert(lower(c));
@@ -209,13 +247,13 @@ std::string table_xml(
       if (!collapsed.empty() && collapsed.contains(lower(labels[j]))) x += " sd=\"0\"";
       x += "/>";
     }
-    if (t.subtotals) x += "<item t=\"default\"/>";
+    if (subtotals) x += "<item t=\"default\"/>";
     x += "</items></pivotField>";
   }
   x += "</pivotFields>";
 
   x += axis_fields_xml("rowFields", row_ix, on_rows, position);
-  x += axis_fields_xml("colFields", col_ix, on_cols, C);
+  x += axis_fields_xml("colFields", col_ix, on_cols, col_position);
 
   if (!pages.empty()) {
     x += "<pageFields count=\"" + std::to_string(pages.size()) + "\">";
@@ -337,9 +375,10 @@ std::vector<std::string> PivotWriter::number_formats(
 void PivotWriter::finish(
     const cellwright_model::workbook::Workbook& wb, write::Out& out,
     const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
+  write_caches(wb, out);
   for (Pending& p : pending_) {
     const auto* sheet = wb.sheet(p.sheet);
-    if (!sheet || p.table >= sheet->pivots.size()) continue;
+    if (!sheet || p.table >= sheet->pivots.size() || !p.cache) continue;
     out.part(p.part, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
              table_xml(sheet->pivots[p.table], p.table, p, format_id));
   }

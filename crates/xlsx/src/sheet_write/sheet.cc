@@ -277,9 +277,15 @@ std::string sparklines_ext(const sheet::Sheet& sh) {
     if (sp.kind == features::SparklineKind::Column) s += " type=\"column\"";
     if (sp.kind == features::SparklineKind::WinLoss) s += " type=\"stacked\"";
     if (sp.markers) s += " markers=\"1\"";
-    s += "><x14:colorSeries " +
-         (sp.color.is_auto() ? std::string("rgb=\"FF376092\"") : styles::color_attrs(sp.color)) +
-         "/><x14:sparklines><x14:sparkline><xm:f>";
+    // Every colour of the group, as Excel and LibreOffice write it: the points marked (first,
+    // last, high, low, negative, markers) in the series colour, the axis in black.
+    const std::string colour =
+        sp.color.is_auto() ? std::string("rgb=\"FF376092\"") : styles::color_attrs(sp.color);
+    s += "><x14:colorSeries " + colour + "/><x14:colorNegative " + colour +
+         "/><x14:colorAxis rgb=\"FF000000\"/>";
+    for (const char* point : {"Markers", "First", "Last", "High", "Low"})
+      s += std::string("<x14:color") + point + " " + colour + "/>";
+    s += "<x14:sparklines><x14:sparkline><xm:f>";
     std::string src = sp.source;
     if (src.find('!') == std::string::npos)
       src = cellwright_formula::printer::quote_sheet(sh.name) + "!" + src;

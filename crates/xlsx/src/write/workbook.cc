@@ -9,6 +9,7 @@
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/passthrough/kept.h"
@@ -444,7 +445,10 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
         // A picture without bytes is never written, whatever the writers.
         if (!img.data.empty()) out.pictures += 1;
       }
-    if (!objects.draws() || !objects.writes_charts()) out.charts += sh->charts.size();
+    if (!objects.draws() || !objects.writes_charts())
+      out.charts += sh->charts.size();
+    else
+      for (const auto& c : sh->charts) out.combined_series += chart::combination_changes(c);
     if (!objects.draws()) out.shapes += sh->shapes.size();
     if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
     out.pivot_tables += objects.pivots() ? objects.pivots_unplaced(wb, i) : sh->pivots.size();

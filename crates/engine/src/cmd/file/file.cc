@@ -71,6 +71,13 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     ": their charts refer to sheets that are gone, or a worksheet took their "
                     "name.");
     }
+    if (left.combined_series != 0) {
+      const std::uint64_t n = std::exchange(left.combined_series, 0);
+      out.push_back("In the saved file, " + std::to_string(n) +
+                    (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
+                    " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
+                    "stock or the newer chart kinds beside the others.");
+    }
     if (left.any()) {
       out.push_back("The saved file lacks " + left.describe() +
                     ": this version cannot write them to xlsx.");
