@@ -1,8 +1,9 @@
 // CONVERT: one table of units, each with its size in its category's base
 // unit, plus decimal and binary prefixes. The sizes are Excel's fixed table
 // (its atomic mass unit and electron volt are the 2006 measurements, its
-// millimetre of mercury 133.322 Pa), so that conversions agree with Excel's. Temperatures go through kelvin with
-// offsets; everything else is a ratio of factors.
+// millimetre of mercury 133.322 Pa), so that conversions agree with Excel's.
+// Temperatures go through kelvin with offsets; everything else is a ratio of
+// factors.
 #include <array>
 #include <cmath>
 #include <string>
