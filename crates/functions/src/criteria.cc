@@ -379,12 +379,14 @@ bool Criterion::matches(const Value& v) const {
           return x.is_empty();
         case CmpOp::Ne:
           return !x.is_empty();
+        // A bare ">" or "<" compares with the empty text, as Excel's does,
+        // and so matches nothing; ">=" and "<=" match the empty texts only.
         case CmpOp::Gt:
-        case CmpOp::Ge:
-          return x.is_text() && !x.as_text().empty();
         case CmpOp::Lt:
-        case CmpOp::Le:
           return false;
+        case CmpOp::Ge:
+        case CmpOp::Le:
+          return x.is_text() && x.as_text().empty();
       }
       return false;
   }

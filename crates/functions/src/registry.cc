@@ -48,7 +48,11 @@ constexpr std::string_view kToolPak[] = {
     "COUPPCD",     "DISC",      "DURATION",    "INTRATE",    "MDURATION", "ODDFPRICE",
     "ODDFYIELD",   "ODDLPRICE", "ODDLYIELD",   "PRICE",      "PRICEDISC", "PRICEMAT",
     "RECEIVED",    "TBILLEQ",   "TBILLPRICE",  "TBILLYIELD", "YIELD",     "YIELDDISC",
-    "YIELDMAT",    "AMORDEGRC", "AMORLINC",    "CUMIPMT",    "CUMPRINC",
+    "YIELDMAT",    "AMORDEGRC", "AMORLINC",    "CUMIPMT",    "CUMPRINC",  "XIRR",
+    "XNPV",
+    // Later complex and error functions Excel computes the same way.
+    "IMTAN",       "IMSEC",     "IMCSC",       "IMCOT",      "IMSINH",    "IMCOSH",
+    "IMSECH",      "IMCSCH",    "ERF.PRECISE", "ERFC.PRECISE",
 };
 
 const Registry& reg() {
@@ -104,9 +108,26 @@ Value call(const FunctionSpec& spec, Args args, Ctx& ctx) {
 
 namespace lift {
 
+namespace {
+// A logical read from a cell is no number to these functions: Excel's
+// add-in functions give #VALUE! where the built-in ones read TRUE as 1.
+bool logical_from_cell(const Arg& a) {
+  if (!a.from_ref) return false;
+  if (a.value.is_bool()) return true;
+  if (!a.value.is_array()) return false;
+  const auto& arr = a.value.as_array();
+  return arr.data.size() == 1 && arr.data.front().is_bool();
+}
+}  // namespace
+
 Value call_lifted(const FunctionSpec& spec, Args args, Ctx& ctx) {
   using cellwright_core::value::Array;
   if (args.empty()) return spec.func(args, ctx);
+  if (spec.refuses_ranges) {
+    for (const Arg& a : args) {
+      if (logical_from_cell(a)) return Value(CellError::Value);
+    }
+  }
   std::size_t rows = 0, cols = 0;
   bool any = false;
   for (std::size_t k = 0; k < args.size(); ++k) {

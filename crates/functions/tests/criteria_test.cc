@@ -61,10 +61,19 @@ TEST(Criteria, BlanksAndLoneOperators) {
       {t("<>"), t(""), true},
       {t("<>"), n(0), true},
       {t("<>"), Value(), false},
-      {t(">"), t("a"), true},
+      // A bare relational operator compares with the empty text, as Excel's
+      // does: ">" and "<" match nothing, ">=" and "<=" the empty text alone.
+      {t(">"), t("a"), false},
       {t(">"), t(""), false},
       {t(">"), n(1), false},
+      {t(">"), Value(), false},
       {t("<"), t("a"), false},
+      {t("<"), n(-1), false},
+      {t(">="), t(""), true},
+      {t(">="), t("a"), false},
+      {t(">="), Value(), false},
+      {t("<="), t(""), true},
+      {t("<="), n(0), false},
   });
 }
 

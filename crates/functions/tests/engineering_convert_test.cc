@@ -110,7 +110,7 @@ TEST(EngineeringConvert, WorkedConversions) {
       {"CONVERT", {N(1), T("km/h"), T("m/s")}, 0.277777777777778, 1e-14},
       {"CONVERT", {N(1), T("mi"), T("km")}, 1.609344, 1e-15},
       {"CONVERT", {N(1), T("gal"), T("l")}, 3.785411784, 1e-15},
-      {"CONVERT", {N(1), T("atm"), T("mmHg")}, 759.999891725611, 1e-13},
+      {"CONVERT", {N(1), T("atm"), T("mmHg")}, 101325 / 133.322, 1e-13},
       {"CONVERT", {N(32), T("F"), T("K")}, 273.15, 1e-15},
       {"CONVERT", {N(1), T("Mibyte"), T("kbit")}, 8388.608, 1e-15},
   });

@@ -86,8 +86,9 @@ TEST(FinancialRates, XirrIteratesFromTheGuessAlone) {
   // One year of 365 days (2009 to 2010): F(x) = -100 + 1 / (1 + x), root -0.99.
   // Newton in u = 1 + x is u' = 2u - 100u^2, which converges only for u in
   // (0, 0.02). From the default guess (u = 1.1) the first step gives
-  // u = -118.8, a rate below -100%: no result, where a search from other
-  // starts would find -0.99.
+  // u = -118.8, a rate below -100%: the step goes halfway to -100% instead,
+  // again and again until u is below 0.02, and Newton then finds -0.99, as
+  // Excel does.
   const Value year = column({serial(2009, 1, 1), serial(2010, 1, 1)});
   const Value loss = column({-100, 1});
   // Two years: F(x) = -100 + 230 / (1 + x) - 132 / (1 + x)^2 has the roots
@@ -96,12 +97,13 @@ TEST(FinancialRates, XirrIteratesFromTheGuessAlone) {
   const Value years = column({serial(2009, 1, 1), serial(2010, 1, 1), serial(2011, 1, 1)});
   const Value two_roots = column({-100, 230, -132});
   expect_exact({
-      {"XIRR", {ref(loss), ref(year)}, err(CE::Num), "Newton leaves the rates above -100%"},
       {"XIRR", {ref(loss), ref(year), N(-1)}, err(CE::Num), "a guess of -100% discounts nothing"},
       {"XIRR", {ref(loss), ref(year), N(-2)}, err(CE::Num)},
   });
   expect_near({
       {"XIRR", {ref(loss), ref(year), N(-0.985)}, -0.99, 1e-12},
+      {"XIRR", {ref(loss), ref(year)}, -0.99, 1e-12},
+      {"XIRR", {ref(loss), ref(year), N(3)}, -0.99, 1e-12},
       {"XIRR", {ref(two_roots), ref(years), N(0.05)}, 0.1, 1e-12},
       {"XIRR", {ref(two_roots), ref(years), N(0.3)}, 0.2, 1e-12},
   });
@@ -148,7 +150,9 @@ TEST(FinancialRates, CashFlowArguments) {
       {"IRR", {RA(2, 1, {num(-100), err(CE::Ref)})}, err(CE::Ref)},
       {"IRR", {T("abc")}, err(CE::Value)},
       {"XNPV", {N(0.1), ref(values3), ref(dates4)}, err(CE::Num), "3 values, 4 dates"},
-      {"XNPV", {N(0.1), RA(3, 1, {num(-100), blank(), num(70)}), ref(dates3)}, err(CE::Value)},
+      {"XNPV", {N(0.1), RA(3, 1, {num(-100), blank(), num(70)}), ref(dates3)}, err(CE::Num), "an empty flow, as in Excel"},
+      {"XIRR", {RA(3, 1, {num(-100), blank(), num(70)}), ref(dates3)}, err(CE::Num), "an empty flow, as in Excel"},
+      {"XNPV", {N(0.1), RA(3, 1, {num(-100), txt("x"), num(70)}), ref(dates3)}, err(CE::Value), "a text flow"},
       {"XNPV", {N(0.1), RA(3, 1, {num(-100), num(50), err(CE::NA)}), ref(dates3)}, err(CE::NA)},
       {"XNPV", {N(0.1), ref(values3), ref(column({serial(2020, 1, 1), serial(2019, 6, 1), serial(2021, 1, 1)}))},
        err(CE::Num), "date before the first"},

@@ -99,9 +99,12 @@ TEST(FinancialTvm, CumulativeChecks) {
       {"CUMIPMT", {N(r), N(360), N(125000), N(1), N(1), N(1)}, num(0)},
       {"CUMIPMT", {T("x"), E(CE::NA), N(125000), N(1), N(1), N(1)}, err(CE::Value), "first failure wins"},
   });
-  // Truncation of the periods: 13.9 and 24.9 read as 13 and 24.
+  // Truncation of the first and last period: 13.9 and 24.9 read as 13 and 24;
+  // the number of periods keeps its fraction, as Excel's does.
   EXPECT_TRUE(call_named("CUMIPMT", {N(r), N(360.5), N(125000), N(13.9), N(24.9), N(0)}) ==
-              call_named("CUMIPMT", {N(r), N(360), N(125000), N(13), N(24), N(0)}));
+              call_named("CUMIPMT", {N(r), N(360.5), N(125000), N(13), N(24), N(0)}));
+  EXPECT_FALSE(call_named("CUMIPMT", {N(r), N(360.5), N(125000), N(13), N(24), N(0)}) ==
+               call_named("CUMIPMT", {N(r), N(360), N(125000), N(13), N(24), N(0)}));
 }
 
 TEST(FinancialTvm, ListsAndConversions) {

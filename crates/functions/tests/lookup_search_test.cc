@@ -28,6 +28,10 @@ TEST(LookupSearch, ApproximateSearch) {
       {"descending exact", num(20), nums({30, 20, 10}), true, at(1)},
       {"descending above all", num(40), nums({30, 20, 10}), true, kMiss},
       {"blanks stepped over", num(4), {num(1), Value(), Value(), Value(), num(3), Value(), num(5)}, false, at(4)},
+      // Excel's halving stops at a stretch that holds only other types.
+      {"ends at a stretch of another type", num(4.1), {txt("c bau c"), num(4.1), txt("a"), num(1.1)}, false, at(1)},
+      {"ends at a text past the kept key", num(5), {txt("x"), num(5), txt("y"), num(2)}, false, at(1)},
+      {"leading blanks send it right", num(2), {Value(), Value(), Value(), num(1), num(2)}, false, at(4)},
       {"texts among numbers", txt("b"), {num(1), txt("a"), num(2), txt("c")}, false, at(1)},
       {"text case ignored", txt("B"), {txt("a"), txt("b"), txt("c")}, false, at(1)},
       {"bool needle", kT, {num(1), kF, kT}, false, at(2)},

@@ -118,7 +118,7 @@ TEST(MathTable, SharedArgumentRoutines) {
 
   auto ints = math::integer_args(std::vector<Arg>{N(4.9), A(1, 2, {num(0), txt("7")}), T("6")});
   ASSERT_FALSE(util::failed(ints));
-  EXPECT_EQ(std::get<0>(ints), (std::vector<std::uint64_t>{4, 0, 6}));
+  EXPECT_EQ(std::get<0>(ints), (std::vector<std::uint64_t>{4, 0, 7, 6}));
   auto neg = math::integer_args(std::vector<Arg>{N(1), N(-0.5)});
   ASSERT_FALSE(util::failed(neg)) << "-0.5 truncates to 0";
   auto tooneg = math::integer_args(std::vector<Arg>{N(1), N(-1)});

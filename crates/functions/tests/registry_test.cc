@@ -105,6 +105,42 @@ TEST(Call, LiftsArraysWithBroadcasting) {
   EXPECT_EQ(call(add, big, ctx), Value(CellError::Num));
 }
 
+TEST(Call, AddInFunctionsRefuseLogicalCellsAndLaterOnesRanges) {
+  const Value yes = Value::boolean(true);
+  struct Case {
+    const char* name;
+    std::vector<Arg> args;
+    Value want;
+  } cases[] = {
+      // A logical read from a cell, also a one-cell range, is #VALUE!.
+      {"EOMONTH", {ref(yes), typed(num(1))}, Value(CellError::Value)},
+      {"EDATE", {typed(num(45000)), ref(arr(1, 1, {yes}))}, Value(CellError::Value)},
+      {"DELTA", {ref(yes), typed(num(1))}, Value(CellError::Value)},
+      {"GESTEP", {ref(Value::boolean(false))}, Value(CellError::Value)},
+      {"XNPV", {ref(yes), typed(arr(1, 2, {num(-100), num(110)})), typed(arr(1, 2, {num(1), num(366)}))},
+       Value(CellError::Value)},
+      // A typed logical is still read as a number, and a built-in function
+      // keeps reading a logical cell as it did.
+      {"DELTA", {typed(yes), typed(num(1))}, num(1)},
+      {"ABS", {ref(yes)}, num(1)},
+      // The later complex and error functions refuse a range of several cells.
+      {"IMTAN", {ref(arr(1, 2, {txt("1+i"), txt("2+i")}))}, Value(CellError::Value)},
+      {"IMSECH", {ref(arr(2, 1, {txt("1"), txt("2")}))}, Value(CellError::Value)},
+      {"ERF.PRECISE", {ref(arr(1, 2, {num(0.5), num(1)}))}, Value(CellError::Value)},
+      {"ERFC.PRECISE", {ref(arr(1, 2, {num(0.5), num(1)}))}, Value(CellError::Value)},
+      {"XIRR", {typed(arr(1, 2, {num(-100), num(110)})), typed(arr(1, 2, {num(1), num(366)})),
+                ref(arr(1, 2, {num(0.1), num(0.2)}))},
+       Value(CellError::Value)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call_named(c.name, c.args), c.want) << c.name;
+  }
+  // An array written in the formula is still applied element by element.
+  Value lifted = call_named("ERF.PRECISE", {typed(arr(1, 2, {num(0), num(0)}))});
+  ASSERT_TRUE(lifted.is_array());
+  EXPECT_EQ(lifted.as_array().data, (std::vector<Value>{num(0), num(0)}));
+}
+
 TEST(Util, ArgumentReaders) {
   std::vector<Arg> a = {typed(Value()), typed(num(-3.7)), typed(num(9007199254740992.0)),
                         typed(num(9007199254740994.0)), typed(txt("12")),

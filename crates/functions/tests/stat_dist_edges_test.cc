@@ -43,7 +43,7 @@ TEST(StatDistEdges, GammaBetaExponentialWeibull) {
       {"GAMMALN", {N(0)}, err(CE::Num)},
       {"GAMMALN.PRECISE", {N(1)}, num(0)},
       {"BETA.DIST", {N(0.5), N(2), N(3), B(true), N(1), N(1)}, err(CE::Num), "A >= B"},
-      {"BETA.INV", {N(0), N(2), N(3), N(5), N(10)}, num(5)},
+      {"BETA.INV", {N(0), N(2), N(3), N(5), N(10)}, err(CE::Num), "no inverse at 0, as in Excel"},
       {"BETA.INV", {N(1), N(2), N(3), N(5), N(10)}, num(10)},
       {"BETA.INV", {N(1.5), N(2), N(3)}, err(CE::Num)},
       {"BETA.DIST", {N(1), N(2), N(0.5), B(false)}, err(CE::Num), "density pole at the upper end"},

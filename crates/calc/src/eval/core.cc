@@ -272,6 +272,15 @@ CW_NOINLINE Ev EvalAccess::workbook_name(Evaluator& e, std::string_view text) {
   return Ev(CellError::Name);
 }
 
+CW_NOINLINE Ev EvalAccess::spilled_range(Evaluator& e, const Ev& v) {
+  if (!v.is_ref() || v.areas().size() != 1) return Ev(CellError::Ref);
+  const SheetArea& a = v.areas().front();
+  if (a.range.start != a.range.end) return Ev(CellError::Ref);
+  auto spill = e.host().spill_range(a.sheet, a.range.start.row, a.range.start.col);
+  if (!spill) return Ev(CellError::Ref);
+  return Ev::ref(SheetArea{a.sheet, *spill});
+}
+
 CW_NOINLINE Ev EvalAccess::array_node(Evaluator& e, const Expr& x) {
   if (!x.rows || x.rows->empty() || x.rows->front().empty()) return Ev(CellError::Value);
   const auto& rows = *x.rows;
@@ -323,12 +332,7 @@ CW_NOINLINE Ev EvalAccess::unary(Evaluator& e, const Expr& x) {
     case ast::UnOpKind::Spill: {
       Ev v = e.eval(operand);
       if (v.is_error()) return v;
-      if (!v.is_ref() || v.areas().size() != 1) return Ev(CellError::Ref);
-      const SheetArea& a = v.areas().front();
-      if (a.range.start != a.range.end) return Ev(CellError::Ref);
-      auto spill = e.host().spill_range(a.sheet, a.range.start.row, a.range.start.col);
-      if (!spill) return Ev(CellError::Ref);
-      return Ev::ref(SheetArea{a.sheet, *spill});
+      return EvalAccess::spilled_range(e, v);
     }
     case ast::UnOpKind::Trim: {
       Ev v = e.eval(operand);

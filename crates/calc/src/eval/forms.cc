@@ -21,6 +21,7 @@ enum class Form : std::uint8_t {
   If, Ifs, IfError, IfNa, Choose, Switch, Row, Column, Rows, Columns, Offset, Indirect, Index, Subtotal,
   Aggregate, Text, Let, Lambda, Map, Reduce, Scan, ByRow, ByCol, MakeArray, Cell, IsRef, IsFormula,
   FormulaText, Sheet, Sheets, Areas, TrimRange, IsOmitted, XLookup, GroupBy, PivotBy, Volatile,
+  AnchorArray,
 };
 
 struct FormName {
@@ -29,8 +30,9 @@ struct FormName {
 };
 
 constexpr auto kForms = [] {
-  std::array<FormName, 42> t = {{
-      {"AGGREGATE", Form::Aggregate}, {"AREAS", Form::Areas},         {"BYCOL", Form::ByCol},
+  std::array<FormName, 43> t = {{
+      {"AGGREGATE", Form::Aggregate}, {"ANCHORARRAY", Form::AnchorArray},
+      {"AREAS", Form::Areas},         {"BYCOL", Form::ByCol},
       {"BYROW", Form::ByRow},         {"CELL", Form::Cell},           {"CHOOSE", Form::Choose},
       {"COLUMN", Form::Column},       {"COLUMNS", Form::Columns},     {"FORMULATEXT", Form::FormulaText},
       {"GROUPBY", Form::GroupBy},     {"IF", Form::If},               {"IFERROR", Form::IfError},
@@ -86,6 +88,10 @@ Ev Evaluator::call(std::string_view name, Args args) {
     case Form::Switch:
       if (n < 3) return Ev(CellError::Value);
       return EvalAccess::form_switch(*this, args);
+    case Form::AnchorArray:
+      // The spilled range of the cell given: what a file writes for "A1#".
+      if (n != 1) return Ev(CellError::Value);
+      return EvalAccess::form_anchorarray(*this, args);
     case Form::Row:
     case Form::Column:
       return EvalAccess::form_row_col(*this, args, *form == Form::Row);
@@ -282,6 +288,12 @@ CW_NOINLINE Ev EvalAccess::form_choose(Evaluator& e, Evaluator::Args a) {
   const double t = std::trunc(*x);
   if (!(t >= 1) || !(t < static_cast<double>(a.size()))) return Ev(CellError::Value);
   return e.eval(a[static_cast<std::size_t>(t)]);
+}
+
+CW_NOINLINE Ev EvalAccess::form_anchorarray(Evaluator& e, Evaluator::Args a) {
+  Ev v = e.eval(a[0]);
+  if (v.is_error()) return v;
+  return spilled_range(e, v);
 }
 
 CW_NOINLINE Ev EvalAccess::form_switch(Evaluator& e, Evaluator::Args a) {

@@ -52,6 +52,9 @@ class EvalAccess {
   static Ev form_iferror(Evaluator& e, Evaluator::Args a, bool only_na);
   static Ev form_choose(Evaluator& e, Evaluator::Args a);
   static Ev form_switch(Evaluator& e, Evaluator::Args a);
+  static Ev form_anchorarray(Evaluator& e, Evaluator::Args a);
+  // The range a single cell's formula spills over, from a reference to it.
+  static Ev spilled_range(Evaluator& e, const Ev& anchor);
   static Ev form_row_col(Evaluator& e, Evaluator::Args a, bool row);
   static Ev form_rows_cols(Evaluator& e, Evaluator::Args a, bool rows);
   static Ev form_areas(Evaluator& e, Evaluator::Args a);

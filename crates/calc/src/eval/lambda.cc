@@ -74,6 +74,9 @@ CW_NOINLINE Ev EvalAccess::form_lambda(Evaluator& e, Evaluator::Args a) {
     }
     while (!p.empty() && p.front() == '[') p.remove_prefix(1);
     while (!p.empty() && p.back() == ']') p.remove_suffix(1);
+    // A file writes an optional parameter with the prefix "_xlop.": the body
+    // names it without.
+    if (p.size() > 6 && plv_base::ascii::iequal(p.substr(0, 6), "_xlop.")) p.remove_prefix(6);
     lambda->params.emplace_back(p);
   }
   lambda->captured = locals(e);

@@ -74,6 +74,9 @@ plv_base::Result<Selection, CellError> select(Args args, Ctx& ctx) {
   sel.table = util::as_array(args[0].value);
   auto crit = util::as_array(args[2].value);
   const Array& db = *sel.table;
+  // A database of its header row alone holds no records to choose from:
+  // #VALUE! in Excel, whatever the function.
+  if (db.rows < 2) return CellError::Value;
 
   const Arg& f = args[1];
   if (!(f.value.is_empty() && !f.from_ref)) {

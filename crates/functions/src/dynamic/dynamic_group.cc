@@ -267,8 +267,11 @@ Res<Value> pivotby_fn(Args a) {
           if ((!rkey || rk_str[k] == rk) && (!slots[s] || ck_str[k] == ck_of_slot[s])) rows.push_back(p.rows[k]);
         }
       }
+      // A share of nothing is 0%, a number, where the other aggregations of
+      // an empty crossing leave the cell blank.
+      const bool blank = rows.empty() && ok(agg) != Agg::PercentOf;
       for (std::size_t c = 0; c < vc; ++c) {
-        line.push_back(rows.empty() ? Value() : aggregate_column(ok(agg), V, c, rows, p.rows));
+        line.push_back(blank ? Value() : aggregate_column(ok(agg), V, c, rows, p.rows));
       }
     }
     return line;
@@ -374,21 +377,29 @@ util::Res<Prepared> prepare(std::span<const ArrayPtr> keys, const Array& values,
     if (*field_headers < 0 || *field_headers > 3) return CellError::Value;
     h = *field_headers;
   } else if (values.rows >= 2 && values.cols >= 1) {
-    // Excel's automatic detection reads the first column of the values
-    // alone: a text above a number is a header row.
-    if (at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 3;
+    // Excel's automatic detection reads the first column of the values, a
+    // text above a number, and takes the row for a header row only when it
+    // names every key column with a text: a first row holding a number or a
+    // blank among its keys is data.
+    bool keys_named = true;
+    for (const auto& key : keys) {
+      for (std::size_t c = 0; c < key->cols; ++c) keys_named = keys_named && at(*key, 0, c).is_text();
+    }
+    if (keys_named && at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 3;
   }
   const bool has_headers = h == 1 || h == 3;
   Prepared p;
   p.show_headers = h == 2 || h == 3;
   std::size_t k = 1;
+  // A header cell that is empty shows as an empty text, as Excel writes it.
+  auto header = [](const Value& v) { return v.is_empty() ? Value::text("") : v; };
   for (const auto& key : keys) {
     for (std::size_t c = 0; c < key->cols; ++c, ++k) {
-      p.key_headers.push_back(has_headers ? at(*key, 0, c) : Value::text("Field " + std::to_string(k)));
+      p.key_headers.push_back(has_headers ? header(at(*key, 0, c)) : Value::text("Field " + std::to_string(k)));
     }
   }
   for (std::size_t c = 0; c < values.cols; ++c) {
-    p.value_headers.push_back(has_headers ? at(values, 0, c) : Value::text("Value " + std::to_string(c + 1)));
+    p.value_headers.push_back(has_headers ? header(at(values, 0, c)) : Value::text("Value " + std::to_string(c + 1)));
   }
   for (std::size_t j = has_headers ? 1 : 0; j < values.rows; ++j) {
     if (filter) {

@@ -1,6 +1,9 @@
 // CONVERT: one table of units, each with its size in its category's base
-// unit, plus decimal and binary prefixes. Temperatures go through kelvin with
-// offsets; everything else is a ratio of factors.
+// unit, plus decimal and binary prefixes. The sizes are Excel's fixed table
+// (its atomic mass unit and electron volt are the 2006 measurements, its
+// millimetre of mercury 133.322 Pa), so that conversions agree with Excel's.
+// Temperatures go through kelvin with offsets; everything else is a ratio of
+// factors.
 #include <array>
 #include <cmath>
 #include <string>
@@ -18,7 +21,7 @@ constexpr Unit kUnits[] = {
     {{"g"}, 1, UC::Mass, PR::Decimal},
     {{"sg"}, 14593.9029372064, UC::Mass, PR::None},
     {{"lbm"}, 453.59237, UC::Mass, PR::None},
-    {{"u"}, 1.6605390666e-24, UC::Mass, PR::Decimal},
+    {{"u"}, 1.660538782e-24, UC::Mass, PR::Decimal},
     {{"ozm"}, 28.349523125, UC::Mass, PR::None},
     {{"grain"}, 0.06479891, UC::Mass, PR::None},
     {{"cwt", "shweight"}, 45359.237, UC::Mass, PR::None},
@@ -49,7 +52,7 @@ constexpr Unit kUnits[] = {
     // Pressure, in pascals.
     {{"Pa", "p"}, 1, UC::Pressure, PR::Decimal},
     {{"atm", "at"}, 101325, UC::Pressure, PR::Decimal},
-    {{"mmHg"}, 133.322387415, UC::Pressure, PR::Decimal},
+    {{"mmHg"}, 133.322, UC::Pressure, PR::Decimal},
     {{"psi"}, 6894.75729316836, UC::Pressure, PR::None},
     {{"Torr"}, 133.32236842105263, UC::Pressure, PR::None},
     // Force, in newtons.
@@ -62,7 +65,7 @@ constexpr Unit kUnits[] = {
     {{"e"}, 1e-07, UC::Energy, PR::Decimal},
     {{"c"}, 4.184, UC::Energy, PR::Decimal},
     {{"cal"}, 4.1868, UC::Energy, PR::Decimal},
-    {{"eV", "ev"}, 1.602176634e-19, UC::Energy, PR::Decimal},
+    {{"eV", "ev"}, 1.602176487e-19, UC::Energy, PR::Decimal},
     {{"HPh", "hh"}, 2684519.53769617, UC::Energy, PR::None},
     {{"Wh", "wh"}, 3600, UC::Energy, PR::Decimal},
     {{"flb"}, 1.3558179483314, UC::Energy, PR::None},
@@ -190,9 +193,6 @@ std::optional<Resolved> resolve(std::string_view raw) {
     if (!t.starts_with(p.text)) continue;
     const Unit* u = find_unit(t.substr(p.text.size()));
     if (!u || u->prefixes == PR::None) continue;
-    // Excel sizes a prefixed IT calorie as the thermochemical one, 4.184 J
-    // ("pcal" is 4.184e-12 J), while "cal" alone stays 4.1868 J.
-    if (u->canonical() == "cal") u = find_unit("c");
     double m = p.value;
     if (u->prefixes == PR::DecimalSquared) m = p.value * p.value;
     if (u->prefixes == PR::DecimalCubed) m = p.value * p.value * p.value;
@@ -220,6 +220,8 @@ double from_kelvin(std::string_view name, double k) {
 namespace detail {
 
 Value w_convert(Args args, Ctx&) {
+  // A logical is no quantity, typed or read from a cell.
+  if (!args.empty() && args[0].value.scalar().is_bool()) return Value(CellError::Value);
   auto x = util::num(args, 0);
   if (util::failed(x)) return Value(std::get<1>(x));
   auto from = util::text(args, 1);

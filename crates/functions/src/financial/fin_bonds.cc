@@ -281,6 +281,12 @@ Value w_accrint(Args args, Ctx&) {
     PLV_TRY(k, period_of(settlement));
     PLV_TRY(b, boundary(k));
     start = b;
+  } else if (!calc_method) {
+    // Settling before the first interest date, Excel accrues from the first
+    // coupon date of the schedule after the issue, when settlement is past it.
+    PLV_TRY(k, period_of(issue));
+    PLV_TRY(b, boundary(k + 1));
+    if (b < settlement) start = b;
   }
   PLV_TRY(k, period_of(start));
   double sum = 0;

@@ -21,6 +21,8 @@ Res<DatedFlows> dated_flows(const Value& values, const Value& dates) {
       out.values.push_back(v.as_number());
     } else if (v.is_error()) {
       return v.as_error();
+    } else if (v.is_empty()) {
+      return CellError::Num;  // a flow left empty, as Excel has it
     } else {
       return CellError::Value;
     }
@@ -89,6 +91,13 @@ Value w_rate(Args args, Ctx&) {
 }
 
 Value w_irr(Args args, Ctx&) {
+  // An error inside an array of flows written or computed in the formula is
+  // #VALUE! in Excel; one read from a cell is passed on.
+  if (!args[0].from_ref && args[0].value.is_array()) {
+    for (const auto& e : args[0].value.as_array().data) {
+      if (e.is_error()) return Value(CellError::Value);
+    }
+  }
   PLV_TRY(values, util::array_numbers(args[0].value));
   PLV_TRY(guess, util::opt_num(args, 1, 0.1));
   if (!has_both_signs(values)) return num_error();
@@ -106,11 +115,13 @@ Value w_irr(Args args, Ctx&) {
 namespace {
 
 // XIRR iterates as Excel documents it: Newton's method from the guess alone,
-// until a step moves the rate by less than 0.000001 percent. No such step
-// within 100 iterations, a residual or slope that is not a finite number, a
-// flat residual, or a rate at or below -100% (which discounts nothing) is
-// #NUM!, even where another start would find a root: a user's guess picks
-// the root, and a workbook shows what Excel shows.
+// until a step moves the rate by less than 0.000001 percent. A step that would
+// leave the rates above -100% goes halfway to -100% instead, so a negative
+// root is reached as Excel reaches it. No converging step within 100
+// iterations, a residual or slope that is not a finite number, a flat
+// residual, or a guess at or below -100% is #NUM!, even where another start
+// would find a root: a user's guess picks the root, and a workbook shows what
+// Excel shows.
 Res<double> xirr_newton(const DatedFlows& flows, double guess) {
   const double d0 = flows.dates.front();
   double x = guess;
@@ -124,8 +135,9 @@ Res<double> xirr_newton(const DatedFlows& flows, double guess) {
       slope -= t * discounted / (1 + x);
     }
     if (!std::isfinite(f) || !std::isfinite(slope) || slope == 0) return CellError::Num;
-    const double next = x - f / slope;
+    double next = x - f / slope;
     if (!std::isfinite(next)) return CellError::Num;
+    if (!(next > -1)) next = (x - 1) / 2;
     if (std::fabs(next - x) < 1e-8) {
       if (!(next > -1)) return CellError::Num;
       return next;

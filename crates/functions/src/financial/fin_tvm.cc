@@ -24,7 +24,9 @@ Value cumulative(Args args, bool principal) {
   PLV_TRY(start_raw, util::num(args, 3));
   PLV_TRY(end_raw, util::num(args, 4));
   PLV_TRY(type, util::num(args, 5));
-  const double nper = std::trunc(nper_raw), start = std::trunc(start_raw), end = std::trunc(end_raw);
+  // The number of periods is taken as it is, fractions too, as Excel does;
+  // the first and last period are whole periods.
+  const double nper = nper_raw, start = std::trunc(start_raw), end = std::trunc(end_raw);
   if (end > nper || r <= 0 || nper <= 0 || pv <= 0 || start < 1 || end < start) return num_error();
   if ((type != 0 && type != 1) || nper > 1e15 || end - start > 10'000'000) return num_error();
   const double p = std::pow(1 + r, nper);

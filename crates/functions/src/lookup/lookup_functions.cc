@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_core/compare.h"
 #include "cellwright_functions/lookup.h"
 #include "cellwright_functions/shared_work.h"
 
@@ -73,6 +74,21 @@ Res<std::int64_t> mode_arg(Args args, std::size_t i, std::int64_t fallback) {
   return util::integer(args, i);
 }
 
+// The first (or, from the end, the last) of the largest values of a list,
+// across types; errors and blanks are passed over.
+Found largest_of_all(std::span<const Value> values, bool reverse) {
+  const std::size_t n = values.size();
+  std::optional<std::size_t> best;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = reverse ? n - 1 - k : k;
+    const Value& v = values[i];
+    if (v.is_empty() || v.is_error()) continue;
+    if (!best || cellwright_core::value::compare(v, values[*best]) == std::weak_ordering::greater) best = i;
+  }
+  if (best) return Found{true, *best};
+  return Found{};
+}
+
 // XMATCH and XLOOKUP's search: an empty lookup value finds the first (or,
 // searching from the end, the last) blank, as Excel's do; without a blank it
 // is the number 0.
@@ -82,6 +98,10 @@ util::Res<Found> xsearch_of(Args a, const Value& nd, std::span<const Value> valu
       match_mode >= -1 && match_mode <= 2) {
     Found blank = find_exact(Value(), values, false, search_mode == -1);
     if (blank.found) return blank;
+    // An empty value orders after every other one, as blanks sort last in
+    // Excel: the next smaller is the largest value of all, numbers before
+    // texts before logicals.
+    if (match_mode == -1) return largest_of_all(values, search_mode == -1);
   }
   return xsearch(nd, values, match_mode, search_mode);
 }

@@ -66,8 +66,10 @@ Found find_exact(const Value& needle, std::span<const Value> values, bool allow_
 // Excel's approximate search, also on unsorted data: a plain halving search
 // that keeps the last position whose value does not order after the needle
 // and goes right from it, left otherwise. A value of another type at the
-// midpoint gives way to the nearest one of the needle's type before it; a
-// stretch holding none sends the search right.
+// midpoint gives way to the nearest one of the needle's type before it; when
+// the stretch from the low end to the midpoint holds none but values of other
+// types, the search ends with what it kept, as Excel's does (it does not go
+// on to the right); a stretch of blanks alone sends it right.
 Found bsearch_last(const Value& needle, std::span<const Value> values, bool descending) {
   const Kind kind = needle.kind();
   if (!searchable(kind) || values.empty()) return {};
@@ -77,12 +79,15 @@ Found bsearch_last(const Value& needle, std::span<const Value> values, bool desc
   while (lo <= hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     std::optional<std::size_t> at;
+    bool other_type = false;
     for (std::size_t j = mid + 1; j-- > lo;) {
       if (values[j].kind() == kind) {
         at = j;
         break;
       }
+      other_type = other_type || !values[j].is_empty();
     }
+    if (!at && other_type) break;
     if (!at || compare(values[*at], needle) != after) {
       if (at) candidate = *at;
       if (mid == hi) break;

@@ -134,6 +134,11 @@ Value w_roundup(Args args, Ctx&) { return fin(round_wrapper(args, true)); }
 Value w_rounddown(Args args, Ctx&) { return fin(round_wrapper(args, false)); }
 
 Value w_mround(Args args, Ctx&) {
+  // An argument left out between the commas is missing to Excel's add-in
+  // MROUND, #N/A, where an empty cell reads as 0.
+  for (const Arg& a : args) {
+    if (!a.from_ref && a.value.is_empty()) return Value(CellError::NA);
+  }
   auto r = rounding_nums(args);
   if (util::failed(r)) return Value(std::get<1>(r));
   auto [number, multiple] = std::get<0>(r);

@@ -57,15 +57,53 @@ Res<int> digits_arg(Args args) {
   return static_cast<int>(std::clamp(t, -400.0, 400.0));
 }
 
+// The integers of GCD and LCM, read as Excel's add-in functions read them: a
+// typed value reads as a number; inside an array written or computed in the
+// formula a text that reads as a number counts too; a text or logical given
+// as a single cell, or one that reads as no number, is #VALUE!; a range of
+// several cells skips its texts, logicals and empty cells; the first error
+// met is the result.
 Res<std::vector<std::uint64_t>> integer_args(Args args) {
-  auto nums = util::numbers(args);
-  if (util::failed(nums)) return std::get<1>(nums);
   std::vector<std::uint64_t> out;
-  out.reserve(std::get<0>(nums).size());
-  for (double x : std::get<0>(nums)) {
-    double t = std::trunc(x);
+  auto take = [&out](double x) -> std::optional<CellError> {
+    const double t = std::trunc(x);
     if (!(t >= 0) || t >= detail::kTwo53) return CellError::Num;
     out.push_back(static_cast<std::uint64_t>(t));
+    return std::nullopt;
+  };
+  for (const Arg& a : args) {
+    if (!a.from_ref && !a.value.is_array()) {
+      const Value& v = a.value;
+      if (v.is_empty()) continue;
+      auto n = v.to_number_in(cellwright_core::date::DateSystem::D1900);
+      if (!n) return n.error();
+      if (auto e = take(*n)) return *e;
+      continue;
+    }
+    const auto arr = util::as_array(a.value);
+    const bool one_cell = a.from_ref && arr->data.size() == 1;
+    for (const Value& v : arr->data) {
+      // A range of several cells passes over its texts and logicals.
+      if (a.from_ref && !one_cell && (v.is_text() || v.is_bool())) continue;
+      switch (v.kind()) {
+        case cellwright_core::value::Kind::Empty:
+          break;
+        case cellwright_core::value::Kind::Number:
+          if (auto e = take(v.as_number())) return *e;
+          break;
+        case cellwright_core::value::Kind::Error:
+          return v.as_error();
+        case cellwright_core::value::Kind::Text: {
+          if (a.from_ref) return CellError::Value;
+          auto n = v.to_number_in(cellwright_core::date::DateSystem::D1900);
+          if (!n) return CellError::Value;
+          if (auto e = take(*n)) return *e;
+          break;
+        }
+        default:
+          return CellError::Value;
+      }
+    }
   }
   return out;
 }

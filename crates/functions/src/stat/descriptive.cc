@@ -56,6 +56,9 @@ double z_power_sum(const std::vector<double>& v, double mean, double spread, int
 
 Value data_and_k(Args args, bool largest_first) {
   if (args.empty()) return Value(CellError::Value);
+  // An error given as k is the result before any error among the data, as
+  // in Excel.
+  if (args.size() > 1 && args[1].value.scalar().is_error()) return args[1].value.scalar();
   auto data = util::array_numbers(args[0].value);
   if (util::failed(data)) return Value(std::get<1>(data));
   auto k = util::num(args, 1);

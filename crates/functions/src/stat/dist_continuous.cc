@@ -135,11 +135,10 @@ Res<double> beta_inv(Args args) {
   if (util::failed(bounds)) return std::get<1>(bounds);
   const auto [lo, hi] = std::get<0>(bounds);
   if (alpha <= 0 || beta <= 0) return CellError::Num;
-  if (p < 0 || p > 1) return CellError::Num;
+  // Excel has no inverse at probability 0: #NUM!, where 1 gives the upper bound.
+  if (p <= 0 || p > 1) return CellError::Num;
   double t;
-  if (p == 0) {
-    t = 0;
-  } else if (p == 1) {
+  if (p == 1) {
     t = 1;
   } else {
     t = special::invert([alpha, beta](double x) { return special::reg_inc_beta(x, alpha, beta); }, p, 0, 1, 1);

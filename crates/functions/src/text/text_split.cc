@@ -1,6 +1,7 @@
 // Delimiter matching and the functions that cut texts at delimiters:
 // TEXTBEFORE, TEXTAFTER and TEXTSPLIT.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "text_functions.h"
@@ -33,6 +34,17 @@ bool given(Args args, std::size_t i) {
 Res<std::int64_t> int_or(Args args, std::size_t i, std::int64_t fallback) {
   if (!given(args, i)) return fallback;
   return util::integer(args, i);
+}
+
+// The instance number rounds down, as Excel's does: -1.6 is the second match
+// from the end, 1.6 the first.
+Res<std::int64_t> instance_or(Args args, std::size_t i, std::int64_t fallback) {
+  if (!given(args, i)) return fallback;
+  auto n = util::num(args, i);
+  if (failed(n)) return err(n);
+  const double x = std::floor(std::get<0>(n));
+  if (!std::isfinite(x) || std::fabs(x) > 9007199254740992.0) return CellError::Num;
+  return static_cast<std::int64_t>(x);
 }
 
 
@@ -118,7 +130,7 @@ Res<Value> text_before_after(Args args, bool before) {
   const std::size_t n = text.size();
   auto d = delimiters(args[1].value);
   if (failed(d)) return err(d);
-  auto inst = int_or(args, 2, 1);
+  auto inst = instance_or(args, 2, 1);
   if (failed(inst)) return err(inst);
   auto mode = int_or(args, 3, 0);
   if (failed(mode)) return err(mode);
