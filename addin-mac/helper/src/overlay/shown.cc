@@ -308,12 +308,22 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
 }
 
 // The element under the pointer, else the first selected part of the open
-// chart: the one an accessibility client should hear about, and the one a
-// right press opens the menu of. The pointer always moves onto a part before
-// it is right-clicked, so that press must name it again.
+// chart: the one an accessibility client should hear about. A right press
+// opens the menu of the element it landed on: a press on an axis line
+// selects the whole axis, whose first selected part is one of its labels,
+// and that label's menu acts on one tick only. The pointer always moves onto
+// a part before it is right-clicked, so that press must name it again.
 std::optional<std::string> Shown::take_element_report(bool always) {
   std::string now;
-  if (state_.hover_key) {
+  const auto* pressed = always ? std::get_if<std::string>(&state_.context_target.target) : nullptr;
+  const auto placed = [&](const std::string& key) {
+    if (!state_.view) return false;
+    const auto& all = state_.view->chart.placed;
+    return std::any_of(all.begin(), all.end(), [&](const auto& e) { return e.id == key; });
+  };
+  if (pressed && placed(*pressed)) {
+    now = *pressed;
+  } else if (state_.hover_key) {
     now = *state_.hover_key;
   } else if (const auto keys = state_.selected_keys(); !keys.empty()) {
     now = keys.front();
