@@ -223,11 +223,15 @@ def chart_part(cats, groups, bar_dir="col"):
         s = f"<c:{el}>" + (f'<c:barDir val="{bar_dir}"/>' if el == "barChart" else "")
         s += f'<c:grouping val="{grouping}"/>' if grouping else ""
         for name, values, colour, extra in series:
+            # A line's colour is its stroke's; a bar's, pie's or area's its fill.
+            fill = f'<a:solidFill><a:srgbClr val="{colour}"/></a:solidFill>'
+            paint = (f'<c:spPr><a:ln w="28575">{fill}</a:ln></c:spPr>' if el == "lineChart"
+                     else f"<c:spPr>{fill}</c:spPr>")
             pts = "".join(f'<c:pt idx="{i}"><c:v>{c}</c:v></c:pt>' for i, c in enumerate(cats))
             vals = "".join(f'<c:pt idx="{i}"><c:v>{v:g}</c:v></c:pt>' for i, v in enumerate(values) if v is not None)
             s += (f'<c:ser><c:idx val="{order}"/><c:order val="{order}"/><c:tx><c:strRef><c:f>Sheet1!$A${order + 2}</c:f>'
                   f'<c:strCache><c:ptCount val="1"/><c:pt idx="0"><c:v>{name}</c:v></c:pt></c:strCache></c:strRef></c:tx>'
-                  f'<c:spPr><a:solidFill><a:srgbClr val="{colour}"/></a:solidFill></c:spPr>{extra}'
+                  f'{paint}{extra}'
                   f'<c:cat><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val="{len(cats)}"/>{pts}</c:strCache></c:strRef></c:cat>'
                   f'<c:val><c:numRef><c:f>Sheet1!$B$2</c:f><c:numCache><c:ptCount val="{len(values)}"/>{vals}</c:numCache></c:numRef></c:val></c:ser>')
             order += 1
