@@ -240,11 +240,21 @@ void Relay::route(server::Request request) {
   const std::string routed = std::move(std::get<std::string>(prepared));
   const auto op = ops::op_line(routed);
   if (op && ops::relayed(op->name)) {
+    const Value args = op->arguments ? plv_json::parse_or(*op->arguments) : Value();
     if (pending_) {
+      // Another client's operation holds PowerPoint. Reading a chart the
+      // helper holds needs no turn of PowerPoint's: its chart session
+      // answers, given the chart's name alone (a slide entry in the
+      // request would be loaded as if PowerPoint had sent it).
+      if (op->name == "GetChartDocument" && helper_.holds_chart(args)) {
+        Value only = Value::object();
+        only["chart_ref"] = *plv_json::find(args, "chart_ref");
+        request.reply->send(answer(guard_, helper_, "op\tGetChartDocument\t" + plv_json::dump(only)));
+        return;
+      }
       request.reply->send(std::string(ops::kBusy));
       return;
     }
-    const Value args = op->arguments ? plv_json::parse_or(*op->arguments) : Value();
     const std::uint64_t seq = next_seq_++;
     if (!push_frame(ops::frame(op->name, args), seq)) {
       request.reply->send(std::string(ops::kNotListening));

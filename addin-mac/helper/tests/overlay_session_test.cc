@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +364,37 @@ TEST(OverlaySession, ElementReportsFollowTheHoverAndTheSelection) {
   EXPECT_EQ(kind(s.ask("om\t400\t300\t0"), "m"), std::vector<std::string>{"m\tsegment-0-1"});
   EXPECT_TRUE(kind(s.ask("om\t401\t300\t0"), "m").empty());
   EXPECT_EQ(kind(s.ask("om\t900\t520\t0"), "m"), std::vector<std::string>{"m\t-"});
+}
+
+// A right press names the element whose menu it opens: on the line of a
+// selected axis the axis line (its menu acts on the whole axis), on one of
+// its labels that label, not the axis's first.
+TEST(OverlaySession, ARightPressOnASelectedAxisNamesItsLineOrTheLabelPressed) {
+  Slide s;
+  const auto* held = s.helper.held(s.chart);
+  ASSERT_TRUE(held);
+  // Where the scene draws the value axis and its third label, in overlay
+  // pixels (the slide at scale 1, the chart's frame at 180, 101.25).
+  std::optional<plv_pptx_scene::Element> line, label;
+  for (const auto& e : held->scene.elements) {
+    if (e.id == "axisLine-left") line = e;
+    if (e.id == "axisLabel-left-2") label = e;
+  }
+  ASSERT_TRUE(line && label);
+  auto px = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  const std::string on_line = px(180 + line->bounds.x) + "\t" +
+                              px(101.25 + line->bounds.y + line->bounds.h / 2) + "\t0";
+  const std::string on_label = px(180 + label->bounds.x + label->bounds.w / 2) + "\t" +
+                               px(101.25 + label->bounds.y + label->bounds.h / 2) + "\t0";
+  s.ask("od\t400\t300\t0");  // opens the chart
+  s.ask("ou\t400\t300\t0");
+  s.ask("om\t" + on_line);
+  s.ask("od\t" + on_line);  // selects the whole axis
+  s.ask("ou\t" + on_line);
+  s.ask("om\t" + on_line);
+  EXPECT_EQ(kind(s.ask("or\t" + on_line), "m"), std::vector<std::string>{"m\taxisLine-left"});
+  s.ask("om\t" + on_label);
+  EXPECT_EQ(kind(s.ask("or\t" + on_label), "m"), std::vector<std::string>{"m\taxisLabel-left-2"});
 }
 
 TEST(OverlaySession, CardKeysNeedTheShownChart) {

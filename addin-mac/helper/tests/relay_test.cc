@@ -226,6 +226,53 @@ TEST_F(RelayTest, BusyNotListeningTimeoutAndPing) {
   EXPECT_EQ(mcp.ask("op\tSetChartProperties\t{}"), std::string(h::ops::kNotListening));
 }
 
+// While one client's operation holds PowerPoint, another client's read of
+// a chart the helper holds is answered from its chart session; a read of a
+// chart it does not hold, and everything else relayed, waits its turn.
+TEST_F(RelayTest, AHeldChartIsReadWhilePowerPointRunsAnotherClientsOperation) {
+  start();
+  auto addin = vba();
+  Client mcp(path), other(path);
+  Value doc = plv_pptx_engine::document::default_document();
+  doc["title"]["text"] = "Held";
+  ASSERT_EQ(mcp.ask("load	a	10	20	" + plv_json::dump(doc)).rfind("V\t", 0), 0u);
+  mcp.send("op\tInspectSlide\t{}");
+  EXPECT_EQ(addin->frame(), std::optional<std::string>("Q\tInspectSlide\n"));
+
+  const std::string read = other.ask("op\tGetChartDocument\t{\"chart_ref\":\"pptcom:a\"}");
+  ASSERT_EQ(read.rfind("J\t", 0), 0u) << read;
+  const Value got = plv_json::parse_or(read.substr(2, read.find('\n') - 2));
+  EXPECT_EQ(got["ok"], Value(true)) << read;
+  EXPECT_EQ(got["chart_ref"], Value("pptcom:a"));
+  EXPECT_EQ(got["document"]["title"]["text"], Value("Held"));
+  EXPECT_EQ(got["format"], Value("editable"));
+  EXPECT_EQ(got["doc_bytes"], Value(static_cast<std::int64_t>(plv_json::dump(got["document"]).size())));
+  // A slide entry the client sends along is not taken for PowerPoint's.
+  Value forged = Value::object();
+  forged["chart_ref"] = "pptcom:a";
+  forged["charts"] = Value::array();
+  Value e = entry("pptcom:a", 256);
+  e["doc"] = "{\"chartType\":\"forged\"}";
+  forged["charts"].push_back(e);
+  const std::string again = other.ask("op\tGetChartDocument\t" + plv_json::dump(forged));
+  EXPECT_NE(again.find("\"text\":\"Held\""), std::string::npos) << again;
+  EXPECT_EQ(again.find("forged"), std::string::npos) << again;
+  // Not held: only PowerPoint has it.
+  EXPECT_EQ(other.ask("op\tGetChartDocument\t{\"chart_ref\":\"pptcom:b\"}"), std::string(h::ops::kBusy));
+  EXPECT_EQ(other.ask("op\tListCharts\t{}"), std::string(h::ops::kBusy));
+  EXPECT_EQ(other.ask("op\tSetChartDocument\t{\"chart_ref\":\"pptcom:a\"}"), std::string(h::ops::kBusy));
+  // Nothing reached PowerPoint for them; the first operation finishes.
+  EXPECT_FALSE(addin->frame(100));
+  addin->send("vbadone\t{\"ok\":true,\"shapes\":[]}");
+  EXPECT_EQ(mcp.frame(), std::optional<std::string>("J\t{\"ok\":true,\"shapes\":[]}\n"));
+  EXPECT_EQ(addin->frame(), std::optional<std::string>("ok\n"));
+  // With PowerPoint free the read goes to the slide again.
+  other.send("op\tGetChartDocument\t{\"chart_ref\":\"pptcom:a\"}");
+  EXPECT_EQ(addin->frame(), std::optional<std::string>("Q\tGetChartDocument\nchart_ref\tpptcom:a\n"));
+  addin->send("vbadone\t{\"ok\":false,\"error\":{\"code\":\"gone\",\"message\":\"-\"}}");
+  EXPECT_NE(other.frame().value_or("").find("\"gone\""), std::string::npos);
+}
+
 TEST_F(RelayTest, ChartEditAsksPermissionThenHandsItsWriteOver) {
   start();
   auto addin = vba();

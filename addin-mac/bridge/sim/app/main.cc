@@ -221,7 +221,10 @@ long long vba_callback(long long op, long long arg) { return g_vba ? g_vba->call
 // scroll offset inside the view and the backing scale. The slide view's
 // layer tree is what PowerPoint shows at the depth the library searches:
 // the pasteboard behind the slide, the slide itself, a narrow ruler strip
-// and a hidden layer.
+// and a hidden layer. The pasteboard is the scrolled document's layer, not
+// the view's: it reaches past the slide on every side at every zoom (at
+// least the view's size when zoomed out), so it stays larger than the
+// slide however far the user zooms in.
 struct Window {
   int number = 1;
   double view_x = 0, view_y = 0, view_w = 1200, view_h = 800;
@@ -259,9 +262,25 @@ struct Window {
     slide(r);
     return {r[0] + sx * zoom, r[1] + r[3] - sy * zoom};
   }
+  // The pasteboard's rectangle in window points: the slide with the
+  // margin PowerPoint scrolls beyond it, joined with the view.
+  void pasteboard(double r[4]) const {
+    double s[4];
+    slide(s);
+    const double margin = kPasteboardMargin * zoom;
+    const double x0 = std::min(view_x, s[0] - margin), y0 = std::min(view_y, s[1] - margin);
+    const double x1 = std::max(view_x + view_w, s[0] + s[2] + margin);
+    const double y1 = std::max(view_y + view_h, s[1] + s[3] + margin);
+    r[0] = x0;
+    r[1] = y0;
+    r[2] = x1 - x0;
+    r[3] = y1 - y0;
+  }
   void notify(const char* name) const {
     if (observer) observer(name);
   }
+  // Slide points of pasteboard PowerPoint keeps around the slide.
+  static constexpr double kPasteboardMargin = 60;
 };
 Window g_win;
 plvmac_sim::Deck* g_deck = nullptr;
@@ -393,9 +412,10 @@ const plvmac_host* host_table() {
       return 1;
     };
     t.slide_layers = [](double* rects, int* hidden, int max) {
-      double s[4];
+      double s[4], p[4];
       g_win.slide(s);
-      const double all[4][4] = {{g_win.view_x, g_win.view_y, g_win.view_w, g_win.view_h},
+      g_win.pasteboard(p);
+      const double all[4][4] = {{p[0], p[1], p[2], p[3]},
                                 {s[0], s[1], s[2], s[3]},
                                 {s[0] + 4, s[1] + 4, 49, 30},
                                 {s[0] + 10, s[1] + 10, 100, 60}};

@@ -48,6 +48,7 @@ TEST_F(ConvertSim, EveryKindConvertsByTheButton) {
     }
     script += "click @tc-convert\nclock 200\ntc-log\npng " +
               (root / (std::string(kind) + ".png")).string() + "\n";
+    if (std::string(kind) == "line") script += "shapes -\n";
   }
   const std::string out = sim_run::run_attached(root, script);
   EXPECT_EQ(lines_of(out, "tc-select").size(), std::size(kinds)) << out;
@@ -66,6 +67,19 @@ TEST_F(ConvertSim, EveryKindConvertsByTheButton) {
   // without its native chart part.
   EXPECT_NE(converts[7].find("n\tdrops shown without their minus sign"), std::string::npos)
       << converts[7];
+  // The converted line chart's points are drawn as its deck asks, not as
+  // the engine's small default dots: the first series' data object gives
+  // squares, the chart part circles for the others, all of radius 4.5 px
+  // (a square's half side 0.7 of it); 0.75 points a pixel.
+  std::size_t squares = 0, circles = 0;
+  for (const auto& [name, box] : sim_run::shapes_of(out, "-")) {
+    if (name.rfind("point-", 0) != 0) continue;
+    const bool first = name.size() > 2 && name.substr(name.size() - 2) == "-0";
+    EXPECT_NEAR(box.w, first ? 2 * 4.5 * 0.7 * 0.75 : 2 * 4.5 * 0.75, 1e-6) << name;
+    ++(first ? squares : circles);
+  }
+  EXPECT_EQ(squares, 4u) << out;
+  EXPECT_EQ(circles, 8u) << out;
   // The button stands 8 points right of the chart (its box 648 to 696 points
   // across the slide, which starts at 120, 130 in the window): the red bar in
   // the middle of its face, its dark ring, the slide's white beyond it.

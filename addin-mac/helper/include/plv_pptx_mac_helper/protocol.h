@@ -211,6 +211,9 @@ class Helper {
   // the charts selected on the slide, "parts": the element keys selected in
   // the shown chart}. Null without an overlay session.
   plv_json::Value overlay_selection() const;
+  // Whether the chart an operation's "chart_ref" names is held in a chart
+  // session, so that reading its document needs nothing of PowerPoint.
+  bool holds_chart(const plv_json::Value& arguments) const;
 
   // A "load" that lays its chart out anew, with what that layout needs: the
   // main loop has it done on a worker while other requests are answered.

@@ -309,11 +309,24 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
 
 // The element under the pointer, else the first selected part of the open
 // chart: the one an accessibility client should hear about, and the one a
-// right press opens the menu of. The pointer always moves onto a part before
-// it is right-clicked, so that press must name it again.
+// right press opens the menu of. A press on an axis's line or tick mark
+// selects the whole axis, whose first selected part is one of its labels:
+// that label's menu acts on one tick, so the press names the axis line, and
+// a press on a label of the axis that label, as the toolbar card does. The pointer always moves onto a part before it is
+// right-clicked, so that press must name it again.
 std::optional<std::string> Shown::take_element_report(bool always) {
   std::string now;
-  if (state_.hover_key) {
+  const auto* pressed = always ? std::get_if<std::string>(&state_.context_target.target) : nullptr;
+  const auto* own = state_.own_selection();
+  const auto* axis = own ? std::get_if<plv_pptx_ui::overlay_geom::Selection::Axis>(&own->value) : nullptr;
+  const auto on_axis = [&](const std::string& key) {
+    return key == "axisLine-" + axis->side || key.starts_with("tickMark-" + axis->side + "-");
+  };
+  if (pressed && axis && on_axis(*pressed)) {
+    now = "axisLine-" + axis->side;
+  } else if (pressed && axis && pressed->starts_with("axisLabel-" + axis->side + "-")) {
+    now = *pressed;  // the label pressed, not the axis's first
+  } else if (state_.hover_key) {
     now = *state_.hover_key;
   } else if (const auto keys = state_.selected_keys(); !keys.empty()) {
     now = keys.front();

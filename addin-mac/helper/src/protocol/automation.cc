@@ -332,8 +332,32 @@ Value copy_charts(Ctx& c, const Value& args, std::string& answer) {
   return out;
 }
 
+// A held chart's document as its chart session has it, for a read asked
+// while PowerPoint runs another operation: the relay hands over no slide
+// entry then. The helper writes only documents of the stored format 1; the
+// shape's and slide's ids and the duplicates are PowerPoint's, and stay null.
+Value held_document(const chart::Chart& chart) {
+  const std::string text = plv_json::dump(chart.document);
+  Value out = Value::object();
+  out["chart_ref"] = Value(chart_ref(chart.id));
+  out["doc_bytes"] = Value(static_cast<std::int64_t>(text.size()));
+  out["document"] = chart.document;
+  out["duplicates"] = Value();
+  out["format"] = Value("editable");
+  out["format_version"] = Value("1");
+  out["ok"] = Value(true);
+  out["shape_id"] = Value();
+  out["slide_id"] = Value();
+  return out;
+}
+
 Value get_chart_document(Ctx& c, const Value& args) {
   const std::string id = ref_id(member(args, "chart_ref"));
+  if (!member(args, "charts")) {
+    const auto held = c.state.charts.find(id);
+    if (held == c.state.charts.end()) return not_found();
+    return held_document(held->second);
+  }
   const Value entry = first_entry(args);
   const std::string doc_text = text_or_empty(entry, "doc");
   auto parsed = plv_json::parse(doc_text);

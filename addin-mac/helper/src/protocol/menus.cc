@@ -204,6 +204,11 @@ plv_json::Value Helper::overlay_selection() const {
   return out;
 }
 
+bool Helper::holds_chart(const plv_json::Value& arguments) const {
+  const std::string id = ref_id(plv_json::find(arguments, "chart_ref"));
+  return !id.empty() && state_->charts.count(id) > 0;
+}
+
 std::vector<std::string> link_candidates(const Charts& charts, const std::optional<Shown>& shown,
                                          std::string_view id) {
   std::vector<std::string> out;

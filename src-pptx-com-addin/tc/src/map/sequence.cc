@@ -604,10 +604,10 @@ void line_styles(Work& w) {
     } else if (*shape == "circle" || *shape == "square" || *shape == "diamond" ||
                *shape == "triangle") {
       over2["drawPoints"] = Value(true);
-      Value& markers = at_path(doc, {"line", "pointMarker", "series"});
-      if (!markers.is_array()) markers = Value::array();
-      while (markers.size() <= s) markers.push_back(Value::object());
-      markers[s] = Value::object({{"shape", Value(*shape)}, {"radius", Value(4.5)}});
+      // The series styles are keyed by the series' decimal index, as the
+      // engine reads them; a list there is not read at all.
+      at_path(doc, {"line", "pointMarker", "series"})[ss] =
+          Value::object({{"shape", Value(*shape)}, {"radius", Value(4.5)}});
     } else {
       over2["drawPoints"] = Value(false);
       w.note("line markers of a shape Plotvane does not draw");

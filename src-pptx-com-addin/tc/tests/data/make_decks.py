@@ -12,6 +12,7 @@ each one is read back with olefile before the deck is written, and the decks
 open in LibreOffice. Prints the decks' names.
 """
 import io
+import json
 import os
 import struct
 import sys
@@ -107,7 +108,9 @@ def fill(idx):
     return f'<m_fill><m_bVisible val="1"/><m_col><m_msothmcolidx val="{idx}"/></m_col></m_fill>'
 
 
-def sequence(kind, cats, series, values, totals=False, equals=(), arrows=False, secondary=None, line_groups=()):
+def sequence(kind, cats, series, values, totals=False, equals=(), arrows=False, secondary=None, line_groups=(),
+             markers=None):
+    """markers: series position to the marker its points carry."""
     d = Data()
     d.items.append(10)
     axes = '<m_daxisPrimaryValue idref="30"/>' + ('<m_daxisSecondaryValue idref="31"/>' if secondary else "")
@@ -146,18 +149,32 @@ def sequence(kind, cats, series, values, totals=False, equals=(), arrows=False, 
             v = values[s][c]
             cell = (f"<m_varsrcAbsolute>{num(v)}</m_varsrcAbsolute>" if v is not None else "")
             cell += f'<m_scdlabel idref="{5000 + cells[s]}"/>'
+            if markers and s in markers:
+                cell += f'<m_markerprops><m_emarkerstyle val="{markers[s]}"/></m_markerprops>'
             if arrows and c in (0, len(cats) - 1) and s == len(series) - 1:
                 cell += f'<m_anchorVectorConnector idref="{70 + (c > 0)}"/>'
             d.obj("CCell", cells[s], cell)
             d.obj("CTextLabel", 5000 + cells[s], "")
     d.obj("CEquals", 9)
+    record = [{"name": name, "values": values[k], "fill": "#" + PALETTE[k % 6], "marker": (markers or {}).get(k)}
+              for k, name in enumerate(series)]
     if arrows:
         d.obj("CSequenceChartDataVectorGibbet", 60,
               '<m_anchorSource idref="70"/><m_anchorSink idref="71"/><m_scdvecconlabel idref="61"/>')
         d.obj("CTextLabel", 61, "<m_ppttb><m_bstrShapeName>TC-arrow</m_bstrShapeName></m_ppttb>")
         d.obj("CConnector", 70)
         d.obj("CConnector", 71)
-    return d.xml()
+    return Record(d.xml(), record)
+
+
+class Record(str):
+    """A data object's XML that also says what it holds: each series' name,
+    values, fill (as the deck's theme resolves it) and marker."""
+
+    def __new__(cls, xml, series):
+        made = super().__new__(cls, xml)
+        made.series = series
+        return made
 
 
 def pie(names, values, hole=0):
@@ -199,18 +216,22 @@ def scatter(points, bubble=False):
     return d.xml()
 
 
-def chart_part(cats, groups):
+def chart_part(cats, groups, bar_dir="col"):
     """groups: (element, grouping, [(name, values, colour, extra)])."""
     out, order = [], 0
     for el, grouping, series in groups:
-        s = f"<c:{el}>" + (f'<c:barDir val="col"/>' if el == "barChart" else "")
+        s = f"<c:{el}>" + (f'<c:barDir val="{bar_dir}"/>' if el == "barChart" else "")
         s += f'<c:grouping val="{grouping}"/>' if grouping else ""
         for name, values, colour, extra in series:
+            # A line's colour is its stroke's; a bar's, pie's or area's its fill.
+            fill = f'<a:solidFill><a:srgbClr val="{colour}"/></a:solidFill>'
+            paint = (f'<c:spPr><a:ln w="28575">{fill}</a:ln></c:spPr>' if el == "lineChart"
+                     else f"<c:spPr>{fill}</c:spPr>")
             pts = "".join(f'<c:pt idx="{i}"><c:v>{c}</c:v></c:pt>' for i, c in enumerate(cats))
             vals = "".join(f'<c:pt idx="{i}"><c:v>{v:g}</c:v></c:pt>' for i, v in enumerate(values) if v is not None)
             s += (f'<c:ser><c:idx val="{order}"/><c:order val="{order}"/><c:tx><c:strRef><c:f>Sheet1!$A${order + 2}</c:f>'
                   f'<c:strCache><c:ptCount val="1"/><c:pt idx="0"><c:v>{name}</c:v></c:pt></c:strCache></c:strRef></c:tx>'
-                  f'<c:spPr><a:solidFill><a:srgbClr val="{colour}"/></a:solidFill></c:spPr>{extra}'
+                  f'{paint}{extra}'
                   f'<c:cat><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val="{len(cats)}"/>{pts}</c:strCache></c:strRef></c:cat>'
                   f'<c:val><c:numRef><c:f>Sheet1!$B$2</c:f><c:numCache><c:ptCount val="{len(values)}"/>{vals}</c:numCache></c:numRef></c:val></c:ser>')
             order += 1
@@ -238,13 +259,33 @@ def bar_part(el, grouping, values=VALUES, series=SERIES, cats=CATS, extra=""):
     return [(el, grouping, [(n, v, PALETTE[i], extra) for i, (n, v) in enumerate(zip(series, values))])]
 
 
+def stale(values):
+    """Values the chart part's cache kept from before the data changed."""
+    return [v + 1 for v in values]
+
+
+CIRCLE = '<c:marker><c:symbol val="circle"/></c:marker>'
+# The chart part lists the series in an order of its own (neither the data
+# object's nor its reverse), with colours other than the data object's fills
+# and a cache older than the data: the converted chart must take its values
+# from the data object, its order and colours from the chart part.
+LINE_PART = [("lineChart", "standard", [("West", stale(VALUES[2]), "4472C4", CIRCLE),
+                                        ("North", stale(VALUES[0]), "C00000", CIRCLE),
+                                        ("South", stale(VALUES[1]), "00B050", CIRCLE)])]
+CLUSTERED_PART = [("barChart", "clustered", [("South", stale(VALUES[1]), "4472C4", ""),
+                                             ("West", stale(VALUES[2]), "7030A0", ""),
+                                             ("North", stale(VALUES[0]), "00B0F0", "")])]
+
+
 KINDS = {
     "stacked": (lambda: sequence(0, CATS, SERIES, VALUES, totals=True, arrows=True), bar_part("barChart", "stacked")),
     "stacked-bare": (lambda: sequence(0, CATS, SERIES, VALUES), None),
-    "clustered": (lambda: sequence(1, CATS, SERIES, VALUES), bar_part("barChart", "clustered")),
+    # Horizontal by its chart part's bar direction alone.
+    "clustered": (lambda: sequence(1, CATS, SERIES, VALUES), CLUSTERED_PART, "bar"),
     "percent": (lambda: sequence(0, CATS, SERIES, VALUES), bar_part("barChart", "percentStacked")),
-    "line": (lambda: sequence(1, CATS, SERIES, VALUES),
-             bar_part("lineChart", "standard", extra='<c:marker><c:symbol val="circle"/></c:marker>')),
+    # West's points carry square markers in the data object, every series
+    # circles in the chart part.
+    "line": (lambda: sequence(1, CATS, SERIES, VALUES, markers={2: "square"}), LINE_PART),
     "area": (lambda: sequence(13, CATS, SERIES, VALUES), bar_part("areaChart", "stacked")),
     "combo": (lambda: sequence(0, CATS, SERIES, VALUES, secondary=True, line_groups=[2]),
               [("barChart", "stacked", [(SERIES[i], VALUES[i], PALETTE[i], "") for i in (0, 1)]),
@@ -372,11 +413,22 @@ def deck(data_xml, part_xml):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for kind, (data, groups) in KINDS.items():
+    for kind, (data, groups, *rest) in KINDS.items():
         cats = ["Start", "Q1", "Q2", "Q3", "End"] if kind == "waterfall" else CATS
-        part = chart_part(cats, groups) if groups else None
+        bar_dir = rest[0] if rest else "col"
+        part = chart_part(cats, groups, bar_dir) if groups else None
+        xml = data()
         with open(os.path.join(out, f"tc-{kind}.pptx"), "wb") as f:
-            f.write(deck(data(), part))
+            f.write(deck(xml, part))
+        # What the deck holds, for the tests that check a converted chart
+        # against its sources.
+        sources = {"categories": cats, "bar_dir": bar_dir if groups else None,
+                   "record": getattr(xml, "series", None),
+                   "part": [{"name": n, "values": v, "colour": "#" + c,
+                             "marker": "circle" if 'symbol val="circle"' in extra else None}
+                            for _, _, series in groups for n, v, c, extra in series] if groups else None}
+        with open(os.path.join(out, f"tc-{kind}.sources.json"), "w") as f:
+            json.dump(sources, f, indent=1)
         print(f"tc-{kind}.pptx")
 
 

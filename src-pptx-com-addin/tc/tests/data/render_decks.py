@@ -6,9 +6,12 @@
 Writes the decks, has LibreOffice (headless, a profile of its own) turn each
 into a PNG of its slide, and checks that every picture shows the slide's chart:
 pixels of the fixture's series colours where the native chart part is drawn,
-anything but white for the decks without one (their label shape). Exits 1 and
-names each deck that fails.
+anything but white for the decks without one (their label shape), and every
+series colour the deck's sources (written beside it) give its chart part,
+so the chart part LibreOffice draws is the one the conversion tests check
+converted charts against. Exits 1 and names each deck that fails.
 """
+import json
 import os
 import subprocess
 import sys
@@ -44,6 +47,13 @@ def main():
         with_part = not any(k in n for k in ("bare", "waterfall", "mekko", "scatter", "bubble"))
         if coloured < 50 or (with_part and series < 200):
             failed.append(f"{n}: {coloured} drawn pixels, {series} of the first series' colour")
+        with open(os.path.join(decks, n.replace(".pptx", ".sources.json"))) as f:
+            part = json.load(f)["part"] or []
+        for s in part if with_part else []:
+            rgb = tuple(int(s["colour"][k:k + 2], 16) for k in (1, 3, 5))
+            near = sum(1 for p in px if all(abs(a - b) < 12 for a, b in zip(p, rgb)))
+            if near < 100:
+                failed.append(f"{n}: {near} pixels of {s['name']}'s colour {s['colour']}")
     for f in failed:
         print(f)
     return 1 if failed else 0
