@@ -76,7 +76,7 @@ TEST(AxisMenuSim, EveryRowOfAnAxisLinesMenuActsOnTheWholeAxis) {
         std::error_code ec;
         fs::remove(home.folder / "events.jsonl", ec);
         const std::string chart =
-            fs::absolute(std::string("../../../examples/") + c.chart + ".json").string();
+            std::string(PLV_SOURCE_DIR) + "/examples/" + c.chart + ".json";
         outs[i] = sim_run::run_attached(
             home.root,
             "place c1 100 80 " + chart + "\n" +

@@ -67,7 +67,7 @@ struct Case {
 };
 
 TEST(ZoomSim, TheFrameSitsOnTheChartAndEveryClickHitsItsPartAtEveryZoomAndScreen) {
-  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string example = std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json";
   const std::string place = "place c1 100 80 " + example + "\n" +
                             "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
   // Where PowerPoint holds the chart's frame and where the helper says its
