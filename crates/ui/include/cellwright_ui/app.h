@@ -271,6 +271,12 @@ class SheetApp {
   plv_base::Status commit_text_box_edit();
   bool commit_edit(int dr, int dc, bool array, bool fill);
   void move_after_enter(int dr, int dc);
+  // A run of cells entered with Tab: the column it began in and the cell the last Tab moved
+  // to. The Enter that ends the run goes to the row below at the run's first column.
+  struct TabRun {
+    std::uint32_t first_col = 0, row = 0, col = 0;
+  };
+  std::optional<TabRun> tab_run;
   std::string name_box_text() const;
   void copy_to_clipboard(tk::Context& ctx, std::string_view name);
   void paste_from_clipboard();

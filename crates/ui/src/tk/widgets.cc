@@ -162,6 +162,8 @@ Response Ui::selectable(bool selected, std::string_view text) {
       if (!selected) p.fill_rect(r.rect, 3, st.hovered.bg_fill);
       if (keys->activate) r.clicked = true;
     }
+    // A pick ends a combo box's list, whatever its body does with the pick.
+    if (r.clicked) close_popup();
   }
   p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
          selected ? st.selection_stroke : st.inactive.fg);
