@@ -122,6 +122,9 @@ struct RulerUnit {
   bool cm = false;
 };
 RulerUnit ruler_unit(i18n::Language language, double zoom, float print_scale);
+// The parameters of the page setup command a released margin marker sends: the margin in
+// inches to two decimals, as the marker's tip showed it (a float's binary tail is not kept).
+std::string margin_drag_params(std::size_t sheet, Edge edge, float inches);
 // "Left Margin: 1.00 in", or in centimetres: "…: 2.54 cm".
 std::string margin_tip(i18n::Language language, Edge edge, float inches);
 
