@@ -362,6 +362,12 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   json out = json::object();
   out["controls"] = std::move(list);
   out["comboBoxes"] = std::move(combos);
+  // Whether a drop-down list or menu is open, and the active sheet's view: what a script checks
+  // after opening a list or switching the view by a real click.
+  out["popupOpen"] = ctx.any_popup_open();
+  out["view"] = app.active_sheet()
+                    ? json(std::string(cellwright_model::sheet::view_mode_name(app.active_sheet()->view)))
+                    : json(nullptr);
   out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
   // The active sheet's floating objects where they are anchored, the cell under the pointer
   // and an open text-box edit: what a script checks after dragging an object or hovering a

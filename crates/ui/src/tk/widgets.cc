@@ -622,6 +622,7 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   st->clip = {place.rect.left, place.rect.top, place.rect.right, place.rect.bottom};
   st->id_path = id_key(id);
   st->in_menu = state_->in_menu;
+  st->list_keys = state_->list_keys;
   if (horizontal) st->flow = Flow::Horizontal;
   Ui inner(*ctx_);
   inner.state_ = st;
