@@ -294,6 +294,143 @@ if protect:
     check(p.title == "Quarterly model" and p.subject == "Plans",
           "Tab commits the title and the subject: %r %r" % (p.title, p.subject))
 
+# ---- 7. Tracer arrows stay on the traced cell: a click elsewhere leaves them, and another
+# workbook whose sheet has the same name shows none. Then three drags are three undo steps.
+import openpyxl
+from openpyxl.drawing.image import Image as XlImage
+from PIL import Image
+
+red, blue = os.path.join(work, "red.png"), os.path.join(work, "blue.png")
+Image.new("RGB", (120, 80), (220, 40, 40)).save(red)
+Image.new("RGB", (90, 60), (40, 80, 220)).save(blue)
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+ws["A1"], ws["B1"], ws["D4"] = 2, 3, "=A1*B1"
+ws.add_image(XlImage(red), "H3")
+ws.add_image(XlImage(blue), "L12")
+book = os.path.join(work, "traced.xlsx")
+wb.save(book)
+check(c.call("app.open", {"path": book}).get("ok"), "the traced workbook opens")
+time.sleep(0.6)
+# Where cells are on screen: two empty cells' centres give the origin and the cell size.
+p1 = c.call("ui.cell.click", {"cell": "M30"})["result"]
+p2 = c.call("ui.cell.click", {"cell": "N31"})["result"]
+cw, rh = p2["x"] - p1["x"], p2["y"] - p1["y"]
+left0, top0 = p1["x"] - 12.5 * cw, p1["y"] - 29.5 * rh
+scale = cw / 64.0
+
+
+def cell_rect(col, row, cols=1, rows=1):
+    """The screen rectangle of cells from a column and row counted from 0 (inset by 2 px, so
+    the grid lines and a selection frame around them stay out)."""
+    return (left0 + col * cw + 2, top0 + row * rh + 2, cols * cw - 4, rows * rh - 4)
+
+
+def coloured(pixels):
+    """How many pixels of a region are of a clear colour (the arrows'), not grey or white."""
+    return sum(1 for i in range(0, len(pixels) - 3, 4)
+               if max(pixels[i:i + 3]) - min(pixels[i:i + 3]) > 60)
+
+
+def a1_cell(a1):
+    letters = "".join(ch for ch in a1 if ch.isalpha())
+    col = 0
+    for ch in letters:
+        col = col * 26 + ord(ch) - 64
+    return col - 1, int(a1[len(letters):]) - 1
+
+
+def cell_centre(col, row):
+    return left0 + (col + 0.5) * cw, top0 + (row + 0.5) * rh
+
+
+between = cell_rect(1, 1, 2, 2)  # B2:C3, which the arrows from A1 and B1 to D4 cross
+click_at(*cell_centre(3, 3))
+check(until(lambda: doc()["activeCell"] == "D4", 3), "D4 is selected: %r" % doc()["activeCell"])
+blank = region(capture(), between)
+c.call("ui.ribbon", {"tab": "Formulas"})
+time.sleep(0.4)
+click_button("Trace Precedents")
+time.sleep(0.4)
+traced = region(capture(), between)
+check(traced != blank and coloured(traced) > 20 and coloured(blank) < 5,
+      "Trace Precedents draws arrows across B2:C3")
+shot("trace-d4.png")
+click_at(*cell_centre(5, 14))
+check(until(lambda: doc()["activeCell"] == "F15", 3), "F15 is selected: %r" % doc()["activeCell"])
+time.sleep(0.3)
+check(region(capture(), between) == traced, "a click on F15 leaves the arrows on D4")
+shot("trace-after-click.png")
+documents = len(inspect()["documents"])
+run("file.new", {})
+time.sleep(0.6)
+check(len(inspect()["documents"]) == documents + 1, "a new workbook opens: %r" % inspect()["documents"])
+check(inspect()["documents"][inspect()["activeDocument"]]["title"] != "traced.xlsx"
+      and doc()["sheets"][0]["name"] == "Sheet1", "it is another workbook with a Sheet1")
+left = until(lambda: coloured(region(capture(), between)) < 5, 3)
+check(left, "another workbook's Sheet1 shows no arrows: %d coloured pixels"
+      % coloured(region(capture(), between)))
+shot("trace-other-book.png")
+c.call("app.open", {"path": book})
+time.sleep(0.6)
+active = [i for i, d in enumerate(inspect()["documents"]) if "traced" in d["title"]]
+check(active, "the traced workbook is still open: %r" % inspect()["documents"])
+
+# Three drags: a picture moved, the same picture resized, another picture moved.
+c.call("ui.ribbon", {"tab": "Home"})
+time.sleep(0.3)
+
+
+def objects():
+    return {o["id"]: o for o in controls()["objects"] if o["kind"] == "image"}
+
+
+def drag(a, b, steps=8):
+    x.move(ox + a[0], oy + a[1])
+    time.sleep(0.1)
+    x.button(True)
+    time.sleep(0.15)
+    for k in range(1, steps + 1):
+        x.move(ox + a[0] + (b[0] - a[0]) * k / steps, oy + a[1] + (b[1] - a[1]) * k / steps)
+        time.sleep(0.04)
+    x.button(False)
+    time.sleep(0.5)
+
+
+start = objects()
+ids = sorted(start)
+check(len(ids) == 2, "two pictures: %r" % start)
+if len(ids) == 2:
+    undo0 = len(doc()["undo"])
+    first, second = start[ids[0]], start[ids[1]]
+    fx, fy = cell_centre(*a1_cell(first["at"]))
+    centre = (fx - cw / 2 + first["width"] * scale / 2, fy - rh / 2 + first["height"] * scale / 2)
+    click_at(*centre)
+    drag(centre, (centre[0] + 2 * cw, centre[1] + 2 * rh))
+    moved = objects()
+    sx, sy = cell_centre(*a1_cell(moved[ids[0]]["at"]))
+    corner = (sx - cw / 2 + moved[ids[0]]["dx"] * scale + first["width"] * scale - 2,
+              sy - rh / 2 + moved[ids[0]]["dy"] * scale + first["height"] * scale - 2)
+    drag(corner, (corner[0] + 40, corner[1] + 24))
+    resized = objects()
+    bx, by = cell_centre(*a1_cell(second["at"]))
+    bcentre = (bx - cw / 2 + second["width"] * scale / 2, by - rh / 2 + second["height"] * scale / 2)
+    click_at(*bcentre)
+    drag(bcentre, (bcentre[0] - 3 * cw, bcentre[1] + 2 * rh))
+    last = objects()
+    check(moved[ids[0]]["at"] != first["at"], "the first drag moved the red picture: %r" % moved)
+    check(resized[ids[0]]["width"] > first["width"] + 30, "the second resized it: %r" % resized)
+    check(last[ids[1]]["at"] != second["at"], "the third moved the blue one: %r" % last)
+    check(len(doc()["undo"]) == undo0 + 3, "three drags are three undo steps: %r" % doc()["undo"][undo0:])
+    for want in (resized, moved, start):
+        xdo("ctrl+z")
+        time.sleep(0.3)
+        now = objects()
+        check(all(now[k]["at"] == want[k]["at"] and abs(now[k]["width"] - want[k]["width"]) < 1e-6
+                  for k in ids), "each undo takes back one drag: %r, wanted %r" % (now, want))
+    shot("drags-undone.png")
+
 c.call("app.quit")
 try:
     proc.wait(20)
