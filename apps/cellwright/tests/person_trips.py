@@ -431,6 +431,39 @@ if len(ids) == 2:
                   for k in ids), "each undo takes back one drag: %r, wanted %r" % (now, want))
     shot("drags-undone.png")
 
+# ---- 8. The page layout view takes drags, Shift+click and typing on its pages' cells.
+run("file.new", {})
+time.sleep(0.4)
+run("view.pageLayout", {})
+time.sleep(0.6)
+
+
+def cell_point(a1):
+    """Where a cell is on screen now, as the control channel places it (a click on it)."""
+    r = c.call("ui.cell.click", {"cell": a1})["result"]
+    time.sleep(0.3)
+    return r["x"], r["y"]
+
+
+b3, d6, e8 = cell_point("B3"), cell_point("D6"), cell_point("E8")
+click_at(*cell_point("A1"))
+check(controls()["view"] == "pageLayout", "the page layout view is shown")
+drag(b3, d6)
+check(until(lambda: doc()["selection"] == "B3:D6", 3),
+      "a drag over the page selects B3:D6: %r" % doc()["selection"])
+x.key("Shift_L", True)
+click_at(*e8)
+x.key("Shift_L", False)
+check(until(lambda: doc()["selection"] == "B3:E8", 3),
+      "Shift+click extends to B3:E8: %r" % doc()["selection"])
+check(doc()["activeCell"] == "B3", "the active cell stays B3: %r" % doc()["activeCell"])
+shot("page-layout-extended.png")
+click_at(*d6)
+type_text("42")
+xdo("Return")
+check(c.call("cell.get", {"cell": "D6"})["result"].get("value") == 42,
+      "typing on the page enters 42 in D6: %r" % c.call("cell.get", {"cell": "D6"})["result"])
+
 c.call("app.quit")
 try:
     proc.wait(20)

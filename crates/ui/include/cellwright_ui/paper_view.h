@@ -178,6 +178,9 @@ struct State {
   std::optional<HfEdit> edit;
   // One-shot: start editing the header of the first printed page.
   bool start_header = false;
+  // The cell a drag over the pages' cells began on: the selection runs from it to the cell
+  // under the pointer, as in the normal grid.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> select_anchor;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
   // The view's geometry and the page grid of the last frame, for what places a cell on screen

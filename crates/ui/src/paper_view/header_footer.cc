@@ -465,6 +465,32 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
   tk::Context& ctx = ui.ctx();
   if (std::exchange(st.start_header, false))
     begin(app, sheet_index, sheet, g.first_page_row, g.first_page_col, 1, false);
+  using cellwright_core::addr::CellRef;
+  using cellwright_core::addr::RangeRef;
+  // The cell of a page under a point of the screen, none off the pages' cells.
+  const auto cell_under = [&](std::optional<tk::Vec2> at) -> std::optional<CellRef> {
+    if (!at) return std::nullopt;
+    const tk::Vec2 p = mirrored(geo, *at);
+    if (!geo.viewport.contains(p)) return std::nullopt;
+    const double x = geo.origin_x + (p.x - geo.viewport.left) / geo.zoom;
+    const double y = geo.origin_y + (p.y - geo.viewport.top) / geo.zoom;
+    if (g.hf_zone_at(x, y) || !g.on_cells(x, y)) return std::nullopt;
+    return CellRef(g.row_at(y), g.col_at(x));
+  };
+  const auto span = [](CellRef a, CellRef b) {
+    return RangeRef(CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
+                    CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
+  };
+  if (response.drag_started && !st.edit) {
+    if (const auto c = cell_under(ctx.press_origin())) st.select_anchor = std::make_pair(c->row, c->col);
+  }
+  if (st.select_anchor && (response.dragged || response.drag_stopped)) {
+    const CellRef anchor(st.select_anchor->first, st.select_anchor->second);
+    if (const auto c = cell_under(ctx.pointer()))
+      grid::select_ranges(app, span(anchor, *c), false, anchor.row, anchor.col);
+    if (response.drag_stopped) st.select_anchor.reset();
+    return;
+  }
   if (response.clicked) {
     std::optional<paper::HfZone> zone;
     std::optional<tk::Vec2> at = response.pointer ? response.pointer : ctx.pointer();
@@ -477,9 +503,15 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
         // A click on a page's cells selects the cell under it.
         if (st.edit) commit(app);
         const std::uint32_t row = g.row_at(y), col = g.col_at(x);
-        grid::select_ranges(
-            app, cellwright_core::addr::RangeRef::single(cellwright_core::addr::CellRef(row, col)),
-            false, row, col);
+        const auto* doc = app.active_doc();
+        if (ctx.modifiers().shift && doc) {
+          // Shift extends from the active cell, which stays where it is.
+          const CellRef active = doc->selection.active;
+          grid::select_ranges(app, span(active, CellRef(row, col)), false, active.row, active.col);
+        } else {
+          grid::select_ranges(app, RangeRef::single(CellRef(row, col)),
+                              ctx.modifiers().ctrl || ctx.modifiers().super, row, col);
+        }
         return;
       }
     }
