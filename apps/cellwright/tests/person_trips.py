@@ -70,7 +70,10 @@ def alive():
 
 
 def controls():
-    return c.call("ui.controls")["result"]
+    a = c.call("ui.controls")
+    if "result" not in a:
+        raise SystemExit("ui.controls: %r" % a)
+    return a["result"]
 
 
 def button(label):
@@ -446,6 +449,7 @@ def cell_point(a1):
 
 
 b3, d6, e8 = cell_point("B3"), cell_point("D6"), cell_point("E8")
+b10, b11, c12, b14 = cell_point("B10"), cell_point("B11"), cell_point("C12"), cell_point("B14")
 click_at(*cell_point("A1"))
 check(controls()["view"] == "pageLayout", "the page layout view is shown")
 drag(b3, d6)
@@ -463,6 +467,16 @@ type_text("42")
 xdo("Return")
 check(c.call("cell.get", {"cell": "D6"})["result"].get("value") == 42,
       "typing on the page enters 42 in D6: %r" % c.call("cell.get", {"cell": "D6"})["result"])
+# The fill handle: 1 and 2 in B10:B11, the handle dragged down to B14 fills 3, 4, 5.
+run("cell.set", {"cell": "B10", "input": "1"})
+run("cell.set", {"cell": "B11", "input": "2"})
+drag(b10, b11)
+check(until(lambda: doc()["selection"] == "B10:B11", 3), "B10:B11 is selected: %r" % doc()["selection"])
+half_w, half_h = (c12[0] - b11[0]) / 2, (c12[1] - b11[1]) / 2
+drag((b11[0] + half_w - 1, b11[1] + half_h - 1), b14)
+got = [c.call("cell.get", {"cell": "B%d" % r})["result"].get("value") for r in (12, 13, 14)]
+check(got == [3, 4, 5], "the fill handle on the page fills the series 3, 4, 5: %r" % got)
+shot("page-layout-filled.png")
 
 c.call("app.quit")
 try:

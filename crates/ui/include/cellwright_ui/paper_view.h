@@ -181,6 +181,8 @@ struct State {
   // The cell a drag over the pages' cells began on: the selection runs from it to the cell
   // under the pointer, as in the normal grid.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> select_anchor;
+  // A drag of the fill handle: the range filled from and the range it reaches (A1 texts).
+  std::optional<std::pair<std::string, std::string>> fill;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
   // The view's geometry and the page grid of the last frame, for what places a cell on screen

@@ -482,7 +482,37 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
                     CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
   };
   if (response.drag_started && !st.edit) {
-    if (const auto c = cell_under(ctx.press_origin())) st.select_anchor = std::make_pair(c->row, c->col);
+    const auto* doc = app.active_doc();
+    const auto press = ctx.press_origin();
+    // The fill handle: the small square at the selection's bottom-right corner.
+    std::optional<tk::Rect> corner;
+    RangeRef cur;
+    if (doc) {
+      cur = grid::current_range(doc->selection);
+      corner = cell_screen_rect(app, cur.end.row, cur.end.col);
+    }
+    if (press && corner && std::fabs(press->x - corner->right) <= 5 &&
+        std::fabs(press->y - corner->bottom) <= 5) {
+      st.fill = std::make_pair(cur.a1(), cur.a1());
+    } else if (const auto c = cell_under(press)) {
+      st.select_anchor = std::make_pair(c->row, c->col);
+    }
+  }
+  if (st.fill && (response.dragged || response.drag_stopped)) {
+    const auto source = RangeRef::parse(st.fill->first);
+    if (const auto c = cell_under(ctx.pointer()); c && source)
+      st.fill->second = grid::fill_target(*source, c->row, c->col).a1();
+    if (response.drag_stopped) {
+      const auto [from, to] = *std::exchange(st.fill, std::nullopt);
+      if (from != to) {
+        const RunResult r = app.run_command(
+            "edit.autoFill",
+            json_util::Json{{"source", from}, {"target", to}, {"mode", "series"}}.dump());
+        if (const auto* e = std::get_if<std::string>(&r))
+          app.message = std::make_pair(std::string(kAppTitle), clean_error(*e));
+      }
+    }
+    return;
   }
   if (st.select_anchor && (response.dragged || response.drag_stopped)) {
     const CellRef anchor(st.select_anchor->first, st.select_anchor->second);
