@@ -477,6 +477,21 @@ drag((b11[0] + half_w - 1, b11[1] + half_h - 1), b14)
 got = [c.call("cell.get", {"cell": "B%d" % r})["result"].get("value") for r in (12, 13, 14)]
 check(got == [3, 4, 5], "the fill handle on the page fills the series 3, 4, 5: %r" % got)
 shot("page-layout-filled.png")
+# The pictures are drawn on the pages at their anchors and a click there selects one.
+c.call("app.open", {"path": book})
+time.sleep(0.5)
+run("view.pageLayout", {})
+time.sleep(0.6)
+h3 = cell_point("H3")
+click_at(*cell_point("A20"))
+pixel = capture()[(int(h3[1]) * W + int(h3[0])) * 4:(int(h3[1]) * W + int(h3[0])) * 4 + 3]
+check(pixel[2] > 180 and pixel[1] < 100 and pixel[0] < 100,
+      "the red picture is drawn on the page at H3: BGR %r" % list(pixel))
+shot("page-layout-picture.png")
+click_at(*h3)
+check(until(lambda: inspect()["selectedChart"] is not None, 3),
+      "a click on the picture on the page selects it: %r" % inspect()["selectedChart"])
+run("view.normal", {})
 
 c.call("app.quit")
 try:

@@ -9,6 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cmd/print/print.h"
 #include "grid/internal.h"
 #include "paper_view/internal.h"
@@ -533,6 +534,14 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
         // A click on a page's cells selects the cell under it.
         if (st.edit) commit(app);
         const std::uint32_t row = g.row_at(y), col = g.col_at(x);
+        // An object drawn over the cells takes the click, as in the normal grid.
+        if (const auto pg = internal::cell_page_geo(app, row, col)) {
+          if (const auto h = chartview::hit(*pg, sheet, at->x, at->y)) {
+            app.selected_object = h->id;
+            return;
+          }
+        }
+        app.selected_object.reset();
         const auto* doc = app.active_doc();
         if (ctx.modifiers().shift && doc) {
           // Shift extends from the active cell, which stays where it is.
