@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cellwright_ui/control.h"
 #include "cellwright_ui/keytips.h"
+#include "cellwright_ui/paper_view.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/theme.h"
 #include "headless.h"
@@ -741,3 +743,112 @@ TEST(RibbonAccess, ButtonsAreNamedWhereTheyAreAndTheirMenusCloseByEscape) {
 
 }  // namespace
 }  // namespace cellwright_ui
+
+// ---- texts a person reads and the buttons they look for, one row per text that was wrong
+
+namespace cellwright_ui::texts {
+namespace {
+
+using nlohmann::json;
+using testing::Headless;
+
+// Opens a dialog as a client does and draws it.
+void open_dialog(Headless& h, std::string_view id) {
+  (void)control::handle(h.app, h.ctx, "ui.dialog", json{{"name", id}}.dump());
+  h.settle();
+}
+
+TEST(WindowTexts, EachTextAndButtonAsAPersonMeetsIt) {
+  struct Case {
+    std::string_view what;
+    std::function<void(Headless&)> act;
+    std::vector<std::string_view> shown;  // texts that must be painted afterwards
+    std::string_view layer;
+    std::string_view dialog;  // the dialog the act leaves open, if any
+    std::string_view command;  // the command the act sends, if any
+  };
+  const Case cases[] = {
+      {"the Sort page in Portuguese",
+       [](Headless& h) {
+         h.app.ui_state.language = i18n::Language(i18n::Language::Code::Pt);
+         h.settle();
+         open_dialog(h, "sort");
+       },
+       {"Classificar por", "Valores da Célula", "A a Z", "Z a A", "Minha lista tem cabeçalhos",
+        "+ Adicionar Nível"},
+       "dialog",
+       "sort",
+       ""},
+      {"the Sort page's list in Portuguese",
+       [](Headless& h) {
+         h.app.ui_state.language = i18n::Language(i18n::Language::Code::Pt);
+         h.settle();
+         open_dialog(h, "sort");
+         h.click_text("Valores da Célula", "dialog");
+       },
+       {"Cor da Célula", "Cor da Fonte"},
+       "popup",
+       "sort",
+       ""},
+      {"Sparklines on the Insert tab",
+       [](Headless& h) {
+         h.app.ui_state.ribbon_tab = "Insert";
+         h.settle();
+         h.click_text("Sparklines", "ribbon");
+       },
+       {},
+       "",
+       "sparkline",
+       ""},
+      {"Text Box on the Insert tab",
+       [](Headless& h) {
+         h.app.ui_state.ribbon_tab = "Insert";
+         h.settle();
+         h.click_text("Box", "ribbon");
+       },
+       {},
+       "",
+       "",
+       "insert.textBox"},
+      {"Goal Seek on the Data tab",
+       [](Headless& h) {
+         h.app.ui_state.ribbon_tab = "Data";
+         h.settle();
+         h.click_text("Seek", "ribbon");
+       },
+       {},
+       "",
+       "goalSeek",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless h;
+    c.act(h);
+    for (std::string_view text : c.shown) EXPECT_TRUE(h.text_rect(text, c.layer)) << text;
+    if (!c.dialog.empty()) {
+      ASSERT_TRUE(h.app.dialog);
+      EXPECT_EQ(h.app.dialog->id, c.dialog);
+    }
+    if (!c.command.empty()) EXPECT_EQ(h.sent_named(c.command).size(), 1u);
+  }
+}
+
+// A dragged margin is sent to two decimals, as its tip showed it, and saved so.
+TEST(WindowTexts, ADraggedMarginIsSentToTwoDecimals) {
+  using paper_view::Edge;
+  struct Case {
+    Edge edge;
+    float inches;
+    std::string_view sent;
+  };
+  for (const Case& c : {Case{Edge::Left, 1.33f, R"({"margins":{"left":1.33},"sheet":0})"},
+                        Case{Edge::Top, 0.7f, R"({"margins":{"top":0.7},"sheet":0})"},
+                        Case{Edge::Footer, 0.3f, R"({"margins":{"footer":0.3},"sheet":0})"},
+                        Case{Edge::Right, 2.0f, R"({"margins":{"right":2.0},"sheet":0})"}}) {
+    EXPECT_EQ(paper_view::margin_drag_params(0, c.edge, c.inches), c.sent);
+  }
+}
+
+}  // namespace
+}  // namespace cellwright_ui::texts

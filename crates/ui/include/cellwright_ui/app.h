@@ -166,6 +166,17 @@ class SheetApp {
   std::optional<std::uint32_t> selected_object;
   // The last successful trace's result (JSON text) for the grid to draw its arrows.
   std::optional<std::string> trace_arrows;
+  // The cell those arrows were traced from, in its workbook and sheet, with its formula then:
+  // the arrows stay on it (not on the active cell) until removed or that formula changes.
+  struct TraceOrigin {
+    std::uint64_t doc = 0;
+    std::size_t sheet = 0;
+    std::uint32_t row = 0, col = 0;
+    std::string formula;
+  };
+  std::optional<TraceOrigin> trace_origin;
+  // Keeps a trace's answer with the cell it was traced from.
+  void keep_trace(std::string arrows_json);
   // A link a command asked to open, waiting for the user's yes.
   std::optional<std::string> pending_link;
   // An export that would replace a file the save chooser never showed, waiting for the yes.
@@ -271,6 +282,12 @@ class SheetApp {
   plv_base::Status commit_text_box_edit();
   bool commit_edit(int dr, int dc, bool array, bool fill);
   void move_after_enter(int dr, int dc);
+  // A run of cells entered with Tab: the column it began in and the cell the last Tab moved
+  // to. The Enter that ends the run goes to the row below at the run's first column.
+  struct TabRun {
+    std::uint32_t first_col = 0, row = 0, col = 0;
+  };
+  std::optional<TabRun> tab_run;
   std::string name_box_text() const;
   void copy_to_clipboard(tk::Context& ctx, std::string_view name);
   void paste_from_clipboard();

@@ -286,6 +286,9 @@ struct GridDrag {
     tk::Vec2 press;
     std::uint32_t row = 0, col = 0;
     float dx = 0, dy = 0, width = 0, height = 0;
+    // The undo depth once the drag's first step was taken: later steps of this drag fold into
+    // that one, so one drag is one undo step (and two drags, even of one object, are two).
+    std::optional<std::size_t> undo_mark;
   };
   ObjectGrab object;
 };

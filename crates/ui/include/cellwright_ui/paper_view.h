@@ -122,6 +122,9 @@ struct RulerUnit {
   bool cm = false;
 };
 RulerUnit ruler_unit(i18n::Language language, double zoom, float print_scale);
+// The parameters of the page setup command a released margin marker sends: the margin in
+// inches to two decimals, as the marker's tip showed it (a float's binary tail is not kept).
+std::string margin_drag_params(std::size_t sheet, Edge edge, float inches);
 // "Left Margin: 1.00 in", or in centimetres: "…: 2.54 cm".
 std::string margin_tip(i18n::Language language, Edge edge, float inches);
 
@@ -175,6 +178,11 @@ struct State {
   std::optional<HfEdit> edit;
   // One-shot: start editing the header of the first printed page.
   bool start_header = false;
+  // The cell a drag over the pages' cells began on: the selection runs from it to the cell
+  // under the pointer, as in the normal grid.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> select_anchor;
+  // A drag of the fill handle: the range filled from and the range it reaches (A1 texts).
+  std::optional<std::pair<std::string, std::string>> fill;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
   // The view's geometry and the page grid of the last frame, for what places a cell on screen

@@ -276,9 +276,10 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     // A trace run from anywhere (its button, its key tip, a script) leaves its arrows for the
     // grid to draw; removing them takes them away.
     if (name == "formulas.tracePrecedents" || name == "formulas.traceDependents") {
-      trace_arrows = j->text;
+      keep_trace(j->text);
     } else if (name == "formulas.removeArrows") {
       trace_arrows.reset();
+      trace_origin.reset();
     }
   }
   return result;
@@ -391,6 +392,17 @@ void SheetApp::alert(std::string_view error) {
     return;
   }
   message = std::make_pair(std::string(kAppTitle), clean_error(error));
+}
+
+void SheetApp::keep_trace(std::string arrows_json) {
+  trace_arrows = std::move(arrows_json);
+  trace_origin.reset();
+  const auto* doc = active_doc();
+  const auto* sheet = active_sheet();
+  if (!doc || !sheet) return;
+  const auto at = doc->selection.active;
+  trace_origin = TraceOrigin{doc->uid, doc->workbook->active_sheet, at.row, at.col,
+                             sheet->input_text(at.row, at.col)};
 }
 
 }  // namespace cellwright_ui

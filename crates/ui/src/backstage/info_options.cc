@@ -102,17 +102,21 @@ void info(SheetApp& app, tk::Ui& ui, Backstage& b) {
       const Property& prop = kProperties[i];
       const std::string current = doc->workbook->props.*prop.field;
       const std::string id = g.id_key("backstage_prop") + std::string(prop.key);
-      const std::string focus_key = "backstage.prop_focus";
-      const auto* focused = ctx.get<std::string>(focus_key);
+      const std::string editing_key = "backstage.prop_editing/" + std::string(prop.key);
+      const bool editing = ctx.get<bool>(editing_key) != nullptr;
       // A field that is not being typed in shows the document's value, so changes made
-      // elsewhere appear at once.
-      if (!ctx.text_field_focused() || !focused || *focused != prop.key) b.props[i] = current;
+      // elsewhere appear at once. One that was typed in keeps its text until it is committed,
+      // however its editing ended: Enter, Tab into the next field or a click elsewhere.
+      if (!editing) b.props[i] = current;
       g.label(lang.tr(prop.label), t.text_muted);
       tk::Response r = g.text_field(id, &b.props[i], 360);
-      if (r.has_focus) ctx.set_memory(focus_key, std::string(prop.key));
-      if (r.lost_focus && b.props[i] != current) {
-        app.run_or_alert("file.properties",
-                         json_util::Json{{std::string(prop.key), b.props[i]}}.dump());
+      if (r.has_focus) {
+        ctx.set_memory(editing_key, true);
+      } else if (editing) {
+        ctx.forget(editing_key);
+        if (b.props[i] != current)
+          app.run_or_alert("file.properties",
+                           json_util::Json{{std::string(prop.key), b.props[i]}}.dump());
       }
       g.end_row();
     }
@@ -133,8 +137,10 @@ void options(SheetApp& app, tk::Ui& ui) {
         "backstage_theme", lang.tr(shown),
         [&](tk::Ui& list) {
           for (const auto& c : kThemes)
-            if (list.selectable(c.key == theme_key, lang.tr(c.label)).clicked)
+            if (list.selectable(c.key == theme_key, lang.tr(c.label)).clicked) {
               app.run_or_alert("view.theme", json_util::Json{{"mode", c.key}}.dump());
+              list.close_popup();
+            }
         },
         160);
     g.end_row();
@@ -144,8 +150,10 @@ void options(SheetApp& app, tk::Ui& ui) {
         [&](tk::Ui& list) {
           for (int i = 0; i < i18n::Language::kCount; ++i) {
             const auto l = i18n::Language::from_index(i);
-            if (list.selectable(l == lang, l.native_name()).clicked)
+            if (list.selectable(l == lang, l.native_name()).clicked) {
               app.run_or_alert("app.language.set", json_util::Json{{"language", l.tag()}}.dump());
+              list.close_popup();
+            }
           }
         },
         160);

@@ -351,15 +351,23 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   // The buttons the last frame told assistive technology about, so a script finds a control
   // by its name and clicks it where it is drawn, as a screen reader's user would.
   json list = json::array();
+  json combos = json::array();
   for (const auto& n : ctx.last_frame_access_nodes()) {
-    if (n.role != tk::AccessNode::Role::Button) continue;
-    list.push_back({{"label", n.label},
-                    {"rect",
-                     {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
-                      finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}});
+    json entry = {{"label", n.label},
+                  {"rect",
+                   {finite_or_null(n.rect.left), finite_or_null(n.rect.top),
+                    finite_or_null(n.rect.width()), finite_or_null(n.rect.height())}}};
+    (n.role == tk::AccessNode::Role::Button ? list : combos).push_back(std::move(entry));
   }
   json out = json::object();
   out["controls"] = std::move(list);
+  out["comboBoxes"] = std::move(combos);
+  // Whether a drop-down list or menu is open, and the active sheet's view: what a script checks
+  // after opening a list or switching the view by a real click.
+  out["popupOpen"] = ctx.any_popup_open();
+  out["view"] = app.active_sheet()
+                    ? json(std::string(cellwright_model::sheet::view_mode_name(app.active_sheet()->view)))
+                    : json(nullptr);
   out["toast"] = app.toast ? json(app.toast->first) : json(nullptr);
   // The active sheet's floating objects where they are anchored, the cell under the pointer
   // and an open text-box edit: what a script checks after dragging an object or hovering a

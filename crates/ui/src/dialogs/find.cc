@@ -58,7 +58,8 @@ void find_replace(SheetApp& app, tk::Ui& ui, Dialog& d, bool&) {
   ui.horizontal(
       [&](tk::Ui& row) {
         row.label("Find what:");
-        row.text_edit("what", &what, 260, 1, false);
+        // What a person types straight after Ctrl+F or Ctrl+H is what they look for.
+        row.text_edit("what", &what, 260, 1, false, {}, row.window_appearing());
       },
       false, -1, true);
   if (replace_tab) {

@@ -177,7 +177,8 @@ void font_tab(SheetApp& app, tk::Ui& ui, st::Style& s) {
   ui.horizontal(
       [&](tk::Ui& row) {
         row.label(tr(ui, "Font"));
-        row.combo("font", s.font.name, [&](tk::Ui& list) {
+        row.combo(
+            "font", s.font.name, [&](tk::Ui& list) {
           list.scroll_area("families", 240, false, [&](tk::Ui& inner) {
             for (const auto& family : fonts::families()) {
               inner.push_id(family);
@@ -188,7 +189,9 @@ void font_tab(SheetApp& app, tk::Ui& ui, st::Style& s) {
               inner.pop_id();
             }
           });
-        });
+        },
+            // Wide enough for the longer family names in the list.
+            200);
       },
       false, -1, true);
   ui.horizontal(
@@ -334,7 +337,8 @@ Json write_style(const st::Style& s) {
 
 void format_cells(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok) {
   // The colour pickers take Enter for themselves; Enter still confirms the dialog.
-  const bool enter = ui.ctx().key_pressed(tk::Key::Enter);
+  // An open drop-down (the font list) takes Enter as its pick.
+  const bool enter = !ui.ctx().any_popup_open() && ui.ctx().key_pressed(tk::Key::Enter);
   const std::pair<const char*, const char*> tabs[] = {
       {"Number", "Number"}, {"Alignment", "Alignment"},    {"Font", "Font"},
       {"Border", "Border"}, {"Fill", "Format Cells|Fill"}, {"Protection", "Protection"}};

@@ -36,7 +36,8 @@ void insert_picture(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) 
   } else {
     ui.label("Picture file path (PNG or JPEG):");
     std::string path = text_of(v, "path").value_or("");
-    if (ui.text_edit("path", &path, 320, 1, false).changed) {
+    // The path typed straight after the page comes up lands in its field.
+    if (ui.text_edit("path", &path, 320, 1, false, {}, ui.window_appearing()).changed) {
       v.erase("base64");
       v["path"] = path;
     }

@@ -2,6 +2,7 @@
 // "data.sort" run when the user confirms.
 
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/widgets.h"
 #include "dialogs/json_value.h"
 
 namespace cellwright_ui::dialogs {
@@ -18,11 +19,12 @@ std::string ascii_upper(std::string s) {
 // Draws one level row; answers whether the row asked to be removed.
 bool level_row(tk::Ui& ui, Json& level, std::size_t i) {
   if (!level.is_object()) level = Json::object();
+  const auto tr = [&ui](std::string_view key) { return widgets::tr(ui.ctx(), key); };
   bool remove = false;
   ui.push_id("level" + std::to_string(i));
   ui.horizontal(
       [&](tk::Ui& row) {
-        row.label(i == 0 ? "Sort by" : "Then by");
+        row.label(tr(i == 0 ? "Sort by" : "Then by"));
         std::string column = text_of(level, "column").value_or("A");
         row.text_edit("column", &column, 50, 1, false);
         level["column"] = ascii_upper(column);
@@ -30,11 +32,11 @@ bool level_row(tk::Ui& ui, Json& level, std::size_t i) {
         const char* shown = by == "cellColor"   ? "Cell Color"
                             : by == "fontColor" ? "Font Color"
                                                 : "Cell Values";
-        row.combo("by", shown, [&](tk::Ui& list) {
+        row.combo("by", tr(shown), [&](tk::Ui& list) {
           const std::pair<const char*, const char*> choices[] = {
               {"Cell Values", "values"}, {"Cell Color", "cellColor"}, {"Font Color", "fontColor"}};
           for (const auto& [label, value] : choices) {
-            if (list.selectable(by == value, label).clicked) {
+            if (list.selectable(by == value, tr(label)).clicked) {
               by = value;
               list.close_popup();
             }
@@ -42,8 +44,8 @@ bool level_row(tk::Ui& ui, Json& level, std::size_t i) {
         });
         level["by"] = by;
         bool desc = text_of(level, "order") == "desc";
-        if (row.radio(!desc, "A to Z").clicked) desc = false;
-        if (row.radio(desc, "Z to A").clicked) desc = true;
+        if (row.radio(!desc, tr("A to Z")).clicked) desc = false;
+        if (row.radio(desc, tr("Z to A")).clicked) desc = true;
         level["order"] = desc ? "desc" : "asc";
         remove = row.button("✕").clicked;
       },
@@ -57,7 +59,7 @@ bool level_row(tk::Ui& ui, Json& level, std::size_t i) {
 void sort(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok) {
   Json& v = json(d.values);
   bool header = flag_of(v, "header").value_or(true);
-  ui.checkbox(&header, "My list has headers");
+  ui.checkbox(&header, widgets::tr(ui.ctx(), "My list has headers"));
   v["header"] = header;
   Json levels = member(v, "levels").is_array() ? member(v, "levels") : Json::array();
   std::optional<std::size_t> removal;
@@ -65,7 +67,7 @@ void sort(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok) {
     if (level_row(ui, levels[i], i)) removal = i;
   }
   if (removal && levels.size() > 1) levels.erase(*removal);
-  if (ui.button("+ Add Level").clicked) levels.push_back({{"column", "B"}, {"order", "asc"}});
+  if (ui.button(widgets::tr(ui.ctx(), "+ Add Level")).clicked) levels.push_back({{"column", "B"}, {"order", "asc"}});
   // Rows that come or go are laid out from the next frame on.
   if (levels.size() != member(json(d.values), "levels").size()) ui.ctx().request_repaint();
   json(d.values)["levels"] = levels;

@@ -137,11 +137,25 @@ void SheetApp::move_after_enter(int dr, int dc) {
   const auto* doc = active_doc();
   const bool single = doc && doc->selection.ranges.size() == 1 &&
                       doc->selection.ranges[0].start == doc->selection.ranges[0].end;
+  std::optional<TabRun> run = std::exchange(tab_run, std::nullopt);
   if (doc && !single) {
     (void)session_run("selection.next",
                       Json{{"byRow", dc != 0}, {"forward", dr > 0 || dc > 0}}.dump());
-  } else {
-    (void)session_run("selection.move", Json{{"dc", dc}, {"dr", dr}}.dump());
+  } else if (doc) {
+    const auto at = doc->selection.active;
+    const bool in_run = run && run->row == at.row && run->col == at.col;
+    if (dr == 1 && dc == 0 && in_run && at.col != run->first_col) {
+      const std::string below = cellwright_core::addr::CellRef(at.row + 1, run->first_col).a1();
+      (void)session_run("selection.set", Json{{"cell", below}}.dump());
+    } else {
+      (void)session_run("selection.move", Json{{"dc", dc}, {"dr", dr}}.dump());
+      if (dr == 0 && dc == 1) {
+        const auto* now = active_doc();
+        if (now && now->selection.active.col != at.col)
+          tab_run = TabRun{in_run ? run->first_col : at.col, now->selection.active.row,
+                           now->selection.active.col};
+      }
+    }
   }
   scroll_to_active = true;
 }

@@ -158,11 +158,19 @@ void show(SheetApp& app, tk::Ui& ui) {
         const std::string text(plv_base::utf8::trim_white_space(typed));
         RunResult r = *cmd == "edit.goTo" ? app.run(*cmd, Json{{"reference", text}}.dump())
                                           : app.run_command(*cmd, Json{{"name", text}}.dump());
-        if (auto* e = std::get_if<std::string>(&r))
+        if (auto* e = std::get_if<std::string>(&r)) {
           app.message = std::make_pair(std::string(kAppTitle), clean_error(*e));
+        } else if (*cmd == "edit.goTo") {
+          // The jump moves the work to the cells: a chart selected before is no longer what
+          // the keys act on.
+          app.selected_object.reset();
+        }
       }
       app.scroll_to_active = true;
     }
+    // The keys go back to the grid: without this the window that holds the name box keeps
+    // the keyboard, and the Tab that commits the next typed cell moves into the name box.
+    ctx.drop_widget_focus();
   }
   // The names drop-down.
   const tk::Rect drop{nb.right - 16, nb.top + 4, nb.right - 2, nb.top + 20};
@@ -177,7 +185,8 @@ void show(SheetApp& app, tk::Ui& ui) {
         if (n.hidden) continue;
         any = true;
         if (list.button(n.name).clicked) {
-          (void)app.run("edit.goTo", Json{{"reference", n.name}}.dump());
+          if (std::holds_alternative<JsonText>(app.run("edit.goTo", Json{{"reference", n.name}}.dump())))
+            app.selected_object.reset();
           app.scroll_to_active = true;
           list.close_popup();
         }

@@ -124,10 +124,18 @@ Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& g, tk::V
               {"dy", finite_or_null(Y - sheet.row_top(row))}};
 }
 
-void object_drag_step(SheetApp& app, const Sheet& sheet, const GridDrag::ObjectGrab& g,
+void object_drag_step(SheetApp& app, const Sheet& sheet, GridDrag::ObjectGrab& g,
                       tk::Vec2 pointer, float scale) {
   (void)app.session_run("object.move", object_drag_params(sheet, g, pointer, scale).dump());
-  coalesce_last_undo(app);
+  auto* doc = app.active_doc();
+  if (!doc) return;
+  auto& undo = doc->undo;
+  // Only the steps of this drag fold together: the labels of two drags are the same.
+  if (!g.undo_mark) {
+    g.undo_mark = undo.size();
+  } else if (undo.size() == *g.undo_mark + 1) {
+    undo.pop_back();
+  }
 }
 
 bool delete_selected_object(SheetApp& app, const Sheet& sheet) {

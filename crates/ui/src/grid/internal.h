@@ -34,7 +34,7 @@ i18n::Language grid_language(tk::Context& ctx);
 // straight to the session, the drag's steps merged into one undo step).
 json_util::Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& grab,
                                    tk::Vec2 pointer, float scale);
-void object_drag_step(SheetApp& app, const Sheet& sheet, const GridDrag::ObjectGrab& grab,
+void object_drag_step(SheetApp& app, const Sheet& sheet, GridDrag::ObjectGrab& grab,
                       tk::Vec2 pointer, float scale);
 
 // The last range of the selection, or the active cell when it holds none.

@@ -1,5 +1,6 @@
 // The Comments pane: one card per commented cell of the active sheet.
 
+#include <optional>
 #include <unordered_map>
 
 #include "app/json_util.h"
@@ -33,6 +34,13 @@ void comments(SheetApp& app, tk::Ui& ui) {
   std::unordered_map<std::string, float> heights;
   if (auto* kept = ctx.get<std::unordered_map<std::string, float>>(heights_key))
     heights = std::move(*kept);
+  // The cards point into the sheet, which a command may replace: a card's command runs once
+  // every card is drawn.
+  struct Pending {
+    std::string command, params;
+    bool select = false;
+  };
+  std::optional<Pending> pending;
   for (const auto& card_entry : cards) {
     const std::string& address = card_entry.first;
     const auto& c = *card_entry.second;
@@ -53,8 +61,7 @@ void comments(SheetApp& app, tk::Ui& ui) {
                card.horizontal(
                    [&](tk::Ui& head) {
                      if (head.link(address).clicked) {
-                       (void)app.run_command("selection.set", Json{{"cell", address}}.dump());
-                       app.scroll_to_active = true;
+                       pending = Pending{"selection.set", Json{{"cell", address}}.dump(), true};
                      }
                      head.label(c.author, Color::rgb(90, 90, 90));
                      if (c.resolved) head.label("Resolved", Color::rgb(16, 124, 65));
@@ -67,11 +74,11 @@ void comments(SheetApp& app, tk::Ui& ui) {
                card.horizontal(
                    [&](tk::Ui& actions) {
                      if (actions.button("Delete").clicked) {
-                       app.run_or_alert("review.deleteComment", Json{{"cell", address}}.dump());
+                       pending = Pending{"review.deleteComment", Json{{"cell", address}}.dump()};
                      }
                      if (actions.button(c.resolved ? "Reopen" : "Resolve").clicked) {
-                       app.run_or_alert("review.resolveComment",
-                                        Json{{"cell", address}, {"resolved", !c.resolved}}.dump());
+                       pending = Pending{"review.resolveComment",
+                                         Json{{"cell", address}, {"resolved", !c.resolved}}.dump()};
                      }
                      const bool send_clicked = actions.button("Send").clicked;
                      tk::Response field = actions.text_field(
@@ -83,7 +90,7 @@ void comments(SheetApp& app, tk::Ui& ui) {
                    true);
              });
     if (send && !reply.empty()) {
-      app.run_or_alert("review.replyComment", Json{{"cell", address}, {"text", reply}}.dump());
+      pending = Pending{"review.replyComment", Json{{"cell", address}, {"text", reply}}.dump()};
       reply.clear();
     }
     ctx.set_memory(key, reply);
@@ -92,6 +99,13 @@ void comments(SheetApp& app, tk::Ui& ui) {
     ui.pop_id();
   }
   ctx.set_memory(heights_key, std::move(heights));
+  if (!pending) return;
+  if (pending->select) {
+    (void)app.run_command(pending->command, pending->params);
+    app.scroll_to_active = true;
+  } else {
+    app.run_or_alert(pending->command, pending->params);
+  }
 }
 
 }  // namespace cellwright_ui::panes

@@ -9,6 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cmd/print/print.h"
 #include "grid/internal.h"
 #include "paper_view/internal.h"
@@ -465,6 +466,62 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
   tk::Context& ctx = ui.ctx();
   if (std::exchange(st.start_header, false))
     begin(app, sheet_index, sheet, g.first_page_row, g.first_page_col, 1, false);
+  using cellwright_core::addr::CellRef;
+  using cellwright_core::addr::RangeRef;
+  // The cell of a page under a point of the screen, none off the pages' cells.
+  const auto cell_under = [&](std::optional<tk::Vec2> at) -> std::optional<CellRef> {
+    if (!at) return std::nullopt;
+    const tk::Vec2 p = mirrored(geo, *at);
+    if (!geo.viewport.contains(p)) return std::nullopt;
+    const double x = geo.origin_x + (p.x - geo.viewport.left) / geo.zoom;
+    const double y = geo.origin_y + (p.y - geo.viewport.top) / geo.zoom;
+    if (g.hf_zone_at(x, y) || !g.on_cells(x, y)) return std::nullopt;
+    return CellRef(g.row_at(y), g.col_at(x));
+  };
+  const auto span = [](CellRef a, CellRef b) {
+    return RangeRef(CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
+                    CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
+  };
+  if (response.drag_started && !st.edit) {
+    const auto* doc = app.active_doc();
+    const auto press = ctx.press_origin();
+    // The fill handle: the small square at the selection's bottom-right corner.
+    std::optional<tk::Rect> corner;
+    RangeRef cur;
+    if (doc) {
+      cur = grid::current_range(doc->selection);
+      corner = cell_screen_rect(app, cur.end.row, cur.end.col);
+    }
+    if (press && corner && std::fabs(press->x - corner->right) <= 5 &&
+        std::fabs(press->y - corner->bottom) <= 5) {
+      st.fill = std::make_pair(cur.a1(), cur.a1());
+    } else if (const auto c = cell_under(press)) {
+      st.select_anchor = std::make_pair(c->row, c->col);
+    }
+  }
+  if (st.fill && (response.dragged || response.drag_stopped)) {
+    const auto source = RangeRef::parse(st.fill->first);
+    if (const auto c = cell_under(ctx.pointer()); c && source)
+      st.fill->second = grid::fill_target(*source, c->row, c->col).a1();
+    if (response.drag_stopped) {
+      const auto [from, to] = *std::exchange(st.fill, std::nullopt);
+      if (from != to) {
+        const RunResult r = app.run_command(
+            "edit.autoFill",
+            json_util::Json{{"source", from}, {"target", to}, {"mode", "series"}}.dump());
+        if (const auto* e = std::get_if<std::string>(&r))
+          app.message = std::make_pair(std::string(kAppTitle), clean_error(*e));
+      }
+    }
+    return;
+  }
+  if (st.select_anchor && (response.dragged || response.drag_stopped)) {
+    const CellRef anchor(st.select_anchor->first, st.select_anchor->second);
+    if (const auto c = cell_under(ctx.pointer()))
+      grid::select_ranges(app, span(anchor, *c), false, anchor.row, anchor.col);
+    if (response.drag_stopped) st.select_anchor.reset();
+    return;
+  }
   if (response.clicked) {
     std::optional<paper::HfZone> zone;
     std::optional<tk::Vec2> at = response.pointer ? response.pointer : ctx.pointer();
@@ -477,9 +534,23 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
         // A click on a page's cells selects the cell under it.
         if (st.edit) commit(app);
         const std::uint32_t row = g.row_at(y), col = g.col_at(x);
-        grid::select_ranges(
-            app, cellwright_core::addr::RangeRef::single(cellwright_core::addr::CellRef(row, col)),
-            false, row, col);
+        // An object drawn over the cells takes the click, as in the normal grid.
+        if (const auto pg = internal::cell_page_geo(app, row, col)) {
+          if (const auto h = chartview::hit(*pg, sheet, at->x, at->y)) {
+            app.selected_object = h->id;
+            return;
+          }
+        }
+        app.selected_object.reset();
+        const auto* doc = app.active_doc();
+        if (ctx.modifiers().shift && doc) {
+          // Shift extends from the active cell, which stays where it is.
+          const CellRef active = doc->selection.active;
+          grid::select_ranges(app, span(active, CellRef(row, col)), false, active.row, active.col);
+        } else {
+          grid::select_ranges(app, RangeRef::single(CellRef(row, col)),
+                              ctx.modifiers().ctrl || ctx.modifiers().super, row, col);
+        }
         return;
       }
     }

@@ -9,6 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/paper_view.h"
 #include "cellwright_ui/theme.h"
@@ -259,6 +260,10 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
                                    ? pg.cell_rect(sheet, sel.active.row, sel.active.col)
                                    : pg.range_rect(sheet, sel.ranges.back());
         grid::paint_selection(cv, pg, sheet, sel, glide, tokens, app, pane);
+        // The sheet's charts, pictures and shapes where the printed page has them, over its
+        // cells and cut at its printable area.
+        cv.set_clip(area);
+        (void)chartview::paint_objects(app, cv, pg, wb, sheet_index, sheet);
       }
       cv.set_clip(geo.viewport);
     }

@@ -94,6 +94,12 @@ RulerUnit ruler_unit(i18n::Language language, double zoom, float print_scale) {
   return u;
 }
 
+std::string margin_drag_params(std::size_t sheet, Edge edge, float inches) {
+  const double two_decimals = std::round(static_cast<double>(inches) * 100) / 100;
+  return json_util::Json{{"sheet", sheet}, {"margins", {{std::string(key(edge)), two_decimals}}}}
+      .dump();
+}
+
 std::string margin_tip(i18n::Language language, Edge edge, float inches) {
   const bool cm = language.code() != i18n::Language::Code::En;
   char buf[64];
@@ -323,9 +329,7 @@ void ruler_interaction(SheetApp& app, tk::Ui& ui, const Geo& geo, const paper::P
     const RulerDrag done = d;
     st.drag.reset();
     if (std::fabs(done.value - done.start) > kEpsilon) {
-      json_util::Json params{{"sheet", active},
-                             {"margins", {{std::string(key(done.edge)), done.value}}}};
-      app.run_or_alert("pageLayout.pageSetup", params.dump());
+      app.run_or_alert("pageLayout.pageSetup", margin_drag_params(active, done.edge, done.value));
     }
     return;
   }

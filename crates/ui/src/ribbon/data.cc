@@ -28,6 +28,7 @@ constexpr int kPlus = 52;
 constexpr int kMinus = 58;
 constexpr int kColumnChart = 61;
 constexpr int kInsertFunction = 51;
+constexpr int kGoalSeek = 78;
 }  // namespace data_icon
 
 constexpr MenuItem kValidationMenu[] = {
@@ -111,6 +112,9 @@ void data(SheetApp& app, tk::Ui& ui) {
   sep(ui);
   act(app, ui, big_button(ui, data_icon::kColumnChart, "Data\nAnalysis", "Data Analysis", false),
       "", "dialog:analysisToolPak");
+  // Goal Seek had only its key tip.
+  act(app, ui, big_button(ui, data_icon::kGoalSeek, "Goal\nSeek", "Goal Seek…", false),
+      "dialog:goalSeek", "dialog:goalSeek");
   sep(ui);
   act(app, ui, big_button(ui, data_icon::kInsertFunction, "Solver", "Solver", false), "",
       "dialog:solver");

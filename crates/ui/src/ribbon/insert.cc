@@ -26,6 +26,7 @@ constexpr int kFilter = 79;
 constexpr int kCheckbox = 74;
 constexpr int kLink = 68;
 constexpr int kComment = 69;
+constexpr int kText = 71;
 }  // namespace insert_icon
 
 struct ChartType {
@@ -164,6 +165,13 @@ void insert(SheetApp& app, tk::Ui& ui) {
         }
       },
       2);
+  // Sparklines and Text Box had only their key tips; a person who does not know the keys finds
+  // them here, beside the charts and the other things drawn on the sheet.
+  sep(ui);
+  const tk::Response sparklines =
+      big_button(ui, insert_icon::kLineChart, "Sparklines", "Insert sparklines", false);
+  control_keytip(app, ui, sparklines, "dialog:sparkline");
+  if (sparklines.clicked) app.open_dialog("sparkline", "{}");
   sep(ui);
   if (big_button(ui, insert_icon::kFilter, "Slicer", "Insert a slicer to filter a table", false)
           .clicked)
@@ -173,6 +181,10 @@ void insert(SheetApp& app, tk::Ui& ui) {
                  false)
           .clicked)
     app.run_or_alert("insert.checkbox", "{}");
+  const tk::Response text_box =
+      big_button(ui, insert_icon::kText, "Text\nBox", "Text Box", false);
+  control_keytip(app, ui, text_box, "insert.textBox");
+  if (text_box.clicked) app.run_or_alert("insert.textBox", "{}");
   sep(ui);
   const tk::Response link = big_button(ui, insert_icon::kLink, "Link", "Insert Link (⌘K)", false);
   control_keytip(app, ui, link, "dialog:insertLink");

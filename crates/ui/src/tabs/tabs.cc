@@ -292,6 +292,13 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
                      26,
                      tk::PanelFrame{t.status_bg, 12, 12, 0, 0, {}, 0}};
   const tk::Font font{"ui", 12.5f};
+  // A command may replace the sheet (and the workbook) the bar read its statistics from, so the
+  // buttons' commands run once the bar is drawn, never between reading the sheet and using it.
+  struct Pending {
+    std::string command, params;
+    bool alert = true;
+  };
+  std::optional<Pending> pending;
   ctx.panel(o, [&](tk::Ui& ui) {
     const auto* doc = app.active_doc();
     const auto* sh = app.active_sheet();
@@ -331,18 +338,19 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
                                            tk::Sense::Click, "#zoom-label");
             rtl.painter().text(zl.rect.min(), tk::Align::LeftTop, std::to_string(z) + "%", font,
                                t.text_muted);
-            if (zl.clicked) app.open_dialog("zoom", "{}");
+            if (zl.clicked) pending = Pending{"", ""};
             rtl.space(4);
             if (widgets::icon_button(rtl, 52, t.text_muted, "Zoom In", 18, 18).clicked) {
-              app.run_or_alert("view.zoom", Json{{"percent", zoom_in_from(z)}}.dump());
+              pending = Pending{"view.zoom", Json{{"percent", zoom_in_from(z)}}.dump()};
             }
             float value = static_cast<float>(z);
             if (rtl.slider_log("zoom_slider", &value, 10, 400, 100).changed) {
-              (void)app.session_run("view.zoom",
-                                    Json{{"percent", static_cast<int>(std::lround(value))}}.dump());
+              pending = Pending{"view.zoom",
+                                Json{{"percent", static_cast<int>(std::lround(value))}}.dump(),
+                                false};
             }
             if (widgets::icon_button(rtl, 58, t.text_muted, "Zoom Out", 18, 18).clicked) {
-              app.run_or_alert("view.zoom", Json{{"percent", zoom_out_from(z)}}.dump());
+              pending = Pending{"view.zoom", Json{{"percent", zoom_out_from(z)}}.dump()};
             }
             rtl.space(10);
             const std::string mode =
@@ -363,7 +371,7 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
               const tk::Vec2 c = b.rect.center();
               icons::paint(p, {c.x - 7, c.y - 7, c.x + 7, c.y + 7}, icon, t.text_muted);
               rtl.tooltip(b, tip);
-              if (b.clicked) app.run_or_alert(cmd, "{}");
+              if (b.clicked) pending = Pending{cmd, "{}"};
             }
             rtl.space(16);
             if (!doc || !sh) return;
@@ -382,6 +390,14 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
         },
         false, -1, true);
   });
+  if (!pending) return;
+  if (pending->command.empty()) {
+    app.open_dialog("zoom", "{}");
+  } else if (pending->alert) {
+    app.run_or_alert(pending->command, pending->params);
+  } else {
+    (void)app.session_run(pending->command, pending->params);
+  }
 }
 
 }  // namespace cellwright_ui::tabs

@@ -213,6 +213,16 @@ struct Texture::Registry {
 
 enum class Flow : std::uint8_t { Vertical, Horizontal, RightToLeft, Grid };
 
+// The arrow keys and Enter in a combo box's open list: the entry they highlight (-1: none
+// yet), whether Enter picks it this frame, and what the list's last drawing counted.
+struct ListKeys {
+  int highlight = -1;
+  bool activate = false;
+  int next = 0;       // the index the next entry drawn takes
+  int count = 0;      // entries the last drawing had
+  int selected = -1;  // the entry the last drawing showed as chosen
+};
+
 struct Ui::State {
   Rect rect;
   Vec2 cursor;
@@ -230,6 +240,10 @@ struct Ui::State {
   std::string layer;
   Rect clip;
   bool in_menu = false;
+  // The keys of the open list of a combo box, shared by every region of its pop-up, and the
+  // keys the next pop-up drawn from this region takes.
+  std::shared_ptr<ListKeys> list_keys;
+  std::shared_ptr<ListKeys> next_list_keys;
   // Grids.
   std::string grid_key;
   int columns = 0;

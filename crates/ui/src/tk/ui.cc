@@ -233,6 +233,7 @@ std::shared_ptr<Ui::State> child_state(const Ui::State& parent, Rect r) {
   c->layer = parent.layer;
   c->clip = parent.clip;
   c->in_menu = parent.in_menu;
+  c->list_keys = parent.list_keys;
   return c;
 }
 

@@ -154,6 +154,17 @@ Response Ui::selectable(bool selected, std::string_view text) {
   } else if (r.hovered) {
     p.fill_rect(r.rect, 3, st.hovered.bg_fill);
   }
+  if (ListKeys* keys = state_->list_keys.get()) {
+    const int index = keys->next++;
+    if (selected) keys->selected = index;
+    if (keys->highlight == index) {
+      p.stroke_rect(r.rect, 3, 1, st.selection_stroke);
+      if (!selected) p.fill_rect(r.rect, 3, st.hovered.bg_fill);
+      if (keys->activate) r.clicked = true;
+    }
+    // A pick ends a combo box's list, whatever its body does with the pick.
+    if (r.clicked) close_popup();
+  }
   p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
          selected ? st.selection_stroke : st.inactive.fg);
   return r;
@@ -373,9 +384,16 @@ void popup_body(Context& ctx, Ui::State& parent, float min_width,
   st->clip = ctx.screen_rect();
   st->id_path = parent.id_path + "/popup";
   st->in_menu = true;
+  st->list_keys = std::exchange(parent.next_list_keys, nullptr);
+  ListKeys* keys = st->list_keys.get();
+  if (keys) keys->next = 0, keys->selected = -1;
   Ui ui(ctx);
   ui.state() = *st;
   body(ui);
+  if (keys) {
+    keys->count = keys->next;
+    keys->activate = false;
+  }
   const float used = ui.state().extent.x - pos.x;
   if (used > width + 0.5f) ctx.set_memory(key, used);
   ImGui::SetCursorScreenPos(im(pos));
@@ -404,6 +422,9 @@ bool Ui::popup_below(const std::string& id, const Response& anchor, float min_wi
                                     ImGuiWindowFlags_NoSavedSettings)) {
     return false;
   }
+  // A dialog puts its window in front of the others every frame; the list opened from it
+  // must stay in front of the dialog, or it is drawn under the page and never takes a click.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   popup_body(*ctx_, *state_, min_width, body);
   ImGui::EndPopup();
   return true;
@@ -420,6 +441,7 @@ bool Ui::context_menu(const Response& r, const std::string& id, float min_width,
                                     ImGuiWindowFlags_NoSavedSettings)) {
     return false;
   }
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   popup_body(*ctx_, *state_, min_width, body);
   ImGui::EndPopup();
   return true;
@@ -467,6 +489,7 @@ bool Ui::submenu(std::string_view text, const std::function<void(Ui&)>& body) {
                                     ImGuiWindowFlags_ChildMenu)) {
     return false;
   }
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   popup_body(*ctx_, *state_, 100, body);
   ImGui::EndPopup();
   return true;
@@ -485,8 +508,56 @@ void Ui::combo(const std::string& id, std::string_view text, const std::function
              {r.rect.right - 6, r.rect.center().y - 2},
              {r.rect.right - 10, r.rect.center().y + 3}},
             st.inactive.fg);
-  if (r.clicked) open_popup(id + "#list");
-  popup_below(id + "#list", r, r.rect.width(), body);
+  describe(r, AccessNode::Role::ComboBox, id);
+  const std::string list = id + "#list";
+  // The keyboard's combo box in this window: the one last clicked, else the first drawn since
+  // the window came up. Alt+Down opens it while no text field has the keys.
+  const std::string window_key =
+      "combo/" + std::to_string(ImGui::GetCurrentWindow()->ID);
+  if (ImGui::IsWindowAppearing()) ctx_->forget(window_key + "/focus");
+  const std::uint64_t frame = ctx_->frame_number();
+  auto* first = ctx_->get<std::pair<std::uint64_t, std::uint32_t>>(window_key + "/first");
+  if (!first || first->first != frame) {
+    ctx_->set_memory(window_key + "/first", std::make_pair(frame, r.id));
+    first = ctx_->get<std::pair<std::uint64_t, std::uint32_t>>(window_key + "/first");
+  }
+  const std::uint32_t* focus = ctx_->get<std::uint32_t>(window_key + "/focus");
+  // Only a dialog's combo boxes: in the grid Alt+Down opens the cell's own list.
+  const bool in_dialog = std::string_view(ImGui::GetCurrentWindow()->Name).rfind("##window-", 0) == 0;
+  const bool focused = in_dialog && (focus ? *focus == r.id : first->second == r.id);
+  const std::string keys_key = id_key(list) + "#keys";
+  if (!popup_open(list)) {
+    ctx_->forget(keys_key);
+    const bool alt_down = focused && !ctx_->text_field_focused() &&
+                          ctx_->consume_key(Key::Down, Modifiers{false, false, true, false});
+    if (r.clicked || alt_down) {
+      open_popup(list);
+      ctx_->set_memory(window_key + "/focus", r.id);
+      ctx_->set_memory(keys_key, std::make_shared<ListKeys>());
+      ctx_->request_repaint();
+    }
+  } else {
+    if (r.clicked) ctx_->set_memory(window_key + "/focus", r.id);
+    auto* kept = ctx_->get<std::shared_ptr<ListKeys>>(keys_key);
+    if (!kept) {
+      ctx_->set_memory(keys_key, std::make_shared<ListKeys>());
+      kept = ctx_->get<std::shared_ptr<ListKeys>>(keys_key);
+    }
+    ListKeys& k = **kept;
+    const int last = k.count - 1;
+    const int from = k.highlight >= 0 ? k.highlight : k.selected;
+    bool moved = false;
+    while (ctx_->consume_key(Key::Down)) k.highlight = std::min(from + 1, last), moved = true;
+    while (ctx_->consume_key(Key::Up)) k.highlight = std::max(from < 0 ? 0 : from - 1, 0), moved = true;
+    if (ctx_->consume_key(Key::Enter) && (k.highlight >= 0 || k.selected >= 0)) {
+      if (k.highlight < 0) k.highlight = k.selected;
+      k.activate = true;
+    }
+    if (moved || k.activate) ctx_->request_repaint();
+    state_->next_list_keys = *kept;
+  }
+  popup_below(list, r, r.rect.width(), body);
+  state_->next_list_keys.reset();
 }
 
 bool Ui::collapsing(const std::string& id, std::string_view header,
@@ -551,6 +622,7 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   st->clip = {place.rect.left, place.rect.top, place.rect.right, place.rect.bottom};
   st->id_path = id_key(id);
   st->in_menu = state_->in_menu;
+  st->list_keys = state_->list_keys;
   if (horizontal) st->flow = Flow::Horizontal;
   Ui inner(*ctx_);
   inner.state_ = st;
