@@ -17,7 +17,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import Client, checker, fresh_work, open_window, until
+from cellwright_control import Client, checker, finish, fresh_work, open_window, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -153,14 +153,4 @@ r = a.get("result") or {}
 check(a.get("ok") and r.get("status") == "iterationLimit" and len(r.get("values") or {}) == N,
       "Escape ends the run with its best point: %r" % r.get("status"))
 
-print("failures:", failures)
-c.call("app.quit", {})
-try:
-    proc.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-wm.terminate()
-if failures:
-    log.seek(0)
-    print(log.read()[-4000:])
-sys.exit(1 if failures else 0)
+finish(c, proc, wm, failures, log)

@@ -531,23 +531,11 @@ Outcome nlp(Evaluator& evaluator, const std::vector<double>& start, const std::v
         slope += mu[j] * (miss(cons, j, lin) - miss(cons, j, cur.s.c[j]));
       }
       const double phi0 = merit(cur.s);
-      if (!(slope < 0)) {
-        if (kkt_holds) {
-          stop = Stop::Converged;
-          break;
-        }
-        if (!fresh_b) {
-          reset_b(1);
-          fresh_b = true;
-          continue;
-        }
-        stop = v <= tol ? Stop::Stalled : Stop::Infeasible;
-        break;
-      }
       double alpha = 1;
       std::optional<Point> next;
       bool budget = false;
-      for (int tries = 0; tries < kLineTries; ++tries) {
+      // A step along which the merit function does not fall is not tried.
+      for (int tries = 0; slope < 0 && tries < kLineTries; ++tries) {
         Point trial;
         trial.x = cur.x;
         for (std::size_t k = 0; k < nf; ++k) {
@@ -580,6 +568,8 @@ Outcome nlp(Evaluator& evaluator, const std::vector<double>& start, const std::v
         break;
       }
       if (!next) {
+        // No step improves the point: the answer where the conditions hold; else the model of
+        // the curvature starts afresh once before the run gives up.
         if (kkt_holds) {
           stop = Stop::Converged;
           break;
