@@ -377,12 +377,12 @@ TEST_F(SolverOracle, SmoothModelsReachTheirOptimumAndSayConverged) {
   }
 }
 
-// The product under a budget from every start a user tried, the optimum among them: each
-// reaches 3456 at (24, 12, 12).
+// The product under a budget from every start a user tried, the optimum among them, and from
+// empty cells (where every slope is zero): each reaches 3456 at (24, 12, 12).
 TEST_F(SolverOracle, ProductUnderABudgetFromEveryStart) {
   const SmoothModel& m = smooth_models().front();
   const std::vector<std::vector<double>> starts = {
-      {1, 1, 1}, {10, 10, 10}, {20, 10, 10}, {24, 12, 12}, {2, 3, 4}};
+      {1, 1, 1}, {10, 10, 10}, {20, 10, 10}, {24, 12, 12}, {2, 3, 4}, {0, 0, 0}};
   for (const auto& start : starts) {
     SCOPED_TRACE(::testing::PrintToString(start));
     const Json got = ok(s, "data.solver", smooth_sheet(*this, m, start).dump());
@@ -446,6 +446,10 @@ TEST_F(SolverOracle, SmoothModelsWithoutAnswerSayWhy) {
        "infeasible"},
       {"a product that grows without limit",
        {{"B2", "1"}, {"B3", "1"}, {"B6", "=B2*B3"}},
+       {{"objective", "B6"}, {"variables", "B2:B3"}},
+       "unbounded"},
+      {"the same from empty cells",
+       {{"B6", "=B2*B3"}},
        {{"objective", "B6"}, {"variables", "B2:B3"}},
        "unbounded"},
       {"a cubic that falls without limit",
