@@ -322,6 +322,10 @@ const std::vector<SmoothModel>& smooth_models() {
        19.636363636363637, {3.2727272727272729, 1.6363636363636365, 1.0909090909090908},
        "f=lambda v:v[0]**2+2*v[1]**2+3*v[2]**2; b=[(0,None)]*3; "
        "c=[{'type':'ineq','fun':lambda v:(v[0]+v[1]+v[2])-6}]"},
+      {"a target", "value",
+       {"=B2*B3", "=B2+B3"}, {"B7 = 7"}, {1, 2}, 12, {4, 3},
+       "f=lambda v:(v[0]*v[1]-12)**2; b=[(0,None)]*2; "
+       "c=[{'type':'eq','fun':lambda v:v[0]+v[1]-7}]"},
       {"portfolio", "min",
        {"=0.1*B2^2+0.2*B3^2+0.15*B4^2+0.05*B2*B3", "=B2+B3+B4", "=0.1*B2+0.2*B3+0.15*B4"},
        {"B7 = 1", "B8 >= 0.16"}, {0, 0, 0}, 0.063973684210526316,
@@ -347,10 +351,13 @@ Json smooth_sheet(engine_fixture::Book& book, const SmoothModel& m,
     book.set("B" + std::to_string(6 + k), m.formulas[k]);
   Json constraints = Json::array();
   for (const char* c : m.constraints) constraints.push_back(c);
-  return {{"objective", "B6"},
-          {"goal", m.goal},
-          {"variables", "B2:B" + std::to_string(1 + start.size())},
-          {"constraints", constraints}};
+  Json params = {{"objective", "B6"},
+                 {"goal", m.goal},
+                 {"variables", "B2:B" + std::to_string(1 + start.size())},
+                 {"constraints", constraints}};
+  // A target is the value the objective reaches.
+  if (std::string(m.goal) == "value") params["value"] = m.objective;
+  return params;
 }
 
 bool near_rel(double got, double want, double rel) {
@@ -422,8 +429,13 @@ TEST_F(SolverOracle, SmoothTableAgreesWithScipy) {
     std::istringstream fields(line);
     double fun = 0;
     ASSERT_TRUE(fields >> fun) << line;
-    const double sign = std::string(m.goal) == "max" ? -1 : 1;
-    EXPECT_TRUE(near_rel(sign * fun, m.objective, 1e-6)) << sign * fun << " vs " << m.objective;
+    // SciPy minimises the shaped objective: minus it for max, its square distance to a target.
+    if (std::string(m.goal) == "value") {
+      EXPECT_LE(std::fabs(fun), 1e-9) << fun;
+    } else {
+      const double sign = std::string(m.goal) == "max" ? -1 : 1;
+      EXPECT_TRUE(near_rel(sign * fun, m.objective, 1e-6)) << sign * fun << " vs " << m.objective;
+    }
     for (const double want : m.at) {
       double x = 0;
       ASSERT_TRUE(fields >> x) << line;
@@ -432,7 +444,8 @@ TEST_F(SolverOracle, SmoothTableAgreesWithScipy) {
   }
 }
 
-// Models without an answer get the status that says why.
+// Models without an answer get the status that says why, and starts where the optimality
+// conditions hold without an optimum do not end there.
 TEST_F(SolverOracle, SmoothModelsWithoutAnswerSayWhy) {
   const struct {
     const char* name;
@@ -452,6 +465,13 @@ TEST_F(SolverOracle, SmoothModelsWithoutAnswerSayWhy) {
        {{"B6", "=B2*B3"}},
        {{"objective", "B6"}, {"variables", "B2:B3"}},
        "unbounded"},
+      // From x = y every step stays symmetric and ends where x·y is largest on the line, a
+      // point where the conditions hold but the target is missed; the run goes on from there.
+      {"a target from a symmetric start",
+       {{"B2", "1"}, {"B3", "1"}, {"B6", "=B2*B3"}, {"B7", "=B2+B3"}},
+       {{"objective", "B6"}, {"goal", "value"}, {"value", 12}, {"variables", "B2:B3"},
+        {"constraints", {"B7 = 7"}}},
+       "converged"},
       {"a cubic that falls without limit",
        {{"B2", "-2"}, {"B6", "=B2^3-3*B2"}},
        {{"objective", "B6"}, {"goal", "min"}, {"variables", "B2"}, {"nonNegative", false}},
@@ -463,6 +483,10 @@ TEST_F(SolverOracle, SmoothModelsWithoutAnswerSayWhy) {
     for (const auto& [cell, input] : c.cells) set(cell, input);
     const Json got = ok(s, "data.solver", c.params.dump());
     EXPECT_EQ(got["status"], c.status) << got.dump();
+    if (const Json* target = &c.params["value"]; target->is_number()) {
+      EXPECT_TRUE(near_rel(got["objective"].get<double>(), target->get<double>(), 1e-6))
+          << got.dump();
+    }
   }
 }
 

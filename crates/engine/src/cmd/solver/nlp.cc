@@ -333,9 +333,9 @@ double miss(const std::vector<GeneralConstraint>& cons, std::size_t j, double c)
 
 namespace {
 
-// One run from `start`; `flat` tells that it converged where every slope is exactly zero.
+// One run from `start`.
 Outcome sqp(Evaluator& evaluator, const std::vector<double>& start, const std::vector<double>& lo,
-            const std::vector<double>& hi, const Goal& goal, bool& flat) {
+            const std::vector<double>& hi, const Goal& goal) {
   Sqp method(evaluator, lo, hi, goal);
   const auto& cons = evaluator.constraints;
   const std::size_t n = start.size(), m = cons.size();
@@ -656,7 +656,6 @@ Outcome sqp(Evaluator& evaluator, const std::vector<double>& start, const std::v
   switch (stop) {
     case Stop::Converged:
       out.finished = true;
-      flat = std::all_of(cur.g.begin(), cur.g.end(), [](double g) { return g == 0; });
       return out;
     case Stop::Stalled:
     case Stop::Infeasible:
@@ -688,15 +687,18 @@ Outcome nlp(Evaluator& evaluator, const std::vector<double>& start, const std::v
   for (std::size_t i = 0; i < lo.size() && i < hi.size(); ++i) {
     if (lo[i] > hi[i]) return Outcome{};  // a branch can cross a variable's bounds
   }
-  bool flat = false;
-  Outcome first = sqp(evaluator, start, lo, hi, goal, flat);
-  if (!flat || first.status != Outcome::Solved) return first;
-  // Where every slope is exactly zero, as for a product of variables that are all zero (empty
-  // cells), the point is as likely a saddle as an optimum: the search starts once more from a
-  // point nudged into the box and keeps what is better.
+  Outcome first = sqp(evaluator, start, lo, hi, goal);
+  if (first.status != Outcome::Solved || !first.finished || first.stop != Outcome::Converged)
+    return first;
+  // The optimality conditions hold at saddles and maxima too: where every slope is zero (a
+  // product of empty cells), or where a symmetric start keeps every step symmetric (a target
+  // for x·y with x + y fixed, from x = y). The search starts once more from a point nudged
+  // into the box, by a different share for each variable, and keeps what is better; at a
+  // true optimum it comes back to it in a few steps.
   std::vector<double> nudged = first.x;
   for (std::size_t i = 0; i < nudged.size(); ++i) {
-    const double step = 0.001 * std::max(1.0, std::fabs(nudged[i]));
+    const double step =
+        0.001 * (1 + 0.618 * static_cast<double>(i % 5)) * std::max(1.0, std::fabs(nudged[i]));
     const double up = i < hi.size() ? hi[i] : kInf, down = i < lo.size() ? lo[i] : -kInf;
     if (nudged[i] + step <= up) {
       nudged[i] += step;
@@ -704,11 +706,10 @@ Outcome nlp(Evaluator& evaluator, const std::vector<double>& start, const std::v
       nudged[i] -= step;
     }
   }
-  bool again = false;
-  Outcome second = sqp(evaluator, nudged, lo, hi, goal, again);
+  Outcome second = sqp(evaluator, nudged, lo, hi, goal);
   if (second.status == Outcome::Unbounded) return second;
   if (second.status == Outcome::Solved &&
-      second.value < first.value - 1e-12 * (1 + std::fabs(first.value)))
+      second.value < first.value - 1e-9 * (1 + std::fabs(first.value)))
     return second;
   return first;
 }
