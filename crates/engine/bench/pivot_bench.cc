@@ -191,7 +191,10 @@ struct PeakRise {
 };
 
 // insert.pivotTable over 1,048,575 distinct row items must be refused as too large by counting
-// them first, before any report cell is made. Aim: within 100 ms and 64 MB.
+// them first, before any report cell is made. Aim: within 100 ms and 64 MB. Measured (median of
+// 3 to 5, RelWithDebInfo, the shared 15-core machine at a load of 8 to 38): 137-172 ms and a
+// peak 48 MiB above what the session held, of which reading the source's rows once takes
+// 92-137 ms; the count itself some 30 ms. Before the count came first: 7.3 s and 1.57 GB.
 void BM_RefuseTooManyRowItems(benchmark::State& state) {
   cellwright_engine::Session s;
   s.new_workbook();
