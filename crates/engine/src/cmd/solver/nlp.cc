@@ -329,10 +329,6 @@ double miss(const std::vector<GeneralConstraint>& cons, std::size_t j, double c)
   return is_eq(cons, j) ? std::fabs(c) : std::max(c, 0.0);
 }
 
-}  // namespace
-
-namespace {
-
 // One run from `start`.
 Outcome sqp(Evaluator& evaluator, const std::vector<double>& start, const std::vector<double>& lo,
             const std::vector<double>& hi, const Goal& goal) {
