@@ -483,7 +483,8 @@ TEST_F(SolverOracle, SmoothModelsWithoutAnswerSayWhy) {
     for (const auto& [cell, input] : c.cells) set(cell, input);
     const Json got = ok(s, "data.solver", c.params.dump());
     EXPECT_EQ(got["status"], c.status) << got.dump();
-    if (const Json* target = &c.params["value"]; target->is_number()) {
+    if (const auto target = c.params.find("value");
+        target != c.params.end() && target->is_number()) {
       EXPECT_TRUE(near_rel(got["objective"].get<double>(), target->get<double>(), 1e-6))
           << got.dump();
     }
