@@ -336,6 +336,9 @@ void serve_connection(std::shared_ptr<Server> server, std::shared_ptr<Slot> slot
     if (!requests.send(std::move(request))) return;
     if (server->options.wake) server->options.wake();
     auto answer = reply.wait_for(kAnswerTimeout);
+    // A Solver search answers when it ends, however long it runs; the window keeps
+    // answering other connections meanwhile.
+    while (!answer && reply.still_working()) answer = reply.wait_for(kAnswerTimeout);
     std::string out;
     if (answer) {
       out = with_id(*answer, req.id_json);

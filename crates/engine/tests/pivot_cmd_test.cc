@@ -621,4 +621,33 @@ TEST_F(Pivot, JsonSaveAndReopenKeepsRecordsAndCells) {
   EXPECT_EQ(wb.serialize(), text);
 }
 
+
+// A report whose row items are more than a sheet has rows is refused by counting them first:
+// the document keeps its sheets and gets no undo step. A field's items are its distinct
+// values, so a source of a million rows with two items is no refusal.
+TEST_F(Pivot, TooManyRowItemsAreRefusedBeforeTheReportIsBuilt) {
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  auto* sh = wb->sheet_mut(0);
+  using cellwright_core::value::Value;
+  using cellwright_model::cell::Cell;
+  sh->set_cell(0, 0, Cell(Value::text("K")));
+  sh->set_cell(0, 1, Cell(Value::text("V")));
+  sh->set_cell(0, 2, Cell(Value::text("Few")));
+  for (std::uint32_t r = 1; r <= 1048575; ++r) {
+    sh->set_cell(r, 0, Cell(Value::number(r)));
+    sh->set_cell(r, 1, Cell(Value::number(r % 7)));
+    sh->set_cell(r, 2, Cell(Value::text(r % 2 ? "odd" : "even")));
+  }
+  doc().workbook = wb;
+  const std::size_t sheets = wb->sheets.size(), steps = doc().undo.size();
+  EXPECT_EQ(fails(s, "insert.pivotTable",
+                  R"({"source":"Sheet1!A1:C1048576","rows":["K"],"values":["V"]})"),
+            "The PivotTable report is too large.");
+  EXPECT_EQ(doc().workbook->sheets.size(), sheets);
+  EXPECT_EQ(doc().undo.size(), steps);
+  // Two items over a million rows.
+  ok(s, "insert.pivotTable",
+     R"({"source":"Sheet1!A1:C1048576","rows":["Few"],"values":["V"]})");
+}
+
 }  // namespace pivot_cmd_test

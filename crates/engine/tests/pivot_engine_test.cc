@@ -114,6 +114,49 @@ std::string compute_error(const Workbook& wb, const PivotTable& pt) {
   return "(computed)";
 }
 
+// The count of the first row field's items that refuses a report before its cells are made
+// goes by what the report would show: items that the filters keep, grouped dates as their
+// groups, the grid's cells as wide as the value fields make a line.
+TEST(PivotCount, RefusesByTheItemsTheReportWouldShow) {
+  static const Workbook wb = [] {
+    Workbook w;
+    auto* sh = w.sheet_mut(0);
+    sh->set_cell(0, 0, Cell(Value::text("K")));
+    sh->set_cell(0, 1, Cell(Value::text("V")));
+    for (std::uint32_t r = 1; r <= 1048575; ++r) {
+      sh->set_cell(r, 0, Cell(Value::number(r)));
+      sh->set_cell(r, 1, Cell(Value::number(r % 7)));
+    }
+    return w;
+  }();
+  const auto table = [](std::vector<PivotValue> values) {
+    PivotTable pt;
+    pt.source = "A1:B1048576";
+    pt.rows = {field("K")};
+    pt.values = std::move(values);
+    return pt;
+  };
+  const PivotValue sum = value("V", PivotFunc::Sum, "Sum of V");
+  auto src = pv::read_source(wb, "A1:B1048576", 0);
+  ASSERT_TRUE(std::holds_alternative<pv::Source>(src));
+  const pv::Source& source = std::get<pv::Source>(src);
+  EXPECT_EQ(pv::refuse_by_count(wb, table({sum}), source), std::string(pv::kTooLarge));
+  EXPECT_EQ(compute_error(wb, table({sum})), std::string(pv::kTooLarge));
+  // A seventh of the rows pass a filter on V: 149,796 items, one line each.
+  PivotTable filtered = table({sum});
+  filtered.filters = {PivotFilter{"V", std::vector<std::string>{"3"}}};
+  EXPECT_EQ(pv::refuse_by_count(wb, filtered, source), std::nullopt);
+  // The same items grouped by years of their serial dates are a few hundred lines.
+  PivotTable years = table({sum});
+  years.rows[0].date_group = cellwright_model::features::PivotDateGroup::Years;
+  EXPECT_EQ(pv::refuse_by_count(wb, years, source), std::nullopt);
+  // 149,796 lines of 14 value fields pass the grid's two million cells.
+  filtered.values.assign(14, sum);
+  for (std::size_t i = 0; i < filtered.values.size(); ++i)
+    filtered.values[i].name = "S" + std::to_string(i);
+  EXPECT_EQ(pv::refuse_by_count(wb, filtered, source), std::string(pv::kTooLarge));
+}
+
 // ---------------------------------------------------------------------------------------
 // Source
 

@@ -36,6 +36,20 @@ bool ReplySender::send(std::string answer) {
   return delivered;
 }
 
+void ReplySender::working() {
+  if (!state_) return;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->working = true;
+  }
+  state_->changed.notify_all();
+}
+
+bool ReplyReceiver::still_working() {
+  std::lock_guard lock(state_->mutex);
+  return state_->working && !state_->sender_gone && !state_->value;
+}
+
 ReplyReceiver::~ReplyReceiver() {
   if (!state_) return;
   std::lock_guard lock(state_->mutex);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +242,68 @@ void BM_ReadManyStylesCounted(benchmark::State& state) {
   read_many_styles(state, bytes);
 }
 
+// A workbook whose one PivotTable's cache lists 2,000,001 shared items in one field, with the
+// count written as writers write it. The cache is refused at that count, before its items are
+// read. Aim: within 0.3 s and 64 MB more than the reader held before. Measured (median of 5,
+// RelWithDebInfo, load 38 on 15 cores): 0.51 ms with no rise of the peak; before, the whole
+// part was parsed into a tree until the node bound refused it, 1.2 s and 439 MB.
+Bytes huge_cache() {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  std::string cache = "<pivotCacheDefinition xmlns=\"" + main +
+                      "\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:A2000002\" "
+                      "sheet=\"Sheet\"/></cacheSource><cacheFields count=\"1\"><cacheField "
+                      "name=\"Item\"><sharedItems count=\"2000001\">";
+  cache.reserve(64u << 20);
+  for (int i = 0; i < 2000001; ++i)
+    cache += "<s v=\"item " + std::to_string(i * 7919LL % 2000003) + "\"/>";
+  cache += "</sharedItems></cacheField></cacheFields></pivotCacheDefinition>";
+  cellwright_xlsx::package::ZipOut z;
+  (void)z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
+  (void)z.add("xl/workbook.xml",
+              "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships\"><sheets><sheet name=\"Sheet\" sheetId=\"1\" r:id=\"rId1\"/>"
+              "</sheets><pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId2\"/></pivotCaches>"
+              "</workbook>");
+  (void)z.add("xl/_rels/workbook.xml.rels",
+              rels(rel(1, "worksheet", "worksheets/sheet1.xml") +
+                   rel(2, "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml")));
+  (void)z.add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main +
+                                              "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                                              "<is><t>Item</t></is></c></row></sheetData></worksheet>");
+  (void)z.add("xl/worksheets/_rels/sheet1.xml.rels",
+              rels(rel(1, "pivotTable", "../pivotTables/pivotTable1.xml")));
+  (void)z.add("xl/pivotTables/pivotTable1.xml",
+              "<pivotTableDefinition xmlns=\"" + main +
+                  "\" name=\"Big\" cacheId=\"1\"><location ref=\"C3:D8\"/></pivotTableDefinition>");
+  (void)z.add("xl/pivotCache/pivotCacheDefinition1.xml", cache);
+  return std::move(z).finish().value();
+}
+
+void BM_RefuseHugePivotCache(benchmark::State& state) {
+  static const Bytes bytes = huge_cache();
+  long peak = 0;
+  for (auto _ : state) {
+    const long rss = status_kb("VmRSS:");
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    auto r = cellwright_xlsx::read::read_xlsx(bytes);
+    peak = std::max(peak, status_kb("VmHWM:") - rss);
+    const auto& said = r ? r->warnings : std::vector<std::string>();
+    if (!r || !r->workbook.sheets[0]->pivots.empty() ||
+        std::find(said.begin(), said.end(),
+                  "a PivotTable's cache has a field of more than 1048576 items; kept as plain "
+                  "cells") == said.end()) {
+      state.SkipWithError("the cache was not refused by its count");
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e3;
+  state.counters["package_KB"] = static_cast<double>(bytes.size()) / 1e3;
+}
+
 void many_styles_runs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)
       ->MeasureProcessCPUTime()
@@ -264,6 +327,7 @@ BENCHMARK(BM_ReadSharedStrings)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefuseHugePivotCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

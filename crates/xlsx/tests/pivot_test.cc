@@ -362,16 +362,61 @@ TEST(PivotRead, HostileCachesEndInBoundedWork) {
   ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
   EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "f16383");
 
-  // 2,000,001 shared items: read within the reader's node bound or refused with a warning.
+  // 2,000,001 shared items without a count: refused at the 1,048,577th item, with a warning;
+  // the table is counted among what the open lost, and its cells stay. The items differ, so
+  // that the part does not inflate like a bomb (which the package refuses before any of this).
+  const std::string refused =
+      "a PivotTable's cache has a field of more than 1048576 items; kept as plain cells";
   std::string items;
-  items.reserve(2000001 * 12);
-  for (int i = 0; i < 2000001; ++i) items += "<n v=\"1\"/>";
+  items.reserve(2000001 * 16);
+  for (int i = 0; i < 2000001; ++i) items += "<n v=\"" + std::to_string(i * 7919LL % 2000003) + "\"/>";
   auto big = read_one(table_def("<location ref=\"A3:B8\"/>"),
                       cache_def("<worksheetSource ref=\"A1:C9\"/>", field("Big", items)));
-  // A part that large is refused as too large, silently as a cache is: the table is counted
-  // among what the open lost, and its cells stay.
   EXPECT_TRUE(big.workbook.sheets[0]->pivots.empty());
   EXPECT_EQ(big.dropped.pivot_tables, 1u);
+  EXPECT_TRUE(has_warning(big.warnings, refused)) << ::testing::PrintToString(big.warnings);
+}
+
+// A field's item list is refused by the count it declares, when its start tag is read: a count
+// of 2,000,001 over three items refuses the cache all the same, in the shared items and in a
+// group's items alike; a count within the bound, or one that is not a number, reads as before.
+TEST(PivotRead, ItemCountsPastTheBoundRefuseTheCacheAtOnce) {
+  const std::string refused =
+      "a PivotTable's cache has a field of more than 1048576 items; kept as plain cells";
+  const std::string three = "<s v=\"East\"/><s v=\"West\"/><s v=\"North\"/>";
+  const std::string def = table_def("<location ref=\"A3:B8\"/><rowFields><field x=\"0\"/></rowFields>");
+  const struct {
+    const char* name;
+    std::string field;
+    bool kept;
+  } cases[] = {
+      {"shared items", "<cacheField name=\"Region\"><sharedItems count=\"2000001\">" + three +
+                           "</sharedItems></cacheField>",
+       false},
+      {"prefixed, single quotes", "<cacheField name=\"Region\"><x:sharedItems x:foo='1' count='1048577'>" +
+                                      three + "</x:sharedItems></cacheField>",
+       false},
+      {"group items", "<cacheField name=\"Region\"><sharedItems>" + three +
+                          "</sharedItems><fieldGroup base=\"0\"><groupItems count=\"4000000\">" +
+                          three + "</groupItems></fieldGroup></cacheField>",
+       false},
+      {"the bound itself", "<cacheField name=\"Region\"><sharedItems count=\"1048576\">" + three +
+                               "</sharedItems></cacheField>",
+       true},
+      {"no number", "<cacheField name=\"Region\"><sharedItems count=\"many\">" + three +
+                        "</sharedItems></cacheField>",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = read_one(def, cache_def("<worksheetSource ref=\"A1:C9\"/>", c.field));
+    EXPECT_EQ(r.workbook.sheets[0]->pivots.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(has_warning(r.warnings, refused), !c.kept);
+    if (c.kept) {
+      ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
+      EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "Region");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

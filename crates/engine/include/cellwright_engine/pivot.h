@@ -48,6 +48,8 @@ inline constexpr std::size_t kMaxValueFields = 256;
 // need), so that 256 value fields cannot multiply the cell bound into billions.
 inline constexpr std::uint64_t kMaxAccumulators = 5000000;
 inline constexpr std::uint64_t kMaxGridCells = 2000000;
+// A report has no more lines than a sheet has rows.
+inline constexpr std::uint64_t kMaxReportLines = 1048576;
 inline constexpr std::size_t kMaxOutputCols = 16384;
 inline constexpr std::size_t kMaxDistinctItems = 100000;
 
@@ -125,6 +127,8 @@ std::pair<std::string, Item> make_item(const Workbook& workbook, const Value& va
                                        std::size_t order);
 std::string item_label(const Workbook& workbook, const Value& value, PivotDateGroup group,
                        std::string_view format);
+// A hash of an item's key: two values that are one item of a field have the same hash.
+std::uint64_t item_hash(const Workbook& workbook, const Value& value, PivotDateGroup group);
 // Negative, zero or positive: the natural order of items.
 int cmp_items(const Item& a, const Item& b);
 std::vector<std::string> distinct_labels(const Workbook& workbook, const Source& source,
@@ -235,6 +239,10 @@ struct Output {
 };
 
 Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet);
+// The refusal that counting the record's row items over an already read source gives, before
+// any report cell is made (as `compute` counts first); none when the count does not refuse.
+std::optional<std::string> refuse_by_count(const Workbook& workbook, const PivotTable& pivot,
+                                           const Source& source);
 
 // ---------------------------------------------------------------------------------------
 // Output on the sheet

@@ -111,7 +111,7 @@ bool is_collapsed(const PivotField& field, std::string_view label) {
 
 Or<std::size_t> Grid::push_row(std::uint8_t kind) {
   const std::uint64_t w = std::max<std::size_t>(width, 1);
-  if ((rows.size() + 1) * w > kMaxGridCells || rows.size() >= 1048576)
+  if ((rows.size() + 1) * w > kMaxGridCells || rows.size() >= kMaxReportLines)
     return std::string(kTooLarge);
   rows.emplace_back(width);
   kinds.push_back(kind);
@@ -256,6 +256,29 @@ struct OutCol {
   std::size_t value = 0;
 };
 
+// How many different values the list holds (which it reorders). The values are split by their
+// top bits into buckets small enough to sort in cache, so a million of them take a few
+// milliseconds, not a sort of the whole.
+std::uint64_t distinct_count(std::vector<std::uint64_t>& values) {
+  constexpr int kBits = 16;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::size_t> start(kBuckets + 1, 0);
+  for (const std::uint64_t v : values) ++start[(v >> (64 - kBits)) + 1];
+  for (std::size_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+  std::vector<std::uint64_t> sorted(values.size());
+  std::vector<std::size_t> at(start.begin(), start.end() - 1);
+  for (const std::uint64_t v : values) sorted[at[v >> (64 - kBits)]++] = v;
+  std::vector<std::uint64_t>().swap(values);
+  std::uint64_t count = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[b]);
+    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
+    std::sort(first, last);
+    count += static_cast<std::uint64_t>(std::unique(first, last) - first);
+  }
+  return count;
+}
+
 // The whole computation: the resolved record, the cell map and the layout.
 class Engine {
  public:
@@ -263,8 +286,17 @@ class Engine {
       : wb_(wb), pt_(pt), src_(src), calc_(pt, src.names) {}
 
   Or<Output> run();
+  // The fields, filters and value specs resolved; the error that refuses the record, if any.
+  std::optional<std::string> prepare();
+  // The refusal a count of the first row field's items alone gives, before any cell is made.
+  std::optional<std::string> count_first();
+  // The cell map and the report's lines and cells.
+  Or<Output> lay_out();
 
  private:
+  // Whether source row j passes the selections of the filters.
+  bool passes(std::size_t j);
+
   // Cell map
   std::optional<std::size_t> cell(std::span<const std::uint32_t> r,
                                   std::span<const std::uint32_t> c) const;
@@ -559,6 +591,25 @@ void Engine::flatten_cols(const std::vector<Node>& nodes, std::size_t depth, Pat
 }
 
 Or<Output> Engine::run() {
+  if (auto e = prepare()) return *e;
+  if (auto e = count_first()) return *e;
+  return lay_out();
+}
+
+bool Engine::passes(std::size_t j) {
+  const auto& row = src_.rows[j];
+  for (auto& fs : filters_) {
+    if (!fs.filter->selected) continue;
+    const std::uint32_t id = fs.items.intern(wb_, row[fs.col], fs.group, fs.format, j);
+    if (id >= fs.passes.size()) fs.passes.resize(id + 1, -1);
+    if (fs.passes[id] < 0)
+      fs.passes[id] = fs.selected.contains(plv_base::ascii::lower(fs.items.items[id].label)) ? 1 : 0;
+    if (fs.passes[id] == 0) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Engine::prepare() {
   // Fields that take part.
   for (const auto& f : pt_.rows)
     if (auto c = src_.col(f.source_col)) rows_.push_back(AxisField{*c, f, src_.formats[*c]});
@@ -625,6 +676,34 @@ Or<Output> Engine::run() {
   row_items_.resize(rows_.size());
   col_items_.resize(cols_.size());
   per_cell_ = specs_.size() + extras_.size();
+  return std::nullopt;
+}
+
+std::optional<std::string> Engine::count_first() {
+  // Counting first: every item of the first row field takes a line of the report, so a source
+  // with more of them than a report can hold is refused before any item, cell or line is
+  // made. Distinct hashes of the items' keys are never more than the items (two keys that
+  // share a hash count once), so the count refuses only what the report would refuse.
+  if (!rows_.empty()) {
+    // The header line above the items, and at least the label column and one column per value
+    // field beside them (one for the values when they run down the rows).
+    const std::uint64_t width =
+        1 + (specs_.empty() ? 0 : values_on_rows_ ? 1 : static_cast<std::uint64_t>(specs_.size()));
+    const std::uint64_t most_items = std::min(kMaxReportLines, kMaxGridCells / width) - 1;
+    if (src_.rows.size() > most_items) {
+      std::vector<std::uint64_t> hashes;
+      hashes.reserve(src_.rows.size());
+      for (std::size_t j = 0; j < src_.rows.size(); ++j) {
+        if (passes(j))
+          hashes.push_back(item_hash(wb_, src_.rows[j][rows_[0].col], rows_[0].field.date_group));
+      }
+      if (distinct_count(hashes) > most_items) return std::string(kTooLarge);
+    }
+  }
+  return std::nullopt;
+}
+
+Or<Output> Engine::lay_out() {
 
   // Counting the rows.
   std::unordered_set<Path, PathHash, PathEq> row_paths, col_paths, visible_cols;
@@ -633,20 +712,7 @@ Or<Output> Engine::run() {
   const std::uint64_t budget_unit = std::max<std::size_t>(per_cell_, 1);
   for (std::size_t j = 0; j < src_.rows.size(); ++j) {
     const auto& row = src_.rows[j];
-    bool skip = false;
-    for (auto& fs : filters_) {
-      if (!fs.filter->selected) continue;
-      const std::uint32_t id = fs.items.intern(wb_, row[fs.col], fs.group, fs.format, j);
-      if (id >= fs.passes.size()) fs.passes.resize(id + 1, -1);
-      if (fs.passes[id] < 0)
-        fs.passes[id] =
-            fs.selected.contains(plv_base::ascii::lower(fs.items.items[id].label)) ? 1 : 0;
-      if (fs.passes[id] == 0) {
-        skip = true;
-        break;
-      }
-    }
-    if (skip) continue;
+    if (!passes(j)) continue;
     rp.clear();
     cp.clear();
     for (std::size_t d = 0; d < rows_.size(); ++d)
@@ -942,6 +1008,13 @@ Or<Output> Engine::run() {
 }
 
 }  // namespace
+
+std::optional<std::string> refuse_by_count(const Workbook& workbook, const PivotTable& pivot,
+                                           const Source& source) {
+  Engine engine(workbook, pivot, source);
+  if (auto e = engine.prepare()) return e;
+  return engine.count_first();
+}
 
 Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet) {
   auto src = read_source(workbook, pivot.source, sheet);

@@ -12,6 +12,7 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_core/date.h"
 #include "cellwright_engine/display.h"
+#include "plv_base/hash.h"
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/printer.h"
 #include "plv_base/ascii.h"
@@ -354,6 +355,22 @@ void item_key(const Workbook& wb, const Value& in, PivotDateGroup group, std::st
 }
 
 }  // namespace
+
+std::uint64_t item_hash(const Workbook& wb, const Value& value, PivotDateGroup group) {
+  // The finisher of SplitMix64, so that every bit of the result depends on every bit given.
+  const auto mix = [](std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  // An ungrouped number is one item with exactly the numbers of its bits (its key is those
+  // bits), so the bits stand for the key without writing it.
+  if (value.is_number() && group == PivotDateGroup::None)
+    return mix(std::bit_cast<std::uint64_t>(value.as_number()));
+  thread_local std::string key;
+  item_key(wb, value, group, key);
+  return mix(plv_base::hash::fnv1a64(key));
+}
 
 std::uint32_t FieldItems::intern(const Workbook& wb, const Value& value, PivotDateGroup group,
                                  std::string_view format, std::size_t order) {

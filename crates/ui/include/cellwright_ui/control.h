@@ -47,14 +47,17 @@ inline constexpr std::uint32_t kShotFrames = 3;
 inline constexpr double kShotTimeoutMs = 8000;
 inline constexpr double kShotRepaintMs = 16;
 
-// The result of one request: an answer now, or a screenshot to take (with its path).
+// The result of one request: an answer now, a screenshot to take (with its path), or a Solver
+// search whose end answers.
 struct Answer {
   std::string json;
 };
 struct Deferred {
   std::optional<std::string> path;
 };
-using Outcome = std::variant<Answer, Deferred>;
+// data.solver's search started; the answer is sent when it ends.
+struct SolverAnswer {};
+using Outcome = std::variant<Answer, Deferred, SolverAnswer>;
 
 // {"ok":true,"result":…} and {"error":…,"ok":false}; `value_json` is JSON text.
 std::string ok(std::string_view value_json);

@@ -22,6 +22,9 @@ struct ReplyState {
   std::optional<std::string> value;
   bool sender_gone = false;
   bool receiver_gone = false;
+  // The answer is being worked out off the user-interface thread (a Solver search), so the
+  // connection waits for it past the time a frame would take.
+  bool working = false;
 };
 }  // namespace detail
 
@@ -35,6 +38,8 @@ class ReplySender {
   ~ReplySender();
   // False when nobody waits any longer (the client's connection gave up).
   bool send(std::string answer_json);
+  // Tells the waiting connection that the answer comes later, from work that runs on.
+  void working();
 
  private:
   void drop();
@@ -48,6 +53,8 @@ class ReplyReceiver {
   ~ReplyReceiver();
   // The answer, or none when the time passed or the sender was dropped unanswered.
   std::optional<std::string> wait_for(std::chrono::milliseconds limit);
+  // Whether the sender said the answer is being worked on and has neither sent nor dropped it.
+  bool still_working();
 
  private:
   std::shared_ptr<detail::ReplyState> state_;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -210,6 +211,14 @@ struct SolverRun;
 // or answers at once when data.solver has nothing to search (or a host's stand-in answered).
 std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solver(
     SheetApp& app, const Dialog& dialog, tk::Context& ctx);
+// The same for data.solver's parameters as a command gives them (JSON object text): none when
+// the search started, and the caller then says where its answer goes (`solver_answer_to`).
+std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solver_run(
+    SheetApp& app, const std::string& params_json, tk::Context& ctx);
+// Sends the answer of the search just started to `answer` instead of the Results page.
+void solver_answer_to(
+    SheetApp& app,
+    std::function<void(const std::variant<cellwright_engine::JsonText, std::string>&)> answer);
 // Asks a running search to end with the best point it holds.
 void stop_solver(SheetApp& app);
 // The evaluations the running search has made so far; none when no search runs.

@@ -220,6 +220,15 @@ void SheetApp::ui(tk::Context& ctx) {
     draw_regions(ctx);
   }
   dialogs::poll_solver(*this);
+  // A search that a command started, not the Solver page, says that it runs, and Escape stops
+  // it as it does on the page.
+  if (solver_run && !(dialog && dialog->id == "solver")) {
+    if (ctx.key_pressed(tk::Key::Escape)) dialogs::stop_solver(*this);
+    toast = std::make_pair("Solver is running (" +
+                               std::to_string(dialogs::solver_evaluations(*this).value_or(0)) +
+                               " evaluations). Press Esc to stop it.",
+                           now());
+  }
   dialogs::show(*this, ctx);
   widgets::message_box(*this, ctx);
   widgets::link_prompt(*this, ctx);

@@ -13,7 +13,9 @@
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/text_box.h"
+#include "cellwright_ui/dialogs.h"
 #include "cmd/frame.h"
+#include "cmd/solver/solver.h"
 #include "cmd/table.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -341,6 +343,11 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
     docs.push_back({{"title", d.display_title()}, {"dirty", d.modified()}});
   snap["documents"] = std::move(docs);
   snap["activeDocument"] = app.session().documents.empty() ? 0 : app.session().active;
+  if (const auto evaluations = dialogs::solver_evaluations(app)) {
+    snap["solver"] = {{"running", true}, {"evaluations", *evaluations}};
+  } else {
+    snap["solver"] = nullptr;
+  }
   snap["perf"] = {{"frameMs", finite_or_null(app.frame_ms)},
                   {"gridMs", finite_or_null(app.grid_ms)},
                   {"fps", finite_or_null(app.fps)}};
@@ -408,6 +415,13 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
   // Refusals of a missing argument change nothing and need no new frame.
   auto refuse = [](const char* text) { return Outcome(Answer{err(text)}); };
 
+  // data.solver searches on the Solver worker, so that the window keeps drawing and
+  // answering while it runs; its answer comes when the search ends or is stopped.
+  const auto solve = [&](const std::string& params) -> Outcome {
+    if (auto now = dialogs::start_solver_run(app, params, ctx)) return answer(wrap(*now));
+    request_frame(ctx);
+    return SolverAnswer{};
+  };
   if (method == "command" || method == "engine.execute" || method == "ui.menu.invoke") {
     if (!p.is_object()) return refuse("missing `command`");
     auto id = text_param(p, "command");
@@ -415,7 +429,16 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     if (!id) return refuse("missing `command`");
     auto it = p.find("params");
     const std::string params = it == p.end() || it->is_null() ? "{}" : it->dump();
+    if (*id == cellwright_engine::cmd::solver::kSolverId) return solve(params);
     return answer(wrap(app.run(*id, params)));
+  }
+  if (method == cellwright_engine::cmd::solver::kSolverId)
+    return solve(params_json.empty() ? std::string("{}") : std::string(params_json));
+  if (method == "solver.cancel") {
+    // As Escape does: the search ends with the best values it holds, and data.solver answers.
+    const bool running = dialogs::solver_evaluations(app).has_value();
+    dialogs::stop_solver(app);
+    return answer(ok(json{{"stopping", running}}.dump(-1, ' ', false, kLenient)));
   }
   if (method == "cell.get" || method == "sheet.read" || method == "selection.stats" ||
       method == "document.inspect")
@@ -642,10 +665,15 @@ void poll(SheetApp& app, tk::Context& ctx) {
     auto* req = std::get_if<ControlRequest>(&got);
     if (!req) break;
     Outcome o = handle(app, ctx, req->method, req->params_json);
-    if (auto* a = std::get_if<Answer>(&o))
+    if (auto* a = std::get_if<Answer>(&o)) {
       (void)req->reply.send(std::move(a->json));
-    else
+    } else if (std::holds_alternative<SolverAnswer>(o)) {
+      req->reply.working();
+      auto reply = std::make_shared<ReplySender>(std::move(req->reply));
+      dialogs::solver_answer_to(app, [reply](const RunResult& r) { (void)reply->send(wrap(r)); });
+    } else {
       park_screenshot(app, std::move(std::get<Deferred>(o).path), std::move(req->reply));
+    }
   }
   app.shots.receiver = std::move(rx);
   if (!app.injected_input.empty()) ctx.request_repaint();

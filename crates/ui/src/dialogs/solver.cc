@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -68,6 +69,8 @@ struct SolverRun {
   std::atomic<bool> done{false};
   // What ended the search instead of its method (set before `done`).
   std::optional<std::string> fault;
+  // Where the answer goes when a command started the run; the page's results otherwise.
+  std::function<void(const RunResult&)> answer;
   std::thread worker;
 
   ~SolverRun() {
@@ -95,7 +98,11 @@ void search_in_place(SolverRun& job) {
 }  // namespace
 
 std::optional<RunResult> start_solver(SheetApp& app, const Dialog& d, tk::Context& ctx) {
-  const std::string params = ok_params(d);
+  return start_solver_run(app, ok_params(d), ctx);
+}
+
+std::optional<RunResult> start_solver_run(SheetApp& app, const std::string& params,
+                                          tk::Context& ctx) {
   if (app.solver_run) return RunResult(std::string("Solver is already running."));
   // A host or a test that stands in for the command answers as it would for the plain run.
   if (app.on_session_command) {
@@ -126,6 +133,10 @@ std::optional<RunResult> start_solver(SheetApp& app, const Dialog& d, tk::Contex
   }
   ctx.request_repaint();
   return std::nullopt;
+}
+
+void solver_answer_to(SheetApp& app, std::function<void(const RunResult&)> answer) {
+  if (app.solver_run) app.solver_run->answer = std::move(answer);
 }
 
 void stop_solver(SheetApp& app) {
@@ -168,6 +179,10 @@ void poll_solver(SheetApp& app) {
   RunResult r = job->fault ? RunResult(*job->fault)
                            : cellwright_engine::cmd::solver::finish(app.session(), *job->run);
   app.after_engine();
+  if (job->answer) {
+    job->answer(r);
+    return;
+  }
   solver_answered(app, r);
 }
 

@@ -3,9 +3,12 @@
 // read at all leaves only the cells it showed, which the sheet reader has already read.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "cellwright_core/number_text.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/tables.h"
@@ -104,10 +107,127 @@ std::string other_book(const std::vector<package::Rel>& rels, const std::string&
   return id.empty() ? std::string("1") : id;
 }
 
+// Refuses, while a cache part is read, a field whose shared or group items are more than a field
+// can hold: by the count its list declares, as soon as the list's start tag is read, and by the
+// items themselves when the count is missing or wrong. A list is found by its depth: its items
+// are the elements one level below it, up to the next element at its own level or above.
+class ItemBound {
+ public:
+  Result<xml::RawStep> operator()(const xml::RawOffer& offer) {
+    const xml::RawStep declined{};
+    if (offer.at == last_at_) return declined;  // offered again after the parse paused
+    const std::size_t depth = xml::kMaxDepth - offer.depth_room;
+    const std::string_view from = offer.from;
+    std::size_t end = 1;
+    while (end < from.size() && !is_space(from[end]) && from[end] != '/' && from[end] != '>')
+      ++end;
+    std::string_view name = from.substr(1, end - 1);
+    if (auto colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    std::optional<std::uint64_t> declared;
+    const bool list = name == "sharedItems" || name == "groupItems";
+    if (list) {
+      auto count = count_attr(from.substr(end));
+      if (!count) {
+        if (!offer.final) return xml::RawStep{xml::RawStep::Kind::More, 0};
+      } else {
+        declared = *count;
+      }
+    }
+    last_at_ = offer.at;
+    if (list_depth_ != 0 && depth <= list_depth_) list_depth_ = 0;
+    if (list_depth_ != 0 && depth == list_depth_ + 1 && ++items_ > kMaxItems) return refuse();
+    if (list) {
+      if (declared && *declared > kMaxItems) return refuse();
+      list_depth_ = depth;
+      items_ = 0;
+    }
+    return declined;
+  }
+  bool refused() const { return refused_; }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  // The count attribute's number (none when absent or unreadable) once the start tag is whole;
+  // nothing while it is cut off.
+  static std::optional<std::optional<std::uint64_t>> count_attr(std::string_view rest) {
+    std::optional<std::uint64_t> found;
+    std::size_t i = 0;
+    while (true) {
+      while (i < rest.size() && is_space(rest[i])) ++i;
+      if (i >= rest.size()) return std::nullopt;
+      if (rest[i] == '>' || rest[i] == '/') return found;
+      const std::size_t name_at = i;
+      while (i < rest.size() && rest[i] != '=' && !is_space(rest[i]) && rest[i] != '>') ++i;
+      std::string_view attr = rest.substr(name_at, i - name_at);
+      while (i < rest.size() && (is_space(rest[i]) || rest[i] == '=')) ++i;
+      if (i >= rest.size()) return std::nullopt;
+      const char quote = rest[i];
+      if (quote != '"' && quote != '\'') return found;  // not well formed: the parser says so
+      const std::size_t close = rest.find(quote, i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      if (attr == "count") found = xml::parse_u64(detail::trim(rest.substr(i + 1, close - i - 1)));
+      i = close + 1;
+    }
+  }
+  Result<xml::RawStep> refuse() {
+    refused_ = true;
+    return IoError::too_large("a pivot cache field holds more than " + std::to_string(kMaxItems) +
+                              " items");
+  }
+  std::size_t list_depth_ = 0;  // 0 outside a list
+  std::uint64_t items_ = 0;
+  std::size_t last_at_ = SIZE_MAX;
+  bool refused_ = false;
+};
+
+// The cache definition's tree, parsed as the part inflates so that a part of millions of items
+// is refused at its count without being held; otherwise as the optional-part reading gives it.
+Result<std::optional<xml::El>> read_cache_xml(read::Ctx& ctx, const std::string& part,
+                                              ItemBound& bound) {
+  auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
+  if (!opened) {
+    if (opened.error().is_too_large()) return opened.error();
+    ctx.report.warn("skipped " + part + ": " + opened.error().display());
+    return std::optional<xml::El>();
+  }
+  if (!opened->has_value()) {
+    ctx.report.warn("missing part " + part);
+    return std::optional<xml::El>();
+  }
+  package::PartReader& reader = **opened;
+  std::optional<IoError> inflate_error;
+  auto tree = xml::parse_streaming_from(
+      [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
+        auto got = reader.read(out);
+        if (!got) inflate_error = got.error();
+        return got;
+      },
+      {}, [](xml::El&) { return ok_status(); }, std::ref(bound));
+  if (inflate_error) {
+    if (inflate_error->is_too_large()) return *inflate_error;
+    ctx.report.warn("skipped " + part + ": " + inflate_error->display());
+    return std::optional<xml::El>();
+  }
+  if (!tree) {
+    if (tree.error().is_too_large()) return tree.error();
+    ctx.report.warn("skipped " + part + ": " + tree.error().display());
+    return std::optional<xml::El>();
+  }
+  return std::optional<xml::El>(std::move(*tree));
+}
+
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                                    std::string_view sheet_name) {
-  auto tree = ctx.optional_xml(part);
-  if (!tree) return std::nullopt;  // too large: dropped without a word
+  ItemBound bound;
+  auto tree = read_cache_xml(ctx, part, bound);
+  if (!tree) {
+    // Too large: dropped, and said when it was a field's items, which a reader of the file can
+    // do something about.
+    if (bound.refused())
+      ctx.report.warn("a PivotTable's cache has a field of more than " +
+                      std::to_string(kMaxItems) + " items; kept as plain cells");
+    return std::nullopt;
+  }
   if (!tree->has_value()) return std::nullopt;
   const xml::El& root = **tree;
   if (root.name != "pivotCacheDefinition") {

@@ -76,7 +76,20 @@ Result insert_pivot(Session& session, const Json& params) {
   const std::string source_text = std::get<std::string>(source_r);
   auto src_r = read_source(wb, source_text, wb.active_sheet);
   if (auto* e = std::get_if<std::string>(&src_r)) return other(*e);
-  const Source src = std::move(std::get<Source>(src_r));
+  Source src = std::move(std::get<Source>(src_r));
+  {
+    // A report with more row items than a sheet can show is refused by counting them over the
+    // rows just read, before the edit copies anything or the report's cells are built.
+    PivotTable draft;
+    draft.source = source_text;
+    if (apply_lists(draft, src, params).ok()) {
+      if (auto refused = cellwright_engine::pivot::refuse_by_count(wb, draft, src))
+        return other(*refused);
+    }
+  }
+  // Only the fields are wanted from here on; the refresh reads the rows again, and holding both
+  // copies would double what a large source costs.
+  src.rows = {};
 
   std::string name;
   if (auto n = text_member(params, "name"); n && !trim(*n).empty()) {

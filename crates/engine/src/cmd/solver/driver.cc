@@ -58,7 +58,9 @@ Verdict verdict(const Outcome& o, Method method) {
             "constraints."};
   if (method == Method::Simplex)
     return {"optimal", "Solver found an optimal solution. All constraints are satisfied."};
-  if (method == Method::Grg)
+  // GRG says converged only where the optimality conditions hold; a point it cannot improve
+  // on without them is said as that.
+  if (method == Method::Grg && o.stop != Outcome::NoImprovement)
     return {"converged",
             "Solver converged to a locally optimal solution. All constraints are satisfied."};
   if (o.stop == Outcome::NoImprovement)

@@ -99,7 +99,9 @@ struct Outcome {
   double value = 0;  // the minimised value of x
   bool finished = false;
   bool not_linear = false;
-  Stop stop = Converged;  // the Evolutionary method's reason
+  // The Evolutionary method's reason; GRG gives NoImprovement for a point it cannot improve
+  // on where the optimality conditions do not hold.
+  Stop stop = Converged;
 };
 
 Outcome optimise(Evaluator& evaluator, const Model& model, const Goal& goal,
