@@ -10,6 +10,7 @@
 #include "cellwright_engine/pivot.h"
 #include "pivot_calc/pivot_calc.h"
 #include "plv_base/ascii.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::pivot {
 
@@ -820,17 +821,10 @@ Or<Output> Engine::lay_out() {
   out.row_labels = has_rows;
   out.label_col = pt_.layout == PivotLayout::Compact ? 0 : (nrow_axis ? nrow_axis - 1 : 0);
 
-#define PIVOT_TRY_ROW(var, kind)                                \
-  std::size_t var = 0;                                          \
-  {                                                             \
-    auto pushed = g.push_row(kind);                             \
-    if (auto* e = std::get_if<std::string>(&pushed)) return *e; \
-    var = std::get<std::size_t>(pushed);                        \
-  }
 
   // Report filters.
   for (const auto* f : report) {
-    PIVOT_TRY_ROW(r, row_kind::kFilter);
+    PLV_TRY(r, g.push_row(row_kind::kFilter));
     g.set(r, 0, Value::text(src_.names[f->col]), code::kFilter, 0, std::nullopt);
     std::string shown = "(Multiple Items)";
     if (!f->filter->selected) {
@@ -841,20 +835,20 @@ Or<Output> Engine::lay_out() {
     g.set(r, 1, Value::text(shown), code::kFilter, 0, std::nullopt);
   }
   if (!report.empty()) {
-    PIVOT_TRY_ROW(gap, row_kind::kFilterGap);
+    PLV_TRY(gap, g.push_row(row_kind::kFilterGap));
     (void)gap;
   }
   out.filter_rows = g.rows.size();
 
   if (rows_.empty() && cols_.empty() && specs_.empty()) {
-    PIVOT_TRY_ROW(r, row_kind::kPlaceholder);
+    PLV_TRY(r, g.push_row(row_kind::kPlaceholder));
     g.set(r, 0, Value::text(pt_.name + " \u2014 choose fields"), code::kPlaceholder, 0,
           std::nullopt);
     return out;
   }
 
   // Header rows.
-  PIVOT_TRY_ROW(h0, row_kind::kHeader);
+  PLV_TRY(h0, g.push_row(row_kind::kHeader));
   std::size_t last_header = h0;
   if (!cols_.empty()) {
     if (label_cols >= 1 && specs_.size() == 1)
@@ -866,7 +860,7 @@ Or<Output> Engine::lay_out() {
     }
     const std::size_t extra = cols_.size() + (!values_on_rows_ && specs_.size() >= 2 ? 1 : 0);
     for (std::size_t i = 0; i < extra; ++i) {
-      PIVOT_TRY_ROW(h, row_kind::kHeader);
+      PLV_TRY(h, g.push_row(row_kind::kHeader));
       last_header = h;
     }
     const bool many = specs_.size() >= 2;
@@ -963,7 +957,7 @@ Or<Output> Engine::lay_out() {
   static constexpr std::uint8_t kValueStyles[4] = {code::kValue, code::kValue, code::kSubtotal,
                                                    code::kGrandTotal};
   for (const Line& line : lines) {
-    PIVOT_TRY_ROW(r, kRowKinds[line.kind]);
+    PLV_TRY(r, g.push_row(kRowKinds[line.kind]));
     if (line.leaf && !specs_.empty()) out.data_rows.push_back(r);
     for (const auto& lc : line.labels)
       g.set(r, lc.col, lc.value, kLabelStyles[line.kind], lc.indent, lc.format);
@@ -982,7 +976,6 @@ Or<Output> Engine::lay_out() {
       g.set(r, label_cols + i, *v, kValueStyles[line.kind], 0, formats[*k]);
     }
   }
-#undef PIVOT_TRY_ROW
 
   // Series for charts.
   if (!specs_.empty()) {

@@ -20,7 +20,7 @@ Or<std::optional<Place>> pivot_at_cell(const Session& session, std::string_view 
   std::size_t sheet = wb.active_sheet;
   std::string_view rest = text;
   if (auto bang = text.rfind('!'); bang != std::string_view::npos) {
-    std::string_view s = trim(text.substr(0, bang));
+    std::string_view s = plv_base::utf8::trim_white_space(text.substr(0, bang));
     std::string name;
     if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') {
       s = s.substr(1, s.size() - 2);
@@ -37,7 +37,7 @@ Or<std::optional<Place>> pivot_at_cell(const Session& session, std::string_view 
     rest = text.substr(bang + 1);
   }
   std::string cell;
-  for (char c : trim(rest))
+  for (char c : plv_base::utf8::trim_white_space(rest))
     if (c != '$') cell.push_back(c);
   auto ref = CellRef::parse(cell);
   if (!ref) return std::optional<Place>();

@@ -14,8 +14,6 @@ using cellwright_model::features::PivotShowAs;
 using cellwright_model::features::PivotSort;
 using plv_base::ascii::iequal;
 
-std::string_view trim(std::string_view s) { return plv_base::utf8::trim_white_space(s); }
-
 std::optional<std::string_view> text_member(const Json& params, std::string_view key) {
   const Json* v = member(params, key);
   if (v && v->is_string()) return std::string_view(v->get_ref<const std::string&>());
@@ -170,7 +168,7 @@ std::string unique_value_name(const PivotTable& pt, std::string_view base,
 }
 
 const PivotCalcField* calc_field(const PivotTable& pt, std::string_view name) {
-  name = trim(name);
+  name = plv_base::utf8::trim_white_space(name);
   for (const auto& cf : pt.calculated_fields)
     if (iequal(cf.name, name)) return &cf;
   return nullptr;
@@ -279,8 +277,8 @@ Or<std::string> source_param(const Session& session, const Json& params) {
   } else if (const Json* r = member(params, "range"); r && r->is_string()) {
     given = r->get_ref<const std::string&>();
   }
-  if (given && !trim(*given).empty()) {
-    std::string_view t = trim(*given);
+  if (given && !plv_base::utf8::trim_white_space(*given).empty()) {
+    std::string_view t = plv_base::utf8::trim_white_space(*given);
     while (!t.empty() && t.front() == '=') t.remove_prefix(1);
     if (t.find('!') != std::string_view::npos) return std::string(t);
     if (auto r = RangeRef::parse(t)) return cellwright_engine::pivot::range_text(sheet->name, *r);

@@ -61,9 +61,9 @@ Result insert_pivot(Session& session, const Json& params) {
 
   std::string dest;
   if (auto d = text_member(params, "destination")) {
-    dest = std::string(trim(*d));
+    dest = std::string(plv_base::utf8::trim_white_space(*d));
   } else if (auto l = text_member(params, "location")) {
-    dest = std::string(trim(*l));
+    dest = std::string(plv_base::utf8::trim_white_space(*l));
   } else {
     dest = "new";
   }
@@ -92,8 +92,8 @@ Result insert_pivot(Session& session, const Json& params) {
   src.rows = {};
 
   std::string name;
-  if (auto n = text_member(params, "name"); n && !trim(*n).empty()) {
-    name = std::string(trim(*n));
+  if (auto n = text_member(params, "name"); n && !plv_base::utf8::trim_white_space(*n).empty()) {
+    name = std::string(plv_base::utf8::trim_white_space(*n));
     for (std::size_t si = 0; si < wb.sheets.size(); ++si)
       for (const auto& pt : wb.sheet(si)->pivots)
         if (iequal(pt.name, name)) return other("A PivotTable with that name already exists.");

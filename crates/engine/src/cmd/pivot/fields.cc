@@ -94,7 +94,7 @@ Done add_to_area(std::string_view id, PivotTable& pt, const Source& source, std:
       f = PivotFunc::Sum;
     }
     std::string cap;
-    if (caption && !trim(*caption).empty()) {
+    if (caption && !plv_base::utf8::trim_white_space(*caption).empty()) {
       if (source.col(*caption)) return other("PivotTable field name already exists.");
       cap = *caption;
     } else {
@@ -189,7 +189,7 @@ Or<PivotField*> axis_field(std::string_view id, PivotTable& pt, std::string_view
 }
 
 bool is_values_field(const Source& source, std::string_view text) {
-  text = trim(text);
+  text = plv_base::utf8::trim_white_space(text);
   if (text == kValuesField) return true;
   return iequal(text, "values") && !source.col("values");
 }

@@ -42,7 +42,6 @@ Or<std::string> canonical_any(std::string_view id, const PivotTable& pivot, cons
                               std::string_view name);
 
 // Small readers the handlers share.
-std::string_view trim(std::string_view s);
 // A text member, or none when absent or of another JSON type.
 std::optional<std::string_view> text_member(const Json& params, std::string_view key);
 // A non-negative integer member, or none.

@@ -83,7 +83,7 @@ Result value_settings(Session& session, const Json& params) {
           v.func = *func;
         }
         if (name) {
-          const std::string n(trim(*name));
+          const std::string n(plv_base::utf8::trim_white_space(*name));
           if (n.empty()) return other("The name isn't valid.");
           bool taken = src.col(n).has_value();
           for (std::size_t i = 0; i < pt.values.size(); ++i)
@@ -129,7 +129,7 @@ Result calculated_field(Session& session, const Json& params) {
         UiRequest{UiRequest::Kind::Dialog, "pivotCalculatedField", dump(values)});
     return Json();
   }
-  const std::string name(trim(*raw_name));
+  const std::string name(plv_base::utf8::trim_white_space(*raw_name));
   const std::size_t chars = plv_base::utf8::char_count(name);
   if (name.empty() || chars >= 256)
     return bad(id, std::string("`name` must be 1 to 255 characters"));
@@ -137,7 +137,7 @@ Result calculated_field(Session& session, const Json& params) {
   const bool remove = del && del->is_boolean() && del->get<bool>();
   std::optional<std::string> formula;
   if (auto f = text_member(params, "formula")) {
-    std::string t(trim(*f));
+    std::string t(plv_base::utf8::trim_white_space(*f));
     formula = !t.empty() && t.front() == '=' ? t : "=" + t;
   }
   const Json* vals = member(params, "values");

@@ -4,6 +4,7 @@
 
 #include "cmd/solver/model.h"
 #include "cmd/whatif/whatif.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -11,19 +12,8 @@ namespace {
 
 using cellwright_model::workbook::DefinedName;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool solver_name(std::string_view name) {
-  return name.size() >= 7 && iequals(name.substr(0, 7), "solver_");
+  return name.size() >= 7 && plv_base::ascii::iequal(name.substr(0, 7), "solver_");
 }
 
 // The value of the first name of that key for the sheet (or the workbook): trimmed, without
@@ -31,7 +21,7 @@ bool solver_name(std::string_view name) {
 std::optional<std::string_view> lookup(const Workbook& wb, std::size_t sheet,
                                        std::string_view key) {
   for (const DefinedName& n : wb.names) {
-    if ((!n.scope || *n.scope == sheet) && iequals(n.name, key)) {
+    if ((!n.scope || *n.scope == sheet) && plv_base::ascii::iequal(n.name, key)) {
       std::string_view v = trim_space(n.formula);
       while (!v.empty() && v.front() == '=') v.remove_prefix(1);
       return v;
