@@ -82,7 +82,7 @@ check(c.call("ui.edit.text", {"text": "x"})["error"] == "not editing", "edit.tex
 
 ins = c.call("ui.inspect")["result"]
 check(sorted(ins) == sorted(["ui", "window", "grid", "scroll", "editor", "dialog", "backstage", "message",
-                             "selectedChart", "mode", "documents", "activeDocument", "perf"]),
+                             "selectedChart", "mode", "documents", "activeDocument", "perf", "solver"]),
       "snapshot keys")
 check(ins["mode"] == "Ready" and ins["documents"][ins["activeDocument"]]["title"] == "peer.xlsx", "snapshot: %r" % ins)
 

@@ -4,6 +4,7 @@
 #include "control/lenient.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "app/json_util.h"
@@ -405,255 +406,390 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   return out.dump(-1, ' ', false, kLenient);
 }
 
+namespace {
+
+// One request as its handler sees it.
+struct Call {
+  SheetApp& app;
+  tk::Context& ctx;
+  std::string_view method;
+  std::string_view params_json;
+  const json& p;
+  // An answer after which the window may show something new: a frame is asked for.
+  Outcome answer(std::string a) const {
+    request_frame(ctx);
+    return Answer{std::move(a)};
+  }
+};
+
+// Refusals of a missing argument change nothing and need no new frame.
+Outcome refuse(const char* text) { return Answer{err(text)}; }
+
+// data.solver searches on the Solver worker, so that the window keeps drawing and
+// answering while it runs; its answer comes when the search ends or is stopped.
+Outcome solve(Call& call, const std::string& params) {
+  if (auto now = dialogs::start_solver_run(call.app, params, call.ctx))
+    return call.answer(wrap(*now));
+  request_frame(call.ctx);
+  return SolverAnswer{};
+}
+
+Outcome on_command(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  if (!p.is_object()) return refuse("missing `command`");
+  auto id = text_param(p, "command");
+  if (!id) id = text_param(p, "id");
+  if (!id) return refuse("missing `command`");
+  auto it = p.find("params");
+  const std::string params = it == p.end() || it->is_null() ? "{}" : it->dump();
+  if (*id == cellwright_engine::cmd::solver::kSolverId) return solve(call, params);
+  return call.answer(wrap(app.run(*id, params)));
+}
+
+Outcome on_solver_run(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  return solve(call, params_json.empty() ? std::string("{}") : std::string(params_json));
+}
+
+Outcome on_solver_cancel(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  // As Escape does: the search ends with the best values it holds, and data.solver answers.
+  const bool running = dialogs::solver_evaluations(app).has_value();
+  dialogs::stop_solver(app);
+  return call.answer(ok(json{{"stopping", running}}.dump(-1, ' ', false, kLenient)));
+}
+
+Outcome on_cell_get(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  return call.answer(wrap(app.session().run(method, params_json)));
+}
+
+Outcome on_engine_commands(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  json list = json::array();
+  for (const auto& c : app.session().commands()) list.push_back(parse(c.json()));
+  for (auto& e : ui_catalogue()) list.push_back(e);
+  std::string text = list.dump(-1, ' ', false, kLenient);
+  if (auto search = text_param(p, "search")) text = filter_commands(text, *search);
+  return call.answer(ok(text));
+}
+
+Outcome on_engine_journal(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  json list = json::array();
+  for (const auto& e : app.session().journal)
+    list.push_back({{"command", e.id}, {"params", parse(e.params)}});
+  return call.answer(ok(list.dump(-1, ' ', false, kLenient)));
+}
+
+Outcome on_app_open(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  auto path = text_param(p, "path");
+  if (!path) return refuse("missing `path`");
+  auto password = text_param(p, "password");
+  const json params = {{"path", *path}, {"password", password ? json(*password) : json(nullptr)}};
+  const RunResult r = app.run("file.open", params.dump(-1, ' ', false, kLenient));
+  if (auto* j = std::get_if<JsonText>(&r)) app.after_open(*path, *j);
+  app.after_engine();
+  const auto shown = std::exchange(app.message, std::nullopt);
+  if (auto* e = std::get_if<std::string>(&r)) return call.answer(err(clean_error(*e)));
+  if (shown) return call.answer(err(shown->second));
+  const auto* doc = app.active_doc();
+  return call.answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump(
+      -1, ' ', false, kLenient)));
+}
+
+Outcome on_app_save(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  auto path = text_param(p, "path");
+  return call.answer(wrap(app.run("file.save", json{{"path", path ? json(*path) : json(nullptr)}}.dump(
+                                              -1, ' ', false, kLenient))));
+}
+
+Outcome on_app_quit(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  // A client that quits the program decides for itself what to save first.
+  app.quit_without_asking = true;
+  ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_focus(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  ctx.send_window_command({tk::WindowCommand::Kind::Focus, {}});
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_resize(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  const float w = number_param(p, "width"), h = number_param(p, "height");
+  // std::max keeps the floor for NaN too, since every comparison with NaN is false.
+  const float cw = w > 400 ? w : 400, ch = h > 300 ? h : 300;
+  ctx.send_window_command({tk::WindowCommand::Kind::InnerSize, {cw, ch}});
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_set(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  if (auto d = flag_param(p, "dark")) {
+    app.ui_state.dark = *d;
+    app.ui_state.system_theme = false;
+  }
+  if (auto f = flag_param(p, "formulaBar"))
+    (void)app.run_command("view.formulaBar", json{{"on", *f}}.dump(-1, ' ', false, kLenient));
+  if (auto c = flag_param(p, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
+  if (auto a = flag_param(p, "animations")) app.ui_state.animations = *a;
+  json prefs = parse(app.ui_state.to_json());
+  prefs["formulaBar"] = app.session().prefs.formula_bar;
+  return call.answer(ok(prefs.dump(-1, ' ', false, kLenient)));
+}
+
+Outcome on_ui_ribbon(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.ui_state.ribbon_tab = text_param(p, "tab").value_or("Home");
+  app.ui_state.ribbon_collapsed = false;
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_dialog(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.open_dialog(text_param(p, "name").value_or(""),
+                  p.is_null() ? "{}" : p.dump(-1, ' ', false, kLenient));
+  return call.answer(ok(json{{"dialog", app.dialog ? json(app.dialog->id) : json(nullptr)}}.dump(
+      -1, ' ', false, kLenient)));
+}
+
+Outcome on_ui_dialog_set(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  if (!app.dialog) return call.answer(err("no dialog is open"));
+  auto field = text_param(p, "field");
+  if (!field) return refuse("missing `field`");
+  const json value = p.is_object() && p.contains("value") ? p["value"] : json(nullptr);
+  if (*field == "search") {
+    app.dialog->search = value.is_string() ? value.get<std::string>() : "";
+  } else if (*field == "tab") {
+    app.dialog->tab = value.is_string() ? value.get<std::string>() : "";
+  } else {
+    app.dialog->set_value(*field, value.dump(-1, ' ', false, kLenient));
+  }
+  return call.answer(ok(visible_values(*app.dialog).dump(-1, ' ', false, kLenient)));
+}
+
+Outcome on_ui_dialog_confirm(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  if (!app.dialog) return call.answer(err("no dialog is open"));
+  dialogs::Dialog d = std::move(*app.dialog);
+  app.dialog.reset();
+  // Goal Seek's OK is its page's own: the search runs once, as the button runs it.
+  if (d.id == "goalSeek") {
+    const RunResult r = dialogs::goal_seek_ok(app, d);
+    if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
+    return call.answer(wrap(r));
+  }
+  if (!d.command) {
+    app.dialog = std::move(d);
+    return call.answer(err("this dialog has no OK command; drive it with its own commands"));
+  }
+  // The parameters are shaped as the window's OK shapes them, so a client's confirm sends
+  // what the dialog's command needs (column lists, delimiters, pruned validation keys).
+  const RunResult r = app.run(*d.command, dialogs::ok_params(d));
+  if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
+  return call.answer(wrap(r));
+}
+
+Outcome on_ui_dialog_cancel(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.dialog.reset();
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_message_dismiss(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.message.reset();
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_edit_begin(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.begin_edit(text_param(p, "text"), false);
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_edit_text(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  if (!app.edit) return call.answer(err("not editing"));
+  app.edit->text = text_param(p, "text").value_or("");
+  app.edit->set_byte_caret(app.edit->text.size());
+  app.edit->caret_dirty = true;
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_edit_commit(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  const std::string move = text_param(p, "move").value_or("down");
+  int dr = 1, dc = 0;
+  if (move == "up")
+    dr = -1;
+  else if (move == "left")
+    dr = 0, dc = -1;
+  else if (move == "right")
+    dr = 0, dc = 1;
+  else if (move == "none")
+    dr = 0;
+  if (app.commit_edit(dr, dc, false, false)) return call.answer(answer_nothing());
+  return call.answer(err(app.message ? app.message->second : std::string("could not commit")));
+}
+
+Outcome on_ui_edit_cancel(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.edit.reset();
+  app.session().mode = cellwright_engine::Mode::Ready;
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_inspect(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  return call.answer(ok(inspect(app, ctx)));
+}
+
+Outcome on_ui_controls(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  return call.answer(ok(controls(app, ctx)));
+}
+
+Outcome on_ui_screenshot(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  return Deferred{text_param(p, "path")};
+}
+
+Outcome on_ui_click(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
+  const auto count = static_cast<std::uint32_t>(count_param(p, "count").value_or(1));
+  push_click(app, button, count, modifiers(params_json), number_param(p, "x"),
+             number_param(p, "y"));
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_cell_click(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  auto cell = cell_param(p, "cell");
+  if (!cell) return refuse("missing `cell`");
+  auto c = cell_center(app, cell->row, cell->col);
+  if (!c) return refuse("no grid yet");
+  const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
+  push_click(app, button, static_cast<std::uint32_t>(count_param(p, "count").value_or(1)),
+             modifiers(params_json), c->x, c->y);
+  return call.answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump(
+      -1, ' ', false, kLenient)));
+}
+
+Outcome on_ui_move(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.injected_input.push_back({tk::Event::moved({number_param(p, "x"), number_param(p, "y")})});
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_drag(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  push_drag(app, count_param(p, "steps").value_or(8), modifiers(params_json),
+            number_param(p, "x"), number_param(p, "y"), number_param(p, "toX"),
+            number_param(p, "toY"));
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_cell_drag(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  auto from = cell_param(p, "from"), to = cell_param(p, "to");
+  if (!from || !to) return refuse("missing `from`/`to`");
+  auto a = cell_center(app, from->row, from->col), b = cell_center(app, to->row, to->col);
+  if (!a || !b) return refuse("no grid yet");
+  push_drag(app, 8, modifiers(params_json), a->x, a->y, b->x, b->y);
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_key(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  auto name = text_param(p, "key");
+  auto key = name ? key_named(*name) : std::nullopt;
+  if (!key) return refuse("unknown or missing `key`");
+  const tk::Modifiers m = tk_mods(modifiers(params_json));
+  // "repeat": n adds n presses of the keyboard's auto-repeat before the key is let go.
+  std::vector<tk::Event> batch{tk::Event::key_down(*key, m)};
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64);
+       ++i) {
+    tk::Event again = tk::Event::key_down(*key, m);
+    again.repeat = true;
+    batch.push_back(tk::Event::key_up(*key, m));
+    batch.push_back(again);
+  }
+  batch.push_back(tk::Event::key_up(*key, m));
+  app.injected_input.push_back(std::move(batch));
+  return call.answer(answer_nothing());
+}
+
+Outcome on_ui_text(Call& call) {
+  [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
+  app.injected_input.push_back({tk::Event::typed(text_param(p, "text").value_or(""))});
+  return call.answer(answer_nothing());
+}
+
+// Every method of the channel, by name; a name not here may still be a command of the
+// engine's table.
+const std::unordered_map<std::string_view, Outcome (*)(Call&)>& handlers() {
+  static const std::unordered_map<std::string_view, Outcome (*)(Call&)> table = {
+      {"command", on_command},
+      {"engine.execute", on_command},
+      {"ui.menu.invoke", on_command},
+      {cellwright_engine::cmd::solver::kSolverId, on_solver_run},
+      {"solver.cancel", on_solver_cancel},
+      {"cell.get", on_cell_get},
+      {"sheet.read", on_cell_get},
+      {"selection.stats", on_cell_get},
+      {"document.inspect", on_cell_get},
+      {"engine.commands", on_engine_commands},
+      {"engine.journal", on_engine_journal},
+      {"app.open", on_app_open},
+      {"app.save", on_app_save},
+      {"app.quit", on_app_quit},
+      {"ui.focus", on_ui_focus},
+      {"ui.resize", on_ui_resize},
+      {"ui.set", on_ui_set},
+      {"ui.ribbon", on_ui_ribbon},
+      {"ui.dialog", on_ui_dialog},
+      {"ui.dialog.set", on_ui_dialog_set},
+      {"ui.dialog.confirm", on_ui_dialog_confirm},
+      {"ui.dialog.cancel", on_ui_dialog_cancel},
+      {"ui.message.dismiss", on_ui_message_dismiss},
+      {"ui.edit.begin", on_ui_edit_begin},
+      {"ui.edit.text", on_ui_edit_text},
+      {"ui.edit.commit", on_ui_edit_commit},
+      {"ui.edit.cancel", on_ui_edit_cancel},
+      {"ui.inspect", on_ui_inspect},
+      {"ui.controls", on_ui_controls},
+      {"ui.screenshot", on_ui_screenshot},
+      {"ui.click", on_ui_click},
+      {"ui.cell.click", on_ui_cell_click},
+      {"ui.move", on_ui_move},
+      {"ui.drag", on_ui_drag},
+      {"ui.cell.drag", on_ui_cell_drag},
+      {"ui.key", on_ui_key},
+      {"ui.text", on_ui_text},
+  };
+  return table;
+}
+
+}  // namespace
+
 Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
                std::string_view params_json) {
   const json p = parse(params_json);
-  auto answer = [&](std::string a) {
-    request_frame(ctx);
-    return Outcome(Answer{std::move(a)});
-  };
-  // Refusals of a missing argument change nothing and need no new frame.
-  auto refuse = [](const char* text) { return Outcome(Answer{err(text)}); };
-
-  // data.solver searches on the Solver worker, so that the window keeps drawing and
-  // answering while it runs; its answer comes when the search ends or is stopped.
-  const auto solve = [&](const std::string& params) -> Outcome {
-    if (auto now = dialogs::start_solver_run(app, params, ctx)) return answer(wrap(*now));
-    request_frame(ctx);
-    return SolverAnswer{};
-  };
-  if (method == "command" || method == "engine.execute" || method == "ui.menu.invoke") {
-    if (!p.is_object()) return refuse("missing `command`");
-    auto id = text_param(p, "command");
-    if (!id) id = text_param(p, "id");
-    if (!id) return refuse("missing `command`");
-    auto it = p.find("params");
-    const std::string params = it == p.end() || it->is_null() ? "{}" : it->dump();
-    if (*id == cellwright_engine::cmd::solver::kSolverId) return solve(params);
-    return answer(wrap(app.run(*id, params)));
-  }
-  if (method == cellwright_engine::cmd::solver::kSolverId)
-    return solve(params_json.empty() ? std::string("{}") : std::string(params_json));
-  if (method == "solver.cancel") {
-    // As Escape does: the search ends with the best values it holds, and data.solver answers.
-    const bool running = dialogs::solver_evaluations(app).has_value();
-    dialogs::stop_solver(app);
-    return answer(ok(json{{"stopping", running}}.dump(-1, ' ', false, kLenient)));
-  }
-  if (method == "cell.get" || method == "sheet.read" || method == "selection.stats" ||
-      method == "document.inspect")
-    return answer(wrap(app.session().run(method, params_json)));
-  if (method == "engine.commands") {
-    json list = json::array();
-    for (const auto& c : app.session().commands()) list.push_back(parse(c.json()));
-    for (auto& e : ui_catalogue()) list.push_back(e);
-    std::string text = list.dump(-1, ' ', false, kLenient);
-    if (auto search = text_param(p, "search")) text = filter_commands(text, *search);
-    return answer(ok(text));
-  }
-  if (method == "engine.journal") {
-    json list = json::array();
-    for (const auto& e : app.session().journal)
-      list.push_back({{"command", e.id}, {"params", parse(e.params)}});
-    return answer(ok(list.dump(-1, ' ', false, kLenient)));
-  }
-  if (method == "app.open") {
-    auto path = text_param(p, "path");
-    if (!path) return refuse("missing `path`");
-    auto password = text_param(p, "password");
-    const json params = {{"path", *path}, {"password", password ? json(*password) : json(nullptr)}};
-    const RunResult r = app.run("file.open", params.dump(-1, ' ', false, kLenient));
-    if (auto* j = std::get_if<JsonText>(&r)) app.after_open(*path, *j);
-    app.after_engine();
-    const auto shown = std::exchange(app.message, std::nullopt);
-    if (auto* e = std::get_if<std::string>(&r)) return answer(err(clean_error(*e)));
-    if (shown) return answer(err(shown->second));
-    const auto* doc = app.active_doc();
-    return answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump(
-        -1, ' ', false, kLenient)));
-  }
-  if (method == "app.save") {
-    auto path = text_param(p, "path");
-    return answer(wrap(app.run("file.save", json{{"path", path ? json(*path) : json(nullptr)}}.dump(
-                                                -1, ' ', false, kLenient))));
-  }
-  if (method == "app.quit") {
-    // A client that quits the program decides for itself what to save first.
-    app.quit_without_asking = true;
-    ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
-    return answer(answer_nothing());
-  }
-  if (method == "ui.focus") {
-    ctx.send_window_command({tk::WindowCommand::Kind::Focus, {}});
-    return answer(answer_nothing());
-  }
-  if (method == "ui.resize") {
-    const float w = number_param(p, "width"), h = number_param(p, "height");
-    // std::max keeps the floor for NaN too, since every comparison with NaN is false.
-    const float cw = w > 400 ? w : 400, ch = h > 300 ? h : 300;
-    ctx.send_window_command({tk::WindowCommand::Kind::InnerSize, {cw, ch}});
-    return answer(answer_nothing());
-  }
-  if (method == "ui.set") {
-    if (auto d = flag_param(p, "dark")) {
-      app.ui_state.dark = *d;
-      app.ui_state.system_theme = false;
-    }
-    if (auto f = flag_param(p, "formulaBar"))
-      (void)app.run_command("view.formulaBar", json{{"on", *f}}.dump(-1, ' ', false, kLenient));
-    if (auto c = flag_param(p, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
-    if (auto a = flag_param(p, "animations")) app.ui_state.animations = *a;
-    json prefs = parse(app.ui_state.to_json());
-    prefs["formulaBar"] = app.session().prefs.formula_bar;
-    return answer(ok(prefs.dump(-1, ' ', false, kLenient)));
-  }
-  if (method == "ui.ribbon") {
-    app.ui_state.ribbon_tab = text_param(p, "tab").value_or("Home");
-    app.ui_state.ribbon_collapsed = false;
-    return answer(answer_nothing());
-  }
-  if (method == "ui.dialog") {
-    app.open_dialog(text_param(p, "name").value_or(""),
-                    p.is_null() ? "{}" : p.dump(-1, ' ', false, kLenient));
-    return answer(ok(json{{"dialog", app.dialog ? json(app.dialog->id) : json(nullptr)}}.dump(
-        -1, ' ', false, kLenient)));
-  }
-  if (method == "ui.dialog.set") {
-    if (!app.dialog) return answer(err("no dialog is open"));
-    auto field = text_param(p, "field");
-    if (!field) return refuse("missing `field`");
-    const json value = p.is_object() && p.contains("value") ? p["value"] : json(nullptr);
-    if (*field == "search") {
-      app.dialog->search = value.is_string() ? value.get<std::string>() : "";
-    } else if (*field == "tab") {
-      app.dialog->tab = value.is_string() ? value.get<std::string>() : "";
-    } else {
-      app.dialog->set_value(*field, value.dump(-1, ' ', false, kLenient));
-    }
-    return answer(ok(visible_values(*app.dialog).dump(-1, ' ', false, kLenient)));
-  }
-  if (method == "ui.dialog.confirm") {
-    if (!app.dialog) return answer(err("no dialog is open"));
-    dialogs::Dialog d = std::move(*app.dialog);
-    app.dialog.reset();
-    // Goal Seek's OK is its page's own: the search runs once, as the button runs it.
-    if (d.id == "goalSeek") {
-      const RunResult r = dialogs::goal_seek_ok(app, d);
-      if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
-      return answer(wrap(r));
-    }
-    if (!d.command) {
-      app.dialog = std::move(d);
-      return answer(err("this dialog has no OK command; drive it with its own commands"));
-    }
-    // The parameters are shaped as the window's OK shapes them, so a client's confirm sends
-    // what the dialog's command needs (column lists, delimiters, pruned validation keys).
-    const RunResult r = app.run(*d.command, dialogs::ok_params(d));
-    if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
-    return answer(wrap(r));
-  }
-  if (method == "ui.dialog.cancel") {
-    app.dialog.reset();
-    return answer(answer_nothing());
-  }
-  if (method == "ui.message.dismiss") {
-    app.message.reset();
-    return answer(answer_nothing());
-  }
-  if (method == "ui.edit.begin") {
-    app.begin_edit(text_param(p, "text"), false);
-    return answer(answer_nothing());
-  }
-  if (method == "ui.edit.text") {
-    if (!app.edit) return answer(err("not editing"));
-    app.edit->text = text_param(p, "text").value_or("");
-    app.edit->set_byte_caret(app.edit->text.size());
-    app.edit->caret_dirty = true;
-    return answer(answer_nothing());
-  }
-  if (method == "ui.edit.commit") {
-    const std::string move = text_param(p, "move").value_or("down");
-    int dr = 1, dc = 0;
-    if (move == "up")
-      dr = -1;
-    else if (move == "left")
-      dr = 0, dc = -1;
-    else if (move == "right")
-      dr = 0, dc = 1;
-    else if (move == "none")
-      dr = 0;
-    if (app.commit_edit(dr, dc, false, false)) return answer(answer_nothing());
-    return answer(err(app.message ? app.message->second : std::string("could not commit")));
-  }
-  if (method == "ui.edit.cancel") {
-    app.edit.reset();
-    app.session().mode = cellwright_engine::Mode::Ready;
-    return answer(answer_nothing());
-  }
-  if (method == "ui.inspect") return answer(ok(inspect(app, ctx)));
-  if (method == "ui.controls") return answer(ok(controls(app, ctx)));
-  if (method == "ui.screenshot") return Deferred{text_param(p, "path")};
-  if (method == "ui.click") {
-    const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
-    const auto count = static_cast<std::uint32_t>(count_param(p, "count").value_or(1));
-    push_click(app, button, count, modifiers(params_json), number_param(p, "x"),
-               number_param(p, "y"));
-    return answer(answer_nothing());
-  }
-  if (method == "ui.cell.click") {
-    auto cell = cell_param(p, "cell");
-    if (!cell) return refuse("missing `cell`");
-    auto c = cell_center(app, cell->row, cell->col);
-    if (!c) return refuse("no grid yet");
-    const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
-    push_click(app, button, static_cast<std::uint32_t>(count_param(p, "count").value_or(1)),
-               modifiers(params_json), c->x, c->y);
-    return answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump(
-        -1, ' ', false, kLenient)));
-  }
-  if (method == "ui.move") {
-    app.injected_input.push_back({tk::Event::moved({number_param(p, "x"), number_param(p, "y")})});
-    return answer(answer_nothing());
-  }
-  if (method == "ui.drag") {
-    push_drag(app, count_param(p, "steps").value_or(8), modifiers(params_json),
-              number_param(p, "x"), number_param(p, "y"), number_param(p, "toX"),
-              number_param(p, "toY"));
-    return answer(answer_nothing());
-  }
-  if (method == "ui.cell.drag") {
-    auto from = cell_param(p, "from"), to = cell_param(p, "to");
-    if (!from || !to) return refuse("missing `from`/`to`");
-    auto a = cell_center(app, from->row, from->col), b = cell_center(app, to->row, to->col);
-    if (!a || !b) return refuse("no grid yet");
-    push_drag(app, 8, modifiers(params_json), a->x, a->y, b->x, b->y);
-    return answer(answer_nothing());
-  }
-  if (method == "ui.key") {
-    auto name = text_param(p, "key");
-    auto key = name ? key_named(*name) : std::nullopt;
-    if (!key) return refuse("unknown or missing `key`");
-    const tk::Modifiers m = tk_mods(modifiers(params_json));
-    // "repeat": n adds n presses of the keyboard's auto-repeat before the key is let go.
-    std::vector<tk::Event> batch{tk::Event::key_down(*key, m)};
-    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64);
-         ++i) {
-      tk::Event again = tk::Event::key_down(*key, m);
-      again.repeat = true;
-      batch.push_back(tk::Event::key_up(*key, m));
-      batch.push_back(again);
-    }
-    batch.push_back(tk::Event::key_up(*key, m));
-    app.injected_input.push_back(std::move(batch));
-    return answer(answer_nothing());
-  }
-  if (method == "ui.text") {
-    app.injected_input.push_back({tk::Event::typed(text_param(p, "text").value_or(""))});
-    return answer(answer_nothing());
-  }
+  Call call{app, ctx, method, params_json, p};
+  const auto& table = handlers();
+  if (const auto it = table.find(method); it != table.end()) return it->second(call);
   if (cellwright_engine::cmd::find_command(method))
-    return answer(wrap(app.run(method, std::string(params_json))));
-  return answer(err("unknown method `" + std::string(method) + "`"));
+    return call.answer(wrap(app.run(method, std::string(params_json))));
+  return call.answer(err("unknown method `" + std::string(method) + "`"));
 }
 
 void poll(SheetApp& app, tk::Context& ctx) {
