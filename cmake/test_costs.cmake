@@ -6,6 +6,7 @@
 # named here nowhere costs plv_test_cost_default.
 set(plv_test_cost_default 5)
 set(plv_test_costs
+  plotvane_data_person_trips 70
   plotvane_data_chart_design_path 89
   plotvane_data_hostile_opens 57
   plv_pptx_mac_mcp_peers 47
@@ -23,7 +24,7 @@ set(plv_test_costs
   plotvane_data_file_view_path 16
   plotvane_data_datasheet_pipes 14
   plvmac_sim_kit_windows 13
-  plv_pptx_tc_decks_render 12
+  plv_pptx_tc_decks_render 22
   plotvane_data_dialogs 10
   plotvane_data_page_layout_path 9
   plotvane_data_script_confirm 8
