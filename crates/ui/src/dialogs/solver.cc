@@ -49,18 +49,14 @@ const Method& method_of(const Json& v) {
 
 bool takes_no_bound(std::string_view op) { return op == "int" || op == "bin"; }
 
-std::string trimmed_text(std::string_view s) {
-  return std::string(plv_base::ascii::trim_c_space(s));
-}
-
 }  // namespace
 
 std::optional<std::string> constraint_item(std::string_view lhs, std::string_view op,
                                            std::string_view rhs) {
-  const std::string left = trimmed_text(lhs);
+  const std::string left(plv_base::ascii::trim_c_space(lhs));
   if (left.empty()) return std::nullopt;
   std::string item = left + " " + std::string(op);
-  if (!takes_no_bound(op)) item += " " + trimmed_text(rhs);
+  if (!takes_no_bound(op)) item += " " + std::string(plv_base::ascii::trim_c_space(rhs));
   return item;
 }
 
@@ -278,7 +274,7 @@ void solver(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
     return;
   }
   const auto [solve, close] = button_row(ui, "  Solve  ", " Close ");
-  if (solve && !trimmed_text(value_text(v, "objective")).empty()) ok = true;
+  if (solve && !plv_base::ascii::trim_c_space(value_text(v, "objective")).empty()) ok = true;
   if (close) open = false;
 }
 

@@ -15,21 +15,14 @@ namespace {
 
 bool blank(std::string_view s) { return plv_base::ascii::trim_c_space(s).empty(); }
 
-std::string trim_upper(std::string_view s) {
-  std::string out(plv_base::ascii::trim_c_space(s));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 Json column_list(std::string_view text) {
   Json out = Json::array();
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    out.push_back(trim_upper(text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    const std::string_view item =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    out.push_back(plv_base::ascii::upper(plv_base::ascii::trim_c_space(item)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

@@ -8,6 +8,7 @@
 #include "cmd/solver/reports.h"
 #include "cmd/solver/solver.h"
 #include "cmd/table.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -18,7 +19,7 @@ using cellwright_core::value::CellError;
 std::string_view objective_text(const Json& params) {
   for (const char* key : {"objective", "setObjective", "set"}) {
     const Json* v = member(params, key);
-    if (v != nullptr && v->is_string() && !trim_space(v->get_ref<const std::string&>()).empty())
+    if (v != nullptr && v->is_string() && !plv_base::utf8::trim_white_space(v->get_ref<const std::string&>()).empty())
       return v->get_ref<const std::string&>();
   }
   return {};

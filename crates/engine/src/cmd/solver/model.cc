@@ -8,6 +8,7 @@
 #include "cmd/solver/model.h"
 #include "cmd/whatif/whatif.h"
 #include "plv_base/utf8.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -16,20 +17,6 @@ namespace {
 constexpr std::string_view kSolver = "data.solver";
 
 EngineError bad_solver(std::string message) { return bad(kSolver, std::move(message)); }
-
-bool unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view text_member(const Json& params, std::string_view key) {
   const Json* v = member(params, key);
@@ -73,26 +60,8 @@ const char* rel_symbol(Rel rel) {
 
 }  // namespace
 
-std::string_view trim_space(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    const auto d = plv_base::utf8::decode_at(s, start);
-    if (!unicode_space(d.code)) break;
-    start += d.size;
-  }
-  std::size_t end = s.size();
-  while (end > start) {
-    std::size_t back = end - 1;
-    while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-    const auto d = plv_base::utf8::decode_at(s, back);
-    if (!unicode_space(d.code) || back + d.size != end) break;
-    end = back;
-  }
-  return s.substr(start, end - start);
-}
-
 std::optional<Rel> Rel::parse(std::string_view text) {
-  const std::string t = lower_ascii(trim_space(text));
+  const std::string t = plv_base::ascii::lower(plv_base::utf8::trim_white_space(text));
   if (t == "<=" || t == "=<" || t == "le" || t == "≤") return Rel(Le);
   if (t == "=" || t == "==" || t == "eq") return Rel(Eq);
   if (t == ">=" || t == "=>" || t == "ge" || t == "≥") return Rel(Ge);
@@ -102,7 +71,7 @@ std::optional<Rel> Rel::parse(std::string_view text) {
 }
 
 std::optional<double> num_text(std::string_view text) {
-  auto v = cellwright_core::parse::parse_number_text_in(trim_space(text),
+  auto v = cellwright_core::parse::parse_number_text_in(plv_base::utf8::trim_white_space(text),
                                                         cellwright_core::date::DateSystem::D1900);
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
@@ -124,7 +93,7 @@ Or<Cells> cells_of(const Workbook& wb, std::string_view text, std::size_t defaul
   std::vector<CellRef> cells;
   std::optional<std::size_t> sheet;
   for (const std::string_view raw : whatif::split_commas(text)) {
-    const std::string_view piece = trim_space(raw);
+    const std::string_view piece = plv_base::utf8::trim_white_space(raw);
     if (piece.empty()) continue;
     const SheetSplit split = split_sheet(piece);
     std::size_t here = default_sheet;
@@ -135,7 +104,7 @@ Or<Cells> cells_of(const Workbook& wb, std::string_view text, std::size_t defaul
     }
     if (!sheet) sheet = here;
     if (*sheet != here) return bad_solver("all cells of a reference must be on one sheet");
-    auto range = RangeRef::parse(trim_space(split.rest));
+    auto range = RangeRef::parse(plv_base::utf8::trim_white_space(split.rest));
     if (!range) return bad_solver("not a reference: `" + std::string(piece) + "`");
     const std::uint64_t count = (std::uint64_t{range->end.row} - range->start.row + 1) *
                                 (std::uint64_t{range->end.col} - range->start.col + 1);
@@ -173,27 +142,27 @@ Or<Constraint> parse_constraint(const Workbook& wb, std::size_t sheet, const Jso
       if (at != std::string::npos) symbol = "=";
     }
     if (at != std::string::npos) {
-      lhs_text = std::string(trim_space(std::string_view(text).substr(0, at)));
-      rhs_holder = std::string(trim_space(std::string_view(text).substr(at + symbol.size())));
+      lhs_text = std::string(plv_base::utf8::trim_white_space(std::string_view(text).substr(0, at)));
+      rhs_holder = std::string(plv_base::utf8::trim_white_space(std::string_view(text).substr(at + symbol.size())));
       rhs_json = &rhs_holder;
       rel = Rel::parse(symbol);
     } else {
-      const std::string_view trimmed = trim_space(text);
-      const std::string lower = lower_ascii(trimmed);
+      const std::string_view trimmed = plv_base::utf8::trim_white_space(text);
+      const std::string lower = plv_base::ascii::lower(trimmed);
       static constexpr std::pair<std::string_view, Rel::Kind> kEndings[] = {
           {"integer", Rel::Int}, {"binary", Rel::Bin}, {"int", Rel::Int}, {"bin", Rel::Bin}};
       for (const auto& [ending, kind] : kEndings) {
         if (lower.size() >= ending.size() &&
             std::string_view(lower).substr(lower.size() - ending.size()) == ending) {
           rel = Rel(kind);
-          lhs_text = std::string(trim_space(trimmed.substr(0, trimmed.size() - ending.size())));
+          lhs_text = std::string(plv_base::utf8::trim_white_space(trimmed.substr(0, trimmed.size() - ending.size())));
           break;
         }
       }
       if (!rel) return bad_solver("not a constraint: `" + text + "`");
     }
   } else if (value.is_object()) {
-    lhs_text = std::string(trim_space(first_text(value, {"lhs", "cell", "range"})));
+    lhs_text = std::string(plv_base::utf8::trim_white_space(first_text(value, {"lhs", "cell", "range"})));
     const std::string_view op = first_text(value, {"op", "relation"});
     rel = Rel::parse(op);
     if (!rel) return bad_solver("unknown constraint relation `" + std::string(op) + "`");
@@ -224,9 +193,9 @@ Or<Constraint> parse_constraint(const Workbook& wb, std::size_t sheet, const Jso
   if (rhs_json == nullptr || !rhs_json->is_string()) {
     return bad_solver("missing the constraint's right side");
   }
-  std::string_view right = trim_space(rhs_json->get_ref<const std::string&>());
+  std::string_view right = plv_base::utf8::trim_white_space(rhs_json->get_ref<const std::string&>());
   while (!right.empty() && right.front() == '=') right.remove_prefix(1);
-  right = trim_space(right);
+  right = plv_base::utf8::trim_white_space(right);
   out.rhs_text = std::string(right);
   if (auto x = num_text(right)) {
     out.rhs = *x;
@@ -295,7 +264,7 @@ Or<Model> parse_model(const Session& session, const Json& params) {
   const Json* goal_json = member(params, "goal");
   if (goal_json == nullptr || !goal_json->is_string()) goal_json = member(params, "to");
   const std::string goal = goal_json != nullptr && goal_json->is_string()
-                               ? lower_ascii(goal_json->get_ref<const std::string&>())
+                               ? plv_base::ascii::lower(goal_json->get_ref<const std::string&>())
                                : std::string("max");
   if (goal == "max" || goal == "maximum" || goal == "maximize") {
     m.goal.kind = Goal::Max;
@@ -371,7 +340,7 @@ Or<Model> parse_model(const Session& session, const Json& params) {
 
   m.non_negative = bool_param(params, "nonNegative").value_or(true);
 
-  std::string method = lower_ascii(text_member(params, "method"));
+  std::string method = plv_base::ascii::lower(text_member(params, "method"));
   if (member(params, "method") == nullptr || !member(params, "method")->is_string()) method = "grg";
   std::erase_if(method, [](char c) { return c == ' ' || c == '_' || c == '-'; });
   if (method == "simplex" || method == "simplexlp" || method == "lp" || method == "linear") {
@@ -391,9 +360,9 @@ std::string ref_text(std::string_view sheet_name, std::string_view text) {
   const std::string prefix = cellwright_formula::printer::quote_sheet(sheet_name) + "!";
   std::string out;
   for (const std::string_view raw : whatif::split_commas(text)) {
-    const std::string_view piece = trim_space(raw);
+    const std::string_view piece = plv_base::utf8::trim_white_space(raw);
     if (piece.empty()) continue;
-    auto range = RangeRef::parse(trim_space(split_sheet(piece).rest));
+    auto range = RangeRef::parse(plv_base::utf8::trim_white_space(split_sheet(piece).rest));
     if (!range) continue;
     if (!out.empty()) out += ",";
     out += prefix + abs_ref(range->start.row, range->start.col);
@@ -406,7 +375,7 @@ std::string cell_name(const cellwright_model::sheet::Sheet& sheet, std::uint32_t
                       std::uint32_t col) {
   const auto label = [&](std::uint32_t r, std::uint32_t c) -> std::optional<std::string> {
     const auto v = sheet.value(r, c);
-    if (v.is_text() && !trim_space(v.as_text()).empty()) return std::string(v.as_text());
+    if (v.is_text() && !plv_base::utf8::trim_white_space(v.as_text()).empty()) return std::string(v.as_text());
     return std::nullopt;
   };
   std::optional<std::string> row_label, col_label;

@@ -88,8 +88,6 @@ Or<std::pair<std::size_t, std::vector<CellRef>>> cells_of(const Workbook& wb, st
 EvoOptions evo_options(const Json& params);
 Json model_params(const Workbook& wb, const Model& model);
 
-// The text without the white space Unicode defines at either end.
-std::string_view trim_space(std::string_view text);
 // The finite number a text reads as, the way cell entry reads it.
 std::optional<double> num_text(std::string_view text);
 // The fewest digits that read back as the same number, never an exponent, whole numbers

@@ -11,6 +11,7 @@
 #include "cmd/frame.h"
 #include "cmd/solver/reports.h"
 #include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -222,7 +223,7 @@ Or<std::optional<std::vector<ReportKind>>> report_kinds(std::string_view id, con
   for (const Json& e : *list) {
     std::optional<ReportKind> k;
     if (e.is_string()) {
-      std::string t(trim_space(e.get_ref<const std::string&>()));
+      std::string t(plv_base::utf8::trim_white_space(e.get_ref<const std::string&>()));
       for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       if (t == "answer") k = ReportKind::Answer;
       if (t == "limits") k = ReportKind::Limits;

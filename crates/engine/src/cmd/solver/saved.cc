@@ -5,6 +5,7 @@
 #include "cmd/solver/model.h"
 #include "cmd/whatif/whatif.h"
 #include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::solver {
 
@@ -22,7 +23,7 @@ std::optional<std::string_view> lookup(const Workbook& wb, std::size_t sheet,
                                        std::string_view key) {
   for (const DefinedName& n : wb.names) {
     if ((!n.scope || *n.scope == sheet) && plv_base::ascii::iequal(n.name, key)) {
-      std::string_view v = trim_space(n.formula);
+      std::string_view v = plv_base::utf8::trim_white_space(n.formula);
       while (!v.empty() && v.front() == '=') v.remove_prefix(1);
       return v;
     }
@@ -35,7 +36,7 @@ std::string without_sheets(std::string_view text) {
   std::string out;
   bool first = true;
   for (const std::string_view raw : whatif::split_commas(text)) {
-    const std::string_view piece = trim_space(raw);
+    const std::string_view piece = plv_base::utf8::trim_white_space(raw);
     if (!first) out += ",";
     first = false;
     for (char c : split_sheet(piece).rest) {
