@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace plv_base::atomic_file {
@@ -30,6 +32,26 @@ std::pair<std::string, std::string> split(const std::string& path) {
 bool temporary_name(std::string_view name, std::string_view infix) {
   const std::size_t at = name.rfind(infix);
   return at != std::string_view::npos && at > 0 && name.size() == at + infix.size() + 6;
+}
+
+// Creates the temporary `tmp` names (its last six characters "XXXXXX" become a unique
+// suffix) with `mode`, which the kernel masks with the umask itself: the umask can
+// only be read by setting it, and threads writing at the same time (a plan of many
+// charts) would read each other's zero mask for a moment and leave it set for the whole
+// process, so every file and folder made later is writable by everyone.
+int create_temporary(std::string& tmp, mode_t mode) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  const std::size_t at = tmp.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = at; i < tmp.size(); ++i) tmp[i] = kLetters[pick(random)];
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // Removes the temporaries an earlier, killed write left in `folder`: ours
@@ -99,7 +121,8 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
   if (name.empty()) return plv_base::fail(error_text(path, EISDIR));
 
   struct stat st {};
-  mode_t mode = 0;
+  // The existing file's own mode, set as it is; otherwise the options' mode under the umask.
+  std::optional<mode_t> mode;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return plv_base::fail(error_text(path, EISDIR));
     // Without a write bit the user has said the file is not to change;
@@ -109,19 +132,16 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
     }
     mode = st.st_mode & 07777;
   }
-  if (!options.keep_mode || !S_ISREG(st.st_mode)) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = static_cast<mode_t>(options.mode) & ~mask;
-  }
+  if (!options.keep_mode || !S_ISREG(st.st_mode)) mode.reset();
 
   sweep(folder, options);
 
   std::string tmp = target + std::string(options.infix) + "XXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  const int fd = create_temporary(tmp, mode.value_or(static_cast<mode_t>(options.mode)));
   if (fd < 0) return plv_base::fail(error_text(path, errno));
   Stream stream(path, std::move(target), std::move(folder), std::move(tmp), fd);
-  if (::fchmod(fd, mode) != 0) return plv_base::fail(stream.fail(errno, true).error());
+  // The umask took bits from an existing file's mode at creation; it keeps them.
+  if (mode && ::fchmod(fd, *mode) != 0) return plv_base::fail(stream.fail(errno, true).error());
   return stream;
 }
 
