@@ -84,6 +84,7 @@ class HostedWindow : public ::testing::Test, public Clocked {
     hosted->logic(ctx, close_pressed, true);
     hosted->ui(ctx);
     ctx.end_frame();
+    hosted->presented();
     ms += 16;
   }
   void open(std::string_view chart_ref, std::string_view document) {
