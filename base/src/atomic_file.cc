@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <utility>
 #include <vector>
@@ -238,6 +241,34 @@ Result<std::string, std::string> final_target(const std::string& path) {
   return place.target();
 }
 
+namespace {
+
+// The process's umask, read without changing it. The call that reads it also sets it, so
+// reading it by setting 0 and back would, for that moment, leave a write on another thread
+// (a plan of many charts writes on several) to make its file, and read the zero as the mask
+// it then sets back for the whole process: every file and folder made later would be
+// writable by everyone. Linux gives the mask in /proc/self/status; elsewhere it is read the
+// old way, one reader at a time.
+mode_t current_umask() {
+  if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        std::fclose(f);
+        return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+      }
+    }
+    std::fclose(f);
+  }
+  static std::mutex reading;
+  const std::lock_guard<std::mutex> lock(reading);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
 void remove_stale_temporaries(const std::string& path, const Options& options) {
   auto place = resolve(path);
   if (!place || place->name.empty()) return;
@@ -261,11 +292,8 @@ Result<Stream, std::string> Stream::open(const std::string& path, const Options&
     }
     mode = st.st_mode & 07777;
   }
-  if (!options.keep_mode || !S_ISREG(st.st_mode)) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = static_cast<mode_t>(options.mode) & ~mask;
-  }
+  if (!options.keep_mode || !S_ISREG(st.st_mode))
+    mode = static_cast<mode_t>(options.mode) & ~current_umask();
 
   sweep(dir, name, options);
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +65,36 @@ TEST(AtomicFile, WritesNewAndReplacesKeepingTheMode) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(entries(f.dir), 1u);  // no temporary left
+}
+
+// New files take the mode under the process's umask, and writes on several threads at
+// once leave that umask as it was: a write that read it by setting it let another thread
+// read the zero mask it set for a moment and keep it, so every file and folder the process
+// made afterwards, in any part of it, was writable by everyone.
+TEST(AtomicFile, WritesOnManyThreadsLeaveTheUmaskAndMaskTheirFiles) {
+  Folder f;
+  const mode_t before = ::umask(027);
+  constexpr int kThreads = 8, kFiles = 300;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&f, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string path = f.at(std::to_string(t) + "-" + std::to_string(i));
+        EXPECT_TRUE(af::write(path, "x").ok()) << path;
+        EXPECT_TRUE(af::write(path, "y", {.keep_mode = false}).ok()) << path;
+      }
+    });
+  for (auto& w : writers) w.join();
+  const mode_t after = ::umask(before);
+  EXPECT_EQ(after, 027u);
+  std::size_t open_to_others = 0;
+  for (const auto& e : fs::directory_iterator(f.dir)) {
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    if ((st.st_mode & 07777) != 0640) ++open_to_others;
+  }
+  EXPECT_EQ(open_to_others, 0u);
+  EXPECT_EQ(entries(f.dir), static_cast<std::size_t>(kThreads * kFiles));
 }
 
 // A stream lands its pieces in order on commit; until then, and when it is

@@ -61,13 +61,13 @@ struct Bench {
     hosted->logic(ctx, false, true);
     hosted->ui(ctx);
     ctx.end_frame();
+    hosted->presented();
     ms += 16;
   }
   void open(const std::string& chart, const plv_json::Value& doc) {
     host.shared->open = true;
     host.shared->pending.put(Open{chart, doc, "", std::nullopt, host.now()});
-    // The frame that loads and draws the chart, then the one that reports it opened.
-    frame();
+    // The frame that loads and draws the chart; once presented, it reports it opened.
     frame();
   }
 };

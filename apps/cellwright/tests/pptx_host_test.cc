@@ -84,6 +84,7 @@ class HostedWindow : public ::testing::Test, public Clocked {
     hosted->logic(ctx, close_pressed, true);
     hosted->ui(ctx);
     ctx.end_frame();
+    hosted->presented();
     ms += 16;
   }
   void open(std::string_view chart_ref, std::string_view document) {
@@ -219,7 +220,7 @@ TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
 // The program reads the font files on a thread while its window starts, installs them and
 // prepares the first frame's atlases before that frame: the frame, with an open already waiting,
 // draws the chart (a first frame that still set up fonts would draw nothing) without building an
-// atlas of its own, the next answers "opened", and neither reads the font files again.
+// atlas of its own, answers "opened" once presented, and no frame reads the font files again.
 TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
   const auto language = app.ui_state.language;
   auto defs = std::async(std::launch::async, [language] {
@@ -255,12 +256,13 @@ TEST_F(HostedWindow, FontsAdoptedBeforeTheFirstFrameDrawTheChartInIt) {
   EXPECT_TRUE(drawn("X-LABELS"));
   // Every size the first frame drew with was prepared: none was rasterised in the frame.
   EXPECT_EQ(ctx.atlas_builds(), atlases);
-  EXPECT_TRUE(lines.of_type("opened").empty());
-  frame();
+  // Presented, that frame answers "opened": a second open need not wait for another frame.
   auto opened = lines.of_type("opened");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["chartRef"], plv_json::Value("c1"));
   frame();
+  frame();
+  EXPECT_TRUE(lines.of_type("opened").empty());
   EXPECT_EQ(cellwright_ui::fonts::bound_changes(), builds);
 }
 

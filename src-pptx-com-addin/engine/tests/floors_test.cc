@@ -53,6 +53,9 @@ std::vector<std::string> quoted(const std::string& line) {
   return out;
 }
 
+// The library's folder in the checkout, wherever the test runs from.
+fs::path library() { return fs::path(PLV_SOURCE_DIR) / "src-pptx-com-addin/engine"; }
+
 struct Readme {
   std::vector<std::string> order;                                     // modules, ground floor first
   std::map<std::pair<std::string, std::string>, std::string> upward;  // (file, header) -> reason
@@ -64,7 +67,7 @@ struct Readme {
 Readme read_readme(const std::set<std::string>& modules) {
   Readme readme;
   enum { Before, Modules, Upward, After } part = Before;
-  for (const std::string& line : lines_of(read_file("README.md"))) {
+  for (const std::string& line : lines_of(read_file(library() / "README.md"))) {
     if (line.rfind("## ", 0) == 0) {
       part = part == Before && line.rfind("## The modules", 0) == 0 ? Modules : After;
       continue;
@@ -107,9 +110,9 @@ struct Include {
 std::vector<Include> cross_module_includes(const std::set<std::string>& modules) {
   std::vector<Include> out;
   for (const fs::path& root : {fs::path("src"), fs::path("include/plv_pptx_engine")}) {
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    for (const auto& entry : fs::recursive_directory_iterator(library() / root)) {
       if (!entry.is_regular_file()) continue;
-      const fs::path rel = fs::relative(entry.path(), root);
+      const fs::path rel = fs::relative(entry.path(), library() / root);
       if (std::distance(rel.begin(), rel.end()) < 2) continue;
       const std::string from = rel.begin()->string();
       for (const std::string& line : lines_of(read_file(entry.path()))) {
@@ -134,7 +137,7 @@ std::vector<Include> cross_module_includes(const std::set<std::string>& modules)
 
 std::set<std::string> module_folders() {
   std::set<std::string> modules;
-  for (const auto& entry : fs::directory_iterator("src")) {
+  for (const auto& entry : fs::directory_iterator(library() / "src")) {
     if (entry.is_directory()) modules.insert(entry.path().filename().string());
   }
   return modules;
@@ -147,7 +150,7 @@ TEST(Floors, TheReadmeListsEveryModuleOnce) {
     EXPECT_NE(std::find(readme.order.begin(), readme.order.end(), m), readme.order.end())
         << "module " << m << " is on no floor of the README";
   }
-  for (const auto& entry : fs::directory_iterator("include/plv_pptx_engine")) {
+  for (const auto& entry : fs::directory_iterator(library() / "include/plv_pptx_engine")) {
     EXPECT_TRUE(modules.count(entry.path().filename().string()))
         << "public headers " << entry.path() << " have no source folder";
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +13,7 @@ namespace bp = plv_pptx_ui::blueprint;
 using plv_json::Value;
 
 Value example(const char* name) {
-  std::ifstream in(std::string("../../examples/") + name);
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
   std::stringstream text;
   text << in.rdbuf();
   return plv_json::parse_or(text.str());

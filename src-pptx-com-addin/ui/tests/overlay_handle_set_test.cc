@@ -28,7 +28,7 @@ constexpr double kPi = std::numbers::pi;
 Value doc(const char* text) { return plv_json::must_parse(text); }
 
 Value sample(const char* name) {
-  std::ifstream in(std::filesystem::path("../../examples") / name);
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
   std::stringstream text;
   text << in.rdbuf();
   return plv_json::must_parse(text.str());

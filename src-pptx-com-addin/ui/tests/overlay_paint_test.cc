@@ -908,7 +908,7 @@ std::optional<paint::Box> extent(const paint::Op& op) {
 
 TEST(OverlayPainterOnExamples, EverythingDrawnLiesInTheDirtyBounds) {
   int painted_charts = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("../../examples")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PLV_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".json") continue;
     const std::string name = entry.path().filename().string();
     Fixture f(example(name), 144);

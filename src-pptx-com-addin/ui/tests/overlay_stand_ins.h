@@ -4,6 +4,7 @@
 // pill measure is a fixed width per character.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,7 +21,7 @@ namespace pf = plv_pptx_ui::platform;
 
 // The text of an example chart of the repository.
 inline std::string example_text(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

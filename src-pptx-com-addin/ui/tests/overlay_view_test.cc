@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,7 +21,7 @@ namespace og = plv_pptx_ui::overlay_geom;
 using plv_json::Value;
 
 std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -30,7 +30,7 @@ namespace ui = plv_pptx_ui;
 namespace sr = plv_pptx_engine::shaded_regions;
 
 Value sample(const char* name) {
-  std::ifstream in(std::filesystem::path("../../examples") / name);
+  std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
   std::stringstream text;
   text << in.rdbuf();
   return plv_json::must_parse(text.str());

@@ -223,6 +223,9 @@ class Hosted {
   // `close_pressed`: the window's close button was pressed this frame.
   void logic(cellwright_ui::tk::Context& ctx, bool close_pressed, std::optional<bool> focused);
   void ui(cellwright_ui::tk::Context& ctx);
+  // After the frame was put on the window: a chart it drew first is "opened" now, not at the
+  // next frame, which a second open would otherwise wait behind.
+  void presented();
   void send_changes(cellwright_ui::tk::Context& ctx, bool flush);
 
   // Whether the last frame cancelled a close of the window.

@@ -171,12 +171,6 @@ void Hosted::logic(tk::Context& ctx, bool close_pressed, std::optional<bool> foc
     report(host_, "shown without an open; hidden again");
   }
   host_.control->keep_hidden(shared.open.load());
-  if (opened_) {
-    const double ms =
-        std::chrono::duration<double, std::milli>(host_.now() - opened_->second).count();
-    host_.link->send({proto::to_addin::Opened{opened_->first, ms}});
-    opened_.reset();
-  }
   if (auto open = shared.pending.take()) load(ctx, std::move(*open), true);
   if (auto failure = shared.failure.take())
     app_.notice = cellwright_ui::Notice{"This change did not reach the chart: " + *failure,
@@ -301,6 +295,14 @@ void Hosted::load(tk::Context& ctx, Open open, bool publish) {
     opened_ = std::make_pair(open.chart_ref, open.at);
   }
   ctx.request_repaint();
+}
+
+void Hosted::presented() {
+  if (!opened_) return;
+  const double ms =
+      std::chrono::duration<double, std::milli>(host_.now() - opened_->second).count();
+  host_.link->send({proto::to_addin::Opened{opened_->first, ms}});
+  opened_.reset();
 }
 
 void Hosted::rehearse(tk::Context& ctx) {

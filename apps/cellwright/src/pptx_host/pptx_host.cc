@@ -532,6 +532,17 @@ int run(const HostArgs& args) {
   while (true) {
     std::vector<tk::Event> events = window.poll(wait);
     trace.begin(host.shared->pending);
+    // What the helper asked of the window while it waited (shown and placed for an open) is
+    // done before the frame is drawn, with the events it brings (the new size, the focus):
+    // a new chart's frame is then drawn once, at its size, onto a window that shows it, not
+    // first onto a hidden window and again at once after it appeared.
+    if (auto early = wlink->take(); !early.empty()) {
+      apply_window_commands(window, early, shown);
+      std::vector<tk::Event> more = window.poll(0);
+      events.insert(events.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+      trace.mark("window shown");
+    }
     const bool close_pressed = window.should_close();
     // The window is never destroyed by its close button: the data sheet hides instead.
     if (close_pressed) window.cancel_close();
@@ -547,6 +558,7 @@ int run(const HostArgs& args) {
     ctx.end_frame();
     trace.mark("end_frame");
     window.present();
+    hosted.presented();
     trace.mark("present");
     if (!gpu && window.drawn_by_gpu()) start.mark("drawn by OpenGL");
     gpu = window.drawn_by_gpu();
