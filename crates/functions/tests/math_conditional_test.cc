@@ -342,7 +342,8 @@ TEST(MathConditional, ThreadsBehindOneSharedWorkGetTheScannedAnswers) {
     SharedWork* shared_work() override { return &work; }
     SharedWork work;
   };
-  SharedWork backing;
+  // Shared by the threads as a pass shares it: made for threads, with its locks.
+  SharedWork backing{SharedWork::ForThreads{}};
   constexpr std::size_t kThreads = 4;
   // Each thread asks every question twice, starting at a place of its own.
   const auto asked = [&](std::size_t t, std::size_t n) { return (n + t * 5) % questions.size(); };
