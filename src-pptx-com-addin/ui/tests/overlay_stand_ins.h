@@ -20,8 +20,14 @@ namespace om = plv_pptx_ui::overlay_model;
 namespace pf = plv_pptx_ui::platform;
 
 // The text of an example chart of the repository.
+// The fuzz targets that share these stand-ins are told the samples' folder
+// themselves; the tests know the checkout's.
 inline std::string example_text(const std::string& name) {
+#ifdef PLV_EXAMPLES_DIR
+  std::ifstream in(std::filesystem::path(PLV_EXAMPLES_DIR) / name);
+#else
   std::ifstream in(std::filesystem::path(PLV_SOURCE_DIR) / "examples" / name);
+#endif
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
