@@ -316,9 +316,21 @@ book = os.path.join(work, "traced.xlsx")
 wb.save(book)
 check(c.call("app.open", {"path": book}).get("ok"), "the traced workbook opens")
 time.sleep(0.6)
-# Where cells are on screen: two empty cells' centres give the origin and the cell size.
-p1 = c.call("ui.cell.click", {"cell": "M30"})["result"]
-p2 = c.call("ui.cell.click", {"cell": "N31"})["result"]
+# Where cells are on screen: two empty cells' centres give the origin and the cell size. A
+# centre is trusted once a click there selects its cell: on a busy machine the first frames
+# after the open may still be the old workbook's.
+
+
+def centre_of(a1):
+    for _ in range(20):
+        r = c.call("ui.cell.click", {"cell": a1})["result"]
+        if until(lambda: doc()["activeCell"] == a1, 1):
+            return r
+    return r
+
+
+p1 = centre_of("M30")
+p2 = centre_of("N31")
 cw, rh = p2["x"] - p1["x"], p2["y"] - p1["y"]
 left0, top0 = p1["x"] - 12.5 * cw, p1["y"] - 29.5 * rh
 scale = cw / 64.0
