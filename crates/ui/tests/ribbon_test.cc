@@ -830,7 +830,9 @@ TEST(WindowTexts, EachTextAndButtonAsAPersonMeetsIt) {
       ASSERT_TRUE(h.app.dialog);
       EXPECT_EQ(h.app.dialog->id, c.dialog);
     }
-    if (!c.command.empty()) EXPECT_EQ(h.sent_named(c.command).size(), 1u);
+    if (!c.command.empty()) {
+      EXPECT_EQ(h.sent_named(c.command).size(), 1u);
+    }
   }
 }
 

@@ -373,9 +373,10 @@ struct GridState {
   // The conditional formats' looks of the workbook state drawn last: a workbook is
   // never changed in place (an edit makes a new one), so while the frame draws the
   // same workbook, sheet and day, every rule's outcome is what it was. Made anew
-  // after any change, and when the cache has spent its evaluations or grown large.
+  // after any change, and when the cache has spent its evaluations or grown large. The
+  // workbook is only watched, not held: a closed document's memory is not kept for it.
   struct KeptLooks {
-    std::shared_ptr<const cellwright_model::workbook::Workbook> workbook;
+    std::weak_ptr<const cellwright_model::workbook::Workbook> workbook;
     std::size_t sheet = 0;
     double day = 0;
     std::shared_ptr<cellwright_engine::cf::CfCache> cache;

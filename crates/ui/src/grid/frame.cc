@@ -343,7 +343,7 @@ void show(SheetApp& app, tk::Ui& ui) {
   const std::size_t mirror_from = cv.reserve_slot();
   auto& kept = app.grid.cf_looks;
   const double today = std::floor(cellwright_calc::recalc::now_serial());
-  if (!kept.cache || kept.workbook != doc->workbook || kept.sheet != sheet_index ||
+  if (!kept.cache || kept.workbook.lock() != doc->workbook || kept.sheet != sheet_index ||
       kept.day != today || kept.cache->spent() ||
       kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
     kept.workbook = doc->workbook;
