@@ -16,7 +16,10 @@ set(plv_test_costs
   plotvane_data_objects_path 40
   plotvane_data_person_input 31
   plotvane_data_pivot_path 24
-  cellwright_ui_window 160
+  cellwright_ui_window_languages 48
+  cellwright_ui_window_charts 45
+  cellwright_ui_window_dialogs 38
+  cellwright_ui_window 25
   plotvane_data_insert_path 21
   plotvane_data_solver_path 20
   plotvane_data_dialog_pages 20
