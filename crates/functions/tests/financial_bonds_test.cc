@@ -130,6 +130,46 @@ TEST(FinancialBonds, AccruedInterest) {
   });
 }
 
+// Settling in an earlier quasi-coupon period than the last one before the
+// first interest date: Excel accrues period by period up to the last
+// quasi-coupon date before the first interest date (1 September 2017 here)
+// and takes off the days from settlement to it, counted in that last
+// period's length. Under actual/actual that is 59/90 + 92/92 + 92/92 -
+// 153/91, not 59/90 + 31/92.
+TEST(FinancialBonds, AccruedInterestSettledBeforeTheLastQuasiPeriod) {
+  const Arg issue = D(2017, 1, 1), first = D(2017, 12, 1);
+  const double coupon = 0.33 * 3000 / 4;
+  auto accrint = [&](Arg settle, int basis, std::vector<Arg> more = {}) {
+    std::vector<Arg> args{issue, first, settle, N(0.33), N(3000), N(4), N(basis)};
+    for (auto& a : more) args.push_back(a);
+    return args;
+  };
+  expect_near({
+      // Excel's own value, as it shows it to three decimals.
+      {"ACCRINT", accrint(D(2017, 4, 1), 1), 241.124, 5e-4, "actual/actual, Excel's value"},
+      // The other bases weigh every period alike, so the count runs straight
+      // from the issue: 90 days of 90 (30/360, actual/360) or of 91.25
+      // (actual/365), as LibreOffice's count of the same days gives too.
+      {"ACCRINT", accrint(D(2017, 4, 1), 0), 247.5, 1e-9, "30/360"},
+      {"ACCRINT", accrint(D(2017, 4, 1), 2), 247.5, 1e-9, "actual/360"},
+      {"ACCRINT", accrint(D(2017, 4, 1), 3), 244.109589041096, 1e-9, "actual/365"},
+      {"ACCRINT", accrint(D(2017, 4, 1), 4), 247.5, 1e-9, "30E/360"},
+      // Excel's documented example of an issue inside the last quasi-coupon
+      // period: 26 days of 180.
+      {"ACCRINT", {D(2008, 4, 5), D(2008, 8, 31), D(2008, 5, 1), N(0.1), N(1000), N(2), N(0), B(true)},
+       7.2222222, 1e-7, "Excel's example"},
+      // Worked out by the same rule. On a quasi-coupon date, two periods
+      // before the last: the 92 days to 1 September count in the last
+      // period's 91.
+      {"ACCRINT", accrint(D(2017, 6, 1), 1), coupon * (59.0 / 90 + 2 - 92.0 / 91), 1e-9, "on 1 June"},
+      // Inside the last quasi-coupon period every period keeps its own length.
+      {"ACCRINT", accrint(D(2017, 10, 1), 1), coupon * (59.0 / 90 + 2 + 30.0 / 91), 1e-9, "on 1 October"},
+      // calc_method FALSE starts at the quasi-coupon date after the issue.
+      {"ACCRINT", accrint(D(2017, 4, 1), 1, {B(false)}), coupon * (2 - 153.0 / 91), 1e-9, "FALSE"},
+      {"ACCRINT", accrint(D(2017, 6, 1), 3), coupon * 151 / 91.25, 1e-9, "actual/365 on 1 June"},
+  });
+}
+
 TEST(FinancialBonds, OddPeriods) {
   const Arg s = D(2008, 11, 11), m = D(2021, 3, 1), issue = D(2008, 10, 15), first = D(2009, 3, 1);
   expect_exact({

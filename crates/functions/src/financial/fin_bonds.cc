@@ -288,24 +288,43 @@ Value w_accrint(Args args, Ctx&) {
     PLV_TRY(b, boundary(k + 1));
     if (b < settlement) start = b;
   }
+  // Settling before the quasi-coupon date that precedes the first interest
+  // date, Excel still accrues period by period up to that date, and then
+  // takes off the actual days from settlement to it counted in the length of
+  // the last quasi-coupon period: under actual/actual the days left before
+  // settlement are weighed by that period's length, not by their own. Under
+  // actual/360 and actual/365 every period has the same length, so both ways
+  // agree. The 30/360 bases accrue period by period to the settlement: their
+  // periods have one nominal length too, and so a whole period keeps
+  // counting as that length at month ends.
+  const bool thirty = basis == 0 || basis == 4;
+  double accrue_to = settlement, taken_off = 0;
+  if (settlement < first_interest && !thirty) {
+    PLV_TRY(last_start, boundary(-1));
+    if (settlement < last_start) {
+      PLV_TRY(d, day_count(basis, settlement, last_start));
+      taken_off = d / period_length(basis, frequency, last_start, first_interest);
+      accrue_to = last_start;
+    }
+  }
   PLV_TRY(k, period_of(start));
   double sum = 0;
   for (int periods = 0;; ++periods, ++k) {
     if (periods >= 100'001) return num_error();
     PLV_TRY(p, boundary(k));
-    if (p >= settlement) break;
+    if (p >= accrue_to) break;
     PLV_TRY(q, boundary(k + 1));
-    const double from = std::max(p, start), to = std::min(q, settlement);
+    const double from = std::max(p, start), to = std::min(q, accrue_to);
     // Under the 30/360 bases a whole coupon period is its nominal 360 /
     // frequency days, as Excel counts it, whatever its month ends give.
-    if (from == p && to == q && (basis == 0 || basis == 4)) {
+    if (from == p && to == q && thirty) {
       sum += 1;
     } else if (to > from) {
       PLV_TRY(d, day_count(basis, from, to));
       sum += d / period_length(basis, frequency, p, q);
     }
   }
-  return fin(rate * par / frequency * sum);
+  return fin(rate * par / frequency * (sum - taken_off));
 }
 
 namespace {
