@@ -6,7 +6,8 @@
 # named here nowhere costs plv_test_cost_default.
 set(plv_test_cost_default 5)
 set(plv_test_costs
-  plotvane_data_person_trips 70
+  plotvane_data_person_trips_dialogs 32
+  plotvane_data_person_trips_keys 42
   plotvane_data_chart_design_path 89
   plotvane_data_hostile_opens 57
   plv_pptx_mac_mcp_peers 47
