@@ -154,7 +154,10 @@ function(plv_test_programs test)
   while(pairs)
     list(POP_FRONT pairs name program)
     string(APPEND lines "extern \"C\" const char plv_test_${name}[] = \"$<TARGET_FILE:${program}>\";\n")
-    add_dependencies(${test} ${program})
+    # The program is needed when the tests run, not while their sources
+    # compile: a link dependency builds it before the test program is linked
+    # and lets the test sources compile while the program's libraries do.
+    set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
   endwhile()
   set(paths ${CMAKE_CURRENT_BINARY_DIR}/${test}_programs.cc)
   file(GENERATE OUTPUT ${paths} CONTENT "${lines}")
