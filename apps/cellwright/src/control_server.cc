@@ -1,7 +1,11 @@
 #include "plotvane_data/control_server.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -245,7 +249,87 @@ std::string read_table(const char* path) {
   return ss.str();
 }
 
+// What the kernel says of the socket at the other end of a loopback connection, asked by
+// the connection's two addresses (sock_diag): it finds that one socket without printing a
+// table of every socket of the machine, which takes milliseconds a reading and, read for
+// each connection, slowed the accept loop under a flood of strangers' connections.
+struct DiagAnswer {
+  enum { Owner, Unproven, Unavailable } how = Unavailable;
+  uid_t uid = 0;
+};
+
+DiagAnswer diag_peer_uid(int fd) {
+  sockaddr_in self{}, peer{};
+  socklen_t self_len = sizeof self, peer_len = sizeof peer;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_len) != 0 ||
+      ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0 ||
+      self.sin_family != AF_INET || peer.sin_family != AF_INET)
+    return {};
+  const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (nl < 0) return {};
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST;
+  ask.header.nlmsg_seq = 1;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = ~0u;
+  // The peer's socket: its own end is the peer's address, its other end ours.
+  ask.request.id.idiag_sport = peer.sin_port;
+  ask.request.id.idiag_dport = self.sin_port;
+  ask.request.id.idiag_src[0] = peer.sin_addr.s_addr;
+  ask.request.id.idiag_dst[0] = self.sin_addr.s_addr;
+  ask.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  DiagAnswer answer;
+  alignas(nlmsghdr) char buffer[8192];
+  pollfd p{nl, POLLIN, 0};
+  ssize_t got = -1;
+  if (::sendto(nl, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+          static_cast<ssize_t>(sizeof ask) &&
+      ::poll(&p, 1, 2000) == 1)
+    got = ::recv(nl, buffer, sizeof buffer, 0);
+  ::close(nl);
+  if (got <= 0) return answer;
+  int left = static_cast<int>(got);
+  for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+    if (h->nlmsg_type == NLMSG_ERROR) {
+      const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+      // No such socket: the peer has let go of its end already, which proves no one.
+      if (h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) && e->error == -ENOENT)
+        answer.how = DiagAnswer::Unproven;
+      return answer;
+    }
+    if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+      continue;
+    const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+    answer.how = DiagAnswer::Unproven;
+    // The socket asked for, connected or having shut down its sending side, and held by a
+    // program (an orphan has no inode and names no owner).
+    if (m->id.idiag_sport != peer.sin_port || m->id.idiag_dport != self.sin_port ||
+        m->id.idiag_src[0] != peer.sin_addr.s_addr || m->id.idiag_dst[0] != self.sin_addr.s_addr)
+      return answer;
+    if (m->idiag_inode == 0 || (m->idiag_state != TCP_ESTABLISHED &&
+                                m->idiag_state != TCP_FIN_WAIT1 && m->idiag_state != TCP_FIN_WAIT2))
+      return answer;
+    answer.how = DiagAnswer::Owner;
+    answer.uid = m->idiag_uid;
+    return answer;
+  }
+  return answer;
+}
+
 std::optional<uid_t> proc_peer_uid(int fd) {
+  const DiagAnswer asked = diag_peer_uid(fd);
+  if (asked.how == DiagAnswer::Owner) return asked.uid;
+  if (asked.how == DiagAnswer::Unproven) return std::nullopt;
+  // Without sock_diag (a kernel built without it), the socket tables.
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
   // The kernel prints its socket tables a page at a time while connections come and go, so

@@ -184,7 +184,12 @@ elif case == "burst":
             s.close()
             continue
         s.settimeout(30)
-        s.shutdown(socket.SHUT_WR)
+        try:
+            s.shutdown(socket.SHUT_WR)
+        except OSError:
+            # The server refused and closed before this side ended its stream: no answer.
+            s.close()
+            continue
         answers += sum(1 for l in read_lines(s) if l != "CLOSED")
         s.close()
     print("answers", answers)
