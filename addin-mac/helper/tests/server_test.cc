@@ -102,6 +102,14 @@ class ServerTest : public ::testing::Test {
   static std::string first_line(const std::optional<std::string>& s) {
     return s ? s->substr(0, s->find('\n')) : "<none>";
   }
+  // "listen" has no answer and its connection's thread takes it in its own time: until it
+  // has, a request relayed to the add-in is answered that no add-in listens. True once the
+  // push channel is there (within 20 s).
+  bool await_listening() const {
+    for (int i = 0; i < 2000 && !push->peer(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return push->peer().has_value();
+  }
 
   std::filesystem::path dir;
   std::string path;
@@ -178,6 +186,7 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
 TEST_F(ServerTest, AHelperThatEndsAnswersTheRequestsStillWaiting) {
   int addin = connect_client();
   send_all(addin, "listen\n");
+  ASSERT_TRUE(await_listening());
   int agent = connect_client();
   send_all(agent, "hello\n");
   EXPECT_EQ(first_line(read_frame(agent)), "ok\t1\t1.9.23");
