@@ -662,6 +662,13 @@ TEST_F(Pivot, TooManyRowItemsAreRefusedBeforeTheReportIsBuilt) {
       ok(s, "insert.pivotTable",
          R"({"source":"Sheet1!A1:D1048576","rows":[{"field":"K","group":"months"}],"values":["V"]})");
   EXPECT_EQ(made["range"], "A3:B16");
+  // A field put before the months on that report's rows makes its lines a million, which is
+  // refused alike: the report keeps its fields and the document its undo steps.
+  const std::size_t before = doc().undo.size();
+  EXPECT_EQ(fails(s, "pivot.addField", R"({"field":"Mixed","area":"rows","position":0})"),
+            "The PivotTable report is too large.");
+  EXPECT_EQ(doc().undo.size(), before);
+  EXPECT_EQ(ok(s, "pivot.refresh"), Json::parse(R"({"records":1048575,"range":"A3:B16"})"));
 }
 
 }  // namespace pivot_cmd_test

@@ -106,6 +106,7 @@ struct Source {
   std::vector<std::string> formats;
   std::size_t sheet = 0;
   RangeRef range;
+  std::size_t records = 0;  // the data rows, counted when the kinds or the rows are read
 
   // The first field whose name equals `name` with ASCII letters folded.
   std::optional<std::size_t> col(std::string_view name) const;

@@ -200,6 +200,7 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
   }
   auto& cells = src.rows.cells();
   walk_rows(sheet, range, [&](std::span<const Value* const> row) {
+    ++src.records;
     for (std::size_t k = 0; k < ncols; ++k) {
       if (const Value* v = row[k]) {
         has_value[k] = true;

@@ -7,6 +7,7 @@
 namespace cellwright_engine::cmd::pivot {
 
 using cellwright_engine::pivot::read_source;
+using cellwright_engine::pivot::Reading;
 using plv_base::ascii::iequal;
 
 namespace {
@@ -74,7 +75,6 @@ Result insert_pivot(Session& session, const Json& params) {
   auto source_r = source_param(session, params);
   if (auto* e = error_of(source_r)) return *e;
   const std::string source_text = std::get<std::string>(source_r);
-  using cellwright_engine::pivot::Reading;
   {
     // A report with more row items than its lines and cells can hold is refused by counting
     // them from the cells, before the fields' kinds or the rows are read. The kinds are not
@@ -250,9 +250,11 @@ Result refresh(Session& session, const Json& params) {
   return transact(session, [&](Ctx& ctx) -> Result {
     const auto* sh = ctx.workbook.sheet(place.sheet);
     if (!pivot_at(ctx.workbook, place)) return no_such_pivot();
-    auto src = read_source(ctx.workbook, sh->pivots[place.index].source, place.sheet);
+    // The records are counted without the rows kept: the refresh reads them itself.
+    auto src =
+        read_source(ctx.workbook, sh->pivots[place.index].source, place.sheet, Reading::Kinds);
     if (auto* e = std::get_if<std::string>(&src)) return other(*e);
-    const std::size_t records = std::get<Source>(src).rows.size();
+    const std::size_t records = std::get<Source>(src).records;
     auto written = cellwright_engine::pivot::refresh(ctx.workbook, place.sheet, place.index,
                                                      replace_param(params));
     if (auto* e = std::get_if<std::string>(&written)) return other(*e);
