@@ -192,7 +192,8 @@ Result change_source(Session& session, const Json& params) {
   if (auto* e = error_of(place_r)) return *e;
   const Place place = std::get<Place>(place_r);
   const Workbook& wb = *session.active_doc()->workbook;
-  auto src_r = read_source(wb, text, place.sheet);
+  // Only its fields are looked at here; the refresh reads the rows once it has counted.
+  auto src_r = read_source(wb, text, place.sheet, Reading::Fields);
   if (auto* e = std::get_if<std::string>(&src_r)) return other(*e);
   const Source fresh = std::move(std::get<Source>(src_r));
   return transact(session, [&](Ctx& ctx) -> Result {
