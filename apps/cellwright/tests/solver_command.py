@@ -7,7 +7,9 @@ formulas: while one connection waits for its answer, a second one finds the wind
 ui.inspect (the run's evaluations growing) and taking screenshots, an edit refused, then a
 cancel request ends the run with the best values found, which the first connection gets as
 data.solver's answer and the cells hold in one undo step. A second run ends the same way by a
-real Escape key through XTest. Exits non-zero after the last check when any failed."""
+real Escape key through XTest. Last, data.solverReport's Limits report over the same model,
+searched on the Solver worker as a run is: ui.inspect answers meanwhile, and a cancel ends it
+with the report written. Exits non-zero after the last check when any failed."""
 import json
 import os
 import statistics
@@ -152,5 +154,45 @@ a = answer_of(waiter)
 r = a.get("result") or {}
 check(a.get("ok") and r.get("status") == "iterationLimit" and len(r.get("values") or {}) == N,
       "Escape ends the run with its best point: %r" % r.get("status"))
+
+# ---- data.solverReport's Limits report searches once per variable cell and bound (400
+# searches here), on the Solver worker as a run does: the window answers meanwhile, and a
+# cancel ends the searches left, the report then written from what they found.
+report = {"reports": ["limits"],
+          "model": {"objective": "H1", "goal": "min", "variables": "E1:E%d" % N,
+                    "constraints": ["E1:E%d <= 10" % N], "method": "grg",
+                    "maxEvaluations": 200000}}
+waiter = Client(port, 240)
+waiter.n += 1
+waiter.s.sendall(json.dumps({"method": "command", "id": waiter.n,
+                             "params": {"command": "data.solverReport", "params": report}}).encode()
+                 + b"\n")
+check(until(running, 20), "the reports show as a run in the interface snapshot")
+latencies = []
+for _ in range(10):
+    t = time.time()
+    inspect()
+    latencies.append(time.time() - t)
+    time.sleep(0.05)
+print("ui.inspect while the reports search: median %.1f ms, slowest %.1f ms" %
+      (1000 * statistics.median(latencies), 1000 * max(latencies)))
+check(max(latencies) < 2.0, "ui.inspect answers while the reports search: slowest %.3f s" % max(latencies))
+check(running() is not None, "the reports still search after a second")
+stop = c.call("solver.cancel", {})
+check(stop.get("ok") and stop["result"].get("stopping") is True, "the cancel request is taken: %r" % stop)
+a = answer_of(waiter)
+r = a.get("result") or {}
+check(a.get("ok") and r.get("sheets") == ["Limits Report 1"], "the cancelled reports are written: %r" % a)
+check(until(lambda: running() is None, 10), "the snapshot no longer shows the reports")
+
+
+def report_cell(cell):
+    got = c.call("cell.get", {"cell": cell, "sheet": "Limits Report 1"})
+    return (got.get("result") or {}).get("value")
+
+
+check(report_cell("B7") == "Variable Cell" and report_cell("B8") == "$E$1"
+      and report_cell("B%d" % (7 + N)) == "$E$%d" % N,
+      "the report lists the 200 variable cells: %r, %r" % (report_cell("B7"), report_cell("B8")))
 
 finish(c, proc, wm, failures, log)

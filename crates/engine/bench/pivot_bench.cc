@@ -192,9 +192,11 @@ struct PeakRise {
 
 // insert.pivotTable over 1,048,575 distinct row items must be refused as too large by counting
 // them first, before any report cell is made. Aim: within 100 ms and 64 MB. Measured (median of
-// 3 to 5, RelWithDebInfo, the shared 15-core machine at a load of 8 to 38): 137-172 ms and a
-// peak 48 MiB above what the session held, of which reading the source's rows once takes
-// 92-137 ms; the count itself some 30 ms. Before the count came first: 7.3 s and 1.57 GB.
+// 5, RelWithDebInfo, on 7 cores of the shared 15-core machine at a load of 7 to 23): 48-52 ms
+// and a peak under 9 MiB above what the session held: the items are counted straight from the
+// cell store and the count stops once it has enough; neither the fields' kinds nor the rows
+// are read. When the count followed a read of the rows: 137-172 ms and +48 MiB; before the
+// count came first: 7.3 s and 1.57 GB.
 void BM_RefuseTooManyRowItems(benchmark::State& state) {
   cellwright_engine::Session s;
   s.new_workbook();

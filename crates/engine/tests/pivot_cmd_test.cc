@@ -624,7 +624,10 @@ TEST_F(Pivot, JsonSaveAndReopenKeepsRecordsAndCells) {
 
 // A report whose row items are more than a sheet has rows is refused by counting them first:
 // the document keeps its sheets and gets no undo step. A field's items are its distinct
-// values, so a source of a million rows with two items is no refusal.
+// values, so a source of a million rows with two items is no refusal, and neither is one whose
+// million dates are grouped by months, which the count sees grouped before the fields' kinds
+// are read; the same grouping asked of a column that also holds a text is not made, so its
+// million values are a million items.
 TEST_F(Pivot, TooManyRowItemsAreRefusedBeforeTheReportIsBuilt) {
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
   auto* sh = wb->sheet_mut(0);
@@ -633,21 +636,39 @@ TEST_F(Pivot, TooManyRowItemsAreRefusedBeforeTheReportIsBuilt) {
   sh->set_cell(0, 0, Cell(Value::text("K")));
   sh->set_cell(0, 1, Cell(Value::text("V")));
   sh->set_cell(0, 2, Cell(Value::text("Few")));
+  sh->set_cell(0, 3, Cell(Value::text("Mixed")));
   for (std::uint32_t r = 1; r <= 1048575; ++r) {
     sh->set_cell(r, 0, Cell(Value::number(r)));
     sh->set_cell(r, 1, Cell(Value::number(r % 7)));
     sh->set_cell(r, 2, Cell(Value::text(r % 2 ? "odd" : "even")));
+    sh->set_cell(r, 3, Cell(r == 5 ? Value::text("five") : Value::number(r)));
   }
   doc().workbook = wb;
   const std::size_t sheets = wb->sheets.size(), steps = doc().undo.size();
-  EXPECT_EQ(fails(s, "insert.pivotTable",
-                  R"({"source":"Sheet1!A1:C1048576","rows":["K"],"values":["V"]})"),
-            "The PivotTable report is too large.");
-  EXPECT_EQ(doc().workbook->sheets.size(), sheets);
-  EXPECT_EQ(doc().undo.size(), steps);
+  for (const char* rows : {R"(["K"])", R"([{"field":"Mixed","group":"months"}])"}) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(fails(s, "insert.pivotTable",
+                    std::string(R"({"source":"Sheet1!A1:D1048576","values":["V"],"rows":)") +
+                        rows + "}"),
+              "The PivotTable report is too large.");
+    EXPECT_EQ(doc().workbook->sheets.size(), sheets);
+    EXPECT_EQ(doc().undo.size(), steps);
+  }
   // Two items over a million rows.
   ok(s, "insert.pivotTable",
-     R"({"source":"Sheet1!A1:C1048576","rows":["Few"],"values":["V"]})");
+     R"({"source":"Sheet1!A1:D1048576","rows":["Few"],"values":["V"]})");
+  // Twelve months.
+  const Json made =
+      ok(s, "insert.pivotTable",
+         R"({"source":"Sheet1!A1:D1048576","rows":[{"field":"K","group":"months"}],"values":["V"]})");
+  EXPECT_EQ(made["range"], "A3:B16");
+  // A field put before the months on that report's rows makes its lines a million, which is
+  // refused alike: the report keeps its fields and the document its undo steps.
+  const std::size_t before = doc().undo.size();
+  EXPECT_EQ(fails(s, "pivot.addField", R"({"field":"Mixed","area":"rows","position":0})"),
+            "The PivotTable report is too large.");
+  EXPECT_EQ(doc().undo.size(), before);
+  EXPECT_EQ(ok(s, "pivot.refresh"), Json::parse(R"({"records":1048575,"range":"A3:B16"})"));
 }
 
 }  // namespace pivot_cmd_test

@@ -157,6 +157,160 @@ TEST(PivotCount, RefusesByTheItemsTheReportWouldShow) {
   EXPECT_EQ(pv::refuse_by_count(wb, filtered, source), std::string(pv::kTooLarge));
 }
 
+// The count that refuses a report before it is built agrees with the build alone, layout by
+// layout, on either side of the bound: with small bounds given, every count of first-field
+// items from one up gives the same answer with the count as without it, and where the
+// layout's least report is exactly what the count reckons with, the count refuses at the very
+// item where the build starts to refuse. The items come twice each, once in other letter case
+// (a text) or as the same number, so a count that told such values apart would refuse early.
+TEST(PivotCount, AgreesWithTheBuildOnEitherSideOfTheBound) {
+  struct Layout {
+    const char* name;
+    std::function<void(PivotTable&)> shape;
+    pv::Limits limits;
+    bool tight;  // the build's refusal is the count's first
+  };
+  const pv::Limits small{200, 120, 40, 16384, true};
+  const auto with = [&](auto change) {
+    pv::Limits l = small;
+    change(l);
+    return l;
+  };
+  const PivotValue sum = value("V", PivotFunc::Sum, "Sum of V");
+  const PivotValue count = value("V", PivotFunc::Count, "Count of V");
+  const PivotValue other = value("W", PivotFunc::Max, "Max of W");
+  const std::vector<Layout> layouts = {
+      {"one value", [&](PivotTable& pt) { pt.values = {sum}; }, small, true},
+      {"no grand total line",
+       [&](PivotTable& pt) {
+         pt.values = {sum};
+         pt.grand_totals_cols = false;
+       },
+       small, true},
+      {"three values",
+       [&](PivotTable& pt) {
+         pt.values = {sum, count, other};
+       },
+       small, true},
+      {"no values", [](PivotTable&) {}, small, true},
+      {"lines bound the report", [&](PivotTable& pt) { pt.values = {sum}; },
+       with([](pv::Limits& l) { l.grid_cells = 100000; }), true},
+      {"accumulators bound the report",
+       [&](PivotTable& pt) {
+         pt.values = {sum, count, other};
+       },
+       with([](pv::Limits& l) {
+         l.grid_cells = 100000;
+         l.report_lines = 100000;
+         l.accumulators = 90;
+       }),
+       true},
+      {"a column field of one item",
+       [&](PivotTable& pt) {
+         pt.values = {sum};
+         pt.columns = {field("One")};
+       },
+       small, true},
+      {"a report filter",
+       [&](PivotTable& pt) {
+         pt.values = {sum};
+         pt.filters = {PivotFilter{"Half", std::nullopt}};
+       },
+       small, true},
+      {"a report filter keeping half the rows",
+       [&](PivotTable& pt) {
+         pt.values = {sum};
+         pt.filters = {PivotFilter{"Half", std::vector<std::string>{"KEEP"}}};
+       },
+       with([](pv::Limits& l) { l.report_lines = 30; }), true},
+      {"values on rows",
+       [&](PivotTable& pt) {
+         pt.values = {sum, count};
+         pt.values_on_rows = true;
+       },
+       small, false},
+      {"tabular with a second row field",
+       [&](PivotTable& pt) {
+         pt.values = {sum};
+         pt.layout = PivotLayout::Tabular;
+         pt.rows.push_back(field("One"));
+       },
+       small, false},
+      {"outline with a column field of three items",
+       [&](PivotTable& pt) {
+         pt.values = {sum, count};
+         pt.layout = PivotLayout::Outline;
+         pt.columns = {field("Three")};
+       },
+       small, false},
+      // The build finds the columns too many before the lines: the count must not say that
+      // the report is too large instead.
+      {"columns that do not fit",
+       [&](PivotTable& pt) {
+         pt.values = {sum, count};
+         pt.columns = {field("Three")};
+       },
+       with([](pv::Limits& l) { l.output_cols = 7; }), false},
+  };
+  constexpr std::size_t kMost = 70;
+  const auto book = [](std::size_t items) {
+    Workbook wb;
+    Rows rows = {{"K", "V", "W", "One", "Three", "Half"}};
+    for (std::size_t i = 0; i < items; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string k = i % 2 ? "Item " + n : n + ".5";
+      const std::string K = i % 2 ? "ITEM " + n : n + ".5";
+      const std::string half = i % 2 ? "keep" : "drop";
+      rows.push_back({k, n, n, "one", "c" + std::to_string(i % 3), half});
+      rows.push_back({K, "1", "2", "one", "c" + std::to_string(i % 3), half});
+    }
+    fill(wb, 0, rows);
+    return wb;
+  };
+  std::vector<Workbook> books;
+  for (std::size_t n = 0; n <= kMost; ++n) books.push_back(book(n));
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    PivotTable pt;
+    pt.source = "A1:F" + std::to_string(2 * kMost + 1);
+    pt.rows = {field("K")};
+    layout.shape(pt);
+    pv::Limits alone = layout.limits;
+    alone.count_first = false;
+    std::optional<std::size_t> first_refused, first_counted;
+    for (std::size_t n = 1; n <= kMost; ++n) {
+      SCOPED_TRACE(n);
+      const Workbook& wb = books[n];
+      const auto built = pv::compute(wb, pt, 0, alone);
+      const auto counted = pv::compute(wb, pt, 0, layout.limits);
+      const auto* built_error = std::get_if<std::string>(&built);
+      const auto* counted_error = std::get_if<std::string>(&counted);
+      ASSERT_EQ(built_error != nullptr, counted_error != nullptr);
+      if (built_error != nullptr) {
+        EXPECT_EQ(*counted_error, *built_error);
+        if (!first_refused) first_refused = n;
+      } else {
+        EXPECT_EQ(shown(wb, std::get<pv::Output>(counted)), shown(wb, std::get<pv::Output>(built)));
+      }
+      auto fields = pv::read_source(wb, pt.source, 0, pv::Reading::Fields);
+      ASSERT_TRUE(std::holds_alternative<pv::Source>(fields));
+      const auto refused = pv::refuse_by_count(wb, pt, std::get<pv::Source>(fields), layout.limits);
+      if (refused) {
+        EXPECT_EQ(built_error ? *built_error : "(built)", *refused);
+        if (!first_counted) first_counted = n;
+      }
+    }
+    ASSERT_TRUE(first_refused) << "the bounds never refuse this layout";
+    if (layout.tight) {
+      EXPECT_EQ(first_counted, first_refused);
+    } else if (std::string(layout.name) != "columns that do not fit") {
+      EXPECT_TRUE(first_counted) << "the count never refuses this layout";
+    } else {
+      EXPECT_FALSE(first_counted);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Source
 
@@ -200,6 +354,11 @@ TEST(PivotSource, ResolvesTextsTablesNamesAndWholeColumns) {
   EXPECT_EQ(place("'Sheet1'!A1:C10"), "0:A1:C10");
   EXPECT_EQ(place("'It''s'!A1:B2"), "1:A1:B2");
   EXPECT_EQ(place("A:C"), "0:A1:C20");
+  // Whole columns meet the used range in its rows however little of its columns they need, and
+  // as far as its columns reach.
+  EXPECT_EQ(place("B:B"), "0:B1:B20");
+  EXPECT_EQ(place("E:H"), "0:E1:F20");
+  EXPECT_EQ(place("G:H"), "The reference isn't valid.");
   EXPECT_EQ(place("It's!A:C"), "The reference isn't valid.");  // an empty sheet
   EXPECT_EQ(place("Nowhere!A1"), "The reference isn't valid.");
   // A source in another workbook is never looked for among this workbook's sheets.

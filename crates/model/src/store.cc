@@ -432,14 +432,21 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
 }
 
 std::optional<RangeRef> CellStore::used_range() const {
+  // No row reaches past the last column, so the walk goes over every row.
+  return used_range_over(0, UINT32_MAX);
+}
+
+std::optional<RangeRef> CellStore::used_range_over(std::uint32_t first_col,
+                                                   std::uint32_t last_col) const {
   if (bands_.empty()) return std::nullopt;
   const Band& first = *bands_.begin()->second;
   const Band& last = *bands_.rbegin()->second;
   if (first.rows.empty() || last.rows.empty()) return std::nullopt;
   std::uint32_t left = UINT32_MAX, right = 0;
   bool any = false;
-  for (const auto& [key, band] : bands_) {
-    for (const Row& r : band->rows) {
+  for (auto it = bands_.begin(); it != bands_.end() && !(left <= first_col && right >= last_col);
+       ++it) {
+    for (const Row& r : it->second->rows) {
       if (r.empty()) continue;
       any = true;
       left = std::min(left, r.first_col());

@@ -53,6 +53,18 @@ inline constexpr std::uint64_t kMaxReportLines = 1048576;
 inline constexpr std::size_t kMaxOutputCols = 16384;
 inline constexpr std::size_t kMaxDistinctItems = 100000;
 
+// The bounds a report is refused at, as one set: the computation and the count that may refuse
+// a report before it is built read the same ones (tests give smaller ones).
+struct Limits {
+  std::uint64_t accumulators = kMaxAccumulators;
+  std::uint64_t grid_cells = kMaxGridCells;
+  std::uint64_t report_lines = kMaxReportLines;
+  std::uint64_t output_cols = kMaxOutputCols;
+  // Whether `compute` counts the row items before it builds; off, the build alone decides,
+  // which is what the count must agree with.
+  bool count_first = true;
+};
+
 inline constexpr std::string_view kTooLarge = "The PivotTable report is too large.";
 inline constexpr std::string_view kNotFit = "The PivotTable report will not fit on the sheet.";
 inline constexpr std::string_view kBadReference = "The reference isn't valid.";
@@ -94,6 +106,7 @@ struct Source {
   std::vector<std::string> formats;
   std::size_t sheet = 0;
   RangeRef range;
+  std::size_t records = 0;  // the data rows, counted when the kinds or the rows are read
 
   // The first field whose name equals `name` with ASCII letters folded.
   std::optional<std::size_t> col(std::string_view name) const;
@@ -120,7 +133,12 @@ struct FieldItems {
 // (sheet index, range) of a source text; `depth` counts defined names followed.
 Or<std::pair<std::size_t, RangeRef>> resolve_inner(const Workbook& workbook, std::string_view text,
                                                    std::size_t current_sheet, int depth);
-Or<Source> read_source(const Workbook& workbook, std::string_view text, std::size_t current_sheet);
+// How much of a source to read: its fields alone (names and formats, with no pass over the
+// data), the fields with their kinds (the numeric and date flags, from a pass over the cells
+// that keeps none of them), or all of it with the rows.
+enum class Reading : std::uint8_t { Fields, Kinds, Rows };
+Or<Source> read_source(const Workbook& workbook, std::string_view text, std::size_t current_sheet,
+                       Reading reading = Reading::Rows);
 
 std::pair<std::string, Item> make_item(const Workbook& workbook, const Value& value,
                                        PivotDateGroup group, std::string_view format,
@@ -215,6 +233,8 @@ inline constexpr std::uint8_t kItem = 0, kGroup = 1, kFilter = 2, kFilterGap = 3
 
 struct Grid {
   std::size_t width = 0;
+  std::uint64_t max_cells = kMaxGridCells;
+  std::uint64_t max_lines = kMaxReportLines;
   std::vector<std::vector<OutCell>> rows;
   std::vector<std::uint8_t> kinds;
 
@@ -238,11 +258,15 @@ struct Output {
   std::size_t width = 0;
 };
 
-Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet);
-// The refusal that counting the record's row items over an already read source gives, before
-// any report cell is made (as `compute` counts first); none when the count does not refuse.
+Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet,
+                   const Limits& limits = {});
+// The refusal that counting the record's first row field's items straight from the source's
+// cells gives, before any row of the source is read or report cell made (as `compute` counts
+// first); none when the count cannot tell that the report is too large. The source may be
+// read with its fields alone. It refuses only a record that `compute` refuses with the same
+// message.
 std::optional<std::string> refuse_by_count(const Workbook& workbook, const PivotTable& pivot,
-                                           const Source& source);
+                                           const Source& source, const Limits& limits = {});
 
 // ---------------------------------------------------------------------------------------
 // Output on the sheet

@@ -8,8 +8,10 @@
 #include <unordered_set>
 
 #include "cellwright_engine/pivot.h"
+#include "pivot/walk.h"
 #include "pivot_calc/pivot_calc.h"
 #include "plv_base/ascii.h"
+#include "plv_base/hash.h"
 #include "plv_base/result.h"
 
 namespace cellwright_engine::pivot {
@@ -112,8 +114,7 @@ bool is_collapsed(const PivotField& field, std::string_view label) {
 
 Or<std::size_t> Grid::push_row(std::uint8_t kind) {
   const std::uint64_t w = std::max<std::size_t>(width, 1);
-  if ((rows.size() + 1) * w > kMaxGridCells || rows.size() >= kMaxReportLines)
-    return std::string(kTooLarge);
+  if ((rows.size() + 1) * w > max_cells || rows.size() >= max_lines) return std::string(kTooLarge);
   rows.emplace_back(width);
   kinds.push_back(kind);
   return rows.size() - 1;
@@ -257,39 +258,96 @@ struct OutCol {
   std::size_t value = 0;
 };
 
-// How many different values the list holds (which it reorders). The values are split by their
-// top bits into buckets small enough to sort in cache, so a million of them take a few
-// milliseconds, not a sort of the whole.
-std::uint64_t distinct_count(std::vector<std::uint64_t>& values) {
-  constexpr int kBits = 16;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<std::size_t> start(kBuckets + 1, 0);
-  for (const std::uint64_t v : values) ++start[(v >> (64 - kBits)) + 1];
-  for (std::size_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
-  std::vector<std::uint64_t> sorted(values.size());
-  std::vector<std::size_t> at(start.begin(), start.end() - 1);
-  for (const std::uint64_t v : values) sorted[at[v >> (64 - kBits)]++] = v;
-  std::vector<std::uint64_t>().swap(values);
-  std::uint64_t count = 0;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[b]);
-    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
-    std::sort(first, last);
-    count += static_cast<std::uint64_t>(std::unique(first, last) - first);
+// Whether a source row passes the selections of the filters; value(c) is the row's value in
+// source column c and j its position among the source's rows.
+template <class ValueOf>
+bool passes_filters(const Workbook& wb, std::vector<FilterSpec>& filters, ValueOf&& value,
+                    std::size_t j) {
+  for (auto& fs : filters) {
+    if (!fs.filter->selected) continue;
+    const std::uint32_t id = fs.items.intern(wb, value(fs.col), fs.group, fs.format, j);
+    if (id >= fs.passes.size()) fs.passes.resize(id + 1, -1);
+    if (fs.passes[id] < 0)
+      fs.passes[id] =
+          fs.selected.contains(plv_base::ascii::lower(fs.items.items[id].label)) ? 1 : 0;
+    if (fs.passes[id] == 0) return false;
   }
-  return count;
+  return true;
 }
+
+// Counts distinct 64-bit hashes. A table of a million of them is larger than the caches, and
+// every hash put straight into it would be a miss, so the hashes are dealt by their top bits
+// into parts, appended where they come, and each part is made distinct on its own in a table
+// small enough to stay in cache, while counting, every so often, and at the end.
+class DistinctCount {
+ public:
+  // `enough`: the count that answers the caller's question, so that no count is made while
+  // fewer hashes than that have come.
+  explicit DistinctCount(std::uint64_t enough)
+      : parts_(kParts), enough_(enough), check_at_(enough) {}
+
+  void add(std::uint64_t h) {
+    parts_[h >> (64 - kPartBits)].push_back(h);
+    if (++added_ >= check_at_) {
+      const std::uint64_t d = count();
+      // The count cannot reach `enough` before that many more come; waiting for at least as
+      // many as are kept makes every count cost no more than the hashes added since the last.
+      check_at_ = added_ + std::max<std::uint64_t>(enough_ > d ? enough_ - d : 1, d);
+    }
+  }
+  // The distinct hashes at the last count: never more than all of them.
+  std::uint64_t counted() const { return counted_; }
+  // All of them, each part left holding its distinct hashes alone.
+  std::uint64_t count() {
+    if (added_ == counted_at_) return counted_;
+    counted_at_ = added_;
+    counted_ = 0;
+    for (auto& part : parts_) {
+      std::size_t cap = 16;
+      while (cap < 2 * part.size()) cap *= 2;
+      table_.assign(cap, 0);
+      const std::size_t mask = cap - 1;
+      std::size_t kept = 0;
+      for (std::uint64_t h : part) {
+        // 0 marks a free slot, so a hash of 0 stands in as 1 (two items may then count once,
+        // which only ever lowers a count).
+        if (h == 0) h = 1;
+        std::size_t i = h & mask;
+        while (table_[i] != 0 && table_[i] != h) i = (i + 1) & mask;
+        if (table_[i] == h) continue;
+        table_[i] = h;
+        part[kept++] = h;
+      }
+      part.resize(kept);
+      counted_ += kept;
+    }
+    return counted_;
+  }
+
+ private:
+  static constexpr int kPartBits = 8;
+  static constexpr std::size_t kParts = std::size_t{1} << kPartBits;
+
+  std::vector<std::vector<std::uint64_t>> parts_;
+  std::vector<std::uint64_t> table_;
+  std::uint64_t added_ = 0;
+  std::uint64_t counted_ = 0;
+  std::uint64_t counted_at_ = 0;  // what had been added at the last count
+  std::uint64_t enough_;
+  std::uint64_t check_at_;
+};
 
 // The whole computation: the resolved record, the cell map and the layout.
 class Engine {
  public:
-  Engine(const Workbook& wb, const PivotTable& pt, const Source& src)
-      : wb_(wb), pt_(pt), src_(src), calc_(pt, src.names) {}
+  Engine(const Workbook& wb, const PivotTable& pt, const Source& src, const Limits& limits)
+      : wb_(wb), pt_(pt), src_(src), limits_(limits), calc_(pt, src.names) {}
 
   Or<Output> run();
   // The fields, filters and value specs resolved; the error that refuses the record, if any.
   std::optional<std::string> prepare();
-  // The refusal a count of the first row field's items alone gives, before any cell is made.
+  // The refusal a count of the first row field's items alone gives, made from the sheet's
+  // cells before any row of the source is read or cell of the report made.
   std::optional<std::string> count_first();
   // The cell map and the report's lines and cells.
   Or<Output> lay_out();
@@ -297,6 +355,9 @@ class Engine {
  private:
   // Whether source row j passes the selections of the filters.
   bool passes(std::size_t j);
+  // The fewest items of the first row field that make the report certainly too large, when
+  // the source's rows are enough for that many.
+  std::optional<std::uint64_t> items_refused_at() const;
 
   // Cell map
   std::optional<std::size_t> cell(std::span<const std::uint32_t> r,
@@ -326,6 +387,7 @@ class Engine {
   const Workbook& wb_;
   const PivotTable& pt_;
   const Source& src_;
+  const Limits limits_;
   pivot_calc::CalcSet calc_;
   std::vector<AxisField> rows_, cols_;
   std::vector<ValueSpec> specs_;
@@ -593,21 +655,13 @@ void Engine::flatten_cols(const std::vector<Node>& nodes, std::size_t depth, Pat
 
 Or<Output> Engine::run() {
   if (auto e = prepare()) return *e;
-  if (auto e = count_first()) return *e;
   return lay_out();
 }
 
 bool Engine::passes(std::size_t j) {
-  const auto& row = src_.rows[j];
-  for (auto& fs : filters_) {
-    if (!fs.filter->selected) continue;
-    const std::uint32_t id = fs.items.intern(wb_, row[fs.col], fs.group, fs.format, j);
-    if (id >= fs.passes.size()) fs.passes.resize(id + 1, -1);
-    if (fs.passes[id] < 0)
-      fs.passes[id] = fs.selected.contains(plv_base::ascii::lower(fs.items.items[id].label)) ? 1 : 0;
-    if (fs.passes[id] == 0) return false;
-  }
-  return true;
+  const auto row = src_.rows[j];
+  return passes_filters(
+      wb_, filters_, [&](std::size_t c) -> const Value& { return row[c]; }, j);
 }
 
 std::optional<std::string> Engine::prepare() {
@@ -680,32 +734,109 @@ std::optional<std::string> Engine::prepare() {
   return std::nullopt;
 }
 
-std::optional<std::string> Engine::count_first() {
-  // Counting first: every item of the first row field takes a line of the report, so a source
-  // with more of them than a report can hold is refused before any item, cell or line is
-  // made. Distinct hashes of the items' keys are never more than the items (two keys that
-  // share a hash count once), so the count refuses only what the report would refuse.
-  if (!rows_.empty()) {
-    // The header line above the items, and at least the label column and one column per value
-    // field beside them (one for the values when they run down the rows).
-    const std::uint64_t width =
-        1 + (specs_.empty() ? 0 : values_on_rows_ ? 1 : static_cast<std::uint64_t>(specs_.size()));
-    const std::uint64_t most_items = std::min(kMaxReportLines, kMaxGridCells / width) - 1;
-    if (src_.rows.size() > most_items) {
-      std::vector<std::uint64_t> hashes;
-      hashes.reserve(src_.rows.size());
-      for (std::size_t j = 0; j < src_.rows.size(); ++j) {
-        if (passes(j))
-          hashes.push_back(item_hash(wb_, src_.rows[j][rows_[0].col], rows_[0].field.date_group));
-      }
-      if (distinct_count(hashes) > most_items) return std::string(kTooLarge);
+std::optional<std::uint64_t> Engine::items_refused_at() const {
+  // What a report holds whatever its items: the report filters and the gap below them, the
+  // header lines and the grand total lines. Each item of the first row field takes a line of
+  // its own at least (one per value field when the values run down the rows), and every line
+  // is as wide as the label columns and, per column item (one at least) and the grand total
+  // column, one column per value field.
+  const std::uint64_t specs = specs_.size();
+  const bool vor = values_on_rows_;
+  std::uint64_t report = 0;
+  for (const auto& f : filters_) report += f.report ? 1 : 0;
+  const std::uint64_t fixed = (report != 0 ? report + 1 : 0) + 1 +
+                              (cols_.empty() ? 0 : cols_.size() + (!vor && specs >= 2 ? 1 : 0)) +
+                              (pt_.grand_totals_cols ? (vor ? specs : 1) : 0);
+  const std::uint64_t per_item = vor ? specs : 1;
+  const std::uint64_t label_cols =
+      pt_.layout == PivotLayout::Compact ? 1 : rows_.size() + (vor ? 1 : 0);
+  const std::uint64_t per_col = !vor && specs != 0 ? specs : (!vor && cols_.empty() ? 0 : 1);
+  const std::uint64_t col_specs = cols_.empty() ? 1 : 1 + (pt_.grand_totals_rows ? 1 : 0);
+  const std::uint64_t width =
+      std::max<std::uint64_t>(label_cols + col_specs * per_col, report != 0 ? 2 : 1);
+  // An item has a cell at every depth of the row paths, with the empty column path and with
+  // each depth of the column paths, besides the grand totals' cells.
+  const std::uint64_t unit = std::max<std::size_t>(per_cell_, 1);
+  const auto too_large = [&](std::uint64_t n) {
+    const std::uint64_t lines = fixed + per_item * n;
+    if (lines > limits_.report_lines || lines * width > limits_.grid_cells) return true;
+    return (1 + n * rows_.size()) * (1 + cols_.size()) * unit > limits_.accumulators;
+  };
+  // The source has no more rows than its range has below the header.
+  const std::uint64_t most = src_.range.end.row - src_.range.start.row;
+  if (most == 0 || !too_large(most)) return std::nullopt;
+  std::uint64_t lo = 1, hi = most;
+  while (lo < hi) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    if (too_large(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
     }
   }
+  return lo;
+}
+
+std::optional<std::string> Engine::count_first() {
+  // Counting first: a report whose first row field has more items than its lines and cells
+  // can hold is refused before any row of the source is read, from the sheet's cells, each
+  // value hashed as its item is keyed (numbers by their bits, texts in lower case). Values
+  // that are one item share a hash, so the count never exceeds the items and refuses only
+  // what the build refuses; it stops as soon as it has enough.
+  if (rows_.empty()) return std::nullopt;
+  const auto enough = items_refused_at();
+  const auto* sheet = wb_.sheet(src_.sheet);
+  if (!enough || sheet == nullptr) return std::nullopt;
+  // The build says its columns do not fit, rather than that it is too large, when it meets too
+  // many column items first; the count refuses only where no column can be one too many: with
+  // column fields, while the distinct column paths stay few enough for every column of the
+  // report (subtotals and grand totals included) to fit.
+  const std::uint64_t per = std::max<std::size_t>(specs_.size(), 1);
+  std::uint64_t most_paths = 0;
+  if (cols_.empty()) {
+    if (per > limits_.output_cols) return std::nullopt;
+  } else {
+    const std::uint64_t grand = pt_.grand_totals_rows ? 1 : 0;
+    if (limits_.output_cols / per < grand + cols_.size()) return std::nullopt;
+    most_paths = (limits_.output_cols / per - grand) / cols_.size();
+  }
+  static const Value kEmpty;
+  const std::size_t key = rows_[0].col;
+  const PivotDateGroup group = rows_[0].field.date_group;
+  // The items of every row are never fewer than those of the rows the filters keep: where
+  // they are not enough, no filter is asked, which would make an item with its label for
+  // every value of its field.
+  if (std::any_of(filters_.begin(), filters_.end(),
+                  [](const FilterSpec& f) { return f.filter->selected.has_value(); })) {
+    DistinctCount all(*enough);
+    walk_rows(*sheet, src_.range, [&](std::span<const Value* const> row) {
+      all.add(item_hash(wb_, row[key] != nullptr ? *row[key] : kEmpty, group));
+      return all.counted() < *enough;
+    });
+    if (all.count() < *enough) return std::nullopt;
+  }
+  std::vector<FilterSpec> filters = filters_;  // the build makes the filters' items itself
+  DistinctCount items(*enough), paths(most_paths + 1);
+  walk_rows(*sheet, src_.range, [&, j = std::size_t{0}](std::span<const Value* const> row) mutable {
+    const auto value = [&](std::size_t c) -> const Value& {
+      return row[c] != nullptr ? *row[c] : kEmpty;
+    };
+    if (!passes_filters(wb_, filters, value, j++)) return true;
+    if (items.counted() < *enough) items.add(item_hash(wb_, value(key), group));
+    if (cols_.empty()) return items.counted() < *enough;
+    std::uint64_t h = plv_base::hash::kFnv64Basis;
+    for (const auto& c : cols_)
+      h = (h ^ item_hash(wb_, value(c.col), c.field.date_group)) * plv_base::hash::kFnv64Prime;
+    paths.add(h);
+    return paths.counted() <= most_paths;
+  });
+  const bool too_many = items.count() >= *enough;
+  const bool wide = !cols_.empty() && paths.count() > most_paths;
+  if (too_many && !wide) return std::string(kTooLarge);
   return std::nullopt;
 }
 
 Or<Output> Engine::lay_out() {
-
   // Counting the rows.
   std::unordered_set<Path, PathHash, PathEq> row_paths, col_paths, visible_cols;
   std::unordered_map<Path, std::vector<std::size_t>, PathHash, PathEq> combos;
@@ -757,9 +888,9 @@ Or<Output> Engine::lay_out() {
       if (!cols_.empty()) {
         const std::uint64_t n = (visible_cols.size() + (pt_.grand_totals_rows ? 1 : 0)) *
                                 std::max<std::size_t>(specs_.size(), 1);
-        if (n > kMaxOutputCols) return std::string(kNotFit);
+        if (n > limits_.output_cols) return std::string(kNotFit);
       }
-      if (cells_.size() * budget_unit > kMaxAccumulators) return std::string(kTooLarge);
+      if (cells_.size() * budget_unit > limits_.accumulators) return std::string(kTooLarge);
     }
     for (const std::size_t base : known->second) {
       Acc* a = accs_.data() + base;
@@ -802,7 +933,7 @@ Or<Output> Engine::lay_out() {
     } else {
       outcols.push_back(OutCol{s, false, 0});
     }
-    if (outcols.size() > kMaxOutputCols) return std::string(kNotFit);
+    if (outcols.size() > limits_.output_cols) return std::string(kNotFit);
   }
   std::size_t label_cols = 0;
   if (has_rows) {
@@ -816,11 +947,12 @@ Or<Output> Engine::lay_out() {
   std::size_t width = label_cols + outcols.size();
   width = std::max<std::size_t>(width, report.empty() ? 1 : 2);
   Grid& g = out.grid;
+  g.max_cells = limits_.grid_cells;
+  g.max_lines = limits_.report_lines;
   g.width = width;
   out.width = width;
   out.row_labels = has_rows;
   out.label_col = pt_.layout == PivotLayout::Compact ? 0 : (nrow_axis ? nrow_axis - 1 : 0);
-
 
   // Report filters.
   for (const auto* f : report) {
@@ -1003,17 +1135,22 @@ Or<Output> Engine::lay_out() {
 }  // namespace
 
 std::optional<std::string> refuse_by_count(const Workbook& workbook, const PivotTable& pivot,
-                                           const Source& source) {
-  Engine engine(workbook, pivot, source);
+                                           const Source& source, const Limits& limits) {
+  Engine engine(workbook, pivot, source, limits);
   if (auto e = engine.prepare()) return e;
   return engine.count_first();
 }
 
-Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet) {
-  auto src = read_source(workbook, pivot.source, sheet);
-  if (auto* e = std::get_if<std::string>(&src)) return *e;
-  const Source& source = std::get<Source>(src);
-  Engine engine(workbook, pivot, source);
+Or<Output> compute(const Workbook& workbook, const PivotTable& pivot, std::size_t sheet,
+                   const Limits& limits) {
+  // The fields first, and the count they allow, so that a report too large is refused before
+  // the rows of its source are read.
+  if (limits.count_first) {
+    PLV_TRY(fields, read_source(workbook, pivot.source, sheet, Reading::Fields));
+    if (auto e = refuse_by_count(workbook, pivot, fields, limits)) return *e;
+  }
+  PLV_TRY(source, read_source(workbook, pivot.source, sheet));
+  Engine engine(workbook, pivot, source, limits);
   return engine.run();
 }
 

@@ -12,10 +12,11 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_core/date.h"
 #include "cellwright_engine/display.h"
-#include "plv_base/hash.h"
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/printer.h"
+#include "pivot/walk.h"
 #include "plv_base/ascii.h"
+#include "plv_base/hash.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_engine::pivot {
@@ -24,6 +25,7 @@ using cellwright_core::addr::col_to_letters;
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
 using cellwright_core::value::Kind;
+using cellwright_model::sheet::Sheet;
 
 namespace {
 
@@ -55,6 +57,14 @@ bool has_date_section(std::string_view code) {
     if (s.kind == cellwright_numfmt::parse::SectionKind::Date) return true;
   }
   return false;
+}
+
+// The sheet's used range as far as it matters to whole columns `r`: the same overlap with `r`,
+// without a walk over every stored row of a long sheet.
+std::optional<RangeRef> used_over_columns(const Sheet& sheet, const RangeRef& r) {
+  // Spilled values widen the used range by their ranges, which the sheet adds itself.
+  if (!sheet.spill_ranges.empty()) return sheet.used_range();
+  return sheet.cells.used_range_over(r.start.col, r.end.col);
 }
 
 }  // namespace
@@ -119,7 +129,7 @@ Or<std::pair<std::size_t, RangeRef>> resolve_inner(const Workbook& wb, std::stri
   if (!sheet) return std::string(kBadReference);
   RangeRef r = *range;
   if (r.is_whole_cols() || r.is_whole_rows()) {
-    auto used = sheet->used_range();
+    auto used = r.is_whole_rows() ? sheet->used_range() : used_over_columns(*sheet, r);
     if (!used) return std::string(kBadReference);
     auto cut = r.intersection(*used);
     if (!cut) return std::string(kBadReference);
@@ -128,7 +138,8 @@ Or<std::pair<std::size_t, RangeRef>> resolve_inner(const Workbook& wb, std::stri
   return std::make_pair(si, r);
 }
 
-Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t current) {
+Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t current,
+                       Reading reading) {
   auto resolved = resolve_inner(wb, text, current, 0);
   if (auto* e = std::get_if<std::string>(&resolved)) return *e;
   const auto [si, range] = std::get<std::pair<std::size_t, RangeRef>>(resolved);
@@ -178,30 +189,28 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
     if (c == c1) break;
   }
 
+  if (reading == Reading::Fields) return src;
   std::vector<bool> has_value(ncols, false), non_numeric(ncols, false);
-  src.rows = SourceRows(ncols);
-  auto& cells = src.rows.cells();
-  // Room for the rows a sheet usually has; a range far past its cells grows as rows come.
-  if (range.end.row > r0)
-    cells.reserve(
-        std::min<std::size_t>((std::size_t{range.end.row} - r0) * ncols, std::size_t{1} << 20));
-  for (std::uint32_t r = r0 + 1; r <= range.end.row && r0 < range.end.row; ++r) {
-    const std::size_t start = cells.size();
-    bool any = false;
-    for (std::size_t k = 0; k < ncols; ++k) {
-      Value v = sheet.value(r, c0 + static_cast<std::uint32_t>(k));
-      if (v.is_array()) v = v.scalar();
-      if (!v.is_empty()) {
-        any = true;
-        has_value[k] = true;
-        if (!v.is_number()) non_numeric[k] = true;
-      }
-      cells.push_back(std::move(v));
-    }
-    // A row of blanks is no row of the source.
-    if (!any) cells.resize(start);
-    if (r == range.end.row) break;
+  if (reading == Reading::Rows) {
+    src.rows = SourceRows(ncols);
+    // Room for the rows a sheet usually has; a range far past its cells grows as rows come.
+    if (range.end.row > r0)
+      src.rows.cells().reserve(
+          std::min<std::size_t>((std::size_t{range.end.row} - r0) * ncols, std::size_t{1} << 20));
   }
+  auto& cells = src.rows.cells();
+  walk_rows(sheet, range, [&](std::span<const Value* const> row) {
+    ++src.records;
+    for (std::size_t k = 0; k < ncols; ++k) {
+      if (const Value* v = row[k]) {
+        has_value[k] = true;
+        if (!v->is_number()) non_numeric[k] = true;
+      }
+    }
+    if (reading == Reading::Rows)
+      for (const Value* v : row) cells.push_back(v != nullptr ? *v : Value());
+    return true;
+  });
   for (std::size_t k = 0; k < ncols; ++k) {
     const bool numeric = has_value[k] && !non_numeric[k];
     src.numeric.push_back(numeric);
@@ -367,6 +376,18 @@ std::uint64_t item_hash(const Workbook& wb, const Value& value, PivotDateGroup g
   // bits), so the bits stand for the key without writing it.
   if (value.is_number() && group == PivotDateGroup::None)
     return mix(std::bit_cast<std::uint64_t>(value.as_number()));
+  // An ASCII text's key is "t" and its letters in lower case, hashed as they are read; any
+  // other text goes through the key, whose Unicode lower case may fold it onto an ASCII one.
+  if (value.is_text()) {
+    const std::string_view t = value.as_text();
+    if (std::all_of(t.begin(), t.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      std::uint64_t h = plv_base::hash::fnv1a64_byte(plv_base::hash::kFnv64Basis, 't');
+      for (const char c : t)
+        h = plv_base::hash::fnv1a64_byte(h, static_cast<std::uint8_t>(plv_base::ascii::lower(c)));
+      return mix(h);
+    }
+  }
   thread_local std::string key;
   item_key(wb, value, group, key);
   return mix(plv_base::hash::fnv1a64(key));

@@ -171,6 +171,10 @@ class CellStore {
   RangeView iter_range(const RangeRef& range) const { return RangeView(bands_, range); }
   std::vector<std::pair<CellRef, Cell>> take_range(const RangeRef& range);
   std::optional<RangeRef> used_range() const;
+  // For a caller that asks only how the used range meets columns first_col..last_col: a range
+  // that meets them as the used range does, found without a walk over every row once rows
+  // reaching those columns on both sides are met (the columns found so far stand for the rest).
+  std::optional<RangeRef> used_range_over(std::uint32_t first_col, std::uint32_t last_col) const;
 
   // Moves every cell whose row (column) is at least `at` by `delta`; cells whose target lies
   // outside the sheet are dropped.

@@ -215,6 +215,10 @@ std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solv
 // the search started, and the caller then says where its answer goes (`solver_answer_to`).
 std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solver_run(
     SheetApp& app, const std::string& params_json, tk::Context& ctx);
+// The same for data.solverReport's parameters: its reports are worked out on the Solver
+// worker, as a search is (stopped alike, the reports then written from what was found).
+std::optional<std::variant<cellwright_engine::JsonText, std::string>> start_solver_report(
+    SheetApp& app, const std::string& params_json, tk::Context& ctx);
 // Sends the answer of the search just started to `answer` instead of the Results page.
 void solver_answer_to(
     SheetApp& app,

@@ -427,11 +427,18 @@ Outcome refuse(const char* text) { return Answer{err(text)}; }
 
 // data.solver searches on the Solver worker, so that the window keeps drawing and
 // answering while it runs; its answer comes when the search ends or is stopped.
-Outcome solve(Call& call, const std::string& params) {
-  if (auto now = dialogs::start_solver_run(call.app, params, call.ctx))
-    return call.answer(wrap(*now));
+// data.solverReport works its reports out there alike.
+Outcome solve(Call& call, std::string_view id, const std::string& params) {
+  auto now = id == cellwright_engine::cmd::solver::kSolverId
+                 ? dialogs::start_solver_run(call.app, params, call.ctx)
+                 : dialogs::start_solver_report(call.app, params, call.ctx);
+  if (now) return call.answer(wrap(*now));
   request_frame(call.ctx);
   return SolverAnswer{};
+}
+
+bool searches(std::string_view id) {
+  return id == cellwright_engine::cmd::solver::kSolverId || id == "data.solverReport";
 }
 
 Outcome on_command(Call& call) {
@@ -442,13 +449,13 @@ Outcome on_command(Call& call) {
   if (!id) return refuse("missing `command`");
   auto it = p.find("params");
   const std::string params = it == p.end() || it->is_null() ? "{}" : it->dump();
-  if (*id == cellwright_engine::cmd::solver::kSolverId) return solve(call, params);
+  if (searches(*id)) return solve(call, *id, params);
   return call.answer(wrap(app.run(*id, params)));
 }
 
 Outcome on_solver_run(Call& call) {
   [[maybe_unused]] auto& [app, ctx, method, params_json, p] = call;
-  return solve(call, params_json.empty() ? std::string("{}") : std::string(params_json));
+  return solve(call, method, params_json.empty() ? std::string("{}") : std::string(params_json));
 }
 
 Outcome on_solver_cancel(Call& call) {
@@ -742,6 +749,7 @@ const std::unordered_map<std::string_view, Outcome (*)(Call&)>& handlers() {
       {"engine.execute", on_command},
       {"ui.menu.invoke", on_command},
       {cellwright_engine::cmd::solver::kSolverId, on_solver_run},
+      {"data.solverReport", on_solver_run},
       {"solver.cancel", on_solver_cancel},
       {"cell.get", on_cell_get},
       {"sheet.read", on_cell_get},

@@ -11,6 +11,7 @@
 
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/theme.h"
+#include "cmd/solver/reports.h"
 #include "cmd/solver/solver.h"
 #include "dialogs/json_value.h"
 #include "dialogs/page_parts.h"
@@ -61,7 +62,9 @@ std::optional<std::string> constraint_item(std::string_view lhs, std::string_vie
 }
 
 struct SolverRun {
+  // A data.solver search, or the searches of data.solverReport's reports.
   std::unique_ptr<cellwright_engine::cmd::solver::Run> run;
+  std::unique_ptr<cellwright_engine::cmd::solver::ReportRun> report;
   std::atomic<bool> done{false};
   // What ended the search instead of its method (set before `done`).
   std::optional<std::string> fault;
@@ -71,18 +74,27 @@ struct SolverRun {
 
   ~SolverRun() {
     // A window that closes mid-run ends the search instead of waiting for the whole of it.
-    if (run) run->stop = true;
+    stop();
     if (worker.joinable()) worker.join();
+  }
+  void stop() {
+    if (run) run->stop = true;
+    if (report) report->stop = true;
   }
 };
 
 namespace {
 
 constexpr std::string_view kSolverId = cellwright_engine::cmd::solver::kSolverId;
+constexpr std::string_view kReportId = "data.solverReport";
 
 void search_in_place(SolverRun& job) {
   try {
-    cellwright_engine::cmd::solver::search(*job.run);
+    if (job.run) {
+      cellwright_engine::cmd::solver::search(*job.run);
+    } else {
+      cellwright_engine::cmd::solver::search_report(*job.report);
+    }
   } catch (const std::exception& e) {
     job.fault = std::string("Solver stopped with an internal error: ") + e.what();
   } catch (...) {
@@ -97,24 +109,27 @@ std::optional<RunResult> start_solver(SheetApp& app, const Dialog& d, tk::Contex
   return start_solver_run(app, ok_params(d), ctx);
 }
 
-std::optional<RunResult> start_solver_run(SheetApp& app, const std::string& params,
-                                          tk::Context& ctx) {
+namespace {
+
+// Starts the job's search on the Solver worker. `id` is the command the job stands for, `make`
+// fills the job (false when the command would answer without a search); the command's answer
+// when there is nothing to search, or a host's stand-in gave it.
+std::optional<RunResult> start_job(SheetApp& app, std::string_view id, const std::string& params,
+                                   tk::Context& ctx, const std::function<bool(SolverRun&)>& make) {
   if (app.solver_run) return RunResult(std::string("Solver is already running."));
   // A host or a test that stands in for the command answers as it would for the plain run.
   if (app.on_session_command) {
-    if (auto answer = app.on_session_command(kSolverId, params)) {
+    if (auto answer = app.on_session_command(id, params)) {
       app.after_engine();
       return *answer;
     }
   }
-  auto run = cellwright_engine::cmd::solver::ready(app.session(), params);
-  if (!run) {
-    RunResult r = app.session().run(kSolverId, params);
+  auto job = std::make_shared<SolverRun>();
+  if (!make(*job)) {
+    RunResult r = app.session().run(id, params);
     app.after_engine();
     return r;
   }
-  auto job = std::make_shared<SolverRun>();
-  job->run = std::move(run);
   app.solver_run = job;
   const tk::Repainter wake = ctx.repainter();
   SolverRun* raw = job.get();
@@ -131,17 +146,40 @@ std::optional<RunResult> start_solver_run(SheetApp& app, const std::string& para
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<RunResult> start_solver_run(SheetApp& app, const std::string& params,
+                                          tk::Context& ctx) {
+  return start_job(app, kSolverId, params, ctx, [&](SolverRun& job) {
+    job.run = cellwright_engine::cmd::solver::ready(app.session(), params);
+    return job.run != nullptr;
+  });
+}
+
+std::optional<RunResult> start_solver_report(SheetApp& app, const std::string& params,
+                                             tk::Context& ctx) {
+  return start_job(app, kReportId, params, ctx, [&](SolverRun& job) {
+    job.report = cellwright_engine::cmd::solver::ready_report(app.session(), params);
+    return job.report != nullptr;
+  });
+}
+
 void solver_answer_to(SheetApp& app, std::function<void(const RunResult&)> answer) {
   if (app.solver_run) app.solver_run->answer = std::move(answer);
 }
 
 void stop_solver(SheetApp& app) {
-  if (app.solver_run) app.solver_run->run->stop = true;
+  if (app.solver_run) app.solver_run->stop();
 }
 
 std::optional<std::uint64_t> solver_evaluations(const SheetApp& app) {
   if (!app.solver_run) return std::nullopt;
-  return app.solver_run->run->evaluator->evaluations.load(std::memory_order_relaxed);
+  const SolverRun& job = *app.solver_run;
+  // The reports search only for the Limits report, whose searches count from 0 each.
+  const auto* evaluator = job.run                    ? &*job.run->evaluator
+                          : job.report->work->limits ? &*job.report->work->limits
+                                                     : nullptr;
+  return evaluator ? evaluator->evaluations.load(std::memory_order_relaxed) : 0;
 }
 
 void solver_answered(SheetApp& app, const RunResult& r) {
@@ -173,10 +211,18 @@ void poll_solver(SheetApp& app) {
   const std::shared_ptr<SolverRun> job = std::move(app.solver_run);
   if (job->worker.joinable()) job->worker.join();
   RunResult r = job->fault ? RunResult(*job->fault)
-                           : cellwright_engine::cmd::solver::finish(app.session(), *job->run);
+                : job->run
+                    ? cellwright_engine::cmd::solver::finish(app.session(), *job->run)
+                    : cellwright_engine::cmd::solver::finish_report(app.session(), *job->report);
   app.after_engine();
   if (job->answer) {
     job->answer(r);
+    return;
+  }
+  if (job->report) {
+    // The Results page asked for the reports and has closed: only a refusal has to be shown.
+    if (const auto* e = std::get_if<std::string>(&r))
+      app.message = std::make_pair(std::string("Solver Results"), clean_error(*e));
     return;
   }
   solver_answered(app, r);
@@ -319,7 +365,13 @@ void solver_results(SheetApp& app, tk::Ui& ui, Dialog& d, bool& open) {
   ok_cancel(ui, ok, open);
   if (!ok) return;
   if (changed && flag_of(v, "restore") == true) app.run_or_alert("edit.undo", "{}");
-  if (const auto params = solver_report_params(d)) app.run_or_alert("data.solverReport", *params);
+  if (const auto params = solver_report_params(d)) {
+    // The reports search on the Solver worker as a run does.
+    if (auto now = start_solver_report(app, *params, ui.ctx())) {
+      if (const auto* e = std::get_if<std::string>(&*now))
+        app.message = std::make_pair(std::string("Solver Results"), clean_error(*e));
+    }
+  }
   open = false;
 }
 

@@ -327,12 +327,14 @@ bool replace_param(const Json& params) {
   return r && r->is_boolean() && r->get<bool>();
 }
 
-Result edit_pivot(Session& session, Place place, bool replace, const Change& change) {
+Result edit_pivot(Session& session, Place place, bool replace, const Change& change,
+                  cellwright_engine::pivot::Reading reading) {
   return transact(session, [&](Ctx& ctx) -> Result {
     const auto* sh = ctx.workbook.sheet(place.sheet);
     if (!pivot_at(ctx.workbook, place)) return no_such_pivot();
     PivotTable copy = sh->pivots[place.index];
-    auto src = cellwright_engine::pivot::read_source(ctx.workbook, copy.source, place.sheet);
+    auto src =
+        cellwright_engine::pivot::read_source(ctx.workbook, copy.source, place.sheet, reading);
     if (auto* e = std::get_if<std::string>(&src)) return other(*e);
     auto result = change(copy, std::get<Source>(src), ctx);
     if (auto* e = error_of(result)) return *e;

@@ -7,6 +7,7 @@
 namespace cellwright_engine::cmd::pivot {
 
 using cellwright_engine::pivot::read_source;
+using cellwright_engine::pivot::Reading;
 using plv_base::ascii::iequal;
 
 namespace {
@@ -74,22 +75,27 @@ Result insert_pivot(Session& session, const Json& params) {
   auto source_r = source_param(session, params);
   if (auto* e = error_of(source_r)) return *e;
   const std::string source_text = std::get<std::string>(source_r);
-  auto src_r = read_source(wb, source_text, wb.active_sheet);
-  if (auto* e = std::get_if<std::string>(&src_r)) return other(*e);
-  Source src = std::move(std::get<Source>(src_r));
   {
-    // A report with more row items than a sheet can show is refused by counting them over the
-    // rows just read, before the edit copies anything or the report's cells are built.
+    // A report with more row items than its lines and cells can hold is refused by counting
+    // them from the cells, before the fields' kinds or the rows are read. The kinds are not
+    // known yet, so the draft groups every field a grouping is asked for: grouped items are
+    // never more than the values', so the draft's count refuses only what the record's would.
+    auto fields = read_source(wb, source_text, wb.active_sheet, Reading::Fields);
+    if (auto* e = std::get_if<std::string>(&fields)) return other(*e);
+    Source draft_src = std::get<Source>(fields);
+    draft_src.numeric.assign(draft_src.names.size(), true);
+    draft_src.dates.assign(draft_src.names.size(), false);
     PivotTable draft;
     draft.source = source_text;
-    if (apply_lists(draft, src, params).ok()) {
-      if (auto refused = cellwright_engine::pivot::refuse_by_count(wb, draft, src))
+    if (apply_lists(draft, draft_src, params).ok()) {
+      if (auto refused = cellwright_engine::pivot::refuse_by_count(wb, draft, draft_src))
         return other(*refused);
     }
   }
-  // Only the fields are wanted from here on; the refresh reads the rows again, and holding both
-  // copies would double what a large source costs.
-  src.rows = {};
+  // The fields and their kinds are all the record needs; the refresh reads the rows.
+  auto src_r = read_source(wb, source_text, wb.active_sheet, Reading::Kinds);
+  if (auto* e = std::get_if<std::string>(&src_r)) return other(*e);
+  const Source src = std::move(std::get<Source>(src_r));
 
   std::string name;
   if (auto n = text_member(params, "name"); n && !plv_base::utf8::trim_white_space(*n).empty()) {
@@ -186,7 +192,8 @@ Result change_source(Session& session, const Json& params) {
   if (auto* e = error_of(place_r)) return *e;
   const Place place = std::get<Place>(place_r);
   const Workbook& wb = *session.active_doc()->workbook;
-  auto src_r = read_source(wb, text, place.sheet);
+  // Only its fields are looked at here; the refresh reads the rows once it has counted.
+  auto src_r = read_source(wb, text, place.sheet, Reading::Fields);
   if (auto* e = std::get_if<std::string>(&src_r)) return other(*e);
   const Source fresh = std::move(std::get<Source>(src_r));
   return transact(session, [&](Ctx& ctx) -> Result {
@@ -244,9 +251,11 @@ Result refresh(Session& session, const Json& params) {
   return transact(session, [&](Ctx& ctx) -> Result {
     const auto* sh = ctx.workbook.sheet(place.sheet);
     if (!pivot_at(ctx.workbook, place)) return no_such_pivot();
-    auto src = read_source(ctx.workbook, sh->pivots[place.index].source, place.sheet);
+    // The records are counted without the rows kept: the refresh reads them itself.
+    auto src =
+        read_source(ctx.workbook, sh->pivots[place.index].source, place.sheet, Reading::Kinds);
     if (auto* e = std::get_if<std::string>(&src)) return other(*e);
-    const std::size_t records = std::get<Source>(src).rows.size();
+    const std::size_t records = std::get<Source>(src).records;
     auto written = cellwright_engine::pivot::refresh(ctx.workbook, place.sheet, place.index,
                                                      replace_param(params));
     if (auto* e = std::get_if<std::string>(&written)) return other(*e);

@@ -136,45 +136,47 @@ Result collapse(Session& session, const Json& params) {
   auto place_r = find_pivot(session, params);
   if (auto* e = error_of(place_r)) return *e;
   const std::string f(*field);
-  return edit_pivot(session, std::get<Place>(place_r), replace_param(params),
-                    [&](PivotTable& pt, const Source& src, Ctx& ctx) -> Or<Json> {
-                      std::vector<std::string> labels;
-                      if (items) {
-                        labels = *items;
-                      } else if (auto col = src.col(f)) {
-                        PivotDateGroup g = PivotDateGroup::None;
-                        bool found = false;
-                        for (const auto* axis : {&pt.rows, &pt.columns})
-                          for (const auto& af : *axis)
-                            if (!found && iequal(af.source_col, f)) {
-                              g = af.date_group;
-                              found = true;
-                            }
-                        labels = cellwright_engine::pivot::distinct_labels(ctx.workbook, src, *col,
-                                                                           g, kMaxLabels);
-                      }
-                      auto af_r = axis_field(id, pt, f);
-                      if (auto* e = error_of(af_r)) return *e;
-                      PivotField& af = *std::get<PivotField*>(af_r);
-                      auto held = [&](std::string_view l) {
-                        for (const auto& x : af.collapsed_items)
-                          if (iequal(x, l)) return true;
-                        return false;
-                      };
-                      if (collapsing) {
-                        for (const auto& l : labels)
-                          if (!held(l)) af.collapsed_items.push_back(l);
-                      } else if (!items) {
-                        af.collapsed_items.clear();
-                      } else {
-                        std::erase_if(af.collapsed_items, [&](const std::string& x) {
-                          for (const auto& l : labels)
-                            if (iequal(x, l)) return true;
-                          return false;
-                        });
-                      }
-                      return Json{{"collapsed", af.collapsed_items}};
-                    });
+  return edit_pivot(
+      session, std::get<Place>(place_r), replace_param(params),
+      [&](PivotTable& pt, const Source& src, Ctx& ctx) -> Or<Json> {
+        std::vector<std::string> labels;
+        if (items) {
+          labels = *items;
+        } else if (auto col = src.col(f)) {
+          PivotDateGroup g = PivotDateGroup::None;
+          bool found = false;
+          for (const auto* axis : {&pt.rows, &pt.columns})
+            for (const auto& af : *axis)
+              if (!found && iequal(af.source_col, f)) {
+                g = af.date_group;
+                found = true;
+              }
+          labels =
+              cellwright_engine::pivot::distinct_labels(ctx.workbook, src, *col, g, kMaxLabels);
+        }
+        auto af_r = axis_field(id, pt, f);
+        if (auto* e = error_of(af_r)) return *e;
+        PivotField& af = *std::get<PivotField*>(af_r);
+        auto held = [&](std::string_view l) {
+          for (const auto& x : af.collapsed_items)
+            if (iequal(x, l)) return true;
+          return false;
+        };
+        if (collapsing) {
+          for (const auto& l : labels)
+            if (!held(l)) af.collapsed_items.push_back(l);
+        } else if (!items) {
+          af.collapsed_items.clear();
+        } else {
+          std::erase_if(af.collapsed_items, [&](const std::string& x) {
+            for (const auto& l : labels)
+              if (iequal(x, l)) return true;
+            return false;
+          });
+        }
+        return Json{{"collapsed", af.collapsed_items}};
+      },
+      cellwright_engine::pivot::Reading::Rows);
 }
 
 Result layout(Session& session, const Json& params) {

@@ -82,9 +82,13 @@ std::vector<Json> field_list(const Json* value);
 
 // The common body of a command that changes one PivotTable: inside the edit transaction the
 // record at `place` is copied, its source read, `change` applied, the record put back and the
-// report rewritten; the result gets "range".
+// report rewritten; the result gets "range". The source is read with its fields' kinds and no
+// rows unless `reading` asks for them: the refresh reads them itself, after it has counted
+// the row items, so a change that makes the report too large is refused before they are read.
 using Change = std::function<Or<Json>(PivotTable&, const Source&, Ctx&)>;
-Result edit_pivot(Session& session, Place place, bool replace, const Change& change);
+Result edit_pivot(
+    Session& session, Place place, bool replace, const Change& change,
+    cellwright_engine::pivot::Reading reading = cellwright_engine::pivot::Reading::Kinds);
 bool replace_param(const Json& params);
 
 // Handlers of the command rows.

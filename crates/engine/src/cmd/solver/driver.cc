@@ -19,7 +19,8 @@ using cellwright_core::value::CellError;
 std::string_view objective_text(const Json& params) {
   for (const char* key : {"objective", "setObjective", "set"}) {
     const Json* v = member(params, key);
-    if (v != nullptr && v->is_string() && !plv_base::utf8::trim_white_space(v->get_ref<const std::string&>()).empty())
+    if (v != nullptr && v->is_string() &&
+        !plv_base::utf8::trim_white_space(v->get_ref<const std::string&>()).empty())
       return v->get_ref<const std::string&>();
   }
   return {};
@@ -318,6 +319,10 @@ std::variant<std::unique_ptr<Run>, Result> begin(Session& session, const Json& g
   r->doc = doc->uid;
   r->from = doc->workbook;
   r->evaluator.emplace(*doc, model, r->problem, r->budget);
+  // The reports are worked out after the search, where it runs, on trial copies made now.
+  if (r->reports && !r->reports->empty())
+    r->report_work = prepare_reports(*doc, *r->reports,
+                                     ReportInput{r->start, {}, {}, model, r->problem, r->budget});
   if (model.method == Method::Evolutionary && model.evo.require_bounds) {
     const auto finite = [](double x) { return std::isfinite(x); };
     const Problem& p = r->problem;
@@ -344,13 +349,14 @@ void search(Run& run) {
     if (evaluator.max_evaluations < std::numeric_limits<std::uint64_t>::max())
       ++evaluator.max_evaluations;
     if (auto e = evaluator.eval(run.outcome.x)) run.objective = e->objective;
+    if (run.report_work) {
+      run.report_work->input.values = run.outcome.x;
+      run.report_work->input.message = verdict(run.outcome, model.method).message;
+      work_reports(*run.report_work, &run.stop);
+    }
   }
 }
 
-namespace {
-
-// Whether two workbooks hold the same cells and names: a sheet switch or a stored view makes
-// a new workbook without changing what a solution was found for.
 bool same_cells(const Workbook& a, const Workbook& b) {
   if (a.sheets.size() != b.sheets.size() || a.names != b.names) return false;
   for (std::size_t i = 0; i < a.sheets.size(); ++i) {
@@ -361,8 +367,6 @@ bool same_cells(const Workbook& a, const Workbook& b) {
   }
   return true;
 }
-
-}  // namespace
 
 Result end(Session& session, Run& run) {
   const Model& model = run.model;
@@ -414,9 +418,8 @@ Result end(Session& session, Run& run) {
   out["model"] = model_params(*session.active_doc()->workbook, model);
   out["evaluations"] = run.evaluations;
   out["changed"] = changed;
-  if (run.reports && solved) {
-    ReportInput input{run.start, outcome.x, said.message, model, run.problem, run.budget};
-    auto names = write_reports(session, *run.reports, input);
+  if (run.report_work && solved) {
+    auto names = write_reports(session, *run.report_work);
     if (failed(names)) return err(names);
     out["reports"] = std::get<std::vector<std::string>>(names);
   }
@@ -424,47 +427,51 @@ Result end(Session& session, Run& run) {
 }
 
 Result run(Session& session, const Json& given) {
-  auto begun = begin(session, given);
-  if (auto* answer = std::get_if<Result>(&begun)) return std::move(*answer);
-  Run& r = *std::get<std::unique_ptr<Run>>(begun);
-  search(r);
-  return end(session, r);
+  return run_in_place<Run>(session, given, begin, search, end);
 }
 
-std::unique_ptr<Run> ready(Session& session, std::string_view params_json) {
-  if (find_command(kSolverId) == nullptr || find_command(kSolverId)->check(session)) return nullptr;
-  if (!json_text_problem(params_json)) return nullptr;
+bool ready_with(Session& session, std::string_view id, std::string_view params_json,
+                const std::function<bool(Session&, const Json&)>& begin) {
+  if (find_command(id) == nullptr || find_command(id)->check(session)) return false;
+  if (!json_text_problem(params_json)) return false;
   Json params = params_json.empty() ? Json() : Json::parse(params_json, nullptr, false);
-  if (params.is_discarded()) return nullptr;
+  if (params.is_discarded()) return false;
   if (params.is_null()) params = Json::object();
   const std::size_t requests = session.ui_requests.size();
   ParamFaults faults;
-  std::variant<std::unique_ptr<Run>, Result> begun;
+  bool made = false;
   try {
-    begun = begin(session, params);
+    made = begin(session, params);
   } catch (...) {
-    begun = Result(Json());
+    made = false;
   }
   // The plain command asks for the same again, once.
   session.ui_requests.resize(std::min(session.ui_requests.size(), requests));
-  auto* r = std::get_if<std::unique_ptr<Run>>(&begun);
-  if (r == nullptr || faults.first()) return nullptr;
-  return std::move(*r);
+  return made && !faults.first();
 }
 
-RunOutcome finish(Session& session, Run& run) {
+RunOutcome finish_with(Session& session, std::string_view id, const Json& given, std::uint64_t doc,
+                       const std::function<Result(Session&)>& end) {
   std::optional<std::size_t> index;
   for (std::size_t i = 0; i < session.documents.size(); ++i) {
-    if (session.documents[i].uid == run.doc) index = i;
+    if (session.documents[i].uid == doc) index = i;
   }
   if (!index) return EngineError::failed("The workbook Solver worked on is no longer open.").text();
-  // The solution goes to the document it was found in, whichever the window shows now.
+  // What the run found goes to the document it was found in, whichever the window shows now.
   const std::size_t shown = std::exchange(session.active, *index);
-  Result r = execute_as(session, kSolverId, run.given,
-                        [&run](Session& s, const Json&) { return end(s, run); });
+  Result r = execute_as(session, id, given, [&end](Session& s, const Json&) { return end(s); });
   if (session.active == *index && shown < session.documents.size()) session.active = shown;
   if (auto* e = std::get_if<EngineError>(&r)) return e->text();
   return JsonText{dump(std::get<Json>(r))};
+}
+
+std::unique_ptr<Run> ready(Session& session, std::string_view params_json) {
+  return ready_as<Run>(session, kSolverId, params_json, begin);
+}
+
+RunOutcome finish(Session& session, Run& run) {
+  return finish_with(session, kSolverId, run.given, run.doc,
+                     [&run](Session& s) { return end(s, run); });
 }
 
 bool changes_cells(std::string_view command_id) {

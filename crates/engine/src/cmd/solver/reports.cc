@@ -41,10 +41,9 @@ std::vector<double> trial_run(whatif::Trial& trial, const Model& m, const std::v
 
 Value text(std::string s) { return Value::text(std::move(s)); }
 
-ReportCells answer_report(const DocState& doc, const ReportInput& in) {
+ReportCells answer_report(const Workbook& wb, whatif::Trial& trial, const ReportInput& in) {
   const Model& m = in.model;
-  const auto& sheet = *doc.workbook->sheet(m.sheet);
-  whatif::Trial trial(doc);
+  const auto& sheet = *wb.sheet(m.sheet);
   const double before = trial_run(trial, m, in.original, {m.objective}).front();
   std::vector<CellRef> outputs{m.objective};
   for (const Constraint& c : m.constraints) {
@@ -133,16 +132,24 @@ ReportCells answer_report(const DocState& doc, const ReportInput& in) {
   return cells;
 }
 
-Or<ReportCells> limits_report(const DocState& doc, const ReportInput& in) {
-  const Model& m = in.model;
+// Why the Limits report does not apply to the model, if it does not.
+std::optional<EngineError> limits_refused(const ReportInput& in) {
   if (std::find(in.problem.integer.begin(), in.problem.integer.end(), true) !=
       in.problem.integer.end())
     return EngineError::failed(
         "The Limits report doesn't apply to models with integer or binary constraints.");
-  if (m.method == Method::Evolutionary)
+  if (in.model.method == Method::Evolutionary)
     return EngineError::failed("The Limits report is available for Simplex LP and GRG Nonlinear.");
-  const auto& sheet = *doc.workbook->sheet(m.sheet);
-  Evaluator ev(doc, m, in.problem, 1);
+  return std::nullopt;
+}
+
+// A stop raised meanwhile ends each search that is left as a spent budget does, so the report
+// shows what was found until then.
+ReportCells limits_report(const Workbook& wb, Evaluator& ev, const ReportInput& in,
+                          const std::atomic<bool>* stop) {
+  const Model& m = in.model;
+  const auto& sheet = *wb.sheet(m.sheet);
+  ev.max_evaluations = 1;
   const auto at_values = ev.eval(in.values);
   const double objective = at_values ? at_values->objective : kNaN;
   const std::uint64_t n = m.variables.size();
@@ -161,7 +168,10 @@ Or<ReportCells> limits_report(const DocState& doc, const ReportInput& in) {
       ev.objective_variable = i;
       ev.evaluations = 0;
       ev.max_evaluations = share;
+      ev.stop = stop;
       const Outcome o = optimise(ev, m, Goal{kind, 0}, in.values, lo, hi, in.problem.integer, 0);
+      // The limit's own objective is shown also after a stop.
+      ev.stop = nullptr;
       if (o.status == Outcome::Unbounded && !o.not_linear) {
         limit_cells.push_back(text("Unbounded"));
         limit_cells.push_back(Value());
@@ -234,8 +244,48 @@ Or<std::optional<std::vector<ReportKind>>> report_kinds(std::string_view id, con
   return std::optional<std::vector<ReportKind>>(std::move(kinds));
 }
 
+std::shared_ptr<ReportWork> prepare_reports(const DocState& doc, std::vector<ReportKind> kinds,
+                                            ReportInput input) {
+  auto work = std::make_shared<ReportWork>();
+  work->kinds = std::move(kinds);
+  work->input = std::move(input);
+  work->from = doc.workbook;
+  for (const ReportKind k : work->kinds) {
+    if (k == ReportKind::Answer) {
+      work->answer.emplace(doc);
+    } else {
+      work->refused = limits_refused(work->input);
+      if (!work->refused) work->limits.emplace(doc, work->input.model, work->input.problem, 1);
+    }
+  }
+  return work;
+}
+
+void work_reports(ReportWork& work, const std::atomic<bool>* stop) {
+  if (work.refused || work.from->sheet(work.input.model.sheet) == nullptr) return;
+  work.lists.clear();
+  for (const ReportKind k : work.kinds) {
+    if (k == ReportKind::Answer) {
+      work.lists.push_back(answer_report(*work.from, *work.answer, work.input));
+    } else {
+      work.lists.push_back(limits_report(*work.from, *work.limits, work.input, stop));
+    }
+  }
+}
+
 Or<std::vector<std::string>> write_reports(Session& session, const std::vector<ReportKind>& kinds,
                                            const ReportInput& input) {
+  if (kinds.empty()) return std::vector<std::string>();
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  auto work = prepare_reports(*doc, kinds, input);
+  work_reports(*work, nullptr);
+  return write_reports(session, *work);
+}
+
+Or<std::vector<std::string>> write_reports(Session& session, const ReportWork& work) {
+  const std::vector<ReportKind>& kinds = work.kinds;
+  const ReportInput& input = work.input;
   if (kinds.empty()) return std::vector<std::string>();
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
@@ -243,16 +293,9 @@ Or<std::vector<std::string>> write_reports(Session& session, const std::vector<R
   if (wb.protected_structure)
     return EngineError::failed("The workbook is protected and cannot be changed.");
   if (wb.sheet(input.model.sheet) == nullptr) return EngineError::no_workbook();
-  std::vector<ReportCells> lists;
-  for (const ReportKind k : kinds) {
-    if (k == ReportKind::Answer) {
-      lists.push_back(answer_report(*doc, input));
-    } else {
-      auto l = limits_report(*doc, input);
-      if (failed(l)) return err(l);
-      lists.push_back(std::get<ReportCells>(std::move(l)));
-    }
-  }
+  if (work.refused) return *work.refused;
+  const std::vector<ReportCells>& lists = work.lists;
+  if (lists.size() != kinds.size()) return EngineError::no_workbook();
   std::vector<std::string> names;
   for (const ReportKind k : kinds) {
     std::optional<std::string> free;
@@ -298,30 +341,35 @@ Or<std::vector<std::string>> write_reports(Session& session, const std::vector<R
   return names;
 }
 
-Result report(Session& session, const Json& params) {
+namespace {
+
+// The run made ready, or the command's whole answer when it is refused.
+std::variant<std::unique_ptr<ReportRun>, Result> begin_report(Session& session,
+                                                              const Json& params) {
   auto kinds = report_kinds(kReportId, params);
-  if (failed(kinds)) return err(kinds);
+  if (failed(kinds)) return Result(err(kinds));
   const auto& wanted = std::get<std::optional<std::vector<ReportKind>>>(kinds);
-  if (!wanted) return bad(kReportId, std::string("missing `reports` (answer, limits)"));
-  if (wanted->empty()) return bad(kReportId, std::string("`reports` is empty (answer, limits)"));
+  if (!wanted) return Result(bad(kReportId, std::string("missing `reports` (answer, limits)")));
+  if (wanted->empty())
+    return Result(bad(kReportId, std::string("`reports` is empty (answer, limits)")));
   const DocState* doc = session.active_doc();
-  if (doc == nullptr) return EngineError::no_workbook();
+  if (doc == nullptr) return Result(EngineError::no_workbook());
   Json model_json;
   if (const Json* given = member(params, "model"); given != nullptr && !given->is_null()) {
     if (!given->is_object())
-      return bad(kReportId, std::string("`model` must be data.solver params"));
+      return Result(bad(kReportId, std::string("`model` must be data.solver params")));
     model_json = *given;
   } else {
     model_json = saved_model(*doc->workbook, doc->workbook->active_sheet).value_or(Json::object());
     for (const auto& [key, value] : params.items()) model_json[key] = value;
   }
   auto parsed = parse_model(session, model_json);
-  if (failed(parsed)) return err(parsed);
+  if (failed(parsed)) return Result(err(parsed));
   ReportInput input;
   input.model = std::get<Model>(std::move(parsed));
   input.problem = build_problem(input.model);
   const auto* sheet = doc->workbook->sheet(input.model.sheet);
-  if (sheet == nullptr) return EngineError::no_workbook();
+  if (sheet == nullptr) return Result(EngineError::no_workbook());
   std::vector<double> current;
   for (const CellRef& c : input.model.variables)
     current.push_back(solver_number(sheet->value(c.row, c.col)));
@@ -348,10 +396,10 @@ Result report(Session& session, const Json& params) {
     return std::nullopt;
   };
   input.values = current;
-  if (auto e = overlay("values", input.values)) return *e;
+  if (auto e = overlay("values", input.values)) return Result(*e);
   if (member(params, "original") != nullptr) {
     input.original = current;
-    if (auto e = overlay("original", input.original)) return *e;
+    if (auto e = overlay("original", input.original)) return Result(*e);
   } else {
     input.original = input.values;
   }
@@ -367,11 +415,43 @@ Result report(Session& session, const Json& params) {
     }
     input.message = t.substr(0, end);
   }
-  auto names = write_reports(session, *wanted, input);
+  auto run = std::make_unique<ReportRun>();
+  run->given = params;
+  run->doc = doc->uid;
+  run->work = prepare_reports(*doc, *wanted, std::move(input));
+  return run;
+}
+
+Result end_report(Session& session, const ReportRun& run) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr || doc->uid != run.doc)
+    return EngineError::failed("The workbook Solver worked on is no longer open.");
+  if (doc->workbook != run.work->from && !same_cells(*doc->workbook, *run.work->from))
+    return EngineError::failed(
+        "The workbook changed while Solver was making its reports, so they were not added. "
+        "Ask for them again.");
+  auto names = write_reports(session, *run.work);
   if (failed(names)) return err(names);
   Json out = Json::object();
   out["sheets"] = std::get<std::vector<std::string>>(names);
   return out;
+}
+
+}  // namespace
+
+std::unique_ptr<ReportRun> ready_report(Session& session, std::string_view params_json) {
+  return ready_as<ReportRun>(session, kReportId, params_json, begin_report);
+}
+
+void search_report(ReportRun& run) { work_reports(*run.work, &run.stop); }
+
+RunOutcome finish_report(Session& session, ReportRun& run) {
+  return finish_with(session, kReportId, run.given, run.doc,
+                     [&run](Session& s) { return end_report(s, run); });
+}
+
+Result report(Session& session, const Json& params) {
+  return run_in_place<ReportRun>(session, params, begin_report, search_report, end_report);
 }
 
 }  // namespace cellwright_engine::cmd::solver

@@ -183,6 +183,7 @@ inline constexpr std::string_view kSolverId = "data.solver";
 std::uint64_t max_evaluations_of(const Json& params);
 
 enum class ReportKind : std::uint8_t;
+struct ReportWork;
 
 // One data.solver run, in three steps so that its search can leave the session's thread:
 // `begin` reads the parameters and copies the workbook on the session's thread, `search`
@@ -200,8 +201,9 @@ struct Run {
   bool keep = true;
   bool save = true;
   std::optional<std::vector<ReportKind>> reports;
-  std::uint64_t doc = 0;  // the document's uid
-  Snapshot from;          // its workbook as the search saw it
+  std::shared_ptr<ReportWork> report_work;  // the reports' trials, and their cells once found
+  std::uint64_t doc = 0;                    // the document's uid
+  Snapshot from;                            // its workbook as the search saw it
   std::optional<Evaluator> evaluator;
   Outcome outcome;
   std::uint64_t evaluations = 0;  // made by the method, the solution's own one left out
@@ -227,5 +229,39 @@ std::unique_ptr<Run> ready(Session& session, std::string_view params_json);
 RunOutcome finish(Session& session, Run& run);
 // Whether a command changes a document's cells, which a search in flight must not see.
 bool changes_cells(std::string_view command_id);
+
+// The parts of `ready` and `finish` that every run made ready to leave the session's thread
+// shares. `begin` gets the parameters as the command `id` would and says whether it made a
+// run; ready_with is false, with none of its effects kept, when it made none or the command
+// would refuse them. finish_with runs `end` as the command on document `doc`.
+bool ready_with(Session& session, std::string_view id, std::string_view params_json,
+                const std::function<bool(Session&, const Json&)>& begin);
+RunOutcome finish_with(Session& session, std::string_view id, const Json& given, std::uint64_t doc,
+                       const std::function<Result(Session&)>& end);
+// ready_with for a `begin` that gives the run (std::unique_ptr<R>) or the command's answer.
+template <class R, class Begin>
+std::unique_ptr<R> ready_as(Session& session, std::string_view id, std::string_view params_json,
+                            Begin&& begin) {
+  std::unique_ptr<R> made;
+  const bool ok = ready_with(session, id, params_json, [&](Session& s, const Json& p) {
+    auto begun = begin(s, p);
+    if (auto* r = std::get_if<std::unique_ptr<R>>(&begun)) made = std::move(*r);
+    return made != nullptr;
+  });
+  return ok ? std::move(made) : nullptr;
+}
+// The plain command: the three steps one after another on the session's thread.
+template <class R, class Begin, class Search, class End>
+Result run_in_place(Session& session, const Json& params, Begin&& begin, Search&& search,
+                    End&& end) {
+  auto begun = begin(session, params);
+  if (auto* answer = std::get_if<Result>(&begun)) return std::move(*answer);
+  R& run = *std::get<std::unique_ptr<R>>(begun);
+  search(run);
+  return end(session, run);
+}
+// Whether two workbooks hold the same cells and names: a sheet switch or a stored view makes
+// a new workbook without changing what a run worked out for its cells.
+bool same_cells(const Workbook& a, const Workbook& b);
 
 }  // namespace cellwright_engine::cmd::solver
