@@ -482,6 +482,41 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     return RangeRef(CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
                     CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
   };
+  // The object under a point of a page's cells, with the geometry of that page.
+  const auto object_at = [&](std::optional<tk::Vec2> at)
+      -> std::optional<std::pair<chartview::Hit, grid::Geo>> {
+    const auto c = cell_under(at);
+    if (!c) return std::nullopt;
+    const auto pg = internal::cell_page_geo(app, c->row, c->col);
+    if (!pg) return std::nullopt;
+    const tk::Vec2 p = mirrored(geo, *at);
+    if (auto h = chartview::hit(*pg, sheet, p.x, p.y)) return std::make_pair(*h, *pg);
+    return std::nullopt;
+  };
+  // The resize cursor over the selected object's handle, and while resizing.
+  if (response.hovered && !st.edit) {
+    bool resize = st.object && st.object->resize;
+    if (!st.object && app.selected_object)
+      if (const auto o = object_at(ctx.pointer()); o && o->first.id == *app.selected_object)
+        resize = grid::on_resize_handle(o->first, mirrored(geo, *ctx.pointer()));
+    if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
+  }
+  if (response.drag_started && !st.edit) {
+    // A chart, picture or shape takes a drag that starts on it before the cells do.
+    if (const auto o = object_at(ctx.press_origin())) {
+      app.selected_object = o->first.id;
+      st.object = grid::object_grab(sheet, o->first, mirrored(geo, *ctx.press_origin()));
+    }
+  }
+  if (st.object) {
+    if (response.dragged || response.drag_stopped) {
+      if (const auto p = ctx.pointer())
+        grid::object_drag_step(app, sheet, *st.object, mirrored(geo, *p),
+                               static_cast<float>(geo.zoom));
+    }
+    if (response.drag_stopped || !ctx.pointer_down()) st.object.reset();
+    return;
+  }
   if (response.drag_started && !st.edit) {
     const auto* doc = app.active_doc();
     const auto press = ctx.press_origin();
