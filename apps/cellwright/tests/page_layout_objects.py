@@ -141,6 +141,15 @@ def undo():
     time.sleep(0.4)
 
 
+def undo_to(steps):
+    """Ctrl+Z until the history is back at `steps` deep (never past it: a drag that made no
+    step leaves the objects' inserts alone)."""
+    for _ in range(4):
+        if depth() <= steps:
+            return
+        undo()
+
+
 def geometry(o):
     """The object's screen rectangle and the view's scale (screen points per sheet pixel), from
     where the view places the anchor cell and its neighbours."""
@@ -161,7 +170,7 @@ def moved_by_cells(o, cols, rows):
     a, b = centre_of(a1_of(col, row)), centre_of(a1_of(col + cols, row + rows))
     start = ((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
     drag(start, (start[0] + b[0] - a[0], start[1] + b[1] - a[1]))
-    return objects()[(o["kind"], o["id"])]
+    return objects().get((o["kind"], o["id"]), o)
 
 
 def same_anchor(a, b):
@@ -182,8 +191,9 @@ for key, o in sorted(start.items()):
     normal[key] = moved_by_cells(o, 2, 3)
     check(normal[key]["at"] != o["at"], "normal view: the %s moves: %r" % (key[0], normal[key]))
     check(depth() == undo0 + 1, "normal view: the %s's move is one undo step" % key[0])
-    undo()
-    check(same_anchor(objects()[key], o), "normal view: Ctrl+Z puts the %s back: %r" % (key[0], objects()[key]))
+    undo_to(undo0)
+    check(key in objects() and same_anchor(objects()[key], o),
+          "normal view: Ctrl+Z puts the %s back: %r" % (key[0], objects().get(key)))
 
 run("view.pageLayout", {})
 time.sleep(0.8)
@@ -200,17 +210,16 @@ for key, o in sorted(start.items()):
     rect, scale = geometry(got)
     corner = (rect[2] - 3, rect[3] - 3)
     drag(corner, (corner[0] + 40, corner[1] + 24))
-    sized = objects()[key]
+    sized = objects().get(key, got)
     check(sized["at"] == got["at"] and abs(sized["width"] - (got["width"] + 40 / scale)) <= 2
           and abs(sized["height"] - (got["height"] + 24 / scale)) <= 2,
           "page layout: the %s's handle resizes it by 40 x 24 screen points at %.2f: %r from %r"
           % (key[0], scale, sized, got))
     check(depth() == undo0 + 2, "page layout: the %s's resize is one more undo step: %r" % (key[0], history()[:3]))
     shot("page-resized-%s.png" % key[0])
-    undo()
-    undo()
-    check(same_anchor(objects()[key], o) and abs(objects()[key]["width"] - o["width"]) < 1e-6,
-          "page layout: two Ctrl+Z take the %s's resize and move back: %r" % (key[0], objects()[key]))
+    undo_to(undo0)
+    check(key in objects() and same_anchor(objects()[key], o) and abs(objects()[key]["width"] - o["width"]) < 1e-6,
+          "page layout: two Ctrl+Z take the %s's resize and move back: %r" % (key[0], objects().get(key)))
 
 # The fill handle's outline on the page while it is dragged.
 run("cell.set", {"cell": "D10", "input": "1"})
