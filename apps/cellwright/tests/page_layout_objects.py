@@ -2,19 +2,20 @@
 the fill handle's outline there, in the real program under a window manager with real X input
 (XTest).
 
-Usage: page_layout_objects.py PROGRAM WORKDIR. The control channel makes a sheet with a
-picture, a chart and a text box and reads state back; every gesture is real pointer input.
-For each object:
-- in the normal view it is dragged two columns right and three rows down (the move measured
-  between cell centres on the screen), the anchor written is read, and Ctrl+Z takes it back;
-- in page layout view the same move over the page's cells writes the same anchor (the cell,
-  and the offsets within a pixel of the sheet), as one undo step;
-- its resize handle dragged on the page grows it by the screen distance over the page's
-  zoom, its anchor cell kept, as one more undo step; two Ctrl+Z take both back.
-Then on a page 1 and 2 in B10:B11 are selected and the fill handle is dragged down to B14:
-while the button is held the window shows the dashed outline of B10:B14 below the selection,
-and the release fills 3, 4, 5. Screenshots are left in WORKDIR. Exits non-zero after the last
-check when any failed."""
+Usage: page_layout_objects.py PROGRAM WORKDIR [moves|resizes]. The control channel makes a
+sheet with a picture, a chart and a text box and reads state back; every gesture is real
+pointer input.
+- moves: each object is dragged in the normal view two columns right and three rows down, the
+  picture also eleven columns right (the moves measured between cell centres on the screen); the anchors
+  written are read and Ctrl+Z takes each back. In page layout view the same moves over the
+  pages' cells (eleven columns right is onto the next page, past both pages' margins) write
+  the same anchors (the offsets within a pixel and a half of the sheet), each one undo step.
+- resizes: each object's resize handle dragged on the page grows it by the screen distance
+  over the page's zoom, its anchor kept, as one undo step that Ctrl+Z takes back. Then D10:D11
+  (1 and 2) are selected and the fill handle is dragged down to D14: while the button is held
+  the window shows the dashed outline of D10:D14 below the selection, and the release fills
+  3, 4, 5.
+Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import base64
 import os
 import struct
@@ -27,6 +28,8 @@ from cellwright_control import checker, fresh_work, until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
+# "moves" or "resizes": two halves, each a test of its own.
+PART = sys.argv[3] if len(sys.argv) > 3 else "moves"
 home = fresh_work(work)
 failures = []
 check = checker(failures)
@@ -133,12 +136,12 @@ def drag(a, b, steps=8):
         x.move(ox + a[0] + (b[0] - a[0]) * k / steps, oy + a[1] + (b[1] - a[1]) * k / steps)
         time.sleep(0.04)
     x.button(False)
-    time.sleep(0.5)
+    time.sleep(0.3)
 
 
 def undo():
     subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+z"], capture_output=True)
-    time.sleep(0.4)
+    time.sleep(0.3)
 
 
 def undo_to(steps):
@@ -184,89 +187,106 @@ def same_anchor(a, b):
 start = objects()
 check(sorted(k for k, _ in start) == ["chart", "image", "shape"], "a chart, a picture and a text box: %r" % start)
 
-# The normal view's moves, each taken back.
-normal = {}
-for key, o in sorted(start.items()):
-    undo0 = depth()
-    normal[key] = moved_by_cells(o, 2, 3)
-    check(normal[key]["at"] != o["at"], "normal view: the %s moves: %r" % (key[0], normal[key]))
-    check(depth() == undo0 + 1, "normal view: the %s's move is one undo step" % key[0])
-    undo_to(undo0)
-    check(key in objects() and same_anchor(objects()[key], o),
-          "normal view: Ctrl+Z puts the %s back: %r" % (key[0], objects().get(key)))
+def moves_of(key):
+    """Two columns right and three rows down; for the picture also eleven columns right."""
+    return ((2, 3), (11, 0)) if key[0] == "image" else ((2, 3),)
+
+
+if PART == "moves":
+    # The normal view's moves, each taken back; eleven columns right is, in page layout view,
+    # onto the next page past both pages' margins.
+    normal = {}
+    for key, o in sorted(start.items()):
+        for cols, rows in moves_of(key):
+            undo0 = depth()
+            normal[key, cols] = moved_by_cells(o, cols, rows)
+            check(normal[key, cols]["at"] != o["at"], "normal view: the %s moves: %r" % (key[0], normal[key, cols]))
+            check(depth() == undo0 + 1, "normal view: the %s's move is one undo step" % key[0])
+            undo_to(undo0)
+            check(key in objects() and same_anchor(objects()[key], o),
+                  "normal view: Ctrl+Z puts the %s back: %r" % (key[0], objects().get(key)))
 
 run("view.pageLayout", {})
 time.sleep(0.8)
 check(controls()["view"] == "pageLayout", "the page layout view is shown")
-shot("objects-on-page.png")
+shot("objects-on-page-%s.png" % PART)
 for key, o in sorted(start.items()):
+    if PART == "moves":
+        for cols, rows in moves_of(key):
+            undo0 = depth()
+            got = moved_by_cells(o, cols, rows)
+            check(same_anchor(got, normal[key, cols]),
+                  "page layout: the %s's move by %d columns and %d rows writes the normal view's anchor: %r, "
+                  "normal %r" % (key[0], cols, rows, got, normal[key, cols]))
+            check(depth() == undo0 + 1,
+                  "page layout: the %s's move is one undo step: %r" % (key[0], history()[:3]))
+            shot("page-moved-%s-%d.png" % (key[0], cols))
+            undo_to(undo0)
+            check(key in objects() and same_anchor(objects()[key], o),
+                  "page layout: Ctrl+Z takes the %s's move back: %r" % (key[0], objects().get(key)))
+        continue
     undo0 = depth()
-    got = moved_by_cells(o, 2, 3)
-    check(same_anchor(got, normal[key]),
-          "page layout: the %s's move writes the normal view's anchor: %r, normal %r" % (key[0], got, normal[key]))
-    check(depth() == undo0 + 1,
-          "page layout: the %s's move is one undo step: %r" % (key[0], history()[:3]))
-    shot("page-moved-%s.png" % key[0])
-    rect, scale = geometry(got)
+    rect, scale = geometry(o)
     corner = (rect[2] - 3, rect[3] - 3)
     drag(corner, (corner[0] + 40, corner[1] + 24))
-    sized = objects().get(key, got)
-    check(sized["at"] == got["at"] and abs(sized["width"] - (got["width"] + 40 / scale)) <= 2
-          and abs(sized["height"] - (got["height"] + 24 / scale)) <= 2,
+    sized = objects().get(key, o)
+    check(sized["at"] == o["at"] and abs(sized["width"] - (o["width"] + 40 / scale)) <= 2
+          and abs(sized["height"] - (o["height"] + 24 / scale)) <= 2,
           "page layout: the %s's handle resizes it by 40 x 24 screen points at %.2f: %r from %r"
-          % (key[0], scale, sized, got))
-    check(depth() == undo0 + 2, "page layout: the %s's resize is one more undo step: %r" % (key[0], history()[:3]))
+          % (key[0], scale, sized, o))
+    check(depth() == undo0 + 1, "page layout: the %s's resize is one undo step: %r" % (key[0], history()[:3]))
     shot("page-resized-%s.png" % key[0])
     undo_to(undo0)
-    check(key in objects() and same_anchor(objects()[key], o) and abs(objects()[key]["width"] - o["width"]) < 1e-6,
-          "page layout: two Ctrl+Z take the %s's resize and move back: %r" % (key[0], objects().get(key)))
+    check(key in objects() and abs(objects()[key]["width"] - o["width"]) < 1e-6,
+          "page layout: Ctrl+Z takes the %s's resize back: %r" % (key[0], objects().get(key)))
 
-# The fill handle's outline on the page while it is dragged.
-run("cell.set", {"cell": "D10", "input": "1"})
-run("cell.set", {"cell": "D11", "input": "2"})
-d10, d11, e12, d14 = centre_of("D10"), centre_of("D11"), centre_of("E12"), centre_of("D14")
-drag(d10, d11)
-check(until(lambda: doc()["selection"] == "D10:D11", 3), "D10:D11 is selected: %r" % doc()["selection"])
-half_w, half_h = (e12[0] - d11[0]) / 2, (e12[1] - d11[1]) / 2
-handle = (d11[0] + half_w - 1, d11[1] + half_h - 1)
-x.move(ox + handle[0], oy + handle[1])
-time.sleep(0.1)
-x.button(True)
-time.sleep(0.15)
-for k in range(1, 9):
-    x.move(ox + handle[0], oy + handle[1] + (d14[1] + half_h - 4 - handle[1]) * k / 8)
-    time.sleep(0.05)
-time.sleep(0.4)
-held = capture()
-xinput.write_png(os.path.join(work, "fill-outline.png"), held, W, H)
-
-
-def dark_grey_rows(px, y0, y1):
-    """Rows of the band x = px ± 2 between y0 and y1 that show a dark grey pixel (the outline's
-    dashes; grid lines are light)."""
-    n = 0
-    for yy in range(int(y0), int(y1)):
-        for xx in range(int(px) - 2, int(px) + 3):
-            i = (yy * W + xx) * 4
-            b, g, r = held[i], held[i + 1], held[i + 2]
-            if max(r, g, b) < 0x80 and max(r, g, b) - min(r, g, b) < 16:
-                n += 1
-                break
-    return n
+if PART == "resizes":
+    # The fill handle's outline on the page while it is dragged.
+    run("cell.set", {"cell": "D10", "input": "1"})
+    run("cell.set", {"cell": "D11", "input": "2"})
+    d10, d11, e12, d14 = centre_of("D10"), centre_of("D11"), centre_of("E12"), centre_of("D14")
+    drag(d10, d11)
+    check(until(lambda: doc()["selection"] == "D10:D11", 3), "D10:D11 is selected: %r" % doc()["selection"])
+    half_w, half_h = (e12[0] - d11[0]) / 2, (e12[1] - d11[1]) / 2
+    handle = (d11[0] + half_w - 1, d11[1] + half_h - 1)
+    x.move(ox + handle[0], oy + handle[1])
+    time.sleep(0.1)
+    x.button(True)
+    time.sleep(0.15)
+    for k in range(1, 9):
+        x.move(ox + handle[0], oy + handle[1] + (d14[1] + half_h - 4 - handle[1]) * k / 8)
+        time.sleep(0.05)
+    time.sleep(0.4)
+    held = capture()
+    xinput.write_png(os.path.join(work, "fill-outline.png"), held, W, H)
 
 
-# Below the selection, along both sides of column D from row 12 down to row 14.
-band_top, band_bottom = d11[1] + half_h + 3, d14[1] + half_h - 3
-span = band_bottom - band_top
-for side, px in (("left", d11[0] - half_w), ("right", d11[0] + half_w)):
-    seen = dark_grey_rows(px, band_top, band_bottom)
-    check(seen >= 0.3 * span, "the fill handle's dashed outline shows on the page's %s side of D12:D14 "
-          "while it is dragged: %d of %d rows" % (side, seen, span))
-x.button(False)
-time.sleep(0.5)
-got = [c.call("cell.get", {"cell": "D%d" % r})["result"].get("value") for r in (12, 13, 14)]
-check(got == [3, 4, 5], "the release fills the series 3, 4, 5: %r" % got)
-shot("fill-released.png")
+    def dark_grey_rows(px, y0, y1):
+        """Rows of the band x = px ± 2 between y0 and y1 that show a dark grey pixel (the outline's
+        dashes; grid lines are light)."""
+        n = 0
+        for yy in range(int(y0), int(y1)):
+            for xx in range(int(px) - 2, int(px) + 3):
+                i = (yy * W + xx) * 4
+                b, g, r = held[i], held[i + 1], held[i + 2]
+                if max(r, g, b) < 0x80 and max(r, g, b) - min(r, g, b) < 16:
+                    n += 1
+                    break
+        return n
+
+
+    # Below the selection, along both sides of column D from row 12 down to row 14.
+    band_top, band_bottom = d11[1] + half_h + 3, d14[1] + half_h - 3
+    span = band_bottom - band_top
+    for side, px in (("left", d11[0] - half_w), ("right", d11[0] + half_w)):
+        seen = dark_grey_rows(px, band_top, band_bottom)
+        check(seen >= 0.3 * span, "the fill handle's dashed outline shows on the page's %s side of D12:D14 "
+              "while it is dragged: %d of %d rows" % (side, seen, span))
+    x.button(False)
+    time.sleep(0.5)
+    got = [c.call("cell.get", {"cell": "D%d" % r})["result"].get("value") for r in (12, 13, 14)]
+    check(got == [3, 4, 5], "the release fills the series 3, 4, 5: %r" % got)
+    shot("fill-released.png")
 
 c.call("app.quit")
 try:

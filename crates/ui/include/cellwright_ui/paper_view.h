@@ -187,6 +187,8 @@ struct State {
   // A chart, picture or shape moved or resized on a page, grabbed as the normal grid grabs
   // one: its moves and sizes are the ones the grid writes for the same move over the cells.
   std::optional<grid::GridDrag::ObjectGrab> object;
+  // The page (row, column) whose cells that drag was last over.
+  std::optional<std::pair<std::size_t, std::size_t>> object_page;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
   // The view's geometry and the page grid of the last frame, for what places a cell on screen
