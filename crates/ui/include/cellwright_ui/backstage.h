@@ -88,6 +88,8 @@ struct PrintedPage {
   std::optional<PreviewKey> key;
   std::size_t index = 0;
   tk::Rect rect;
+  // Screen points per point of the page.
+  double scale = 1;
   bool drawn = false;
   std::vector<tk::Shape> shapes;
   std::vector<PrintedText> texts;

@@ -173,6 +173,8 @@ class ScreenSurface final : public pdf::Surface {
                   double x, double y, double w, double h) override {
     if (!finite({x, y, w, h}) || !(w > 0) || !(h > 0) || pixel_width == 0 || pixel_height == 0)
       return;
+    // As the PDF page does: too many pixels draw nothing, too few bytes neither.
+    if (std::uint64_t{pixel_width} * pixel_height > pdf::Page::kMaxImagePixels) return;
     if (rgba.size() / 4 / pixel_width < pixel_height) return;
     tk::Image image;
     image.width = static_cast<int>(pixel_width);
@@ -219,7 +221,8 @@ bool draw_printed_page(SheetApp& app, tk::Context& ctx, std::string_view params,
   out.drawn = false;
   const auto p = json_util::parse_or_null(params);
   if (!(page_width_pt > 0) || !(page.width() > 0)) return false;
-  ScreenSurface surface(ctx, page, page.width() / page_width_pt, out);
+  out.scale = page.width() / page_width_pt;
+  ScreenSurface surface(ctx, page, out.scale, out);
   auto r = cellwright_engine::cmd::print::draw_job_page(app.session(), p, "file.printPreview",
                                                         index, surface);
   out.drawn = std::holds_alternative<bool>(r) && std::get<bool>(r);

@@ -411,14 +411,7 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   if (app.backstage && app.backstage->page == backstage::Page::Print && app.backstage->printed.drawn) {
     const auto& printed = app.backstage->printed;
     const tk::Rect r = printed.rect;
-    const auto& pages = app.backstage->preview_pages;
-    double width_pt = 612;
-    if (printed.index < pages.size()) {
-      const json page = json::parse(pages[printed.index], nullptr, false);
-      if (page.is_object() && page.contains("width") && page["width"].is_number())
-        width_pt = page["width"].get<double>();
-    }
-    const double f = width_pt > 0 ? r.width() / width_pt : 1;
+    const double f = printed.scale > 0 ? printed.scale : 1;
     json texts = json::array();
     for (const auto& t : printed.texts)
       texts.push_back({{"text", t.text},

@@ -482,23 +482,21 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     return RangeRef(CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
                     CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
   };
-  // The object under a point of a page's cells, with the geometry of that page.
-  const auto object_at = [&](std::optional<tk::Vec2> at)
-      -> std::optional<std::pair<chartview::Hit, grid::Geo>> {
+  // The object drawn under a point of a page's cells, placed by that page's geometry.
+  const auto object_at = [&](std::optional<tk::Vec2> at) -> std::optional<chartview::Hit> {
     const auto c = cell_under(at);
     if (!c) return std::nullopt;
     const auto pg = internal::cell_page_geo(app, c->row, c->col);
     if (!pg) return std::nullopt;
     const tk::Vec2 p = mirrored(geo, *at);
-    if (auto h = chartview::hit(*pg, sheet, p.x, p.y)) return std::make_pair(*h, *pg);
-    return std::nullopt;
+    return chartview::hit(*pg, sheet, p.x, p.y);
   };
   // The resize cursor over the selected object's handle, and while resizing.
   if (response.hovered && !st.edit) {
     bool resize = st.object && st.object->resize;
     if (!st.object && app.selected_object)
-      if (const auto o = object_at(ctx.pointer()); o && o->first.id == *app.selected_object)
-        resize = grid::on_resize_handle(o->first, mirrored(geo, *ctx.pointer()));
+      if (const auto o = object_at(ctx.pointer()); o && o->id == *app.selected_object)
+        resize = grid::on_resize_handle(*o, mirrored(geo, *ctx.pointer()));
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
   // Where a point lies on the sheet, in sheet pixels from the corner of the grabbed object's
@@ -525,8 +523,8 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
   if (response.drag_started && !st.edit) {
     // A chart, picture or shape takes a drag that starts on it before the cells do.
     if (const auto o = object_at(ctx.press_origin())) {
-      app.selected_object = o->first.id;
-      st.object = grid::object_grab(sheet, o->first, mirrored(geo, *ctx.press_origin()));
+      app.selected_object = o->id;
+      st.object = grid::object_grab(sheet, *o, mirrored(geo, *ctx.press_origin()));
       st.object_page.reset();
       if (st.object) {
         // The grab is then measured on the sheet, where the steps are.
