@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cellwright_model/sheet.h"
+#include "cellwright_pdf/pdf.h"
 #include "cellwright_ui/backstage.h"
 #include "cellwright_ui/theme.h"
 #include "headless.h"
@@ -106,6 +107,75 @@ std::vector<tk::Shape> painted(Headless& h, const std::string& page_json, tk::Re
     if (s.layer == "page" && s.kind == tk::Shape::Kind::Text) out.push_back(s);
   h.ctx.end_frame();
   return out;
+}
+
+// A page of the print job drawn on the screen: the header's fields filled as the PDF fills
+// them and placed where it places them (by the printed font's widths), the cell's fill where
+// the cell prints, the chart's bars, and one step of the page per point of the PDF.
+TEST(PrintedPage, DrawsHeaderFillAndChartWhereThePdfDoes) {
+  Headless h;
+  h.app.run_command("cell.set", R"({"cell":"A1","input":"Cost"})");
+  h.app.run_command("cell.set", R"({"cell":"A2","input":"7"})");
+  h.app.run_command("cell.set", R"({"cell":"A3","input":"12"})");
+  h.app.run_command("home.fillColor", R"({"range":"A1","color":"#FFD966"})");
+  h.app.run_command("pageLayout.pageSetup", R"({"header":"&LLeft side&CPage &P of &N"})");
+  h.app.run_command("insert.chart", R"({"range":"A1:A3","type":"column","at":"D2","width":200,"height":120})");
+  struct Case {
+    tk::Rect page;
+    double width_pt;
+  };
+  // At the PDF's own size and at half of it.
+  for (const Case& c : {Case{{0, 0, 612, 792}, 612}, Case{{100, 40, 406, 436}, 612}}) {
+    PrintedPage out;
+    h.ctx.begin_frame({1280, 800}, {});
+    ASSERT_TRUE(draw_printed_page(h.app, h.ctx, R"({"sheets":"active"})", 0, c.page, c.width_pt, out));
+    h.ctx.end_frame();
+    const double f = c.page.width() / c.width_pt;
+    const auto text = [&](std::string_view t) -> const PrintedText* {
+      for (const auto& r : out.texts)
+        if (r.text == t) return &r;
+      return nullptr;
+    };
+    const PrintedText* left = text("Left side");
+    const PrintedText* centre = text("Page 1 of 1");
+    std::string seen;
+    for (const auto& r : out.texts) seen += r.text + "|";
+    ASSERT_TRUE(left && centre) << "the header's sections with their fields filled: " << seen;
+    // The left section starts at the left margin (0.7 inch) and the centre one is centred.
+    EXPECT_NEAR(left->x, c.page.left + 0.7 * 72 * f, 0.01);
+    const double wide = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 10, "Page 1 of 1");
+    EXPECT_NEAR(centre->x, c.page.left + (612 - wide) / 2 * f, 0.01);
+    EXPECT_NEAR(centre->width, wide * f, 0.01);
+    EXPECT_NEAR(centre->size, 10 * f, 0.01);
+    // The fill of A1 at the cell's printed place: the margins' corner, 64 × 20 pixels at 0.75.
+    bool filled = false, bars = false;
+    for (const auto& s : out.shapes) {
+      if (s.kind != tk::Shape::Kind::FillRect || s.points.size() < 2) continue;
+      if (s.fill == tk::Color::rgb(0xFF, 0xD9, 0x66)) {
+        filled = std::abs(s.points[0].x - (c.page.left + 50.4 * f)) < 0.01 &&
+                 std::abs(s.points[0].y - (c.page.top + 54 * f)) < 0.01 &&
+                 std::abs(s.points[1].x - s.points[0].x - 48 * f) < 0.01 &&
+                 std::abs(s.points[1].y - s.points[0].y - 15 * f) < 0.01;
+      }
+      // The chart's column bars lie right of column C, where the chart is anchored.
+      if (s.fill != tk::Color::rgb(255, 255, 255) && s.points[0].x > c.page.left + (50.4 + 3 * 48) * f &&
+          s.points[1].y - s.points[0].y > 10 * f)
+        bars = true;
+    }
+    EXPECT_TRUE(filled) << "A1's fill is drawn where the cell prints";
+    EXPECT_TRUE(bars) << "the chart's bars are drawn";
+    // Every shape stays on the page.
+    for (const auto& s : out.shapes) {
+      EXPECT_GE(s.clip.left, c.page.left - 0.01);
+      EXPECT_LE(s.clip.right, c.page.right + 0.01);
+    }
+  }
+  // A page past the job's last draws nothing and says so.
+  PrintedPage none;
+  h.ctx.begin_frame({1280, 800}, {});
+  EXPECT_FALSE(draw_printed_page(h.app, h.ctx, R"({"sheets":"active"})", 5, {0, 0, 612, 792}, 612, none));
+  h.ctx.end_frame();
+  EXPECT_TRUE(none.shapes.empty() && none.texts.empty());
 }
 
 TEST(PagePainter, TextRunsOverEmptyCellsAndNumbersStayInTheirCell) {

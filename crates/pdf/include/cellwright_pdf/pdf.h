@@ -84,7 +84,37 @@ struct Info {
   std::string creator;
 };
 
-class Page {
+// What a printed page is drawn onto: a PDF page, or anything else that must show the page as
+// the PDF prints it (the print preview draws the same operations on the screen). The
+// coordinates and arguments are those of the PDF page below.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual void fill_rect(Color color, double x, double y, double w, double h) = 0;
+  virtual void rect_stroke(Color color, double x, double y, double w, double h,
+                           double line_width) = 0;
+  virtual void stroke_line_dashed(Color color, const std::vector<double>& dash, double x1,
+                                  double y1, double x2, double y2, double line_width) = 0;
+  virtual void polyline(const std::vector<Point>& points, Color color,
+                        const std::vector<double>& dash, double line_width) = 0;
+  virtual void polygon(const std::vector<Point>& points, std::optional<Color> fill,
+                       std::optional<Stroke> stroke) = 0;
+  virtual void circle(std::optional<Color> fill, std::optional<Stroke> stroke, double cx,
+                      double cy, double radius) = 0;
+  // Narrows the clip to the rectangle until the matching `restore`.
+  virtual void clip_rect(double x, double y, double w, double h) = 0;
+  // Text in `font` (UTF-8) with its baseline starting at (x, y), turned clockwise on the page
+  // by `angle` radians.
+  virtual void text_rotated(Font font, Color color, std::string_view text, double x, double y,
+                            double size, double angle) = 0;
+  // Pixels of 4 bytes (red, green, blue, alpha), scaled to w × h points at (x, y).
+  virtual void image_rgba(std::string_view rgba, std::uint32_t pixel_width,
+                          std::uint32_t pixel_height, double x, double y, double w, double h) = 0;
+  virtual void save() = 0;
+  virtual void restore() = 0;
+};
+
+class Page final : public Surface {
  public:
   // Content streams stop growing past this many bytes (only save levels still close).
   static constexpr std::size_t kMaxContent = 64u << 20;
@@ -93,27 +123,25 @@ class Page {
 
   Page(float width, float height) : width_(width), height_(height) {}
 
-  void fill_rect(Color color, double x, double y, double w, double h);
-  void rect_stroke(Color color, double x, double y, double w, double h, double line_width);
+  void fill_rect(Color color, double x, double y, double w, double h) override;
+  void rect_stroke(Color color, double x, double y, double w, double h,
+                   double line_width) override;
   void stroke_line_dashed(Color color, const std::vector<double>& dash, double x1, double y1,
-                          double x2, double y2, double line_width);
+                          double x2, double y2, double line_width) override;
   void polyline(const std::vector<Point>& points, Color color, const std::vector<double>& dash,
-                double line_width);
+                double line_width) override;
   void polygon(const std::vector<Point>& points, std::optional<Color> fill,
-               std::optional<Stroke> stroke);
+               std::optional<Stroke> stroke) override;
   void circle(std::optional<Color> fill, std::optional<Stroke> stroke, double cx, double cy,
-              double radius);
-  void clip_rect(double x, double y, double w, double h);
-  // Text in `font` (UTF-8, printed in WinAnsiEncoding; characters beyond it in an embedded
-  // face) with its baseline starting at (x, y), turned clockwise on the page by `angle`
-  // radians.
+              double radius) override;
+  void clip_rect(double x, double y, double w, double h) override;
+  // Characters beyond WinAnsiEncoding print in an embedded face.
   void text_rotated(Font font, Color color, std::string_view text, double x, double y, double size,
-                    double angle);
-  // Pixels of 4 bytes (red, green, blue, alpha), scaled to w × h points at (x, y).
+                    double angle) override;
   void image_rgba(std::string_view rgba, std::uint32_t pixel_width, std::uint32_t pixel_height,
-                  double x, double y, double w, double h);
-  void save();
-  void restore();
+                  double x, double y, double w, double h) override;
+  void save() override;
+  void restore() override;
   // Appends an operator text and a line feed; false when the stream is full.
   bool op(std::string_view text);
 

@@ -75,6 +75,34 @@ struct PreviewKey {
   friend bool operator==(const PreviewKey&, const PreviewKey&) = default;
 };
 
+// A text of a printed page as the screen shows it: its left edge and the top of its line,
+// its size and the advance its glyphs are placed over, in screen points.
+struct PrintedText {
+  std::string text;
+  float x = 0, top = 0, size = 0, width = 0;
+};
+
+// One page of the print job as the PDF prints it, drawn once into a page rectangle of the
+// screen: the shapes to paint each frame and the pictures they show.
+struct PrintedPage {
+  std::optional<PreviewKey> key;
+  std::size_t index = 0;
+  tk::Rect rect;
+  // Screen points per point of the page.
+  double scale = 1;
+  bool drawn = false;
+  std::vector<tk::Shape> shapes;
+  std::vector<PrintedText> texts;
+  std::vector<std::shared_ptr<tk::Texture>> textures;
+};
+
+// Draws page `index` (0-based) of the print job that "file.printPreview" lists for `params`
+// into `out`, scaled from a page `page_width_pt` points wide into `page`, with the drawing
+// code of the PDF itself: headers and footers, fills, borders, cell texts, charts, pictures
+// and shapes. False (and no shapes) when the job has no such page or cannot be drawn.
+bool draw_printed_page(SheetApp& app, tk::Context& ctx, std::string_view params, std::size_t index,
+                       tk::Rect page, double page_width_pt, PrintedPage& out);
+
 struct Backstage {
   // Title, subject, author, company, keywords, description.
   std::array<std::string, 6> props;
@@ -84,6 +112,8 @@ struct Backstage {
   std::vector<std::string> preview_pages;
   std::string_view save_type = "xlsx";
   std::size_t preview_page = 0;
+  // The page shown, drawn for the preview key, page and rectangle it holds.
+  PrintedPage printed;
   bool entire_workbook = false;
   bool fit_to_page = false;
   Page page = Page::Home;
@@ -118,7 +148,8 @@ void dim(tk::Ui& ui, std::string_view text);
 tk::Response square_button(tk::Ui& ui, int icon, std::string_view label, bool enabled = true);
 tk::Response action_row(tk::Ui& ui, int icon, std::string_view title, std::string_view subtitle);
 tk::Response tile(tk::Ui& ui, std::string_view label, int kind, int index);
-// The cell texts of one preview page (a "file.printPreview" page object as JSON text).
+// The cell texts of one preview page (a "file.printPreview" page object as JSON text): what
+// the preview shows of a page the print job cannot draw.
 void paint_page(tk::Painter& p, tk::Rect page, std::string_view page_json,
                 const cellwright_model::workbook::Workbook& wb, const theme::Tokens& t,
                 double page_width_pt);

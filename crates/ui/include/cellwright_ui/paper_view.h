@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cellwright_engine/paper.h"
+#include "cellwright_ui/grid.h"
 #include "cellwright_ui/i18n.h"
 #include "cellwright_ui/tk.h"
 
@@ -183,6 +184,11 @@ struct State {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> select_anchor;
   // A drag of the fill handle: the range filled from and the range it reaches (A1 texts).
   std::optional<std::pair<std::string, std::string>> fill;
+  // A chart, picture or shape moved or resized on a page, grabbed as the normal grid grabs
+  // one: its moves and sizes are the ones the grid writes for the same move over the cells.
+  std::optional<grid::GridDrag::ObjectGrab> object;
+  // The page (row, column) whose cells that drag was last over.
+  std::optional<std::pair<std::size_t, std::size_t>> object_page;
   // The pages seen in the last frame's painting.
   std::vector<VisiblePage> visible;
   // The view's geometry and the page grid of the last frame, for what places a cell on screen

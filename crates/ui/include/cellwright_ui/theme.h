@@ -72,5 +72,8 @@ std::string home_fonts(std::string_view file);
 std::string cell_family(std::string_view name, bool bold, bool italic);
 // The candidates of a fixed family, in search order.
 std::vector<Candidate> family_candidates(std::string_view family);
+// The families named after the 12 printed fonts ("Helvetica-Bold"), which the print preview
+// draws its texts in.
+std::vector<std::string_view> printed_families();
 
 }  // namespace cellwright_ui::theme

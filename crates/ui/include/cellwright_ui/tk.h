@@ -569,6 +569,8 @@ class Context {
   const FontDefinitions& fonts() const;
   bool has_family(const std::string& family) const;
   Vec2 text_size(std::string_view text, const Font& font);
+  // How far the font's baseline lies below the top of a line of its text.
+  float ascent(const Font& font);
   // How many times the glyph atlas was built.
   std::size_t atlas_builds() const;
   // Builds the atlases of these fonts for the installed definitions and zoom ahead of the frame

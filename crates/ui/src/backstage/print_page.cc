@@ -66,7 +66,17 @@ void preview(SheetApp& app, tk::Ui& ui, Backstage& b) {
   p.fill_rect({r.rect.left + 2, r.rect.top + 3, r.rect.right + 2, r.rect.bottom + 3}, 2, t.shadow);
   p.fill_rect(r.rect, 2, t.sheet);
   p.stroke_rect(r.rect, 2, 1, t.border);
-  paint_page(p, r.rect, page_json, *app.active_doc()->workbook, t, w);
+  PrintedPage& shown = b.printed;
+  if (shown.key != b.preview_key || shown.index != b.preview_page || shown.rect != r.rect) {
+    draw_printed_page(app, ui.ctx(), preview_params(b), b.preview_page, r.rect, w, shown);
+    shown.key = b.preview_key;
+  }
+  if (shown.drawn) {
+    tk::Painter page = p.with_clip(r.rect);
+    for (const tk::Shape& s : shown.shapes) page.draw(s);
+  } else {
+    paint_page(p, r.rect, page_json, *app.active_doc()->workbook, t, w);
+  }
   ui.space(4);
   dim(ui, text_of(page, "sheet") + " · " + text_of(page, "range"));
   ui.space(8);
@@ -78,10 +88,12 @@ void preview(SheetApp& app, tk::Ui& ui, Backstage& b) {
     if (auto at = caption.find("{pages}"); at != std::string::npos) caption.replace(at, 7, of);
     tk::Response prev = row.button("◀");
     row.tooltip(prev, lang.tr("Previous page"));
+    row.describe(prev, tk::AccessNode::Role::Button, lang.tr("Previous page"));
     if (prev.clicked && b.preview_page > 0) --b.preview_page;
     row.label(caption);
     tk::Response next = row.button("▶");
     row.tooltip(next, lang.tr("Next page"));
+    row.describe(next, tk::AccessNode::Role::Button, lang.tr("Next page"));
     if (next.clicked && b.preview_page < last) ++b.preview_page;
   });
 }

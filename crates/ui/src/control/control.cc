@@ -13,6 +13,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/backstage.h"
 #include "cellwright_ui/text_box.h"
 #include "cellwright_ui/dialogs.h"
 #include "cmd/frame.h"
@@ -403,6 +404,28 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
                                      .a1())
                           : json(nullptr);
   out["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
+  // The print preview's page where the File view shows it, and the texts drawn on it in the
+  // page's points (left edge, top, size and width of each as the screen shows it): what a
+  // script compares with the PDF's page.
+  json preview(nullptr);
+  if (app.backstage && app.backstage->page == backstage::Page::Print && app.backstage->printed.drawn) {
+    const auto& printed = app.backstage->printed;
+    const tk::Rect r = printed.rect;
+    const double f = printed.scale > 0 ? printed.scale : 1;
+    json texts = json::array();
+    for (const auto& t : printed.texts)
+      texts.push_back({{"text", t.text},
+                       {"x", finite_or_null((t.x - r.left) / f)},
+                       {"top", finite_or_null((t.top - r.top) / f)},
+                       {"size", finite_or_null(t.size / f)},
+                       {"width", finite_or_null(t.width / f)}});
+    preview = {{"page", printed.index + 1},
+               {"rect",
+                {finite_or_null(r.left), finite_or_null(r.top), finite_or_null(r.width()),
+                 finite_or_null(r.height())}},
+               {"texts", std::move(texts)}};
+  }
+  out["printPreview"] = std::move(preview);
   return out.dump(-1, ' ', false, kLenient);
 }
 

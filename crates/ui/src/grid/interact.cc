@@ -124,6 +124,29 @@ Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& g, tk::V
               {"dy", finite_or_null(Y - sheet.row_top(row))}};
 }
 
+std::optional<GridDrag::ObjectGrab> object_grab(const Sheet& sheet, const chartview::Hit& h,
+                                                tk::Vec2 at) {
+  const auto* a = object_anchor(sheet, h.kind, h.id);
+  if (!a) return std::nullopt;
+  GridDrag::ObjectGrab g;
+  // The handle is the drawn frame's bottom-right corner.
+  g.resize = std::hypot(at.x - h.rect.right, at.y - h.rect.bottom) <= 10;
+  g.kind = h.kind;
+  g.id = h.id;
+  g.press = at;
+  g.row = a->cell.row;
+  g.col = a->cell.col;
+  g.dx = a->dx;
+  g.dy = a->dy;
+  g.width = a->width;
+  g.height = a->height;
+  return g;
+}
+
+bool on_resize_handle(const chartview::Hit& h, tk::Vec2 p) {
+  return std::hypot(p.x - h.rect.right, p.y - h.rect.bottom) <= 10;
+}
+
 void object_drag_step(SheetApp& app, const Sheet& sheet, GridDrag::ObjectGrab& g,
                       tk::Vec2 pointer, float scale) {
   (void)app.session_run("object.move", object_drag_params(sheet, g, pointer, scale).dump());
@@ -349,7 +372,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     bool resize = drag.mode == Mode::Object && drag.object.resize;
     if (drag.mode == Mode::None && app.selected_object)
       if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y); h && h->id == *app.selected_object)
-        resize = std::hypot(pointer->x - h->rect.right, pointer->y - h->rect.bottom) <= 10;
+        resize = on_resize_handle(*h, *pointer);
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
 
@@ -383,20 +406,10 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         }
       }
       if (resp.drag_started) {
-        if (auto a = object_anchor(sheet, h->kind, h->id)) {
+        if (auto g = object_grab(sheet, *h, at)) {
           drag = GridDrag{};
           drag.mode = Mode::Object;
-          auto& g = drag.object;
-          g.resize = std::hypot(at.x - h->rect.right, at.y - h->rect.bottom) <= 10;
-          g.kind = h->kind;
-          g.id = h->id;
-          g.press = at;
-          g.row = a->cell.row;
-          g.col = a->cell.col;
-          g.dx = a->dx;
-          g.dy = a->dy;
-          g.width = a->width;
-          g.height = a->height;
+          drag.object = std::move(*g);
         }
       }
       app.grid.gesture_active = drag.mode != Mode::None;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/json_util.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/i18n.h"
 
@@ -36,6 +37,12 @@ json_util::Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGra
                                    tk::Vec2 pointer, float scale);
 void object_drag_step(SheetApp& app, const Sheet& sheet, GridDrag::ObjectGrab& grab,
                       tk::Vec2 pointer, float scale);
+// The grab of an object hit at `at` (its resize handle when `at` is on it); none for an
+// object the sheet no longer holds.
+std::optional<GridDrag::ObjectGrab> object_grab(const Sheet& sheet, const chartview::Hit& hit,
+                                                tk::Vec2 at);
+// Whether a point is on the resize handle of an object's drawn frame.
+bool on_resize_handle(const chartview::Hit& hit, tk::Vec2 p);
 
 // The last range of the selection, or the active cell when it holds none.
 RangeRef current_range(const cellwright_engine::selection::Selection& sel);

@@ -109,9 +109,14 @@ void paint_selection(Canvas& cv, const Geo& geo, const Sheet& sheet,
   }
   // 6. Drag previews.
   const GridDrag& drag = app.grid.drag;
-  if (drag.mode == GridDrag::Mode::Fill && drag.target && meets(*drag.target, pane)) {
-    cv.dashed(corners(geo.range_rect(sheet, *drag.target)), true, 4, 3, 0, 1.5f,
-              tk::Color::rgb(0x5A, 0x5A, 0x5A));
+  // The range the fill handle is dragged over, in this grid or on the pages of the page
+  // layout view, which keep their own drag.
+  std::optional<RangeRef> fill = drag.mode == GridDrag::Mode::Fill ? drag.target : std::nullopt;
+  if (!fill && app.paper.fill) fill = RangeRef::parse(app.paper.fill->second);
+  if (fill) {
+    if (meets(*fill, pane))
+      cv.dashed(corners(geo.range_rect(sheet, *fill)), true, 4, 3, 0, 1.5f,
+                tk::Color::rgb(0x5A, 0x5A, 0x5A));
   } else if (drag.mode == GridDrag::Mode::MoveSelection && drag.moved) {
     const std::uint32_t h = current.end.row - current.start.row,
                         w = current.end.col - current.start.col;

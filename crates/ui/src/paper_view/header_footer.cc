@@ -482,6 +482,67 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     return RangeRef(CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
                     CellRef(std::max(a.row, b.row), std::max(a.col, b.col)));
   };
+  // The object drawn under a point of a page's cells, placed by that page's geometry.
+  const auto object_at = [&](std::optional<tk::Vec2> at) -> std::optional<chartview::Hit> {
+    const auto c = cell_under(at);
+    if (!c) return std::nullopt;
+    const auto pg = internal::cell_page_geo(app, c->row, c->col);
+    if (!pg) return std::nullopt;
+    const tk::Vec2 p = mirrored(geo, *at);
+    return chartview::hit(*pg, sheet, p.x, p.y);
+  };
+  // The resize cursor over the selected object's handle, and while resizing.
+  if (response.hovered && !st.edit) {
+    bool resize = st.object && st.object->resize;
+    if (!st.object && app.selected_object)
+      if (const auto o = object_at(ctx.pointer()); o && o->id == *app.selected_object)
+        resize = grid::on_resize_handle(*o, mirrored(geo, *ctx.pointer()));
+    if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
+  }
+  // Where a point lies on the sheet, in sheet pixels from the corner of the grabbed object's
+  // anchor cell, by the page whose cells are under it, or over a margin or a gap by the page
+  // the drag was last over: an object follows the pointer over each page's cells as it
+  // follows it over the normal grid, and a page's margins are that page's sheet run on.
+  const auto on_sheet = [&](std::optional<tk::Vec2> at,
+                            const grid::GridDrag::ObjectGrab& grab) -> std::optional<tk::Vec2> {
+    if (!at) return std::nullopt;
+    const tk::Vec2 p = mirrored(geo, *at);
+    const double x = geo.origin_x + (p.x - geo.viewport.left) / geo.zoom;
+    const double y = geo.origin_y + (p.y - geo.viewport.top) / geo.zoom;
+    if (cell_under(at))
+      if (const auto page = g.page_at(x, y)) st.object_page = page;
+    if (!st.object_page) return std::nullopt;
+    const auto [i, j] = *st.object_page;
+    if (i >= g.row_bands.size() || j >= g.col_bands.size()) return std::nullopt;
+    const double left = g.gap + static_cast<double>(j) * (g.gap + g.page_width) + g.margins[0];
+    const double top = g.gap + static_cast<double>(i) * (g.gap + g.page_height) + g.margins[2];
+    return tk::Vec2{
+        static_cast<float>(g.cols.start(g.col_bands[j].first) - g.cols.start(grab.col) + (x - left)),
+        static_cast<float>(g.rows.start(g.row_bands[i].first) - g.rows.start(grab.row) + (y - top))};
+  };
+  if (response.drag_started && !st.edit) {
+    // A chart, picture or shape takes a drag that starts on it before the cells do.
+    if (const auto o = object_at(ctx.press_origin())) {
+      app.selected_object = o->id;
+      st.object = grid::object_grab(sheet, *o, mirrored(geo, *ctx.press_origin()));
+      st.object_page.reset();
+      if (st.object) {
+        // The grab is then measured on the sheet, where the steps are.
+        if (const auto at = on_sheet(ctx.press_origin(), *st.object)) {
+          st.object->press = *at;
+        } else {
+          st.object.reset();
+        }
+      }
+    }
+  }
+  if (st.object) {
+    if (response.dragged || response.drag_stopped)
+      if (const auto at = on_sheet(ctx.pointer(), *st.object))
+        grid::object_drag_step(app, sheet, *st.object, *at, 1.0f);
+    if (response.drag_stopped || !ctx.pointer_down()) st.object.reset();
+    return;
+  }
   if (response.drag_started && !st.edit) {
     const auto* doc = app.active_doc();
     const auto press = ctx.press_origin();

@@ -183,8 +183,10 @@ std::optional<grid::Geo> cell_page_geo(const SheetApp& app, std::uint32_t row,
                       app.grid.lines_revision == doc->revision;
   for (const VisiblePage& v : st.visible) {
     if (row < v.first_row || row > v.last_row || col < v.first_col || col > v.last_col) continue;
+    // Otherwise the sheet's own, made now: a geometry without line indexes has nothing to
+    // place its cells by (a cell placed between a change and the next frame).
     return page_cells_geo(*st.last_geo, *st.last_grid, v.page_row, v.page_col,
-                          shared ? app.grid.lines : nullptr);
+                          shared ? app.grid.lines : grid::Lines::of(*sheet));
   }
   return std::nullopt;
 }

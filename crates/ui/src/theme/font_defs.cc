@@ -113,6 +113,41 @@ std::optional<tk::FontData> try_load(const std::vector<Candidate>& candidates) {
   return std::nullopt;
 }
 
+namespace {
+
+struct PrintedFiles {
+  const char *liberation, *liberation_dir, *mac, *windows;
+};
+
+// The files of the faces that stand in for one of the 12 printed fonts, by its base name.
+std::optional<PrintedFiles> printed_files(std::string_view family) {
+  static constexpr std::pair<std::string_view, PrintedFiles> kFiles[] = {
+      {"Helvetica", {"LiberationSans-Regular.ttf", "liberation-sans-fonts", "Arial.ttf", "arial.ttf"}},
+      {"Helvetica-Bold", {"LiberationSans-Bold.ttf", "liberation-sans-fonts", "Arial Bold.ttf", "arialbd.ttf"}},
+      {"Helvetica-Oblique", {"LiberationSans-Italic.ttf", "liberation-sans-fonts", "Arial Italic.ttf", "ariali.ttf"}},
+      {"Helvetica-BoldOblique", {"LiberationSans-BoldItalic.ttf", "liberation-sans-fonts", "Arial Bold Italic.ttf", "arialbi.ttf"}},
+      {"Times-Roman", {"LiberationSerif-Regular.ttf", "liberation-serif-fonts", "Times New Roman.ttf", "times.ttf"}},
+      {"Times-Bold", {"LiberationSerif-Bold.ttf", "liberation-serif-fonts", "Times New Roman Bold.ttf", "timesbd.ttf"}},
+      {"Times-Italic", {"LiberationSerif-Italic.ttf", "liberation-serif-fonts", "Times New Roman Italic.ttf", "timesi.ttf"}},
+      {"Times-BoldItalic", {"LiberationSerif-BoldItalic.ttf", "liberation-serif-fonts", "Times New Roman Bold Italic.ttf", "timesbi.ttf"}},
+      {"Courier", {"LiberationMono-Regular.ttf", "liberation-mono-fonts", "Courier New.ttf", "cour.ttf"}},
+      {"Courier-Bold", {"LiberationMono-Bold.ttf", "liberation-mono-fonts", "Courier New Bold.ttf", "courbd.ttf"}},
+      {"Courier-Oblique", {"LiberationMono-Italic.ttf", "liberation-mono-fonts", "Courier New Italic.ttf", "couri.ttf"}},
+      {"Courier-BoldOblique", {"LiberationMono-BoldItalic.ttf", "liberation-mono-fonts", "Courier New Bold Italic.ttf", "courbi.ttf"}},
+  };
+  for (const auto& [name, files] : kFiles)
+    if (name == family) return files;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string_view> printed_families() {
+  return {"Helvetica",    "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+          "Times-Roman",  "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+          "Courier",      "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique"};
+}
+
 std::vector<Candidate> family_candidates(std::string_view family) {
   const FontRoots& r = font_roots();
   const std::string slf = "/System/Library/Fonts", sup = "/System/Library/Fonts/Supplemental";
@@ -153,6 +188,14 @@ std::vector<Candidate> family_candidates(std::string_view family) {
   } else if (family == "mono") {
     add(slf + "/SFNSMono.ttf"), add(slf + "/Menlo.ttc"), add(win + "\\consola.ttf");
     for (const auto& root : r.linux_roots) add(root + "/dejavu/DejaVuSansMono.ttf");
+  } else if (const auto printed = printed_files(family)) {
+    // Faces whose letters are as wide as those of the printed fonts: a page drawn on the
+    // screen then breaks and aligns its texts where the PDF does.
+    add(sup + "/" + printed->mac), add(win + "\\" + printed->windows);
+    for (const auto& root : r.linux_roots)
+      for (const char* dir : {"/liberation/", "/liberation2/"}) add(root + dir + printed->liberation);
+    for (const auto& base : r.extra_linux)
+      add(base + "/" + printed->liberation_dir + "/" + printed->liberation);
   } else if (family == "serif") {
     add(sup + "/Times New Roman.ttf"), add(win + "\\times.ttf");
     for (const auto& root : r.linux_roots) {
@@ -282,9 +325,10 @@ tk::FontDefinitions font_definitions_with(i18n::Language language,
   const std::vector<std::string> mono = defs.families["monospace"];
   const std::vector<std::string> fallback = load_fallback(defs, !language.is_japanese());
   std::vector<std::string> bound;
-  for (const char* fam :
-       {"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
-    const std::string family = fam;
+  std::vector<std::string> own{"ui",          "ui-bold",          "cell", "cell-bold",
+                               "cell-italic", "cell-bold-italic", "serif", "mono"};
+  for (const auto name : printed_families()) own.emplace_back(name);
+  for (const std::string& family : own) {
     std::vector<std::string> list;
     if (auto d = try_load(family_candidates(family))) {
       defs.data["sys-" + family] = *d;
@@ -294,7 +338,7 @@ tk::FontDefinitions font_definitions_with(i18n::Language language,
     } else if (family.starts_with("cell-")) {
       list.push_back("sys-cell");
     }
-    const auto& tail = family == "mono" ? mono : prop;
+    const auto& tail = family == "mono" || family.starts_with("Courier") ? mono : prop;
     list.insert(list.end(), tail.begin(), tail.end());
     list.insert(list.end(), fallback.begin(), fallback.end());
     std::vector<std::string> kept;

@@ -346,4 +346,15 @@ Vec2 Context::text_size(std::string_view text, const Font& font) {
   return out;
 }
 
+float Context::ascent(const Font& font) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(impl_->gui);
+  ImFont* f = impl_->font_for(font);
+  // A face that reports nothing stands with the usual share of the size above the baseline.
+  float out = 0.8f * font.size;
+  if (f && f->FontSize > 0 && f->Ascent > 0) out = f->Ascent * font.size / f->FontSize;
+  ImGui::SetCurrentContext(prev);
+  return out;
+}
+
 }  // namespace cellwright_ui::tk

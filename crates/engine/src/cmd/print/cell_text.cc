@@ -118,7 +118,7 @@ bool empty_for_overflow(const Sheet& sheet, std::uint32_t row, std::uint32_t col
   return true;
 }
 
-void print_cell_text(Page& page, const Look& look, const Block& block, std::uint32_t row,
+void print_cell_text(Surface& page, const Look& look, const Block& block, std::uint32_t row,
                      std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
                      bool merged_cell) {
   const Sheet& sheet = *block.sheet;

@@ -28,7 +28,7 @@ struct Mapper {
   }
 };
 
-void draw(Page& page, const Prim::Rect& r, const Mapper& m) {
+void draw(Surface& page, const Prim::Rect& r, const Mapper& m) {
   const auto a = m.at(r.x, r.y);
   if (r.fill) page.fill_rect(pdf_color(*r.fill), a.x, a.y, m.k * r.w, m.k * r.h);
   if (r.stroke)
@@ -36,7 +36,7 @@ void draw(Page& page, const Prim::Rect& r, const Mapper& m) {
                      m.width(r.stroke->width));
 }
 
-void draw(Page& page, const Prim::Line& l, const Mapper& m) {
+void draw(Surface& page, const Prim::Line& l, const Mapper& m) {
   std::vector<cellwright_pdf::Point> pts;
   pts.reserve(l.points.size());
   for (const auto& p : l.points) pts.push_back(m.at(p.x, p.y));
@@ -45,14 +45,14 @@ void draw(Page& page, const Prim::Line& l, const Mapper& m) {
   page.polyline(pts, pdf_color(l.color), dash, m.width(l.width));
 }
 
-void draw(Page& page, const Prim::Polygon& g, const Mapper& m) {
+void draw(Surface& page, const Prim::Polygon& g, const Mapper& m) {
   std::vector<cellwright_pdf::Point> pts;
   pts.reserve(g.points.size());
   for (const auto& p : g.points) pts.push_back(m.at(p.x, p.y));
   page.polygon(pts, pdf_color(g.fill), m.stroke(g.stroke));
 }
 
-void draw(Page& page, const Prim::Arc& a, const Mapper& m) {
+void draw(Surface& page, const Prim::Arc& a, const Mapper& m) {
   const double sweep = static_cast<double>(a.end) - a.start;
   const double step = 5 * std::numbers::pi / 180;
   const int n = static_cast<int>(
@@ -71,13 +71,13 @@ void draw(Page& page, const Prim::Arc& a, const Mapper& m) {
   page.polygon(pts, pdf_color(a.fill), m.stroke(a.stroke));
 }
 
-void draw(Page& page, const Prim::Circle& c, const Mapper& m) {
+void draw(Surface& page, const Prim::Circle& c, const Mapper& m) {
   const auto at = m.at(c.cx, c.cy);
   page.circle(c.fill ? std::optional<PdfColor>(pdf_color(*c.fill)) : std::nullopt,
               m.stroke(c.stroke), at.x, at.y, m.k * c.r);
 }
 
-void draw(Page& page, const Prim::Text& t, const Mapper& m) {
+void draw(Surface& page, const Prim::Text& t, const Mapper& m) {
   const Font font = Font::of(Font::kHelvetica, t.bold, false);
   const double u = m.k * t.size;
   const double width = cellwright_pdf::text_width(font, u, t.text);
@@ -92,7 +92,7 @@ void draw(Page& page, const Prim::Text& t, const Mapper& m) {
 
 }  // namespace
 
-void draw_prims(Page& page, const std::vector<Prim>& prims, double ox, double oy, double k) {
+void draw_prims(Surface& page, const std::vector<Prim>& prims, double ox, double oy, double k) {
   const Mapper m{ox, oy, k};
   for (const auto& p : prims) std::visit([&](const auto& q) { draw(page, q, m); }, p.v);
 }

@@ -55,23 +55,49 @@ Json float_json(float v) {
 
 }  // namespace
 
-Or<Rendered> build_pdf(Session& session, const Json& params, std::string_view command) {
+namespace {
+
+// The pages a job prints and what its headers and footers read.
+struct Job {
+  std::shared_ptr<const Workbook> workbook;
+  std::vector<SheetLayout> layouts;
+  RenderInput input;
+};
+
+Or<Job> job_of(Session& session, const Json& params, std::string_view command) {
   auto options = PrintOptions::from_params(params, command);
   if (auto* e = error_of(options)) return *e;
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
-  const Workbook& wb = *doc->workbook;
-  const auto jobs = layouts(wb, std::get<PrintOptions>(options));
-  RenderInput input;
-  input.title = doc->display_title();
-  input.path = doc->path ? doc->path->string() : std::string();
-  input.unix_ms =
+  Job job;
+  job.workbook = doc->workbook;
+  job.layouts = layouts(*job.workbook, std::get<PrintOptions>(options));
+  job.input.title = doc->display_title();
+  job.input.path = doc->path ? doc->path->string() : std::string();
+  job.input.unix_ms =
       session.clock_ms ? *session.clock_ms : cellwright_core::date::unix_now_ms().value_or(-1);
-  auto rendered = render_pdf(wb, jobs, input);
+  return job;
+}
+
+}  // namespace
+
+Or<Rendered> build_pdf(Session& session, const Json& params, std::string_view command) {
+  auto job = job_of(session, params, command);
+  if (auto* e = error_of(job)) return *e;
+  const Job& j = std::get<Job>(job);
+  auto rendered = render_pdf(*j.workbook, j.layouts, j.input);
   if (!rendered.ok()) return EngineError::failed(rendered.error());
   Rendered out = std::move(rendered).value();
-  for (const auto& l : jobs) out.truncated = out.truncated || l.truncated;
+  for (const auto& l : j.layouts) out.truncated = out.truncated || l.truncated;
   return out;
+}
+
+Or<bool> draw_job_page(Session& session, const Json& params, std::string_view command,
+                       std::size_t index, cellwright_pdf::Surface& surface) {
+  auto job = job_of(session, params, command);
+  if (auto* e = error_of(job)) return *e;
+  const Job& j = std::get<Job>(job);
+  return draw_page(*j.workbook, j.layouts, j.input, index, surface);
 }
 
 Result export_pdf(Session& session, const Json& params) {

@@ -37,11 +37,11 @@ std::uint32_t target(double points) {
   return static_cast<std::uint32_t>(std::clamp(std::ceil(points / 72 * 150), 1.0, 4000.0));
 }
 
-void draw_picture(Page& page, const Rgba& image, double x, double y, double w, double h) {
+void draw_picture(Surface& page, const Rgba& image, double x, double y, double w, double h) {
   page.image_rgba(image.pixels, image.width, image.height, x, y, w, h);
 }
 
-void draw_shape(Page& page, const Workbook& wb, const cellwright_model::features::Shape& shape,
+void draw_shape(Surface& page, const Workbook& wb, const cellwright_model::features::Shape& shape,
                 double X, double Y, double W, double H, double k, double scale) {
   std::optional<PdfColor> fill;
   if (!shape.fill.is_auto())
@@ -111,7 +111,7 @@ void draw_shape(Page& page, const Workbook& wb, const cellwright_model::features
 constexpr std::size_t kMaxSparkValues = 10000;
 
 // The sparklines whose cells lie in the band, each evaluated in its cell and drawn into it.
-void draw_sparklines(Page& page, const Block& band) {
+void draw_sparklines(Surface& page, const Block& band) {
   const Sheet& sheet = *band.sheet;
   std::optional<cellwright_calc::recalc::OneOff> eval;
   for (const auto& sp : sheet.sparklines) {
@@ -144,7 +144,7 @@ void draw_sparklines(Page& page, const Block& band) {
 
 }  // namespace
 
-void draw_objects(Page& page, const Block& band) {
+void draw_objects(Surface& page, const Block& band) {
   const Sheet& sheet = *band.sheet;
   if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() &&
       sheet.sparklines.empty())
@@ -190,7 +190,7 @@ void draw_objects(Page& page, const Block& band) {
   page.restore();
 }
 
-void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
+void draw_cell_picture(Surface& page, const cellwright_model::cell::CellPicture& picture,
                        const Rect& cell, double k) {
   if (picture.data.size() > (16u << 20)) return;
   const double rx = cell.x + 2 * k, ry = cell.y + 2 * k, rw = cell.w - 4 * k, rh = cell.h - 4 * k;

@@ -177,6 +177,11 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
                                                    const std::vector<SheetLayout>& layouts,
                                                    const RenderInput& input);
 
+// Draws page `index` (0-based, in print order) of the job onto `surface` exactly as
+// `render_pdf` prints it; false when the job has no such page.
+bool draw_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts,
+               const RenderInput& input, std::size_t index, cellwright_pdf::Surface& surface);
+
 // Lines of a text broken to a width in points with the font's widths.
 std::vector<std::string> wrap_lines(std::string_view text, cellwright_pdf::Font font, double size,
                                     double max_width);
@@ -190,6 +195,11 @@ cellwright_pdf::Color blend(std::uint32_t rgba);
 // Commands
 
 Or<Rendered> build_pdf(Session& session, const Json& params, std::string_view command);
+// Draws page `index` (0-based) of the job `build_pdf` would print for the same parameters onto
+// `surface`: what a preview shows is then what the PDF prints. False when there is no such
+// page.
+Or<bool> draw_job_page(Session& session, const Json& params, std::string_view command,
+                       std::size_t index, cellwright_pdf::Surface& surface);
 Result export_pdf(Session& session, const Json& params);
 Result print(Session& session, const Json& params);
 Result print_preview(Session& session, const Json& params);

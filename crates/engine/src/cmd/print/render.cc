@@ -18,6 +18,7 @@ using cellwright_model::style::BorderLine;
 using cellwright_model::style::BorderStyle;
 using cellwright_model::style::PatternType;
 using cellwright_pdf::Font;
+using cellwright_pdf::Page;
 using cellwright_pdf::PdfDoc;
 
 constexpr PdfColor kGridColor = cellwright_pdf::rgb(0xB0, 0xB0, 0xB0);
@@ -72,7 +73,7 @@ Block make_block(const SheetPass& s, Band rows, Band cols, double x, double y) {
   return b;
 }
 
-void draw_headings(Page& page, const Block& b, const SheetLayout& l, double x0, double y0,
+void draw_headings(Surface& page, const Block& b, const SheetLayout& l, double x0, double y0,
                    bool letters, bool numbers) {
   const double k = b.k;
   const double size = std::max<double>(l.scale, 0.1) * 9;
@@ -111,7 +112,7 @@ struct Considered {
   std::optional<RangeRef> merge;  // for the top-left cell of a merged range
 };
 
-void draw_block(Page& page, SheetPass& s, const Block& b) {
+void draw_block(Surface& page, SheetPass& s, const Block& b) {
   const Rect area = b.bounds();
   if (area.w <= 0 || area.h <= 0) return;
   const Sheet& sheet = s.sheet;
@@ -222,7 +223,7 @@ void draw_block(Page& page, SheetPass& s, const Block& b) {
   page.restore();
 }
 
-void draw_header_footer(Page& page, const SheetLayout& l, std::string_view header,
+void draw_header_footer(Surface& page, const SheetLayout& l, std::string_view header,
                         std::string_view footer, const HfContext& context) {
   for (const bool is_header : {true, false}) {
     const std::string_view text = is_header ? header : footer;
@@ -330,7 +331,7 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
   return l;
 }
 
-void draw_border(Page& page, const BorderLine& border, const Workbook& workbook, double x1,
+void draw_border(Surface& page, const BorderLine& border, const Workbook& workbook, double x1,
                  double y1, double x2, double y2, double k) {
   if (border.style == BorderStyle::None) return;
   const PdfColor color = resolve_color(border.color, workbook, 0);
@@ -380,83 +381,131 @@ void draw_border(Page& page, const BorderLine& border, const Workbook& workbook,
   }
 }
 
+namespace {
+
+SheetPass pass_for(const Workbook& workbook, const Sheet& sheet, const SheetLayout& l) {
+  SheetPass s{
+      workbook,
+      sheet,
+      l,
+      LineIndex(sheet.rows, cellwright_core::addr::kMaxRow + 1, sheet.default_row_height),
+      LineIndex(sheet.cols, cellwright_core::addr::kMaxCol + 1, sheet.default_col_width),
+      std::nullopt};
+  if (!sheet.cond_formats.empty()) s.cache.emplace();
+  return s;
+}
+
+// One page of a sheet: its blocks of cells with their headings and objects, then its header
+// and footer. `first_of_sheet` is the sheet's first page, `context` carries its number.
+void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                 bool first_of_sheet, const HfContext& context) {
+  const SheetLayout& l = s.layout;
+  const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
+  const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
+  const double k = l.scale * 0.75;
+  const double pw = std::max<double>(l.page_width - l.margins[0] - l.margins[1], 36);
+  const double ph = std::max<double>(l.page_height - l.margins[2] - l.margins[3], 36);
+  double x0 = l.margins[0], y0 = l.margins[2];
+  if (l.settings.center_h)
+    x0 += std::max((pw - k * (l.heading_width + run_size(s.cols, col_runs))) / 2, 0.0);
+  if (l.settings.center_v)
+    y0 += std::max((ph - k * (l.heading_height + run_size(s.rows, row_runs))) / 2, 0.0);
+  double y = y0 + k * l.heading_height;
+  for (std::size_t r = 0; r < row_runs.size(); ++r) {
+    double x = x0 + k * l.heading_width;
+    double next_y = y;
+    for (std::size_t c = 0; c < col_runs.size(); ++c) {
+      const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
+      draw_block(page, s, b);
+      if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
+      if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
+      x = b.xs.back();
+      next_y = b.ys.back();
+    }
+    y = next_y;
+  }
+  if (l.settings.headings) {
+    page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
+    page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
+  }
+  const auto& ps = l.settings;
+  const bool first = first_of_sheet && ps.different_first;
+  const bool even = !first && ps.different_odd_even && context.page % 2 == 0;
+  draw_header_footer(page, l,
+                     first  ? ps.first_header
+                     : even ? ps.even_header
+                            : ps.header,
+                     first  ? ps.first_footer
+                     : even ? ps.even_footer
+                            : ps.footer,
+                     context);
+}
+
+// Every page of the job in print order: its sheet's pass, bands, whether it is the sheet's
+// first and its context. `each` answers false to stop.
+template <class Each>
+void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts,
+               const RenderInput& input, Each&& each) {
+  std::uint64_t total = 0;
+  for (const auto& l : layouts) total += l.pages.size();
+  const auto [date, time] = hf_date_time(workbook, input.unix_ms);
+  std::int64_t p = 0;
+  for (const auto& l : layouts) {
+    const Sheet* sheet = workbook.sheet(l.sheet);
+    if (sheet == nullptr) continue;
+    std::optional<SheetPass> s;
+    bool first_of_sheet = true;
+    for (const auto& [ri, ci] : l.pages) {
+      if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
+      ++p;
+      if (!s) s.emplace(pass_for(workbook, *sheet, l));
+      const HfContext context{sheet->name, input.title, input.path, date, time, p, total};
+      if (!each(*s, ri, ci, first_of_sheet, context)) return;
+      first_of_sheet = false;
+    }
+  }
+}
+
+}  // namespace
+
+bool draw_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts,
+               const RenderInput& input, std::size_t index, Surface& surface) {
+  std::size_t at = 0;
+  bool drawn = false;
+  each_page(workbook, layouts, input,
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, bool first,
+                const HfContext& context) {
+              if (at++ != index) return true;
+              render_page(surface, s, ri, ci, first, context);
+              drawn = true;
+              return false;
+            });
+  return drawn;
+}
+
 plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
                                                    const std::vector<SheetLayout>& layouts,
                                                    const RenderInput& input) {
   PdfDoc doc;
   doc.info.title = workbook.props.title.empty() ? input.title : workbook.props.title;
   doc.info.author = workbook.props.author;
-  std::uint64_t total = 0;
-  for (const auto& l : layouts) total += l.pages.size();
-  const auto [date, time] = hf_date_time(workbook, input.unix_ms);
-  std::int64_t p = 0;
   std::size_t used = 0;
-  for (const auto& l : layouts) {
-    const Sheet* sheet = workbook.sheet(l.sheet);
-    if (sheet == nullptr) continue;
-    SheetPass s{
-        workbook,
-        *sheet,
-        l,
-        LineIndex(sheet->rows, cellwright_core::addr::kMaxRow + 1, sheet->default_row_height),
-        LineIndex(sheet->cols, cellwright_core::addr::kMaxCol + 1, sheet->default_col_width),
-        std::nullopt};
-    if (!sheet->cond_formats.empty()) s.cache.emplace();
-    bool first_of_sheet = true;
-    for (const auto& [ri, ci] : l.pages) {
-      if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
-      ++p;
-      const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
-      const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
-      Page& page = doc.add_page(l.page_width, l.page_height);
-      const double k = l.scale * 0.75;
-      const double pw = std::max<double>(l.page_width - l.margins[0] - l.margins[1], 36);
-      const double ph = std::max<double>(l.page_height - l.margins[2] - l.margins[3], 36);
-      double x0 = l.margins[0], y0 = l.margins[2];
-      if (l.settings.center_h)
-        x0 += std::max((pw - k * (l.heading_width + run_size(s.cols, col_runs))) / 2, 0.0);
-      if (l.settings.center_v)
-        y0 += std::max((ph - k * (l.heading_height + run_size(s.rows, row_runs))) / 2, 0.0);
-      double y = y0 + k * l.heading_height;
-      for (std::size_t r = 0; r < row_runs.size(); ++r) {
-        double x = x0 + k * l.heading_width;
-        double next_y = y;
-        for (std::size_t c = 0; c < col_runs.size(); ++c) {
-          const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
-          draw_block(page, s, b);
-          if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
-          if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
-          x = b.xs.back();
-          next_y = b.ys.back();
-        }
-        y = next_y;
-      }
-      if (l.settings.headings) {
-        page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
-        page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
-      }
-      const auto& ps = l.settings;
-      const bool first = first_of_sheet && ps.different_first;
-      const bool even = !first && ps.different_odd_even && p % 2 == 0;
-      const HfContext context{sheet->name, input.title, input.path, date, time, p, total};
-      draw_header_footer(page, l,
-                         first  ? ps.first_header
-                         : even ? ps.even_header
-                                : ps.header,
-                         first  ? ps.first_footer
-                         : even ? ps.even_footer
-                                : ps.footer,
-                         context);
-      first_of_sheet = false;
-      used += page.content().size();
-      for (const auto& image : page.images())
-        used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
-      if (used > input.budget)
-        return plv_base::fail("the print job needs more than " +
-                              std::to_string(input.budget >> 20) +
-                              " MiB; print fewer pages, a smaller range or fit it to fewer pages");
-    }
-  }
+  bool over = false;
+  each_page(workbook, layouts, input,
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, bool first,
+                const HfContext& context) {
+              const SheetLayout& l = s.layout;
+              Page& page = doc.add_page(l.page_width, l.page_height);
+              render_page(page, s, ri, ci, first, context);
+              used += page.content().size();
+              for (const auto& image : page.images())
+                used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
+              over = used > input.budget;
+              return !over;
+            });
+  if (over)
+    return plv_base::fail("the print job needs more than " + std::to_string(input.budget >> 20) +
+                          " MiB; print fewer pages, a smaller range or fit it to fewer pages");
   Rendered out;
   out.pages = std::max<std::size_t>(doc.pages.size(), 1);
   out.bytes = std::move(doc).finish();

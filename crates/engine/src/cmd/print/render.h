@@ -12,7 +12,7 @@
 
 namespace cellwright_engine::cmd::print {
 
-using cellwright_pdf::Page;
+using cellwright_pdf::Surface;
 using PdfColor = cellwright_pdf::Color;
 
 // The appearance of one cell on paper: its style with table and conditional looks laid over.
@@ -57,20 +57,20 @@ struct Block {
   }
 };
 
-void draw_border(Page& page, const cellwright_model::style::BorderLine& border,
+void draw_border(Surface& page, const cellwright_model::style::BorderLine& border,
                  const Workbook& workbook, double x1, double y1, double x2, double y2, double k);
 
 // Prints the text of one cell into its rectangle (the merged area's for a merge's top-left).
-void print_cell_text(Page& page, const Look& look, const Block& block, std::uint32_t row,
+void print_cell_text(Surface& page, const Look& look, const Block& block, std::uint32_t row,
                      std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
                      bool merged_cell);
 
 // The sheet's sparklines, pictures, shapes and charts over the page's band block.
-void draw_objects(Page& page, const Block& band);
+void draw_objects(Surface& page, const Block& band);
 
 // Chart primitives on the page: their (x, y) at (ox + k·x, oy + k·y), lengths times k, colours
 // composed over white.
-void draw_prims(Page& page, const std::vector<cellwright_chart::Prim>& prims, double ox, double oy,
+void draw_prims(Surface& page, const std::vector<cellwright_chart::Prim>& prims, double ox, double oy,
                 double k);
 
 // Chart text widths in the printed fonts: Helvetica, Helvetica-Bold when bold.
@@ -79,7 +79,7 @@ class PdfMeasure final : public cellwright_chart::Measure {
   float text_width(std::string_view text, bool bold, float size) const override;
 };
 // A picture in a cell, fitted into the cell less 2 px on each side, centred.
-void draw_cell_picture(Page& page, const cellwright_model::cell::CellPicture& picture,
+void draw_cell_picture(Surface& page, const cellwright_model::cell::CellPicture& picture,
                        const Rect& cell, double k);
 
 PdfColor resolve_color(const cellwright_model::style::Color& color, const Workbook& workbook,
