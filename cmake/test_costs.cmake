@@ -16,6 +16,8 @@ set(plv_test_costs
   plotvane_data_save_changes 41
   plotvane_data_objects_path 40
   plotvane_data_person_input 31
+  plotvane_data_page_layout_object_moves 20
+  plotvane_data_page_layout_object_resizes 12
   plotvane_data_pivot_path 24
   cellwright_ui_window_languages 48
   cellwright_ui_window_charts 45
