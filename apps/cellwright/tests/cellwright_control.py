@@ -165,6 +165,83 @@ def open_window(program, work, env, client_timeout=70):
     return wm, log, proc, Client(port, client_timeout), window_of(proc.pid)
 
 
+class Window:
+    """The open window as a script with real input meets it: the control channel's reads and
+    commands, and clicks and captures through an xinput.Display. `measure` once the grid
+    shows; captures and clicks are in the window's own pixels."""
+
+    def __init__(self, c, x, win, work, check, settle=0.4):
+        self.c, self.x, self.win, self.work, self.check, self.settle = c, x, win, work, check, settle
+        self.W = self.H = self.ox = self.oy = 0
+
+    def inspect(self):
+        return self.c.call("ui.inspect")["result"]
+
+    def doc(self):
+        return self.c.call("document.inspect")["result"]
+
+    def controls(self):
+        a = self.c.call("ui.controls")
+        if "result" not in a:
+            raise SystemExit("ui.controls: %r" % a)
+        return a["result"]
+
+    def run(self, command, params):
+        return self.c.call("engine.execute", {"command": command, "params": params})
+
+    def measure(self):
+        self.W, self.H = (int(v) for v in self.inspect()["window"])
+        self.ox, self.oy = self.x.origin(self.win)
+        return self.W, self.H, self.ox, self.oy
+
+    def capture(self):
+        return self.x.capture(self.win, self.W, self.H)
+
+    def shot(self, name):
+        import xinput
+        time.sleep(0.3)
+        xinput.write_png(os.path.join(self.work, name), self.capture(), self.W, self.H)
+
+    def click_at(self, px, py):
+        self.x.move(int(self.ox + px), int(self.oy + py))
+        time.sleep(0.05)
+        self.x.button(True)
+        self.x.button(False)
+        time.sleep(self.settle)
+
+    def button(self, label):
+        found = [k["rect"] for k in self.controls()["controls"] if k["label"] == label]
+        return found[0] if found else None
+
+    def click_button(self, label):
+        rect = until(lambda: self.button(label), 5)
+        self.check(rect, "a button %r is shown" % label)
+        if rect:
+            self.click_at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+
+
+def quit_checked(c, proc, wm, errlog, check, failures):
+    """Quits the program (a failure when it has not ended 20 s later), ends the window manager,
+    fails on a sanitizer report or an internal error in its log, and exits non-zero after the
+    last check when any failed."""
+    c.call("app.quit")
+    try:
+        proc.wait(20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        check(False, "the program quits")
+    wm.terminate()
+    errlog.seek(0)
+    err = errlog.read()
+    check("ERROR: AddressSanitizer" not in err and "runtime error:" not in err,
+          "no sanitizer report: %s" % err[-3000:])
+    check("internal error" not in err, "no internal error: %s" % err[-2000:])
+    if failures:
+        print("%d failure(s)" % len(failures))
+        raise SystemExit(1)
+    print("ok")
+
+
 def png_size(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")

@@ -24,7 +24,7 @@ import sys
 import time
 import zlib
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -37,36 +37,13 @@ check = checker(failures)
 wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 x = xinput.Display()
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-
-
-def inspect():
-    return c.call("ui.inspect")["result"]
-
-
-def doc():
-    return c.call("document.inspect")["result"]
-
-
-def controls():
-    return c.call("ui.controls")["result"]
-
-
-def run(command, params):
-    return c.call("engine.execute", {"command": command, "params": params})
+ui = Window(c, x, win, work, check)
+inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 
 until(lambda: inspect().get("grid"), 30)
-W, H = (int(v) for v in inspect()["window"])
-ox, oy = x.origin(win)
-
-
-def capture():
-    return x.capture(win, W, H)
-
-
-def shot(name):
-    time.sleep(0.3)
-    xinput.write_png(os.path.join(work, name), capture(), W, H)
+W, H, ox, oy = ui.measure()
+capture, shot = ui.capture, ui.shot
 
 
 def png(width, height, rgb):
@@ -288,19 +265,4 @@ if PART == "resizes":
     check(got == [3, 4, 5], "the release fills the series 3, 4, 5: %r" % got)
     shot("fill-released.png")
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-    check(False, "the program quits")
-wm.terminate()
-errlog.seek(0)
-err = errlog.read()
-check("ERROR: AddressSanitizer" not in err and "runtime error:" not in err,
-      "no sanitizer report: %s" % err[-3000:])
-check("internal error" not in err, "no internal error: %s" % err[-2000:])
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("ok")
+quit_checked(c, proc, wm, errlog, check, failures)

@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -37,63 +37,17 @@ check = checker(failures)
 wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 x = xinput.Display()
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-
-
-def inspect():
-    return c.call("ui.inspect")["result"]
-
-
-def doc():
-    return c.call("document.inspect")["result"]
-
-
-def run(command, params):
-    return c.call("engine.execute", {"command": command, "params": params})
+ui = Window(c, x, win, work, check, settle=0.35)
+inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 
 until(lambda: inspect().get("grid"), 30)
-W, H = (int(v) for v in inspect()["window"])
-ox, oy = x.origin(win)
-
-
-def capture():
-    return x.capture(win, W, H)
-
-
-def shot(name):
-    time.sleep(0.3)
-    xinput.write_png(os.path.join(work, name), capture(), W, H)
-
-
-def click_at(px, py):
-    x.move(int(ox + px), int(oy + py))
-    time.sleep(0.05)
-    x.button(True)
-    x.button(False)
-    time.sleep(0.35)
+W, H, ox, oy = ui.measure()
+capture, shot, click_at, button, click_button = ui.capture, ui.shot, ui.click_at, ui.button, ui.click_button
 
 
 def alive():
     return proc.poll() is None
-
-
-def controls():
-    a = c.call("ui.controls")
-    if "result" not in a:
-        raise SystemExit("ui.controls: %r" % a)
-    return a["result"]
-
-
-def button(label):
-    found = [k["rect"] for k in controls()["controls"] if k["label"] == label]
-    return found[0] if found else None
-
-
-def click_button(label):
-    rect = until(lambda: button(label), 5)
-    check(rect, "a button %r is shown" % label)
-    if rect:
-        click_at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
 
 
 def xdo(*keys):
@@ -521,19 +475,4 @@ if runs(8):
           "a click on the picture on the page selects it: %r" % inspect()["selectedChart"])
     run("view.normal", {})
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-    check(False, "the program quits")
-wm.terminate()
-errlog.seek(0)
-err = errlog.read()
-check("ERROR: AddressSanitizer" not in err and "runtime error:" not in err,
-      "no sanitizer report: %s" % err[-3000:])
-check("internal error" not in err, "no internal error: %s" % err[-2000:])
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("ok")
+quit_checked(c, proc, wm, errlog, check, failures)

@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -60,18 +60,8 @@ wb.save(book)
 wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
 x = xinput.Display()
 subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-
-
-def inspect():
-    return c.call("ui.inspect")["result"]
-
-
-def controls():
-    return c.call("ui.controls")["result"]
-
-
-def run(command, params):
-    return c.call("engine.execute", {"command": command, "params": params})
+ui = Window(c, x, win, work, check)
+inspect, controls, run = ui.inspect, ui.controls, ui.run
 
 
 a = c.call("app.open", {"path": book})
@@ -79,37 +69,8 @@ check(a.get("ok"), "app.open: %r" % a)
 until(lambda: inspect().get("grid"), 30)
 made = run("insert.chart", {"range": "A1:B8", "type": "bar", "title": "Costs", "at": "E2"})
 check(made.get("ok"), "insert.chart: %r" % made)
-W, H = (int(v) for v in inspect()["window"])
-ox, oy = x.origin(win)
-
-
-def capture():
-    return x.capture(win, W, H)
-
-
-def shot(name):
-    time.sleep(0.3)
-    xinput.write_png(os.path.join(work, name), capture(), W, H)
-
-
-def click_at(px, py):
-    x.move(int(ox + px), int(oy + py))
-    time.sleep(0.05)
-    x.button(True)
-    x.button(False)
-    time.sleep(0.4)
-
-
-def button(label):
-    found = [k["rect"] for k in controls()["controls"] if k["label"] == label]
-    return found[0] if found else None
-
-
-def click_button(label):
-    rect = until(lambda: button(label), 5)
-    check(rect, "a button %r is shown" % label)
-    if rect:
-        click_at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+W, H, ox, oy = ui.measure()
+capture, shot, click_at, click_button = ui.capture, ui.shot, ui.click_at, ui.click_button
 
 
 click_button("File")
@@ -260,18 +221,4 @@ if preview:
                   "page 2's header and footer count it: %r" % texts)
             compare_pixels(second, 2, "page-2")
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-    check(False, "the program quits")
-wm.terminate()
-errlog.seek(0)
-err = errlog.read()
-check("ERROR: AddressSanitizer" not in err and "runtime error:" not in err,
-      "no sanitizer report: %s" % err[-3000:])
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("ok")
+quit_checked(c, proc, wm, errlog, check, failures)
