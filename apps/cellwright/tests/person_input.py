@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -260,17 +260,4 @@ check(until(lambda: inspect()["backstage"] is None, 3), "Escape leaves the File 
 z = [t for t in done.get("ctrl+wheel zoom", []) if t is not None]
 check(z and min(z) < 5.0, "a new zoom settled within 5 s: %r" % z)
 
-c.call("app.quit")
-try:
-    proc.wait(20)
-except subprocess.TimeoutExpired:
-    proc.kill()
-    check(False, "the program quits")
-wm.terminate()
-errlog.seek(0)
-err = errlog.read()
-check("internal error" not in err, "no internal error: %s" % err[-2000:])
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("ok")
+quit_checked(c, proc, wm, errlog, check, failures)
