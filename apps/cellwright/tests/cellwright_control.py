@@ -138,6 +138,27 @@ def finish(c, proc, wm, failures, errlog):
     print("ok")
 
 
+def click_centre(c, a1, selects=False):
+    """Where the view shows cell A1's centre, as the channel's own click there answers it. The
+    click is queued behind the window's frames, so this answers once the window has taken it
+    (the queue read empty on three frames running: the press and the release land a frame
+    apart): real pointer input sent before then would meet the queued click halfway. With
+    SELECTS (a cell no object covers) the centre is trusted only once the click made A1 the
+    active cell: on a busy machine the first frames after an open may still be the old
+    workbook's."""
+    r = None
+    for _ in range(20):
+        r = c.call("ui.cell.click", {"cell": a1})["result"]
+        empty = 0
+        deadline = time.time() + 20
+        while empty < 3 and time.time() < deadline:
+            empty = empty + 1 if c.call("ui.inspect")["result"].get("queuedInput") == 0 else 0
+            time.sleep(0.02)
+        if not selects or c.call("document.inspect")["result"].get("activeCell") == a1:
+            break
+    return r
+
+
 def window_of(pid, timeout=20):
     """The X window id of the program's visible window, from xdotool."""
     deadline = time.time() + timeout

@@ -17,7 +17,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import checker, fresh_work, png_pixels, until, open_window
+from cellwright_control import click_centre, checker, fresh_work, png_pixels, until, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -128,8 +128,7 @@ pics = objects("image")
 check([p["at"] for p in pics] == ["C5", "G9"], "the pictures sit at their anchors: %r" % pics)
 
 # Where cells are on screen: two empty cells' centres give the origin and the cell size.
-p1 = c.call("ui.cell.click", {"cell": "M30"})["result"]
-p2 = c.call("ui.cell.click", {"cell": "N31"})["result"]
+p1, p2 = click_centre(c, "M30", True), click_centre(c, "N31", True)
 cw, rh = p2["x"] - p1["x"], p2["y"] - p1["y"]
 left0, top0 = p1["x"] - 12.5 * cw, p1["y"] - 29.5 * rh
 scale = cw / 64.0

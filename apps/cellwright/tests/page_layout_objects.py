@@ -24,7 +24,7 @@ import sys
 import time
 import zlib
 
-from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
+from cellwright_control import Window, click_centre, checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -99,8 +99,7 @@ def a1_of(col, row):
 
 def centre_of(a1):
     """Where the view shows a cell's centre now (the channel's own click lands there)."""
-    r = c.call("ui.cell.click", {"cell": a1})["result"]
-    time.sleep(0.15)
+    r = click_centre(c, a1)
     return r["x"], r["y"]
 
 

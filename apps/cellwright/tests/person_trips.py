@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
+from cellwright_control import Window, click_centre, checker, fresh_work, open_window, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -285,21 +285,9 @@ if runs(7):
     wb.save(book)
     check(c.call("app.open", {"path": book}).get("ok"), "the traced workbook opens")
     time.sleep(0.6)
-    # Where cells are on screen: two empty cells' centres give the origin and the cell size. A
-    # centre is trusted once a click there selects its cell: on a busy machine the first frames
-    # after the open may still be the old workbook's.
-
-
-    def centre_of(a1):
-        for _ in range(20):
-            r = c.call("ui.cell.click", {"cell": a1})["result"]
-            if until(lambda: doc()["activeCell"] == a1, 1):
-                return r
-        return r
-
-
-    p1 = centre_of("M30")
-    p2 = centre_of("N31")
+    # Where cells are on screen: two empty cells' centres give the origin and the cell size.
+    p1 = click_centre(c, "M30", True)
+    p2 = click_centre(c, "N31", True)
     cw, rh = p2["x"] - p1["x"], p2["y"] - p1["y"]
     left0, top0 = p1["x"] - 12.5 * cw, p1["y"] - 29.5 * rh
     scale = cw / 64.0
@@ -425,8 +413,7 @@ if runs(8):
 
     def cell_point(a1):
         """Where a cell is on screen now, as the control channel places it (a click on it)."""
-        r = c.call("ui.cell.click", {"cell": a1})["result"]
-        time.sleep(0.3)
+        r = click_centre(c, a1)
         return r["x"], r["y"]
 
 

@@ -339,6 +339,9 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
+  // Input the channel queued and the window has not yet taken: a script that mixes the
+  // channel's clicks with real pointer input waits for this to empty first.
+  snap["queuedInput"] = app.injected_input.size();
   snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
   json docs = json::array();
   for (const auto& d : app.session().documents)
