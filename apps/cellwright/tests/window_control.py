@@ -82,8 +82,8 @@ check(c.call("ui.edit.text", {"text": "x"})["error"] == "not editing", "edit.tex
 
 ins = c.call("ui.inspect")["result"]
 check(sorted(ins) == sorted(["ui", "window", "grid", "scroll", "editor", "dialog", "backstage", "message",
-                             "selectedChart", "mode", "documents", "activeDocument", "perf", "solver"]),
-      "snapshot keys")
+                             "selectedChart", "queuedInput", "mode", "documents", "activeDocument", "perf", "solver"]),
+      "snapshot keys: %r" % sorted(ins))
 check(ins["mode"] == "Ready" and ins["documents"][ins["activeDocument"]]["title"] == "peer.xlsx", "snapshot: %r" % ins)
 
 # The grid: a click on B2, typed text and Enter store the value, through the control channel's
