@@ -9,6 +9,8 @@
 # across libraries). The listing is cached beside the executable and read again
 # only when it is rebuilt.
 set(plv_suites_script "${CMAKE_CURRENT_LIST_FILE}")
+set(plv_costs_script "${CMAKE_CURRENT_LIST_DIR}/test_costs.cmake")
+include("${plv_costs_script}")
 
 # The gathered suites (`group`, `filter`, `count`) as one test named `name`.
 macro(plv_suites_flush)
@@ -19,14 +21,26 @@ macro(plv_suites_flush)
   else()
     set(name "${prefix}:${first}..${last}")
   endif()
-  # The larger groups start first, so they do not end the run alone.
+  # The longer groups start first, so they do not end the run alone: their measured
+  # seconds, else the seconds a suite alone was given, else their count of cases (below
+  # every measured one).
+  list(FIND plv_test_costs "${name}" at)
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} + 1")
+    list(GET plv_test_costs ${at} cost)
+  elseif(timed OR count LESS plv_test_cost_unnamed_group)
+    set(cost ${count})
+  else()
+    set(cost ${plv_test_cost_unnamed_group})
+  endif()
   string(APPEND out "add_test([=[${name}]=] [=[${exe}]=] [=[--gtest_filter=${filter}]=])\n"
          "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${workdir}]=]"
-         " COST ${count})\n"
+         " COST ${cost})\n"
          "list(APPEND suites [=[${name}]=])\n")
   set(group "")
   set(filter "")
   set(count 0)
+  set(timed FALSE)
 endmacro()
 
 # `alone` lists suites that must each run in a process of their own (a process-wide
@@ -46,7 +60,8 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
   set(stamp "# ${cases} cases to a test; alone: ${alone_suites}")
   set(stale TRUE)
   if(EXISTS "${cache}" AND NOT "${exe}" IS_NEWER_THAN "${cache}"
-     AND NOT "${plv_suites_script}" IS_NEWER_THAN "${cache}")
+     AND NOT "${plv_suites_script}" IS_NEWER_THAN "${cache}"
+     AND NOT "${plv_costs_script}" IS_NEWER_THAN "${cache}")
     file(STRINGS "${cache}" head LIMIT_COUNT 1)
     if(head STREQUAL stamp)
       set(stale FALSE)
@@ -83,6 +98,7 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
     set(group "")
     set(filter "")
     set(count 0)
+    set(timed FALSE)
     list(LENGTH order left)
     # The suites named alone, and the seconds of those given a cost.
     set(alone_names "")
@@ -121,6 +137,7 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
       math(EXPR count "${count} + ${n_${suite}}")
       if(DEFINED seconds_${suite})
         set(count "${seconds_${suite}}")
+        set(timed TRUE)
       endif()
       math(EXPR left "${left} - 1")
       if(count GREATER_EQUAL cases OR left EQUAL 0 OR alone)
