@@ -22,13 +22,12 @@ macro(plv_suites_flush)
     set(name "${prefix}:${first}..${last}")
   endif()
   # The longer groups start first, so they do not end the run alone: their measured
-  # seconds, else the seconds a suite alone was given, else their count of cases (below
-  # every measured one).
+  # seconds, else their count of cases (below every measured one).
   list(FIND plv_test_costs "${name}" at)
   if(NOT at EQUAL -1)
     math(EXPR at "${at} + 1")
     list(GET plv_test_costs ${at} cost)
-  elseif(timed OR count LESS plv_test_cost_unnamed_group)
+  elseif(count LESS plv_test_cost_unnamed_group)
     set(cost ${count})
   else()
     set(cost ${plv_test_cost_unnamed_group})
@@ -40,15 +39,12 @@ macro(plv_suites_flush)
   set(group "")
   set(filter "")
   set(count 0)
-  set(timed FALSE)
 endmacro()
 
 # `alone` lists suites that must each run in a process of their own (a process-wide
 # state set once, as the spelling list, or a long suite that should not hold up
 # the ones grouped with it); a suite named "...DeathTest" always does, since a death
-# test forks the process it runs in. An entry "Suite=SECONDS" also gives the test
-# its COST in seconds: a fresh tree has no timings yet, and ctest starts the
-# costliest tests first, so a long one does not end the run alone.
+# test forks the process it runs in. Its COST comes from test_costs.cmake.
 function(plv_add_suites prefix exe workdir cache cases alone_suites)
   if(NOT EXISTS "${exe}")
     add_test("${exe}_NOT_BUILT" "${exe}")
@@ -98,18 +94,7 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
     set(group "")
     set(filter "")
     set(count 0)
-    set(timed FALSE)
     list(LENGTH order left)
-    # The suites named alone, and the seconds of those given a cost.
-    set(alone_names "")
-    foreach(entry IN LISTS alone_suites)
-      if(entry MATCHES "^([^=]+)=([0-9]+)$")
-        list(APPEND alone_names "${CMAKE_MATCH_1}")
-        set(seconds_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-      else()
-        list(APPEND alone_names "${entry}")
-      endif()
-    endforeach()
     foreach(suite IN LISTS order)
       # A suite named "...OnLoopback" needs the loopback account service that
       # only test builds accept; its cases skip elsewhere with the reason
@@ -122,7 +107,7 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
         set(loopback TRUE)
       endif()
       # (ctest reads this file under the old policies: no IN_LIST.)
-      list(FIND alone_names "${suite}" named_alone)
+      list(FIND alone_suites "${suite}" named_alone)
       if(loopback OR suite MATCHES "DeathTest$" OR NOT named_alone EQUAL -1)
         set(alone TRUE)
         if(group)
@@ -135,10 +120,6 @@ function(plv_add_suites prefix exe workdir cache cases alone_suites)
       endif()
       string(APPEND filter "${suite}.*")
       math(EXPR count "${count} + ${n_${suite}}")
-      if(DEFINED seconds_${suite})
-        set(count "${seconds_${suite}}")
-        set(timed TRUE)
-      endif()
       math(EXPR left "${left} - 1")
       if(count GREATER_EQUAL cases OR left EQUAL 0 OR alone)
         plv_suites_flush()
