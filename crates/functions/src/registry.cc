@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "cellwright_functions/function.h"
 #include "cellwright_functions/modules.h"
@@ -55,6 +57,12 @@ constexpr std::string_view kToolPak[] = {
     "IMSECH",      "IMCSCH",    "ERF.PRECISE", "ERFC.PRECISE",
 };
 
+// The logical arguments of those functions, which take TRUE and FALSE from a
+// cell like any other logical: ACCRINT's calc_method.
+constexpr std::pair<std::string_view, std::uint32_t> kToolPakLogicals[] = {
+    {"ACCRINT", 1u << 7},
+};
+
 const Registry& reg() {
   static const Registry r = [] {
     Registry out;
@@ -69,6 +77,10 @@ const Registry& reg() {
     for (std::string_view name : kToolPak) {
       auto it = out.index.find(name);
       if (it != out.index.end()) out.rows[it->second].refuses_ranges = true;
+    }
+    for (const auto& [name, positions] : kToolPakLogicals) {
+      auto it = out.index.find(name);
+      if (it != out.index.end()) out.rows[it->second].logical_args = positions;
     }
     return out;
   }();
@@ -111,8 +123,10 @@ namespace lift {
 namespace {
 // A logical read from a cell is no number to these functions: Excel's
 // add-in functions give #VALUE! where the built-in ones read TRUE as 1.
-bool logical_from_cell(const Arg& a) {
+// Their logical arguments take it as written.
+bool logical_from_cell(const FunctionSpec& spec, std::size_t k, const Arg& a) {
   if (!a.from_ref) return false;
+  if (k < 32 && (spec.logical_args >> k & 1u) != 0) return false;
   if (a.value.is_bool()) return true;
   if (!a.value.is_array()) return false;
   const auto& arr = a.value.as_array();
@@ -124,8 +138,16 @@ Value call_lifted(const FunctionSpec& spec, Args args, Ctx& ctx) {
   using cellwright_core::value::Array;
   if (args.empty()) return spec.func(args, ctx);
   if (spec.refuses_ranges) {
-    for (const Arg& a : args) {
-      if (logical_from_cell(a)) return Value(CellError::Value);
+    // The refused logical stands as a #VALUE! in its own place, so that an
+    // argument before it that the function finds wrong is reported first,
+    // as Excel reports them.
+    for (std::size_t k = 0; k < args.size(); ++k) {
+      if (!logical_from_cell(spec, k, args[k])) continue;
+      std::vector<Arg> refused(args.begin(), args.end());
+      for (std::size_t j = k; j < refused.size(); ++j) {
+        if (logical_from_cell(spec, j, refused[j])) refused[j] = Arg{Value(CellError::Value), true};
+      }
+      return call_lifted(spec, refused, ctx);
     }
   }
   std::size_t rows = 0, cols = 0;

@@ -119,6 +119,16 @@ TEST(Call, AddInFunctionsRefuseLogicalCellsAndLaterOnesRanges) {
       {"GESTEP", {ref(Value::boolean(false))}, Value(CellError::Value)},
       {"XNPV", {ref(yes), typed(arr(1, 2, {num(-100), num(110)})), typed(arr(1, 2, {num(1), num(366)}))},
        Value(CellError::Value)},
+      // ACCRINT's arguments other than its logical calc_method still refuse
+      // a logical cell.
+      {"ACCRINT", {typed(num(39508)), typed(num(39691)), typed(num(39569)), typed(num(0.1)), typed(num(1000)),
+                   typed(num(2)), ref(yes), typed(yes)},
+       Value(CellError::Value)},
+      // The refused logical takes its place among the arguments' errors: a
+      // bad complex number before it is reported first.
+      {"IMDIV", {ref(txt("yvj")), ref(yes)}, Value(CellError::Num)},
+      {"IMSUB", {ref(txt("yvj")), ref(yes)}, Value(CellError::Num)},
+      {"IMSUB", {ref(yes), ref(txt("yvj"))}, Value(CellError::Value)},
       // A typed logical is still read as a number, and a built-in function
       // keeps reading a logical cell as it did.
       {"DELTA", {typed(yes), typed(num(1))}, num(1)},
@@ -134,6 +144,20 @@ TEST(Call, AddInFunctionsRefuseLogicalCellsAndLaterOnesRanges) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call_named(c.name, c.args), c.want) << c.name;
+  }
+  // A logical argument takes a logical cell as written: ACCRINT's
+  // calc_method, after the first interest date too, where TRUE and FALSE
+  // differ.
+  for (const double issue : {39508.0, 39142.0}) {
+    for (const bool method : {true, false}) {
+      auto accrint = [&](Arg calc_method) {
+        return call_named("ACCRINT", {typed(num(issue)), typed(num(39691)), typed(num(39569)), typed(num(0.1)),
+                                      typed(num(1000)), typed(num(2)), typed(num(0)), std::move(calc_method)});
+      };
+      const Value from_cell = accrint(ref(Value::boolean(method)));
+      ASSERT_TRUE(from_cell.is_number()) << issue << " " << method;
+      EXPECT_EQ(from_cell, accrint(typed(Value::boolean(method)))) << issue << " " << method;
+    }
   }
   // An array written in the formula is still applied element by element.
   Value lifted = call_named("ERF.PRECISE", {typed(arr(1, 2, {num(0), num(0)}))});

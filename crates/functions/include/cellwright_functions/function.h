@@ -68,6 +68,9 @@ struct FunctionSpec {
   // cells where it takes one value gives #VALUE! instead of being applied
   // cell by cell (an array there still is), as in Excel.
   bool refuses_ranges = false;
+  // Argument positions (bit k for position k) of such a function that are
+  // logical arguments: a logical read from a cell is taken there as written.
+  std::uint32_t logical_args = 0;
 
   // Whether argument position k is applied element by element.
   bool lifts(std::size_t k) const {
