@@ -379,14 +379,13 @@ bool Criterion::matches(const Value& v) const {
           return x.is_empty();
         case CmpOp::Ne:
           return !x.is_empty();
-        // A bare ">" or "<" compares with the empty text, as Excel's does,
-        // and so matches nothing; ">=" and "<=" match the empty texts only.
+        // A bare relational operator (a criterion such as "<="&A1 with A1
+        // empty) matches nothing in Excel, not even an empty text.
         case CmpOp::Gt:
         case CmpOp::Lt:
-          return false;
         case CmpOp::Ge:
         case CmpOp::Le:
-          return x.is_text() && x.as_text().empty();
+          return false;
       }
       return false;
   }

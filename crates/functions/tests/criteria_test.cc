@@ -61,19 +61,22 @@ TEST(Criteria, BlanksAndLoneOperators) {
       {t("<>"), t(""), true},
       {t("<>"), n(0), true},
       {t("<>"), Value(), false},
-      // A bare relational operator compares with the empty text, as Excel's
-      // does: ">" and "<" match nothing, ">=" and "<=" the empty text alone.
+      // A bare relational operator matches nothing, as in Excel, not even an
+      // empty text.
       {t(">"), t("a"), false},
       {t(">"), t(""), false},
       {t(">"), n(1), false},
       {t(">"), Value(), false},
       {t("<"), t("a"), false},
       {t("<"), n(-1), false},
-      {t(">="), t(""), true},
+      {t(">="), t(""), false},
       {t(">="), t("a"), false},
       {t(">="), Value(), false},
-      {t("<="), t(""), true},
+      {t("<="), t(""), false},
+      {t("<="), t("a"), false},
       {t("<="), n(0), false},
+      {t("<="), Value(), false},
+      {t("<"), t(""), false},
   });
 }
 
