@@ -28,9 +28,16 @@ TEST(LookupSearch, ApproximateSearch) {
       {"descending exact", num(20), nums({30, 20, 10}), true, at(1)},
       {"descending above all", num(40), nums({30, 20, 10}), true, kMiss},
       {"blanks stepped over", num(4), {num(1), Value(), Value(), Value(), num(3), Value(), num(5)}, false, at(4)},
-      // Excel's halving stops at a stretch that holds only other types.
-      {"ends at a stretch of another type", num(4.1), {txt("c bau c"), num(4.1), txt("a"), num(1.1)}, false, at(1)},
-      {"ends at a text past the kept key", num(5), {txt("x"), num(5), txt("y"), num(2)}, false, at(1)},
+      // Excel's halving steps over a stretch that holds only other types and
+      // goes on to the right, unless the value it keeps equals the needle.
+      {"equal kept, ends at a stretch of another type", num(4.1), {txt("c bau c"), num(4.1), txt("a"), num(1.1)},
+       false, at(1)},
+      {"equal kept, ends at a text past it", num(5), {txt("x"), num(5), txt("y"), num(2)}, false, at(1)},
+      {"steps over a text to a larger number", num(5), {txt("a"), num(2.1), txt("c bau c"), num(4.1)}, false, at(3)},
+      {"steps over a text to the last number", num(20), {txt("a"), num(2.1), txt("b"), num(4.1)}, false, at(3)},
+      {"steps over numbers and logicals to a text", txt("c"), {kT, num(4.1), kF, txt("b")}, false, at(3)},
+      {"steps over a text, then halves left", num(3), {txt("a"), num(2.1), txt("c"), num(4.1), num(5)}, false,
+       at(1)},
       {"leading blanks send it right", num(2), {Value(), Value(), Value(), num(1), num(2)}, false, at(4)},
       {"texts among numbers", txt("b"), {num(1), txt("a"), num(2), txt("c")}, false, at(1)},
       {"text case ignored", txt("B"), {txt("a"), txt("b"), txt("c")}, false, at(1)},

@@ -66,16 +66,18 @@ Found find_exact(const Value& needle, std::span<const Value> values, bool allow_
 // Excel's approximate search, also on unsorted data: a plain halving search
 // that keeps the last position whose value does not order after the needle
 // and goes right from it, left otherwise. A value of another type at the
-// midpoint gives way to the nearest one of the needle's type before it; when
-// the stretch from the low end to the midpoint holds none but values of other
-// types, the search ends with what it kept, as Excel's does (it does not go
-// on to the right); a stretch of blanks alone sends it right.
+// midpoint gives way to the nearest one of the needle's type before it; a
+// stretch from the low end to the midpoint holding none sends the search on
+// to the right, as Excel's does (MATCH(5,{"a",2.1,"c",4.1}) is 4), except
+// once a value equal to the needle is kept: then such a stretch ends the
+// search there (MATCH(4.1,{"c",4.1,"a",1.1}) is 2).
 Found bsearch_last(const Value& needle, std::span<const Value> values, bool descending) {
   const Kind kind = needle.kind();
   if (!searchable(kind) || values.empty()) return {};
   const auto after = descending ? std::weak_ordering::less : std::weak_ordering::greater;
   std::size_t lo = 0, hi = values.size() - 1;
   std::optional<std::size_t> candidate;
+  bool kept_equal = false;
   while (lo <= hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     std::optional<std::size_t> at;
@@ -87,9 +89,16 @@ Found bsearch_last(const Value& needle, std::span<const Value> values, bool desc
       }
       other_type = other_type || !values[j].is_empty();
     }
-    if (!at && other_type) break;
-    if (!at || compare(values[*at], needle) != after) {
-      if (at) candidate = *at;
+    if (!at) {
+      if (other_type && kept_equal) break;
+      if (mid == hi) break;
+      lo = mid + 1;
+      continue;
+    }
+    const auto order = compare(values[*at], needle);
+    if (order != after) {
+      candidate = *at;
+      kept_equal = is_eq(order);
       if (mid == hi) break;
       lo = mid + 1;
     } else {
