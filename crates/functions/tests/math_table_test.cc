@@ -120,7 +120,8 @@ TEST(MathTable, SharedArgumentRoutines) {
   ASSERT_FALSE(util::failed(ints));
   EXPECT_EQ(std::get<0>(ints), (std::vector<std::uint64_t>{4, 0, 7, 6}));
   auto neg = math::integer_args(std::vector<Arg>{N(1), N(-0.5)});
-  ASSERT_FALSE(util::failed(neg)) << "-0.5 truncates to 0";
+  ASSERT_TRUE(util::failed(neg)) << "-0.5 is below 0 before it truncates";
+  EXPECT_EQ(std::get<1>(neg), CE::Num);
   auto tooneg = math::integer_args(std::vector<Arg>{N(1), N(-1)});
   ASSERT_TRUE(util::failed(tooneg));
   EXPECT_EQ(std::get<1>(tooneg), CE::Num);

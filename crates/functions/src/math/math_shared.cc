@@ -58,16 +58,17 @@ Res<int> digits_arg(Args args) {
 }
 
 // The integers of GCD and LCM, read as Excel's add-in functions read them: a
-// typed value reads as a number; inside an array written or computed in the
-// formula a text that reads as a number counts too; a text or logical given
-// as a single cell, or one that reads as no number, is #VALUE!; a range of
-// several cells skips its texts, logicals and empty cells; the first error
-// met is the result.
+// typed value reads as a number; a text that reads as a number counts too,
+// inside an array written or computed in the formula or in a single cell; a
+// logical given as a single cell, or a text that reads as no number, is
+// #VALUE!; a range of several cells skips its texts, logicals and empty
+// cells; a value below 0 is #NUM! (before it is truncated: -0.5 too); the
+// first error met is the result.
 Res<std::vector<std::uint64_t>> integer_args(Args args) {
   std::vector<std::uint64_t> out;
   auto take = [&out](double x) -> std::optional<CellError> {
     const double t = std::trunc(x);
-    if (!(t >= 0) || t >= detail::kTwo53) return CellError::Num;
+    if (!(x >= 0) || t >= detail::kTwo53) return CellError::Num;
     out.push_back(static_cast<std::uint64_t>(t));
     return std::nullopt;
   };
@@ -94,7 +95,6 @@ Res<std::vector<std::uint64_t>> integer_args(Args args) {
         case cellwright_core::value::Kind::Error:
           return v.as_error();
         case cellwright_core::value::Kind::Text: {
-          if (a.from_ref) return CellError::Value;
           auto n = v.to_number_in(cellwright_core::date::DateSystem::D1900);
           if (!n) return CellError::Value;
           if (auto e = take(*n)) return *e;
