@@ -117,6 +117,51 @@ TEST(FinancialRates, XirrIteratesFromTheGuessAlone) {
   }
 }
 
+// Whatever the guess, a rate XIRR gives is a root: XNPV at it is 0 to within
+// rounding of the flows. Flows without a root anywhere above -100% are #NUM!
+// from every guess, never the rate where the search gave up.
+TEST(FinancialRates, XirrGivesOnlyRoots) {
+  struct Flows {
+    const char* name;
+    std::vector<double> values;
+    std::vector<double> days;
+    bool has_root;
+  };
+  const std::vector<Flows> table = {
+      {"below 0 at every rate", {-1000, 230, 200, 125, 200, 10}, {1, 2, 3, 4, 5, 6}, false},
+      {"a root only past the smallest rate above -100%", {-100, 50, 10}, {1, 1, 2}, false},
+      {"all on one day", {-100, 40}, {7, 7}, false},
+      {"one year at -50%", {-100, 50}, {39814, 40179}, true},
+      {"a bond at 10%", {-1000, 100, 100, 1100}, {40179, 40544, 40909, 41274}, true},
+      {"uneven days", {-10000, 2750, 4250, 3250, 2750}, {39448, 39508, 39751, 39859, 39904}, true},
+      {"a loan taken, then repaid", {500, -200, -400}, {1, 200, 500}, true},
+  };
+  for (const auto& f : table) {
+    double size = 0;
+    for (double v : f.values) size += std::fabs(v);
+    bool any_rate = false;
+    for (double guess : {-0.9, -0.5, -0.1, 0.0, 0.1, 0.5, 2.0}) {
+      const Value values = column(f.values), days = column(f.days);
+      Value r = call_named("XIRR", {ref(values), ref(days), N(guess)});
+      if (!f.has_root) {
+        EXPECT_EQ(show(r), "#NUM!") << f.name << ", guess " << guess;
+        continue;
+      }
+      if (!r.is_number()) {
+        EXPECT_EQ(show(r), "#NUM!") << f.name << ", guess " << guess;
+        continue;
+      }
+      any_rate = true;
+      Value npv = call_named("XNPV", {typed(r), ref(values), ref(days)});
+      ASSERT_TRUE(npv.is_number()) << f.name << ": " << show(npv);
+      EXPECT_LE(std::fabs(npv.as_number()), 1e-9 * size) << f.name << ", guess " << guess << ", rate " << show(r);
+    }
+    if (f.has_root) {
+      EXPECT_TRUE(any_rate) << f.name << ": no guess reached the root";
+    }
+  }
+}
+
 TEST(FinancialRates, SolverFallsBackToBisection) {
   using financial::detail::solve_rate;
   // A step residual has no usable slope anywhere: every Newton start gives

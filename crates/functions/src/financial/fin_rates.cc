@@ -1,5 +1,8 @@
 // Rates from cash flows: RATE over the annuity, IRR and MIRR over periodic
 // flows, XNPV and XIRR over dated flows.
+#include <cmath>
+#include <utility>
+
 #include "cellwright_core/value.h"
 #include "fin_internal.h"
 #include "plv_base/result.h"
@@ -121,25 +124,39 @@ namespace {
 // iterations, a residual or slope that is not a finite number, a flat
 // residual, or a guess at or below -100% is #NUM!, even where another start
 // would find a root: a user's guess picks the root, and a workbook shows what
-// Excel shows.
+// Excel shows. Steps that shrink only because they crowd against -100% also
+// settle, where no rate is a root (flows whose value is below 0 at every
+// rate): a settled rate whose net present value is not 0, within rounding of
+// the discounted flows, is #NUM! too, never a rate given as the answer.
 Res<double> xirr_newton(const DatedFlows& flows, double guess) {
   const double d0 = flows.dates.front();
-  double x = guess;
-  for (int iter = 0; iter < 100; ++iter) {
-    if (!(x > -1)) return CellError::Num;
-    double f = 0, slope = 0;
+  // The net present value at x and, as its scale, the sum of the discounted
+  // flows' sizes; the slope when asked.
+  auto npv_at = [&](double x, double* slope) {
+    double f = 0, scale = 0, d = 0;
     for (std::size_t i = 0; i < flows.values.size(); ++i) {
       const double t = (flows.dates[i] - d0) / 365;
       const double discounted = flows.values[i] / std::pow(1 + x, t);
       f += discounted;
-      slope -= t * discounted / (1 + x);
+      scale += std::fabs(discounted);
+      d -= t * discounted / (1 + x);
     }
+    if (slope != nullptr) *slope = d;
+    return std::pair{f, scale};
+  };
+  double x = guess;
+  for (int iter = 0; iter < 100; ++iter) {
+    if (!(x > -1)) return CellError::Num;
+    double slope = 0;
+    const double f = npv_at(x, &slope).first;
     if (!std::isfinite(f) || !std::isfinite(slope) || slope == 0) return CellError::Num;
     double next = x - f / slope;
     if (!std::isfinite(next)) return CellError::Num;
     if (!(next > -1)) next = (x - 1) / 2;
     if (std::fabs(next - x) < 1e-8) {
       if (!(next > -1)) return CellError::Num;
+      const auto [residual, scale] = npv_at(next, nullptr);
+      if (!(std::fabs(residual) <= 1e-9 * scale)) return CellError::Num;
       return next;
     }
     x = next;
