@@ -80,7 +80,9 @@ TEST(Groupby, HeadersAndFilter) {
   Value keys = col({txt("K"), txt("b"), txt("a")});
   Value vals = col({txt("V"), num(1), num(2)});
   run("GROUPBY", {
-      {"detected header row", {ref(keys), ref(vals), sum()}, "{\"K\",\"V\";\"a\",2;\"b\",1;\"Total\",3}"},
+      {"detected header row, not shown", {ref(keys), ref(vals), sum()}, "{\"a\",2;\"b\",1;\"Total\",3}"},
+      {"detected header row shown when asked", {ref(keys), ref(vals), sum(), typed(num(3))},
+       "{\"K\",\"V\";\"a\",2;\"b\",1;\"Total\",3}"},
       {"header skipped, not shown", {ref(keys), ref(vals), sum(), typed(num(1))}, "{\"a\",2;\"b\",1;\"Total\",3}"},
       {"generated headers", {ref(bab()), ref(colv({1, 2, 3})), sum(), typed(num(2)), typed(num(0))},
        "{\"Field 1\",\"Value 1\";\"a\",2;\"b\",4}"},
@@ -149,9 +151,13 @@ TEST(Pivotby, CrossTable) {
            {ref(rk), ref(ck), ref(v1), sum(), none(), typed(num(0)), none(), typed(num(0)),
             typed(num(-1))},
            "{\"\",\"c2\",\"c1\";\"r1\",1,3;\"r2\",_,2}"},
-          {"shown headers",
+          {"detected headers, not shown",
            {ref(col({txt("R"), txt("r1")})), ref(col({txt("C"), txt("c1")})),
             ref(col({txt("V"), num(7)})), sum(), none(), typed(num(0)), none(), typed(num(0))},
+           "{\"\",\"c1\";\"r1\",7}"},
+          {"detected headers shown when asked",
+           {ref(col({txt("R"), txt("r1")})), ref(col({txt("C"), txt("c1")})),
+            ref(col({txt("V"), num(7)})), sum(), typed(num(3)), typed(num(0)), none(), typed(num(0))},
            "{\"\",\"c1\";\"R\",\"V\";\"r1\",7}"},
           {"row count mismatch", {ref(rk), ref(col({txt("a")})), ref(v1), sum()}, "#VALUE!"},
           {"bad function", {ref(rk), ref(ck), ref(v1), typed(num(13))}, "#VALUE!"},

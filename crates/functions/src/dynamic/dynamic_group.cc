@@ -380,12 +380,13 @@ util::Res<Prepared> prepare(std::span<const ArrayPtr> keys, const Array& values,
     // Excel's automatic detection reads the first column of the values, a
     // text above a number, and takes the row for a header row only when it
     // names every key column with a text: a first row holding a number or a
-    // blank among its keys is data.
+    // blank among its keys is data. A row so found is read as the headers
+    // and not shown, as with field_headers 1.
     bool keys_named = true;
     for (const auto& key : keys) {
       for (std::size_t c = 0; c < key->cols; ++c) keys_named = keys_named && at(*key, 0, c).is_text();
     }
-    if (keys_named && at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 3;
+    if (keys_named && at(values, 0, 0).is_text() && at(values, 1, 0).is_number()) h = 1;
   }
   const bool has_headers = h == 1 || h == 3;
   Prepared p;
