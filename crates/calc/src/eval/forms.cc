@@ -296,18 +296,66 @@ CW_NOINLINE Ev EvalAccess::form_anchorarray(Evaluator& e, Evaluator::Args a) {
   return spilled_range(e, v);
 }
 
+namespace {
+// Whether SWITCH's case value `c` is the expression's value `target`.
+bool switch_case_fits(const Value& c, const Value& target) {
+  const bool kinds_fit = c.kind() == target.kind() || c.is_empty() || target.is_empty();
+  return kinds_fit && cellwright_core::value::compare(c, target) == 0;
+}
+}  // namespace
+
+// The case values are read in order up to the one that fits; an error among
+// them is the result, as an error in the expression is. An expression of
+// several values (a range in a legacy array formula) is switched member by
+// member.
 CW_NOINLINE Ev EvalAccess::form_switch(Evaluator& e, Evaluator::Args a) {
-  const Value target = e.value(a[0]).scalar();
+  const Value expression = e.value(a[0]);
+  if (expression.is_array() && expression.as_array().data.size() > 1) return switch_lifted(e, a, expression);
+  const Value target = expression.scalar();
   if (target.is_error()) return Ev(target);
   const std::size_t last = a.size() - 1;
   for (std::size_t i = 1; i < last; i += 2) {
     const Value c = e.value(a[i]).scalar();
-    if (c.is_error()) continue;
-    const bool kinds_fit = c.kind() == target.kind() || c.is_empty() || target.is_empty();
-    if (kinds_fit && cellwright_core::value::compare(c, target) == 0) return e.eval(a[i + 1]);
+    if (c.is_error()) return Ev(c);
+    if (switch_case_fits(c, target)) return e.eval(a[i + 1]);
   }
   if (a.size() % 2 == 0) return e.eval(a[last]);
   return Ev(CellError::NA);
+}
+
+CW_NOINLINE Ev EvalAccess::switch_lifted(Evaluator& e, Evaluator::Args a, const Value& expression) {
+  std::vector<Value> args{expression};
+  auto [rows, cols] = dims(expression);
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    args.push_back(is_missing(a[i]) ? Value() : e.value(a[i]));
+    auto [r, c] = dims(args.back());
+    rows = combine_size(rows, r);
+    cols = combine_size(cols, c);
+  }
+  if (rows == 0 || cols == 0) return Ev(CellError::Value);
+  if (rows > kMaxCells / cols) return Ev(CellError::Num);
+  const std::size_t last = args.size() - 1;
+  std::vector<Value> out;
+  out.reserve(rows * cols);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const Value target = pick(args[0], r, c);
+      Value got = args.size() % 2 == 0 ? pick(args[last], r, c) : Value(CellError::NA);
+      if (target.is_error()) {
+        got = target;
+      } else {
+        for (std::size_t i = 1; i < last; i += 2) {
+          const Value v = pick(args[i], r, c);
+          if (v.is_error() || switch_case_fits(v, target)) {
+            got = v.is_error() ? v : pick(args[i + 1], r, c);
+            break;
+          }
+        }
+      }
+      out.push_back(std::move(got));
+    }
+  }
+  return Ev(Value(Array(std::move(out), rows, cols)));
 }
 
 CW_NOINLINE Ev EvalAccess::form_row_col(Evaluator& e, Evaluator::Args a, bool row) {

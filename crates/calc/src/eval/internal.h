@@ -52,6 +52,7 @@ class EvalAccess {
   static Ev form_iferror(Evaluator& e, Evaluator::Args a, bool only_na);
   static Ev form_choose(Evaluator& e, Evaluator::Args a);
   static Ev form_switch(Evaluator& e, Evaluator::Args a);
+  static Ev switch_lifted(Evaluator& e, Evaluator::Args a, const Value& expression);
   static Ev form_anchorarray(Evaluator& e, Evaluator::Args a);
   // The range a single cell's formula spills over, from a reference to it.
   static Ev spilled_range(Evaluator& e, const Ev& anchor);
