@@ -54,7 +54,14 @@ def prefixed(formula):
 
 
 def put(ws, ref, text):
-    if text.startswith("="):
+    if text.startswith("{=") and text.endswith("}"):
+        # D1:F1={=...}: a legacy array formula entered over the block (the
+        # form of openpyxl 3.0, which writes the formula's block from its
+        # attributes).
+        first = ref.split(":")[0]
+        ws[first] = "=" + prefixed(text[2:-1])
+        ws.formula_attributes[first] = {"t": "array", "ref": ref}
+    elif text.startswith("="):
         ws[ref] = "=" + prefixed(text[1:])
     elif len(text) >= 2 and text[0] == '"' and text[-1] == '"':
         ws[ref] = text[1:-1].replace('""', '"')
