@@ -126,7 +126,7 @@ namespace {
 // Their logical arguments take it as written.
 bool logical_from_cell(const FunctionSpec& spec, std::size_t k, const Arg& a) {
   if (!a.from_ref) return false;
-  if (k < 32 && (spec.logical_args >> k & 1u) != 0) return false;
+  if (k < 32 && ((spec.logical_args >> k) & 1u) != 0) return false;
   if (a.value.is_bool()) return true;
   if (!a.value.is_array()) return false;
   const auto& arr = a.value.as_array();
