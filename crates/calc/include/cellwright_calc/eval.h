@@ -105,6 +105,7 @@ using Bindings = std::vector<Binding>;
 // A function value: immutable once made, shared.
 struct Lambda {
   std::vector<std::string> params;
+  std::size_t optional = 0;          // the trailing params a call may leave out
   Bindings captured;                 // the bindings in force where it was made
   std::shared_ptr<const Expr> body;  // never null
 };
