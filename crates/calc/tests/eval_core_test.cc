@@ -29,6 +29,9 @@ TEST(EvalOperators, ArithmeticCoercionAndErrors) {
               {"#REF!=1", "#REF!"},
               {"1=#REF!", "#REF!"},
               {"+\"abc\"", "\"abc\""},
+              {"+TRUE", "TRUE"},
+              {"+FALSE", "FALSE"},
+              {"-TRUE", "-1"},
               {"-\"abc\"", "#VALUE!"},
               {"-\"5\"", "-5"},
               {"5%", "0.05"},
@@ -57,6 +60,7 @@ TEST(EvalOperators, Broadcasting) {
               {"10-{1,2}", "{9,8}"},
               {"-{1,\"a\";#N/A,4}", "{-1,#VALUE!;#N/A,-4}"},
               {"+{\"a\",1}", "{\"a\",1}"},
+              {"+{TRUE,1}", "{TRUE,1}"},
               {"{1,2}>{2;1}", "{FALSE,FALSE;FALSE,TRUE}"},
               {"{1,2}&\"x\"", "{\"1x\",\"2x\"}"},
           });

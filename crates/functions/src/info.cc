@@ -243,8 +243,11 @@ Res<std::vector<bool>> logicals(Args args) {
       PLV_TRY(element(v));
       continue;
     }
-    // Excel passes over a typed empty text, as over a text in a range.
-    if (v.is_text() && v.as_text().empty()) continue;
+    // Excel passes over a typed empty text, as over a text in a range, and
+    // over a typed text that reads as a number: AND("0",TRUE) is TRUE.
+    if (v.is_text() && (v.as_text().empty() || v.to_number_in(cellwright_core::date::DateSystem::D1900))) {
+      continue;
+    }
     auto b = v.to_bool();  // typed text and Empty
     if (!b) return b.error();
     out.push_back(*b);

@@ -99,7 +99,12 @@ TEST(DateFunctions, WeekdaysAndWeeks) {
       {"WEEKNUM", nums({serial(2021, 1, 1), 21}), num(53)},
       {"ISOWEEKNUM", nums({serial(2021, 1, 1)}), num(53)},
       {"ISOWEEKNUM", nums({serial(2024, 12, 30)}), num(1)},
-      {"ISOWEEKNUM", nums({0}), num(0)},
+      // Day 0 and day 1 (a Sunday, as the serials count it) fall in the week
+      // of Thursday 29 December 1899, the last of that year's 52.
+      {"ISOWEEKNUM", nums({0}), num(52)},
+      {"ISOWEEKNUM", nums({1}), num(52)},
+      {"ISOWEEKNUM", nums({2}), num(1)},
+      {"WEEKNUM", nums({0, 21}), num(52)},
   };
   for (const auto& c : cases) EXPECT_EQ(call_in(D, c.fn, c.args), c.expected) << c.fn;
   EXPECT_EQ(call_in(DateSystem::D1904, "WEEKDAY", nums({0})), num(6));

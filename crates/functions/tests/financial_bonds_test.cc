@@ -108,14 +108,15 @@ TEST(FinancialBonds, AccruedInterest) {
        116.94444444444446,
        1e-9},
       // Under 30E/360 likewise (the parts count 179 and 33 there); under
-      // actual/360 a whole period keeps its days.
+      // actual/360 too a whole period is one period, not its 181 days of 180,
+      // while the parts keep their actual days.
       {"ACCRINT",
        {issue, first, settle, N(0.1), N(1000), N(2), N(4), B(true)},
        50.0 * (179.0 + 180 + 33) / 180,
        1e-9},
       {"ACCRINT",
        {issue, first, settle, N(0.1), N(1000), N(2), N(2), B(true)},
-       50.0 * (183.0 + 181 + 32) / 180,
+       50.0 * (183.0 + 180 + 32) / 180,
        1e-9},
       {"ACCRINT",
        {issue, first, settle, N(0.1), N(1000), N(2), N(0), B(false)},
@@ -147,12 +148,13 @@ TEST(FinancialBonds, AccruedInterestSettledBeforeTheLastQuasiPeriod) {
   expect_near({
       // Excel's own value, as it shows it to three decimals.
       {"ACCRINT", accrint(D(2017, 4, 1), 1), 241.124, 5e-4, "actual/actual, Excel's value"},
-      // The other bases weigh every period alike, so the count runs straight
-      // from the issue: 90 days of 90 (30/360, actual/360) or of 91.25
-      // (actual/365), as LibreOffice's count of the same days gives too.
+      // The 30/360 bases count straight from the issue: 90 days of 90.
       {"ACCRINT", accrint(D(2017, 4, 1), 0), 247.5, 1e-9, "30/360"},
-      {"ACCRINT", accrint(D(2017, 4, 1), 2), 247.5, 1e-9, "actual/360"},
-      {"ACCRINT", accrint(D(2017, 4, 1), 3), 244.109589041096, 1e-9, "actual/365"},
+      // Actual/360 and actual/365 go the way actual/actual goes, a whole
+      // quasi-coupon period counting as one: 59/90 + 2 - 153/90 of a coupon
+      // (Excel's 236.5), and with 91.25 in place of 90 Excel's 240.041.
+      {"ACCRINT", accrint(D(2017, 4, 1), 2), 236.5, 1e-9, "actual/360, Excel's value"},
+      {"ACCRINT", accrint(D(2017, 4, 1), 3), 240.041, 5e-4, "actual/365, Excel's value"},
       {"ACCRINT", accrint(D(2017, 4, 1), 4), 247.5, 1e-9, "30E/360"},
       // Excel's documented example of an issue inside the last quasi-coupon
       // period: 26 days of 180.
@@ -166,7 +168,7 @@ TEST(FinancialBonds, AccruedInterestSettledBeforeTheLastQuasiPeriod) {
       {"ACCRINT", accrint(D(2017, 10, 1), 1), coupon * (59.0 / 90 + 2 + 30.0 / 91), 1e-9, "on 1 October"},
       // calc_method FALSE starts at the quasi-coupon date after the issue.
       {"ACCRINT", accrint(D(2017, 4, 1), 1, {B(false)}), coupon * (2 - 153.0 / 91), 1e-9, "FALSE"},
-      {"ACCRINT", accrint(D(2017, 6, 1), 3), coupon * 151 / 91.25, 1e-9, "actual/365 on 1 June"},
+      {"ACCRINT", accrint(D(2017, 6, 1), 3), coupon * (59 / 91.25 + 2 - 92 / 91.25), 1e-9, "actual/365 on 1 June"},
   });
 }
 

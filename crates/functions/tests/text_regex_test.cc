@@ -30,7 +30,7 @@ TEST(TextRegex, TestAndExtract) {
       {"bad mode", "REGEXEXTRACT", {tt("abc"), tt("a"), tn(3)}, kValue},
       {"groups", "REGEXEXTRACT", {tt("2024-05"), tt("(\\d+)-(\\d+)"), tn(2)}, arr(1, 2, {txt("2024"), txt("05")})},
       {"group not taking part", "REGEXEXTRACT", {tt("ab"), tt("a(x)?b"), tn(2)}, arr(1, 1, {txt("")})},
-      {"no groups", "REGEXEXTRACT", {tt("ab"), tt("ab"), tn(2)}, txt("ab")},
+      {"no groups", "REGEXEXTRACT", {tt("ab"), tt("ab"), tn(2)}, kValue},
       {"empty matches skip after match", "REGEXEXTRACT", {tt("ab"), tt("a*"), tn(1)}, arr(2, 1, {txt("a"), txt("")})},
       {"named group counts", "REGEXEXTRACT", {tt("ab"), tt("(?<n>a)(?:b)"), tn(2)}, arr(1, 1, {txt("a")})},
       {"mode read before pattern", "REGEXEXTRACT", {tt("a"), typed(errv(CellError::Div0)), typed(errv(CellError::NA))}, errv(CellError::NA)},

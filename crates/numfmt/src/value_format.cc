@@ -44,6 +44,20 @@ Formatted format_scalar(const Value& v, const NumberFormat& format, bool date_sy
   return plain("");
 }
 
+// Whether every quoted literal of a format code is closed; a backslash takes
+// the character after it literally, a quote too.
+bool quotes_close(std::string_view code) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code[i] == '"') {
+      quoted = !quoted;
+    } else if (code[i] == '\\' && !quoted) {
+      ++i;
+    }
+  }
+  return !quoted;
+}
+
 }  // namespace
 
 Formatted format_value(const Value& value, const NumberFormat& format, bool date_system_1904) {
@@ -58,6 +72,9 @@ plv_base::Result<std::string, CellError> text_function(const Value& value,
                                                        bool date_system_1904) {
   if (format_code.empty()) return std::string();
   if (plv_base::utf8::char_count(format_code) >= kMaxTextCodeChars) return CellError::Value;
+  // TEXT refuses a code whose quoted text runs to its end, as Excel does;
+  // a cell's number format reads such a code leniently.
+  if (!quotes_close(format_code)) return CellError::Value;
   const NumberFormat format = parse_cache::get(format_code);
   const Value v = value.scalar();
 

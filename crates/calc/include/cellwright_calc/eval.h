@@ -105,6 +105,7 @@ using Bindings = std::vector<Binding>;
 // A function value: immutable once made, shared.
 struct Lambda {
   std::vector<std::string> params;
+  std::size_t optional = 0;          // the trailing params a call may leave out
   Bindings captured;                 // the bindings in force where it was made
   std::shared_ptr<const Expr> body;  // never null
 };
@@ -173,8 +174,8 @@ Value binary_scalar(cellwright_formula::ast::BinOp op, const Value& left, const 
 // An operator applied element by element with broadcasting.
 Value zip2(const Value& left, const Value& right, cellwright_formula::ast::BinOp op,
            cellwright_core::date::DateSystem date_system);
-// Neg, Pos or Percent on a value (element by element on arrays); Pos keeps
-// text when keep_text is set.
+// Neg, Pos or Percent on a value (element by element on arrays); with
+// keep_text set (Pos) a text or a logical stays as it is.
 Value map_unary(const Value& value, cellwright_formula::ast::UnOpKind op, bool keep_text,
                 cellwright_core::date::DateSystem date_system);
 // TEXT's element-wise formatting with the broadcasting of zip2.

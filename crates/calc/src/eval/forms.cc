@@ -262,11 +262,28 @@ CW_NOINLINE Ev EvalAccess::form_iferror(Evaluator& e, Evaluator::Args a, bool on
   if (tested.is_array()) {
     const Array& arr = tested.as_array();
     if (std::any_of(arr.data.begin(), arr.data.end(), reacts)) {
-      const Value fallback = e.value(a[1]).scalar();
+      const Value fallback = e.value(a[1]);
+      if (!fallback.is_array()) {
+        std::vector<Value> out;
+        out.reserve(arr.data.size());
+        for (const Value& v : arr.data) out.push_back(reacts(v) ? fallback : v);
+        return Ev(Value(Array(std::move(out), arr.rows, arr.cols)));
+      }
+      // An array fallback is taken member by member, as Excel lifts both
+      // arguments: each error gives way to the fallback's member at its place.
+      auto [fr, fc] = dims(fallback);
+      const std::size_t rows = combine_size(arr.rows, fr), cols = combine_size(arr.cols, fc);
+      if (rows == 0 || cols == 0) return Ev(CellError::Value);
+      if (rows > kMaxCells / cols) return Ev(CellError::Num);
       std::vector<Value> out;
-      out.reserve(arr.data.size());
-      for (const Value& v : arr.data) out.push_back(reacts(v) ? fallback : v);
-      return Ev(Value(Array(std::move(out), arr.rows, arr.cols)));
+      out.reserve(rows * cols);
+      for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t j = 0; j < cols; ++j) {
+          Value v = pick(tested, i, j);
+          out.push_back(reacts(v) ? pick(fallback, i, j) : std::move(v));
+        }
+      }
+      return Ev(Value(Array(std::move(out), rows, cols)));
     }
   }
   return first;
@@ -425,14 +442,27 @@ CW_NOINLINE Ev EvalAccess::form_isformula(Evaluator& e, Evaluator::Args a, bool 
   Ev v = e.eval(a[0]);
   if (!v.is_ref() || v.areas().empty()) return Ev(CellError::NA);
   const SheetArea& area = v.areas().front();
-  // Over a range, Excel's ISFORMULA gives FALSE for every cell of it.
+  const auto* sh = e.workbook().sheet(area.sheet);
+  // Over a range, Excel's ISFORMULA gives FALSE for every cell of it, except
+  // in a legacy array formula, which asks it of each cell in turn.
   if (!text && area.range.cell_count() > 1) {
     const std::size_t rows = area.range.end.row - area.range.start.row + 1;
     const std::size_t cols = area.range.end.col - area.range.start.col + 1;
     if (area.range.cell_count() > kMaxCells) return Ev(CellError::Num);
-    return Ev(Value(Array(std::vector<Value>(rows * cols, Value::boolean(false)), rows, cols)));
+    std::vector<Value> out(rows * cols, Value::boolean(false));
+    const auto* own_sheet = e.workbook().sheet(e.sheet());
+    const cellwright_model::cell::Cell* own = own_sheet ? own_sheet->cells.get(e.row(), e.col()) : nullptr;
+    if (sh && own && own->formula && own->formula->array()) {
+      for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t k = 0; k < cols; ++k) {
+          const auto* cell = sh->cells.get(area.range.start.row + static_cast<std::uint32_t>(i),
+                                           area.range.start.col + static_cast<std::uint32_t>(k));
+          out[i * cols + k] = Value::boolean(cell && cell->formula);
+        }
+      }
+    }
+    return Ev(Value(Array(std::move(out), rows, cols)));
   }
-  const auto* sh = e.workbook().sheet(area.sheet);
   const cellwright_model::cell::Cell* cell = sh ? sh->cells.get(area.range.start.row, area.range.start.col) : nullptr;
   const bool has = cell && cell->formula;
   if (!text) return bool_ev(has);

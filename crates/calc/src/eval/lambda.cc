@@ -63,12 +63,14 @@ CW_NOINLINE Ev EvalAccess::form_lambda(Evaluator& e, Evaluator::Args a) {
   auto lambda = std::make_shared<Lambda>();
   for (std::size_t i = 0; i + 1 < a.size(); ++i) {
     std::string_view p;
+    bool optional = false;
     if (a[i].kind == ast::Kind::Name) {
       p = a[i].text_view();
     } else if (const std::string* bracketed = optional_param(a[i])) {
       // The parser reads an optional parameter written "[name]" as a
       // structured reference naming one column of no table.
       p = *bracketed;
+      optional = true;
     } else {
       return Ev(CellError::Value);
     }
@@ -76,8 +78,12 @@ CW_NOINLINE Ev EvalAccess::form_lambda(Evaluator& e, Evaluator::Args a) {
     while (!p.empty() && p.back() == ']') p.remove_suffix(1);
     // A file writes an optional parameter with the prefix "_xlop.": the body
     // names it without.
-    if (p.size() > 6 && plv_base::ascii::iequal(p.substr(0, 6), "_xlop.")) p.remove_prefix(6);
+    if (p.size() > 6 && plv_base::ascii::iequal(p.substr(0, 6), "_xlop.")) {
+      p.remove_prefix(6);
+      optional = true;
+    }
     lambda->params.emplace_back(p);
+    lambda->optional = optional ? lambda->optional + 1 : 0;
   }
   lambda->captured = locals(e);
   lambda->body = std::make_shared<const Expr>(a.back());
@@ -91,8 +97,10 @@ CW_NOINLINE Ev EvalAccess::form_isomitted(Evaluator& e, Evaluator::Args a) {
 }
 
 Ev Evaluator::apply_lambda(const Lambda& lambda, Args args) {
+  // A call may leave out the optional parameters at the end, which the body
+  // then finds omitted.
   const std::size_t p = lambda.params.size(), n = args.size();
-  if (!(n == p || (n == 0 && p == 1))) return Ev(CellError::Value);
+  if (!((n <= p && n + lambda.optional >= p) || (n == 0 && p == 1))) return Ev(CellError::Value);
   Bindings bindings;
   bindings.reserve(p);
   for (std::size_t i = 0; i < p; ++i) {

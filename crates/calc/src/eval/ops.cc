@@ -144,7 +144,8 @@ Value zip2_text(const Value& value, const Value& format, DateSystem date_system)
 }
 
 Value map_unary(const Value& value, ast::UnOpKind op, bool keep_text, DateSystem date_system) {
-  if (value.is_text() && keep_text) return value;
+  // Unary plus changes nothing in Excel: a text or a logical stays as it is.
+  if ((value.is_text() || value.is_bool()) && keep_text) return value;
   if (value.is_error()) return value;
   if (value.is_array()) {
     const Array& a = value.as_array();

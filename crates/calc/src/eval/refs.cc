@@ -64,12 +64,9 @@ Ev Evaluator::index(Args args) {
         out.push_back(Value(c.error()));
         continue;
       }
-      Value one = deref(index_one(target, to_i64(*r), to_i64(*c), area_n, two));
-      if (one.is_array() && one.as_array().data.size() > 1) {
-        out.push_back(Value(CellError::Calc));
-      } else {
-        out.push_back(one.scalar());
-      }
+      // A position that picks a whole row or column gives its first value
+      // in this member, as Excel's: INDEX({2,3;4,5},{1,2}) starts with 2.
+      out.push_back(deref(index_one(target, to_i64(*r), to_i64(*c), area_n, two)).scalar());
     }
   }
   return Ev(Value(Array(std::move(out), rows, cols)));
@@ -97,6 +94,8 @@ Ev Evaluator::index_one(const Ev& target, std::int64_t row, std::int64_t col, st
   }
   const Value& v = target.value();
   if (v.is_error()) return target;
+  // An array is one area: any area past it is no reference.
+  if (area < 0 || area > 1) return Ev(CellError::Ref);
   if (!v.is_array()) {
     if (row > 1 || col > 1) return Ev(CellError::Ref);
     return target;
@@ -178,7 +177,10 @@ Ev Evaluator::offset(Args args) {
     nums[i] = fallback[i];
   }
   const std::int64_t rows = to_i64(nums[0]), cols = to_i64(nums[1]);
-  const std::int64_t height = to_i64(nums[2]), width = to_i64(nums[3]);
+  // A size is truncated, but a fraction between 0 and 1 still spans one row
+  // or column in Excel: OFFSET(A1,0,0,3,0.9) is three cells, not #REF!.
+  auto size = [](double x) { return x > 0 && x < 1 ? std::int64_t{1} : to_i64(x); };
+  const std::int64_t height = size(nums[2]), width = size(nums[3]);
   if (height == 0 || width == 0) return Ev(CellError::Ref);
   // Everything below stays far from overflow: offsets and sizes beyond the
   // sheet are clamped well outside it and refused by the range check.

@@ -154,13 +154,20 @@ Value weekday_fn(Args a, Ctx& ctx) {
 Res<std::int64_t> isoweek(DateSystem sys, std::int64_t d) {
   int iso = weekday_index(sys, d);
   if (iso == 0) iso = 7;
+  // The week's Thursday decides its year; before 1 January 1900 it falls in
+  // 1899, a year of 365 days, as Excel counts it: day 0 is in week 52.
   std::int64_t t = d - iso + 4;
-  std::int64_t year = 1900;
+  const bool d1900 = sys == DateSystem::D1900;
+  double j = 0;
   if (t >= 1) {
     PLV_TRY(p, parts_of(sys, t));
-    year = p.year;
+    PLV_TRY(jan1, serial_of(sys, p.year, 1, 1));
+    j = jan1;
+  } else if (d1900) {
+    j = 1 - 365;
+  } else {
+    return CellError::Num;
   }
-  PLV_TRY(j, serial_of(sys, year, 1, 1));
   return static_cast<std::int64_t>(std::floor((static_cast<double>(t) - j) / 7)) + 1;
 }
 
@@ -479,6 +486,11 @@ bool feb29_between(DateSystem sys, double first, double last, std::int64_t y1, s
 
 Value yearfrac_fn(Args a, Ctx& ctx) {
   DateSystem sys = ctx.date_system();
+  // An error among the arguments is passed on before any argument is read,
+  // as Excel does: YEARFRAC("x", #N/A) is #N/A, not the text's #VALUE!.
+  for (const auto& arg : a) {
+    if (arg.value.is_error()) return finish(arg.value.as_error());
+  }
   auto s = day_arg(a, 0);
   if (failed(s)) return finish(std::get<1>(s));
   auto e = day_arg(a, 1);
@@ -534,6 +546,9 @@ Value yearfrac_fn(Args a, Ctx& ctx) {
         if (failed(j2)) return finish(std::get<1>(j2));
         end = std::get<0>(j2);
       }
+      // Excel counts the year 1900 as its 365 real days here, leaving out
+      // the fictitious 29 February that the serials hold.
+      if (sys == DateSystem::D1900 && x.year == 1900) end -= 1;
       double avg = (end - std::get<0>(j1)) / (double(y.year) - x.year + 1);
       return finish(Value::number(diff / avg));
     }

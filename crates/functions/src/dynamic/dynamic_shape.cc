@@ -135,6 +135,23 @@ Res<Value> wrap(Args a, bool rows) {
   if (util::failed(arr)) return err(arr);
   const Array& x = *ok(arr);
   if (x.rows != 1 && x.cols != 1) return CellError::Value;
+  // Several wrap counts lift, as Excel lifts them: each member is what its
+  // own count gives in one cell, the first value of that wrap.
+  if (a.size() > 1 && a[1].value.is_array() && a[1].value.as_array().data.size() > 1) {
+    const Array& counts = a[1].value.as_array();
+    std::vector<Arg> one(a.begin(), a.end());
+    std::vector<Value> out;
+    out.reserve(counts.rows * counts.cols);
+    for (std::size_t r = 0; r < counts.rows; ++r) {
+      for (std::size_t c = 0; c < counts.cols; ++c) {
+        const Value* k = counts.get(r, c);
+        one[1] = Arg{k ? *k : Value(), false};
+        auto member = wrap(one, rows);
+        out.push_back(util::failed(member) ? Value(err(member)) : ok(member).scalar());
+      }
+    }
+    return util::array_val(counts.rows, counts.cols, std::move(out));
+  }
   auto n = util::num(a, 1);
   if (util::failed(n)) return err(n);
   double count = std::trunc(ok(n));

@@ -291,12 +291,11 @@ Value w_accrint(Args args, Ctx&) {
   // Settling before the quasi-coupon date that precedes the first interest
   // date, Excel still accrues period by period up to that date, and then
   // takes off the actual days from settlement to it counted in the length of
-  // the last quasi-coupon period: under actual/actual the days left before
-  // settlement are weighed by that period's length, not by their own. Under
-  // actual/360 and actual/365 every period has the same length, so both ways
-  // agree. The 30/360 bases accrue period by period to the settlement: their
-  // periods have one nominal length too, and so a whole period keeps
-  // counting as that length at month ends.
+  // the last quasi-coupon period: the days left before settlement are weighed
+  // by that period's length, not by their own. The 30/360 bases accrue
+  // period by period to the settlement: their periods have one nominal
+  // length too, and so a whole period keeps counting as that length at
+  // month ends.
   const bool thirty = basis == 0 || basis == 4;
   double accrue_to = settlement, taken_off = 0;
   if (settlement < first_interest && !thirty) {
@@ -315,9 +314,10 @@ Value w_accrint(Args args, Ctx&) {
     if (p >= accrue_to) break;
     PLV_TRY(q, boundary(k + 1));
     const double from = std::max(p, start), to = std::min(q, accrue_to);
-    // Under the 30/360 bases a whole coupon period is its nominal 360 /
-    // frequency days, as Excel counts it, whatever its month ends give.
-    if (from == p && to == q && thirty) {
+    // A whole coupon period counts as one period under every basis, as Excel
+    // counts it: under actual/360 and actual/365 a quarter of 92 actual days
+    // is one quarter, not 92 / 90 of one, whatever its month ends give.
+    if (from == p && to == q) {
       sum += 1;
     } else if (to > from) {
       PLV_TRY(d, day_count(basis, from, to));

@@ -102,6 +102,8 @@ Value w_irr(Args args, Ctx&) {
     }
   }
   PLV_TRY(values, util::array_numbers(args[0].value));
+  // A logical is no guess: Excel's IRR wants a number there.
+  if (args.size() > 1 && args[1].value.is_bool()) return Value(CellError::Value);
   PLV_TRY(guess, util::opt_num(args, 1, 0.1));
   if (!has_both_signs(values)) return num_error();
   auto npv = [&values](double x) {

@@ -25,9 +25,12 @@ Value cumulative(Args args, bool principal) {
   PLV_TRY(end_raw, util::num(args, 4));
   PLV_TRY(type, util::num(args, 5));
   // The number of periods is taken as it is, fractions too, as Excel does;
-  // the first and last period are whole periods.
+  // the first and last period are whole periods, but their order is that of
+  // the periods as given: 2.5 to 2 is out of order even though both are 2.
   const double nper = nper_raw, start = std::trunc(start_raw), end = std::trunc(end_raw);
-  if (end > nper || r <= 0 || nper <= 0 || pv <= 0 || start < 1 || end < start) return num_error();
+  if (end > nper || r <= 0 || nper <= 0 || pv <= 0 || start < 1 || end < start || end_raw < start_raw) {
+    return num_error();
+  }
   if ((type != 0 && type != 1) || nper > 1e15 || end - start > 10'000'000) return num_error();
   const double p = std::pow(1 + r, nper);
   const double payment = -r * pv * p / ((p - 1) * (r * type + 1));

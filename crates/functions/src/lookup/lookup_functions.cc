@@ -94,6 +94,9 @@ Found largest_of_all(std::span<const Value> values, bool reverse) {
 // is the number 0.
 util::Res<Found> xsearch_of(Args a, const Value& nd, std::span<const Value> values,
                             std::int64_t match_mode, std::int64_t search_mode) {
+  // Excel's binary search does not take wildcards: that pairing of modes is
+  // refused whatever the data holds.
+  if (match_mode == 2 && (search_mode == 2 || search_mode == -2)) return CellError::Value;
   if (a[0].value.scalar().is_empty() && (search_mode == 1 || search_mode == -1) &&
       match_mode >= -1 && match_mode <= 2) {
     Found blank = find_exact(Value(), values, false, search_mode == -1);
@@ -102,6 +105,8 @@ util::Res<Found> xsearch_of(Args a, const Value& nd, std::span<const Value> valu
     // Excel: the next smaller is the largest value of all, numbers before
     // texts before logicals.
     if (match_mode == -1) return largest_of_all(values, search_mode == -1);
+    // Nothing orders after it, so there is no next larger value.
+    if (match_mode == 1) return Found{};
   }
   return xsearch(nd, values, match_mode, search_mode);
 }

@@ -94,8 +94,10 @@ Res<double> percentile_exc(std::vector<double> values, double k) {
 }
 
 Res<double> quartile_inc(std::vector<double> values, double quart) {
+  // A negative quart is refused before it is truncated, as Excel does: -0.1
+  // is #NUM!, not the minimum.
   const double q = std::trunc(quart);
-  if (!(q >= 0 && q <= 4)) return CellError::Num;
+  if (!(quart >= 0 && q <= 4)) return CellError::Num;
   return percentile_inc(std::move(values), q * 0.25);
 }
 

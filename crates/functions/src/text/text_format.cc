@@ -2,6 +2,7 @@
 // rules of their own, independent of number formats and locale.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cellwright_core/number_text.h"
@@ -18,12 +19,39 @@ constexpr const char* kThaiDigit[10] = {"ศูนย์", "หนึ่ง", "�
 constexpr const char* kThaiPlace[6] = {"", "สิบ", "ร้อย", "พัน", "หมื่น", "แสน"};
 
 // |x| in plain decimal notation with exactly `decimals` fraction digits.
+// Like Excel's, the text holds at most 15 significant digits: the places past
+// the 15th are zeros, not the binary value's further digits.
 std::string plain_decimal(double x, int decimals) {
-  // Magnitudes stay below 1e300 here, so 310 integer digits suffice.
-  char buf[512];
-  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(x));
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) return "0";
-  return std::string(buf, static_cast<std::size_t>(n));
+  constexpr int kDigits = 15;
+  std::string out;
+  const double a = std::fabs(x);
+  if (a == 0) {
+    out = "0";
+  } else {
+    // d.dddddddddddddde±x: the 15 digits rounded, and the exponent.
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%.*e", kDigits - 1, a);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) return "0";
+    std::string digits;
+    const char* p = buf;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') digits.push_back(*p);
+    }
+    const int int_digits = std::atoi(p + 1) + 1;
+    auto digit = [&](int i) { return i >= 0 && i < kDigits ? digits[static_cast<std::size_t>(i)] : '0'; };
+    if (int_digits <= 0) {
+      out = "0";
+    } else {
+      for (int i = 0; i < int_digits; ++i) out.push_back(digit(i));
+    }
+    if (decimals > 0) {
+      out.push_back('.');
+      for (int k = 0; k < decimals; ++k) out.push_back(digit(int_digits + k));
+    }
+    return out;
+  }
+  if (decimals > 0) out += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  return out;
 }
 
 }  // namespace

@@ -287,10 +287,12 @@ Value regexextract(Args args, Ctx&) {
       return done(util::array_val(count, 1, std::move(cells)));
     }
     case 2: {
+      // Capture groups asked of a pattern without any are #VALUE! in Excel,
+      // whether or not the pattern matches.
+      if (re.NumberOfCapturingGroups() < 1) return done(CellError::Value);
       auto m = all_matches(re, s, 1, true);
       if (m.empty()) return done(CellError::NA);
       const auto& g = m[0].groups;
-      if (g.size() == 1) return done(Value::text(*g[0]));
       std::vector<Value> cells;
       for (std::size_t i = 1; i < g.size(); ++i) cells.push_back(Value::text(g[i] ? *g[i] : std::string_view()));
       const std::size_t count = cells.size();
