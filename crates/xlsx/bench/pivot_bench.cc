@@ -1,3 +1,11 @@
+// Reading a package whose one PivotTable definition lists 2,000,001 items of an axis field
+// (`<items count="2000002"><item x="…"/>…`, as writers write one), and the same without the count:
+// the table is refused as a cache of as many items is, at the count or at the 1,048,577th item.
+// peak_MiB is the resident memory the read took at its peak, kept_MiB what it still holds after.
+// Measured (median of 5, RelWithDebInfo, load about 6 on 15 cores): with the count 7 ms, peak
+// +9 MiB, kept 0; without it 0.36 s, peak +205 MiB, kept 0. Before the bound, with the count
+// 0.78 s, peak +442 MiB, and 153 MiB kept.
+//
 // The pivot writer on a source of 1,000,000 rows by 10 columns (the header row and 999,999 data
 // rows: the largest source a cache is built for), beside the sheet writer on the same cells,
 // which it should not be slower than. Columns alternate numbers and texts of 3 to 8 letters
@@ -8,10 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/pivot.h"
+#include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/write.h"
 
@@ -82,5 +93,73 @@ void BM_SheetWriterSameCells(benchmark::State& state) {
       benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SheetWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The resident memory now and at its peak since the last reset, in KiB.
+std::pair<long, long> rss_kib() {
+  std::ifstream status("/proc/self/status");
+  long now = 0, peak = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) now = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+  }
+  return {now, peak};
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+cellwright_xlsx::package::Bytes table_items_package(bool with_count) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto rels = [](const std::string& type, const std::string& target) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/" + type + "\" Target=\"" + target + "\"/></Relationships>";
+  };
+  std::string items = with_count ? "<items count=\"2000002\">" : "<items>";
+  items.reserve(2000001 * 16);
+  // Distinct indexes, so that the part does not inflate like a bomb.
+  for (long i = 0; i < 2000001; ++i) items += "<item x=\"" + std::to_string(i * 7919 % 2000003) + "\"/>";
+  items += "<item t=\"default\"/></items>";
+  cellwright_xlsx::package::ZipOut z;
+  (void)z.add("_rels/.rels", rels("officeDocument", "xl/workbook.xml"));
+  (void)z.add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"http://schemas."
+              "openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"Data\" "
+              "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  (void)z.add("xl/_rels/workbook.xml.rels", rels("worksheet", "worksheets/sheet1.xml"));
+  (void)z.add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+  (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels("pivotTable", "../pivotTables/pivotTable1.xml"));
+  (void)z.add("xl/pivotTables/pivotTable1.xml",
+              "<pivotTableDefinition xmlns=\"" + main + "\" name=\"Big\"><location ref=\"A3:B8\"/>"
+              "<pivotFields><pivotField axis=\"axisRow\">" + items + "</pivotField></pivotFields>"
+              "<rowFields><field x=\"0\"/></rowFields></pivotTableDefinition>");
+  (void)z.add("xl/pivotTables/_rels/pivotTable1.xml.rels",
+              rels("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"));
+  (void)z.add("xl/pivotCache/pivotCacheDefinition1.xml",
+              "<pivotCacheDefinition xmlns=\"" + main + "\"><cacheSource type=\"worksheet\">"
+              "<worksheetSource ref=\"A1:A9\"/></cacheSource><cacheFields><cacheField name=\"Region\">"
+              "<sharedItems/></cacheField></cacheFields></pivotCacheDefinition>");
+  return std::move(z).finish().value();
+}
+
+void BM_RefusedTableItems(benchmark::State& state) {
+  const auto bytes = table_items_package(state.range(0) != 0);
+  double peak = 0, kept = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    const auto [before, unused] = rss_kib();
+    reset_peak();
+    {
+      auto r = cellwright_xlsx::read::read_xlsx(bytes);
+      refused = r && r->workbook.sheets[0]->pivots.empty() && r->dropped.pivot_tables == 1;
+      benchmark::DoNotOptimize(r);
+    }
+    const auto [after, top] = rss_kib();
+    peak = static_cast<double>(top - before) / 1024;
+    kept = static_cast<double>(after - before) / 1024;
+  }
+  if (!refused) state.SkipWithError("the table was not refused");
+  state.counters["peak_MiB"] = peak;
+  state.counters["kept_MiB"] = kept;
+}
+BENCHMARK(BM_RefusedTableItems)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -419,6 +419,99 @@ TEST(PivotRead, ItemCountsPastTheBoundRefuseTheCacheAtOnce) {
   }
 }
 
+// A table definition's lists of items are bound as a cache's are, with the same warning: a
+// field's items, and the table's rows and columns of items, refused by the count a list
+// declares or, without one, by its items; within the bound the table reads as before.
+TEST(PivotRead, TableItemListsPastTheBoundRefuseTheTable) {
+  const std::string refused =
+      "a PivotTable's cache has a field of more than 1048576 items; kept as plain cells";
+  const std::string three = "<item x=\"0\"/><item x=\"1\"/><item x=\"2\"/>";
+  // Distinct items, so that the part does not inflate like a bomb.
+  std::string many;
+  many.reserve(1048577 * 16);
+  for (int i = 0; i < 1048577; ++i) many += "<item x=\"" + std::to_string(i * 7919LL % 1048583) + "\"/>";
+  const auto def = [](const std::string& field_items, const std::string& after = "") {
+    return table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField axis=\"axisRow\">" +
+                     field_items + "</pivotField></pivotFields><rowFields><field x=\"0\"/>"
+                     "</rowFields>" + after);
+  };
+  const struct {
+    const char* name;
+    std::string table;
+    bool kept;
+  } cases[] = {
+      {"a field's items by their count", def("<items count=\"2000001\">" + three + "</items>"), false},
+      {"prefixed, single quotes", def("<x:items x:foo='1' count='1048577'>" + three + "</x:items>"),
+       false},
+      {"a field's items without a count", def("<items>" + many + "</items>"), false},
+      {"rows of items", def("<items>" + three + "</items>", "<rowItems count=\"4000000\"><i/></rowItems>"),
+       false},
+      {"columns of items", def("<items>" + three + "</items>", "<colItems count=\"1048577\"><i/></colItems>"),
+       false},
+      {"the bound itself", def("<items count=\"1048576\">" + three + "</items>"), true},
+      {"no number", def("<items count=\"many\">" + three + "</items>"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = read_one(c.table, kCache);
+    EXPECT_EQ(r.workbook.sheets[0]->pivots.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(r.dropped.pivot_tables, c.kept ? 0u : 1u);
+    EXPECT_EQ(has_warning(r.warnings, refused), !c.kept) << ::testing::PrintToString(r.warnings);
+    if (c.kept) {
+      ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
+      EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "Region");
+    }
+  }
+}
+
+// A field grouped by hand is read as the field it groups, and a field stands once on a table's
+// axes: shown over (or under, or across from) that field, the group is left out and named as
+// lost; the values on it are values of the field it groups, under their own names.
+TEST(PivotRead, AFieldGroupedByHandStandsOnceBesideItsBase) {
+  const std::string cache = cache_def(
+      "<worksheetSource ref=\"A1:C9\"/>",
+      "<cacheField name=\"Region\"><sharedItems><s v=\"East\"/><s v=\"West\"/></sharedItems>"
+      "<fieldGroup par=\"3\"/></cacheField>" +
+          field("Sales") + field("Units") +
+          "<cacheField name=\"Area\" databaseField=\"0\"><fieldGroup base=\"0\"><discretePr>"
+          "<x v=\"0\"/><x v=\"0\"/></discretePr><groupItems><s v=\"Coast\"/></groupItems>"
+          "</fieldGroup></cacheField>");
+  const std::string values =
+      "<dataFields><dataField fld=\"1\"/><dataField fld=\"3\" subtotal=\"count\"/></dataFields>";
+  const struct {
+    const char* name;
+    std::string rows, cols;
+    std::size_t want_rows, want_cols;
+  } cases[] = {
+      {"the group over its field", "<field x=\"3\"/><field x=\"0\"/><field x=\"-2\"/>", "", 1, 0},
+      {"the field over its group", "<field x=\"0\"/><field x=\"3\"/>", "", 1, 0},
+      {"the group across from its field", "<field x=\"0\"/>", "<field x=\"3\"/>", 1, 0},
+      {"the group down, its field across", "<field x=\"3\"/>", "<field x=\"0\"/>", 0, 1},
+      {"the group alone", "<field x=\"3\"/>", "", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields>" + c.rows +
+                                "</rowFields><colFields>" + c.cols + "</colFields>" + values),
+                      cache);
+    ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
+    const auto& t = r.workbook.sheets[0]->pivots[0];
+    ASSERT_EQ(t.rows.size(), c.want_rows);
+    ASSERT_EQ(t.columns.size(), c.want_cols);
+    for (const auto* list : {&t.rows, &t.columns})
+      for (const auto& f : *list) EXPECT_EQ(f.source_col, "Region");
+    ASSERT_EQ(t.values.size(), 2u);
+    EXPECT_EQ(t.values[0].source_col, "Sales");
+    EXPECT_EQ(t.values[1].source_col, "Region");
+    EXPECT_EQ(t.values[1].name, "Count of Area");
+    ASSERT_TRUE(t.kept);
+    EXPECT_EQ(t.kept->lacks, std::vector<std::string>{"the grouped field \"Area\""});
+    // The field the group is made of is not grouped itself.
+    EXPECT_FALSE(has_warning(
+        r.warnings, "PivotTable grouping of \"Region\" is not supported; the field is ungrouped"));
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing
 
