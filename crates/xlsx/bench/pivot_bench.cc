@@ -1,10 +1,11 @@
 // Reading a package whose one PivotTable definition lists 2,000,001 items of an axis field
 // (`<items count="2000002"><item x="…"/>…`, as writers write one), and the same without the count:
 // the table is refused as a cache of as many items is, at the count or at the 1,048,577th item.
-// peak_MiB is the resident memory the read took at its peak, kept_MiB what it still holds after.
-// Measured (median of 5, RelWithDebInfo, load about 6 on 15 cores): with the count 7 ms, peak
-// +9 MiB, kept 0; without it 0.36 s, peak +205 MiB, kept 0. Before the bound, with the count
-// 0.78 s, peak +442 MiB, and 153 MiB kept.
+// peak_MiB is the most resident memory a read took over what the process held before the first,
+// kept_MiB what the last one left. Measured (5 runs of 5 reads, RelWithDebInfo, load about 8 on
+// 15 cores): with the count a median of 0.50 ms (0.39 to 0.61), peak +1.7 MiB, nothing kept;
+// without it 0.38 s (0.29 to 0.41), peak +112 to +195 MiB, up to 83 MiB kept by the allocator.
+// Before the bound the table with the count took 1.2 s and +442 MB, and kept 153 MB.
 //
 // The pivot writer on a source of 1,000,000 rows by 10 columns (the header row and 999,999 data
 // rows: the largest source a cache is built for), beside the sheet writer on the same cells,
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -142,20 +144,24 @@ cellwright_xlsx::package::Bytes table_items_package(bool with_count) {
 
 void BM_RefusedTableItems(benchmark::State& state) {
   const auto bytes = table_items_package(state.range(0) != 0);
-  double peak = 0, kept = 0;
-  bool refused = false;
+  // The largest peak of the reads over the memory before the first, and what the last left.
+  const long start = rss_kib().first;
+  long top = start, after = start;
+  bool refused = true;
   for (auto _ : state) {
-    const auto [before, unused] = rss_kib();
     reset_peak();
     {
       auto r = cellwright_xlsx::read::read_xlsx(bytes);
-      refused = r && r->workbook.sheets[0]->pivots.empty() && r->dropped.pivot_tables == 1;
+      refused = refused && r && r->workbook.sheets[0]->pivots.empty() &&
+                r->dropped.pivot_tables == 1;
       benchmark::DoNotOptimize(r);
     }
-    const auto [after, top] = rss_kib();
-    peak = static_cast<double>(top - before) / 1024;
-    kept = static_cast<double>(after - before) / 1024;
+    const auto [now, peak] = rss_kib();
+    top = std::max(top, peak);
+    after = now;
   }
+  const double peak = static_cast<double>(top - start) / 1024;
+  const double kept = static_cast<double>(after - start) / 1024;
   if (!refused) state.SkipWithError("the table was not refused");
   state.counters["peak_MiB"] = peak;
   state.counters["kept_MiB"] = kept;
