@@ -1,10 +1,12 @@
 #pragma once
 // PivotTables in a package. Reading turns each table definition whose cache takes its data from
-// a worksheet range into the model's pivot record; the cells the table showed are read with the
-// sheet. Writing builds one cache per source afresh from its current values (tables of one
-// source share it, as they do in the files the reading application writes), asks the reading
-// application to refresh it on load, and writes the table definitions once the styles writer
-// has given the value formats their ids.
+// a worksheet range into the model's pivot record, beside which it keeps the parts it read;
+// the cells the table showed are read with the sheet. Writing puts a table whose record is
+// still the one read back from those parts, on the cache it was read with. Any other table gets
+// a cache built afresh from its source's current values (tables of one source share it, as they
+// do in the files the reading application writes), which asks the reading application to
+// refresh it on load. The table definitions are written once the styles writer has given the
+// value formats their ids.
 //
 //   CachesIn::create -> read_pivots (per sheet)            -> PivotTable records
 //   PivotWriter::add_sheet (per sheet) -> number_formats -> finish -> workbook_xml
