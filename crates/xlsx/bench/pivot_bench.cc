@@ -2,9 +2,11 @@
 // (`<items count="2000002"><item x="…"/>…`, as writers write one), and the same without the count:
 // the table is refused as a cache of as many items is, at the count or at the 1,048,577th item.
 // peak_MiB is the most resident memory a read took over what the process held before the first,
-// kept_MiB what the last one left. Measured (5 runs of 5 reads, RelWithDebInfo, load about 8 on
-// 15 cores): with the count a median of 0.50 ms (0.39 to 0.61), peak +1.7 MiB, nothing kept;
-// without it 0.38 s (0.29 to 0.41), peak +112 to +195 MiB, up to 83 MiB kept by the allocator.
+// kept_MiB what the last one left. Measured (5 runs of 5 reads, RelWithDebInfo, load about 20 on
+// 15 cores): with the count a median of 0.58 ms (0.47 to 0.71), peak +1.6 MiB, nothing kept;
+// without it 0.23 s (0.18 to 0.32), peak +45 MiB, which the allocator keeps for the next read
+// (it does not grow). The items are not held as elements: holding them, the read without the
+// count took 0.38 s and a peak of +112 to +195 MiB.
 // Before the bound the table with the count took 1.2 s and +442 MB, and kept 153 MB.
 //
 // The pivot writer on a source of 1,000,000 rows by 10 columns (the header row and 999,999 data

@@ -141,6 +141,7 @@ class ItemBound {
       }
     }
     last_at_ = offer.at;
+    if (part_ == Part::Table) track(name, depth);
     if (list_depth_ != 0 && depth <= list_depth_) list_depth_ = 0;
     if (list_depth_ != 0 && depth == list_depth_ + 1 && ++items_ > kMaxItems) return refuse();
     if (list) {
@@ -151,8 +152,38 @@ class ItemBound {
     return declined;
   }
   bool refused() const { return refused_; }
+  // In a table definition: the position among the table's fields of the field whose data item
+  // the last start tag began, when it began one (an item of the first "items" of a pivotField
+  // of the root's first "pivotFields", as the reading takes them).
+  std::optional<std::size_t> item_field() const { return item_field_; }
 
  private:
+  void track(std::string_view name, std::size_t depth) {
+    item_field_.reset();
+    if (fields_depth_ == 0) {
+      // The root is not offered; its children stand at depth 1.
+      if (!fields_done_ && name == "pivotFields" && depth == 1) {
+        fields_depth_ = depth;
+        fields_seen_ = 0;
+        in_field_ = in_items_ = false;
+      }
+      return;
+    }
+    if (depth <= fields_depth_) {
+      fields_depth_ = 0;
+      fields_done_ = true;
+    } else if (depth == fields_depth_ + 1) {
+      in_field_ = name == "pivotField";
+      if (in_field_) ++fields_seen_;
+      in_items_ = items_seen_ = false;
+    } else if (depth == fields_depth_ + 2) {
+      in_items_ = in_field_ && !items_seen_ && name == "items";
+      items_seen_ = items_seen_ || (in_field_ && name == "items");
+    } else if (depth == fields_depth_ + 3 && in_items_ && name == "item") {
+      item_field_ = fields_seen_ - 1;
+    }
+  }
+
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   // The count attribute's number (none when absent or unreadable) once the start tag is whole;
   // nothing while it is cut off.
@@ -182,6 +213,11 @@ class ItemBound {
                               " items");
   }
   Part part_;
+  std::size_t fields_depth_ = 0;  // of the table's pivotFields while inside it, else 0
+  bool fields_done_ = false;
+  std::size_t fields_seen_ = 0;
+  bool in_field_ = false, in_items_ = false, items_seen_ = false;
+  std::optional<std::size_t> item_field_;
   std::size_t list_depth_ = 0;  // 0 outside a list
   std::uint64_t items_ = 0;
   std::size_t last_at_ = SIZE_MAX;
@@ -192,8 +228,10 @@ class ItemBound {
 // part of millions of items is refused at its count without being held; otherwise as the
 // optional-part reading gives it. `text` gets the part's text as read when it is UTF-8 and no
 // longer than a kept part may be, and is left empty otherwise.
-Result<std::optional<xml::El>> read_bounded_xml(read::Ctx& ctx, const std::string& part,
-                                                ItemBound& bound, std::string& text) {
+Result<std::optional<xml::El>> read_bounded_xml(
+    read::Ctx& ctx, const std::string& part, ItemBound& bound, std::string& text,
+    const std::vector<std::string_view>& stream = {},
+    const xml::Callback& on_element = [](xml::El&) { return ok_status(); }) {
   text.clear();
   auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
   if (!opened) {
@@ -223,7 +261,7 @@ Result<std::optional<xml::El>> read_bounded_xml(read::Ctx& ctx, const std::strin
         }
         return got;
       },
-      {}, [](xml::El&) { return ok_status(); }, std::ref(bound));
+      stream, on_element, std::ref(bound));
   const auto utf16 = [](std::string_view t) {
     return t.size() >= 2 && ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
   };
@@ -404,6 +442,16 @@ struct Ref {
   features::PivotDateGroup group = features::PivotDateGroup::None;
 };
 
+// One data item of a table field, as the reading uses it: a field of a million items then costs
+// their few bytes each rather than a tree of a million elements.
+struct FieldItem {
+  std::optional<std::uint32_t> x;
+  bool hidden = false;     // h
+  bool collapsed = false;  // sd false
+};
+// The data items of each pivotField of a table, by the field's position.
+using FieldItems = std::vector<std::vector<FieldItem>>;
+
 // What of the table the record cannot hold, named for the save that writes it from the record.
 using Lacks = std::vector<std::string>;
 void lacks_add(Lacks& lacks, std::string what) {
@@ -454,18 +502,18 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
   return ref;
 }
 
-// The data items of a pivotField: its items that are not subtotals or other special rows.
-std::vector<const xml::El*> items_of(const xml::El* pivot_field) {
-  std::vector<const xml::El*> out;
-  if (!pivot_field) return out;
-  const xml::El* items = pivot_field->child("items");
-  if (!items) return out;
-  for (const xml::El& i : items->children) {
-    if (i.name != "item") continue;
-    const std::string* t = i.attr("t");
-    if (!t || *t == "data") out.push_back(&i);
-  }
-  return out;
+// The data items of a pivotField (its items that are not subtotals or other special rows), as
+// the reading uses them.
+const std::vector<FieldItem>& items_of(const FieldItems& items, std::size_t field) {
+  static const std::vector<FieldItem> kNone;
+  return field < items.size() ? items[field] : kNone;
+}
+
+std::optional<std::string> label_at(const CacheIn& cache, std::size_t field,
+                                    std::optional<std::uint32_t> x) {
+  const auto& labels = cache.fields[field].item_labels();
+  if (!x || *x >= labels.size()) return std::nullopt;
+  return labels[*x];
 }
 
 std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
@@ -491,8 +539,8 @@ struct Axis {
 
 // Row or column fields, with the filters their hidden items make.
 Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xml::El*>& pfields,
-                const std::vector<std::int64_t>& xs, std::vector<features::PivotFilter>& filters,
-                Lacks& lacks) {
+                const FieldItems& items, const std::vector<std::int64_t>& xs,
+                std::vector<features::PivotFilter>& filters, Lacks& lacks) {
   Axis axis;
   for (std::int64_t x : xs) {
     if (x == -2) {
@@ -513,14 +561,13 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       bool any_hidden = false;
       std::vector<std::string> visible;
       std::vector<std::uint32_t> listed;
-      for (const xml::El* item : items_of(&pf)) {
-        auto label = label_at(cache, index, *item, "x");
-        if (label) listed.push_back(*item->attr_u32("x"));
-        const bool hidden = item->attr_bool("h").value_or(false);
+      for (const FieldItem& item : items_of(items, index)) {
+        auto label = label_at(cache, index, item.x);
+        if (label) listed.push_back(*item.x);
+        const bool hidden = item.hidden;
         any_hidden = any_hidden || hidden;
         if (!label) continue;
-        if (item->attr_bool("sd") == std::optional<bool>(false))
-          field.collapsed_items.push_back(*label);
+        if (item.collapsed) field.collapsed_items.push_back(*label);
         if (!hidden) visible.push_back(*label);
       }
       if (any_hidden && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
@@ -664,7 +711,8 @@ void once_on_axes(read::Ctx& ctx, const CacheIn& cache, std::vector<std::int64_t
 }
 
 std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
-                                          std::uint32_t next_id, Lacks& lacks) {
+                                          const FieldItems& items, std::uint32_t next_id,
+                                          Lacks& lacks) {
   features::PivotTable t;
   const std::string& name = attr_or_empty(root, "name");
   t.name = trim(name).empty() ? "PivotTable" + std::to_string(next_id) : name;
@@ -718,8 +766,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
   }
 
   std::vector<features::PivotFilter> axis_filters;
-  Axis rows = read_table(ctx, cache, pfields, rows_x, axis_filters, lacks);
-  Axis cols = read_table(ctx, cache, pfields, cols_x, axis_filters, lacks);
+  Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, lacks);
+  Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, lacks);
   t.rows = std::move(rows.fields);
   t.columns = std::move(cols.fields);
   if (std::find(rows_x.begin(), rows_x.end(), -2) != rows_x.end()) {
@@ -749,13 +797,12 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       if (pf.attr_u32("item")) {
         if (auto label = label_at(cache, index, pf, "item")) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
-        auto items = items_of(pfields[index]);
-        if (std::any_of(items.begin(), items.end(),
-                        [](const xml::El* i) { return i->attr_bool("h").value_or(false); })) {
+        const auto& listed = items_of(items, index);
+        if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {
           std::vector<std::string> visible;
-          for (const xml::El* i : items)
-            if (!i->attr_bool("h").value_or(false))
-              if (auto label = label_at(cache, index, *i, "x")) visible.push_back(*label);
+          for (const FieldItem& i : listed)
+            if (!i.hidden)
+              if (auto label = label_at(cache, index, i.x)) visible.push_back(*label);
           filter.selected = std::move(visible);
         }
       }
@@ -887,7 +934,18 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     ctx.dropped.pivot_tables += 1;
     ItemBound bound(ItemBound::Part::Table);
     std::string text;
-    auto tree = read_bounded_xml(ctx, r.target, bound, text);
+    // The fields' items are taken out of the tree as they are read.
+    FieldItems items;
+    auto tree = read_bounded_xml(ctx, r.target, bound, text, {"item"}, [&](xml::El& el) {
+      const auto field = bound.item_field();
+      if (!field) return ok_status();
+      const std::string* t = el.attr("t");
+      if (t && *t != "data") return ok_status();
+      if (items.size() <= *field) items.resize(*field + 1);
+      items[*field].push_back({el.attr_u32("x"), el.attr_bool("h").value_or(false),
+                               el.attr_bool("sd") == std::optional<bool>(false)});
+      return ok_status();
+    });
     if (!tree) {
       // A field of more items than any cache can give it: refused as a cache of them is.
       if (!bound.refused()) return tree.error();
@@ -927,7 +985,7 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     const CacheIn* cache = get_cache(ctx, caches, *cache_part, sheet_name);
     if (!cache) continue;
     Lacks lacks;
-    auto table = build(ctx, *cache, root, caches.next_id, lacks);
+    auto table = build(ctx, *cache, root, items, caches.next_id, lacks);
     if (!table) continue;
     table->id = caches.next_id;
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
