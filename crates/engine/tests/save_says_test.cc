@@ -166,6 +166,40 @@ Package with_pivot() {
   return p;
 }
 
+// Region and Sales on Data, and a PivotTable on them whose field Area groups the regions by
+// hand, shown over Region.
+Package with_grouped_pivot() {
+  Package p;
+  p.sheet_data =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Region</t></is></c><c r=\"B1\" "
+      "t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c r=\"A2\" "
+      "t=\"inlineStr\"><is><t>East</t></is></c><c r=\"B2\"><v>5</v></c></row>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string ml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+  p.sheet_rels = {{"rIdP", kRel + "/pivotTable", "../pivotTables/pivotTable1.xml"}};
+  p.parts = {
+      {"xl/pivotTables/pivotTable1.xml", ml + "pivotTable+xml",
+       "<pivotTableDefinition xmlns=\"" + main + "\" name=\"Areas\" cacheId=\"1\">"
+       "<location ref=\"D3:E6\"/><pivotFields><pivotField axis=\"axisRow\"/><pivotField "
+       "dataField=\"1\"/><pivotField axis=\"axisRow\"/></pivotFields><rowFields><field "
+       "x=\"2\"/><field x=\"0\"/></rowFields><dataFields><dataField fld=\"1\"/></dataFields>"
+       "</pivotTableDefinition>"},
+      {"xl/pivotTables/_rels/pivotTable1.xml.rels", "",
+       rels_xml({{"rId1", kRel + "/pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"}})},
+      {"xl/pivotCache/pivotCacheDefinition1.xml", ml + "pivotCacheDefinition+xml",
+       "<pivotCacheDefinition xmlns=\"" + main + "\"><cacheSource type=\"worksheet\">"
+       "<worksheetSource ref=\"A1:B2\" sheet=\"Data\"/></cacheSource><cacheFields>"
+       "<cacheField name=\"Region\"><sharedItems><s v=\"East\"/></sharedItems></cacheField>"
+       "<cacheField name=\"Sales\"><sharedItems/></cacheField><cacheField name=\"Area\" "
+       "databaseField=\"0\"><fieldGroup base=\"0\"><discretePr><x v=\"0\"/></discretePr>"
+       "<groupItems><s v=\"Coast\"/></groupItems></fieldGroup></cacheField></cacheFields>"
+       "</pivotCacheDefinition>"}};
+  p.workbook_rels = {{"rIdC", kRel + "/pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}};
+  p.workbook_tail =
+      "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rIdC\"/></pivotCaches>";
+  return p;
+}
+
 struct Says : Book {
   std::filesystem::path dir;
   void SetUp() override {
@@ -249,6 +283,13 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 chart sheet: their charts refer to sheets that are gone, or a "
        "worksheet took their name.",
        true},
+      {"a PivotTable grouped by hand, changed", with_grouped_pivot(),
+       [](Session& s) { ok(s, "pivot.grandTotals", R"({"pivot":"Areas","mode":"off"})"); },
+       "grouped.xlsx",
+       "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+       "PivotTable \"Areas\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the grouped field \"Area\".",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "

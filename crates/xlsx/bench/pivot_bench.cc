@@ -1,3 +1,14 @@
+// Reading a package whose one PivotTable definition lists 2,000,001 items of an axis field
+// (`<items count="2000002"><item x="…"/>…`, as writers write one), and the same without the count:
+// the table is refused as a cache of as many items is, at the count or at the 1,048,577th item.
+// peak_MiB is the most resident memory a read took over what the process held before the first,
+// kept_MiB what the last one left. Measured (5 runs of 5 reads, RelWithDebInfo, load about 20 on
+// 15 cores): with the count a median of 0.58 ms (0.47 to 0.71), peak +1.6 MiB, nothing kept;
+// without it 0.23 s (0.18 to 0.32), peak +45 MiB, which the allocator keeps for the next read
+// (it does not grow). The items are not held as elements: holding them, the read without the
+// count took 0.38 s and a peak of +112 to +195 MiB.
+// Before the bound the table with the count took 1.2 s and +442 MB, and kept 153 MB.
+//
 // The pivot writer on a source of 1,000,000 rows by 10 columns (the header row and 999,999 data
 // rows: the largest source a cache is built for), beside the sheet writer on the same cells,
 // which it should not be slower than. Columns alternate numbers and texts of 3 to 8 letters
@@ -8,10 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/pivot.h"
+#include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/write.h"
 
@@ -82,5 +97,77 @@ void BM_SheetWriterSameCells(benchmark::State& state) {
       benchmark::Counter(1e7, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SheetWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The resident memory now and at its peak since the last reset, in KiB.
+std::pair<long, long> rss_kib() {
+  std::ifstream status("/proc/self/status");
+  long now = 0, peak = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) now = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+  }
+  return {now, peak};
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+cellwright_xlsx::package::Bytes table_items_package(bool with_count) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto rels = [](const std::string& type, const std::string& target) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/" + type + "\" Target=\"" + target + "\"/></Relationships>";
+  };
+  std::string items = with_count ? "<items count=\"2000002\">" : "<items>";
+  items.reserve(2000001 * 16);
+  // Distinct indexes, so that the part does not inflate like a bomb.
+  for (long i = 0; i < 2000001; ++i) items += "<item x=\"" + std::to_string(i * 7919 % 2000003) + "\"/>";
+  items += "<item t=\"default\"/></items>";
+  cellwright_xlsx::package::ZipOut z;
+  (void)z.add("_rels/.rels", rels("officeDocument", "xl/workbook.xml"));
+  (void)z.add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"http://schemas."
+              "openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"Data\" "
+              "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  (void)z.add("xl/_rels/workbook.xml.rels", rels("worksheet", "worksheets/sheet1.xml"));
+  (void)z.add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+  (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels("pivotTable", "../pivotTables/pivotTable1.xml"));
+  (void)z.add("xl/pivotTables/pivotTable1.xml",
+              "<pivotTableDefinition xmlns=\"" + main + "\" name=\"Big\"><location ref=\"A3:B8\"/>"
+              "<pivotFields><pivotField axis=\"axisRow\">" + items + "</pivotField></pivotFields>"
+              "<rowFields><field x=\"0\"/></rowFields></pivotTableDefinition>");
+  (void)z.add("xl/pivotTables/_rels/pivotTable1.xml.rels",
+              rels("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"));
+  (void)z.add("xl/pivotCache/pivotCacheDefinition1.xml",
+              "<pivotCacheDefinition xmlns=\"" + main + "\"><cacheSource type=\"worksheet\">"
+              "<worksheetSource ref=\"A1:A9\"/></cacheSource><cacheFields><cacheField name=\"Region\">"
+              "<sharedItems/></cacheField></cacheFields></pivotCacheDefinition>");
+  return std::move(z).finish().value();
+}
+
+void BM_RefusedTableItems(benchmark::State& state) {
+  const auto bytes = table_items_package(state.range(0) != 0);
+  // The largest peak of the reads over the memory before the first, and what the last left.
+  const long start = rss_kib().first;
+  long top = start, after = start;
+  bool refused = true;
+  for (auto _ : state) {
+    reset_peak();
+    {
+      auto r = cellwright_xlsx::read::read_xlsx(bytes);
+      refused = refused && r && r->workbook.sheets[0]->pivots.empty() &&
+                r->dropped.pivot_tables == 1;
+      benchmark::DoNotOptimize(r);
+    }
+    const auto [now, peak] = rss_kib();
+    top = std::max(top, peak);
+    after = now;
+  }
+  const double peak = static_cast<double>(top - start) / 1024;
+  const double kept = static_cast<double>(after - start) / 1024;
+  if (!refused) state.SkipWithError("the table was not refused");
+  state.counters["peak_MiB"] = peak;
+  state.counters["kept_MiB"] = kept;
+}
+BENCHMARK(BM_RefusedTableItems)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

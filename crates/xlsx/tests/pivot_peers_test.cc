@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
 #include "dump_tool.h"
@@ -377,3 +378,148 @@ TEST(PivotForms, LibreOfficeLaysOutOurCopyAsTheOriginal) {
 }
 
 }  // namespace pivot_forms_test
+
+namespace pivot_groups_test {
+
+using namespace peer_tools;
+using namespace cellwright_model;
+using pivot_forms_test::report_cells;
+using pivot_peers_test::lo_objects;
+using pivot_peers_test::pilots_of;
+using pivot_peers_test::pivot_tools_dir;
+using pivot_peers_test::save;
+
+// Three tables on one cache whose field Area groups the regions by hand, as Excel writes them
+// (tools/make_pivot_groups.py): "Grouped" shows Area over Region with two values, "Areas" shows
+// Area alone, "Counted" counts Area by Region. Read by us, and saved as read and changed.
+struct Groups {
+  TempDir dir;
+  fs::path original;
+  std::optional<cellwright_xlsx::read::ReadResult> read;
+  std::map<std::string, std::string> parts;  // of the original
+  Groups() {
+    original = dir.path / "groups.xlsx";
+    run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_groups.py").string() + " " +
+        original.string() + " 2>&1");
+    auto r = cellwright_xlsx::read::read_xlsx(slurp(original));
+    if (!r) return;
+    read = std::move(*r);
+    parts = write_check::unzip(slurp(original)).text;
+  }
+  std::map<std::string, std::string> saved(const workbook::Workbook& wb, const std::string& name) {
+    return write_check::unzip(slurp(save(dir.path / name, wb))).text;
+  }
+};
+
+// The x of each field element of a table's row and column lists, in order.
+std::vector<std::string> axis_indexes(const std::string& table) {
+  std::vector<std::string> out;
+  for (const char* list : {"rowFields", "colFields"}) {
+    const std::string el = write_check::element(table, "<" + std::string(list), "</" + std::string(list) + ">");
+    static const std::regex field("<field x=\"(-?[0-9]+)\"/>");
+    for (std::sregex_iterator it(el.begin(), el.end(), field), end; it != end; ++it)
+      out.push_back((*it)[1]);
+  }
+  return out;
+}
+
+std::size_t data_fields(const std::string& table) {
+  std::size_t n = 0;
+  for (auto at = table.find("<dataField "); at != std::string::npos;
+       at = table.find("<dataField ", at + 1))
+    ++n;
+  return n;
+}
+
+// Saved unchanged, every table and its cache come back as they were read, the hand-made groups
+// with them: the parts are the original's, but for the cache id and format ids this package
+// gives them, and the save names no loss. LibreOffice sees the same DataPilots in both files and
+// lays them out alike.
+TEST(PivotGroups, AnUntouchedSaveWritesEveryTableBackAsRead) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  Groups g;
+  ASSERT_TRUE(g.read);
+  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(g.read->workbook).empty());
+  auto ours = g.saved(g.read->workbook, "ours.xlsx");
+  // Our styles part gives the kg format an id of its own; the read-back finds the same format.
+  auto back = cellwright_xlsx::read::read_xlsx(slurp(g.dir.path / "ours.xlsx"));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheets.at(1)->pivots.size(), 3u);
+  EXPECT_EQ(back->workbook.sheets[1]->pivots[0].values.at(0).number_format, "0.0\" kg\"");
+  const auto as_ours = [](std::string text) {
+    text = std::regex_replace(text, std::regex("cacheId=\"7\""), "cacheId=\"1\"");
+    return std::regex_replace(text, std::regex("numFmtId=\"16[4-9]\""), "numFmtId=\"custom\"");
+  };
+  const std::pair<const char*, const char*> same_parts[] = {
+      {"xl/pivotTables/pivotTable1.xml", "Grouped"},
+      {"xl/pivotTables/pivotTable2.xml", "Areas"},
+      {"xl/pivotTables/pivotTable3.xml", "Counted"},
+      {"xl/pivotCache/pivotCacheDefinition1.xml", "the cache"},
+      {"xl/pivotCache/pivotCacheRecords1.xml", "the records"},
+  };
+  for (const auto& [part, what] : same_parts) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(ours.contains(part));
+    EXPECT_EQ(as_ours(ours[part]), as_ours(g.parts[part]));
+  }
+  EXPECT_NE(ours["xl/pivotCache/pivotCacheDefinition1.xml"].find(
+                "<groupItems count=\"2\"><s v=\"Coast\"/><s v=\"Inland\"/></groupItems>"),
+            std::string::npos);
+  EXPECT_NE(ours["xl/workbook.xml"].find("<pivotCache cacheId=\"1\""), std::string::npos);
+
+  if (!have("command -v soffice")) return;
+  const auto lines = lo_objects(g.dir, {g.original, g.dir.path / "ours.xlsx"});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"rows\": [\"Region\", \"Region2\"]"), std::string::npos) << lines[0];
+  EXPECT_EQ(pilots_of(lines[1]), pilots_of(lines[0]));
+  EXPECT_EQ(report_cells(lines[1]), report_cells(lines[0]));
+}
+
+// A table changed since it was read is written from its record: the record cannot hold the
+// hand-made groups, so Area shows as the Region it groups. Still each field stands once on the
+// table's axes, every value is kept (a count of Area counts Region's rows), and the save names
+// each table that lost its groups.
+TEST(PivotGroups, AChangedTableKeepsEachFieldOnceAndEveryValue) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  Groups g;
+  ASSERT_TRUE(g.read);
+  auto wb = g.read->workbook;
+  ASSERT_EQ(wb.sheets.at(1)->pivots.size(), 3u);
+  for (auto& t : wb.sheets[1]->pivots) t.grand_totals_cols = false;  // as the ribbon would
+  auto ours = g.saved(wb, "changed.xlsx");
+  const struct {
+    const char* part;
+    const char* name;
+    std::vector<std::string> axes;
+    std::size_t values;
+  } cases[] = {
+      {"xl/pivotTables/pivotTable1.xml", "Grouped", {"0", "-2"}, 2},
+      {"xl/pivotTables/pivotTable2.xml", "Areas", {"0"}, 1},
+      {"xl/pivotTables/pivotTable3.xml", "Counted", {"0", "-2"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& table = ours[c.part];
+    EXPECT_NE(table.find("name=\"" + std::string(c.name) + "\""), std::string::npos);
+    EXPECT_EQ(axis_indexes(table), c.axes) << table;
+    EXPECT_EQ(data_fields(table), c.values) << table;
+  }
+  const auto losses = cellwright_xlsx::pivot::save_losses(wb);
+  EXPECT_EQ(losses, (std::vector<std::string>{
+                        "PivotTable \"Grouped\" on sheet \"Report\" is written from what "
+                        "Cellwright holds of it, without the grouped field \"Area\".",
+                        "PivotTable \"Areas\" on sheet \"Report\" is written from what "
+                        "Cellwright holds of it, without the grouped field \"Area\"."}));
+
+  if (!have("command -v soffice")) return;
+  const auto lines = lo_objects(g.dir, {g.dir.path / "changed.xlsx"});
+  ASSERT_EQ(lines.size(), 1u);
+  for (const char* pilot :
+       {"\"data\": [[\"Sum of Sales\", \"SUM\"], [\"Sum of Units\", \"SUM\"]], \"name\": "
+        "\"Grouped\", \"pages\": [], \"rows\": [\"Region\"]",
+        "\"data\": [[\"Sum of Units\", \"SUM\"], [\"Count of Area\", \"COUNT\"]], \"name\": "
+        "\"Counted\", \"pages\": [], \"rows\": [\"Region\"]"})
+    EXPECT_NE(lines[0].find(pilot), std::string::npos) << pilot << "\n" << pilots_of(lines[0]);
+}
+
+}  // namespace pivot_groups_test

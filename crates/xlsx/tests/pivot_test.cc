@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <unordered_map>
 
@@ -416,6 +418,99 @@ TEST(PivotRead, ItemCountsPastTheBoundRefuseTheCacheAtOnce) {
       ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
       EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "Region");
     }
+  }
+}
+
+// A table definition's lists of items are bound as a cache's are, with the same warning: a
+// field's items, and the table's rows and columns of items, refused by the count a list
+// declares or, without one, by its items; within the bound the table reads as before.
+TEST(PivotRead, TableItemListsPastTheBoundRefuseTheTable) {
+  const std::string refused =
+      "a PivotTable's cache has a field of more than 1048576 items; kept as plain cells";
+  const std::string three = "<item x=\"0\"/><item x=\"1\"/><item x=\"2\"/>";
+  // Distinct items, so that the part does not inflate like a bomb.
+  std::string many;
+  many.reserve(1048577 * 16);
+  for (int i = 0; i < 1048577; ++i) many += "<item x=\"" + std::to_string(i * 7919LL % 1048583) + "\"/>";
+  const auto def = [](const std::string& field_items, const std::string& after = "") {
+    return table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField axis=\"axisRow\">" +
+                     field_items + "</pivotField></pivotFields><rowFields><field x=\"0\"/>"
+                     "</rowFields>" + after);
+  };
+  const struct {
+    const char* name;
+    std::string table;
+    bool kept;
+  } cases[] = {
+      {"a field's items by their count", def("<items count=\"2000001\">" + three + "</items>"), false},
+      {"prefixed, single quotes", def("<x:items x:foo='1' count='1048577'>" + three + "</x:items>"),
+       false},
+      {"a field's items without a count", def("<items>" + many + "</items>"), false},
+      {"rows of items", def("<items>" + three + "</items>", "<rowItems count=\"4000000\"><i/></rowItems>"),
+       false},
+      {"columns of items", def("<items>" + three + "</items>", "<colItems count=\"1048577\"><i/></colItems>"),
+       false},
+      {"the bound itself", def("<items count=\"1048576\">" + three + "</items>"), true},
+      {"no number", def("<items count=\"many\">" + three + "</items>"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = read_one(c.table, kCache);
+    EXPECT_EQ(r.workbook.sheets[0]->pivots.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(r.dropped.pivot_tables, c.kept ? 0u : 1u);
+    EXPECT_EQ(has_warning(r.warnings, refused), !c.kept) << ::testing::PrintToString(r.warnings);
+    if (c.kept) {
+      ASSERT_EQ(r.workbook.sheets[0]->pivots[0].rows.size(), 1u);
+      EXPECT_EQ(r.workbook.sheets[0]->pivots[0].rows[0].source_col, "Region");
+    }
+  }
+}
+
+// A field grouped by hand is read as the field it groups, and a field stands once on a table's
+// axes: shown over (or under, or across from) that field, the group is left out and named as
+// lost; the values on it are values of the field it groups, under their own names.
+TEST(PivotRead, AFieldGroupedByHandStandsOnceBesideItsBase) {
+  const std::string cache = cache_def(
+      "<worksheetSource ref=\"A1:C9\"/>",
+      "<cacheField name=\"Region\"><sharedItems><s v=\"East\"/><s v=\"West\"/></sharedItems>"
+      "<fieldGroup par=\"3\"/></cacheField>" +
+          field("Sales") + field("Units") +
+          "<cacheField name=\"Area\" databaseField=\"0\"><fieldGroup base=\"0\"><discretePr>"
+          "<x v=\"0\"/><x v=\"0\"/></discretePr><groupItems><s v=\"Coast\"/></groupItems>"
+          "</fieldGroup></cacheField>");
+  const std::string values =
+      "<dataFields><dataField fld=\"1\"/><dataField fld=\"3\" subtotal=\"count\"/></dataFields>";
+  const struct {
+    const char* name;
+    std::string rows, cols;
+    std::size_t want_rows, want_cols;
+  } cases[] = {
+      {"the group over its field", "<field x=\"3\"/><field x=\"0\"/><field x=\"-2\"/>", "", 1, 0},
+      {"the field over its group", "<field x=\"0\"/><field x=\"3\"/>", "", 1, 0},
+      {"the group across from its field", "<field x=\"0\"/>", "<field x=\"3\"/>", 1, 0},
+      {"the group down, its field across", "<field x=\"3\"/>", "<field x=\"0\"/>", 0, 1},
+      {"the group alone", "<field x=\"3\"/>", "", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><rowFields>" + c.rows +
+                                "</rowFields><colFields>" + c.cols + "</colFields>" + values),
+                      cache);
+    ASSERT_EQ(r.workbook.sheets[0]->pivots.size(), 1u);
+    const auto& t = r.workbook.sheets[0]->pivots[0];
+    ASSERT_EQ(t.rows.size(), c.want_rows);
+    ASSERT_EQ(t.columns.size(), c.want_cols);
+    for (const auto* list : {&t.rows, &t.columns})
+      for (const auto& f : *list) EXPECT_EQ(f.source_col, "Region");
+    ASSERT_EQ(t.values.size(), 2u);
+    EXPECT_EQ(t.values[0].source_col, "Sales");
+    EXPECT_EQ(t.values[1].source_col, "Region");
+    EXPECT_EQ(t.values[1].name, "Count of Area");
+    ASSERT_TRUE(t.kept);
+    EXPECT_EQ(t.kept->lacks, std::vector<std::string>{"the grouped field \"Area\""});
+    // The field the group is made of is not grouped itself.
+    EXPECT_FALSE(has_warning(
+        r.warnings, "PivotTable grouping of \"Region\" is not supported; the field is ungrouped"));
   }
 }
 
@@ -907,3 +1002,202 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
 }
 
 }  // namespace pivot_test
+
+namespace pivot_kept_test {
+
+using namespace cellwright_model;
+using pivot_test::kMain;
+using test_package::Book;
+
+// Data!A1:B3 (Region, Sales) and three tables on one cache with records: "Kept" and "Also kept"
+// name a custom number format (id 170, "0.000") and a differential style (dxf 1, bold) of the
+// styles part; "Changed" is the one the test changes.
+Book kept_book() {
+  Book b;
+  b.sheets.emplace_back(
+      "Data", test_package::sheet_xml(
+                  "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Region</t></is></c>"
+                  "<c r=\"B1\" t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c "
+                  "r=\"A2\" t=\"inlineStr\"><is><t>East</t></is></c><c r=\"B2\"><v>5</v></c></row>"
+                  "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>West</t></is></c><c "
+                  "r=\"B3\"><v>7</v></c></row></sheetData>"));
+  b.wb_rels = {{"styles", "styles.xml"}, {"pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}};
+  b.workbook_inner = "<pivotCaches><pivotCache cacheId=\"9\" r:id=\"rId3\"/></pivotCaches>";
+  b.extra.emplace_back(
+      "xl/styles.xml",
+      "<styleSheet xmlns=\"" + kMain + "\"><numFmts count=\"1\"><numFmt numFmtId=\"170\" "
+      "formatCode=\"0.000\"/></numFmts><fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/>"
+      "</fills><borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf/></cellXfs>"
+      "<dxfs count=\"2\"><dxf><font><i/></font></dxf><dxf><font><b/></font></dxf></dxfs>"
+      "</styleSheet>");
+  const auto table = [](const std::string& name, const std::string& at) {
+    return "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"" + name +
+           "\" cacheId=\"9\" dataCaption=\"Values\"><location ref=\"" + at +
+           "\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields count=\"2\">"
+           "<pivotField axis=\"axisRow\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/><item "
+           "x=\"1\"/><item t=\"default\"/></items></pivotField><pivotField dataField=\"1\" "
+           "numFmtId=\"170\" showAll=\"0\"/></pivotFields><rowFields count=\"1\"><field x=\"0\"/>"
+           "</rowFields><dataFields count=\"1\"><dataField name=\"Sum of Sales\" fld=\"1\" "
+           "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"/></dataFields><formats count=\"1\">"
+           "<format dxfId=\"1\"><pivotArea type=\"all\"/></format></formats>"
+           "</pivotTableDefinition>";
+  };
+  std::vector<std::pair<std::string, std::string>> sheet_rels;
+  const std::pair<const char*, const char*> tables[] = {
+      {"Kept", "D1:E4"}, {"Also kept", "G1:H4"}, {"Changed", "J1:K4"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    sheet_rels.emplace_back("pivotTable", "../pivotTables/pivotTable" + n + ".xml");
+    b.extra.emplace_back("xl/pivotTables/pivotTable" + n + ".xml",
+                         table(tables[i].first, tables[i].second));
+    b.extra.emplace_back("xl/pivotTables/_rels/pivotTable" + n + ".xml.rels",
+                         test_package::rels({{"pivotCacheDefinition",
+                                              "../pivotCache/pivotCacheDefinition1.xml"}}));
+  }
+  b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels", test_package::rels(sheet_rels));
+  b.extra.emplace_back(
+      "xl/pivotCache/pivotCacheDefinition1.xml",
+      "<pivotCacheDefinition xmlns=\"" + kMain + "\" xmlns:r=\"http://schemas.openxmlformats.org/"
+      "officeDocument/2006/relationships\" r:id=\"rIdRec\" recordCount=\"2\"><cacheSource "
+      "type=\"worksheet\"><worksheetSource ref=\"A1:B3\" sheet=\"Data\"/></cacheSource><cacheFields "
+      "count=\"2\"><cacheField name=\"Region\" numFmtId=\"0\"><sharedItems count=\"2\"><s "
+      "v=\"East\"/><s v=\"West\"/></sharedItems></cacheField><cacheField name=\"Sales\" "
+      "numFmtId=\"170\"><sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" "
+      "containsNumber=\"1\" minValue=\"5\" maxValue=\"7\"/></cacheField></cacheFields>"
+      "</pivotCacheDefinition>");
+  b.extra.emplace_back(
+      "xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rIdRec\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/pivotCacheRecords\" Target=\"pivotCacheRecords1.xml\"/></Relationships>");
+  b.extra.emplace_back("xl/pivotCache/pivotCacheRecords1.xml",
+                       "<pivotCacheRecords xmlns=\"" + kMain + "\" count=\"2\"><r><x v=\"0\"/><n "
+                       "v=\"5\"/></r><r><x v=\"1\"/><n v=\"7\"/></r></pivotCacheRecords>");
+  return b;
+}
+
+std::string attr_of(const std::string& text, const std::string& attr) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(" " + attr + "=\"([^\"]*)\""))) return "<none>";
+  return m[1];
+}
+
+// The tables unchanged since the read are written back on the one cache they were read with,
+// its records as read under the relationship id the definition names; the cache id, number
+// format ids and differential style ids they name are this package's, each naming what it named
+// in the file read. The changed table gets a cache of its own, and the workbook lists both.
+TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
+  const Book book = kept_book();
+  auto read = book.read();
+  for (const auto& w : read.warnings) ADD_FAILURE() << w;
+  auto& pivots = read.workbook.sheets.at(0)->pivots;
+  ASSERT_EQ(pivots.size(), 3u);
+  pivots[2].style = "PivotStyleMedium2";
+  auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto saved = write_check::unzip(*bytes);
+  auto original = write_check::unzip(book.bytes());
+  const std::string styles = saved["xl/styles.xml"];
+
+  // The format "0.000" and the bold style under the ids our styles part gives them.
+  std::smatch fmt;
+  ASSERT_TRUE(std::regex_search(styles, fmt,
+                                std::regex("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"0.000\"/>")))
+      << styles;
+  const std::string dxfs = write_check::element(styles, "<dxfs", "</dxfs>");
+  std::vector<std::string> dxf_list;
+  for (std::size_t at = dxfs.find("<dxf>"); at != std::string::npos; at = dxfs.find("<dxf>", at + 1))
+    dxf_list.push_back(dxfs.substr(at, dxfs.find("</dxf>", at) - at));
+  for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable2.xml"}) {
+    SCOPED_TRACE(part);
+    const std::string& t = saved[part];
+    EXPECT_EQ(attr_of(t, "cacheId"), "1");
+    EXPECT_EQ(attr_of(write_check::element(t, "<dataField ", "/>"), "numFmtId"), fmt[1]);
+    const std::string dxf = attr_of(t, "dxfId");
+    ASSERT_LT(std::stoul(dxf), dxf_list.size()) << styles;
+    EXPECT_NE(dxf_list[std::stoul(dxf)].find("<b"), std::string::npos) << dxf_list[std::stoul(dxf)];
+    // Otherwise as read.
+    std::string as_read = original[part];
+    as_read = std::regex_replace(as_read, std::regex("cacheId=\"9\""), "cacheId=\"1\"");
+    as_read = std::regex_replace(as_read, std::regex("numFmtId=\"170\""),
+                                 "numFmtId=\"" + fmt[1].str() + "\"");
+    as_read = std::regex_replace(as_read, std::regex("dxfId=\"1\""), "dxfId=\"" + dxf + "\"");
+    EXPECT_EQ(t, as_read);
+  }
+  // The ids did change: the save gives the format and the style ids of its own.
+  EXPECT_NE(fmt[1].str(), "170");
+  EXPECT_NE(attr_of(saved["xl/pivotTables/pivotTable1.xml"], "dxfId"), "1");
+  EXPECT_EQ(attr_of(saved["xl/pivotCache/pivotCacheDefinition1.xml"], "r:id"), "rIdRec");
+  EXPECT_NE(saved["xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels"].find(
+                "Id=\"rIdRec\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/pivotCacheRecords\" Target=\"pivotCacheRecords1.xml\""),
+            std::string::npos);
+  EXPECT_EQ(saved["xl/pivotCache/pivotCacheRecords1.xml"],
+            original["xl/pivotCache/pivotCacheRecords1.xml"]);
+  EXPECT_NE(saved["xl/pivotCache/pivotCacheDefinition1.xml"].find(
+                "<cacheField name=\"Sales\" numFmtId=\"" + fmt[1].str() + "\">"),
+            std::string::npos);
+  // The changed table, written from its record on a cache of its own.
+  const std::string& changed = saved["xl/pivotTables/pivotTable3.xml"];
+  EXPECT_EQ(attr_of(changed, "cacheId"), "2");
+  EXPECT_NE(changed.find("<pivotTableStyleInfo name=\"PivotStyleMedium2\""), std::string::npos);
+  EXPECT_NE(saved["xl/pivotCache/pivotCacheDefinition2.xml"].find("refreshOnLoad=\"1\""),
+            std::string::npos);
+  EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId"),
+            std::string::npos);
+  EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCache cacheId=\"2\""), std::string::npos);
+  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(read.workbook).empty());
+
+  // Read again, the three tables are the records saved, the format with them.
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheets.at(0)->pivots.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
+}
+
+// What a table written from its record loses is named by the save, table by table: a field,
+// a value or a filter whose name the source no longer has (its header was retyped), and the
+// second of a field shown twice. A table that loses nothing is not named.
+TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
+  using features::PivotDateGroup;
+  using features::PivotSort;
+  const Book book = kept_book();
+  const struct {
+    const char* name;
+    std::function<void(features::PivotTable&)> change;
+    std::string says;
+    std::vector<std::string> absent;  // from the definition written
+  } cases[] = {
+      {"a field shown twice",
+       [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the second \"Region\" on its axes.",
+       {"<colFields"}},
+      {"names the source lacks",
+       [](features::PivotTable& t) {
+         t.rows[0].source_col = "Area";
+         t.values[0].source_col = "Revenue";
+         t.filters = {{"Rep", std::nullopt}};
+       },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the row field \"Area\", the value \"Sum of Sales\" and the filter on \"Rep\".",
+       {"<rowFields", "<dataFields", "<pageFields"}},
+      {"nothing lost", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = book.read();
+    c.change(read.workbook.sheets.at(0)->pivots.at(2));
+    const auto says = cellwright_xlsx::pivot::save_losses(read.workbook);
+    EXPECT_EQ(says, c.says.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.says});
+    // What is named is what the definition lacks.
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const std::string t = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+    ASSERT_NE(t.find("<pivotTableDefinition"), std::string::npos);
+    for (const auto& a : c.absent) EXPECT_EQ(t.find(a), std::string::npos) << a << "\n" << t;
+  }
+}
+
+}  // namespace pivot_kept_test

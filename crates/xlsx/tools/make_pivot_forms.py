@@ -16,14 +16,11 @@ tables on it in the three forms, with captions and a data position of their own:
 """
 import io
 import sys
-import zipfile
 
 from openpyxl import Workbook
 
-MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PKG_RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
-CT_BASE = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+from pivot_parts import MAIN, RELS, add_pivots, parts_of, write
+
 
 REGIONS = ["East", "West", "North"]
 PRODUCTS = ["Pen", "Ink", "Pad"]
@@ -154,46 +151,9 @@ def main():
     wb.save(buf)
 
     definition, records, items = cache_xml(data)
-    parts = {}
-    with zipfile.ZipFile(io.BytesIO(buf.getvalue())) as z:
-        for name in z.namelist():
-            parts[name] = z.read(name).decode("utf-8")
-    ct = parts["[Content_Types].xml"]
-    extra = ('<Override PartName="/xl/pivotCache/pivotCacheDefinition1.xml" ContentType="%s"/>'
-             '<Override PartName="/xl/pivotCache/pivotCacheRecords1.xml" ContentType="%s"/>'
-             % (CT_BASE + "pivotCacheDefinition+xml", CT_BASE + "pivotCacheRecords+xml"))
-    report_rels = []
-    for i, table in enumerate(tables(items), 1):
-        parts["xl/pivotTables/pivotTable%d.xml" % i] = table
-        parts["xl/pivotTables/_rels/pivotTable%d.xml.rels" % i] = (
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="%s">'
-            '<Relationship Id="rId1" Type="%s/pivotCacheDefinition" '
-            'Target="../pivotCache/pivotCacheDefinition1.xml"/></Relationships>' % (PKG_RELS, RELS))
-        extra += ('<Override PartName="/xl/pivotTables/pivotTable%d.xml" ContentType="%s"/>'
-                  % (i, CT_BASE + "pivotTable+xml"))
-        report_rels.append('<Relationship Id="rId%d" Type="%s/pivotTable" '
-                           'Target="../pivotTables/pivotTable%d.xml"/>' % (i, RELS, i))
-    parts["[Content_Types].xml"] = ct.replace("</Types>", extra + "</Types>")
-    parts["xl/pivotCache/pivotCacheDefinition1.xml"] = definition
-    parts["xl/pivotCache/pivotCacheRecords1.xml"] = records
-    parts["xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels"] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="%s">'
-        '<Relationship Id="rId1" Type="%s/pivotCacheRecords" Target="pivotCacheRecords1.xml"/>'
-        '</Relationships>' % (PKG_RELS, RELS))
-    parts["xl/worksheets/_rels/sheet2.xml.rels"] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="%s">%s'
-        '</Relationships>' % (PKG_RELS, "".join(report_rels)))
-    wb_rels = parts["xl/_rels/workbook.xml.rels"]
-    parts["xl/_rels/workbook.xml.rels"] = wb_rels.replace(
-        "</Relationships>", '<Relationship Id="rIdPivot1" Type="%s/pivotCacheDefinition" '
-        'Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>' % RELS)
-    book = parts["xl/workbook.xml"]
-    parts["xl/workbook.xml"] = book.replace(
-        "</workbook>", '<pivotCaches><pivotCache xmlns:r="%s" cacheId="1" r:id="rIdPivot1"/></pivotCaches>' % RELS +
-        "</workbook>")
-    with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in parts.items():
-            z.writestr(name, text)
+    parts = parts_of(buf.getvalue())
+    add_pivots(parts, tables(items), definition, records, 1)
+    write(sys.argv[1], parts)
 
 
 if __name__ == "__main__":

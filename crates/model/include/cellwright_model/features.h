@@ -671,6 +671,21 @@ struct PivotForm {
   friend bool operator==(const PivotForm&, const PivotForm&) = default;
 };
 
+// The parts of a file a table was read from (pivot_kept.h).
+struct PivotKept;
+// A table's hold on them. They are no part of the record's value: records equal in every field
+// are equal whatever they were read from.
+struct PivotKeptRef {
+  std::shared_ptr<const PivotKept> parts;
+  PivotKeptRef() = default;
+  PivotKeptRef(std::shared_ptr<const PivotKept> p) : parts(std::move(p)) {}  // NOLINT: a hold
+  explicit operator bool() const { return parts != nullptr; }
+  const PivotKept* operator->() const { return parts.get(); }
+  const PivotKept& operator*() const { return *parts; }
+  void reset() { parts.reset(); }
+  friend bool operator==(const PivotKeptRef&, const PivotKeptRef&) { return true; }
+};
+
 // The default value is the record a new PivotTable starts from.
 struct PivotTable {
   std::uint32_t id = 0;
@@ -693,6 +708,9 @@ struct PivotTable {
   bool values_on_rows = false;
   std::optional<std::uint64_t> values_position;
   std::optional<PivotForm> form;
+  // The table's parts as read, written back in their place while the record is the one read
+  // with them; shared by copies and not part of the JSON format.
+  PivotKeptRef kept;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 // PivotTables in a package. Reading turns each table definition whose cache takes its data from
-// a worksheet range into the model's pivot record; the cells the table showed are read with the
-// sheet. Writing builds one cache per source afresh from its current values (tables of one
-// source share it, as they do in the files the reading application writes), asks the reading
-// application to refresh it on load, and writes the table definitions once the styles writer
-// has given the value formats their ids.
+// a worksheet range into the model's pivot record, beside which it keeps the parts it read;
+// the cells the table showed are read with the sheet. Writing puts a table whose record is
+// still the one read back from those parts, on the cache it was read with. Any other table gets
+// a cache built afresh from its source's current values (tables of one source share it, as they
+// do in the files the reading application writes), which asks the reading application to
+// refresh it on load. The table definitions are written once the styles writer has given the
+// value formats their ids.
 //
 //   CachesIn::create -> read_pivots (per sheet)            -> PivotTable records
 //   PivotWriter::add_sheet (per sheet) -> number_formats -> finish -> workbook_xml
@@ -23,6 +25,7 @@
 #include "cellwright_core/range_ref.h"
 #include "cellwright_core/value.h"
 #include "cellwright_model/features.h"
+#include "cellwright_model/pivot_kept.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
@@ -72,6 +75,9 @@ struct FieldIn {
 struct CacheIn {
   std::string source;
   std::vector<FieldIn> fields;
+  // The cache's parts as read, for the tables on it that a save writes back as read; none when
+  // they cannot be kept (too large, or reaching other parts).
+  std::shared_ptr<const cellwright_model::features::PivotKeptCache> kept;
 };
 
 // The pivot reading of one workbook: the caches the workbook part lists, each cache part read
@@ -172,6 +178,15 @@ struct Pending {
   std::size_t sheet = 0;
   std::size_t table = 0;
   std::uint32_t cache_id = 0;
+  // A table written back as read: the ids its differential styles have in this package.
+  bool kept = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> dxf_ids;  // as read, as written
+};
+
+// A kept cache definition written back for the kept tables on it.
+struct KeptCacheOut {
+  std::shared_ptr<const cellwright_model::features::PivotKeptCache> cache;
+  std::uint32_t id = 0;
 };
 
 // The tables of one source, written on one cache.
@@ -190,6 +205,10 @@ std::optional<SourceOut> placed_source(const cellwright_model::workbook::Workboo
                                        std::size_t sheet);
 std::string range_source_xml(std::string_view sheet_name,
                              const cellwright_core::addr::RangeRef& range);
+// The names of the fields a cache of the source has, one per column: its header row's labels,
+// made unique.
+std::vector<std::string> field_names(const cellwright_model::workbook::Workbook& workbook,
+                                     const SourceOut& source);
 
 // The identity of a value as a shared item (texts differing only in case are one item).
 void key(const cellwright_core::value::Value& value, std::string& out);
@@ -219,13 +238,27 @@ class PivotWriter {
   // Writes each group's cache definition and records and points its tables at the cache.
   void write_caches(const cellwright_model::workbook::Workbook& workbook, write::Out& out);
 
+  // Writes each kept cache definition with its records, with this package's format ids.
+  void write_kept_caches(
+      write::Out& out,
+      const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id);
+
   std::vector<std::pair<std::uint32_t, std::string>> caches_;
   std::vector<CacheGroup> groups_;
+  std::vector<KeptCacheOut> kept_caches_;
   std::vector<Pending> pending_;
   std::uint32_t tables_ = 0;
 };
 
 std::string axis_fields_xml(std::string_view element, const std::vector<std::size_t>& fields,
                             bool values, std::size_t position);
+
+// Whether a save writes the table back from the parts it was read from: it is unchanged since.
+bool written_as_read(const cellwright_model::features::PivotTable& table);
+
+// What a save of the workbook leaves out of the PivotTables it writes from their records, one
+// text per table that loses something (which table, and which fields or values), so that the
+// save can say so; nothing for the tables it writes back as read.
+std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& workbook);
 
 }  // namespace cellwright_xlsx::pivot

@@ -86,7 +86,8 @@ std::size_t Writers::pivots_unplaced(const cellwright_model::workbook::Workbook&
                                      std::size_t sheet) const {
   std::size_t n = 0;
   if (const auto* sh = wb.sheet(sheet))
-    for (const auto& t : sh->pivots) n += pivot::placed_source(wb, t, sheet) ? 0 : 1;
+    for (const auto& t : sh->pivots)
+      n += pivot::written_as_read(t) || pivot::placed_source(wb, t, sheet) ? 0 : 1;
   return n;
 }
 

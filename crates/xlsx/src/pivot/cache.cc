@@ -341,6 +341,37 @@ std::optional<SourceOut> placed_source(const cellwright_model::workbook::Workboo
   return src;
 }
 
+std::vector<std::string> field_names(const cellwright_model::workbook::Workbook& wb,
+                                     const SourceOut& src) {
+  const auto& sheet = *wb.sheet(src.sheet);
+  const std::uint32_t r0 = src.range.start.row, c0 = src.range.start.col;
+  const std::size_t ncols = std::size_t{src.range.end.col} - c0 + 1;
+  std::vector<std::string> out;
+  out.reserve(ncols);
+  // Header names, made unique under lower case: Sales, sales, Sales give Sales, sales2, Sales3.
+  std::unordered_map<std::string, std::uint64_t> next;
+  std::unordered_set<std::string> taken;
+  for (std::size_t p = 0; p < ncols; ++p) {
+    const Value h = sheet.value(r0, c0 + static_cast<std::uint32_t>(p));
+    std::string name;
+    if (!(h.is_array() ? h.scalar() : h).is_empty()) name = std::string(trim(label(h)));
+    if (name.empty()) name = "Column" + std::to_string(p + 1);
+    std::string base_lower = lower(name);
+    std::string candidate = name;
+    std::string cand_lower = base_lower;
+    if (taken.contains(cand_lower)) {
+      std::uint64_t& n = next.try_emplace(base_lower, 2).first->second;
+      while (taken.contains(cand_lower)) {
+        candidate = name + std::to_string(n++);
+        cand_lower = lower(candidate);
+      }
+    }
+    taken.insert(cand_lower);
+    out.push_back(std::move(candidate));
+  }
+  return out;
+}
+
 namespace {
 
 std::string_view group_name(int kind) {
@@ -524,27 +555,10 @@ Cache build_cache(const cellwright_model::workbook::Workbook& wb,
   const DateSystem system = wb.date_system;
   Cache cache;
 
-  // Header names, made unique under lower case: Sales, sales, Sales give Sales, sales2, Sales3.
-  std::unordered_map<std::string, std::uint64_t> next;
-  std::unordered_set<std::string> taken;
+  std::vector<std::string> names = field_names(wb, src);
   for (std::size_t p = 0; p < ncols; ++p) {
-    const Value h = sheet.value(r0, c0 + static_cast<std::uint32_t>(p));
-    std::string name;
-    if (!(h.is_array() ? h.scalar() : h).is_empty()) name = std::string(trim(label(h)));
-    if (name.empty()) name = "Column" + std::to_string(p + 1);
-    std::string base_lower = lower(name);
-    std::string candidate = name;
-    std::string cand_lower = base_lower;
-    if (taken.contains(cand_lower)) {
-      std::uint64_t& n = next.try_emplace(base_lower, 2).first->second;
-      while (taken.contains(cand_lower)) {
-        candidate = name + std::to_string(n++);
-        cand_lower = lower(candidate);
-      }
-    }
-    taken.insert(cand_lower);
     CField f;
-    f.name = std::move(candidate);
+    f.name = std::move(names[p]);
     f.column = p;
     cache.fields.push_back(std::move(f));
   }
@@ -639,8 +653,14 @@ Cache build_cache(const cellwright_model::workbook::Workbook& wb,
   axes.clear();
   for (const features::PivotTable* table : tables) {
     AxisMap& axis = axes.emplace_back();
-    for (const auto& f : table->rows) axis.push_back(axis_entry(f));
-    for (const auto& f : table->columns) axis.push_back(axis_entry(f));
+    // A field stands once on a table's axes: a second entry for it shows nothing.
+    auto once = [&](const features::PivotField& f) -> std::optional<std::size_t> {
+      auto k = axis_entry(f);
+      if (k && std::find(axis.begin(), axis.end(), k) != axis.end()) return std::nullopt;
+      return k;
+    };
+    for (const auto& f : table->rows) axis.push_back(once(f));
+    for (const auto& f : table->columns) axis.push_back(once(f));
     for (const auto& filter : table->filters) {
       auto on_axis = [&](const std::vector<features::PivotField>& list) {
         return std::any_of(list.begin(), list.end(),
@@ -725,8 +745,39 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
                             write::Out& out, write::Rels& sheet_rels) {
   const auto* sheet = wb.sheet(s);
   if (!sheet) return;
+  // The table's definition part and relationships, on the cache of the id given.
+  auto queue = [&](std::size_t ti, std::uint32_t cache_id) -> Pending& {
+    const std::string num = std::to_string(cache_id);
+    const std::string t = std::to_string(++tables_);
+    sheet_rels.add("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+    write::Rels table_rels;
+    table_rels.add("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + num + ".xml");
+    out.part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.xml());
+    Pending p;
+    p.part = "xl/pivotTables/pivotTable" + t + ".xml";
+    p.sheet = s;
+    p.table = ti;
+    p.cache_id = cache_id;
+    return pending_.emplace_back(std::move(p));
+  };
   for (std::size_t ti = 0; ti < sheet->pivots.size(); ++ti) {
     const auto& table = sheet->pivots[ti];
+    if (written_as_read(table)) {
+      // Back as it was read, on the cache it was read with (one for all the tables on it).
+      const auto& cache = table.kept->cache;
+      auto kc = std::find_if(kept_caches_.begin(), kept_caches_.end(),
+                             [&](const KeptCacheOut& k) { return k.cache == cache; });
+      if (kc == kept_caches_.end()) {
+        const auto id = static_cast<std::uint32_t>(caches_.size() + 1);
+        caches_.emplace_back(id, "pivotCache/pivotCacheDefinition" + std::to_string(id) + ".xml");
+        kc = kept_caches_.insert(kept_caches_.end(), KeptCacheOut{cache, id});
+      }
+      Pending& p = queue(ti, kc->id);
+      p.kept = true;
+      for (const auto& [id, style] : table.kept->styles.dxfs)
+        p.dxf_ids.emplace_back(id, out.dxfs.id(style));
+      continue;
+    }
     auto src = placed_source(wb, table, s);
     if (!src) continue;
 
@@ -744,26 +795,14 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
     }
     if (!group) {
       CacheGroup g;
-      g.id = static_cast<std::uint32_t>(groups_.size() + 1);
+      g.id = static_cast<std::uint32_t>(caches_.size() + 1);
       g.source = std::move(*src);
       caches_.emplace_back(g.id,
                            "pivotCache/pivotCacheDefinition" + std::to_string(g.id) + ".xml");
       group = &groups_.emplace_back(std::move(g));
     }
     group->members.push_back(pending_.size());
-
-    const std::string num = std::to_string(group->id);
-    const std::string t = std::to_string(++tables_);
-    sheet_rels.add("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
-    write::Rels table_rels;
-    table_rels.add("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + num + ".xml");
-    out.part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.xml());
-    Pending p;
-    p.part = "xl/pivotTables/pivotTable" + t + ".xml";
-    p.sheet = s;
-    p.table = ti;
-    p.cache_id = group->id;
-    pending_.push_back(std::move(p));
+    queue(ti, group->id);
   }
 }
 

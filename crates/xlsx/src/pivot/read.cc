@@ -107,12 +107,17 @@ std::string other_book(const std::vector<package::Rel>& rels, const std::string&
   return id.empty() ? std::string("1") : id;
 }
 
-// Refuses, while a cache part is read, a field whose shared or group items are more than a field
-// can hold: by the count its list declares, as soon as the list's start tag is read, and by the
-// items themselves when the count is missing or wrong. A list is found by its depth: its items
-// are the elements one level below it, up to the next element at its own level or above.
+// Refuses, while a cache or a table definition part is read, a list of items longer than a field
+// can hold: a cache field's shared or group items, or a table field's items and the table's rows
+// and columns of items. It refuses by the count the list declares, as soon as the list's start
+// tag is read, and by the items themselves when the count is missing or wrong. A list is found
+// by its depth: its items are the elements one level below it, up to the next element at its
+// own level or above.
 class ItemBound {
  public:
+  enum class Part { Cache, Table };
+  explicit ItemBound(Part part) : part_(part) {}
+
   Result<xml::RawStep> operator()(const xml::RawOffer& offer) {
     const xml::RawStep declined{};
     if (offer.at == last_at_) return declined;  // offered again after the parse paused
@@ -124,7 +129,9 @@ class ItemBound {
     std::string_view name = from.substr(1, end - 1);
     if (auto colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
     std::optional<std::uint64_t> declared;
-    const bool list = name == "sharedItems" || name == "groupItems";
+    const bool list = part_ == Part::Cache
+                          ? name == "sharedItems" || name == "groupItems"
+                          : name == "items" || name == "rowItems" || name == "colItems";
     if (list) {
       auto count = count_attr(from.substr(end));
       if (!count) {
@@ -134,6 +141,7 @@ class ItemBound {
       }
     }
     last_at_ = offer.at;
+    if (part_ == Part::Table) track(name, depth);
     if (list_depth_ != 0 && depth <= list_depth_) list_depth_ = 0;
     if (list_depth_ != 0 && depth == list_depth_ + 1 && ++items_ > kMaxItems) return refuse();
     if (list) {
@@ -144,8 +152,38 @@ class ItemBound {
     return declined;
   }
   bool refused() const { return refused_; }
+  // In a table definition: the position among the table's fields of the field whose data item
+  // the last start tag began, when it began one (an item of the first "items" of a pivotField
+  // of the root's first "pivotFields", as the reading takes them).
+  std::optional<std::size_t> item_field() const { return item_field_; }
 
  private:
+  void track(std::string_view name, std::size_t depth) {
+    item_field_.reset();
+    if (fields_depth_ == 0) {
+      // The root is not offered; its children stand at depth 1.
+      if (!fields_done_ && name == "pivotFields" && depth == 1) {
+        fields_depth_ = depth;
+        fields_seen_ = 0;
+        in_field_ = in_items_ = false;
+      }
+      return;
+    }
+    if (depth <= fields_depth_) {
+      fields_depth_ = 0;
+      fields_done_ = true;
+    } else if (depth == fields_depth_ + 1) {
+      in_field_ = name == "pivotField";
+      if (in_field_) ++fields_seen_;
+      in_items_ = items_seen_ = false;
+    } else if (depth == fields_depth_ + 2) {
+      in_items_ = in_field_ && !items_seen_ && name == "items";
+      items_seen_ = items_seen_ || (in_field_ && name == "items");
+    } else if (depth == fields_depth_ + 3 && in_items_ && name == "item") {
+      item_field_ = fields_seen_ - 1;
+    }
+  }
+
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   // The count attribute's number (none when absent or unreadable) once the start tag is whole;
   // nothing while it is cut off.
@@ -174,16 +212,27 @@ class ItemBound {
     return IoError::too_large("a pivot cache field holds more than " + std::to_string(kMaxItems) +
                               " items");
   }
+  Part part_;
+  std::size_t fields_depth_ = 0;  // of the table's pivotFields while inside it, else 0
+  bool fields_done_ = false;
+  std::size_t fields_seen_ = 0;
+  bool in_field_ = false, in_items_ = false, items_seen_ = false;
+  std::optional<std::size_t> item_field_;
   std::size_t list_depth_ = 0;  // 0 outside a list
   std::uint64_t items_ = 0;
   std::size_t last_at_ = SIZE_MAX;
   bool refused_ = false;
 };
 
-// The cache definition's tree, parsed as the part inflates so that a part of millions of items
-// is refused at its count without being held; otherwise as the optional-part reading gives it.
-Result<std::optional<xml::El>> read_cache_xml(read::Ctx& ctx, const std::string& part,
-                                              ItemBound& bound) {
+// A cache or table definition's tree, parsed as the part inflates under an item bound so that a
+// part of millions of items is refused at its count without being held; otherwise as the
+// optional-part reading gives it. `text` gets the part's text as read when it is UTF-8 and no
+// longer than a kept part may be, and is left empty otherwise.
+Result<std::optional<xml::El>> read_bounded_xml(
+    read::Ctx& ctx, const std::string& part, ItemBound& bound, std::string& text,
+    const std::vector<std::string_view>& stream = {},
+    const xml::Callback& on_element = [](xml::El&) { return ok_status(); }) {
+  text.clear();
   auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
   if (!opened) {
     if (opened.error().is_too_large()) return opened.error();
@@ -196,13 +245,27 @@ Result<std::optional<xml::El>> read_cache_xml(read::Ctx& ctx, const std::string&
   }
   package::PartReader& reader = **opened;
   std::optional<IoError> inflate_error;
+  bool keep_text = true;
   auto tree = xml::parse_streaming_from(
       [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
         auto got = reader.read(out);
-        if (!got) inflate_error = got.error();
+        if (!got) {
+          inflate_error = got.error();
+        } else if (keep_text) {
+          if (text.size() + *got > detail::kMaxKeptPartBytes) {
+            keep_text = false;
+            std::string().swap(text);
+          } else {
+            text.append(reinterpret_cast<const char*>(out.data()), *got);
+          }
+        }
         return got;
       },
-      {}, [](xml::El&) { return ok_status(); }, std::ref(bound));
+      stream, on_element, std::ref(bound));
+  const auto utf16 = [](std::string_view t) {
+    return t.size() >= 2 && ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
+  };
+  if (!tree || inflate_error || utf16(text)) std::string().swap(text);
   if (inflate_error) {
     if (inflate_error->is_too_large()) return *inflate_error;
     ctx.report.warn("skipped " + part + ": " + inflate_error->display());
@@ -216,16 +279,65 @@ Result<std::optional<xml::El>> read_cache_xml(read::Ctx& ctx, const std::string&
   return std::optional<xml::El>(std::move(*tree));
 }
 
+constexpr std::string_view kTooManyItems = "a PivotTable's cache has a field of more than ";
+
+// The ids of the styles part a kept text names, with the formats and styles they stand for.
+features::PivotKeptStyles kept_styles(const read::Ctx& ctx, std::string_view text) {
+  features::PivotKeptStyles out;
+  detail::each_attr(text, [&](const detail::AttrAt& a) {
+    const std::string_view name = detail::local_name(a.name);
+    const bool fmt = name == "numFmtId";
+    if (!fmt && name != "dxfId") return;
+    auto id = xml::parse_u32(trim(text.substr(a.from, a.to - a.from)));
+    if (!id) return;
+    if (fmt) {
+      if (tables::builtin_code(*id)) return;
+      auto it = ctx.num_fmts.find(*id);
+      if (it == ctx.num_fmts.end()) return;
+      if (std::none_of(out.num_fmts.begin(), out.num_fmts.end(),
+                       [&](const auto& e) { return e.first == *id; }))
+        out.num_fmts.emplace_back(*id, it->second);
+    } else if (*id < ctx.dxf_styles.size()) {
+      if (std::none_of(out.dxfs.begin(), out.dxfs.end(),
+                       [&](const auto& e) { return e.first == *id; }))
+        out.dxfs.emplace_back(*id, ctx.dxf_styles[*id]);
+    }
+  });
+  return out;
+}
+
+// The cache's parts to keep: its definition and the records part it reaches, when it reaches
+// nothing else and each is within the bound of a kept part.
+std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const std::string& part,
+                                                           std::string text) {
+  if (text.empty()) return nullptr;
+  auto rels = ctx.package.rels(part);
+  if (!rels) return nullptr;
+  auto kept = std::make_shared<features::PivotKeptCache>();
+  for (const package::Rel& r : *rels) {
+    if (r.external || r.type != "pivotCacheRecords" || kept->records) return nullptr;
+    auto bytes = ctx.package.read_limited(r.target, detail::kMaxKeptPartBytes);
+    if (!bytes || !bytes->has_value()) return nullptr;
+    kept->records.emplace(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+    kept->records_rel_id = r.id;
+  }
+  kept->part = part;
+  kept->styles = kept_styles(ctx, text);
+  kept->definition = std::move(text);
+  return kept;
+}
+
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                                    std::string_view sheet_name) {
-  ItemBound bound;
-  auto tree = read_cache_xml(ctx, part, bound);
+  ItemBound bound(ItemBound::Part::Cache);
+  std::string text;
+  auto tree = read_bounded_xml(ctx, part, bound, text);
   if (!tree) {
     // Too large: dropped, and said when it was a field's items, which a reader of the file can
     // do something about.
     if (bound.refused())
-      ctx.report.warn("a PivotTable's cache has a field of more than " +
-                      std::to_string(kMaxItems) + " items; kept as plain cells");
+      ctx.report.warn(std::string(kTooManyItems) + std::to_string(kMaxItems) +
+                      " items; kept as plain cells");
     return std::nullopt;
   }
   if (!tree->has_value()) return std::nullopt;
@@ -284,7 +396,13 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
       in.name = attr_or_empty(f, "name");
       in.labels = labels_of(f.child("sharedItems"), ctx.date1904);
       in.ranks = ranks_of(f.child("sharedItems"), ctx.date1904);
-      if (const xml::El* g = f.child("fieldGroup")) {
+      // A field that only names the group made of it (a fieldGroup of a "par" alone) is not
+      // grouped itself.
+      const xml::El* g = f.child("fieldGroup");
+      if (g && !g->attr("base") && !g->child("rangePr") && !g->child("discretePr") &&
+          !g->child("groupItems"))
+        g = nullptr;
+      if (g) {
         GroupIn group;
         group.base = g->attr_u32("base");
         if (const xml::El* range = g->child("rangePr")) {
@@ -307,6 +425,7 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
     ctx.report.warn("a PivotTable's cache has no fields; kept as plain cells");
     return std::nullopt;
   }
+  cache.kept = keep_cache(ctx, part, std::move(text));
   return cache;
 }
 
@@ -323,16 +442,35 @@ struct Ref {
   features::PivotDateGroup group = features::PivotDateGroup::None;
 };
 
-std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t index) {
+// One data item of a table field, as the reading uses it: a field of a million items then costs
+// their few bytes each rather than a tree of a million elements.
+struct FieldItem {
+  std::optional<std::uint32_t> x;
+  bool hidden = false;     // h
+  bool collapsed = false;  // sd false
+};
+// The data items of each pivotField of a table, by the field's position.
+using FieldItems = std::vector<std::vector<FieldItem>>;
+
+// What of the table the record cannot hold, named for the save that writes it from the record.
+using Lacks = std::vector<std::string>;
+void lacks_add(Lacks& lacks, std::string what) {
+  if (std::find(lacks.begin(), lacks.end(), what) == lacks.end()) lacks.push_back(std::move(what));
+}
+
+std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t index,
+                             Lacks& lacks) {
   if (index < 0 || static_cast<std::uint64_t>(index) >= cache.fields.size()) return std::nullopt;
   const FieldIn& f = cache.fields[static_cast<std::size_t>(index)];
   if (f.formula) {
     ctx.report.warn("calculated PivotTable fields are not supported");
+    lacks_add(lacks, "the calculated field \"" + f.name + "\" on an axis");
     return std::nullopt;
   }
   if (!f.group) {
     if (f.database) return Ref{f.name, features::PivotDateGroup::None};
     ctx.report.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
+    lacks_add(lacks, "the grouped field \"" + f.name + "\"");
     return std::nullopt;
   }
   Ref ref;
@@ -352,6 +490,7 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
     default:
       ctx.report.warn("PivotTable grouping of \"" + f.name +
                       "\" is not supported; the field is ungrouped");
+      lacks_add(lacks, "the grouped field \"" + f.name + "\"");
   }
   if (f.database) {
     ref.name = f.name;
@@ -363,18 +502,18 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
   return ref;
 }
 
-// The data items of a pivotField: its items that are not subtotals or other special rows.
-std::vector<const xml::El*> items_of(const xml::El* pivot_field) {
-  std::vector<const xml::El*> out;
-  if (!pivot_field) return out;
-  const xml::El* items = pivot_field->child("items");
-  if (!items) return out;
-  for (const xml::El& i : items->children) {
-    if (i.name != "item") continue;
-    const std::string* t = i.attr("t");
-    if (!t || *t == "data") out.push_back(&i);
-  }
-  return out;
+// The data items of a pivotField (its items that are not subtotals or other special rows), as
+// the reading uses them.
+const std::vector<FieldItem>& items_of(const FieldItems& items, std::size_t field) {
+  static const std::vector<FieldItem> kNone;
+  return field < items.size() ? items[field] : kNone;
+}
+
+std::optional<std::string> label_at(const CacheIn& cache, std::size_t field,
+                                    std::optional<std::uint32_t> x) {
+  const auto& labels = cache.fields[field].item_labels();
+  if (!x || *x >= labels.size()) return std::nullopt;
+  return labels[*x];
 }
 
 std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
@@ -400,7 +539,8 @@ struct Axis {
 
 // Row or column fields, with the filters their hidden items make.
 Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xml::El*>& pfields,
-                const std::vector<std::int64_t>& xs, std::vector<features::PivotFilter>& filters) {
+                const FieldItems& items, const std::vector<std::int64_t>& xs,
+                std::vector<features::PivotFilter>& filters, Lacks& lacks) {
   Axis axis;
   for (std::int64_t x : xs) {
     if (x == -2) {
@@ -408,7 +548,7 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       continue;
     }
     if (x < 0) continue;
-    auto ref = field_ref(ctx, cache, x);
+    auto ref = field_ref(ctx, cache, x, lacks);
     if (!ref) continue;
     features::PivotField field;
     field.source_col = ref->name;
@@ -421,14 +561,13 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       bool any_hidden = false;
       std::vector<std::string> visible;
       std::vector<std::uint32_t> listed;
-      for (const xml::El* item : items_of(&pf)) {
-        auto label = label_at(cache, index, *item, "x");
-        if (label) listed.push_back(*item->attr_u32("x"));
-        const bool hidden = item->attr_bool("h").value_or(false);
+      for (const FieldItem& item : items_of(items, index)) {
+        auto label = label_at(cache, index, item.x);
+        if (label) listed.push_back(*item.x);
+        const bool hidden = item.hidden;
         any_hidden = any_hidden || hidden;
         if (!label) continue;
-        if (item->attr_bool("sd") == std::optional<bool>(false))
-          field.collapsed_items.push_back(*label);
+        if (item.collapsed) field.collapsed_items.push_back(*label);
         if (!hidden) visible.push_back(*label);
       }
       if (any_hidden && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
@@ -515,8 +654,65 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   return form;
 }
 
+// What a row or column field index shows in the record, as `field_ref` gives it but without
+// its warnings: the name and the date group (ranges and hand-made groups show as the plain
+// field), and whether it is the plain field itself rather than a group made of it.
+struct Shown {
+  std::string name;
+  int kind = 0;  // 1 to 4 the date groups, 0 none
+  bool plain = false;
+};
+std::optional<Shown> shown_as(const CacheIn& cache, std::int64_t x) {
+  if (x < 0 || static_cast<std::uint64_t>(x) >= cache.fields.size()) return std::nullopt;
+  const FieldIn& f = cache.fields[static_cast<std::size_t>(x)];
+  if (f.formula) return std::nullopt;
+  if (!f.group) {
+    if (!f.database) return std::nullopt;
+    return Shown{f.name, 0, true};
+  }
+  const int kind = f.group->kind <= 4 ? f.group->kind : 0;
+  if (f.database) return Shown{f.name, kind, false};
+  if (f.group->base && *f.group->base < cache.fields.size())
+    return Shown{cache.fields[*f.group->base].name, kind, false};
+  return std::nullopt;
+}
+
+// A field stands once on a table's axes, and the record names a group made of a field by the
+// field's own name: a field grouped by hand shown over its base would stand there twice. Of the
+// entries that would show the same, the plain field is kept (else the first), the others are
+// left out of the lists, a group among them named as lost.
+void once_on_axes(read::Ctx& ctx, const CacheIn& cache, std::vector<std::int64_t>& rows,
+                  std::vector<std::int64_t>& cols, Lacks& lacks) {
+  constexpr std::int64_t kLeftOut = -3;  // ignored as indexes below -2 are
+  std::vector<std::pair<std::int64_t*, Shown>> shown;
+  for (auto* list : {&rows, &cols})
+    for (std::int64_t& x : *list)
+      if (auto s = shown_as(cache, x)) shown.emplace_back(&x, std::move(*s));
+  const auto alike = [&](std::size_t i, std::size_t j) {
+    return shown[i].second.kind == shown[j].second.kind &&
+           same(shown[i].second.name, shown[j].second.name);
+  };
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (*shown[i].first == kLeftOut) continue;
+    std::size_t keep = i;
+    for (std::size_t j = i; j < shown.size(); ++j)
+      if (alike(i, j) && shown[j].second.plain && !shown[keep].second.plain) keep = j;
+    for (std::size_t j = i; j < shown.size(); ++j) {
+      if (j == keep || !alike(i, j)) continue;
+      const FieldIn& f = cache.fields[static_cast<std::size_t>(*shown[j].first)];
+      if (f.group) {
+        ctx.report.warn("PivotTable grouping of \"" + f.name +
+                        "\" is not supported; the field is ungrouped");
+        lacks_add(lacks, "the grouped field \"" + f.name + "\"");
+      }
+      *shown[j].first = kLeftOut;
+    }
+  }
+}
+
 std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
-                                          std::uint32_t next_id) {
+                                          const FieldItems& items, std::uint32_t next_id,
+                                          Lacks& lacks) {
   features::PivotTable t;
   const std::string& name = attr_or_empty(root, "name");
   t.name = trim(name).empty() ? "PivotTable" + std::to_string(next_id) : name;
@@ -534,8 +730,9 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
   std::vector<const xml::El*> pfields;
   if (const xml::El* pf = root.child("pivotFields"))
     pf->each("pivotField", [&](const xml::El& e) { pfields.push_back(&e); });
-  const auto rows_x = indexes(root, "rowFields");
-  const auto cols_x = indexes(root, "colFields");
+  auto rows_x = indexes(root, "rowFields");
+  auto cols_x = indexes(root, "colFields");
+  once_on_axes(ctx, cache, rows_x, cols_x, lacks);
 
   std::optional<std::int64_t> first;
   for (const auto* list : {&rows_x, &cols_x}) {
@@ -562,13 +759,15 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
   if (const xml::El* si = root.child("pivotTableStyleInfo"))
     if (const std::string* s = si->attr("name")) t.style = *s;
   const xml::El* label_filters = root.child("filters");
-  if (root.child("calculatedItems") || (label_filters && label_filters->child("filter")))
+  if (root.child("calculatedItems") || (label_filters && label_filters->child("filter"))) {
     ctx.report.warn("PivotTable \"" + t.name +
                     "\": calculated items and label/value filters are not supported");
+    lacks_add(lacks, "its calculated items and label or value filters");
+  }
 
   std::vector<features::PivotFilter> axis_filters;
-  Axis rows = read_table(ctx, cache, pfields, rows_x, axis_filters);
-  Axis cols = read_table(ctx, cache, pfields, cols_x, axis_filters);
+  Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, lacks);
+  Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, lacks);
   t.rows = std::move(rows.fields);
   t.columns = std::move(cols.fields);
   if (std::find(rows_x.begin(), rows_x.end(), -2) != rows_x.end()) {
@@ -591,20 +790,19 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       ++page_count;
       auto fld = pf.attr_i64("fld");
       if (!fld || *fld < 0) continue;
-      auto ref = field_ref(ctx, cache, *fld);
+      auto ref = field_ref(ctx, cache, *fld, lacks);
       if (!ref) continue;
       const auto index = static_cast<std::size_t>(*fld);
       features::PivotFilter filter{ref->name, std::nullopt};
       if (pf.attr_u32("item")) {
         if (auto label = label_at(cache, index, pf, "item")) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
-        auto items = items_of(pfields[index]);
-        if (std::any_of(items.begin(), items.end(),
-                        [](const xml::El* i) { return i->attr_bool("h").value_or(false); })) {
+        const auto& listed = items_of(items, index);
+        if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {
           std::vector<std::string> visible;
-          for (const xml::El* i : items)
-            if (!i->attr_bool("h").value_or(false))
-              if (auto label = label_at(cache, index, *i, "x")) visible.push_back(*label);
+          for (const FieldItem& i : listed)
+            if (!i.hidden)
+              if (auto label = label_at(cache, index, i.x)) visible.push_back(*label);
           filter.selected = std::move(visible);
         }
       }
@@ -619,7 +817,13 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       auto fld = df.attr_u32("fld");
       if (!fld || *fld >= cache.fields.size()) continue;
       features::PivotValue v;
-      v.source_col = cache.fields[*fld].name;
+      // A value of a group made of a field is a value of that field: the group gathers the
+      // field's items, not its rows.
+      const FieldIn& cf = cache.fields[*fld];
+      v.source_col = cf.name;
+      if (cf.group && !cf.database && !cf.formula && cf.group->base &&
+          *cf.group->base < cache.fields.size())
+        v.source_col = cache.fields[*cf.group->base].name;
       v.func = func_of(ctx, df.attr("subtotal"));
       v.show_as = show_as_of(ctx, df);
       if (auto id = df.attr_u32("numFmtId"); id && *id != 0) {
@@ -632,7 +836,7 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       if (const std::string* n = df.attr("name")) {
         v.name = *n;
       } else {
-        v.name = std::string(func_label(v.func)) + " of " + v.source_col;
+        v.name = std::string(func_label(v.func)) + " of " + cf.name;
       }
       t.values.push_back(std::move(v));
     }
@@ -728,8 +932,27 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     if (r.type != "pivotTable") continue;
     // A table that does not become a record is counted, so that the open can say it was lost.
     ctx.dropped.pivot_tables += 1;
-    auto tree = ctx.optional_xml(r.target);
-    if (!tree) return tree.error();
+    ItemBound bound(ItemBound::Part::Table);
+    std::string text;
+    // The fields' items are taken out of the tree as they are read.
+    FieldItems items;
+    auto tree = read_bounded_xml(ctx, r.target, bound, text, {"item"}, [&](xml::El& el) {
+      const auto field = bound.item_field();
+      if (!field) return ok_status();
+      const std::string* t = el.attr("t");
+      if (t && *t != "data") return ok_status();
+      if (items.size() <= *field) items.resize(*field + 1);
+      items[*field].push_back({el.attr_u32("x"), el.attr_bool("h").value_or(false),
+                               el.attr_bool("sd") == std::optional<bool>(false)});
+      return ok_status();
+    });
+    if (!tree) {
+      // A field of more items than any cache can give it: refused as a cache of them is.
+      if (!bound.refused()) return tree.error();
+      ctx.report.warn(std::string(kTooManyItems) + std::to_string(kMaxItems) +
+                      " items; kept as plain cells");
+      continue;
+    }
     if (!tree->has_value()) continue;
     const xml::El& root = **tree;
     if (root.name != "pivotTableDefinition") {
@@ -739,10 +962,18 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     auto own = ctx.package.rels(r.target);
     if (!own) return own.error();
     std::optional<std::string> cache_part;
+    // A definition is kept when it reaches nothing but its cache.
+    bool keepable = !text.empty();
     for (const package::Rel& c : *own) {
-      if (c.external || c.type != "pivotCacheDefinition") continue;
+      if (c.external || c.type != "pivotCacheDefinition") {
+        keepable = false;
+        continue;
+      }
+      if (cache_part) {
+        keepable = false;
+        continue;
+      }
       cache_part = c.target;
-      break;
     }
     if (!cache_part)
       if (auto id = root.attr_u32("cacheId"))
@@ -753,10 +984,20 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     }
     const CacheIn* cache = get_cache(ctx, caches, *cache_part, sheet_name);
     if (!cache) continue;
-    auto table = build(ctx, *cache, root, caches.next_id);
+    Lacks lacks;
+    auto table = build(ctx, *cache, root, items, caches.next_id, lacks);
     if (!table) continue;
     table->id = caches.next_id;
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
+    auto kept = std::make_shared<features::PivotKept>();
+    kept->as_read = *table;
+    kept->lacks = std::move(lacks);
+    if (keepable && cache->kept) {
+      kept->styles = kept_styles(ctx, text);
+      kept->definition = std::move(text);
+      kept->cache = cache->kept;
+    }
+    table->kept = features::PivotKeptRef(std::move(kept));
     out.push_back(std::move(*table));
     ctx.dropped.pivot_tables -= 1;
   }

@@ -332,7 +332,44 @@ std::string table_xml(
   return x;
 }
 
+using FormatId = std::function<std::optional<std::uint32_t>(std::string_view)>;
+
+// The id this package gives a number format a kept text names by the id it had where it was
+// read; none for a built-in format, whose id stays.
+std::optional<std::string> format_attr(const features::PivotKeptStyles& styles,
+                                       std::string_view text, const detail::AttrAt& a,
+                                       const FormatId& format_id) {
+  if (detail::local_name(a.name) != "numFmtId") return std::nullopt;
+  auto id = xml::parse_u32(trim(text.substr(a.from, a.to - a.from)));
+  if (!id) return std::nullopt;
+  for (const auto& [old, code] : styles.num_fmts)
+    if (old == *id) return std::to_string(format_id(code).value_or(0));
+  return std::nullopt;
+}
+
+// A kept table definition with the ids of this package: its cache's and its styles'.
+std::string kept_table_xml(const features::PivotKept& kept, const Pending& p,
+                           const FormatId& format_id) {
+  const std::string_view text = kept.definition;
+  return detail::replace_attrs(text, [&](const detail::AttrAt& a) -> std::optional<std::string> {
+    const std::string_view name = detail::local_name(a.name);
+    if (name == "cacheId") {
+      if (a.depth != 0) return std::nullopt;
+      return std::to_string(p.cache_id);
+    }
+    if (name == "dxfId") {
+      auto id = xml::parse_u32(trim(text.substr(a.from, a.to - a.from)));
+      for (const auto& [old, now] : p.dxf_ids)
+        if (id && old == *id) return std::to_string(now);
+      return std::nullopt;
+    }
+    return format_attr(kept.styles, text, a, format_id);
+  });
+}
+
 }  // namespace
+
+bool written_as_read(const features::PivotTable& table) { return features::unchanged(table); }
 
 std::string axis_fields_xml(std::string_view element, const std::vector<std::size_t>& fields,
                             bool values, std::size_t position) {
@@ -366,8 +403,13 @@ std::vector<std::string> PivotWriter::number_formats(
   for (const Pending& p : pending_) {
     const auto* sheet = wb.sheet(p.sheet);
     if (!sheet || p.table >= sheet->pivots.size()) continue;
-    for (const auto& v : sheet->pivots[p.table].values)
+    const auto& table = sheet->pivots[p.table];
+    for (const auto& v : table.values)
       if (v.number_format && seen.insert(*v.number_format).second) out.push_back(*v.number_format);
+    if (!p.kept) continue;
+    for (const auto* styles : {&table.kept->styles, &table.kept->cache->styles})
+      for (const auto& [id, code] : styles->num_fmts)
+        if (seen.insert(code).second) out.push_back(code);
   }
   return out;
 }
@@ -376,13 +418,111 @@ void PivotWriter::finish(
     const cellwright_model::workbook::Workbook& wb, write::Out& out,
     const std::function<std::optional<std::uint32_t>(std::string_view)>& format_id) {
   write_caches(wb, out);
+  write_kept_caches(out, format_id);
+  constexpr std::string_view kType =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml";
   for (Pending& p : pending_) {
     const auto* sheet = wb.sheet(p.sheet);
-    if (!sheet || p.table >= sheet->pivots.size() || !p.cache) continue;
-    out.part(p.part, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
-             table_xml(sheet->pivots[p.table], p.table, p, format_id));
+    if (!sheet || p.table >= sheet->pivots.size()) continue;
+    const auto& table = sheet->pivots[p.table];
+    if (p.kept)
+      out.part(p.part, kType, kept_table_xml(*table.kept, p, format_id));
+    else if (p.cache)
+      out.part(p.part, kType, table_xml(table, p.table, p, format_id));
   }
   pending_.clear();
+}
+
+void PivotWriter::write_kept_caches(write::Out& out, const FormatId& format_id) {
+  for (const KeptCacheOut& k : kept_caches_) {
+    const features::PivotKeptCache& cache = *k.cache;
+    const std::string num = std::to_string(k.id);
+    if (cache.records) {
+      // The definition names its records by the relationship id it was read with.
+      out.part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt,
+               std::string(kDecl) +
+                   "<Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"" +
+                   xml::esc_attr(cache.records_rel_id) +
+                   "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/pivotCacheRecords\" Target=\"pivotCacheRecords" +
+                   num + ".xml\"/></Relationships>");
+      out.part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
+               std::string(*cache.records));
+    }
+    const std::string_view text = cache.definition;
+    out.part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
+             "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+             detail::replace_attrs(text, [&](const detail::AttrAt& a) {
+               return format_attr(cache.styles, text, a, format_id);
+             }));
+  }
+  kept_caches_.clear();
+}
+
+}  // namespace cellwright_xlsx::pivot
+
+namespace cellwright_xlsx::pivot {
+
+std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& wb) {
+  std::vector<std::string> out;
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    const auto& sheet = *wb.sheets[s];
+    for (const auto& t : sheet.pivots) {
+      if (written_as_read(t)) continue;
+      // A table whose source does not resolve is left out whole, which the save counts.
+      auto src = placed_source(wb, t, s);
+      if (!src) continue;
+      std::vector<std::string> lost;
+      if (t.kept) lost = t.kept->lacks;
+      const std::vector<std::string> columns = field_names(wb, *src);
+      auto column = [&](std::string_view name) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const std::string& c) { return same(c, name); });
+      };
+      std::vector<const features::PivotField*> shown;
+      const auto axis = [&](const std::vector<features::PivotField>& list, std::string_view kind) {
+        for (const auto& f : list) {
+          if (!column(f.source_col)) {
+            lost.push_back("the " + std::string(kind) + " field \"" + f.source_col + "\"");
+          } else if (std::any_of(shown.begin(), shown.end(), [&](const auto* n) {
+                       return same(n->source_col, f.source_col) && n->date_group == f.date_group;
+                     })) {
+            lost.push_back("the second \"" + f.source_col + "\" on its axes");
+          } else {
+            shown.push_back(&f);
+          }
+        }
+      };
+      axis(t.rows, "row");
+      axis(t.columns, "column");
+      for (const auto& v : t.values) {
+        const bool calculated =
+            std::any_of(t.calculated_fields.begin(), t.calculated_fields.end(), [&](const auto& c) {
+              return same(c.name, v.source_col) && !trim(c.name).empty() && !trim(c.formula).empty();
+            });
+        if (!column(v.source_col) && !calculated)
+          lost.push_back("the value \"" + (trim(v.name).empty() ? v.source_col : v.name) + "\"");
+      }
+      for (const auto& f : t.filters) {
+        const bool on_axis = std::any_of(shown.begin(), shown.end(),
+                                         [&](const auto* n) { return same(n->source_col, f.source_col); });
+        if (!on_axis && !column(f.source_col))
+          lost.push_back("the filter on \"" + f.source_col + "\"");
+      }
+      if (lost.empty()) continue;
+      std::string text = "PivotTable \"" + t.name + "\" on sheet \"" + sheet.name +
+                         "\" is written from what Cellwright holds of it, without ";
+      for (std::size_t i = 0; i < lost.size(); ++i) {
+        if (i > 0) text += i + 1 == lost.size() ? " and " : ", ";
+        text += lost[i];
+      }
+      out.push_back(text + ".");
+    }
+  }
+  return out;
 }
 
 }  // namespace cellwright_xlsx::pivot

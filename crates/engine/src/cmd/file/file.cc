@@ -9,6 +9,7 @@
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/sample.h"
 #include "cellwright_xlsx/passthrough/links.h"
+#include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/sniff.h"
 #include "cellwright_xlsx/write.h"
 #include "cmd/frame.h"
@@ -82,6 +83,9 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
       out.push_back("The saved file lacks " + left.describe() +
                     ": this version cannot write them to xlsx.");
     }
+    // PivotTables written from their records rather than as they were read, each by name with
+    // what it loses.
+    for (auto& loss : cellwright_xlsx::pivot::save_losses(encoded)) out.push_back(std::move(loss));
   }
   return out;
 }

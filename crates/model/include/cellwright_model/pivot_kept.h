@@ -1,0 +1,54 @@
+#pragma once
+// A PivotTable's parts as a file gave them. The record holds only part of what a definition and
+// its cache say: a field that groups another's items by ranges or by hand-picked groups, for one,
+// has no place in it. So a save writes a table back from these parts, rather than from the
+// record, for as long as the record is the one read with them; a table changed since is
+// written afresh from its record.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cellwright_model/features.h"
+#include "cellwright_model/style.h"
+
+namespace cellwright_model::features {
+
+// Style ids a kept part's text names, with what they named in the file it came from: a save
+// gives the same formats and styles the ids of its own styles part.
+struct PivotKeptStyles {
+  std::vector<std::pair<std::uint32_t, std::string>> num_fmts;  // numFmtId, format code
+  std::vector<std::pair<std::uint32_t, style::Style>> dxfs;     // dxfId, differential style
+};
+
+// A cache definition with its records, shared by the kept tables that use it.
+struct PivotKeptCache {
+  std::string part;        // its part name in the file read
+  std::string definition;  // its text
+  PivotKeptStyles styles;
+  // The records part's text and the id of the definition's relationship to it, when it has one.
+  std::optional<std::string> records;
+  std::string records_rel_id;
+};
+
+// What a read gave of one table beside its record.
+struct PivotKept {
+  PivotTable as_read;  // the record as read, without `kept`
+  // What the table had that the record cannot hold ("the grouped field "Region2""), for the
+  // save that writes the table from its record to name.
+  std::vector<std::string> lacks;
+  // The definition's text and its cache, when they can be written back (else empty and none).
+  std::string definition;
+  PivotKeptStyles styles;
+  std::shared_ptr<const PivotKeptCache> cache;
+};
+
+// Whether the table is still the one read with its kept parts, which a save writes back.
+inline bool unchanged(const PivotTable& table) {
+  return table.kept && table.kept->cache && table == table.kept->as_read;
+}
+
+}  // namespace cellwright_model::features
