@@ -330,7 +330,7 @@ TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
     ASSERT_EQ(::chown(at.c_str(), c.folder_owner, c.folder_owner), 0);
     ::chmod(at.c_str(), c.folder_mode);
     const plv_base::Status s =
-        WorkingFolder(holder.dir).run([] { return af::write("at/link.xlsx", "new"); });
+        WorkingFolder{holder.dir}.run([] { return af::write("at/link.xlsx", "new"); });
     EXPECT_EQ(s.ok(), c.followed) << c.what << ": " << (s.ok() ? "" : s.error());
     EXPECT_EQ(read(own_file), c.followed ? "new" : "old") << c.what;
     EXPECT_TRUE(fs::is_symlink(at / "link.xlsx")) << c.what;
