@@ -10,6 +10,14 @@
 // 158 ns. The sheet in Cyrillic, Greek and some 3,000 distinct Han characters, whose PDF
 // embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in the
 // same run (a lighter load).
+//
+// With the streams compressed (Flate, level 1), on one core under a load of 10 to 16: the
+// 2,000 × 10 sheet's PDF 212 KB (1.80 MB before) in 33 to 41 ms against 29 to 49 ms before
+// in the same minutes; the 100-page sheet's 476 KB (4.06 MB before) in 74 to 125 ms against
+// 66 to 90 ms (the machine's load moved more than the two differ). Beside LibreOffice
+// (scripts/perf-vs-libreoffice --only "export pdf", 7 rounds on 4 cores, load 11): our
+// export of that sheet 126 ms (86 to 142) and 465 KB, LibreOffice's 681 ms (558 to 905) and
+// 351 KB, a size ratio of 1.33 against the aim of 1.5.
 #include <benchmark/benchmark.h>
 
 #include <string>
