@@ -64,21 +64,19 @@ bool shared(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_I
 
 // The links are read here, not by the kernel, so the guard the kernel keeps for shared sticky
 // folders (the system's temporary folder) is ours to keep, and for every folder of the path,
-// not only the file's own: a link another user planted there, as a folder of the path or as
-// the file, would point the save at any file of the saver's. Stricter than the kernel, any
-// folder others may write counts, sticky or not (without the sticky bit they could rename the
-// saver's own link away and put theirs in its place): there a link is followed only when the
-// saver owns it or the folder's owner does.
-Status check_link(int folder_fd, const struct stat& link, const std::string& path,
-                  const std::string& folder_text) {
-  if (link.st_uid == ::geteuid()) return {};
-  struct stat folder {};
-  if (::fstat(folder_fd, &folder) != 0) return plv_base::fail(error_text(path, errno));
-  if (!shared(folder) || folder.st_uid == link.st_uid) return {};
-  return plv_base::fail(path +
-                        ": not saved through a link that another user placed in the shared "
-                        "folder " +
-                        folder_text + "; save under the file's own path instead");
+// not only the file's own. Stricter than the kernel: once the way has passed through a folder
+// others may write (sticky or not: without the sticky bit they could rename the saver's own
+// link away and put theirs in its place), every later folder or link of it must be the
+// saver's or root's. Trusting a link because the owner of its folder placed it, as the kernel
+// does, lets another user get round the guard with one folder of his own in the shared one,
+// holding a link to any folder or file of the saver's.
+bool trusted(const struct stat& component) {
+  return component.st_uid == ::geteuid() || component.st_uid == 0;
+}
+
+std::string untrusted(const std::string& path, const std::string& folder_text) {
+  return path + ": not saved through a link that another user placed in the shared folder " +
+         folder_text + "; save under the file's own path instead";
 }
 
 // Where a write to a path lands: the folder holding the file, open, the text that names it,
@@ -108,7 +106,7 @@ struct Place {
 };
 
 // Walks `path` a name at a time as the kernel would, reading every link on the way itself
-// (at most 40, the kernel's own bound) and checking each with `check_link`.
+// (at most 40, the kernel's own bound) and checking each folder and link with `trusted`.
 Result<Place, std::string> resolve(const std::string& path) {
   if (path.empty()) return plv_base::fail(error_text(path, ENOENT));
   bool absolute = path.front() == '/';
@@ -121,6 +119,16 @@ Result<Place, std::string> resolve(const std::string& path) {
   Place place;
   place.folder_fd = open_folder(AT_FDCWD, absolute ? "/" : ".");
   if (place.folder_fd < 0) return plv_base::fail(error_text(path, errno));
+  // For each folder of the way from the start, whether it or one before it may be written by
+  // others: a name looked up in a guarded folder must be trusted.
+  std::vector<bool> guarded;
+  const auto guard_start = [&]() -> Status {
+    struct stat start {};
+    if (::fstat(place.folder_fd, &start) != 0) return plv_base::fail(error_text(path, errno));
+    guarded.assign(1, shared(start));
+    return {};
+  };
+  PLV_TRY(guard_start());
   const std::vector<std::string> given = components(path);
   std::deque<std::string> rest(given.begin(), given.end());
   int hops = 0;
@@ -143,7 +151,7 @@ Result<Place, std::string> resolve(const std::string& path) {
     }
     if (S_ISLNK(st.st_mode)) {
       if (++hops > 40) return plv_base::fail(error_text(path, ELOOP));
-      PLV_TRY(check_link(place.folder_fd, st, path, folder_text()));
+      if (guarded.back() && !trusted(st)) return plv_base::fail(untrusted(path, folder_text()));
       std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
       const ssize_t n = ::readlinkat(place.folder_fd, name.c_str(), buf.data(), buf.size());
       if (n < 0) return plv_base::fail(error_text(path, errno));
@@ -157,6 +165,7 @@ Result<Place, std::string> resolve(const std::string& path) {
         ::close(std::exchange(place.folder_fd, root));
         absolute = true;
         folders.clear();
+        PLV_TRY(guard_start());
       }
       // A link to "/" names the root folder itself, no file in it.
       if (rest.empty()) return plv_base::fail(error_text(path, EISDIR));
@@ -170,10 +179,31 @@ Result<Place, std::string> resolve(const std::string& path) {
     if (!S_ISDIR(st.st_mode)) return plv_base::fail(error_text(path, ENOTDIR));
     const int next = open_folder(place.folder_fd, name.c_str());
     if (next < 0) return plv_base::fail(error_text(path, errno));
+    // The folder as opened, not as looked up: one swapped in between is the one checked.
+    struct stat opened {};
+    if (::fstat(next, &opened) != 0) {
+      const int err = errno;
+      ::close(next);
+      return plv_base::fail(error_text(path, err));
+    }
+    if (name != ".." && guarded.back() && !trusted(opened)) {
+      ::close(next);
+      return plv_base::fail(untrusted(path, folder_text()));
+    }
     ::close(std::exchange(place.folder_fd, next));
     if (name != "..") {
+      guarded.push_back(guarded.back() || shared(opened));
       folders.push_back(name);
-    } else if (!folders.empty() && folders.back() != "..") {
+      continue;
+    }
+    if (guarded.size() > 1) {
+      guarded.pop_back();
+    } else {
+      // Above where the walk started: what lies before this folder is not known, so the
+      // guard stays as strict as it was.
+      guarded.back() = guarded.back() || shared(opened);
+    }
+    if (!folders.empty() && folders.back() != "..") {
       folders.pop_back();
     } else if (!absolute) {
       folders.push_back(name);

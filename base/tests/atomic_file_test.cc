@@ -1,5 +1,6 @@
 #include "plv_base/atomic_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -255,6 +257,23 @@ uid_t made_up_user() {
 
 }  // namespace
 
+namespace {
+
+// Runs in `dir` as the working folder, then goes back to the one before.
+struct WorkingFolder {
+  fs::path dir;
+  template <class F>
+  auto run(F body) const {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    auto out = body();
+    fs::current_path(before);
+    return out;
+  }
+};
+
+}  // namespace
+
 // In a folder others may write (the system's temporary folder is one) another user's link is
 // not followed, as the kernel would not follow it in a shared sticky folder: the saver's own
 // file it points at stays as it was. The kernel's other cases are followed as before.
@@ -294,21 +313,28 @@ TEST(AtomicFile, LinksPlantedByOthersInSharedFoldersAreNotFollowed) {
       {"another user's link in a folder everyone writes, not sticky", 0777, 0, other, false},
       {"another user's link in a folder its group writes", 0770, 0, other, false},
       {"another user's link in a sticky folder only its owner writes", 01755, 0, other, true},
-      {"a link in a sticky folder of the link's own owner", 01777, other, other, true},
+      // The kernel follows it; a folder of his own in a shared one would be all another user
+      // needs to point the save anywhere.
+      {"a link in a sticky folder of the link's own owner", 01777, other, other, false},
       {"the user's own link in their own folder", 0700, 0, 0, true},
   };
   for (const auto& c : cases) {
-    Folder at;
+    // Each folder lies in a private one of the saver's, and the save walks from there, so that
+    // only the folder's own mode counts, not that of the temporary folder above it.
+    Folder holder;
+    const fs::path at = holder.dir / "at";
+    fs::create_directory(at);
     put(own_file, "old");
-    fs::create_symlink(own_file, at.dir / "link.xlsx");
-    ASSERT_EQ(::lchown(at.at("link.xlsx").c_str(), c.link_owner, c.link_owner), 0);
-    ASSERT_EQ(::chown(at.dir.c_str(), c.folder_owner, c.folder_owner), 0);
-    ::chmod(at.dir.c_str(), c.folder_mode);
-    const plv_base::Status s = af::write(at.at("link.xlsx"), "new");
+    fs::create_symlink(own_file, at / "link.xlsx");
+    ASSERT_EQ(::lchown((at / "link.xlsx").c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(::chown(at.c_str(), c.folder_owner, c.folder_owner), 0);
+    ::chmod(at.c_str(), c.folder_mode);
+    const plv_base::Status s =
+        WorkingFolder{holder.dir}.run([] { return af::write("at/link.xlsx", "new"); });
     EXPECT_EQ(s.ok(), c.followed) << c.what << ": " << (s.ok() ? "" : s.error());
     EXPECT_EQ(read(own_file), c.followed ? "new" : "old") << c.what;
-    EXPECT_TRUE(fs::is_symlink(at.dir / "link.xlsx")) << c.what;
-    ::chown(at.dir.c_str(), 0, 0);
+    EXPECT_TRUE(fs::is_symlink(at / "link.xlsx")) << c.what;
+    ::chown(at.c_str(), 0, 0);
   }
 }
 
@@ -376,16 +402,168 @@ TEST(AtomicFile, LinksPlantedAsFoldersOfThePathAreNotFollowed) {
       EXPECT_EQ(entries(mine.dir / "docs"), 1u) << what;  // no temporary either
     }
   }
-  // The saver's own folder link in the shared folder, and one of the shared folder's owner,
-  // are followed as the kernel would.
+  // The saver's own folder link in the shared folder is followed, and so is root's.
   fs::create_symlink(mine.dir / "docs", shared.dir / "mine");
   ASSERT_TRUE(af::write(shared.at("mine/book.xlsx"), "saved through my link").ok());
   EXPECT_EQ(read(book), "saved through my link");
+  EXPECT_EQ(af::final_target(shared.at("mine/book.xlsx")).value(), book);
+  // One the shared folder's owner placed is not, though the kernel would follow it: the owner
+  // is another user, whose link may point anywhere.
   ASSERT_EQ(::chown(mine.at("work/drop").c_str(), other, other), 0);
-  ASSERT_TRUE(af::write(mine.at("work/drop/out/book.xlsx"), "the folder's owner's link").ok());
-  EXPECT_EQ(read(book), "the folder's owner's link");
-  EXPECT_EQ(af::final_target(mine.at("work/drop/out/book.xlsx")).value(), book);
+  const std::string owners = mine.at("work/drop/out/book.xlsx");
+  const plv_base::Status s = af::write(owners, "the folder's owner's link");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), owners + refusal + mine.at("work") + own_path);
+  EXPECT_EQ(read(book), "saved through my link");
   EXPECT_TRUE(fs::is_symlink(mine.dir / "work/drop/out"));
+}
+
+namespace {
+
+// The ids of a user the test makes up: no account needs to exist for the kernel to hold a
+// process to them.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+
+// `count` uids no account of this machine has.
+std::vector<uid_t> made_up_users(std::size_t count) {
+  std::vector<uid_t> out;
+  for (uid_t uid = 61000; out.size() < count; ++uid)
+    if (::getpwuid(uid) == nullptr && ::getgrgid(uid) == nullptr) out.push_back(uid);
+  return out;
+}
+
+// Runs `body` in a child process that has become `who` (its groups, then its group, then its
+// uid, so it keeps no right of root's) and gives back the text the body answered; "<failed>"
+// when the child could not become that user or died.
+std::string as_user(const User& who, const std::function<std::string()>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return "<failed>";
+  const pid_t child = ::fork();
+  if (child < 0) return "<failed>";
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 ||
+        ::setuid(who.uid) != 0 || ::geteuid() != who.uid)
+      ::_exit(2);
+    const std::string said = body();
+    (void)!::write(out[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<failed>";
+  return said;
+}
+
+}  // namespace
+
+// Two users who are not root share the system's kind of temporary folder (sticky, everyone
+// writes) and a folder their group writes. In each, the other user makes a folder of his own
+// holding links to the saver's private folder and to a file in it; the saver's save through
+// either is refused with the guard's message, and the file in the private folder keeps its
+// bytes. The saver's own folder there and root's are followed as before.
+TEST(AtomicFile, FoldersOfAnotherUsersInSharedFoldersAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming two other users needs root";
+  const std::vector<uid_t> ids = made_up_users(3);
+  const gid_t team = ids[2];
+  const User saver{ids[0], ids[0], {team}}, other{ids[1], ids[1], {team}};
+  Folder base;
+  ::chmod(base.dir.c_str(), 0755);
+  const fs::path private_dir = base.dir / "private";
+  fs::create_directory(private_dir);
+  const std::string book = (private_dir / "book.xlsx").string();
+  put(book, "the saver's own book");
+  ASSERT_EQ(::chown(private_dir.c_str(), saver.uid, saver.gid), 0);
+  ASSERT_EQ(::chown(book.c_str(), saver.uid, saver.gid), 0);
+  ::chmod(private_dir.c_str(), 0700);
+  ::chmod(book.c_str(), 0600);
+  const fs::path sticky = base.dir / "tmp", team_dir = base.dir / "team";
+  fs::create_directory(sticky);
+  fs::create_directory(team_dir);
+  ::chmod(sticky.c_str(), 01777);
+  ASSERT_EQ(::chown(team_dir.c_str(), 0, team), 0);
+  ::chmod(team_dir.c_str(), 02770);
+
+  // Planted by the other user himself: his folder, a folder link and a file link in it.
+  const auto plant = [&](const fs::path& in, const std::string& folder) {
+    return as_user(other, [&] {
+      const fs::path x = in / folder;
+      if (::mkdir(x.c_str(), 0755) != 0 || ::mkdir((x / "y").c_str(), 0755) != 0 ||
+          ::symlink(private_dir.c_str(), (x / "D").c_str()) != 0 ||
+          ::symlink(private_dir.c_str(), (x / "y/D").c_str()) != 0 ||
+          ::symlink(book.c_str(), (x / "last.xlsx").c_str()) != 0)
+        return std::string(std::strerror(errno));
+      return std::string("planted");
+    });
+  };
+  for (const fs::path& in : {sticky, team_dir}) ASSERT_EQ(plant(in, "x"), "planted") << in;
+  // The saver's own folder in the shared one, with the saver's own link; and root's.
+  ASSERT_EQ(as_user(saver,
+                    [&] {
+                      const fs::path x = sticky / "mine";
+                      return ::mkdir(x.c_str(), 0755) == 0 &&
+                                     ::symlink(private_dir.c_str(), (x / "D").c_str()) == 0
+                                 ? std::string("made")
+                                 : std::string(std::strerror(errno));
+                    }),
+            "made");
+  fs::create_directory(sticky / "roots");
+  fs::create_symlink(book, sticky / "roots/last.xlsx");
+
+  const auto save = [&](const std::string& path, bool streamed) {
+    return as_user(saver, [&] {
+      if (streamed) {
+        auto stream = af::Stream::open(path);
+        if (!stream.ok()) return stream.error();
+        if (!stream->append("chosen by someone else").ok() || !stream->commit().ok())
+          return std::string("<append or commit failed>");
+        return std::string("saved");
+      }
+      const plv_base::Status s = af::write(path, "chosen by someone else");
+      return s.ok() ? std::string("saved") : s.error();
+    });
+  };
+  struct Case {
+    const char* what;
+    fs::path path, folder;
+  };
+  const Case refused[] = {
+      {"a folder link in his folder in the sticky folder", sticky / "x/D/book.xlsx", sticky},
+      {"a file link in his folder in the sticky folder", sticky / "x/last.xlsx", sticky},
+      {"a folder link deeper in his folder", sticky / "x/y/D/book.xlsx", sticky},
+      {"a folder link in his folder in the group's folder", team_dir / "x/D/book.xlsx", team_dir},
+      {"a file link in his folder in the group's folder", team_dir / "x/last.xlsx", team_dir},
+  };
+  for (const Case& c : refused) {
+    for (const bool streamed : {false, true}) {
+      EXPECT_EQ(save(c.path.string(), streamed),
+                c.path.string() +
+                    ": not saved through a link that another user placed in the shared folder " +
+                    c.folder.string() + "; save under the file's own path instead")
+          << c.what << (streamed ? " (streamed)" : "");
+      EXPECT_EQ(read(book), "the saver's own book") << c.what;
+      EXPECT_EQ(entries(private_dir), 1u) << c.what;  // no temporary either
+    }
+  }
+  const Case followed[] = {
+      {"the saver's own folder in the sticky folder", sticky / "mine/D/book.xlsx", {}},
+      {"root's link in root's folder there", sticky / "roots/last.xlsx", {}},
+  };
+  for (const Case& c : followed) {
+    EXPECT_EQ(save(c.path.string(), false), "saved") << c.what;
+    EXPECT_EQ(read(book), "chosen by someone else") << c.what;
+    put(book, "the saver's own book");
+  }
 }
 
 namespace {

@@ -5,6 +5,19 @@
 // shared machine does not enter the figures. (The document bounds refuse
 // longer charts than 10,000 categories, 20,000 for a line, before any
 // layout.)
+//
+// The clustered bar's plan on one core (taskset to one CPU, so the
+// placement's crew has no helper) is the one that grows past that: aim,
+// each 10x step from 100 categories at most 12x, and 10,000 categories
+// within 250 ms. Measured three times by turns with the build before its
+// crowded picks counted collisions four at a time, under a load of 24:
+// 0.34 to 0.54 / 1.75 to 1.98 / 16.1 to 19.9 / 430 to 454 ms at 10 / 100 /
+// 1,000 / 10,000 categories, against 479 to 626 ms at 10,000 before; still
+// some 23 to 28x from 1,000 to 10,000, far from the aim. At 10,000 categories
+// some 20,000 totals share about 650 px, and every pick's candidates sum
+// their overlaps with the hundreds of totals and bars near them (the
+// density with thousands), so the work grows with the categories times the
+// crowd.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

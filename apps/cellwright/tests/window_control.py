@@ -14,6 +14,7 @@ import socket
 import subprocess
 import sys
 import time
+import zipfile
 
 import cellwright_control
 from cellwright_control import Client, png_size, wait_for
@@ -151,6 +152,30 @@ if a["ok"]:
         pixels = float((diff.stderr or "0").split()[0]) if diff.stderr.strip() else 0.0
         check(pixels < 0.01 * a["result"]["width"] * a["result"]["height"],
               "screenshot matches the window's capture (%s differing pixels)" % diff.stderr.strip())
+
+# An open that happens with a warning (a PivotTable without its cache, kept as plain cells)
+# answers ok with the warning beside the title and leaves no message box; one that fails
+# answers its error.
+wb = openpyxl.Workbook()
+wb.active["A1"] = 73
+warned = os.path.join(work, "warned.xlsx")
+wb.save(warned)
+with zipfile.ZipFile(warned, "a") as z:
+    z.writestr("xl/worksheets/_rels/sheet1.xml.rels",
+               '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+               '<Relationship Id="rIdP" Target="../pivotTables/pivotTable1.xml" Type='
+               '"http://schemas.openxmlformats.org/officeDocument/2006/relationships/pivotTable"/>'
+               '</Relationships>')
+    z.writestr("xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>")
+a = c.call("app.open", {"path": warned})
+r = a.get("result") or {}
+check(a.get("ok") is True and r.get("title") == "warned.xlsx"
+      and any("kept as plain cells" in w for w in r.get("warnings", [])), "app.open with a warning: %r" % a)
+check(c.call("ui.inspect")["result"]["message"] is None, "app.open leaves no message box")
+a = c.call("cell.get", {"cell": "A1"})
+check(a["ok"] and a["result"].get("value") in (73, 73.0), "the warned workbook is open: %r" % a)
+a = c.call("app.open", {"path": os.path.join(work, "no such book.xlsx")})
+check(a.get("ok") is False and "error" in a and "result" not in a, "app.open of a missing file: %r" % a)
 
 # A peer of another user is closed without an answer.
 if os.getuid() == 0:

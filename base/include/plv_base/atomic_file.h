@@ -30,13 +30,13 @@ struct Options {
 // Writes `bytes` to `path`: to a unique temporary beside the file, flushed
 // to the disk, renamed over the file, and the folder flushed after the
 // rename. A symbolic link, as the file or as any folder of the path, is
-// followed and its final target written (the link stays a link), except a
-// link of another user's in a folder others may write, unless that user
-// owns the folder: the kernel's guard of shared sticky folders, kept for
-// every folder of the path. That write is refused with the reason. A file
-// that exists without write permission is
-// refused, as the permission the user gave it says. Errors are
-// "{path}: {reason}".
+// followed and its final target written (the link stays a link). Once the
+// way has passed through a folder others may write, every later folder or
+// link of it must be the user's own or root's: another user's, even in a
+// folder of his own there, is refused with the reason, so that no one can
+// point a save in a shared folder at a file of the user's. A file that
+// exists without write permission is refused, as the permission the user
+// gave it says. Errors are "{path}: {reason}".
 Status write(const std::string& path, std::string_view bytes, const Options& options = {});
 
 // The same write for contents made piece by piece, so a long file need not

@@ -2,7 +2,8 @@
 // workbook model so that benchmarks, tests and the file writer share one
 // definition: a chain of formulas each reading the one above, a fan-in of
 // SUMs over one long column, a mixed sheet of IF, VLOOKUP, SUMIFS and TEXT
-// reading a second sheet, and a sheet of constants only. Sizes are
+// reading a second sheet, a sheet of constants only and a plain sheet to
+// print. Sizes are
 // parameters so that tests can build small ones of the same shape.
 #pragma once
 
@@ -126,6 +127,26 @@ inline Workbook series_book() {
   Workbook wb;
   wb.sheet_mut(0)->set_cell(0, 0, Cell(Value::number(1)));
   wb.sheet_mut(0)->set_cell(1, 0, Cell(Value::number(2)));
+  return wb;
+}
+
+// A plain sheet to print: `rows` rows of ten columns, numbers and short words in turn
+// ("North 12", "Central region 7"). 45 rows fill a Letter page and the ten columns its
+// width, so 4,500 rows print 100 pages.
+inline Workbook print_book(std::uint32_t rows = 4500) {
+  static const char* kWords[] = {"North", "South", "East", "West", "Central region", "Overseas"};
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    for (std::uint32_t c = 0; c < 10; ++c) {
+      if (c % 3 == 1) {
+        sh->set_value(r, c,
+                      Value::text(std::string(kWords[(r + c) % 6]) + " " + std::to_string(r)));
+      } else {
+        sh->set_value(r, c, Value::number((r * 37 + c) % 1000 + 0.25 * c));
+      }
+    }
+  }
   return wb;
 }
 

@@ -10,6 +10,14 @@
 // 158 ns. The sheet in Cyrillic, Greek and some 3,000 distinct Han characters, whose PDF
 // embeds subsets of three faces (2.7 MB), 85.5 ms beside the plain sheet's 49.6 ms in the
 // same run (a lighter load).
+//
+// With the streams compressed (Flate, level 1), on one core under a load of 10 to 16: the
+// 2,000 × 10 sheet's PDF 212 KB (1.80 MB before) in 33 to 41 ms against 29 to 49 ms before
+// in the same minutes; the 100-page sheet's 476 KB (4.06 MB before) in 74 to 125 ms against
+// 66 to 90 ms (the machine's load moved more than the two differ). Beside LibreOffice
+// (scripts/perf-vs-libreoffice --only "export pdf", 7 rounds on 4 cores, load 11): our
+// export of that sheet 126 ms (86 to 142) and 465 KB, LibreOffice's 681 ms (558 to 905) and
+// 351 KB, a size ratio of 1.33 against the aim of 1.5.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,38 +25,23 @@
 #include "cellwright_engine/paper.h"
 #include "cellwright_engine/session.h"
 #include "cmd/print/print.h"
+#include "perf_books.h"
 #include "plv_base/utf8.h"
 
 namespace {
 
+using cellwright_calc::perf_books::print_book;
 using cellwright_core::value::Value;
 using cellwright_engine::DocState;
 using cellwright_engine::Session;
 using cellwright_model::workbook::Workbook;
 namespace print = cellwright_engine::cmd::print;
 
-Workbook numbers_and_words(std::uint32_t rows) {
-  static const char* kWords[] = {"North", "South", "East", "West", "Central region", "Overseas"};
-  Workbook wb;
-  auto* sh = wb.sheet_mut(0);
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    for (std::uint32_t c = 0; c < 10; ++c) {
-      if (c % 3 == 1) {
-        sh->set_value(r, c,
-                      Value::text(std::string(kWords[(r + c) % 6]) + " " + std::to_string(r)));
-      } else {
-        sh->set_value(r, c, Value::number((r * 37 + c) % 1000 + 0.25 * c));
-      }
-    }
-  }
-  return wb;
-}
-
 // The same sheet with its words in Cyrillic, Greek and Chinese: some 3,000 distinct Han
 // characters, so the PDF embeds large subsets of three faces.
 Workbook scripts(std::uint32_t rows) {
   static const char* kWords[] = {"Север", "Νότος", "Восток", "Δύση"};
-  Workbook wb = numbers_and_words(rows);
+  Workbook wb = print_book(rows);
   auto* sh = wb.sheet_mut(0);
   for (std::uint32_t r = 0; r < rows; ++r) {
     std::string han;
@@ -79,16 +72,21 @@ void build_pdf_of(benchmark::State& state, Workbook wb) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_BuildPdf2000x10(benchmark::State& state) { build_pdf_of(state, numbers_and_words(2000)); }
+void BM_BuildPdf2000x10(benchmark::State& state) { build_pdf_of(state, print_book(2000)); }
 BENCHMARK(BM_BuildPdf2000x10)->Unit(benchmark::kMillisecond);
 
 void BM_BuildPdf2000x10Scripts(benchmark::State& state) { build_pdf_of(state, scripts(2000)); }
 BENCHMARK(BM_BuildPdf2000x10Scripts)->Unit(benchmark::kMillisecond);
 
+// The 100-page sheet that scripts/perf-vs-libreoffice exports on both sides ("export pdf
+// print-100"): aims, the file within 1.5 times LibreOffice's size and its time no longer.
+void BM_BuildPdf100Pages(benchmark::State& state) { build_pdf_of(state, print_book(4500)); }
+BENCHMARK(BM_BuildPdf100Pages)->Unit(benchmark::kMillisecond);
+
 void BM_PrintPreview100Pages(benchmark::State& state) {
   // 45 rows to a Letter page and ten columns to its width: 4,500 rows are 100 pages.
   Session s;
-  open(s, numbers_and_words(4500));
+  open(s, print_book(4500));
   for (auto _ : state) {
     auto r = s.execute("file.printPreview", "{}");
     benchmark::DoNotOptimize(r);
@@ -113,7 +111,7 @@ void BM_SplitBandsAllRows(benchmark::State& state) {
 BENCHMARK(BM_SplitBandsAllRows)->Unit(benchmark::kMillisecond);
 
 void BM_PageGridHitTests(benchmark::State& state) {
-  Workbook wb = numbers_and_words(2000);
+  Workbook wb = print_book(2000);
   for (std::uint32_t r = 0; r < 2000; r += 13) wb.sheet_mut(0)->rows[r].size = 33;
   const auto grid = *cellwright_engine::paper::PageGrid::build(wb, 0, 5000, 200);
   double x = 0, y = 0;

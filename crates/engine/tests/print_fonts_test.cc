@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "engine_fixture.h"
+#include "pdf_streams.h"
 #include "plv_base/read_file.h"
 
 namespace print_fonts_test {
@@ -18,6 +20,16 @@ using engine_fixture::run;
 // The whole of a file the test wrote or keeps; empty when it cannot be read.
 std::string read_file(const std::string& path) {
   return plv_base::read_file(path, 64u << 20).value_or(std::string());
+}
+
+// A file as its pages are drawn: each stream as it reads once inflated, without what depends
+// on the packed bytes (the filter, the lengths and the cross-reference table's offsets).
+std::string as_drawn(const std::string& pdf) {
+  const std::string drawn = std::regex_replace(
+      pdf_streams::inflated(pdf), std::regex(" /Filter /FlateDecode| /Length \\d+"), "");
+  // A compressed stream ends on a line of its own.
+  const std::string ended = std::regex_replace(drawn, std::regex("\n\nendstream"), "\nendstream");
+  return ended.substr(0, ended.find("\nxref\n"));
 }
 
 struct PrintFonts : Book {
@@ -52,8 +64,9 @@ void fill_latin_book(engine_fixture::Session& s) {
      R"({"header":"&LQuarterly report&RPage &P of &N","footer":"&CConfidential – draft"})");
 }
 
-// The golden file was printed by the writer as it was before fonts were embedded, and
-// looked at (pdftoppm) then: every glyph above is on the page.
+// The golden file was printed by the writer as it was before fonts were embedded (and before
+// its streams were compressed), and looked at (pdftoppm) then: every glyph above is on the
+// page. The export draws the same.
 TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
   // Faces this process opened for another book change nothing in it.
   {
@@ -68,7 +81,7 @@ TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
   const std::string golden = std::string(plv_test_data_dir) + "/print_latin_golden.pdf";
   const std::string ours = read_file(out);
   ASSERT_FALSE(ours.empty());
-  EXPECT_TRUE(ours == read_file(golden)) << "the Latin-only export changed";
+  EXPECT_TRUE(as_drawn(ours) == as_drawn(read_file(golden))) << "the Latin-only export changed";
   EXPECT_EQ(ours.find("FontFile"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include "cmd/print/picture.h"
 #include "cmd/print/print.h"
 #include "cmd/print/render.h"
+#include "pdf_streams.h"
 
 namespace print_objects_test {
 
@@ -41,10 +42,11 @@ std::vector<std::uint8_t> png(std::uint32_t w, std::uint32_t h, std::uint8_t alp
   return out;
 }
 
+// The printed file with its pages' operators inflated, to be read as they were drawn.
 std::string render(const Workbook& wb) {
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
-  return r.ok() ? r.value().bytes : std::string();
+  return r.ok() ? pdf_streams::inflated(r.value().bytes) : std::string();
 }
 
 TEST(PrintObjects, PicturesAreReducedToTheirPrintedResolution) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "cmd/print/print.h"
 #include "cmd/print/render.h"
 #include "engine_fixture.h"
+#include "pdf_streams.h"
 
 namespace print_test {
 
@@ -411,10 +413,14 @@ TEST(PrintRender, BordersFillsAndBlends) {
   EXPECT_EQ(blend(0xFF000080), cellwright_pdf::rgb(255, 127, 127));
 }
 
+// The printed file with its pages' operators inflated, to be read as they were drawn.
 Rendered render(const Workbook& wb, const PrintOptions& options = {}) {
   auto r = render_pdf(wb, layouts(wb, options), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
-  return r.ok() ? std::move(r).value() : Rendered{};
+  if (!r.ok()) return Rendered{};
+  Rendered out = std::move(r).value();
+  out.bytes = pdf_streams::inflated(out.bytes);
+  return out;
 }
 
 TEST(PrintRender, MergesGridlinesAndHeaders) {
@@ -625,6 +631,60 @@ TEST_F(PrintCommands, ExportReturnsBase64OrWritesTheFile) {
   EXPECT_NE(fails(s, "file.exportPdf", R"({"sheets":"All"})")
                 .find("`sheets` must be active or all, not `All`"),
             std::string::npos);
+}
+
+// A printed sheet's streams are compressed: every one but a picture's is Flate and inflates,
+// a sheet of many pages takes a fraction of its operators' bytes, qpdf finds the file sound
+// and pdftotext still reads the cells' text. One row per kind of sheet.
+TEST_F(PrintCommands, PrintedStreamsAreCompressedAndStillRead) {
+  const struct Case {
+    const char* what;
+    int rows;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"one cell", 1, {"Hello"}},
+      {"numbers and words over some twenty pages", 900, {"North", "Central region", "Overseas"}},
+      {"text in three scripts", 30, {"Кириллица", "Ελληνικά", "中文"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session fresh;
+    fresh.new_workbook();
+    for (int r = 0; r < c.rows; ++r) {
+      for (int col = 0; col < 6; ++col) {
+        const std::string input =
+            col % 2 ? c.words[(r + col) % c.words.size()] + " " + std::to_string(r)
+                    : std::to_string((r * 37 + col) % 1000 + 0.25 * col);
+        ok(fresh, "cell.set",
+           Json{{"cell", std::string(1, static_cast<char>('A' + col)) + std::to_string(r + 1)},
+                {"input", c.rows == 1 ? c.words[0] : input}}
+               .dump());
+        if (c.rows == 1) break;
+      }
+    }
+    const std::string path = dir + "/sheet.pdf";
+    ok(fresh, "file.exportPdf", Json{{"path", path}}.dump());
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t drawn = 0;
+    for (const auto& st : pdf_streams::streams(file)) {
+      EXPECT_TRUE(st.ends_well) << st.dict;
+      if (st.dict.find("/Subtype /Image") != std::string::npos) continue;
+      EXPECT_TRUE(st.flate) << st.dict;
+      ASSERT_TRUE(st.inflated) << st.dict;
+      drawn += st.inflated->size();
+    }
+    if (c.rows > 100) {
+      EXPECT_LT(file.size() * 4, drawn) << file.size() << " of " << drawn;
+    }
+    EXPECT_NE(run("qpdf --check " + path).find("No syntax or stream encoding errors"),
+              std::string::npos);
+    const std::string text = run("pdftotext " + path + " -");
+    for (const std::string& w : c.words) EXPECT_NE(text.find(w), std::string::npos) << w;
+    if (c.rows > 100) {
+      EXPECT_NE(text.find("Overseas " + std::to_string(c.rows - 1)), std::string::npos);
+    }
+  }
 }
 
 TEST_F(PrintCommands, AMillionRowsFittedToOnePageStopAtTheLimitAndSaySo) {

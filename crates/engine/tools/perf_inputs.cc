@@ -4,7 +4,8 @@
 // mixed-100k.xlsx (400,000 formulas of IF, VLOOKUP, SUMIFS and TEXT) and
 // cells-1m.xlsx (1,000,000 constants, 55 % numbers), fill-down.xlsx (100,000
 // numbers in A and "=A1*2" in B1) and series.xlsx (1 and 2 in A1:A2, the start
-// of a fill-handle drag). The same workbooks the
+// of a fill-handle drag) and print-100.xlsx (a plain sheet of 100 printed
+// pages). The same workbooks the
 // benchmarks build in memory, so that a file measured here and in another
 // spreadsheet is the one the benchmarks measure.
 //
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
   ok = write(folder, "cells-1m.xlsx", books::cells_book()) && ok;
   ok = write(folder, "fill-down.xlsx", books::fill_down_book()) && ok;
   ok = write(folder, "series.xlsx", books::series_book()) && ok;
+  ok = write(folder, "print-100.xlsx", books::print_book()) && ok;
   return ok ? 0 : 1;
 }

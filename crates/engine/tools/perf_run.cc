@@ -1,7 +1,7 @@
 // Times the waits of the performance work on the files cellwright-perf-inputs
 // writes, through the session as the program runs them: opening (with the
 // first recalculation a document does as it opens), the first recalculation
-// alone, a Fill Down, the fill handle, an undo and a save, and the read part
+// alone, a Fill Down, the fill handle, an undo, a save and a PDF export, and the read part
 // of opening the two large files alone ("read ..."). Prints one line
 // per wait, "name<TAB>median ms<TAB>each round's ms", for the comparison
 // script to set beside another spreadsheet's figures. Names after the rounds
@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
            });
   };
   const fs::path saved = dir / "saved-by-cellwright.xlsx";
+  // Kept after the run: the comparison script sets its size beside LibreOffice's.
+  const fs::path printed = dir / "printed-by-cellwright.pdf";
   const std::vector<Wait> waits = {
       {"open cells-1m", [](Session&) {}, [&](Session& s) { open(s, dir / "cells-1m.xlsx"); }},
       {"open mixed-100k", [](Session&) {}, [&](Session& s) { open(s, dir / "mixed-100k.xlsx"); }},
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
        [](Session& s) { must(s, "edit.undo", "{}"); }},
       {"save mixed-100k", [&](Session& s) { open(s, dir / "mixed-100k.xlsx"); },
        [&](Session& s) { must(s, "file.saveAs", "{\"path\":" + quoted(saved) + "}"); }},
+      {"export pdf print-100", [&](Session& s) { open(s, dir / "print-100.xlsx"); },
+       [&](Session& s) { must(s, "file.exportPdf", "{\"path\":" + quoted(printed) + "}"); }},
   };
   auto report_to = [](std::FILE* out, const char* prefix, const std::string& name,
                       const std::vector<double>& ms) {

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cellwright_pdf/pdf.h"
+#include "pdf_streams.h"
 
 namespace cellwright_pdf {
 namespace {
@@ -242,35 +245,127 @@ TEST(PdfPage, ImagesAndMasks) {
   EXPECT_EQ(file.find("/SMask 4"), std::string::npos);
 }
 
+// The whole file of one page, byte for byte but for its compressed content, which inflates
+// to the page's operators; every cross-reference lands on its object.
 TEST(PdfDocument, OnePageDocumentByteForByte) {
   PdfDoc doc;
   doc.info.title = "Book1";
   doc.add_page(612, 792).text_rotated(Font{0}, 0, "Hi", 72, 72, 12, 0);
   const std::string content = "BT\n0 0 0 rg\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n(Hi) Tj\nET\n";
-  const std::string expected =
+  const std::string file = std::move(doc).finish();
+  const auto streams = pdf_streams::streams(file);
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].inflated, content);
+  const std::string& packed = streams[0].data;
+  const std::string body =
       "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"
       "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [6 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Producer (Cellwright PDF) /Creator (Cellwright) /Title (Book1) >>\nendobj\n"
       "4 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
       ">>\nendobj\n"
-      "5 0 obj\n<< /Length 51 >>\nstream\n" +
-      content +
-      "endstream\nendobj\n"
+      "5 0 obj\n<< /Filter /FlateDecode /Length " +
+      std::to_string(packed.size()) + " >>\nstream\n" + packed +
+      "\nendstream\nendobj\n"
       "6 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /ProcSet "
-      "[/PDF /Text /ImageB /ImageC] /Font << /F1 4 0 R >> >> /Contents 5 0 R >>\nendobj\n"
-      "xref\n0 7\n0000000000 65535 f \n0000000015 00000 n \n0000000064 00000 n \n"
-      "0000000121 00000 n \n0000000206 00000 n \n0000000303 00000 n \n0000000403 00000 n \n"
-      "trailer\n<< /Size 7 /Root 1 0 R /Info 3 0 R >>\nstartxref\n567\n%%EOF\n";
-  EXPECT_EQ(content.size(), 51u);
-  EXPECT_EQ(std::move(doc).finish(), expected);
+      "[/PDF /Text /ImageB /ImageC] /Font << /F1 4 0 R >> >> /Contents 5 0 R >>\nendobj\n";
+  std::string xref = "xref\n0 7\n0000000000 65535 f \n";
+  for (int k = 1; k <= 6; ++k) {
+    const std::string at = std::to_string(body.find("\n" + std::to_string(k) + " 0 obj\n") + 1);
+    xref += std::string(10 - at.size(), '0') + at + " 00000 n \n";
+  }
+  EXPECT_EQ(file, body + xref + "trailer\n<< /Size 7 /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+                      std::to_string(body.size()) + "\n%%EOF\n");
+}
+
+// Every stream but an image's is compressed with Flate, its /Length is the compressed bytes,
+// and each page's content inflates to the operators drawn on it (with the restores that close
+// its open saves): text in the standard fonts and in embedded faces, lines, shapes, clips, an
+// image's placing, an empty page and a long document. A face's program inflates to a font
+// of the size its /Length1 gives.
+TEST(PdfDocument, EveryStreamInflatesToWhatWasDrawn) {
+  const std::string pixels(4 * 4 * 4, '\x7f');
+  struct Case {
+    const char* what;
+    int pages;
+    void (*draw)(Page&, int, const std::string&);
+  };
+  const Case cases[] = {
+      {"text in the standard fonts", 1,
+       [](Page& p, int, const std::string&) {
+         for (int i = 0; i < 40; ++i)
+           p.text_rotated(Font{static_cast<std::uint8_t>(i % 12)}, rgb(10, 20, 30),
+                          "Row " + std::to_string(i) + " North", 40, 40 + 15 * i, 10, 0);
+       }},
+      {"lines, shapes and clips with saves left open", 1,
+       [](Page& p, int, const std::string&) {
+         p.save();
+         p.clip_rect(10, 10, 300, 300);
+         p.stroke_line_dashed(rgb(255, 0, 0), {4, 1.5}, 0, 0, 100, 50, 1);
+         p.polygon({{1, 1}, {50, 9}, {20, 40}}, rgb(0, 255, 0), std::nullopt);
+         p.circle(rgb(0, 0, 255), std::nullopt, 100, 100, 20);
+         p.fill_rect(rgb(200, 200, 200), 5, 5, 50, 15);
+         p.save();
+       }},
+      {"text in embedded faces", 1,
+       [](Page& p, int, const std::string&) {
+         p.text_rotated(Font{0}, 0, "Кириллица Ελληνικά 中文", 40, 60, 12, 0);
+       }},
+      {"an image's placing", 1,
+       [](Page& p, int, const std::string& rgba) { p.image_rgba(rgba, 4, 4, 10, 10, 40, 40); }},
+      {"an empty page", 1, [](Page&, int, const std::string&) {}},
+      {"thirty pages", 30,
+       [](Page& p, int page, const std::string&) {
+         for (int r = 0; r < 45; ++r)
+           p.text_rotated(Font{0}, 0, std::to_string(page * 45 + r), 50, 50 + 15 * r, 10, 0);
+       }},
+  };
+  const std::regex contents("/Contents (\\d+) 0 R");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfDoc doc;
+    std::vector<std::string> drawn;
+    for (int i = 0; i < c.pages; ++i) {
+      Page& page = doc.add_page(612, 792);
+      c.draw(page, i, pixels);
+      std::string closed = page.content();
+      for (std::uint32_t d = 0; d < page.save_depth(); ++d) closed += "Q\n";
+      drawn.push_back(closed);
+    }
+    const std::string file = std::move(doc).finish();
+    const auto streams = pdf_streams::streams(file);
+    std::map<unsigned long, const pdf_streams::Stream*> by_object;
+    for (const auto& s : streams) {
+      by_object[s.object] = &s;
+      EXPECT_TRUE(s.ends_well) << s.dict;
+      if (s.dict.find("/Subtype /Image") != std::string::npos) continue;
+      EXPECT_TRUE(s.flate) << s.dict;
+      EXPECT_TRUE(s.inflated.has_value()) << s.dict;
+      EXPECT_LE(s.data.size(), s.inflated.value_or("").size() + 16) << s.dict;
+      const auto length1 = s.dict.find("/Length1 ");
+      if (length1 != std::string::npos && s.inflated) {
+        EXPECT_EQ(std::to_string(s.inflated->size()),
+                  s.dict.substr(length1 + 9, s.dict.find(' ', length1 + 9) - length1 - 9));
+      }
+    }
+    std::vector<std::string> read;
+    for (auto it = std::sregex_iterator(file.begin(), file.end(), contents);
+         it != std::sregex_iterator(); ++it) {
+      const auto s = by_object.find(std::stoul((*it)[1].str()));
+      read.push_back(s == by_object.end() ? "<no stream>"
+                                          : s->second->inflated.value_or("<not inflated>"));
+    }
+    EXPECT_EQ(read, drawn);
+  }
 }
 
 TEST(PdfDocument, EmptyDocumentAndSharedFonts) {
   const std::string empty = PdfDoc().finish();
   EXPECT_NE(empty.find("/MediaBox [0 0 612 792]"), std::string::npos);
   EXPECT_NE(empty.find("/Font << >>"), std::string::npos);
-  EXPECT_NE(empty.find("<< /Length 0 >>\nstream\nendstream"), std::string::npos);
+  const auto empty_streams = pdf_streams::streams(empty);
+  ASSERT_EQ(empty_streams.size(), 1u);
+  EXPECT_EQ(empty_streams[0].inflated, "");
   EXPECT_EQ(empty.find("/BaseFont"), std::string::npos);
 
   PdfDoc doc;
@@ -295,7 +390,7 @@ TEST(PdfDocument, EmptyDocumentAndSharedFonts) {
   EXPECT_NE(file.find("/Kids [7 0 R 9 0 R] /Count 2"), std::string::npos);
   EXPECT_NE(file.find("<< /Producer (Cellwright PDF) /Creator (Me) /Author (Ann) >>"),
             std::string::npos);
-  EXPECT_NE(file.find("ET\nq\nq\nQ\nQ\nendstream"), std::string::npos);
+  EXPECT_NE(pdf_streams::inflated(file).find("ET\nq\nq\nQ\nQ\n\nendstream"), std::string::npos);
 }
 
 TEST(PdfDocument, ContentStopsGrowingAtItsCap) {

@@ -526,10 +526,19 @@ Outcome on_app_open(Call& call) {
   app.after_engine();
   const auto shown = std::exchange(app.message, std::nullopt);
   if (auto* e = std::get_if<std::string>(&r)) return call.answer(err(clean_error(*e)));
-  if (shown) return call.answer(err(shown->second));
+  // The file is open: a warning the open raised (shown as a message box, which is taken away)
+  // goes beside the title, not in place of it, so a client does not take the open for failed.
   const auto* doc = app.active_doc();
-  return call.answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump(
-      -1, ' ', false, kLenient)));
+  json answer = {{"title", doc ? json(doc->display_title()) : json(nullptr)}};
+  json warnings = json::array();
+  const json result = parse(std::get<JsonText>(r).text);
+  if (result.is_object() && result.contains("warnings") && result["warnings"].is_array()) {
+    for (const auto& w : result["warnings"])
+      if (w.is_string()) warnings.push_back(w);
+  }
+  if (warnings.empty() && shown) warnings.push_back(shown->second);
+  if (!warnings.empty()) answer["warnings"] = std::move(warnings);
+  return call.answer(ok(answer.dump(-1, ' ', false, kLenient)));
 }
 
 Outcome on_app_save(Call& call) {
