@@ -172,3 +172,60 @@ test("get_chart_state lists each total as drawn and every annotation with its la
     if (c.series) assert.deepEqual(state.series, c.series, c.chart);
   }
 });
+
+// Calls an agent makes and what each must answer: a bound the chart cannot
+// draw is refused, through every tool that sets one, with the values' own
+// message; a call that changes nothing says so; the messages read as
+// sentences. A refused or unchanged call leaves the deck as it was.
+test("bad bounds are refused, a call that changes nothing says so, and messages read right", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const doc = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const withBound = (key, value) => {
+    const d = structuredClone(doc);
+    d.axes.left.labels[key] = value;
+    return d;
+  };
+  const prop = (path, value) => ({ chart_ref: ref, ops: [{ tool: "set_property", args: { path, value } }] });
+  const tooLarge = /the chart's values are too large to draw/;
+  const rows = [
+    // A bound too large to draw, either sign, through each tool.
+    ["apply_chart_ops", prop("axes.left.labels.customMax", 1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMax", -1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMin", -1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMin", 1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.right.labels.customMax", Number.MAX_VALUE), tooLarge],
+    ["configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: 1e308 }] }, tooLarge],
+    ["configure_axes", { chart_ref: ref, axes: [{ axis: "left", min: -1e308 }] }, tooLarge],
+    ["set_chart_data", { chart_ref: ref, chart_data: withBound("customMax", 1e308) }, tooLarge],
+    ["set_chart_data", { chart_ref: ref, chart_data: withBound("customMin", -1e308) }, tooLarge],
+    // A patch that leaves the chart as it is says it changed nothing.
+    ["edit_chart", { chart_ref: ref, dimensions: { width: null } }, "unchanged"],
+    ["edit_chart", { chart_ref: ref, dimensions: {} }, "unchanged"],
+    ["format_numbers", { chart_ref: ref, target: "totals", decimals: 0 }, "unchanged"],
+    // Messages that read as they should.
+    ["apply_chart_ops", prop("title.fontSize", -1), /^invalid_args: title\.fontSize takes a number of at least \d/],
+    ["get_chart_state", { chart_ref: "pptcom:nochart" }, /^not_found: [^\n]*[.!?] Call list_presentations/],
+    ["edit_chart", { chart_ref: "pptcom:nochart", title: "x" }, /^not_found: [^\n]*[.!?] Call list_presentations/],
+    ["edit_chart", { chart_ref: ref, series: [{ name: "A", values: ["x", 1, 2, 3, 4] }] }, /values\[0\] must be a number or null/],
+  ];
+  const wrong = [];
+  for (const [name, args, want] of rows) {
+    const what = `${name} ${JSON.stringify(args).slice(0, 160)}`;
+    const was = deckText();
+    const a = await answer(name, args);
+    if (want === "unchanged") {
+      if (a.error || JSON.parse(a.text).status !== "unchanged") wrong.push(`${what}: ${a.text}`);
+    } else if (!a.error || !want.test(a.text) || / to -/.test(a.text)) {
+      wrong.push(`${what}: ${a.text}`);
+    }
+    await new Promise((r) => setTimeout(r, 30));
+    if (deckText() !== was) wrong.push(`${what} changed the deck`);
+  }
+  assert.deepEqual(wrong, []);
+  // A patch that does change the chart still says so, and the slide shows it.
+  const before = deckText();
+  const changed = await ok("edit_chart", { chart_ref: ref, dimensions: { width: 700 } });
+  assert.equal(changed.status, "applied");
+  assert.equal((await ok("get_chart_state", { chart_ref: ref })).canvas.width, 700);
+  assert.notEqual(deckText(), before);
+});
