@@ -166,6 +166,20 @@ Result<Value> by_type(std::string_view tool, const std::string& type, const Valu
   return value;
 }
 
+// Whether a schema takes null itself: its type, one of its types or one of
+// its alternatives is "null".
+bool takes_null(const Value& schema) {
+  const Value* t = member(schema, "type");
+  if (t && t->is_string() && t->get_ref<const std::string&>() == "null") return true;
+  if (t && t->is_array())
+    for (const auto& n : *t)
+      if (n.is_string() && n.get_ref<const std::string&>() == "null") return true;
+  if (const Value* any = member(schema, "anyOf"); any && any->is_array())
+    for (const auto& alt : *any)
+      if (takes_null(alt)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string bound_text(double v) {
@@ -193,7 +207,13 @@ Result<Value> object(std::string_view tool, const Value& schema, const Value& va
       if (it != props->end()) ps = &*it;
     }
     if (ps) {
-      if (item.value().is_null()) continue;
+      // Null is an absent member, except where the member's schema takes
+      // null itself: there it asks for the default back (an axis bound
+      // cleared), and dropping it would leave the call changing nothing.
+      if (item.value().is_null()) {
+        if (takes_null(*ps)) out[key] = Value();
+        continue;
+      }
       std::string child = label.empty() ? key : label + "." + key;
       auto r = one(tool, *ps, item.value(), child, depth + 1);
       if (!r.ok()) return r.error();
@@ -218,7 +238,8 @@ Result<Value> object(std::string_view tool, const Value& schema, const Value& va
     for (const auto& r : *req) {
       if (!r.is_string()) continue;
       const auto& key = r.get_ref<const std::string&>();
-      if (!out.contains(key))
+      const auto given = out.find(key);
+      if (given == out.end() || given->is_null())
         return refuse((label.empty() ? key : label + "." + key) + " is required");
     }
   }

@@ -222,6 +222,13 @@ test("bad bounds are refused, a call that changes nothing says so, and messages 
     if (deckText() !== was) wrong.push(`${what} changed the deck`);
   }
   assert.deepEqual(wrong, []);
+  // A null the schema takes asks for the default back: a bound set, then
+  // cleared, each a change that says so.
+  const bound = (d) => d.axes.left.labels.customMax;
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: 500 }] })).status, "applied");
+  assert.equal(bound((await ok("get_chart_data", { chart_ref: ref })).chart_data), 500);
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: null }] })).status, "applied");
+  assert.equal(bound((await ok("get_chart_data", { chart_ref: ref })).chart_data) ?? null, null);
   // A patch that does change the chart still says so, and the slide shows it.
   const before = deckText();
   const changed = await ok("edit_chart", { chart_ref: ref, dimensions: { width: 700 } });
