@@ -27,7 +27,7 @@ set(plv_test_costs
   cellwright_xlsx:DrawingRoundTrip..Hostile 40
   plvmac_sim:OverlaySimTest..Render 40
   cellwright_ui_window_charts 37
-  plv_pptx_mac_mcp_signin 34
+  plv_pptx_mac_mcp_signin 42
   plotvane_data_person_trips_dialogs 32
   plv_pptx_tc_decks_render 31
   formula_conformance_threads 31

@@ -90,7 +90,7 @@ TEST(GivenValues, BadValuesAreRefusedAndTheChartStaysAsItWas) {
       {"bar.padding", "\"0.3\"", "invalid_args", "bar.padding takes number, not string"},
       {"bar.padding", "7", "invalid_args", "bar.padding takes 0 to 1"},
       {"legend.visible", "\"false\"", "invalid_args", "legend.visible takes boolean, not string"},
-      {"title.fontSize", "-12", "invalid_args", "title.fontSize takes 0 to -"},
+      {"title.fontSize", "-12", "invalid_args", "title.fontSize takes a number of at least 0"},
       // Not JSON at all: the line's value is refused as it is read.
       {"canvas.width", "NaN", "bad_request", "value: "},
       {"canvas.width", "Infinity", "bad_request", "value: "},

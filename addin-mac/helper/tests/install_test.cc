@@ -15,7 +15,9 @@
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/install.h"
 #include "plv_pptx_mac_helper/update/root.h"
+#include "plv_pptx_ui/auth.h"
 #include "release_folder.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -143,6 +145,70 @@ TEST_F(Install, ThePackageIsPlacedOnlyWhenItDiffers) {
   EXPECT_TRUE(replaced.value());
   EXPECT_EQ(contents(layout.startup / "Plotvane.ppam"),
             contents(layout.support / "current/Plotvane.ppam"));
+}
+
+// An installation, the same version's again included, ends with the launch
+// agent as it was asked for: set up (its property list written and started
+// with launchctl) or taken away, and its message says which.
+TEST_F(Install, EveryInstallationLeavesTheLaunchAgentAsAsked) {
+  if (!plv_pptx_ui::auth::accepts_local_backend())
+    GTEST_SKIP() << "the stand-in launchctl is for test builds only";
+  const fs::path tools = root / "tools", log = root / "tools.log";
+  fs::create_directories(tools);
+  for (const char* name : {"launchctl", "perl"}) {
+    std::ofstream(tools / name) << "#!/bin/sh\necho \"$(basename \"$0\") $1\" >> \"$PLV_TOOL_LOG\"\n";
+    fs::permissions(tools / name, fs::perms::owner_all);
+  }
+  const scoped_env::Env tool_dir("PLV_TEST_TOOLS", tools.string());
+  const scoped_env::Env tool_log("PLV_TOOL_LOG", log.string());
+  const std::string kept = "; the launch agent keeps the helper running";
+  const std::string removed = "; the launch agent is removed";
+  struct Case {
+    const char* name;
+    const char* first;  // the version installed before, with the agent as `first_agent`
+    bool first_agent;
+    const char* again;  // the version installed now
+    bool agent;
+    std::string said;
+    std::string launchctl;  // its calls by the second installation, in order
+  } cases[] = {
+      {"the current version again, now with the agent", "2.0", false, "2.0", true,
+       "installed 2.0; PowerPoint loads it at its next start" + kept, "bootout bootstrap"},
+      {"the current version again, now without the agent", "2.0", true, "2.0", false,
+       "installed 2.0; PowerPoint loads it at its next start" + removed, "bootout"},
+      {"the current version again with the agent it has", "2.0", true, "2.0", true,
+       "installed 2.0; PowerPoint loads it at its next start" + kept, "bootout bootstrap"},
+      {"the current version again, no agent before or now", "2.0", false, "2.0", false,
+       "installed 2.0; PowerPoint loads it at its next start", ""},
+      {"a newer version without the agent it had", "2.0", true, "2.1", false,
+       "installed 2.1; PowerPoint loads it at its next start" + removed, "bootout"},
+      {"a newer version with the agent", "2.0", false, "2.1", true,
+       "installed 2.1; PowerPoint loads it at its next start" + kept, "bootout bootstrap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "home");
+    ASSERT_TRUE(install::install_from(layout, release(c.first), c.first_agent, true));
+    ASSERT_EQ(fs::exists(layout.agent_plist), c.first_agent);
+    fs::remove(log);
+    auto done = install::install_from(layout, release(c.again), c.agent, true);
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(done.value(), c.said);
+    EXPECT_EQ(current(), c.again);
+    EXPECT_EQ(fs::exists(layout.agent_plist), c.agent);
+    if (c.agent) {
+      EXPECT_EQ(contents(layout.agent_plist),
+                install::agent_plist((layout.support / "current/plv-pptx-mac-helper").string()));
+    }
+    std::string calls;
+    std::istringstream lines(contents(log));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("launchctl ", 0) != 0) continue;
+      if (!calls.empty()) calls += ' ';
+      calls += line.substr(10);
+    }
+    EXPECT_EQ(calls, c.launchctl);
+  }
 }
 
 TEST(InstallLayout, RunsFromTheStoreByWholeComponents) {

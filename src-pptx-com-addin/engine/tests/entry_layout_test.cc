@@ -122,6 +122,39 @@ TEST(EntryLayout, ANegativeCanvasSideIsRefused) {
             "(laid out)");
 }
 
+// A value axis's bound the chart could not draw as a value is refused as
+// such a value is, on either side of zero and whether it counts against
+// the data or not; bounds of a size values draw at keep drawing.
+TEST(EntryLayout, BoundsTooLargeToDrawAreRefusedLikeTheValues) {
+  struct Case {
+    const char* kind;
+    const char* path;  // under axes.<side>.labels
+    const char* side;
+    double bound;
+    bool refused;
+  } cases[] = {
+      {"stackedBar", "customMax", "left", 1e308, true},
+      {"stackedBar", "customMax", "left", -1e308, true},
+      {"stackedBar", "customMin", "left", 1e308, true},
+      {"stackedBar", "customMin", "left", -1e308, true},
+      {"waterfall", "customMax", "left", 1.7976931348623157e308, true},
+      {"line", "customMax", "right", 1e307, true},
+      {"clusteredBar", "customMax", "bottom", -1e306, true},
+      {"stackedBar", "customMax", "left", 1e6, false},
+      {"stackedBar", "customMin", "left", -1e6, false},
+      {"waterfall", "customMax", "left", 1e299, false},
+  };
+  for (const Case& c : cases) {
+    plv_json::Value doc = template_with(c.kind);
+    doc["axes"][c.side]["labels"][c.path] = c.bound;
+    const LayoutResult r = layout(doc, entry_measurements());
+    const auto* f = std::get_if<Failure>(&r);
+    EXPECT_EQ(f ? f->message : std::string("(laid out)"),
+              c.refused ? "the chart's values are too large to draw" : "(laid out)")
+        << c.kind << " " << c.side << "." << c.path << " = " << c.bound;
+  }
+}
+
 // Values near the largest double overflow the running totals and the
 // scale; the layout refuses rather than hand NaN or infinite geometry on.
 TEST(EntryLayout, ValuesNearTheLargestDoubleAreRefused) {

@@ -39,7 +39,7 @@ TEST(PutPath, RefusesWithActionableMessages) {
       {"bar.padding", "1.5", "bar.padding takes 0 to 1"},
       {"bar.padding", R"("0.3")", "bar.padding takes number, not string"},
       {"orientation", R"("diagonal")", R"(orientation takes one of "vertical", "horizontal")"},
-      {"title.fontSize", "-1", "title.fontSize takes 0 to -"},
+      {"title.fontSize", "-1", "title.fontSize takes a number of at least 0"},
       {"legend.entryGap", "6.5", "legend.entryGap takes 0 to 6"},
       {"legend.colors.5", R"("#000000")",
        "legend.colors.5: legend.colors has no item 5; set the whole list legend.colors"},

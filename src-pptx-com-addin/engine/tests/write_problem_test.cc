@@ -47,7 +47,7 @@ TEST(WriteProblem, BadValuesAreRefusedWithWhatThePathTakes) {
       {"bar.padding", Value(1.5), "bar.padding takes 0 to 1"},
       {"bar.padding", Value(nan), "bar.padding takes finite numbers only"},
       {"legend.visible", Value("false"), "legend.visible takes boolean, not string"},
-      {"title.fontSize", Value(-3), "title.fontSize takes 0 to -"},
+      {"title.fontSize", Value(-3), "title.fontSize takes a number of at least 0"},
       {"title.text", Value(12), "title.text takes string, not integer"},
       {"legend.position", Value("nowhere"), ""},
       {"canvas.width", Value(600), ""},

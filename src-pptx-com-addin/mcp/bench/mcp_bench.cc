@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/server.h"
 #include "plv_pptx_mac_mcp/tools.h"
@@ -57,6 +59,28 @@ void BM_ValidateCreateChart100x1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ValidateCreateChart100x1000)->Unit(benchmark::kMillisecond);
+
+// The chart state of a stacked chart of N categories with its totals shown
+// and a CAGR: the state reads the totals and the arrow's label as drawn.
+void BM_ChartState(benchmark::State& state) {
+  plv_json::Value doc = *plv_pptx_engine::document::document_for("stackedBar");
+  const auto n = static_cast<std::size_t>(state.range(0));
+  plv_json::Value head = plv_json::Value::array();
+  head.push_back(plv_json::Value(""));
+  for (std::size_t i = 0; i < n; ++i) head.push_back(plv_json::Value("c" + std::to_string(i)));
+  plv_json::Value grid = plv_json::Value::array();
+  grid.push_back(head);
+  for (int s = 0; s < 3; ++s) {
+    plv_json::Value row = plv_json::Value::array();
+    row.push_back(plv_json::Value("S" + std::to_string(s)));
+    for (std::size_t i = 0; i < n; ++i) row.push_back(plv_json::Value(10.0 + (i * 7 + s) % 13));
+    grid.push_back(row);
+  }
+  doc["seriesData"] = grid;
+  doc["annotations"]["cagrs"] = plv_json::must_parse(R"({"c1":{"start":0,"end":1,"labelShape":"pill"}})");
+  for (auto _ : state) benchmark::DoNotOptimize(plv_pptx_mac_mcp::charts::state_of("pptcom:1", doc));
+}
+BENCHMARK(BM_ChartState)->Arg(12)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RecipeQuery(benchmark::State& state) {
   for (auto _ : state)

@@ -166,9 +166,12 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
   for (const auto& step : steps) {
     auto r = run(step.operation, document, step.arguments);
     if (!r.ok()) return BridgeError(r.error().code, step.label + ": " + r.error().message);
+    // The script hands back a document for every step that may change one;
+    // only a different document is a change, so an answer never says a
+    // change was made when none was.
     if (r.value().chart) {
+      if (!plv_json::equal(*r.value().chart, document)) out.changed = true;
       document = std::move(*r.value().chart);
-      out.changed = true;
     }
     Value item = Value::object();
     item["step"] = step.label;

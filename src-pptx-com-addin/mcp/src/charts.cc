@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,8 +13,10 @@
 
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
@@ -238,7 +241,9 @@ std::vector<tools::Spec> specs() {
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values, "
-                     "colors, legend and canvas. Use to confirm an edit registered."));
+                     "colors, legend and canvas; and what is drawn: totals (each as its bar "
+                     "or label shows it) and annotations (kind, from, to, label text as drawn). "
+                     "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
                      "The chart's FULL data document as JSON under chart_data (chartType, "
@@ -480,6 +485,132 @@ std::optional<std::string> title_text(const Value& document, const char* key) {
   return std::string(plv_base::utf8::trim_white_space(plain));
 }
 
+// The text a scene element shows, empty for none.
+std::string shown_text(const plv_pptx_scene::Element& e) {
+  return e.text ? e.text->content : std::string();
+}
+
+// A category's name from the state's category list, null past its end.
+Value category_name(const Value& categories, const Value* index) {
+  if (!index || !index->is_number()) return Value();
+  const double i = index->get<double>();
+  if (!(i >= 0) || i >= static_cast<double>(categories.size()) || i != std::floor(i)) return Value();
+  return categories[static_cast<std::size_t>(i)];
+}
+
+// What the chart draws beyond its configuration: each total as the value
+// its bar or label shows (a waterfall's total column holds no value of its
+// own in the grid) and every annotation with the text of its label, so an
+// agent checking its work reads what the slide shows.
+void add_drawn(Value& state, const Value& document) {
+  Value totals = Value::array();
+  Value annotations = Value::array();
+  state["totals"] = Value::array();
+  state["annotations"] = Value::array();
+  const auto chart = plv_pptx_engine::model::load_chart(document);
+  if (!chart) return;
+  const auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  std::map<std::string, const plv_pptx_scene::Element*> by_id;
+  if (scene)
+    for (const auto& e : scene->elements) by_id.emplace(e.id, &e);
+  auto label_of = [&](std::size_t column) {
+    auto it = by_id.find("totalLabel-" + std::to_string(column));
+    return it != by_id.end() && it->second->visible ? Value(shown_text(*it->second)) : Value();
+  };
+  const Value& categories = state["categories"];
+  auto total = [&](std::size_t column, double value) {
+    Value t = Value::object();
+    t["index"] = column;
+    t["category"] = column < categories.size() ? categories[column] : Value();
+    t["value"] = value;
+    t["label"] = label_of(column);
+    totals.push_back(std::move(t));
+  };
+  if (chart->stacking == plv_pptx_engine::model::Stacking::Waterfall) {
+    const auto columns = plv_pptx_engine::bar::waterfall_columns(*chart);
+    Value& series = state["series"];
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (!columns[c].is_total) continue;
+      total(c, columns[c].end);
+      // The grid's cell of a total column is a placeholder: the state gives
+      // each series the amount its part of the total bar shows.
+      for (const auto& [s, amount] : columns[c].carried) {
+        if (s >= series.size() || !series[s].is_object()) continue;
+        Value& values = series[s]["values"];
+        if (values.is_array() && c < values.size()) values[c] = amount;
+      }
+    }
+  } else {
+    for (std::size_t c = 0; c < chart->categories.size(); ++c) {
+      if (label_of(c).is_null()) continue;
+      double sum = 0;
+      for (const auto& row : chart->values)
+        if (c < row.size()) sum += row[c];
+      total(c, sum);
+    }
+  }
+  const Value* all = member(document, "annotations");
+  const struct {
+    const char* family;
+    const char* kind;
+  } kFamilies[] = {{"cagrs", "cagr"},
+                   {"differenceArrows", "differenceArrow"},
+                   {"levelArrows", "levelArrow"},
+                   {"levelLines", "horizontalLine"},
+                   {"horizontalLevelLines", "horizontalLine"},
+                   {"shadedRegions", "shadedRegion"}};
+  for (const auto& f : kFamilies) {
+    const Value* family = all ? member(*all, f.family) : nullptr;
+    if (!family || !family->is_object()) continue;
+    for (const auto& item : family->items()) {
+      const Value& a = item.value();
+      if (!a.is_object()) continue;
+      const std::string& id = item.key();
+      Value one = Value::object();
+      one["id"] = id;
+      one["kind"] = f.kind;
+      const Value* from = member(a, "start");
+      const Value* to = member(a, "end");
+      if (const Value* anchors = member(a, "anchorPoints");
+          anchors && anchors->is_array() && anchors->size() == 2) {
+        from = member((*anchors)[0], "columnIndex");
+        to = member((*anchors)[1], "columnIndex");
+      }
+      if (const Value* x = member(a, "x")) {
+        const Value* x_from = member(*x, "from");
+        const Value* x_to = member(*x, "to");
+        from = x_from ? member(*x_from, "category") : nullptr;
+        to = x_to ? member(*x_to, "category") : nullptr;
+      }
+      one["from"] = category_name(categories, from);
+      one["to"] = category_name(categories, to);
+      if (const Value* v = member(a, "value"); v && v->is_number()) one["value"] = *v;
+      // The label as drawn: the texts of the annotation's own elements, in
+      // painting order; null when the chart draws no text for it.
+      std::string label;
+      bool drawn = false;
+      if (scene) {
+        const std::string prefix = "annotation-" + id + "-";
+        for (const auto& e : scene->elements) {
+          const bool own = (e.key && *e.key == id) || e.id.starts_with(prefix);
+          if (!own || !e.visible) continue;
+          drawn = true;
+          const std::string text = shown_text(e);
+          if (text.empty()) continue;
+          if (!label.empty()) label += ' ';
+          label += text;
+        }
+      }
+      one["drawn"] = drawn;
+      one["label"] = label.empty() ? Value() : Value(label);
+      annotations.push_back(std::move(one));
+    }
+  }
+  state["totals"] = std::move(totals);
+  state["annotations"] = std::move(annotations);
+}
+
 Value state_of(const std::string& ref, const Value& document) {
   Value s = Value::object();
   s["chart_ref"] = ref;
@@ -517,6 +648,7 @@ Value state_of(const std::string& ref, const Value& document) {
   lg["position"] = legend ? copy_or_null(*legend, "position") : Value();
   s["colors"] = legend ? copy_or_null(*legend, "colors") : Value();
   s["legend"] = std::move(lg);
+  add_drawn(s, document);
   return s;
 }
 

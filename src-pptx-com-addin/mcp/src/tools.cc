@@ -74,7 +74,14 @@ ToolResult ToolResult::error(std::string_view code, std::string_view message) {
 }
 
 ToolResult ToolResult::from_error(const BridgeError& e) {
-  return error(e.code, e.message + hint(e.code));
+  const std::string more = hint(e.code);
+  // The hint is a sentence of its own: a message that does not end one
+  // (PowerPoint's and the helper's seldom do) gets its full stop first.
+  std::string message = e.message;
+  if (!more.empty() && !message.empty() && message.back() != '.' && message.back() != '!' &&
+      message.back() != '?')
+    message += '.';
+  return error(e.code, message + more);
 }
 
 ToolResult ToolResult::image(std::string base64_png, const Value& value) {

@@ -1,8 +1,10 @@
 #include "plv_pptx_mac_mcp/validate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plv_pptx_mac_mcp/wire.h"
@@ -59,6 +61,15 @@ std::string range_text(const Value& schema) {
   return {};
 }
 
+// " must be a number from 0 to 10", and with null taken as well " must be
+// a number or null", or " must be null or a number from 0 to 10" where a
+// range follows.
+std::string kind_text(const std::string& noun, const std::string& range, bool nullable) {
+  if (!nullable) return " must be " + noun + range;
+  if (range.empty()) return " must be " + noun + " or null";
+  return " must be null or " + noun + range;
+}
+
 bool in_range(const Value& schema, double x) {
   double b = 0;
   if (number_of(member(schema, "minimum"), &b) && x < b) return false;
@@ -66,22 +77,26 @@ bool in_range(const Value& schema, double x) {
   return true;
 }
 
+// `nullable`: the schema takes null as well, and a refusal of the value's
+// kind says so.
 Result<Value> by_type(std::string_view tool, const std::string& type, const Value& schema,
-                      const Value& value, const std::string& label, int depth) {
+                      const Value& value, const std::string& label, int depth, bool nullable) {
+  const std::string or_null = nullable ? " or null" : "";
   if (type == "null") {
     if (value.is_null()) return value;
     return refuse(label + " must be null");
   }
   if (type == "boolean") {
     if (value.is_boolean()) return value;
-    return refuse(label + " must be true or false");
+    return refuse(label + (nullable ? " must be true, false or null" : " must be true or false"));
   }
   if (type == "number") {
     if (value.is_number()) {
       double x = value.get<double>();
       if (std::isfinite(x) && in_range(schema, x)) return value;
     }
-    return refuse(label + " must be a number" + range_text(schema) + description_text(schema));
+    return refuse(label + kind_text("a number", range_text(schema), nullable) +
+                  description_text(schema));
   }
   if (type == "integer") {
     if (value.is_number_unsigned()) {
@@ -95,11 +110,12 @@ Result<Value> by_type(std::string_view tool, const std::string& type, const Valu
       if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 1e15 && in_range(schema, x))
         return Value(static_cast<std::int64_t>(x));
     }
-    return refuse(label + " must be a whole number" + range_text(schema) +
+    return refuse(label + kind_text("a whole number", range_text(schema), nullable) +
                   description_text(schema));
   }
   if (type == "string") {
-    if (!value.is_string()) return refuse(label + " must be text" + description_text(schema));
+    if (!value.is_string())
+      return refuse(label + " must be text" + or_null + description_text(schema));
     const auto& s = value.get_ref<const std::string&>();
     std::uint64_t lo = count(schema, "minLength", 0), hi = count(schema, "maxLength", 100000);
     std::uint64_t n = plv_base::utf8::char_count(s);
@@ -121,7 +137,8 @@ Result<Value> by_type(std::string_view tool, const std::string& type, const Valu
     return value;
   }
   if (type == "array") {
-    if (!value.is_array()) return refuse(label + " must be a list" + description_text(schema));
+    if (!value.is_array())
+      return refuse(label + " must be a list" + or_null + description_text(schema));
     std::uint64_t lo = count(schema, "minItems", 0), hi = count(schema, "maxItems", 10000);
     if (value.size() < lo || value.size() > hi)
       return refuse(label + " takes " + std::to_string(lo) + " to " + std::to_string(hi) +
@@ -144,9 +161,23 @@ Result<Value> by_type(std::string_view tool, const std::string& type, const Valu
   if (type == "object") {
     if (member(schema, "properties")) return object(tool, schema, value, label, depth);
     if (value.is_object()) return value;
-    return refuse(label + " must be an object");
+    return refuse(label + " must be an object" + or_null);
   }
   return value;
+}
+
+// Whether a schema takes null itself: its type, one of its types or one of
+// its alternatives is "null".
+bool takes_null(const Value& schema) {
+  const Value* t = member(schema, "type");
+  if (t && t->is_string() && t->get_ref<const std::string&>() == "null") return true;
+  if (t && t->is_array())
+    for (const auto& n : *t)
+      if (n.is_string() && n.get_ref<const std::string&>() == "null") return true;
+  if (const Value* any = member(schema, "anyOf"); any && any->is_array())
+    for (const auto& alt : *any)
+      if (takes_null(alt)) return true;
+  return false;
 }
 
 }  // namespace
@@ -176,7 +207,13 @@ Result<Value> object(std::string_view tool, const Value& schema, const Value& va
       if (it != props->end()) ps = &*it;
     }
     if (ps) {
-      if (item.value().is_null()) continue;
+      // Null is an absent member, except where the member's schema takes
+      // null itself: there it asks for the default back (an axis bound
+      // cleared), and dropping it would leave the call changing nothing.
+      if (item.value().is_null()) {
+        if (takes_null(*ps)) out[key] = Value();
+        continue;
+      }
       std::string child = label.empty() ? key : label + "." + key;
       auto r = one(tool, *ps, item.value(), child, depth + 1);
       if (!r.ok()) return r.error();
@@ -201,7 +238,8 @@ Result<Value> object(std::string_view tool, const Value& schema, const Value& va
     for (const auto& r : *req) {
       if (!r.is_string()) continue;
       const auto& key = r.get_ref<const std::string&>();
-      if (!out.contains(key))
+      const auto given = out.find(key);
+      if (given == out.end() || given->is_null())
         return refuse((label.empty() ? key : label + "." + key) + " is required");
     }
   }
@@ -220,11 +258,18 @@ Result<Value> one(std::string_view tool, const Value& schema, const Value& value
       if (n.is_string()) types.push_back(n.get<std::string>());
   }
   if (types.empty()) return value;
+  // A value of none of the kinds is told what is taken: "must be null"
+  // alone, the last kind tried, reads as if only null were.
+  const bool nullable =
+      types.size() > 1 && std::find(types.begin(), types.end(), "null") != types.end();
   Result<Value> last = value;
+  std::optional<BridgeError> kind_error;  // the last refusal of a kind other than null
   for (const auto& type : types) {
-    last = by_type(tool, type, schema, value, label, depth);
+    last = by_type(tool, type, schema, value, label, depth, nullable);
     if (last.ok()) return last;
+    if (type != "null") kind_error = last.error();
   }
+  if (nullable && kind_error) return *kind_error;
   return last;
 }
 

@@ -303,7 +303,7 @@ TEST(ChartState, SummaryOfADocument) {
       "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
   EXPECT_EQ(
       w(charts::state_of("pptcom:1", doc)),
-      R"({"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away"})");
+      R"({"annotations":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away","totals":[]})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
   // The lines a title is drawn in stay lines when it is read back.
   for (const auto& [text, plain] : std::vector<std::pair<std::string, std::string>>{

@@ -136,7 +136,13 @@ TEST(Registry, BridgeToolsSendCheckedArgumentsAndCleanAnswers) {
   addin.answers.push_back(J(R"({"ok":false,"error":{"code":"not_found","message":"no slide 9"}})"));
   r = tools::call_tool(addin, "go_to_slide", J(R"({"slide_id":9})"));
   EXPECT_EQ(r.text(),
-            "not_found: no slide 9 Call list_presentations, inspect_document or inspect_slide for "
+            "not_found: no slide 9. Call list_presentations, inspect_document or inspect_slide for "
+            "the current names and ids.");
+  // A message that ends its sentence keeps its own full stop.
+  addin.answers.push_back(J(R"({"ok":false,"error":{"code":"not_found","message":"no slide 9."}})"));
+  r = tools::call_tool(addin, "go_to_slide", J(R"({"slide_id":9})"));
+  EXPECT_EQ(r.text(),
+            "not_found: no slide 9. Call list_presentations, inspect_document or inspect_slide for "
             "the current names and ids.");
   addin.answers.push_back(
       plv_pptx_mac_mcp::bridge::BridgeError("timeout", "PowerPoint did not answer in 20 s"));

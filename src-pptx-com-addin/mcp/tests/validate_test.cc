@@ -24,6 +24,10 @@ const char* kSchema = R"({"type":"object","additionalProperties":false,"required
     "t":{"type":"string","description":"Name"},
     "b":{"type":"boolean"},
     "sn":{"type":["string","null"]},
+    "nn":{"type":["number","null"],"minimum":0},
+    "wn":{"type":["number","null"]},
+    "bn":{"type":["boolean","null"]},
+    "alt":{"anyOf":[{"type":"number"},{"type":"null"}]},
     "free":{"type":"object"},
     "rows":{"type":"array","maxItems":2,"items":{"type":"object","properties":{"fill":{"type":"string","maxLength":7}}}},
     "series":{"type":"array","items":{"type":"object","properties":{"values":{"type":"array","items":{"type":"number"}}}}},
@@ -50,11 +54,21 @@ TEST(Validation, CleanedCopiesAndRefusalsByLabel) {
       {R"({"n":1,"e":"c"})", "invalid_args: e must be one of: a, b"},
       {R"({"n":1,"t":5})", "invalid_args: t must be text (Name)"},
       {R"({"n":1,"b":1})", "invalid_args: b must be true or false"},
-      {R"({"n":1,"sn":3})", "invalid_args: sn must be null"},
+      // A list of kinds with null names both in its refusal.
+      {R"({"n":1,"sn":3})", "invalid_args: sn must be text or null"},
+      {R"({"n":1,"nn":"x"})", "invalid_args: nn must be null or a number of at least 0"},
+      {R"({"n":1,"bn":1})", "invalid_args: bn must be true, false or null"},
+      {R"({"n":1,"wn":"x"})", "invalid_args: wn must be a number or null"},
+      {R"({"n":1,"sn":"a","nn":2.5,"bn":false})", R"({"bn":false,"n":1,"nn":2.5,"sn":"a"})"},
+      // Null stays where the schema takes it (the default asked back), and
+      // is an absent member elsewhere.
+      {R"({"n":1,"sn":null,"x":null})", R"({"n":1,"sn":null})"},
+      {R"({"n":1,"alt":null})", R"({"alt":null,"n":1})"},
+      {R"({"n":1,"alt":"x"})", R"({"alt":"x","n":1})"},
       {R"({"n":1,"free":[]})", "invalid_args: free must be an object"},
       {R"({"n":1,"zz":1,"aa":2})",
-       "invalid_args: tool takes no argument \"aa\" (it takes: any, b, e, free, hi, lo, n, rows, "
-       "s, series, sn, t, x)"},
+       "invalid_args: tool takes no argument \"aa\" (it takes: alt, any, b, bn, e, free, hi, lo, n, "
+       "nn, rows, s, series, sn, t, wn, x)"},
       {R"({"n":1,"rows":[{},{"fill":"#12345678"}]})",
        "invalid_args: rows[1].fill must be 0 to 7 characters"},
       {R"({"n":1,"rows":[{"x":1}]})",

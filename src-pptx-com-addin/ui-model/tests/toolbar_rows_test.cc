@@ -2,6 +2,10 @@
 // each button shows, offers and writes.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -200,9 +204,11 @@ TEST(ToolbarRowBuilders, PresetFormatsStoreWhatTheyShow) {
   const Button& format = find(row, "numberFormat.format");
   const auto* choose = format.act.get<Act::Choose>();
   ASSERT_TRUE(choose);
-  ASSERT_EQ(choose->options.size(), 26u);
+  // Five presets show at this value what an earlier one shows, and are
+  // left out.
+  ASSERT_EQ(choose->options.size(), 21u);
   EXPECT_EQ(choose->path, "annotations.totals.numberFormat");
-  const Option& grouped = choose->options[3];  // "0,0"
+  const Option& grouped = choose->options[2];  // "0,0"
   EXPECT_EQ(grouped.label, "1,235");
   const Value* spec = plv_json::find(grouped.value, "customFormat");
   ASSERT_TRUE(spec);
@@ -223,6 +229,42 @@ TEST(ToolbarRowBuilders, PresetFormatsStoreWhatTheyShow) {
   const Row none =
       one_row(R"({"type":"numberFormat","config":{"identity":"level-line-label-a.b"}})", in);
   EXPECT_FALSE(find(none, "numberFormat.format").enabled());
+}
+
+// A label's preset formats, previewed at the label's own value: each entry
+// is a format of its own, shown once, and its "," only groups thousands.
+TEST(ToolbarRowBuilders, EachPresetFormatIsShownOnce) {
+  const Inputs in;
+  struct Case {
+    double value;
+    std::vector<std::string> shown;  // among the entries, each once
+    std::vector<std::string> never;
+  } cases[] = {
+      {40, {"40", "40.0", "40.00", "$40", "$40.00"}, {"40,0", "40,00"}},
+      {7.5, {"8", "7.5", "7.50"}, {"7,5", "7,50"}},
+      {1234.56, {"1235", "1,235", "$1,235"}, {}},
+      {-40, {"-40", "-40.0", "-40.00"}, {"-40,0"}},
+  };
+  for (const Case& c : cases) {
+    const Row row = one_row(R"({"type":"numberFormat","config":{"identity":"dataLabel",)"
+                            R"("originalDataValue":)" +
+                                plv_json::dump(Value(c.value)) + "}}",
+                            in);
+    const auto* choose = find(row, "numberFormat.format").act.get<Act::Choose>();
+    ASSERT_TRUE(choose) << c.value;
+    std::map<std::string, int> seen;
+    std::set<std::string> formats;
+    for (const Option& o : choose->options) {
+      ++seen[o.label];
+      formats.insert(plv_json::dump(o.value));
+    }
+    std::string all;
+    for (const Option& o : choose->options) all += " [" + o.label + "]";
+    for (const auto& [label, n] : seen) EXPECT_EQ(n, 1) << c.value << ": " << label << all;
+    EXPECT_EQ(formats.size(), choose->options.size()) << c.value << all;
+    for (const auto& want : c.shown) EXPECT_EQ(seen.count(want), 1u) << c.value << ": " << want << all;
+    for (const auto& not_want : c.never) EXPECT_EQ(seen.count(not_want), 0u) << c.value << ": " << not_want << all;
+  }
 }
 
 TEST(ToolbarRowBuilders, LevelLineStepsAndDashes) {

@@ -198,7 +198,16 @@ TEST(ToolbarWriters, InPlaceTextStepsWithinItsBoundsAndStylesOnlyAxisTitles) {
   EXPECT_EQ(written(title.buttons[3]), "title.fontSize=5.5");
   EXPECT_FALSE(title.buttons[4].enabled());
   EXPECT_TRUE(title.buttons[3].how.is<How::SetValue>());
-  EXPECT_TRUE(title.buttons[2].how.is<How::Plain>());  // the size shown
+  // The size shown opens the list of sizes, its own among them.
+  const auto* sizes = title.buttons[2].act.get<Act::Choose>();
+  ASSERT_TRUE(sizes);
+  EXPECT_TRUE(title.buttons[2].how.is<How::SetValue>());
+  EXPECT_EQ(sizes->path, "title.fontSize");
+  ASSERT_TRUE(sizes->current);
+  EXPECT_EQ(sizes->options[*sizes->current].label, "4.5");
+  EXPECT_EQ(sizes->options.front().label, "4.5");
+  EXPECT_EQ(sizes->options.back().label, "72");
+  EXPECT_FALSE(row("{}", std::nullopt).buttons[2].enabled());
   const Row axis = row(R"({"fontSize":72})", "axes.left.axisTitle");
   EXPECT_FALSE(axis.buttons[3].enabled());
   EXPECT_TRUE(axis.buttons[4].checked);

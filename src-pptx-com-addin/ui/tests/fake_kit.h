@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "plv_pptx_ui/toolbar_model/card.h"
 #include "plv_pptx_ui/toolbar_model/kit_readings.h"
 #include "plv_pptx_ui/toolbar_model/lists.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"

@@ -98,6 +98,25 @@ TEST(OverlayHit, PriorityAndSize) {
        "directLabel-3"},
       {"leader alone", {line("directLabelLeader-3", {{0, 5}, {20, 5}})}, "directLabelLeader-3"},
       {"nothing there", {box("segment-0-0", 20, 20, 10, 10)}, "<none>"},
+      // A gridline answers only where nothing painted after it is hit.
+      {"bar painted over a gridline",
+       {box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline), box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment)},
+       "segment-0-0"},
+      {"text box painted over a gridline",
+       {box("gridline-bottom-0", 5, 0, 0, 50, ElementKind::Gridline), box("textBox-a", 0, 0, 90, 20, ElementKind::TextBox)},
+       "textBox-a"},
+      {"gridline in the open plot",
+       {box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline), box("segment-0-0", 20, 20, 10, 10, ElementKind::Segment)},
+       "gridline-left-1"},
+      {"gridline painted over a shaded region",
+       {box("shaded-region-r1", 0, 0, 40, 40), box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline)},
+       "gridline-left-1"},
+      {"the later of two crossing gridlines",
+       {box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline), box("gridline-bottom-0", 5, 0, 0, 50, ElementKind::Gridline)},
+       "gridline-bottom-0"},
+      {"a gridline painted after the bar",
+       {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment), box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline)},
+       "gridline-left-1"},
   };
   for (const auto& c : cases) EXPECT_EQ(hit(c.placed, 5, 5), c.want) << c.name;
 }

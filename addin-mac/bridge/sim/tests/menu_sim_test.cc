@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,59 @@ TEST_F(MenuSim, RightClickOpensTheBarsMenuAfterAMoveOrAClick) {
     const std::string last = sim_run::last_with(log, "\"ev\":\"shared_right\"");
     EXPECT_NE(last.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos)
         << c.name << ": " << last;
+  }
+}
+
+// With every gridline shown, a category gridline runs down the middle of
+// each column, behind its bars: a right click in the middle of a bar opens
+// the bar's own menu (not the gridline's), and its "Add CAGR" adds the arrow.
+TEST_F(MenuSim, ABarsMenuOpensWhereAGridlineRunsBehindIt) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  plv_json::Value document = plv_json::must_parse(text.str());
+  for (const char* side : {"left", "bottom"}) {
+    plv_json::Value& g = document["axes"][side]["gridlines"];
+    g["visible"] = true;
+    g.erase("overrides");
+  }
+  const fs::path chart = root / "gridded.json", menu_png = root / "menu.png";
+  std::ofstream(chart) << plv_json::dump(document);
+  const std::string out =
+      run("place c1 100 80 " + chart.string() + "\n" +
+          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+          "click c1 center\nshapes c1\nright-click c1 segment-0-1\n"
+          "wait-log 10000 \"ev\":\"popup\"\nwait 300\noverlay-png " +
+          menu_png.string() +
+          "\ntap pop-menu-Add_CAGR\n"
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\nshapes c1\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  // The point pressed lies on a gridline the slide draws behind the bars.
+  const auto pressed = sim_run::lines_of(out, "right-click segment-0-1 ");
+  ASSERT_EQ(pressed.size(), 1u) << out;
+  std::istringstream f(pressed[0].substr(std::string("right-click segment-0-1 ").size()));
+  double x = 0, y = 0;
+  f >> x >> y;
+  bool on_gridline = false;
+  for (const auto& [name, box] : lists[0])
+    on_gridline = on_gridline || (name.rfind("gridline-", 0) == 0 && std::abs(box.x - x) < 0.5 &&
+                                  box.w < 1 && box.y <= y && y <= box.y + box.h);
+  EXPECT_TRUE(on_gridline) << "no gridline runs through " << x << " " << y << "\n" << out;
+  const std::string right = sim_run::last_with(log, "\"ev\":\"shared_right\"");
+  EXPECT_NE(right.find("\"menu\":1,\"key\":\"segment-0-1\""), std::string::npos) << right;
+  EXPECT_NE(out.find("tap pop-menu-Add_CAGR swallow"), std::string::npos)
+      << "the menu has no Add CAGR row\n" << out;
+  std::size_t arrows = 0;
+  for (const auto& [name, box] : lists[1])
+    arrows += name.rfind("annotation-", 0) == 0 && name.find("-text-") != std::string::npos;
+  EXPECT_EQ(arrows, 1u) << "the CAGR's value is drawn\n" << out;
+  if (const char* keep = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(menu_png, fs::path(keep) / "gridline-bar-menu.png",
+                  fs::copy_options::overwrite_existing, ec);
   }
 }
 

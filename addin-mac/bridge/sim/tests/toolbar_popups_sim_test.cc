@@ -5,10 +5,13 @@
 // and the custom colour comes from the system colour panel.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
@@ -198,6 +201,73 @@ TEST_F(ToolbarPopupsSim, TypedTextsComeFromThePromptPanel) {
   EXPECT_EQ(count_of(log, "\"ev\":\"press\""), 1u) << log;
   EXPECT_EQ(out.find("prompt open", out.find("prompt-cancel")), std::string::npos)
       << "no prompt after Cancel";
+}
+
+}  // namespace toolbar_popups_sim_test
+
+namespace toolbar_popups_sim_test {
+
+// The entries of the last list a map of targets shows, by name.
+std::vector<std::string> list_entries(const std::string& out) {
+  std::vector<std::string> maps, entries;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("cat targets.txt zoom", 0) == 0) {
+      maps = entries;
+      entries.clear();
+    }
+    constexpr std::string_view kRow = "cat targets.txt pop-list-";
+    if (line.rfind(kRow, 0) == 0) {
+      const std::string rest = line.substr(kRow.size());
+      entries.push_back(rest.substr(0, rest.find(' ')));
+    }
+  }
+  return entries.empty() ? maps : entries;
+}
+
+// A person taps a card's value control and picks from what it opens: the
+// title card's size value opens the list of sizes (not only its - and +),
+// and a data label's number formats are each a format of their own, shown
+// once, with "," only ever grouping thousands.
+TEST_F(ToolbarPopupsSim, AValueOpensItsListAndEachEntryIsShownOnce) {
+  struct Case {
+    const char* chart;
+    const char* part;
+    const char* control;
+    const char* pick;     // an entry of the list, by name
+    const char* written;  // what the chart's write then holds
+  } cases[] = {
+      {"stacked-bar-revenue", "title", "wysiwyg.fontSize.value", "18", "\"fontSize\":18"},
+      {"combo-labels", "dataLabel-0-1", "numberFormat.format", "340.0", "\"decimalPlaces\":1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chart) + " " + c.part);
+    std::error_code ec;
+    fs::remove(folder / "write.txt", ec);
+    const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + c.chart + ".json");
+    const std::string out =
+        run("place c1 100 80 " + example.string() +
+            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\nwait 200\n"
+            "click c1 " + c.part + "\nwait 300\ntap card-" + c.control + "\nwait 300\n"
+            "cat targets.txt\ntap pop-list-" + c.pick +
+            "\nwait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\n");
+    const std::string log = slurp(folder / "events.jsonl");
+    ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+    EXPECT_NE(out.find("tap card-" + std::string(c.control) + " swallow"), std::string::npos) << out;
+    const std::vector<std::string> entries = list_entries(out);
+    ASSERT_GE(entries.size(), 5u) << "the control opened no list\n" << out;
+    std::set<std::string> once(entries.begin(), entries.end());
+    EXPECT_EQ(once.size(), entries.size()) << "an entry is shown twice\n" << out;
+    for (const std::string& e : entries) {
+      const std::size_t comma = e.rfind(',');
+      const bool decimal_comma = comma != std::string::npos && e.size() - comma - 1 < 3 &&
+                                 comma + 1 < e.size() && std::isdigit(static_cast<unsigned char>(e[comma + 1]));
+      EXPECT_FALSE(decimal_comma) << e;
+    }
+    EXPECT_NE(out.find("tap pop-list-" + std::string(c.pick) + " swallow"), std::string::npos) << out;
+    EXPECT_NE(slurp(folder / "write.txt").find(c.written), std::string::npos)
+        << slurp(folder / "write.txt").substr(0, 600);
+  }
 }
 
 }  // namespace toolbar_popups_sim_test

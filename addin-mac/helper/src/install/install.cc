@@ -288,44 +288,59 @@ std::optional<std::string> updates_off(const std::vector<fs::path>& plists) {
   return std::nullopt;
 }
 
+namespace {
+
+// Sets the helper's launch agent up, or takes it away, as the installation
+// was asked; what changed, as a clause of the installation's message.
+Text converge_agent(const Layout& layout, bool launch_agent, bool bootstrap) {
+  std::error_code ec;
+  if (!launch_agent) {
+    if (!fs::exists(layout.agent_plist, ec)) return std::string();
+    if (bootstrap) run_quietly("/bin/launchctl", {"bootout", service_target()});
+    fs::remove(layout.agent_plist, ec);
+    return std::string("; the launch agent is removed");
+  }
+  if (!layout.agent_plist.has_parent_path())
+    return plv_base::fail(std::string("no LaunchAgents folder"));
+  fs::create_directories(layout.agent_plist.parent_path(), ec);
+  if (ec) return plv_base::fail(ec.message());
+  PLV_TRY(plv_base::atomic_file::write(
+      layout.agent_plist.string(),
+      agent_plist((layout.support / "current/plv-pptx-mac-helper").string())));
+  if (bootstrap) {
+    run_quietly("/bin/launchctl", {"bootout", service_target()});
+    auto boot = child::run(
+        child::tool("/bin/launchctl"),
+        {"bootstrap", "gui/" + std::to_string(::getuid()), layout.agent_plist.string()}, "");
+    if (!boot || boot.value().status != 0)
+      return plv_base::fail(std::string("launchctl could not start the helper"));
+  }
+  return std::string("; the launch agent keeps the helper running");
+}
+
+}  // namespace
+
 Text install_from(const Layout& layout, const fs::path& release_dir, bool launch_agent,
                   bool bootstrap) {
   auto text = plv_base::read_file((release_dir / "VERSION").string(), 4096);
   if (!text) return plv_base::fail("VERSION: " + text.error().message);
   const std::string version(plv_base::ascii::trim_c_space(text.value()));
   const Lock lock(layout.support / ".lock");
+  std::optional<std::string> applied;
   if (update::Root::current(store(layout)) == version) {
-    // An installation ended after its switch: only the pieces are missing.
+    // The release is current already (an installation ended after its
+    // switch, or the same one run again): only its pieces are put back. The
+    // launch agent still goes the way this installation asks.
     PLV_TRY(activate(layout));
-    return "installed " + version + "; PowerPoint loads it at its next start";
-  }
-  PLV_TRY(stage(layout.support, version, release_dir));
-  PLV_TRY(applied, apply_pending(layout, powerpoint_pid().has_value()));
-  std::error_code ec;
-  if (!launch_agent) {
-    if (fs::exists(layout.agent_plist, ec)) {
-      if (bootstrap) run_quietly("/bin/launchctl", {"bootout", service_target()});
-      fs::remove(layout.agent_plist, ec);
-    }
+    applied = version;
   } else {
-    if (!layout.agent_plist.has_parent_path())
-      return plv_base::fail(std::string("no LaunchAgents folder"));
-    fs::create_directories(layout.agent_plist.parent_path(), ec);
-    if (ec) return plv_base::fail(ec.message());
-    PLV_TRY(plv_base::atomic_file::write(
-        layout.agent_plist.string(),
-        agent_plist((layout.support / "current/plv-pptx-mac-helper").string())));
-    if (bootstrap) {
-      run_quietly("/bin/launchctl", {"bootout", service_target()});
-      auto boot = child::run(
-          child::tool("/bin/launchctl"),
-          {"bootstrap", "gui/" + std::to_string(::getuid()), layout.agent_plist.string()}, "");
-      if (!boot || boot.value().status != 0)
-        return plv_base::fail(std::string("launchctl could not start the helper"));
-    }
+    PLV_TRY(stage(layout.support, version, release_dir));
+    PLV_TRY(pending, apply_pending(layout, powerpoint_pid().has_value()));
+    applied = std::move(pending);
   }
-  if (applied) return "installed " + *applied + "; PowerPoint loads it at its next start";
-  return version + " is staged; it becomes current when PowerPoint quits";
+  PLV_TRY(agent, converge_agent(layout, launch_agent, bootstrap));
+  if (applied) return "installed " + *applied + "; PowerPoint loads it at its next start" + agent;
+  return version + " is staged; it becomes current when PowerPoint quits" + agent;
 }
 
 }  // namespace plv_pptx_mac_helper::install

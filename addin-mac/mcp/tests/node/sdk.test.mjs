@@ -96,7 +96,7 @@ test("with a fake helper: operations, renders and refusals", async () => {
     assert.deepEqual(fs.readdirSync(path.join(s.tmp, "plv-pptx-mcp")), [], "no file stays");
     const del = await client.callTool({ name: "delete_slide", arguments: { slide_id: 9 } });
     assert.equal(del.isError, true);
-    assert.match(textOf(del), /^not_found: no slide 9 Call list_presentations/);
+    assert.match(textOf(del), /^not_found: no slide 9\. Call list_presentations/);
     const ops = await client.callTool({
       name: "apply_chart_ops",
       arguments: { chart_ref: "pptcom:1", ops: [{ tool: "format_numbers" }, { tool: "set_layout", args: { orientation: "sideways" } }] },

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "plv_pptx_engine/chart/seed_scene.h"
 #include "plv_pptx_engine/chart/text_boxes.h"
 #include "plv_pptx_engine/details/chart_leaders.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
@@ -103,6 +105,51 @@ bool finite(const Element& e) {
   return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
 }
 
+constexpr std::string_view kTooLarge = "the chart's values are too large to draw";
+
+// Below this size a value always draws; only a bound past it is tried.
+constexpr double kSafeMagnitude = 1e300;
+
+// Whether a chart of this kind and canvas draws a value of `v`: the kind's
+// one-value template laid out with it. The template keeps the test cheap
+// whatever the size of the document asking.
+bool value_draws(const plv_json::Value& document, double v) {
+  const plv_json::Value* type = plv_json::find(document, "chartType");
+  if (!type || !type->is_string()) return true;
+  auto probe = document::document_for(type->get_ref<const std::string&>());
+  if (!probe) return true;
+  if (const plv_json::Value* canvas = plv_json::find(document, "canvas"); canvas && canvas->is_object())
+    (*probe)["canvas"] = *canvas;
+  plv_json::Value& grid = (*probe)["seriesData"];
+  if (!grid.is_array() || grid.size() < 2 || !grid[1].is_array() || grid[1].size() < 2) return true;
+  grid[1][1] = v;
+  const LayoutResult laid = layout(*probe, document::Measurements{});
+  const Failure* f = std::get_if<Failure>(&laid);
+  return !f || f->message != kTooLarge;
+}
+
+// A value axis's own bound is drawn where a value of its size would be, so
+// one the chart could not draw as a value is refused as such a value is,
+// whatever its sign and whether it counts against the data or not (a
+// bound past the axis's data is a later edit away from counting).
+bool bounds_draw(const plv_json::Value& document) {
+  const plv_json::Value* axes = plv_json::find(document, "axes");
+  if (!axes || !axes->is_object()) return true;
+  for (const char* side : {"left", "right", "top", "bottom"}) {
+    const plv_json::Value* axis = plv_json::find(*axes, side);
+    const plv_json::Value* labels = axis && axis->is_object() ? plv_json::find(*axis, "labels") : nullptr;
+    if (!labels || !labels->is_object()) continue;
+    for (const char* key : {"customMin", "customMax"}) {
+      const plv_json::Value* b = plv_json::find(*labels, key);
+      if (!b || !b->is_number()) continue;
+      const double v = plv_json::as_double(*b);
+      if (std::isfinite(v) && std::fabs(v) < kSafeMagnitude) continue;
+      if (!value_draws(document, v)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 LayoutResult layout_with(const plv_json::Value& document,
@@ -122,6 +169,7 @@ LayoutResult layout_with(const plv_json::Value& document,
       return Failure{text};
     }
   }
+  if (!bounds_draw(document)) return Failure{std::string(kTooLarge)};
   const std::string id = document::chart_id(document);
 
   // The run's model borrows the document: nothing of the run outlives this call.
@@ -320,7 +368,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     }
   }
   if (chart.pie) std::erase_if(out, axis_furniture);
-  if (!drawable) return Failure{"the chart's values are too large to draw"};
+  if (!drawable) return Failure{std::string(kTooLarge)};
   return scene;
 }
 

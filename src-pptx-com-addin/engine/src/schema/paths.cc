@@ -202,7 +202,14 @@ plv_base::Result<void, PathError> check_value(std::string_view path, const Value
     bool below = lo != nullptr && lo->is_number() && lo->get<double>() > v;
     bool above = hi != nullptr && hi->is_number() && hi->get<double>() < v;
     if (below || above) {
-      return PathError{std::string(path) + " takes " + bound_text(lo) + " to " + bound_text(hi)};
+      // A range open at one end names the end it has: "takes 0 to -" reads
+      // as a garbled range.
+      const bool has_lo = lo != nullptr && lo->is_number();
+      const bool has_hi = hi != nullptr && hi->is_number();
+      if (has_lo && has_hi)
+        return PathError{std::string(path) + " takes " + bound_text(lo) + " to " + bound_text(hi)};
+      if (has_lo) return PathError{std::string(path) + " takes a number of at least " + bound_text(lo)};
+      return PathError{std::string(path) + " takes a number of at most " + bound_text(hi)};
     }
   }
   return {};

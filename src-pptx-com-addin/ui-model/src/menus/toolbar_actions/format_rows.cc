@@ -1,5 +1,6 @@
 // The number format row (links to other sources, preset formats, typed
 // formats and the scale-down power) and the date format row of axis labels.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -140,13 +141,33 @@ Row number_row(const Value& module, const ToolbarInputsView& inputs) {
     }
   const Value preview_base = merged(
       object_with_keys(current_format) ? *current_format : Value::object(), "scaleDown", Value(0));
+  // Each entry is a format of its own, shown once. The presets are read as
+  // examples of the label's value, and the table writes "," only to group
+  // thousands: read against a value below a thousand, "0,0" would be taken
+  // for a decimal comma and show "40,0" beside "0.0"'s "40.0", so such a
+  // reading is made again against a sample where "," can only group. A
+  // preset that shows the same text as an entry before it ("0,0.00" beside
+  // "0.00" at 40) adds nothing a person could tell apart, and is left out.
+  constexpr double kGroupingSample = 1234.56;
+  const auto decimal_comma = [](const Value& format) {
+    const Value* d = mr::member(&format, "decimalSeparator");
+    return d && d->is_string() && d->get_ref<const std::string&>() == ",";
+  };
   for (std::string_view preset : format_rows_impl::kPresets) {
-    const Value shown = numfmt::parse_format_string(preset, preview_base, preview);
+    Value shown = numfmt::parse_format_string(preset, preview_base, preview);
     Value spec = numfmt::parse_format_string(preset, base_format, stored_sample);
+    if (decimal_comma(shown) || decimal_comma(spec)) {
+      shown = numfmt::parse_format_string(preset, preview_base, kGroupingSample);
+      spec = numfmt::parse_format_string(preset, base_format, kGroupingSample);
+    }
+    std::string label = numfmt::format_data_label(shown, preview);
+    if (std::any_of(options.begin(), options.end(),
+                    [&](const Option& o) { return o.label == label; }))
+      continue;
     const Value* sd = mr::member(&spec, "scaleDown");
     if (!sd || sd->is_null()) spec["scaleDown"] = scale_value ? *scale_value : Value();
     options.push_back(
-        Option{numfmt::format_data_label(shown, preview),
+        Option{std::move(label),
                Value::object({{"customFormat", std::move(spec)}, {"mode", Value("custom")}})});
   }
   Button format =

@@ -1,6 +1,9 @@
 #include "menus/toolbar_actions/module_reading.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <vector>
 #include <charconv>
 #include <cstdlib>
 
@@ -73,3 +76,26 @@ std::optional<std::uint64_t> decimal_unsigned(std::string_view s) {
 }
 
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions::module_reading
+
+namespace plv_pptx_ui_model::menus::toolbar_actions {
+
+std::pair<Options, std::optional<std::size_t>> font_size_choice(double current, double low,
+                                                                double high) {
+  static constexpr double kUsual[] = {6,  7,  8,  9,  10, 11, 12, 14, 16, 18, 20, 24, 28,
+                                      32, 36, 40, 44, 48, 54, 60, 66, 72, 80, 88, 96};
+  std::vector<double> sizes;
+  for (const double s : kUsual)
+    if (s >= low && s <= high) sizes.push_back(s);
+  if (std::isfinite(current) && current >= low && current <= high &&
+      std::find(sizes.begin(), sizes.end(), current) == sizes.end())
+    sizes.insert(std::lower_bound(sizes.begin(), sizes.end(), current), current);
+  Options options;
+  std::optional<std::size_t> at;
+  for (const double s : sizes) {
+    if (s == current) at = options.size();
+    options.push_back(Option{module_reading::shortest(s), Value(s)});
+  }
+  return {std::move(options), at};
+}
+
+}  // namespace plv_pptx_ui_model::menus::toolbar_actions

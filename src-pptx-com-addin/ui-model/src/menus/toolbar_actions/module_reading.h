@@ -120,4 +120,10 @@ std::span<const std::pair<std::string_view, std::string_view>> dash_styles();
 // The dash style options and the entry equal to `current`, byte for byte.
 std::pair<Options, std::optional<std::size_t>> dash_choice(std::string_view current);
 
+// The font sizes a size control's value offers from `low` to `high`, the
+// current size among them (added in its place when it is none of the usual
+// ones), and the entry that is the current size.
+std::pair<Options, std::optional<std::size_t>> font_size_choice(double current, double low,
+                                                                double high);
+
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions

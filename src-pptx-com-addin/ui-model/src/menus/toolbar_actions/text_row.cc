@@ -144,8 +144,12 @@ Row text_row(const Value& module, const ToolbarInputsView& inputs) {
           return Act::Set{*p, Value(x)};
         };
         row.buttons.push_back(button("text.fontSize.down", "A-", step_to(size - step)));
-        row.buttons.push_back(
-            button("text.fontSize.value", mr::shortest(size) + " pt", Act::Disabled{}));
+        // The value between the steps opens the list of sizes.
+        auto [sizes, at] = font_size_choice(size, low, high);
+        row.buttons.push_back(button("text.fontSize.value", mr::shortest(size) + " pt",
+                                     !p || sizes.empty()
+                                         ? Act(Act::Disabled{})
+                                         : Act(Act::Choose{at, *p, std::move(sizes)})));
         row.buttons.push_back(button("text.fontSize.up", "A+", step_to(size + step)));
       } else if (k == "fontFamily") {
         const std::string family = mr::text_or(mr::member(config, "fontFamily"), "Arial");

@@ -50,8 +50,16 @@ Row wysiwyg_row(const Value& module, const std::optional<std::string>& text_path
     return Act::Set{*text_path + ".fontSize", Value(x)};
   };
   add(button("wysiwyg.fontSize.down", "A-", step_to(size - 1)));
-  row.buttons.push_back(
-      button("wysiwyg.fontSize.value", mr::shortest(size) + " pt", Act::Disabled{}));
+  // The value between the steps opens the list of sizes, as a person
+  // expects of it, instead of only showing the size.
+  if (text_path) {
+    auto [sizes, at] = font_size_choice(size, 4, 72);
+    add(button("wysiwyg.fontSize.value", mr::shortest(size) + " pt",
+               Act::Choose{at, *text_path + ".fontSize", std::move(sizes)}));
+  } else {
+    row.buttons.push_back(
+        button("wysiwyg.fontSize.value", mr::shortest(size) + " pt", Act::Disabled{}));
+  }
   add(button("wysiwyg.fontSize.up", "A+", step_to(size + 1)));
 
   for (const auto& [id, label, key, on, off] :

@@ -74,10 +74,23 @@ int hit_priority(const Placed& e) {
 }
 
 const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
+  // Gridlines are painted under the bars, areas, labels and text boxes of
+  // the plot, and a gridline's thin band is always the smallest box under
+  // the point: ranked with the rest, it would take every click on the part
+  // drawn over it. So the part on top answers, and a gridline only answers
+  // where nothing hit is drawn after it (the gaps and the open plot).
   const Placed* best = nullptr;
   int best_priority = 0;
+  const Placed* top_line = nullptr;  // the last gridline hit after every other hit element
+  // The placed list keeps the scene's painting order.
   for (const auto& e : placed) {
     if (e.id == "frame" || !shape_hit(e, x, y)) continue;
+    if (e.kind == plv_pptx_scene::ElementKind::Gridline) {
+      top_line = &e;
+      continue;
+    }
+    // Every gridline hit so far lies under this element.
+    top_line = nullptr;
     const int p = hit_priority(e);
     if (!best || p < best_priority ||
         (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
@@ -85,6 +98,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
       best_priority = p;
     }
   }
+  if (top_line) best = top_line;
   if (!best) return nullptr;
   const std::string_view k = best->id;
   constexpr std::string_view kBackdrop = "dataLabelBackground-";

@@ -1,0 +1,238 @@
+// What an agent reads back is what the slide shows, and what it is told is
+// what happened: the SDK client asks this server about charts the simulated
+// PowerPoint holds (the real bridge library and helper drew them), and the
+// slide's own shapes, as PowerPoint keeps them in its deck, are the truth
+// the answers are held to. Runs when PLV_SIM names the simulator and
+// PLV_HELPER the helper.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { SERVER, addinFolder, scratchHome, serverEnv, textOf } from "./helpers.mjs";
+import { fakeAccount, runSim } from "./chain.mjs";
+
+const SIM = process.env.PLV_SIM;
+const HELPER = process.env.PLV_HELPER;
+// The stand-in account service is on the loopback interface, which only test
+// builds accept (the build says which in PLV_LOOPBACK_ACCOUNT_SERVICE).
+const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
+  (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
+const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples");
+
+let s, account, sim, client, folder, done;
+
+// A sample with changes made to it, written to the scratch home.
+function chartFile(name, change) {
+  const doc = JSON.parse(fs.readFileSync(path.join(EXAMPLES, name + ".json"), "utf8"));
+  change(doc);
+  const file = path.join(s.home, name + ".json");
+  fs.writeFileSync(file, JSON.stringify(doc));
+  return file;
+}
+
+before(async () => {
+  if (skip) return;
+  s = scratchHome();
+  folder = addinFolder(s.home);
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "trace"), "");
+  fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(HELPER) + "\n");
+  // The chart tools work for a signed-in user only.
+  account = await fakeAccount();
+  fs.writeFileSync(path.join(folder, "pptx-mac-addin.json"), JSON.stringify({ backend: `http://localhost:${account.port}` }));
+  const browser = path.join(s.home, "browser.sh");
+  fs.writeFileSync(browser, `#!/bin/sh\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
+  done = path.join(s.home, "done");
+  // A waterfall whose last column is a total, with a CAGR from its first
+  // column to that total; a stacked chart with its totals shown, a CAGR
+  // and a difference arrow.
+  const waterfall = chartFile("waterfall-bridge", (d) => {
+    d.annotations.cagrs = { "cagr-w": { start: 0, end: 4, labelShape: "pill" } };
+  });
+  const stacked = chartFile("stacked-bar-growth", () => {});
+  sim = runSim(
+    SIM,
+    s.home,
+    [
+      "cb on",
+      "attach 960",
+      'wait-log 20000 "ev":"push_open"',
+      "sign-in",
+      "wait-signed-in 30000 1",
+      `place w1 60 60 ${waterfall}`,
+      'select-until 30000 -- "ev":"load","chart":"w1"',
+      `place s1 80 80 ${stacked}`,
+      'select-until 30000 -- "ev":"load","chart":"s1"',
+      "cat chart.txt",
+      `wait-file 300000 ${done}`,
+      "detach",
+      "",
+    ].join("\n"),
+    { PLV_TEST_BROWSER: browser },
+  );
+  await sim.until("cat chart.txt end");
+  client = new Client({ name: "plv-drawn", version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+});
+
+after(async () => {
+  if (skip) return;
+  await client?.close();
+  fs.writeFileSync(done, "");
+  let late;
+  const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
+  clearTimeout(late);
+  if (code === "late") sim.kill();
+  await account.close();
+  s.done();
+});
+
+async function answer(name, args) {
+  const result = await client.callTool({ name, arguments: args });
+  return { error: result.isError, text: textOf(result) };
+}
+
+async function ok(name, args) {
+  const a = await answer(name, args);
+  assert.equal(a.error, false, `${name} ${JSON.stringify(args)}: ${a.text}\n${sim.output().slice(-2000)}`);
+  return JSON.parse(a.text);
+}
+
+function deckText() {
+  return fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+}
+
+// The texts PowerPoint holds for a chart's shapes, by shape name.
+function slideTexts(id) {
+  const deck = JSON.parse(deckText());
+  const chart = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id);
+  assert.ok(chart, `no chart ${id} on the slides`);
+  const texts = {};
+  for (const line of chart.lines) {
+    const f = line.split("\t");
+    if (f[0] === "S" && f[2] === "text") texts[f[1].split("#")[0]] = f[12];
+  }
+  return texts;
+}
+
+test("get_chart_state lists each total as drawn and every annotation with its label", { skip }, async () => {
+  const cases = [
+    {
+      chart: "w1",
+      // The first column stands on the baseline as a total does.
+      totals: [
+        { index: 0, category: "FY24 profit", value: 120 },
+        { index: 4, category: "FY25 profit", value: 133 },
+      ],
+      annotations: [{ id: "cagr-w", kind: "cagr", from: "FY24 profit", to: "FY25 profit" }],
+      series: [{ name: "Value", values: [120, 18, 9, -14, 133] }],
+    },
+    {
+      chart: "s1",
+      totals: ["2020", "2021", "2022", "2023", "2024"].map((category, index) => ({
+        index,
+        category,
+        value: [100, 84, 92, 99, 124][index],
+      })),
+      annotations: [
+        { id: "cagr-1", kind: "cagr", from: "2020", to: "2024" },
+        { id: "diff-1", kind: "differenceArrow", from: "2021", to: "2022" },
+      ],
+    },
+  ];
+  for (const c of cases) {
+    const state = await ok("get_chart_state", { chart_ref: "pptcom:" + c.chart });
+    const shown = slideTexts(c.chart);
+    assert.deepEqual(
+      state.totals.map(({ index, category, value }) => ({ index, category, value })),
+      c.totals,
+      `${c.chart} totals: ${JSON.stringify(state.totals)}`,
+    );
+    for (const t of state.totals) {
+      // The total's label is the text on the slide, and says its value.
+      assert.equal(t.label, shown[`totalLabel-${t.index}`], `${c.chart} total ${t.index}`);
+      assert.equal(Number(t.label), t.value, `${c.chart} total ${t.index}`);
+    }
+    assert.deepEqual(
+      state.annotations.map(({ id, kind, from, to }) => ({ id, kind, from, to })),
+      c.annotations,
+      `${c.chart} annotations: ${JSON.stringify(state.annotations)}`,
+    );
+    for (const a of state.annotations) {
+      const drawn = Object.entries(shown)
+        .filter(([name]) => name.startsWith(`annotation-${a.id}-text-`))
+        .map(([, text]) => text);
+      assert.ok(drawn.length > 0, `${c.chart}: the slide shows no text for ${a.id}`);
+      assert.equal(a.label, drawn.join(" "), `${c.chart} ${a.id}`);
+      assert.equal(a.drawn, true);
+    }
+    if (c.series) assert.deepEqual(state.series, c.series, c.chart);
+  }
+});
+
+// Calls an agent makes and what each must answer: a bound the chart cannot
+// draw is refused, through every tool that sets one, with the values' own
+// message; a call that changes nothing says so; the messages read as
+// sentences. A refused or unchanged call leaves the deck as it was.
+test("bad bounds are refused, a call that changes nothing says so, and messages read right", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const doc = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const withBound = (key, value) => {
+    const d = structuredClone(doc);
+    d.axes.left.labels[key] = value;
+    return d;
+  };
+  const prop = (path, value) => ({ chart_ref: ref, ops: [{ tool: "set_property", args: { path, value } }] });
+  const tooLarge = /the chart's values are too large to draw/;
+  const rows = [
+    // A bound too large to draw, either sign, through each tool.
+    ["apply_chart_ops", prop("axes.left.labels.customMax", 1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMax", -1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMin", -1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.left.labels.customMin", 1e308), tooLarge],
+    ["apply_chart_ops", prop("axes.right.labels.customMax", Number.MAX_VALUE), tooLarge],
+    ["configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: 1e308 }] }, tooLarge],
+    ["configure_axes", { chart_ref: ref, axes: [{ axis: "left", min: -1e308 }] }, tooLarge],
+    ["set_chart_data", { chart_ref: ref, chart_data: withBound("customMax", 1e308) }, tooLarge],
+    ["set_chart_data", { chart_ref: ref, chart_data: withBound("customMin", -1e308) }, tooLarge],
+    // A patch that leaves the chart as it is says it changed nothing.
+    ["edit_chart", { chart_ref: ref, dimensions: { width: null } }, "unchanged"],
+    ["edit_chart", { chart_ref: ref, dimensions: {} }, "unchanged"],
+    ["format_numbers", { chart_ref: ref, target: "totals", decimals: 0 }, "unchanged"],
+    // Messages that read as they should.
+    ["apply_chart_ops", prop("title.fontSize", -1), /^invalid_args: title\.fontSize takes a number of at least \d/],
+    ["get_chart_state", { chart_ref: "pptcom:nochart" }, /^not_found: [^\n]*[.!?] Call list_presentations/],
+    ["edit_chart", { chart_ref: "pptcom:nochart", title: "x" }, /^not_found: [^\n]*[.!?] Call list_presentations/],
+    ["edit_chart", { chart_ref: ref, series: [{ name: "A", values: ["x", 1, 2, 3, 4] }] }, /values\[0\] must be a number or null/],
+  ];
+  const wrong = [];
+  for (const [name, args, want] of rows) {
+    const what = `${name} ${JSON.stringify(args).slice(0, 160)}`;
+    const was = deckText();
+    const a = await answer(name, args);
+    if (want === "unchanged") {
+      if (a.error || JSON.parse(a.text).status !== "unchanged") wrong.push(`${what}: ${a.text}`);
+    } else if (!a.error || !want.test(a.text) || / to -/.test(a.text)) {
+      wrong.push(`${what}: ${a.text}`);
+    }
+    await new Promise((r) => setTimeout(r, 30));
+    if (deckText() !== was) wrong.push(`${what} changed the deck`);
+  }
+  assert.deepEqual(wrong, []);
+  // A null the schema takes asks for the default back: a bound set, then
+  // cleared, each a change that says so.
+  const bound = (d) => d.axes.left.labels.customMax;
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: 500 }] })).status, "applied");
+  assert.equal(bound((await ok("get_chart_data", { chart_ref: ref })).chart_data), 500);
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis: "left", max: null }] })).status, "applied");
+  assert.equal(bound((await ok("get_chart_data", { chart_ref: ref })).chart_data) ?? null, null);
+  // A patch that does change the chart still says so, and the slide shows it.
+  const before = deckText();
+  const changed = await ok("edit_chart", { chart_ref: ref, dimensions: { width: 700 } });
+  assert.equal(changed.status, "applied");
+  assert.equal((await ok("get_chart_state", { chart_ref: ref })).canvas.width, 700);
+  assert.notEqual(deckText(), before);
+});

@@ -1,0 +1,194 @@
+// Which part of a sample chart answers a point, with every gridline shown
+// and as the samples come: the part painted on top. The expected key of each
+// point comes from the scene's painting order and the parts' shapes alone
+// (the last placed element whose shape holds the point), never from the
+// ranking of the hit test; the points are chosen where a gridline runs
+// behind one bar, area, label or text box, and on gridlines in the open
+// plot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
+#include "plv_pptx_ui/overlay/geom/hit.h"
+#include "plv_pptx_ui/platform.h"
+
+namespace sample_hits_test {
+
+namespace fs = std::filesystem;
+namespace og = plv_pptx_ui::overlay_geom;
+using plv_json::Value;
+using plv_pptx_scene::ElementKind;
+
+Value sample(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return plv_json::must_parse(text.str());
+}
+
+// Every axis's gridlines shown, no per-tick override left to hide one.
+Value all_gridlines(Value document) {
+  for (const char* side : {"left", "right", "top", "bottom"}) {
+    Value& axis = document["axes"][side];
+    if (!axis.is_object()) continue;
+    Value& g = axis["gridlines"];
+    if (!g.is_object()) g = Value::object();
+    g["visible"] = true;
+    g.erase("overrides");
+  }
+  return document;
+}
+
+// A text box across the middle of the plot, where gridlines run behind it.
+Value with_text_box(Value document) {
+  Value box = plv_json::must_parse(
+      R"({"id":"note","type":"text","visible":true,"x":0,"y":0,"leftXPercentage":0.3,
+          "topYPercentage":0.45,"width":220,"fontFamily":"Arial","fontSize":14,
+          "fontColor":"#000000","fontWeight":"normal","fontStyle":"normal",
+          "textDecoration":"none","backgroundColor":"#ffffff","textAlign":"left",
+          "positionRelativeTo":"drawableChartArea","shiftDirection":"shiftDown",
+          "movable":true,"deletable":true,"text":"A note laid over the plot"})");
+  if (!document["multilines"].is_array()) document["multilines"] = Value::array();
+  document["multilines"].push_back(std::move(box));
+  return document;
+}
+
+// The family of part a point lies in, for the table's rows.
+std::string family(const og::Placed& p) {
+  if (p.kind == ElementKind::Gridline) return "open plot";
+  if (p.kind == ElementKind::Segment) return "bar";
+  if (p.id.starts_with("area-")) return "area";
+  if (p.id.starts_with("dataLabel") || p.id.starts_with("totalLabel-")) return "label";
+  if (p.id.starts_with("textBox-")) return "text box";
+  return "other";
+}
+
+struct Case {
+  std::string chart, state;
+  std::string where;  // the family of the part on top
+  double x = 0, y = 0;
+  std::string key;
+};
+
+// The key of the part painted on top at the point: the last element of the
+// placed list (the scene's painting order) whose shape holds it; with the
+// number of elements other than gridlines that hold it.
+std::pair<std::string, int> on_top(const std::vector<og::Placed>& placed, double x, double y) {
+  std::string key;
+  int others = 0;
+  for (const auto& e : placed) {
+    if (e.id == "frame" || !og::shape_hit(e, x, y)) continue;
+    key = e.id;
+    others += e.kind != ElementKind::Gridline;
+  }
+  return {key, others};
+}
+
+// Points on each gridline: where it runs behind one part (the middle of the
+// stretch the two share) and, along its length, where nothing covers it.
+std::vector<Case> cases_of(const std::string& chart, const std::string& state,
+                           const std::vector<og::Placed>& placed) {
+  std::vector<Case> out;
+  std::map<std::string, int> open_per_line;
+  auto add = [&](double x, double y, const og::Placed* part) {
+    const auto [key, others] = on_top(placed, x, y);
+    if (key.empty()) return;
+    if (part) {
+      // Exactly the gridlines and this part hold the point.
+      if (others != 1) return;
+      out.push_back({chart, state, family(*part), x, y, key});
+    } else if (others == 0) {
+      out.push_back({chart, state, "open plot", x, y, key});
+    }
+  };
+  for (const auto& g : placed) {
+    if (g.kind != ElementKind::Gridline) continue;
+    const auto& gb = g.bounds;
+    const bool upright = std::fabs(gb.w) < std::fabs(gb.h);
+    const double at = upright ? gb.x + gb.w / 2 : gb.y + gb.h / 2;
+    const double from = upright ? gb.y : gb.x;
+    const double to = from + (upright ? gb.h : gb.w);
+    for (const auto& p : placed) {
+      if (family(p) == "other" || family(p) == "open plot") continue;
+      const auto& b = p.bounds;
+      // The part must reach at least 3 past the gridline on both sides, so
+      // the point is inside it, not on its edge.
+      const double lo = upright ? b.x : b.y, hi = lo + (upright ? b.w : b.h);
+      if (at < lo + 3 || at > hi - 3) continue;
+      const double s0 = std::max(from, upright ? b.y : b.x) + 3;
+      const double s1 = std::min(to, (upright ? b.y + b.h : b.x + b.w)) - 3;
+      if (s1 <= s0) continue;
+      if (p.hit_area) {
+        // An area's outline is not its box: walk the shared stretch for the
+        // first point inside the shape.
+        for (int k = 1; k < 16; ++k) {
+          const double s = s0 + (s1 - s0) * k / 16;
+          const double x = upright ? at : s, y = upright ? s : at;
+          if (!og::shape_hit(p, x, y)) continue;
+          add(x, y, &p);
+          break;
+        }
+      } else {
+        const double s = (s0 + s1) / 2;
+        add(upright ? at : s, upright ? s : at, &p);
+      }
+    }
+    for (int k = 1; k < 8; ++k) {
+      const double s = from + (to - from) * k / 8;
+      add(upright ? at : s, upright ? s : at, nullptr);
+    }
+  }
+  return out;
+}
+
+TEST(SampleHits, ThePartPaintedOnTopAnswersAndAGridlineOnlyWhereNothingCoversIt) {
+  std::vector<Case> cases;
+  std::map<std::string, std::vector<og::Placed>> charts;  // by chart and state
+  std::vector<fs::path> files;
+  for (const auto& f : fs::directory_iterator(fs::path(PLV_SOURCE_DIR) / "examples"))
+    if (f.path().extension() == ".json") files.push_back(f.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 20u);
+  for (const auto& file : files) {
+    const std::string chart = file.stem().string();
+    const Value plain = sample(file);
+    const Value documents[] = {plain, all_gridlines(plain), with_text_box(all_gridlines(plain))};
+    const char* states[] = {"as it comes", "all gridlines", "all gridlines and a text box"};
+    for (std::size_t s = 0; s < std::size(states); ++s) {
+      auto laid = plv_pptx_ui::platform::layout(documents[s]);
+      ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart << " " << states[s];
+      auto placed = og::place(std::get<plv_pptx_scene::Scene>(laid), 0, 0);
+      for (auto& c : cases_of(chart, states[s], placed)) cases.push_back(std::move(c));
+      charts[chart + ", " + states[s]] = std::move(placed);
+    }
+  }
+  // The table reaches every kind of part the hit test must not lose to a
+  // gridline behind it.
+  std::map<std::string, int> rows;
+  for (const auto& c : cases) ++rows[c.where];
+  for (const char* where : {"bar", "area", "label", "text box", "open plot"})
+    EXPECT_GT(rows[where], 0) << "no point in a " << where << " over a gridline";
+
+  std::map<std::string, int> wrong;
+  for (const auto& c : cases) {
+    const std::string row = c.chart + ", " + c.state;
+    const og::Placed* hit = og::hit_test(charts.at(row), c.x, c.y);
+    const std::string got = hit ? hit->id : "<none>";
+    if (got == c.key) continue;
+    if (++wrong[row + ", " + c.where] <= 2)
+      ADD_FAILURE() << row << ", a point in a " << c.where << " at (" << c.x << ", " << c.y
+                    << "): " << got << " answers, " << c.key << " is on top";
+  }
+  for (const auto& [row, n] : wrong) ADD_FAILURE() << row << ": " << n << " points answer wrong";
+}
+
+}  // namespace sample_hits_test
