@@ -548,6 +548,63 @@ TEST_F(Rules, HundredsOfExpressionRulesGiveEveryCellOfAPaneItsLook) {
   }
 }
 
+// The first pass after an edit follows the pass of the state before: the same rules are
+// taken over, and where no rule looked at reads a value the earlier looks stand; a rule that
+// reads values, or a changed list of rules, is worked out afresh. Each case edits A1 from 1 to
+// 9 and looks at A1:C3 again; the looks must be those a fresh pass gives the edited state.
+TEST_F(Rules, APassAfterAnEditTakesOverWhatTheEditCannotChange) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> formulas;
+    bool add_rule;       // the edit also adds a rule
+    bool carries_looks;  // the edited state's pass needs no step
+  };
+  const Case cases[] = {
+      {"row and column only", {"MOD(ROW()*31+COLUMN()*7,5)=0", "MOD(ROW()+COLUMN(),2)=0"}, false, true},
+      {"a value read", {"MOD(ROW(),2)=0", "$A$1>5"}, false, false},
+      {"a rule added", {"MOD(ROW()*31+COLUMN()*7,5)=0"}, true, false},
+  };
+  for (const Case& k : cases) {
+    Workbook before;
+    before.sheet_mut(0)->cells.set(0, 0, Cell(Value::number(1)));
+    std::uint32_t p = 0;
+    for (const auto& f : k.formulas) {
+      CondFormat cf;
+      cf.ranges = {*RangeRef::parse("A1:C3")};
+      cf.rule.kind = rule::Expression{f, filled(0x100 * (p + 1))};
+      cf.priority = p++;
+      before.sheet_mut(0)->cond_formats.push_back(std::move(cf));
+    }
+    auto earlier_wb = std::make_shared<const Workbook>(before);
+    auto earlier = std::make_shared<CfCache>(kSaturday);
+    earlier->prefetch(*earlier_wb, 0, 0, 0, 2, 2);
+    Workbook after = before;
+    after.sheet_mut(0)->cells.set(0, 0, Cell(Value::number(9)));
+    if (k.add_rule) {
+      CondFormat cf;
+      cf.ranges = {*RangeRef::parse("A1:C3")};
+      cf.rule.kind = rule::Expression{"TRUE", filled(0xABCDEF)};
+      cf.priority = 0;
+      after.sheet_mut(0)->cond_formats.insert(after.sheet_mut(0)->cond_formats.begin(), cf);
+    }
+    CfCache next(kSaturday);
+    next.follow(earlier, earlier_wb);
+    next.prefetch(after, 0, 0, 0, 2, 2);
+    EXPECT_EQ(next.steps() == 0 && next.evaluations() == 0, k.carries_looks) << k.name;
+    for (std::uint32_t r = 0; r < 3; ++r)
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        CfCache fresh(kSaturday);
+        const auto want = fresh.look(after, 0, r, c);
+        const auto got = next.look(after, 0, r, c);
+        ASSERT_EQ(got.has_value(), want.has_value()) << k.name << " " << r << "," << c;
+        if (want) {
+          EXPECT_FALSE(got->pending) << k.name;
+          EXPECT_EQ(got->style, want->style) << k.name << " " << r << "," << c;
+        }
+      }
+  }
+}
+
 TEST(Threshold, KindsOverTheRuleStatistics) {
   RuleStats st;
   st.numbers = {10, 20, 30, 40};

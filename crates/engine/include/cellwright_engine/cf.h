@@ -96,6 +96,9 @@ struct QuickStep {
   // as a cell reference (the functions treat such arguments apart).
   std::vector<std::int32_t> args;
   std::vector<char> from_ref;
+  // Whether the step or one below it reads a cell: one that does not gives the same value in
+  // every state of the workbook.
+  bool reads_cells = false;
 };
 
 // A rule formula as the pass keeps it: parsed once, evaluated at each cell from its parsed
@@ -140,6 +143,9 @@ struct PassRules {
   // The steps of every form run without the evaluator, each one once (by its key).
   std::vector<QuickStep> steps;
   std::unordered_map<std::string, std::int32_t> step_ids;
+  // Whether every rule parsed so far is an expression of steps that read no cell (ROW(),
+  // COLUMN() and numbers): the looks of the cells looked at then depend on no value.
+  bool value_free = true;
 };
 
 class CfCache {
@@ -157,7 +163,11 @@ class CfCache {
   void begin_pass();
   // An earlier state's cache, whose looks stand in for those this one has not worked out
   // yet (marked `earlier`). Only its kept looks are read; it follows nothing itself.
-  void follow(std::shared_ptr<CfCache> earlier);
+  // With the earlier state's workbook, whose rules are compared with this state's: the same
+  // rules are taken over as they were made (their formulas parsed and their steps), and when
+  // no rule looked at reads a cell value, the earlier looks are this state's too.
+  void follow(std::shared_ptr<CfCache> earlier,
+              std::shared_ptr<const Workbook> earlier_workbook = nullptr);
   // The look kept for the cell: none when it is not kept, else the look or no look.
   std::optional<std::optional<CfLook>> known(std::size_t sheet, std::uint32_t row,
                                              std::uint32_t col) const;
@@ -257,6 +267,7 @@ class CfCache {
       partial_;
   std::uint64_t partial_values_ = 0;
   std::shared_ptr<CfCache> earlier_;
+  std::shared_ptr<const Workbook> earlier_workbook_;
 };
 
 // Lays the style of the rules that matched over a cell's own: a fill, a font colour and an

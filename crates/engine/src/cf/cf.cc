@@ -244,11 +244,16 @@ void CfCache::begin_pass() {
   std::erase_if(stats_, [](const auto& kv) { return !kv.second.complete; });
 }
 
-void CfCache::follow(std::shared_ptr<CfCache> earlier) {
+void CfCache::follow(std::shared_ptr<CfCache> earlier,
+                     std::shared_ptr<const Workbook> earlier_workbook) {
   if (earlier.get() == this) return;
   // One state back is enough, and a chain would keep every earlier state's looks.
-  if (earlier) earlier->earlier_.reset();
+  if (earlier) {
+    earlier->earlier_.reset();
+    earlier->earlier_workbook_.reset();
+  }
   earlier_ = std::move(earlier);
+  earlier_workbook_ = earlier_ ? std::move(earlier_workbook) : nullptr;
 }
 
 std::optional<std::optional<CfLook>> CfCache::known(std::size_t sheet, std::uint32_t row,
@@ -388,6 +393,9 @@ std::int32_t CfCache::compile(Rules& r, const ast::Expr& x, CellRef anchor, int 
     default:
       return -1;
   }
+  s.reads_cells = s.op == QuickStep::Op::Cell;
+  for (const std::int32_t a : s.args)
+    s.reads_cells = s.reads_cells || r.steps[static_cast<std::size_t>(a)].reads_cells;
   const auto [found, fresh] =
       r.step_ids.emplace(std::move(key), static_cast<std::int32_t>(r.steps.size()));
   if (fresh) r.steps.push_back(std::move(s));
@@ -530,11 +538,6 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
   if (rules_ && rules_->sheet == sheet_index && rules_->count == list.size() &&
       rules_->first == list.data())
     return *rules_;
-  rules_.emplace();
-  Rules& r = *rules_;
-  r.sheet = sheet_index;
-  r.count = list.size();
-  r.first = list.data();
   memo_.clear();
   fixed_.clear();
   rows_.clear();
@@ -542,6 +545,29 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
   step_values_.clear();
   partial_.clear();
   partial_values_ = 0;
+  // The earlier state's rules, when they are these: taken over as they were made, and with
+  // them, when none looked at reads a value, the earlier looks (an edit changed no outcome).
+  if (!rules_ && earlier_ && earlier_->rules_ && earlier_->rules_->sheet == sheet_index &&
+      earlier_workbook_ && earlier_workbook_->sheet(sheet_index) != nullptr &&
+      earlier_workbook_->sheet(sheet_index)->cond_formats == list) {
+    rules_ = std::move(earlier_->rules_);
+    earlier_->rules_.reset();
+    rules_->first = list.data();
+    for (auto& f : rules_->forms) f.moving.reset();
+    rows_ = std::move(earlier_->rows_);
+    earlier_->rows_.clear();
+    if (rules_->value_free && earlier_->prefetched_sheet_ == sheet_index &&
+        prefetched_.empty()) {
+      prefetched_ = earlier_->prefetched_;
+      prefetched_sheet_ = sheet_index;
+    }
+    return *rules_;
+  }
+  rules_.emplace();
+  Rules& r = *rules_;
+  r.sheet = sheet_index;
+  r.count = list.size();
+  r.first = list.data();
   r.order.resize(list.size());
   std::iota(r.order.begin(), r.order.end(), std::size_t{0});
   const auto by_priority = [&](std::size_t a, std::size_t b) {
@@ -603,6 +629,13 @@ void CfCache::parse_slots(Rules& r, std::size_t pos, const CondFormat& rec) {
   } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
     r.slots[pos].first = form(r, e->formula, anchor);
   }
+  const bool free = std::holds_alternative<rule::Expression>(rec.rule.kind) &&
+                    r.slots[pos].first >= 0 &&
+                    r.forms[static_cast<std::size_t>(r.slots[pos].first)].quick >= 0 &&
+                    !r.steps[static_cast<std::size_t>(
+                                 r.forms[static_cast<std::size_t>(r.slots[pos].first)].quick)]
+                         .reads_cells;
+  r.value_free = r.value_free && free;
 }
 
 namespace {
@@ -779,6 +812,12 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
                                     std::uint32_t row, std::uint32_t col) {
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
+  if (!prefetched_.empty() && prefetched_sheet_ == sheet_index) {
+    if (auto found = prefetched_.find(cell_key(row, col)); found != prefetched_.end())
+      return found->second;
+  }
+  // The rules made first: taken over from the earlier state, they may bring its looks.
+  (void)rules(workbook, sheet_index);
   if (!prefetched_.empty() && prefetched_sheet_ == sheet_index) {
     if (auto found = prefetched_.find(cell_key(row, col)); found != prefetched_.end())
       return found->second;

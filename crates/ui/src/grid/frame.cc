@@ -350,15 +350,15 @@ void show(SheetApp& app, tk::Ui& ui) {
       kept.day != today) {
     // The looks of the state drawn before stand in for those not worked out yet: after an
     // edit most cells keep theirs.
-    auto earlier = kept.cache && kept.sheet == sheet_index && kept.day == today
-                       ? std::move(kept.cache)
-                       : nullptr;
+    const bool follows = kept.cache && kept.sheet == sheet_index && kept.day == today;
+    auto earlier = follows ? std::move(kept.cache) : nullptr;
+    auto earlier_workbook = follows ? kept.workbook.lock() : nullptr;
     kept.workbook = doc->workbook;
     kept.sheet = sheet_index;
     kept.day = today;
     kept.cache = std::make_shared<cellwright_engine::cf::CfCache>(
         std::nullopt, kCfEvaluationsPerFrame, cellwright_engine::cf::kStepsPerPass);
-    kept.cache->follow(std::move(earlier));
+    kept.cache->follow(std::move(earlier), std::move(earlier_workbook));
   } else if (kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
     kept.cache->forget_looks();
   }

@@ -77,7 +77,8 @@ bool ready(const GridState::FilterPreparation& p) {
 // Keeps an index beside the last one listed, dropping the one used longest ago past the bound.
 void keep_aside(GridState& g, std::shared_ptr<DropDownIndex> index) {
   if (!index || !index->holds(index->sheet(), index->column())) return;
-  g.filter_kept[{index->sheet(), index->column()}] = {std::move(index), ++g.filter_kept_clock};
+  const std::pair<std::size_t, std::uint32_t> at{index->sheet(), index->column()};
+  g.filter_kept[at] = {std::move(index), ++g.filter_kept_clock};
   while (g.filter_kept.size() > kKeptFilterLists) {
     auto oldest = g.filter_kept.begin();
     for (auto it = g.filter_kept.begin(); it != g.filter_kept.end(); ++it)
@@ -145,18 +146,22 @@ void adopt_openings(GridState& g, std::uint64_t doc) {
   });
 }
 
-std::shared_ptr<GridState::FilterPreparation> read_on_worker(const cellwright_engine::DocState& doc,
-                                                             std::size_t sheet, std::uint32_t col) {
+// The column's list read (or, from `index`, brought up to date) on a worker. The worker keeps
+// the snapshot alive and touches nothing of the grid's; the index it is given is its own until
+// it is taken in (a list shown meanwhile is copied before any change).
+std::shared_ptr<GridState::FilterPreparation> read_on_worker(
+    const cellwright_engine::DocState& doc, std::size_t sheet, std::uint32_t col,
+    std::shared_ptr<DropDownIndex> index = nullptr) {
   auto prep = std::make_shared<GridState::FilterPreparation>();
   prep->doc = doc.uid;
   prep->sheet = sheet;
   prep->column = col;
-  // The worker keeps the snapshot alive and touches nothing of the grid's.
-  prep->index = std::async(std::launch::async, [workbook = doc.workbook, sheet, col] {
-    auto index = std::make_shared<DropDownIndex>();
-    (void)index->list(workbook, sheet, col);
-    return index;
-  });
+  if (!index) index = std::make_shared<DropDownIndex>();
+  prep->index = std::async(std::launch::async,
+                           [workbook = doc.workbook, sheet, col, index = std::move(index)] {
+                             (void)index->list(workbook, sheet, col);
+                             return index;
+                           });
   return prep;
 }
 
@@ -180,18 +185,25 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
   }
   adopt_prepared(g, false);
   bring_forward(g, at, col);
-  if (!g.filter_index->holds(at, col) && long_filter(sheet)) {
+  std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> values;
+  // A long column whose list is not kept for this state (never read, or edited since: a large
+  // edit reads it in full again) is listed on a worker, with the kept index when there is one.
+  if (!g.filter_index->current(doc.workbook) && long_filter(sheet)) {
     const auto same = [&](const auto& p) { return p->sheet == at && p->column == col && !p->stale; };
     auto it = std::find_if(g.filter_openings.begin(), g.filter_openings.end(), same);
     if (it == g.filter_openings.end()) {
-      g.filter_openings.push_back(read_on_worker(doc, at, col));
+      auto own = g.filter_index->holds(at, col) ? std::move(g.filter_index) : nullptr;
+      g.filter_index = std::make_shared<DropDownIndex>();
+      g.filter_openings.push_back(read_on_worker(doc, at, col, std::move(own)));
       it = std::prev(g.filter_openings.end());
     }
     if ((*it)->index.wait_for(kOpeningWait) != std::future_status::ready) return nullptr;
     adopt_openings(g, doc.uid);
     bring_forward(g, at, col);
+    // As the worker left it (its last() says how it came by the list).
+    values = g.filter_index->current(doc.workbook);
   }
-  auto values = g.filter_index->list(doc.workbook, at, col);
+  if (!values) values = g.filter_index->list(doc.workbook, at, col);
   if (!g.filter_list || g.filter_list->values != values)
     g.filter_list = std::make_shared<const FilterList>(std::move(values));
   return g.filter_list;
