@@ -209,6 +209,25 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
   return g.filter_list;
 }
 
+// The drop-down's sort buttons and the "Filter" heading under them; answers whether a sort
+// ran (the drop-down then closes), and sets `focus` when a button has the focus.
+bool sorts(SheetApp& app, tk::Ui& ui, const std::string& letters, bool& focus) {
+  bool sorted = false;
+  auto sort = [&](std::string_view label, const char* id) {
+    const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
+    focus = focus || r.has_focus;
+    if (r.clicked) {
+      (void)app.run_command(id, json{{"column", letters}}.dump());
+      sorted = true;
+    }
+  };
+  sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
+  sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
+  ui.separator();
+  ui.label("Filter");
+  return sorted;
+}
+
 // The drop-down of a long column whose values are still being read: its sorts work, and the
 // values are listed in the frame the read is done; the window answers meanwhile.
 void waiting_drop_down(SheetApp& app, tk::Context& ctx, const PopupsAtStart& start) {
@@ -219,16 +238,8 @@ void waiting_drop_down(SheetApp& app, tk::Context& ctx, const PopupsAtStart& sta
   bool close = false;
   ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
     ui.set_min_width(230);
-    auto sort = [&](std::string_view label, const char* id) {
-      if (ui.button(label, {}, tk::Vec2{230, 20}).clicked) {
-        (void)app.run_command(id, json{{"column", letters}}.dump());
-        close = true;
-      }
-    };
-    sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
-    sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
-    ui.separator();
-    ui.label("Filter");
+    bool focus = false;
+    close = sorts(app, ui, letters, focus);
     ui.label("Reading the values\xE2\x80\xA6");
   });
   // Looked at again soon: the values are listed as soon as they are read.
@@ -284,18 +295,7 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   bool close = false, focus_now = false;
   ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
     ui.set_min_width(230);
-    auto sort = [&](std::string_view label, const char* id) {
-      const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
-      focus_now = focus_now || r.has_focus;
-      if (r.clicked) {
-        (void)app.run_command(id, json{{"column", letters}}.dump());
-        close = true;
-      }
-    };
-    sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
-    sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
-    ui.separator();
-    ui.label("Filter");
+    close = sorts(app, ui, letters, focus_now);
     const tk::Response field = ui.text_field("filter_search_field", &edit.search, 230, "Search", {},
                                              !g.filter_search_focused);
     if (field.has_focus) g.filter_search_focused = true;
