@@ -130,7 +130,8 @@ void never_listed(Window& w) {
 }
 
 // The same on a column never listed before (a new snapshot of the document, and the grid's
-// lists forgotten): the list is read in full from the sheet.
+// lists forgotten): the list is read in full from the sheet, on a worker while the drop-down
+// shows; timed until the frame that lists the values.
 void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   Window w(million_values());
   for (auto _ : state) {
@@ -140,6 +141,8 @@ void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
     w.app.grid.filter_menu_at = {200, 120};
     state.ResumeTiming();
     w.frame();
+    for (int i = 0; i < 2000 && !w.ctx.get<std::shared_ptr<grid::FilterEdit>>("filter_sel/0"); ++i)
+      w.frame();
   }
 }
 BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);

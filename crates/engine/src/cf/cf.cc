@@ -558,7 +558,9 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
     earlier_->rows_.clear();
     if (rules_->value_free && earlier_->prefetched_sheet_ == sheet_index &&
         prefetched_.empty()) {
-      prefetched_ = earlier_->prefetched_;
+      // Moved, not copied: a cell the earlier cache knew is known here now.
+      prefetched_ = std::move(earlier_->prefetched_);
+      earlier_->prefetched_.clear();
       prefetched_sheet_ = sheet_index;
     }
     return *rules_;
