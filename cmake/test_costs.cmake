@@ -9,6 +9,7 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
+  plotvane_data_grid_frames 100
   plv_pptx_engine:LabelPlacementEngine 96
   plotvane_data_hostile_opens 81
   plotvane_data_chart_design_path 75

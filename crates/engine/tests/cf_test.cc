@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "cellwright_calc/recalc.h"
 #include "cellwright_engine/cf.h"
 
 namespace cf_test {
@@ -299,21 +302,46 @@ TEST_F(Rules, TimePeriodsUnderAFixedClock) {
   }
 }
 
-TEST_F(Rules, HostileFilesEndInNoMatchWithinTheirBudget) {
+TEST_F(Rules, HostileFilesGoOnOverPassesWithinTheirBudget) {
   put("A1", Value::number(1));
   put("A2", Value::number(1));
   rule::Expression e;
-  e.style = filled(1);
-  // Distinct rules: copies of one rule are evaluated once per cell (see below).
+  // Distinct rules the evaluator runs (N is not one of the functions the pass runs itself);
+  // only the last one matches, so a pass cut short that answered "no format" would be seen.
   for (int i = 0; i < 3000; ++i) {
-    e.formula = "A1=1+" + std::to_string(i) + "*0";
+    e.formula = "N(A1)=" + std::string(i == 2999 ? "1" : "2") + "+" + std::to_string(i) + "*0";
+    e.style = filled(i == 2999 ? 0x00FF00 : 0xFF0000);
     add("A:XFD", e, static_cast<std::uint32_t>(i));
   }
   CfCache small(kSaturday, 100);
-  EXPECT_TRUE(small.look(wb, 0, 0, 0));
-  EXPECT_EQ(small.evaluations(), 100u);
-  // The budget is spent: further formula rules do not match.
-  EXPECT_FALSE(small.look(wb, 0, 1, 0));
+  std::optional<CfLook> first, second;
+  std::uint64_t spent = 0;
+  int passes = 0;
+  for (; passes < 100; ++passes) {
+    if (passes > 0) small.begin_pass();
+    // Both cells every pass, as a painted pane: the looks worked out are kept, and the cell
+    // left pending takes up its values again.
+    small.prefetch(wb, 0, 0, 0, 1, 0);
+    first = small.look(wb, 0, 0, 0);
+    second = small.look(wb, 0, 1, 0);
+    EXPECT_LE(small.evaluations(), 100u);
+    spent += small.evaluations();
+    ASSERT_TRUE(first && second);
+    // A look not worked out is pending, never an empty look given as the cell's.
+    if (first->pending || second->pending) {
+      EXPECT_FALSE(first->pending ? first->style.has_value() : second->style.has_value());
+      EXPECT_GE(small.pending(), 1u);
+      continue;
+    }
+    break;
+  }
+  // Every formula was evaluated once at each cell: no pass started a cell over.
+  EXPECT_EQ(spent, 2u * 3000u);
+  EXPECT_EQ(passes, 59);
+  for (const auto& l : {first, second}) {
+    ASSERT_TRUE(l && l->style) << passes;
+    EXPECT_EQ(l->style->fill, filled(0x00FF00).fill);
+  }
   // Statistics of many rules over whole columns read only the stored cells.
   sh().cond_formats.clear();
   for (int i = 0; i < 2000; ++i)
@@ -410,6 +438,171 @@ TEST_F(Rules, ABlockLookedAtOnceGivesEachCellItsOwnLook) {
   EXPECT_EQ(wide.evaluations(), 0u);
   CfCache alone(kSaturday);
   EXPECT_TRUE(same(wide.look(wb, 0, 1, 0), alone.look(wb, 0, 1, 0)));
+}
+
+// Hundreds of expression rules over a sheet, each of its own number: every cell of a pane
+// looked at in one block gets the look of the first rule that holds there, within one pass of
+// the default work. The expected look is worked out here: from the rule's arithmetic for the
+// 500 rules of the first family, and by the evaluator on the rule's text moved to the cell for
+// the smaller families, whose formulas read numbers, texts, truth values, errors, empty cells
+// and cells past the sheet's edge.
+TEST_F(Rules, HundredsOfExpressionRulesGiveEveryCellOfAPaneItsLook) {
+  for (std::uint32_t r = 0; r < 60; ++r)
+    for (std::uint32_t c = 0; c < 27; ++c) {
+      const std::uint32_t k = (r * 7 + c * 3) % 11;
+      if (k == 0) continue;
+      Value v = k == 1   ? Value::text(std::to_string(r % 9))
+                : k == 2 ? Value::boolean(r % 2 == 0)
+                : k == 3 ? Value(CellError::Div0)
+                         : Value::number(static_cast<double>((r * 13 + c * 29) % 60) - 20);
+      sh().cells.set(r, c, Cell(std::move(v)));
+    }
+  struct Pane {
+    std::uint32_t r0, r1;
+  };
+  struct Family {
+    const char* name;
+    int rules;
+    std::string (*formula)(int k);
+    std::vector<Pane> panes;
+  };
+  const std::string n = "0123456789";
+  const Family families[] = {
+      {"mod", 500, [](int k) { return "=MOD(ROW()*31+COLUMN()*7,500)=" + std::to_string(k); },
+       {{0, 39}, {2000, 2039}, {4980, 5019}}},
+      {"references", 40,
+       [](int k) {
+         return "AND(A1>" + std::to_string(k - 20) + ",NOT(ISBLANK($B1)),B1<>" +
+                std::to_string(k % 7) + ")";
+       },
+       {{0, 39}}},
+      {"texts and signs", 40,
+       [](int k) {
+         return "OR(ISTEXT(A1)*(ROW()>" + std::to_string(k) + "),A1&\"x\"=\"" +
+                std::to_string(k % 9) + "x\",ISLOGICAL(A1)*(-COLUMN()%*100<" +
+                std::to_string(k - 30) + "))";
+       },
+       {{10, 49}}},
+      {"divisions", 40,
+       [](int k) {
+         return "ROUND(A1/(" + std::to_string(k) + "-20),1)>=ABS(MOD($C1,7))/" +
+                std::to_string(k + 1) + "-2";
+       },
+       {{0, 39}}},
+      {"past the edge", 10,
+       [](int k) { return "ISBLANK(XFD1)=(" + std::to_string(k) + ">=0)"; }, {{0, 3}}},
+  };
+  for (const Family& fam : families) {
+    sh().cond_formats.clear();
+    for (int k = 0; k < fam.rules; ++k)
+      add("A1:Z5000", rule::Expression{fam.formula(k), filled(static_cast<std::uint32_t>(k + 1))},
+          static_cast<std::uint32_t>(k));
+    const bool mod = std::string(fam.name) == "mod";
+    for (const Pane p : fam.panes) {
+      CfCache pass;
+      pass.prefetch(wb, 0, p.r0, 0, p.r1, 26);
+      // The first rule that holds at each cell, or none.
+      std::map<std::pair<std::uint32_t, std::uint32_t>, int> first;
+      cellwright_calc::recalc::OneOff evaluator;
+      evaluator.batch([&] {
+        for (std::uint32_t r = p.r0; r <= std::min(p.r1, 4999u); ++r)
+          for (std::uint32_t c = 0; c < 26; ++c)
+            for (int k = 0; k < fam.rules; ++k) {
+              bool holds = false;
+              if (mod) {
+                holds = ((r + 1) * 31 + (c + 1) * 7) % 500 == static_cast<std::uint32_t>(k);
+              } else {
+                const Value v =
+                    evaluator.evaluate(wb, 0, r, c, relative(fam.formula(k), 0, 0, r, c));
+                const auto b = v.is_error() ? decltype(v.to_bool())(false) : v.to_bool();
+                holds = b && *b;
+              }
+              if (holds) {
+                first.emplace(std::pair{r, c}, k);
+                break;
+              }
+            }
+      });
+      std::size_t formatted = 0, plain = 0;
+      for (std::uint32_t r = p.r0; r <= p.r1; ++r)
+        for (std::uint32_t c = 0; c <= 26; ++c) {
+          std::optional<int> want;
+          if (auto found = first.find({r, c}); found != first.end()) want = found->second;
+          const auto got = pass.look(wb, 0, r, c);
+          const std::string where = std::string(fam.name) + " at " + std::to_string(r) + "," +
+                                    std::to_string(c);
+          if (!want) {
+            ++plain;
+            EXPECT_FALSE(got.has_value()) << where;
+            continue;
+          }
+          ++formatted;
+          ASSERT_TRUE(got && got->style) << where;
+          EXPECT_EQ(got->style->fill, filled(static_cast<std::uint32_t>(*want + 1)).fill)
+              << where;
+        }
+      // Both kinds of cell are there, so the comparison is not one of nothing with nothing.
+      EXPECT_GE(formatted, 4u) << fam.name;
+      if (!mod) EXPECT_GE(plain, 1u) << fam.name;
+    }
+  }
+}
+
+// The first pass after an edit follows the pass of the state before: the same rules are
+// taken over, and where no rule looked at reads a value the earlier looks stand; a rule that
+// reads values, or a changed list of rules, is worked out afresh. Each case edits A1 from 1 to
+// 9 and looks at A1:C3 again; the looks must be those a fresh pass gives the edited state.
+TEST_F(Rules, APassAfterAnEditTakesOverWhatTheEditCannotChange) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> formulas;
+    bool add_rule;       // the edit also adds a rule
+    bool carries_looks;  // the edited state's pass needs no step
+  };
+  const Case cases[] = {
+      {"row and column only", {"MOD(ROW()*31+COLUMN()*7,5)=0", "MOD(ROW()+COLUMN(),2)=0"}, false, true},
+      {"a value read", {"MOD(ROW(),2)=0", "$A$1>5"}, false, false},
+      {"a rule added", {"MOD(ROW()*31+COLUMN()*7,5)=0"}, true, false},
+  };
+  for (const Case& k : cases) {
+    Workbook before;
+    before.sheet_mut(0)->cells.set(0, 0, Cell(Value::number(1)));
+    std::uint32_t p = 0;
+    for (const auto& f : k.formulas) {
+      CondFormat cf;
+      cf.ranges = {*RangeRef::parse("A1:C3")};
+      cf.rule.kind = rule::Expression{f, filled(0x100 * (p + 1))};
+      cf.priority = p++;
+      before.sheet_mut(0)->cond_formats.push_back(std::move(cf));
+    }
+    auto earlier_wb = std::make_shared<const Workbook>(before);
+    auto earlier = std::make_shared<CfCache>(kSaturday);
+    earlier->prefetch(*earlier_wb, 0, 0, 0, 2, 2);
+    Workbook after = before;
+    after.sheet_mut(0)->cells.set(0, 0, Cell(Value::number(9)));
+    if (k.add_rule) {
+      CondFormat cf;
+      cf.ranges = {*RangeRef::parse("A1:C3")};
+      cf.rule.kind = rule::Expression{"TRUE", filled(0xABCDEF)};
+      cf.priority = 0;
+      after.sheet_mut(0)->cond_formats.insert(after.sheet_mut(0)->cond_formats.begin(), cf);
+    }
+    CfCache next(kSaturday);
+    next.follow(earlier, earlier_wb);
+    next.prefetch(after, 0, 0, 0, 2, 2);
+    EXPECT_EQ(next.steps() == 0 && next.evaluations() == 0, k.carries_looks) << k.name;
+    for (std::uint32_t r = 0; r < 3; ++r)
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        CfCache fresh(kSaturday);
+        const auto want = fresh.look(after, 0, r, c);
+        const auto got = next.look(after, 0, r, c);
+        ASSERT_EQ(got.has_value(), want.has_value()) << k.name << " " << r << "," << c;
+        if (want) {
+          EXPECT_FALSE(got->pending) << k.name;
+          EXPECT_EQ(got->style, want->style) << k.name << " " << r << "," << c;
+        }
+      }
+  }
 }
 
 TEST(Threshold, KindsOverTheRuleStatistics) {

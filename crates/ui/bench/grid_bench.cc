@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "cellwright_calc/recalc.h"
+#include "cellwright_engine/cf.h"
 #include "cf_books.h"
 #include "perf_books.h"
 
@@ -169,10 +170,10 @@ BENCHMARK(BM_GridKeystrokeInAColouredFormula)
     ->MeasureProcessCPUTime();
 
 // A frame of a window over a sheet of 200 x 30 numbers under 5,000 or 50,000 conditional
-// formats that cover the whole sheet. With `edited` (second argument 1) each frame draws a new
-// workbook state, as after an edit, so the rules' looks are worked out afresh; otherwise the
-// frame is the second of an unchanged sheet, whose looks were kept from the first. The aim for
-// the second frame is a frame, 16.7 ms, for 5,000 rules and 100 ms for 50,000.
+// formats that cover the whole sheet. With `edited` (second argument 1) each frame is the
+// first after a cell.set, so the rules' looks are worked out afresh for the new state;
+// otherwise the frame is the second of an unchanged sheet, whose looks were kept from the
+// first. The aim for both is a frame, 16.7 ms.
 void BM_GridFrameOfWholeSheetRules(benchmark::State& state) {
   cellwright_model::workbook::Workbook base;
   auto* sh = base.sheet_mut(0);
@@ -183,11 +184,15 @@ void BM_GridFrameOfWholeSheetRules(benchmark::State& state) {
       cf_books::whole_sheet_rules(std::move(base), static_cast<int>(state.range(0)), false));
   Window w(wb);
   const bool edited = state.range(1) == 1;
+  int edits = 0;
   for (auto _ : state) {
     if (edited) {
+      // A real edit, as the control channel's cell.set makes it: a new workbook state with
+      // one cell changed and the document's revision moved on. Only the frame is timed.
       state.PauseTiming();
-      auto* doc = w.app.active_doc();
-      doc->workbook = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+      const std::string input = std::to_string(++edits % 1000);
+      const auto done = w.app.run("cell.set", R"({"cell":"C3","input":")" + input + "\"}");
+      if (std::holds_alternative<std::string>(done)) state.SkipWithError("the edit failed");
       state.ResumeTiming();
     }
     w.frame();
@@ -198,8 +203,65 @@ BENCHMARK(BM_GridFrameOfWholeSheetRules)
     ->Args({5000, 0})
     ->Args({50000, 0})
     ->Args({5000, 1})
+    ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// 500 expression rules of the form MOD(ROW()*31+COLUMN()*7,500)=k over A1:Z5000, each with a
+// fill of its own, so that every cell of the range has one format. Argument 0: a frame
+// scrolled by one wheel notch (three rows new), down the range and back to the top; 1: a
+// settled frame, nothing changed; 2: a frame at a part of the range not drawn before (a jump
+// of 200 rows), every visible cell's rules worked out. The counter `waiting` is the cells a
+// frame left without their looks (drawn as waiting and finished in the next frames). Aims:
+// a scroll frame within 50 ms, a settled one within a frame (16.7 ms).
+void BM_GridFrameOfFiveHundredExpressionRules(benchmark::State& state) {
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>();
+  auto* sh = wb->sheet_mut(0);
+  for (int k = 0; k < 500; ++k) {
+    cellwright_model::features::CondFormat f;
+    f.ranges = {*cellwright_core::addr::RangeRef::parse("A1:Z5000")};
+    f.priority = static_cast<std::uint32_t>(k + 1);
+    cellwright_model::style::Style look;
+    look.fill.pattern = cellwright_model::style::PatternType::Solid;
+    look.fill.fg = cellwright_model::style::Color::rgb(static_cast<std::uint32_t>(k * 0x010305));
+    f.rule.kind = cellwright_model::features::cf_rule::Expression{
+        "=MOD(ROW()*31+COLUMN()*7,500)=" + std::to_string(k), look};
+    sh->cond_formats.push_back(std::move(f));
+  }
+  Window w(wb);
+  const tk::Vec2 over{600, 400};
+  w.frame({tk::Event::moved(over)});
+  const int kind = static_cast<int>(state.range(0));
+  std::uint64_t waiting = 0;
+  int steps = 0;
+  float jump = 0;
+  for (auto _ : state) {
+    if (kind == 0) {
+      // Back to the top before the view would pass the end of the range.
+      if (++steps == 1500) {
+        steps = 0;
+        if (auto* v = w.app.view_mut()) *v = {0, 0};
+      }
+      w.frame({tk::Event::scroll({0, -3})});
+    } else if (kind == 1) {
+      w.frame();
+    } else {
+      jump = jump > 90000 ? 0 : jump + 200 * 20;
+      if (auto* v = w.app.view_mut()) v->second = jump;
+      w.frame();
+    }
+    if (const auto& c = w.app.grid.cf_looks.cache) waiting += c->pending();
+  }
+  state.counters["waiting"] =
+      benchmark::Counter(static_cast<double>(waiting), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GridFrameOfFiveHundredExpressionRules)
+    ->ArgName("frame")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
 // A frame over a thousand sparklines of 50 values each, all on screen, every one drawn: after

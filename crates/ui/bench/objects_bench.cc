@@ -7,8 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
@@ -114,17 +117,21 @@ void BM_FilterMenuOpenOnAMillionValues(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterMenuOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
 
-// A new snapshot of the document, and the grid's lists forgotten.
+// A new snapshot of the document, and the grid's lists forgotten (every column's, and any
+// read still going on, waited for).
 void never_listed(Window& w) {
   auto* doc = w.app.active_doc();
   doc->workbook = std::make_shared<const cellwright_model::workbook::Workbook>(*doc->workbook);
   w.app.grid.filter_index.reset();
   w.app.grid.filter_list.reset();
+  w.app.grid.filter_kept.clear();
+  w.app.grid.filter_openings.clear();
   w.ctx.forget("filter_sel/0");
 }
 
 // The same on a column never listed before (a new snapshot of the document, and the grid's
-// lists forgotten): the list is read in full from the sheet.
+// lists forgotten): the list is read in full from the sheet, on a worker while the drop-down
+// shows; timed until the frame that lists the values.
 void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
   Window w(million_values());
   for (auto _ : state) {
@@ -134,6 +141,8 @@ void BM_FilterMenuFirstOpenOnAMillionValues(benchmark::State& state) {
     w.app.grid.filter_menu_at = {200, 120};
     state.ResumeTiming();
     w.frame();
+    for (int i = 0; i < 2000 && !w.ctx.get<std::shared_ptr<grid::FilterEdit>>("filter_sel/0"); ++i)
+      w.frame();
   }
 }
 BENCHMARK(BM_FilterMenuFirstOpenOnAMillionValues)->Unit(benchmark::kMillisecond);
@@ -206,6 +215,72 @@ void BM_FilterMenuOpenWithoutARestOnAMillionValues(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterMenuOpenWithoutARestOnAMillionValues)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Two columns of 1,000,000 distinct values under one filter, opened in turn as a person does:
+// A never listed, then B never listed, back to A, and B again (argument: the opening timed,
+// the ones before it made untimed first). Nothing is read ahead (as when the press comes at
+// once). The time is from the press to the values listed; `drawn_ms` is the press's own frame,
+// in which the drop-down shows (with its values when they are kept). Aims: drawn within 50 ms,
+// listed within 300 ms, the frames meanwhile short.
+void BM_FilterMenuOpensAcrossColumns(benchmark::State& state) {
+  auto s = std::make_shared<Sheet>("Sheet1");
+  s->set_value(0, 0, cellwright_core::value::Value::text("Code"));
+  s->set_value(0, 1, cellwright_core::value::Value::text("Name"));
+  for (std::uint32_t r = 1; r <= 1'000'000; ++r) {
+    s->set_value(r, 0, cellwright_core::value::Value::text("Item " + std::to_string(r)));
+    s->set_value(r, 1, cellwright_core::value::Value::text("N" + std::to_string(2'000'000 - r)));
+  }
+  f::AutoFilter af;
+  af.range = {{0, 0}, {1'000'000, 1}};
+  s->autofilter = af;
+  Window w(s);
+  const int timed = static_cast<int>(state.range(0));
+  const std::uint32_t order[] = {0, 1, 0, 1};
+  const auto key = [](std::uint32_t col) { return "filter_sel/" + std::to_string(col); };
+  const auto listed = [&](std::uint32_t col) {
+    return w.ctx.get<std::shared_ptr<grid::FilterEdit>>(key(col)) != nullptr;
+  };
+  // Opens the column's drop-down and draws frames until it lists its values; answers the
+  // milliseconds of the press's frame and to the values.
+  const auto open = [&](std::uint32_t col) -> std::pair<double, double> {
+    w.ctx.forget(key(col));
+    w.app.grid.filter_menu = std::make_pair(0u, col);
+    w.app.grid.filter_menu_at = {200.0f + 64.0f * static_cast<float>(col), 120};
+    const auto t0 = std::chrono::steady_clock::now();
+    w.frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    while (!listed(col) && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
+      w.frame();
+    const auto t2 = std::chrono::steady_clock::now();
+    w.app.grid.filter_menu.reset();
+    w.frame();
+    return {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+            std::chrono::duration<double, std::milli>(t2 - t0).count()};
+  };
+  std::vector<double> drawn;
+  for (auto _ : state) {
+    never_listed(w);
+    // No read ahead: the columns count as read for this state.
+    w.app.grid.filter_read_when_drawn = w.app.active_doc()->workbook;
+    w.app.grid.filter_read_columns = {0, 1};
+    for (int i = 0; i < timed; ++i) (void)open(order[i]);
+    const auto [press, values] = open(order[timed]);
+    if (!listed(order[timed]) && !w.app.grid.filter_list) state.SkipWithError("never listed");
+    drawn.push_back(press);
+    state.SetIterationTime(values / 1000.0);
+  }
+  std::sort(drawn.begin(), drawn.end());
+  state.counters["drawn_ms"] = drawn.empty() ? 0.0 : drawn[drawn.size() / 2];
+}
+BENCHMARK(BM_FilterMenuOpensAcrossColumns)
+    ->ArgName("open")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The opening that follows an edit of one cell of the column, made through the engine as the
 // grid makes it (and a frame drawn after it, as one is before any click): the column was

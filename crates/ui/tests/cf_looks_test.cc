@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "cellwright_engine/cf.h"
 #include "headless.h"
 #include "shape_record.h"
 
@@ -106,6 +107,87 @@ TEST(CfLooks, KeptLooksFollowEveryEditAsAFreshWindowDrawsIt) {
     EXPECT_NE(after, before) << "the edit changed nothing painted";
     EXPECT_EQ(after, record(fresh.ctx));
   }
+}
+
+// Rules the evaluator must run (N is not among the functions the pass runs itself), more of
+// them than a frame's work for the cells in view: a frame draws each cell with its format or,
+// not worked out yet, grey as waiting, never plain; the frames after go on with the rest, and
+// the picture settles with every cell in view in its own rule's colour. Every cell of A1:Z5000
+// has one rule that holds (k = (row + 3 column) mod 250); the old budget of a pass was spent
+// after some 800 cells, and the rest were drawn plain in every frame.
+TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
+  Headless h;
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto* sh = wb->sheet_mut(0);
+  const auto colour = [](int k) {
+    return tk::Color::rgb(0x20, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(0x90 + k % 2));
+  };
+  constexpr int kRules = 250;
+  for (int k = 0; k < kRules; ++k) {
+    cellwright_model::features::CondFormat f;
+    f.ranges = {*cellwright_core::addr::RangeRef::parse("A1:Z5000")};
+    f.priority = static_cast<std::uint32_t>(k);
+    cellwright_model::style::Style look;
+    look.fill.pattern = cellwright_model::style::PatternType::Solid;
+    const tk::Color c = colour(k);
+    look.fill.fg = cellwright_model::style::Color::rgb(std::uint32_t{c.r} << 16 |
+                                                       std::uint32_t{c.g} << 8 | c.b);
+    f.rule.kind = cellwright_model::features::cf_rule::Expression{
+        "N(MOD(ROW()+COLUMN()*3,250))=" + std::to_string(k), look};
+    sh->cond_formats.push_back(std::move(f));
+  }
+  doc->workbook = wb;
+  doc->saved = wb;
+  const tk::Color waiting = tk::Color::rgb(0xD9, 0xD9, 0xD9);
+  struct Count {
+    std::size_t waiting = 0, formatted = 0, wrong = 0;
+  };
+  // The cells' fills of the frame drawn last, each checked against its rule's colour by where
+  // it stands (its centre's row and column).
+  const auto count = [&] {
+    Count n;
+    const auto& geo = *h.app.grid.last_geo;
+    for (const tk::Shape& s : h.ctx.shapes()) {
+      if (s.layer != "central" || s.kind != tk::Shape::Kind::FillRect || s.points.size() < 2) continue;
+      const tk::Vec2 mid{(s.points[0].x + s.points[1].x) / 2, (s.points[0].y + s.points[1].y) / 2};
+      if (!geo.cells_rect().contains(mid)) continue;
+      const auto [row, col] = geo.cell_at(mid.x, mid.y);
+      if (row >= 5000 || col >= 26) continue;
+      const tk::Color want = colour(static_cast<int>((row + 1 + (col + 1) * 3) % kRules));
+      if (s.fill == waiting) {
+        ++n.waiting;
+      } else if (s.fill == want) {
+        ++n.formatted;
+      } else if (s.fill.r == 0x20 && (s.fill.b == 0x90 || s.fill.b == 0x91)) {
+        ++n.wrong;
+      }
+    }
+    return n;
+  };
+  h.frame();
+  const Count first = count();
+  EXPECT_GT(first.waiting, 0u) << "the first frame had the work for every cell";
+  EXPECT_EQ(first.wrong, 0u);
+  int frames = 1;
+  for (; frames < 200 && h.app.grid.cf_looks.cache && h.app.grid.cf_looks.cache->pending() > 0; ++frames)
+    h.frame();
+  const Count last = count();
+  EXPECT_EQ(last.waiting, 0u) << frames << " frames";
+  EXPECT_EQ(last.wrong, 0u);
+  // Every cell in view waited or had its format in the first frame, none was left plain.
+  EXPECT_EQ(first.waiting + first.formatted, last.formatted);
+  // Every cell of the range in view, by the grid's own geometry.
+  const auto& geo = *h.app.grid.last_geo;
+  std::size_t in_view = 0;
+  for (std::uint32_t r = 0; r < 200; ++r)
+    for (std::uint32_t c = 0; c < 26; ++c) {
+      const tk::Rect cell = geo.cell_rect(*h.app.active_sheet(), r, c);
+      in_view += geo.cells_rect().contains(cell.center());
+    }
+  EXPECT_GE(in_view, 300u);
+  EXPECT_EQ(last.formatted, in_view);
+  EXPECT_GT(frames, 2);
 }
 
 }  // namespace cf_looks

@@ -399,6 +399,63 @@ TEST_F(PopupFixture, NothingIsReadAheadForAShortColumnOrAKeptList) {
   EXPECT_EQ(g.filter_preps_adopted, adopted);
 }
 
+// Long columns side by side, each opened in turn and then again: every column keeps its own
+// list, so going back to one brings its list up to date (or finds it unchanged) instead of
+// reading the column again, and the lists shown are each column's own.
+TEST_F(PopupFixture, EachLongColumnKeepsItsListWhenAnotherIsOpened) {
+  using How = cellwright_engine::cmd::data::DropDownIndex::How;
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+  const std::uint32_t rows = grid::kPrepareRows;
+  for (std::uint32_t c = 0; c < 3; ++c) {
+    sheet->set_value(0, c, cellwright_core::value::Value::text("Head " + std::to_string(c)));
+    for (std::uint32_t r = 1; r <= rows; ++r)
+      sheet->set_value(r, c, cellwright_core::value::Value::text(
+                                 std::string(1, static_cast<char>('a' + c)) + std::to_string(r % 3000)));
+  }
+  cellwright_model::features::AutoFilter af;
+  af.range = {{0, 0}, {rows, 2}};
+  sheet->autofilter = af;
+  wb->sheets[0] = std::move(sheet);
+  doc->workbook = wb;
+  doc->saved = wb;
+  auto& g = h.app.grid;
+  const auto open = [&](std::uint32_t col) {
+    const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, col);
+    h.click(button.center());
+    // A read still going on is waited for here, as a person waits for the values.
+    for (int i = 0; i < 200 && !h.text_rect("(Select All)", "foreground"); ++i) {
+      for (auto& p : g.filter_openings) p->index.wait();
+      if (g.filter_prep) g.filter_prep->index.wait();
+      h.settle();
+    }
+  };
+  struct Step {
+    std::uint32_t col;
+    bool again;  // opened before: its list is kept, not read
+  };
+  for (const Step step : {Step{0, false}, Step{1, false}, Step{0, true}, Step{2, false},
+                          Step{1, true}, Step{0, true}}) {
+    open(step.col);
+    const std::string where = "column " + std::to_string(step.col);
+    ASSERT_TRUE(g.filter_menu) << where;
+    ASSERT_TRUE(g.filter_index && g.filter_list) << where;
+    EXPECT_TRUE(g.filter_index->holds(0, step.col)) << where;
+    if (step.again) EXPECT_NE(g.filter_index->last(), How::Read) << where << " read again";
+    const auto& now = *h.app.active_doc()->workbook;
+    EXPECT_EQ(g.filter_list->values->entries(),
+              cellwright_engine::cmd::data::filter_values(now, 0, step.col))
+        << where;
+    h.settle({tk::key_tap(tk::Key::Escape)});
+    ASSERT_FALSE(g.filter_menu) << where;
+    // An edit between the openings: the lists kept follow it.
+    run_ok("cell.set", {{"cell", "B3"}, {"input", "b-edited"}});
+    h.settle();
+  }
+  EXPECT_TRUE(h.app.active_doc()->workbook->sheet(0)->value(2, 1).display() == "b-edited");
+}
+
 // Closing the workbook while a list is read ahead: the read runs on its own snapshot, is
 // dropped when done, and the window closing meanwhile waits for it.
 TEST_F(PopupFixture, ClosingTheWorkbookWhileAListIsReadAheadDropsIt) {

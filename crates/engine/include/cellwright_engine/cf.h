@@ -19,6 +19,10 @@
 #include "cellwright_model/style.h"
 #include "cellwright_model/workbook.h"
 
+namespace cellwright_functions {
+struct FunctionSpec;
+}
+
 namespace cellwright_engine::cf {
 
 using cellwright_model::features::CfValueKind;
@@ -33,6 +37,9 @@ inline constexpr std::uint64_t kScanPerRule = 4000000;
 // a rule that needs more does not match, so a hostile file cannot stall painting.
 inline constexpr std::uint64_t kScanPerPass = 20000000;
 inline constexpr std::uint64_t kEvaluationsPerPass = 200000;
+// Steps of the rule formulas run without the evaluator (see QuickStep) one pass may take: one
+// is an operator, a function or a cell read, some tens of nanoseconds at most.
+inline constexpr std::uint64_t kStepsPerPass = 4000000;
 // "Today" when the clock cannot be read; its calendar parts serve the same case.
 inline constexpr double kFallbackToday = 46302.5;
 
@@ -59,6 +66,39 @@ struct CfLook {
   std::optional<DataBarLook> data_bar;
   std::optional<Rgb8> fill;
   bool hide_text = false;
+  // The pass ran out of work before the cell's rules were all tried: its look is not known
+  // yet, and a later pass of the same cache goes on from where this one stopped. The look is
+  // then the one the cache followed (an earlier state of the workbook) knew, marked by
+  // `earlier`; without one it is empty and must not be drawn as if the cell had no format.
+  bool pending = false;
+  bool earlier = false;
+};
+
+// One step of a rule formula that the pass runs itself rather than through the evaluator: a
+// formula of numbers, texts, truth values and errors, single cells of its own sheet, the value
+// operators, ROW(), COLUMN() and a few functions of plain values, which is what most rules
+// are. Each operator and function is the evaluator's own (binary_scalar, map_unary and the
+// function table), so the values are those the evaluator gives; the steps are shared by
+// every formula of the pass that contains them, so 500 rules that compare one expression
+// with 500 numbers work the expression out once per cell. Anything else (ranges, other
+// sheets, names, special forms) goes to the evaluator.
+struct QuickStep {
+  enum class Op : std::uint8_t { Constant, Row, Column, Cell, Unary, Binary, Call };
+  Op op = Op::Constant;
+  cellwright_formula::ast::BinOp binop = cellwright_formula::ast::BinOp::Add;
+  cellwright_formula::ast::UnOpKind unop = cellwright_formula::ast::UnOpKind::Neg;
+  const cellwright_functions::FunctionSpec* function = nullptr;
+  cellwright_core::value::Value constant;
+  // Cell: the row and column read, each fixed or an offset from the cell evaluated at.
+  std::int64_t row = 0, col = 0;
+  bool row_fixed = false, col_fixed = false;
+  // Unary, Binary, Call: the steps of the operands, and for a call whether each was written
+  // as a cell reference (the functions treat such arguments apart).
+  std::vector<std::int32_t> args;
+  std::vector<char> from_ref;
+  // Whether the step or one below it reads a cell: one that does not gives the same value in
+  // every state of the workbook.
+  bool reads_cells = false;
 };
 
 // A rule formula as the pass keeps it: parsed once, evaluated at each cell from its parsed
@@ -80,6 +120,9 @@ struct RuleForm {
         refs;
   };
   std::shared_ptr<Moving> moving;
+  // The moved form as steps of the pass's program (QuickStep), or -1 when the evaluator
+  // runs it.
+  std::int32_t quick = -1;
 };
 
 // The pass's view of the sheet's rules (outside the cache's class, so that it is a complete
@@ -97,14 +140,41 @@ struct PassRules {
   std::unordered_map<std::string, std::int32_t> form_ids;  // by anchor and text
   // Threshold formulas, evaluated as they stand: parsed once per text.
   std::unordered_map<std::string, std::optional<cellwright_formula::ast::Expr>> thresholds;
+  // The steps of every form run without the evaluator, each one once (by its key).
+  std::vector<QuickStep> steps;
+  std::unordered_map<std::string, std::int32_t> step_ids;
+  // Whether every rule parsed so far is an expression of steps that read no cell (ROW(),
+  // COLUMN() and numbers): the looks of the cells looked at then depend on no value.
+  bool value_free = true;
 };
 
 class CfCache {
  public:
   // `today` is the local date-time serial of now (the session's clock); none reads the clock.
   // `evaluations` bounds the rule formulas one pass evaluates.
+  // `steps` bounds the steps of the formulas it runs itself.
   explicit CfCache(std::optional<double> today = std::nullopt,
-                   std::uint64_t evaluations = kEvaluationsPerPass);
+                   std::uint64_t evaluations = kEvaluationsPerPass,
+                   std::uint64_t steps = kStepsPerPass);
+
+  // Starts another pass over the same workbook state (the next frame): the work allowed is
+  // given again, and every look kept, statistic read and formula value of a cell left
+  // pending stays, so the pass goes on where the last one stopped.
+  void begin_pass();
+  // An earlier state's cache, whose looks stand in for those this one has not worked out
+  // yet (marked `earlier`). Only its kept looks are read; it follows nothing itself.
+  // With the earlier state's workbook, whose rules are compared with this state's: the same
+  // rules are taken over as they were made (their formulas parsed and their steps), and when
+  // no rule looked at reads a cell value, the earlier looks are this state's too.
+  void follow(std::shared_ptr<CfCache> earlier,
+              std::shared_ptr<const Workbook> earlier_workbook = nullptr);
+  // The look kept for the cell: none when it is not kept, else the look or no look.
+  std::optional<std::optional<CfLook>> known(std::size_t sheet, std::uint32_t row,
+                                             std::uint32_t col) const;
+  // Looks answered pending since the pass began.
+  std::uint64_t pending() const { return pending_; }
+  // Drops the kept looks (a long scroll has gathered many), keeping the rules' work.
+  void forget_looks() { prefetched_.clear(); }
 
   std::optional<CfLook> look(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
                              std::uint32_t col);
@@ -122,6 +192,8 @@ class CfCache {
   // The cells whose looks `prefetch` keeps.
   std::size_t looks_kept() const { return prefetched_.size(); }
   std::uint64_t evaluations() const { return evaluations_; }
+  // Steps run without the evaluator this pass.
+  std::uint64_t steps() const { return steps_; }
   // Rule formula texts parsed this pass: each distinct one once.
   std::uint64_t parses() const { return parses_; }
 
@@ -145,6 +217,18 @@ class CfCache {
       const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
       const std::optional<cellwright_formula::ast::Expr>& expr);
   // The look from the rules that cover the cell, in the order they are tried.
+  // The look worked out afresh (not from the kept ones).
+  std::optional<CfLook> work_out(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                                 std::uint32_t col);
+  // The form's steps for an expression, or -1 when the evaluator must run it.
+  std::int32_t compile(Rules& rules, const cellwright_formula::ast::Expr& expr,
+                       cellwright_core::addr::CellRef anchor, int depth);
+  // The step's value at the cell; none when the pass's steps are spent (`off` false) or
+  // when the step cannot answer there, a reference past the sheet's edge (`off` true).
+  std::optional<cellwright_core::value::Value> run(const Workbook& workbook,
+                                                   const cellwright_model::sheet::Sheet& sheet,
+                                                   std::uint32_t row, std::uint32_t col,
+                                                   std::int32_t step, bool& off);
   std::optional<CfLook> look_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
                                 std::uint32_t col, const std::vector<std::size_t>& kept);
   double threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
@@ -165,8 +249,25 @@ class CfCache {
   std::unique_ptr<cellwright_calc::recalc::OneOff> evaluator_;
   double today_;
   std::uint64_t budget_;
+  std::uint64_t step_budget_;
   std::uint64_t scanned_ = 0;
   std::uint64_t evaluations_ = 0;
+  std::uint64_t steps_ = 0;
+  // The values of the steps at the cell `step_cell_` counts for (a value is the cell's when
+  // its entry in `step_at_` is that count).
+  std::vector<cellwright_core::value::Value> step_values_;
+  std::vector<std::uint64_t> step_at_;
+  std::uint64_t step_cell_ = 0;
+  // Set when the look being worked out lacks an outcome the pass had no work left for.
+  bool short_ = false;
+  std::uint64_t pending_ = 0;
+  // The form values found for cells left pending, taken up again by a later pass, and how
+  // many values they hold together (bounded: past it a pending cell starts over).
+  std::unordered_map<std::uint64_t, std::vector<std::optional<std::optional<cellwright_core::value::Value>>>>
+      partial_;
+  std::uint64_t partial_values_ = 0;
+  std::shared_ptr<CfCache> earlier_;
+  std::shared_ptr<const Workbook> earlier_workbook_;
 };
 
 // Lays the style of the rules that matched over a cell's own: a fill, a font colour and an

@@ -5,16 +5,20 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <span>
 
+#include "cellwright_calc/eval.h"
 #include "cellwright_calc/recalc.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_functions/function.h"
 #include "cmd/data/validation.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -225,13 +229,256 @@ std::uint32_t lerp(std::uint32_t a, std::uint32_t b, double x) {
   return out;
 }
 
-CfCache::CfCache(std::optional<double> today, std::uint64_t evaluations)
-    : today_(today ? *today : cellwright_calc::recalc::now_serial()), budget_(evaluations) {}
+CfCache::CfCache(std::optional<double> today, std::uint64_t evaluations, std::uint64_t steps)
+    : today_(today ? *today : cellwright_calc::recalc::now_serial()),
+      budget_(evaluations),
+      step_budget_(steps) {}
+
+void CfCache::begin_pass() {
+  evaluations_ = 0;
+  steps_ = 0;
+  scanned_ = 0;
+  pending_ = 0;
+  short_ = false;
+  // A statistic the last pass could not finish is read again with this pass's work.
+  std::erase_if(stats_, [](const auto& kv) { return !kv.second.complete; });
+}
+
+void CfCache::follow(std::shared_ptr<CfCache> earlier,
+                     std::shared_ptr<const Workbook> earlier_workbook) {
+  if (earlier.get() == this) return;
+  // One state back is enough, and a chain would keep every earlier state's looks.
+  if (earlier) {
+    earlier->earlier_.reset();
+    earlier->earlier_workbook_.reset();
+  }
+  earlier_ = std::move(earlier);
+  earlier_workbook_ = earlier_ ? std::move(earlier_workbook) : nullptr;
+}
+
+std::optional<std::optional<CfLook>> CfCache::known(std::size_t sheet, std::uint32_t row,
+                                                    std::uint32_t col) const {
+  if (prefetched_sheet_ != sheet) return std::nullopt;
+  const auto found = prefetched_.find(std::uint64_t{row} << 32 | col);
+  if (found == prefetched_.end()) return std::nullopt;
+  return found->second;
+}
+
+namespace {
+
+// What the functions a step calls may ask of their caller: none of them reads the clock or
+// draws a random number, but the date system is the workbook's.
+class StepCtx final : public cellwright_functions::Ctx {
+ public:
+  StepCtx(DateSystem system, double now) : system_(system), now_(now) {}
+  DateSystem date_system() const override { return system_; }
+  double now_serial() const override { return now_; }
+  double random() override { return 0; }
+
+ private:
+  DateSystem system_;
+  double now_;
+};
+
+// The functions a step may call: of plain values, neither volatile nor special forms of the
+// evaluator, answering the same for a value however it came.
+bool quick_function(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "ABS",    "AND",    "INT",      "ISBLANK", "ISERR",   "ISERROR",   "ISEVEN",
+      "ISLOGICAL", "ISNUMBER", "ISODD", "ISTEXT", "MOD",    "NOT",       "OR",
+      "ROUND",  "ROUNDDOWN", "ROUNDUP", "SIGN",  "TRUNC"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+constexpr int kMaxStepDepth = 48;
+constexpr std::size_t kMaxCallArgs = 8;
+// Form values kept for pending cells, all of them together.
+constexpr std::uint64_t kPartialValues = 4000000;
+
+}  // namespace
+
+std::int32_t CfCache::compile(Rules& r, const ast::Expr& x, CellRef anchor, int depth) {
+  if (depth > kMaxStepDepth) return -1;
+  QuickStep s;
+  std::string key;
+  switch (x.kind) {
+    case ast::Kind::Paren:
+      // The evaluator reads through the brackets: the step is the operand's.
+      return x.children.size() == 1 ? compile(r, x.children.front(), anchor, depth + 1) : -1;
+    case ast::Kind::Number:
+      if (!std::isfinite(x.number)) return -1;
+      s.constant = Value::number(x.number);
+      key = "n" + std::to_string(std::bit_cast<std::uint64_t>(x.number));
+      break;
+    case ast::Kind::Text:
+      s.constant = Value::text(x.text_view());
+      key = "t" + std::string(x.text_view());
+      break;
+    case ast::Kind::Bool:
+      s.constant = Value::boolean(x.flag);
+      key = x.flag ? "b1" : "b0";
+      break;
+    case ast::Kind::Error:
+      s.constant = Value(x.error);
+      key = "e" + std::to_string(int{x.error.byte()});
+      break;
+    case ast::Kind::Ref: {
+      if (!x.ref || x.ref->sheet.kind != ast::SheetSel::Kind::Current ||
+          x.ref->area.kind != ast::RefArea::Kind::Cell || x.ref->from_origin)
+        return -1;
+      const ast::Anchor& a = x.ref->area.a;
+      s.op = QuickStep::Op::Cell;
+      s.row_fixed = a.row_abs;
+      s.col_fixed = a.col_abs;
+      s.row = a.row_abs ? std::int64_t{a.row} : std::int64_t{a.row} - anchor.row;
+      s.col = a.col_abs ? std::int64_t{a.col} : std::int64_t{a.col} - anchor.col;
+      key = "c" + std::string(a.row_abs ? "$" : "") + std::to_string(s.row) + ":" +
+            (a.col_abs ? "$" : "") + std::to_string(s.col);
+      break;
+    }
+    case ast::Kind::Unary: {
+      const auto k = x.unop.kind;
+      if (x.children.size() != 1 ||
+          (k != ast::UnOpKind::Neg && k != ast::UnOpKind::Pos && k != ast::UnOpKind::Percent))
+        return -1;
+      const std::int32_t a = compile(r, x.children.front(), anchor, depth + 1);
+      if (a < 0) return -1;
+      s.op = QuickStep::Op::Unary;
+      s.unop = k;
+      s.args = {a};
+      key = "u" + std::to_string(static_cast<int>(k)) + ":" + std::to_string(a);
+      break;
+    }
+    case ast::Kind::Binary: {
+      if (x.children.size() != 2 || x.binop > ast::BinOp::Ge) return -1;
+      const std::int32_t a = compile(r, x.children[0], anchor, depth + 1);
+      if (a < 0) return -1;
+      const std::int32_t b = compile(r, x.children[1], anchor, depth + 1);
+      if (b < 0) return -1;
+      s.op = QuickStep::Op::Binary;
+      s.binop = x.binop;
+      s.args = {a, b};
+      key = "o" + std::to_string(static_cast<int>(x.binop)) + ":" + std::to_string(a) + "," +
+            std::to_string(b);
+      break;
+    }
+    case ast::Kind::Call: {
+      const std::string name = plv_base::ascii::upper(x.text_view());
+      if (name == "ROW" || name == "COLUMN") {
+        if (!x.children.empty()) return -1;
+        s.op = name == "ROW" ? QuickStep::Op::Row : QuickStep::Op::Column;
+        key = name;
+        break;
+      }
+      const cellwright_functions::FunctionSpec* spec = cellwright_functions::lookup(name);
+      if (spec == nullptr || spec->is_volatile || !quick_function(spec->name) ||
+          x.children.size() > kMaxCallArgs)
+        return -1;
+      s.op = QuickStep::Op::Call;
+      s.function = spec;
+      key = "f" + spec->name + "(";
+      for (const ast::Expr& arg : x.children) {
+        // An argument in brackets or left out is the evaluator's to read.
+        if (arg.kind == ast::Kind::Paren || arg.kind == ast::Kind::Missing) return -1;
+        const std::int32_t a = compile(r, arg, anchor, depth + 1);
+        if (a < 0) return -1;
+        const bool ref = arg.kind == ast::Kind::Ref;
+        s.args.push_back(a);
+        s.from_ref.push_back(ref ? 1 : 0);
+        key += std::to_string(a) + (ref ? "r," : ",");
+      }
+      key += ")";
+      break;
+    }
+    default:
+      return -1;
+  }
+  s.reads_cells = s.op == QuickStep::Op::Cell;
+  for (const std::int32_t a : s.args)
+    s.reads_cells = s.reads_cells || r.steps[static_cast<std::size_t>(a)].reads_cells;
+  const auto [found, fresh] =
+      r.step_ids.emplace(std::move(key), static_cast<std::int32_t>(r.steps.size()));
+  if (fresh) r.steps.push_back(std::move(s));
+  return found->second;
+}
+
+std::optional<Value> CfCache::run(const Workbook& workbook,
+                                  const cellwright_model::sheet::Sheet& sheet, std::uint32_t row,
+                                  std::uint32_t col, std::int32_t id, bool& off) {
+  const auto at = static_cast<std::size_t>(id);
+  if (step_at_.size() < rules_->steps.size()) {
+    step_at_.resize(rules_->steps.size(), UINT64_MAX);
+    step_values_.resize(rules_->steps.size());
+  }
+  if (step_at_[at] == step_cell_) return step_values_[at];
+  if (steps_ >= step_budget_) {
+    short_ = true;
+    return std::nullopt;
+  }
+  ++steps_;
+  const QuickStep& s = rules_->steps[at];
+  const DateSystem system = workbook.date_system;
+  Value out;
+  switch (s.op) {
+    case QuickStep::Op::Constant:
+      out = s.constant;
+      break;
+    case QuickStep::Op::Row:
+      out = Value::number(row + 1.0);
+      break;
+    case QuickStep::Op::Column:
+      out = Value::number(col + 1.0);
+      break;
+    case QuickStep::Op::Cell: {
+      const std::int64_t r = s.row_fixed ? s.row : s.row + row;
+      const std::int64_t c = s.col_fixed ? s.col : s.col + col;
+      if (r < 0 || c < 0 || r > cellwright_core::addr::kMaxRow ||
+          c > cellwright_core::addr::kMaxCol) {
+        off = true;
+        return std::nullopt;
+      }
+      out = sheet.value(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c));
+      break;
+    }
+    case QuickStep::Op::Unary: {
+      auto a = run(workbook, sheet, row, col, s.args[0], off);
+      if (!a) return a;
+      out = cellwright_calc::eval::map_unary(*a, s.unop, s.unop == ast::UnOpKind::Pos, system);
+      break;
+    }
+    case QuickStep::Op::Binary: {
+      auto a = run(workbook, sheet, row, col, s.args[0], off);
+      if (!a) return a;
+      auto b = run(workbook, sheet, row, col, s.args[1], off);
+      if (!b) return b;
+      out = cellwright_calc::eval::binary_scalar(s.binop, *a, *b, system);
+      break;
+    }
+    case QuickStep::Op::Call: {
+      std::array<cellwright_functions::Arg, kMaxCallArgs> list;
+      const std::size_t n = s.args.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        auto a = run(workbook, sheet, row, col, s.args[i], off);
+        if (!a) return a;
+        list[i] = {std::move(*a), s.from_ref[i] != 0};
+      }
+      StepCtx ctx(system, today_);
+      out = cellwright_functions::call(*s.function, std::span<const cellwright_functions::Arg>(list.data(), n), ctx);
+      break;
+    }
+  }
+  step_values_[at] = out;
+  step_at_[at] = step_cell_;
+  return out;
+}
 
 std::optional<Value> CfCache::evaluate(const Workbook& workbook, std::size_t sheet,
                                        std::uint32_t row, std::uint32_t col,
                                        const std::optional<ast::Expr>& expr) {
-  if (evaluations_ >= budget_) return std::nullopt;
+  if (evaluations_ >= budget_) {
+    short_ = true;
+    return std::nullopt;
+  }
   ++evaluations_;
   // A text that does not parse evaluates to the error the evaluator gives such a text.
   if (!expr) return Value(cellwright_core::value::CellError::Name);
@@ -268,6 +515,13 @@ std::int32_t CfCache::form(Rules& r, const std::string& text, CellRef anchor) {
   } else {
     f.moved = f.here;
   }
+  // The steps stand for the moved form wherever it is evaluated, the anchor included, so only
+  // where the form as it stands is the same text; and not for a sum or difference at the
+  // top, which the evaluator shows as 0 where its operands cancel.
+  if (f.moved && f.here && !text.starts_with("==") &&
+      !(f.moved->kind == ast::Kind::Binary &&
+        (f.moved->binop == ast::BinOp::Add || f.moved->binop == ast::BinOp::Sub)))
+    f.quick = compile(r, *f.moved, anchor, 0);
   if (f.moved && f.here && text.find('(') == std::string::npos) {
     const std::string printed = cellwright_formula::printer::print(*f.moved);
     f.fixed = cellwright_formula::printer::print(
@@ -284,14 +538,38 @@ CfCache::Rules& CfCache::rules(const Workbook& workbook, std::size_t sheet_index
   if (rules_ && rules_->sheet == sheet_index && rules_->count == list.size() &&
       rules_->first == list.data())
     return *rules_;
+  memo_.clear();
+  fixed_.clear();
+  rows_.clear();
+  step_at_.clear();
+  step_values_.clear();
+  partial_.clear();
+  partial_values_ = 0;
+  // The earlier state's rules, when they are these: taken over as they were made, and with
+  // them, when none looked at reads a value, the earlier looks (an edit changed no outcome).
+  if (!rules_ && earlier_ && earlier_->rules_ && earlier_->rules_->sheet == sheet_index &&
+      earlier_workbook_ && earlier_workbook_->sheet(sheet_index) != nullptr &&
+      earlier_workbook_->sheet(sheet_index)->cond_formats == list) {
+    rules_ = std::move(earlier_->rules_);
+    earlier_->rules_.reset();
+    rules_->first = list.data();
+    for (auto& f : rules_->forms) f.moving.reset();
+    rows_ = std::move(earlier_->rows_);
+    earlier_->rows_.clear();
+    if (rules_->value_free && earlier_->prefetched_sheet_ == sheet_index &&
+        prefetched_.empty()) {
+      // Moved, not copied: a cell the earlier cache knew is known here now.
+      prefetched_ = std::move(earlier_->prefetched_);
+      earlier_->prefetched_.clear();
+      prefetched_sheet_ = sheet_index;
+    }
+    return *rules_;
+  }
   rules_.emplace();
   Rules& r = *rules_;
   r.sheet = sheet_index;
   r.count = list.size();
   r.first = list.data();
-  memo_.clear();
-  fixed_.clear();
-  rows_.clear();
   r.order.resize(list.size());
   std::iota(r.order.begin(), r.order.end(), std::size_t{0});
   const auto by_priority = [&](std::size_t a, std::size_t b) {
@@ -353,6 +631,13 @@ void CfCache::parse_slots(Rules& r, std::size_t pos, const CondFormat& rec) {
   } else if (const auto* e = std::get_if<rule::Expression>(&rec.rule.kind)) {
     r.slots[pos].first = form(r, e->formula, anchor);
   }
+  const bool free = std::holds_alternative<rule::Expression>(rec.rule.kind) &&
+                    r.slots[pos].first >= 0 &&
+                    r.forms[static_cast<std::size_t>(r.slots[pos].first)].quick >= 0 &&
+                    !r.steps[static_cast<std::size_t>(
+                                 r.forms[static_cast<std::size_t>(r.slots[pos].first)].quick)]
+                         .reads_cells;
+  r.value_free = r.value_free && free;
 }
 
 namespace {
@@ -380,7 +665,16 @@ std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t s
   const CellRef here(row, col);
   if (memo_at_ != here) {
     memo_at_ = here;
-    memo_.assign(rules_->forms.size(), std::nullopt);
+    ++step_cell_;
+    // A cell an earlier pass left pending goes on with the values it found.
+    if (auto found = partial_.find(std::uint64_t{row} << 32 | col); found != partial_.end()) {
+      memo_ = std::move(found->second);
+      partial_values_ -= memo_.size();
+      partial_.erase(found);
+      if (memo_.size() < rules_->forms.size()) memo_.resize(rules_->forms.size());
+    } else {
+      memo_.assign(rules_->forms.size(), std::nullopt);
+    }
   } else if (memo_.size() < rules_->forms.size()) {
     memo_.resize(rules_->forms.size());
   }
@@ -391,6 +685,15 @@ std::optional<Value> CfCache::form_value(const Workbook& workbook, std::size_t s
     if (auto found = fixed_.find(id); found != fixed_.end()) return found->second;
   }
   std::optional<Value> v;
+  if (f.quick >= 0 && !f.fixed) {
+    bool off = false;
+    v = run(workbook, *workbook.sheet(sheet), row, col, f.quick, off);
+    // Spent steps leave the value unknown; a reference past the edge is the evaluator's.
+    if (v || !off) {
+      if (v) memo_[static_cast<std::size_t>(id)] = v;
+      return v;
+    }
+  }
   if (f.fixed) {
     v = evaluate(workbook, sheet, row, col, f.here);
     if (v) fixed_.emplace(id, *v);
@@ -497,7 +800,10 @@ void CfCache::prefetch(const Workbook& workbook, std::size_t sheet_index, std::u
     for (std::uint32_t r = r0; r <= r1; ++r)
       for (std::uint32_t c = c0; c <= c1; ++c) {
         const std::uint64_t key = cell_key(r, c);
-        if (!prefetched_.contains(key)) prefetched_.emplace(key, look(workbook, sheet_index, r, c));
+        if (prefetched_.contains(key)) continue;
+        // A look not worked out yet is not kept: the next pass goes on with it.
+        auto l = look(workbook, sheet_index, r, c);
+        if (!l || !l->pending) prefetched_.emplace(key, std::move(l));
       }
   };
   if (!evaluator_) evaluator_ = std::make_unique<cellwright_calc::recalc::OneOff>();
@@ -512,6 +818,36 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
     if (auto found = prefetched_.find(cell_key(row, col)); found != prefetched_.end())
       return found->second;
   }
+  // The rules made first: taken over from the earlier state, they may bring its looks.
+  (void)rules(workbook, sheet_index);
+  if (!prefetched_.empty() && prefetched_sheet_ == sheet_index) {
+    if (auto found = prefetched_.find(cell_key(row, col)); found != prefetched_.end())
+      return found->second;
+  }
+  short_ = false;
+  std::optional<CfLook> answer = work_out(workbook, sheet_index, row, col);
+  if (!short_) return answer;
+  short_ = false;
+  ++pending_;
+  // The form values found so far wait for the next pass, which starts from them.
+  if (memo_at_ == CellRef(row, col) && partial_values_ + memo_.size() <= kPartialValues) {
+    const auto [at, fresh] = partial_.try_emplace(cell_key(row, col), memo_);
+    if (fresh) partial_values_ += memo_.size();
+  }
+  CfLook waiting;
+  if (earlier_) {
+    if (auto before = earlier_->known(sheet_index, row, col)) {
+      if (*before) waiting = **before;
+      waiting.earlier = true;
+    }
+  }
+  waiting.pending = true;
+  return waiting;
+}
+
+std::optional<CfLook> CfCache::work_out(const Workbook& workbook, std::size_t sheet_index,
+                                        std::uint32_t row, std::uint32_t col) {
+  const auto* sheet = workbook.sheet(sheet_index);
   const CellRef here(row, col);
   Rules& all = rules(workbook, sheet_index);
   // The rules that reach the cell's row, found once a row: a sheet of many small rules is
@@ -574,6 +910,7 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     const auto slots = rules_->slots[pos];
     const auto with_stats = [&]() -> const RuleStats* {
       const RuleStats& st = stats(workbook, sheet_index, pos);
+      if (!st.complete) short_ = true;
       return st.complete ? &st : nullptr;
     };
     bool hit = false;

@@ -373,7 +373,8 @@ struct GridState {
   // The conditional formats' looks of the workbook state drawn last: a workbook is
   // never changed in place (an edit makes a new one), so while the frame draws the
   // same workbook, sheet and day, every rule's outcome is what it was. Made anew
-  // after any change, and when the cache has spent its evaluations or grown large. The
+  // after any change (following the one before, whose looks stand in for those not worked
+  // out yet); each frame is a pass of its own that goes on with what the last one left. The
   // workbook is only watched, not held: a closed document's memory is not kept for it.
   struct KeptLooks {
     std::weak_ptr<const cellwright_model::workbook::Workbook> workbook;
@@ -402,11 +403,28 @@ struct GridState {
     bool stale = false;
   };
   std::shared_ptr<FilterPreparation> filter_prep;
+  // The lists of other columns listed before, each kept in an index of its own (the column
+  // listed last is `filter_index`'s), by sheet and column with the order they were last
+  // used in: going back to a column brings its list up to date rather than reading it
+  // again. At most kKeptFilterLists, the one used longest ago dropped first; they follow the
+  // document in front.
+  struct KeptFilterList {
+    std::shared_ptr<cellwright_engine::cmd::data::DropDownIndex> index;
+    std::uint64_t used = 0;
+  };
+  std::map<std::pair<std::size_t, std::uint32_t>, KeptFilterList> filter_kept;
+  std::uint64_t filter_kept_doc = 0, filter_kept_clock = 0;
+  // Long columns opened before their lists were read: each read on a worker of its own while
+  // the drop-down shows, its values listed when the read is done (a read is never dropped
+  // unfinished, which would wait for it).
+  std::vector<std::shared_ptr<FilterPreparation>> filter_openings;
   // Where the pointer was over a drop-down button the frame before.
   std::optional<tk::Vec2> filter_hover_at;
-  // The document state whose first drawn drop-down button's list was read ahead as the button
-  // showed: once a state, so that a click that comes without a rest finds the list read.
+  // The document state whose drawn drop-down buttons' lists were read ahead as the buttons
+  // showed, and the columns taken so far: each once a state, so that a click that comes
+  // without a rest finds the list read.
   std::weak_ptr<const cellwright_model::workbook::Workbook> filter_read_when_drawn;
+  std::vector<std::uint32_t> filter_read_columns;
   std::uint64_t filter_preps_adopted = 0;
 };
 
@@ -520,9 +538,13 @@ bool is_filter_button(const Sheet& sheet, const Geo& geo, float x, float y);
 // Filter ranges of at least this many rows have a drop-down list slow enough to read (some
 // 13 ms for 100,000 values) to be worth reading ahead while the pointer rests on its button.
 inline constexpr std::uint32_t kPrepareRows = 100'000;
+// Lists of other columns kept beside the last one listed.
+inline constexpr std::size_t kKeptFilterLists = 6;
 // Starts reading ahead the drop-down list of the button at (row, col) when its filter range
 // is that long, its list is not kept, and nothing else is being read ahead.
 void prepare_filter_list(SheetApp& app, const Sheet& sheet, std::uint32_t row, std::uint32_t col);
+// Whether a list of the column is kept (as the last listed or beside it).
+bool filter_list_kept(const GridState& grid, std::size_t sheet, std::uint32_t col);
 std::optional<tk::Rect> validation_arrow(const Sheet& sheet, const Geo& geo, std::uint32_t row,
                                          std::uint32_t col);
 bool is_checkbox(const Sheet& sheet, const Workbook& wb, std::uint32_t row, std::uint32_t col);

@@ -159,6 +159,9 @@ void paint_filter_button(Canvas& cv, tk::Rect b, bool active) {
 
 namespace {
 
+// A cell waiting for its conditional formats: a grey no rule's look is mistaken for.
+const tk::Color kWaitingShade = tk::Color::rgb(0xD9, 0xD9, 0xD9);
+
 // The fill and font colour of a look whose style is settled.
 void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_engine::cf::CfLook>& c) {
   const auto& style = l.style();
@@ -196,6 +199,9 @@ std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
   }
   if (own) l.own = std::make_shared<const cellwright_model::style::Style>(std::move(*own));
   colour_look(l, wb, c);
+  // A cell whose rules are not all tried yet, with no earlier look to stand in, is shaded as
+  // waiting rather than drawn as if it had no format; a frame or two later it has its look.
+  if (c && c->pending && !c->earlier) l.fill = kWaitingShade;
   return {std::move(l), std::move(c)};
 }
 

@@ -26,6 +26,9 @@ namespace cellwright_ui::grid {
 namespace {
 
 constexpr float kStrip = 14;
+// Rule formulas the evaluator runs in one frame (some microseconds each): a frame of a sheet
+// whose rules it must run stays short, and the rest is worked out in the frames after.
+constexpr std::uint64_t kCfEvaluationsPerFrame = 12000;
 // One wheel line, in screen points.
 constexpr float kLinePoints = 40;
 
@@ -344,14 +347,24 @@ void show(SheetApp& app, tk::Ui& ui) {
   auto& kept = app.grid.cf_looks;
   const double today = std::floor(cellwright_calc::recalc::now_serial());
   if (!kept.cache || kept.workbook.lock() != doc->workbook || kept.sheet != sheet_index ||
-      kept.day != today || kept.cache->spent() ||
-      kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
+      kept.day != today) {
+    // The looks of the state drawn before stand in for those not worked out yet: after an
+    // edit most cells keep theirs.
+    const bool follows = kept.cache && kept.sheet == sheet_index && kept.day == today;
+    auto earlier = follows ? std::move(kept.cache) : nullptr;
+    auto earlier_workbook = follows ? kept.workbook.lock() : nullptr;
     kept.workbook = doc->workbook;
     kept.sheet = sheet_index;
     kept.day = today;
-    kept.cache = std::make_shared<cellwright_engine::cf::CfCache>();
+    kept.cache = std::make_shared<cellwright_engine::cf::CfCache>(
+        std::nullopt, kCfEvaluationsPerFrame, cellwright_engine::cf::kStepsPerPass);
+    kept.cache->follow(std::move(earlier), std::move(earlier_workbook));
+  } else if (kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
+    kept.cache->forget_looks();
   }
   cellwright_engine::cf::CfCache& cf = *kept.cache;
+  // Each frame gets the work of a frame; what did not fit goes on from there in the next.
+  cf.begin_pass();
   app.grid.sparks.keep_for(&s2, doc->uid, doc->revision);
   const std::vector<Pane> list = panes(geo);
   const bool spanish = app.ui_state.language.is_spanish();
@@ -371,21 +384,35 @@ void show(SheetApp& app, tk::Ui& ui) {
     if (app.datasheet_marks) paint_datasheet_marks(cv, geo, s2, p, app);
     paint_selection(cv, geo, s2, sel, glide, tokens, app, p);
   }
+  // Cells whose looks are not worked out yet are drawn as waiting, and the next frame goes on.
+  if (cf.pending() > 0) ctx.request_repaint();
   // A long autofilter's list is slow to read (a million values take a tenth of a second or
-  // more): the first column whose button is drawn is read ahead at once, so that a person who
-  // clicks it without resting on it first does not wait for the read.
-  if (s2.autofilter && !app.grid.filter_prep && !app.grid.filter_menu &&
-      app.grid.filter_read_when_drawn.lock() != doc->workbook) {
+  // more): the columns whose buttons are drawn are read ahead, one after the other on a
+  // worker, so that a person who clicks one without resting on it first finds its list read.
+  // A list kept is brought up to date at its opening instead.
+  if (s2.autofilter && !app.grid.filter_prep && !app.grid.filter_menu) {
+    auto& g = app.grid;
+    if (g.filter_read_when_drawn.lock() != doc->workbook) {
+      g.filter_read_when_drawn = doc->workbook;
+      g.filter_read_columns.clear();
+    }
     const auto& af = s2.autofilter->range;
     for (const Pane& p : list) {
       if (p.empty() || af.start.row < p.r0 || af.start.row > p.r1) continue;
-      const std::uint32_t col = std::max(af.start.col, p.c0);
-      if (col > std::min(af.end.col, p.c1)) continue;
-      prepare_filter_list(app, s2, af.start.row, col);
-      app.grid.filter_read_when_drawn = doc->workbook;
-      break;
+      const std::uint32_t last = std::min(af.end.col, p.c1);
+      for (std::uint32_t col = std::max(af.start.col, p.c0);
+           col <= last && g.filter_read_columns.size() < kKeptFilterLists && !g.filter_prep;
+           ++col) {
+        if (std::find(g.filter_read_columns.begin(), g.filter_read_columns.end(), col) !=
+            g.filter_read_columns.end())
+          continue;
+        g.filter_read_columns.push_back(col);
+        if (!filter_list_kept(g, sheet_index, col)) prepare_filter_list(app, s2, af.start.row, col);
+      }
     }
   }
+  // A read going on is taken in by a frame soon after it is done, and the next one started.
+  if (app.grid.filter_prep || !app.grid.filter_openings.empty()) ctx.request_repaint_after(40);
   // The floating objects over the cells and the selection, then the annotations.
   cv.set_clip(intersect(geo.cells_rect(), grid_rect));
   std::vector<std::pair<std::size_t, std::size_t>> objects;

@@ -64,21 +64,66 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
   return nullptr;
 }
 
-// The list read ahead, into the index when it is for the state's sheet and column (waiting
-// for the rest of the read when `wait`), else dropped once done.
-void adopt_prepared(GridState& g, std::uint64_t doc, std::size_t sheet, std::uint32_t col,
-                    bool wait) {
+using cellwright_engine::cmd::data::DropDownIndex;
+
+// How long an opening waits for a column's list being read before it shows the drop-down
+// without it: the drop-down is drawn within a few frames of the press either way.
+constexpr auto kOpeningWait = std::chrono::milliseconds(25);
+
+bool ready(const GridState::FilterPreparation& p) {
+  return p.index.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Keeps an index beside the last one listed, dropping the one used longest ago past the bound.
+void keep_aside(GridState& g, std::shared_ptr<DropDownIndex> index) {
+  if (!index || !index->holds(index->sheet(), index->column())) return;
+  const std::pair<std::size_t, std::uint32_t> at{index->sheet(), index->column()};
+  g.filter_kept[at] = {std::move(index), ++g.filter_kept_clock};
+  while (g.filter_kept.size() > kKeptFilterLists) {
+    auto oldest = g.filter_kept.begin();
+    for (auto it = g.filter_kept.begin(); it != g.filter_kept.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    g.filter_kept.erase(oldest);
+  }
+}
+
+// An index read on a worker, taken in: as the last listed when that one is of the same
+// column or there is none, else beside it.
+void take_in(GridState& g, std::shared_ptr<DropDownIndex> index) {
+  if (!index) return;
+  if (!g.filter_index || g.filter_index->holds(index->sheet(), index->column()) ||
+      !g.filter_index->holds(g.filter_index->sheet(), g.filter_index->column())) {
+    g.filter_index = std::move(index);
+  } else {
+    keep_aside(g, std::move(index));
+  }
+}
+
+// The column's kept index made the last listed (the one that was goes beside it); a fresh
+// index when none is kept.
+void bring_forward(GridState& g, std::size_t sheet, std::uint32_t col) {
+  if (g.filter_index && g.filter_index->holds(sheet, col)) return;
+  std::shared_ptr<DropDownIndex> next;
+  if (auto found = g.filter_kept.find({sheet, col}); found != g.filter_kept.end()) {
+    next = std::move(found->second.index);
+    g.filter_kept.erase(found);
+  }
+  keep_aside(g, std::move(g.filter_index));
+  g.filter_index = next ? std::move(next) : std::make_shared<DropDownIndex>();
+}
+
+// The list read ahead, taken in once done unless it was for another document (waiting for
+// the rest of the read when `wait`), else left running.
+void adopt_prepared(GridState& g, bool wait) {
   auto& prep = g.filter_prep;
   if (!prep) return;
-  const bool wanted = !prep->stale && prep->doc == doc && prep->sheet == sheet && prep->column == col;
-  if (!(wait && wanted) && prep->index.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return;
+  if (!(wait && !prep->stale) && !ready(*prep)) return;
   try {
     auto index = prep->index.get();
     // Read for an earlier state, the index brings it up to date from the cells edited since
     // (or reads again) at the opening, as for any list it kept.
-    if (wanted && index) {
-      g.filter_index = std::move(index);
+    if (!prep->stale && index) {
+      take_in(g, std::move(index));
       ++g.filter_preps_adopted;
     }
   } catch (const std::exception&) {
@@ -87,20 +132,124 @@ void adopt_prepared(GridState& g, std::uint64_t doc, std::size_t sheet, std::uin
   prep.reset();
 }
 
+// The openings' reads that are done, taken in (or dropped, for another document).
+void adopt_openings(GridState& g, std::uint64_t doc) {
+  std::erase_if(g.filter_openings, [&](const std::shared_ptr<GridState::FilterPreparation>& p) {
+    if (p->doc != doc) p->stale = true;
+    if (!ready(*p)) return false;
+    try {
+      if (auto index = p->index.get(); index && !p->stale) take_in(g, std::move(index));
+    } catch (const std::exception&) {
+      // Read again at the next opening.
+    }
+    return true;
+  });
+}
+
+// The column's list read (or, from `index`, brought up to date) on a worker. The worker keeps
+// the snapshot alive and touches nothing of the grid's; the index it is given is its own until
+// it is taken in (a list shown meanwhile is copied before any change).
+std::shared_ptr<GridState::FilterPreparation> read_on_worker(
+    const cellwright_engine::DocState& doc, std::size_t sheet, std::uint32_t col,
+    std::shared_ptr<DropDownIndex> index = nullptr) {
+  auto prep = std::make_shared<GridState::FilterPreparation>();
+  prep->doc = doc.uid;
+  prep->sheet = sheet;
+  prep->column = col;
+  if (!index) index = std::make_shared<DropDownIndex>();
+  prep->index = std::async(std::launch::async,
+                           [workbook = doc.workbook, sheet, col, index = std::move(index)] {
+                             (void)index->list(workbook, sheet, col);
+                             return index;
+                           });
+  return prep;
+}
+
+bool long_filter(const Sheet& sheet) {
+  const auto& af = sheet.autofilter;
+  return af && af->range.end.row - af->range.start.row >= kPrepareRows;
+}
+
 // The column's list for the document's state: the one last shown when the state lists the
-// same, else the index's list brought up to date (or read afresh).
+// same, else the kept index's list brought up to date, or read afresh. A long column not
+// listed before is read on a worker: none while that read goes on (the drop-down shows
+// without its values meanwhile).
 std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
-                                              std::uint32_t col) {
-  const std::size_t sheet = doc.workbook->active_sheet;
-  if (g.filter_prep &&
-      (g.filter_prep->doc != doc.uid || g.filter_prep->sheet != sheet || g.filter_prep->column != col))
-    g.filter_prep->stale = true;
-  adopt_prepared(g, doc.uid, sheet, col, true);
-  if (!g.filter_index) g.filter_index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
-  auto values = g.filter_index->list(doc.workbook, sheet, col);
+                                              const Sheet& sheet, std::uint32_t col) {
+  const std::size_t at = doc.workbook->active_sheet;
+  if (g.filter_prep && g.filter_prep->doc != doc.uid) g.filter_prep->stale = true;
+  adopt_openings(g, doc.uid);
+  if (auto& prep = g.filter_prep; prep && !prep->stale && prep->sheet == at && prep->column == col) {
+    // This very column is being read ahead: joined for a moment, else left to finish.
+    if (prep->index.wait_for(kOpeningWait) != std::future_status::ready) return nullptr;
+  }
+  adopt_prepared(g, false);
+  bring_forward(g, at, col);
+  std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> values;
+  // A long column whose list is not kept for this state (never read, or edited since: a large
+  // edit reads it in full again) is listed on a worker, with the kept index when there is one.
+  if (!g.filter_index->current(doc.workbook) && long_filter(sheet)) {
+    const auto same = [&](const auto& p) { return p->sheet == at && p->column == col && !p->stale; };
+    auto it = std::find_if(g.filter_openings.begin(), g.filter_openings.end(), same);
+    if (it == g.filter_openings.end()) {
+      auto own = g.filter_index->holds(at, col) ? std::move(g.filter_index) : nullptr;
+      g.filter_index = std::make_shared<DropDownIndex>();
+      g.filter_openings.push_back(read_on_worker(doc, at, col, std::move(own)));
+      it = std::prev(g.filter_openings.end());
+    }
+    if ((*it)->index.wait_for(kOpeningWait) != std::future_status::ready) return nullptr;
+    adopt_openings(g, doc.uid);
+    bring_forward(g, at, col);
+    // As the worker left it (its last() says how it came by the list).
+    values = g.filter_index->current(doc.workbook);
+  }
+  if (!values) values = g.filter_index->list(doc.workbook, at, col);
   if (!g.filter_list || g.filter_list->values != values)
     g.filter_list = std::make_shared<const FilterList>(std::move(values));
   return g.filter_list;
+}
+
+// The drop-down's sort buttons and the "Filter" heading under them; answers whether a sort
+// ran (the drop-down then closes), and sets `focus` when a button has the focus.
+bool sorts(SheetApp& app, tk::Ui& ui, const std::string& letters, bool& focus) {
+  bool sorted = false;
+  auto sort = [&](std::string_view label, const char* id) {
+    const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
+    focus = focus || r.has_focus;
+    if (r.clicked) {
+      (void)app.run_command(id, json{{"column", letters}}.dump());
+      sorted = true;
+    }
+  };
+  sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
+  sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
+  ui.separator();
+  ui.label("Filter");
+  return sorted;
+}
+
+// The drop-down of a long column whose values are still being read: its sorts work, and the
+// values are listed in the frame the read is done; the window answers meanwhile.
+void waiting_drop_down(SheetApp& app, tk::Context& ctx, const PopupsAtStart& start) {
+  auto& g = app.grid;
+  const std::string letters = cellwright_core::addr::col_to_letters(g.filter_menu->second);
+  const tk::Vec2 pos =
+      on_screen(ctx, "filter_menu", {g.filter_menu_at.x - 180, g.filter_menu_at.y + 10}, 230);
+  bool close = false;
+  ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
+    ui.set_min_width(230);
+    bool focus = false;
+    close = sorts(app, ui, letters, focus);
+    ui.label("Reading the values\xE2\x80\xA6");
+  });
+  // Looked at again soon: the values are listed as soon as they are read.
+  ctx.request_repaint_after(15);
+  const bool same_place = start.filter_menu == g.filter_menu && start.filter_at == g.filter_menu_at;
+  if (close || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
+      (same_place && pressed_outside(app, ctx, area_rect(ctx, "filter_menu", pos, 230)))) {
+    g.filter_menu.reset();
+    g.filter_search_focused = false;
+  }
 }
 
 void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
@@ -127,8 +276,14 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   // is kept shared in the window's memory so that no frame copies it.
   auto* kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   if (!kept) {
-    ctx.set_memory(sel_key, std::make_shared<FilterEdit>(filter_list(g, *doc, col)));
-    kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
+    if (auto list = filter_list(g, *doc, *now, col)) {
+      ctx.set_memory(sel_key, std::make_shared<FilterEdit>(std::move(list)));
+      kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
+    }
+  }
+  if (!kept) {
+    waiting_drop_down(app, ctx, start);
+    return;
   }
   FilterEdit& edit = **kept;
   filter_refresh(edit);
@@ -140,18 +295,7 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   bool close = false, focus_now = false;
   ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
     ui.set_min_width(230);
-    auto sort = [&](std::string_view label, const char* id) {
-      const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
-      focus_now = focus_now || r.has_focus;
-      if (r.clicked) {
-        (void)app.run_command(id, json{{"column", letters}}.dump());
-        close = true;
-      }
-    };
-    sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
-    sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
-    ui.separator();
-    ui.label("Filter");
+    close = sorts(app, ui, letters, focus_now);
     const tk::Response field = ui.text_field("filter_search_field", &edit.search, 230, "Search", {},
                                              !g.filter_search_focused);
     if (field.has_focus) g.filter_search_focused = true;
@@ -358,18 +502,16 @@ void prepare_filter_list(SheetApp& app, const Sheet& sheet, std::uint32_t row, s
       af->range.end.row - af->range.start.row < kPrepareRows)
     return;
   const std::size_t at = doc->workbook->active_sheet;
-  if (g.filter_index && g.filter_index->holds(at, col)) return;
-  auto prep = std::make_shared<GridState::FilterPreparation>();
-  prep->doc = doc->uid;
-  prep->sheet = at;
-  prep->column = col;
-  // The worker keeps the snapshot alive and touches nothing of the grid's.
-  prep->index = std::async(std::launch::async, [workbook = doc->workbook, at, col] {
-    auto index = std::make_shared<cellwright_engine::cmd::data::DropDownIndex>();
-    (void)index->list(workbook, at, col);
-    return index;
-  });
-  g.filter_prep = std::move(prep);
+  if (filter_list_kept(g, at, col)) return;
+  for (const auto& p : g.filter_openings)
+    if (p->sheet == at && p->column == col && !p->stale) return;
+  g.filter_prep = read_on_worker(*doc, at, col);
+}
+
+bool filter_list_kept(const GridState& g, std::size_t sheet, std::uint32_t col) {
+  if (g.filter_index && g.filter_index->holds(sheet, col)) return true;
+  const auto found = g.filter_kept.find({sheet, col});
+  return found != g.filter_kept.end() && found->second.index->holds(sheet, col);
 }
 
 PopupsAtStart popups_at_start(const SheetApp& app) {
@@ -385,16 +527,22 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
       (ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary)) &&
       !g.pointer_was_down;
   // The lists follow the document's edits; with no document they have nothing to follow.
-  if (!app.active_doc()) {
+  const auto* front = app.active_doc();
+  if (!front) {
     g.filter_index.reset();
     g.filter_list.reset();
   }
+  // The other columns' lists are the document's in front.
+  if (!front || front->uid != g.filter_kept_doc) {
+    g.filter_kept.clear();
+    g.filter_kept_doc = front ? front->uid : 0;
+  }
   // Another document (or none) in front: what is read ahead is not its list.
   if (auto& prep = g.filter_prep) {
-    const auto* doc = app.active_doc();
-    if (!doc || doc->uid != prep->doc) prep->stale = true;
-    adopt_prepared(g, prep->doc, prep->sheet, prep->column, false);
+    if (!front || front->uid != prep->doc) prep->stale = true;
+    adopt_prepared(g, false);
   }
+  adopt_openings(g, front ? front->uid : 0);
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
   // The drop-down's commands may have replaced the workbook, and the sheet with it.
   const Sheet* now = app.active_sheet();

@@ -109,6 +109,13 @@ class DropDownIndex {
   bool holds(std::size_t sheet, std::uint32_t column) const {
     return list_ != nullptr && sheet == sheet_ && column == column_;
   }
+  // The list kept when it is for that very state, else none; leaves last() as it was.
+  std::shared_ptr<const DropDownList> current(const Snapshot& workbook) const {
+    return list_ != nullptr && workbook == workbook_ ? list_ : nullptr;
+  }
+  // The sheet and column of the list kept (meaningful once one is).
+  std::size_t sheet() const { return sheet_; }
+  std::uint32_t column() const { return column_; }
 
   // More changed cells than this are read in full instead: each costs a formatting and a
   // search, and a large rewrite (a sort, a fill) is nearly a full read anyway.
