@@ -240,8 +240,10 @@ TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
   cellwright_model::workbook::Workbook wb;
   const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
   ASSERT_EQ(painted.size(), 2u);
-  const tk::Shape& scrolled = cv.shapes()[painted[0].from];
-  const tk::Shape& frozen = cv.shapes()[painted[1].from];
+  // Painted in the order they were made (by id): the one anchored at row 11 has id 10.
+  const bool first_scrolled = painted[0].id == 10;
+  const tk::Shape& scrolled = cv.shapes()[painted[first_scrolled ? 0 : 1].from];
+  const tk::Shape& frozen = cv.shapes()[painted[first_scrolled ? 1 : 0].from];
   EXPECT_FLOAT_EQ(scrolled.clip.left, geo.cells_left + geo.frozen_width);
   EXPECT_FLOAT_EQ(scrolled.clip.top, geo.cells_top + geo.frozen_height);
   EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
