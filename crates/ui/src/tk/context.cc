@@ -282,6 +282,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.in_frame = true;
   m.available = {0, 0, screen_size.x, screen_size.y};
   ++m.frame;
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Tab], false) && !io.KeyCtrl) m.tab_frame = m.frame;
 }
 
 void Context::end_frame() {
