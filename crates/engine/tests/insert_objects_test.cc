@@ -423,6 +423,28 @@ TEST_F(Objects, StackingMovesCrossKinds) {
   EXPECT_EQ(order().back(), std::make_pair(ObjectKind::Shape, again));
 }
 
+// The undo list names a change of size a resize, and a change of place a move.
+TEST_F(Objects, UndoNamesAResizeApartFromAMove) {
+  const auto a = shape();
+  struct Case {
+    Json params;
+    const char* label;
+  } cases[] = {
+      {Json{{"width", 90}, {"height", 40}}, "Resize Object"},
+      {Json{{"width", 120}}, "Resize Object"},
+      {Json{{"at", "C3"}}, "Move Object"},
+      {Json{{"dx", 10}, {"dy", 4}}, "Move Object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    Json p = c.params;
+    p["kind"] = "shape";
+    p["id"] = a;
+    ok(s, "object.move", p.dump());
+    EXPECT_EQ(doc().undo.back().label, c.label);
+  }
+}
+
 TEST_F(Objects, AlignMovesBoxesAndReanchorsThem) {
   // Columns are 64 wide and rows 20 high: (10, 10) is A1 + (10, 10), (100, 40) is B3 + (36, 0).
   const auto a = shape(R"({"at":"A1","width":50,"height":20})");

@@ -282,6 +282,40 @@ TEST(ObjectDrag, ParametersOfResizeAndMove) {
   EXPECT_TRUE(p["width"].is_null());
 }
 
+TEST(ObjectDrag, APicturesCornerKeepsItsProportionsAndASideStretches) {
+  Sheet sheet("S");
+  struct Case {
+    const char* name;
+    const char* kind;
+    char side;
+    tk::Vec2 pointer;  // pressed at (400, 300) on a 120 x 80 object
+    double width, height;
+  } cases[] = {
+      {"a picture's corner, wider", "image", 0, {460, 310}, 180, 120},
+      {"a picture's corner, taller", "image", 0, {410, 340}, 180, 120},
+      {"a picture's corner, smaller", "image", 0, {340, 300}, 60, 40},
+      {"a picture's corner, past the smallest", "image", 0, {0, 0}, 30, 20},
+      {"a chart's corner stretches", "chart", 0, {460, 310}, 180, 90},
+      {"a picture's right side", "image", 'r', {460, 350}, 180, 80},
+      {"a picture's bottom side", "image", 'b', {460, 340}, 120, 120},
+      {"a text box's bottom side", "shape", 'b', {300, 280}, 120, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid::GridDrag::ObjectGrab g;
+    g.kind = c.kind;
+    g.id = 3;
+    g.press = {400, 300};
+    g.width = 120;
+    g.height = 80;
+    g.resize = true;
+    g.side = c.side;
+    const json p = grid::object_drag_params(sheet, g, c.pointer, 1);
+    EXPECT_DOUBLE_EQ(p["width"].get<double>(), c.width);
+    EXPECT_DOUBLE_EQ(p["height"].get<double>(), c.height);
+  }
+}
+
 // A picture over the cells, placed the way a file would have placed it.
 std::uint32_t add_picture(Headless& h, f::Anchor a, int w = 8, int hh = 8) {
   std::uint32_t id = 0;
@@ -360,8 +394,9 @@ TEST(ObjectDrag, TheCornerResizesAndDeleteRemovesOnlyThePicture) {
   ASSERT_FALSE(moves.empty());
   EXPECT_TRUE(moves.back().params.contains("width"));
   EXPECT_FALSE(moves.back().params.contains("at"));
+  // The corner keeps the picture's proportions, following the edge that moved further.
   EXPECT_NEAR(active(h).images[0].anchor.width, 100 + 40 / geo.scale, 0.6);
-  EXPECT_NEAR(active(h).images[0].anchor.height, 60 + 20 / geo.scale, 0.6);
+  EXPECT_NEAR(active(h).images[0].anchor.height, 0.6 * (100 + 40 / geo.scale), 0.6);
   // Delete with the picture selected deletes it and leaves the cells alone.
   ASSERT_EQ(h.app.selected_object, id);
   h.sent.clear();
