@@ -505,6 +505,9 @@ class Context {
   // Takes the keyboard from the widget that holds it (a text field being edited), at the
   // start of the next frame.
   void drop_widget_focus();
+  // The same at once, inside a frame before its widgets are drawn: the press that ended the
+  // edit goes on to the widget under the pointer in this frame.
+  void drop_widget_focus_now();
 
   // Output of this frame.
   void copy_text(std::string text);
