@@ -15,7 +15,11 @@ Usage: person_meets.py PROGRAM WORKDIR [PART,PART...]. The parts (all by default
   > Switch Windows lists both and a click on one brings it forward, and so does the open one's
   entry in the recent list;
 - arrows: Trace Precedents then Trace Dependents by clicks leave both traces' arrows on screen
-  until Remove Arrows; a formula changed so it no longer refers to a cell loses that arrow.
+  until Remove Arrows; a formula changed so it no longer refers to a cell loses that arrow;
+- small: a picture's corner keeps its proportions and its sides stretch, the undo list calls it
+  a resize, a click on a cell ends a text box's edit and selects the cell, a cut of rows is
+  answered where they land, the filter menu counts as a pop-up, and Go to Footer scrolls the
+  footer into view.
 The control channel sets cells up, opens dialogs and reads state back. Screenshots are left in
 WORKDIR. Exits non-zero after the last check when any failed."""
 import os
@@ -28,7 +32,7 @@ from cellwright_control import Window, checker, click_centre, fresh_work, open_w
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
-ALL = ["stacking", "tabs", "find", "windows", "arrows"]
+ALL = ["stacking", "tabs", "find", "windows", "arrows", "small"]
 parts = sys.argv[3].split(",") if len(sys.argv) > 3 else ALL
 
 home = fresh_work(work)
@@ -495,5 +499,117 @@ if "arrows" in parts:
     settle()
     time.sleep(0.3)
     check(blue_near("A2", "C4") == 0, "Remove Arrows takes them all (%d)" % blue_near("A2", "C4"))
+
+# ---- small: a picture's handles, the undo list's name for a resize, a click on a cell while a
+# text box is edited, a cut of rows answered where they land, the filter menu reported open,
+# and Go to Footer showing the footer.
+if "small" in parts:
+    import base64
+    import struct
+    import zlib
+
+    def png(width, height, rgb):
+        raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+    new_book()
+    run("insert.picture", {"base64": base64.b64encode(png(120, 80, (30, 160, 60))).decode(), "at": "C4",
+                           "width": 120, "height": 80})
+    run("selection.set", {"cell": "A1"})
+    settle()
+    g = geometry()
+    HANDLES = [
+        # (handle, pointer move in screen points, what the size does)
+        ("corner", (60, 10), "keeps"),
+        ("right", (40, 30), "width"),
+        ("bottom", (25, 30), "height"),
+    ]
+    for handle, (mx, my), how in HANDLES:
+        pic = objects("image")[0]
+        r = object_rect(pic, g)
+        s_ = g[2] / 64.0
+        ui.click_at(r[0] + r[2] / 2, r[1] + r[3] / 2)
+        at = {"corner": (r[0] + r[2] - 2, r[1] + r[3] - 2), "right": (r[0] + r[2] - 1, r[1] + r[3] / 2),
+              "bottom": (r[0] + r[2] / 2, r[1] + r[3] - 1)}[handle]
+        press_drag(at, (at[0] + mx, at[1] + my))
+        settle()
+        after = objects("image")[0]
+        w0, h0, w1, h1 = pic["width"], pic["height"], after["width"], after["height"]
+        if how == "keeps":
+            ok_ = w1 > w0 + 30 and abs(w1 / h1 - w0 / h0) < 0.02
+        elif how == "width":
+            ok_ = abs(w1 - (w0 + mx / s_)) <= 2 and abs(h1 - h0) < 1e-6
+        else:
+            ok_ = abs(h1 - (h0 + my / s_)) <= 2 and abs(w1 - w0) < 1e-6
+        check(ok_, "the picture's %s handle %s: %.1f x %.1f to %.1f x %.1f" %
+              (handle, {"keeps": "keeps its proportions", "width": "stretches its width",
+                        "height": "stretches its height"}[how], w0, h0, w1, h1))
+        top = run("history.list", {})["result"]["undo"][0]
+        check(top == "Resize Object", "the undo list names the %s drag a resize: %r" % (handle, top))
+    ui.shot("small-picture-handles.png")
+
+    # A text box being edited, then a click on a cell: the cell is selected.
+    run("insert.textBox", {"at": "H3", "width": 160, "height": 60, "text": "Typing"})
+    settle()
+    box = objects("shape")[0]
+    b = object_rect(box, g)
+    x.move(ox + b[0] + b[2] / 2, oy + b[1] + b[3] / 2)
+    subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], capture_output=True)
+    check(until(lambda: controls().get("textBox") is not None, 5), "a double-click edits the text box")
+    type_text(" more")
+    col, row = col_row("B12")
+    ui.click_at(g[0] + (col + 0.5) * g[2], g[1] + (row + 0.5) * g[3])
+    check(until(lambda: controls().get("textBox") is None, 3), "the click away ends the text box's edit")
+    check(until(lambda: doc().get("activeCell") == "B12", 3),
+          "the same click selects the cell: %r" % doc().get("activeCell"))
+
+    # Rows 2:3 cut and inserted at row 10: the answer names rows 8:9, where they land.
+    new_book()
+    for r in range(1, 13):
+        run("cell.set", {"cell": "A%d" % r, "input": "r%d" % r})
+        run("cell.set", {"cell": "B%d" % r, "input": str(r)})
+    run("edit.cut", {"range": "2:3"})
+    a = run("home.insertCopiedCells", {"at": "A10"})
+    check(a.get("result", {}).get("pasted") == "A8:B9" and c.call("cell.get", {"cell": "A8"})["result"].get("value") == "r2",
+          "the cut rows' answer names where they land: %r" % a)
+
+    # The filter menu open by Alt+Down is a pop-up for the controls' report.
+    run("data.filter", {"range": "A1:B12"})
+    run("selection.set", {"cell": "A1"})
+    settle()
+    tap("Down", "Alt_L")
+    settle()
+    check(until(lambda: controls().get("popupOpen"), 3), "the filter menu counts as an open pop-up")
+    ui.shot("small-filter-menu.png")
+    tap("Escape")
+
+    # Page layout: a click in the first page's header band edits it; Go to Footer shows the
+    # page's footer on screen.
+    new_book()
+    run("view.pageLayout", {})
+    settle()
+    time.sleep(0.4)
+    grid = inspect()["grid"]
+    unit, inch = 0.8, 96 * 0.8
+    page_left, page_top = grid[0] + 14 * unit, grid[1] + 14 * unit
+    ui.click_at(page_left + 612 / 0.75 * unit / 2, page_top + 0.375 * inch)
+    check(until(lambda: inspect()["ui"]["ribbonTab"] == "Header & Footer", 3), "the header band edits the header")
+    ui.click_button("Go to Footer")
+    settle()
+    time.sleep(0.3)
+    sy = inspect()["scroll"][1]
+    footer_bottom = grid[1] + (14 + 11 * 96 - sy) * unit
+    check(grid[1] < footer_bottom - 0.5 * inch and footer_bottom <= grid[1] + grid[3] + 1,
+          "Go to Footer scrolls the footer into view: its page ends at %.0f, the view at %.0f (scroll %r)" %
+          (footer_bottom, grid[1] + grid[3], sy))
+    type_text("Page end")
+    ui.shot("small-go-to-footer.png")
+    tap("Escape")
+    run("view.normal", {})
 
 quit_checked(c, proc, wm, errlog, check, failures)
