@@ -230,7 +230,9 @@ def typed_ok(values, field, kind, token):
     return got == token
 
 
-if "tabs" in parts:
+# "tabs" runs every dialog; "tabs-a" and "tabs-b" each half of them (the ribbon's Goal Seek
+# with the second), so that the halves run side by side.
+if any(p in ("tabs", "tabs-a", "tabs-b") for p in parts):
     # (dialog, opening parameters, its fields in Tab order: t text, n number, p password)
     DIALOGS = [
         ("renameSheet", {}, [("name", "t")]),
@@ -261,6 +263,9 @@ if "tabs" in parts:
         ("solver", {}, [("objective", "t"), ("value", "t"), ("variables", "t"), ("newLhs", "t"), ("newRhs", "t")]),
         ("goalSeek", {}, [("set", "t"), ("to", "t"), ("changing", "t")]),
     ]
+    half = (len(DIALOGS) + 1) // 2
+    if "tabs" not in parts:
+        DIALOGS = DIALOGS[:half] if "tabs-a" in parts else DIALOGS[half:]
     new_book()
     for name, params, fields in DIALOGS:
         c.call("ui.dialog", dict(params, name=name))
@@ -303,7 +308,9 @@ if "tabs" in parts:
         ui.shot("tabs-%s.png" % name)
         c.call("ui.dialog.cancel")
         until(lambda: dialog() is None, 3)
-    # Goal Seek opened by a click on the ribbon takes the typing at once.
+
+# Goal Seek opened by a click on the ribbon takes the typing at once.
+if any(p in ("tabs", "tabs-b") for p in parts):
     run("cell.set", {"cell": "B1", "input": "3"})
     run("cell.set", {"cell": "B2", "input": "=B1*4"})
     run("selection.set", {"cell": "B2"})
