@@ -28,7 +28,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import Window, checker, click_centre, fresh_work, open_window, quit_checked, until
+from cellwright_control import Window, checker, click_centre, fresh_work, open_window, png_of, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -65,17 +65,8 @@ def type_text(text):
     time.sleep(0.35)
 
 
-def press_drag(a, b, steps=10):
-    x.move(ox + a[0], oy + a[1])
-    time.sleep(0.1)
-    x.button(True)
-    time.sleep(0.15)
-    for i in range(1, steps + 1):
-        x.move(ox + a[0] + (b[0] - a[0]) * i / steps, oy + a[1] + (b[1] - a[1]) * i / steps)
-        time.sleep(0.04)
-    time.sleep(0.1)
-    x.button(False)
-    time.sleep(0.5)
+def press_drag(a, b):
+    ui.drag(a, b, steps=10, settle=0.5)
 
 
 def dialog():
@@ -512,20 +503,9 @@ if "arrows" in parts:
 # and Go to Footer showing the footer.
 if "small" in parts:
     import base64
-    import struct
-    import zlib
-
-    def png(width, height, rgb):
-        raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
     new_book()
-    run("insert.picture", {"base64": base64.b64encode(png(120, 80, (30, 160, 60))).decode(), "at": "C4",
+    run("insert.picture", {"base64": base64.b64encode(png_of(120, 80, (30, 160, 60))).decode(), "at": "C4",
                            "width": 120, "height": 80})
     run("selection.set", {"cell": "A1"})
     settle()
