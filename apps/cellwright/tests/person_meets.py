@@ -18,8 +18,8 @@ Usage: person_meets.py PROGRAM WORKDIR [PART,PART...]. The parts (all by default
   until Remove Arrows; a formula changed so it no longer refers to a cell loses that arrow;
 - small: a picture's corner keeps its proportions and its sides stretch, the undo list calls it
   a resize, a click on a cell ends a text box's edit and selects the cell, a cut of rows is
-  answered where they land, the filter menu counts as a pop-up, and Go to Footer scrolls the
-  footer into view.
+  answered where they land, "=1+" entered is refused on screen at its end, the filter menu
+  counts as a pop-up, and Go to Footer scrolls the footer into view.
 The control channel sets cells up, opens dialogs and reads state back. Screenshots are left in
 WORKDIR. Exits non-zero after the last check when any failed."""
 import os
@@ -499,8 +499,8 @@ if "arrows" in parts:
     check(blue_near("A2", "C4") == 0, "Remove Arrows takes them all (%d)" % blue_near("A2", "C4"))
 
 # ---- small: a picture's handles, the undo list's name for a resize, a click on a cell while a
-# text box is edited, a cut of rows answered where they land, the filter menu reported open,
-# and Go to Footer showing the footer.
+# text box is edited, a cut of rows answered where they land, "=1+" refused on screen at its
+# end, the filter menu reported open, and Go to Footer showing the footer.
 if "small" in parts:
     import base64
 
@@ -564,6 +564,21 @@ if "small" in parts:
     a = run("home.insertCopiedCells", {"at": "A10"})
     check(a.get("result", {}).get("pasted") == "A8:B9" and c.call("cell.get", {"cell": "A8"})["result"].get("value") == "r2",
           "the cut rows' answer names where they land: %r" % a)
+
+    # "=1+" typed into a cell and entered: the message box stays up and names the formula's end.
+    run("selection.set", {"cell": "D2"})
+    settle()
+    type_text("=1+")
+    tap("Return")
+    settle()
+    m = until(lambda: inspect().get("message"), 3)
+    drawn = any(k["label"].strip() == "OK" for k in controls()["controls"])
+    check(m and drawn and m.get("text") == "There's a problem with this formula: unexpected end of formula",
+          "=1+ is refused on screen at its end: %r (drawn %r)" % (m, drawn))
+    ui.shot("small-refused-formula.png")
+    c.call("ui.message.dismiss")
+    tap("Escape")
+    settle()
 
     # The filter menu open by Alt+Down is a pop-up for the controls' report.
     run("data.filter", {"range": "A1:B12"})
