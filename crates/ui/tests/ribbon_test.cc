@@ -586,7 +586,7 @@ TEST(RibbonFormulas, UseInFormulaContinuesTheEntry) {
   }
 }
 
-TEST(RibbonFormulas, TracesKeepTheLastGoodResult) {
+TEST(RibbonFormulas, TracesAddUpAndAFailedOneKeepsThem) {
   Headless h;
   h.app.ui_state.ribbon_tab = "Formulas";
   bool fail = false;
