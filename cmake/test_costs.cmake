@@ -17,8 +17,11 @@ set(plv_test_costs
   plvmac_sim:ExcelSim..OfficeTest 59
   plvmac_sim:WalkSim 58
   cellwright_ui_window_languages 50
+  plotvane_data_person_meets 49
+  plotvane_data_person_meets_tabs_b 49
   plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 48
   plotvane_data_chart_path 46
+  plotvane_data_person_meets_tabs_a 46
   plvmac_sim:ShapeLine..SimTest 45
   plotvane_data:ControlServer..LogFolder 45
   cellwright_calc:RecalcThreads 44

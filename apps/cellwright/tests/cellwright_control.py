@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import time
 import zlib
@@ -234,6 +235,18 @@ class Window:
         found = [k["rect"] for k in self.controls()["controls"] if k["label"] == label]
         return found[0] if found else None
 
+    def drag(self, a, b, steps=8, settle=0.3):
+        """A press at A, a move in STEPS to B and a release there, in the window's pixels."""
+        self.x.move(self.ox + a[0], self.oy + a[1])
+        time.sleep(0.1)
+        self.x.button(True)
+        time.sleep(0.15)
+        for k in range(1, steps + 1):
+            self.x.move(self.ox + a[0] + (b[0] - a[0]) * k / steps, self.oy + a[1] + (b[1] - a[1]) * k / steps)
+            time.sleep(0.04)
+        self.x.button(False)
+        time.sleep(settle)
+
     def click_button(self, label):
         rect = until(lambda: self.button(label), 5)
         self.check(rect, "a button %r is shown" % label)
@@ -261,6 +274,18 @@ def quit_checked(c, proc, wm, errlog, check, failures):
         print("%d failure(s)" % len(failures))
         raise SystemExit(1)
     print("ok")
+
+
+def png_of(width, height, rgb):
+    """An RGB PNG of one colour, for a picture to insert."""
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def png_size(data):

@@ -18,13 +18,11 @@ pointer input.
 Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import base64
 import os
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
-from cellwright_control import Window, click_centre, checker, fresh_work, open_window, quit_checked, until
+from cellwright_control import Window, click_centre, checker, fresh_work, open_window, png_of, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -46,20 +44,10 @@ W, H, ox, oy = ui.measure()
 capture, shot = ui.capture, ui.shot
 
 
-def png(width, height, rgb):
-    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
 for r in range(1, 9):
     run("cell.set", {"cell": "A%d" % r, "input": "Row %d" % r})
     run("cell.set", {"cell": "B%d" % r, "input": str(r * 5)})
-check(run("insert.picture", {"base64": base64.b64encode(png(100, 60, (220, 40, 40))).decode(),
+check(run("insert.picture", {"base64": base64.b64encode(png_of(100, 60, (220, 40, 40))).decode(),
                              "at": "B3", "width": 100, "height": 60}).get("ok"), "insert a picture")
 check(run("insert.chart", {"range": "A1:B8", "type": "column", "title": "Rows", "at": "F3",
                            "width": 150, "height": 120}).get("ok"), "insert a chart")
@@ -103,16 +91,7 @@ def centre_of(a1):
     return r["x"], r["y"]
 
 
-def drag(a, b, steps=8):
-    x.move(ox + a[0], oy + a[1])
-    time.sleep(0.1)
-    x.button(True)
-    time.sleep(0.15)
-    for k in range(1, steps + 1):
-        x.move(ox + a[0] + (b[0] - a[0]) * k / steps, oy + a[1] + (b[1] - a[1]) * k / steps)
-        time.sleep(0.04)
-    x.button(False)
-    time.sleep(0.3)
+drag = ui.drag
 
 
 def undo():

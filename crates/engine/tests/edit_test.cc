@@ -43,6 +43,27 @@ TEST_F(Entry, FormulasGetMissingParenthesesAndKeepTheirSign) {
   EXPECT_EQ(value("H1"), "=1+2");
 }
 
+TEST_F(Entry, ARefusedFormulaIsToldWhereItWasTyped) {
+  // The closing parentheses tried after a refusal are the engine's own: the reason given is
+  // the one for the text as typed, never a ")" the person did not type.
+  struct Case {
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {"=1+", "unexpected end of formula"},
+      {"=SUM(1,2)+", "unexpected end of formula"},
+      {"=2*(3+", "unexpected end of formula"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(fails(s, "cell.set", Json{{"cell", "B1"}, {"input", c.input}}.dump()),
+              std::string("There's a problem with this formula: ") + c.reason);
+  }
+  // A formula that only lacks its closing parentheses is still taken, closed.
+  set("B2", "=2*(3+4");
+  EXPECT_EQ(value("B2"), 14.0);
+}
+
 TEST_F(Entry, RefusedFormulasLeaveTheCell) {
   set("A1", "7");
   EXPECT_NE(fails(s, "cell.set", R"({"cell":"A1","input":"="})")

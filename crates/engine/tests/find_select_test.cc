@@ -384,3 +384,60 @@ TEST_F(Select, GoToSpecialKeepsTwoThousandRanges) {
 }
 
 }  // namespace find_select_test
+
+namespace find_select_test {
+
+// With "inSelection" and more than one cell selected, find and replace keep to the selection
+// (Find Next moves the active cell inside it and leaves it selected); one cell selected, or the
+// whole workbook searched, looks everywhere.
+TEST_F(Find, ASelectedRangeIsWhatIsSearched) {
+  struct Case {
+    const char* name;
+    const char* selection;
+    Json params;
+    const char* active;     // the active cell after Find Next
+    const char* selected;   // the selection after Find Next
+    std::vector<std::pair<const char*, const char*>> after;  // the cells after Replace All
+  } cases[] = {
+      {"a range selected", "B1:C6", Json{{"inSelection", true}}, "B2", "B1:C6",
+       {{"A1", "apple"}, {"B2", "kiwi pie"}, {"C5", "kiwi"}}},
+      {"two ranges selected", "A1,C5", Json{{"inSelection", true}}, "C5", "A1,C5",
+       {{"A1", "kiwi"}, {"B2", "apple pie"}, {"C5", "kiwi"}}},
+      {"one cell selected", "B1", Json{{"inSelection", true}}, "B2", "B2",
+       {{"A1", "kiwi"}, {"B2", "kiwi pie"}, {"C5", "kiwi"}}},
+      {"a range, not asked for", "B1:C6", Json::object(), "B2", "B2",
+       {{"A1", "kiwi"}, {"B2", "kiwi pie"}, {"C5", "kiwi"}}},
+      {"a range, the workbook searched", "B1:C6", Json{{"inSelection", true}, {"within", "workbook"}},
+       "B2", "B2", {{"A1", "kiwi"}, {"B2", "kiwi pie"}, {"C5", "kiwi"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cellwright_engine::Session fresh;
+    fresh.new_workbook();
+    for (const auto& [cell, text] : {std::pair{"A1", "apple"}, {"A2", "pear"}, {"B2", "apple pie"},
+                                     {"C5", "apple"}})
+      ok(fresh, "cell.set", Json{{"cell", cell}, {"input", text}}.dump());
+    ok(fresh, "selection.set", Json{{"range", c.selection}, {"active", "B1"}}.dump());
+    Json p = c.params;
+    p["what"] = "apple";
+    if (std::string_view(c.selection).find_first_of(":,") == std::string_view::npos)
+      ok(fresh, "selection.set", Json{{"cell", c.selection}}.dump());
+    ok(fresh, "edit.find", p.dump());
+    const auto& sel = fresh.active_doc()->selection;
+    EXPECT_EQ(sel.active.a1(), c.active);
+    EXPECT_EQ(sel.a1(), c.selected);
+    ok(fresh, "selection.set", Json{{"range", c.selection}}.dump());
+    p["with"] = "kiwi";
+    ok(fresh, "edit.replace", p.dump());
+    for (const auto& [cell, text] : c.after)
+      EXPECT_EQ(ok(fresh, "cell.get", Json{{"cell", cell}}.dump())["value"], text) << cell;
+  }
+  // Nothing in the selection is nothing found.
+  set("A1", "apple");
+  set("B3", "pear");
+  ok(s, "selection.set", R"({"range":"B1:B5"})");
+  EXPECT_EQ(fails(s, "edit.find", R"({"what":"apple","inSelection":true})"),
+            "We couldn't find what you were looking for: apple");
+}
+
+}  // namespace find_select_test

@@ -60,6 +60,36 @@ TEST_F(InsertCopied, CutWholeRowsMove) {
   EXPECT_EQ(doc().undo.back().label, "Insert Copied Cells");
 }
 
+// The answer names the cells where the moved block is once the cut rows or columns are gone.
+TEST_F(InsertCopied, TheAnswerNamesWhereTheCutCellsLand) {
+  struct Case {
+    const char* cut;
+    const char* at;
+    const char* pasted;
+    const char* moved_cell;  // where the cut's first cell (r2 in A2, or b in B1) is now
+  } cases[] = {
+      {"2:3", "A10", "A8:B9", "A8"},  // down: the cut rows above are deleted
+      {"2:3", "A1", "A1:B2", "A1"},   // up: nothing above moves
+      {"B:B", "E1", "D1:D12", "D1"},  // right: the cut column to the left is deleted
+      {"B:B", "A1", "A1:A12", "A1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cut) + " at " + c.at);
+    cellwright_engine::Session fresh;
+    fresh.new_workbook();
+    for (int r = 1; r <= 12; ++r) {
+      ok(fresh, "cell.set", Json{{"cell", "A" + std::to_string(r)}, {"input", "r" + std::to_string(r)}}.dump());
+      ok(fresh, "cell.set", Json{{"cell", "B" + std::to_string(r)}, {"input", "b" + std::to_string(r)}}.dump());
+    }
+    ok(fresh, "edit.cut", Json{{"range", c.cut}}.dump());
+    const Json answer = ok(fresh, "home.insertCopiedCells", Json{{"at", c.at}}.dump());
+    EXPECT_EQ(answer["pasted"], c.pasted);
+    const auto moved = *cellwright_core::addr::CellRef::parse(c.moved_cell);
+    const auto& sh = *fresh.active_doc()->workbook->sheet(0);
+    EXPECT_EQ(sh.input_text(moved.row, moved.col), std::string(c.cut) == "2:3" ? "r2" : "b1");
+  }
+}
+
 TEST_F(InsertCopied, CutWholeColumnsMoveLeft) {
   set("A1", "a");
   set("B1", "b");

@@ -376,6 +376,75 @@ TEST_F(Objects, StackingOrder) {
   EXPECT_EQ(fails(s, "arrange.bringForward"), "invalid parameters for `arrange`: missing `id`");
 }
 
+// Stacking moves are made in the sheet's one drawing order, across kinds: a shape brought
+// forward goes over the picture made after it, and a deleted object's place is forgotten.
+TEST_F(Objects, StackingMovesCrossKinds) {
+  using cellwright_model::sheet::ObjectKind;
+  using Order = std::vector<std::pair<ObjectKind, std::uint32_t>>;
+  const auto order = [&] {
+    Order out;
+    for (const auto& o : sheet().drawing_order()) out.emplace_back(o.kind, o.id);
+    return out;
+  };
+  const auto a = shape();                                           // 1
+  const auto p = picture(picture_files::png(20, 20))["image"].get<std::uint32_t>();  // 2
+  const auto b = shape();                                           // 3
+  const Order made = {{ObjectKind::Shape, a}, {ObjectKind::Image, p}, {ObjectKind::Shape, b}};
+  EXPECT_EQ(order(), made);
+  struct Case {
+    const char* command;
+    Json params;
+    Order order;
+  } cases[] = {
+      {"arrange.bringForward", Json{{"kind", "shape"}, {"id", a}},
+       {{ObjectKind::Image, p}, {ObjectKind::Shape, a}, {ObjectKind::Shape, b}}},
+      {"arrange.bringForward", Json{{"kind", "shape"}, {"id", a}, {"toFront", true}},
+       {{ObjectKind::Image, p}, {ObjectKind::Shape, b}, {ObjectKind::Shape, a}}},
+      {"arrange.sendBackward", Json{{"kind", "shape"}, {"id", b}},
+       {{ObjectKind::Shape, a}, {ObjectKind::Shape, b}, {ObjectKind::Image, p}}},
+      {"arrange.sendBackward", Json{{"kind", "image"}, {"id", p}, {"toBack", true}},
+       {{ObjectKind::Image, p}, {ObjectKind::Shape, a}, {ObjectKind::Shape, b}}},
+      // The picture's id under the kind word "chart" names no chart: nothing moves.
+      {"arrange.bringForward", Json{{"kind", "chart"}, {"id", p}, {"toFront", true}}, made},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params.dump());
+    ok(s, c.command, c.params.dump());
+    EXPECT_EQ(order(), c.order);
+    ok(s, "edit.undo");
+    EXPECT_EQ(order(), made);
+  }
+  // Brought to the front and deleted, the box's id given again belongs on top.
+  ok(s, "arrange.bringForward", Json{{"kind", "shape"}, {"id", b}, {"toFront", true}}.dump());
+  ok(s, "arrange.sendBackward", Json{{"kind", "shape"}, {"id", b}, {"toBack", true}}.dump());
+  ok(s, "object.delete", Json{{"kind", "shape"}, {"id", b}}.dump());
+  const auto again = shape();
+  ASSERT_EQ(again, b);
+  EXPECT_EQ(order().back(), std::make_pair(ObjectKind::Shape, again));
+}
+
+// The undo list names a change of size a resize, and a change of place a move.
+TEST_F(Objects, UndoNamesAResizeApartFromAMove) {
+  const auto a = shape();
+  struct Case {
+    Json params;
+    const char* label;
+  } cases[] = {
+      {Json{{"width", 90}, {"height", 40}}, "Resize Object"},
+      {Json{{"width", 120}}, "Resize Object"},
+      {Json{{"at", "C3"}}, "Move Object"},
+      {Json{{"dx", 10}, {"dy", 4}}, "Move Object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    Json p = c.params;
+    p["kind"] = "shape";
+    p["id"] = a;
+    ok(s, "object.move", p.dump());
+    EXPECT_EQ(doc().undo.back().label, c.label);
+  }
+}
+
 TEST_F(Objects, AlignMovesBoxesAndReanchorsThem) {
   // Columns are 64 wide and rows 20 high: (10, 10) is A1 + (10, 10), (100, 40) is B3 + (36, 0).
   const auto a = shape(R"({"at":"A1","width":50,"height":20})");

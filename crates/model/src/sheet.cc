@@ -1,6 +1,7 @@
 #include "cellwright_model/sheet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace cellwright_model::sheet {
 namespace {
@@ -117,6 +118,53 @@ void Sheet::set_picture(std::uint32_t row, std::uint32_t col,
   const style::StyleId style = style_id(row, col);
   cells.set(row, col, Cell(Value(cellwright_core::value::CellError::Value), {}, style));
   cell_pictures[CellRef(row, col)] = std::move(picture);
+}
+
+std::vector<DrawnObject> Sheet::drawing_order() const {
+  std::vector<DrawnObject> out;
+  out.reserve(shapes.size() + images.size() + charts.size() + slicers.size());
+  const auto add = [&](ObjectKind kind, const auto& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) out.push_back({kind, i, list[i].id});
+  };
+  add(ObjectKind::Shape, shapes);
+  add(ObjectKind::Image, images);
+  add(ObjectKind::Chart, charts);
+  add(ObjectKind::Slicer, slicers);
+  if (out.size() < 2) return out;
+  // A placed object sorts by its place; the rest after all of them, by id. The sort is
+  // stable, so objects that share an id (a damaged file) keep the lists' order.
+  std::unordered_map<std::uint32_t, std::size_t> place;
+  for (std::size_t i = 0; i < stacking.size(); ++i) place.try_emplace(stacking[i], i);
+  const auto key = [&](const DrawnObject& o) {
+    const auto it = place.find(o.id);
+    return it != place.end() ? std::pair<int, std::uint64_t>{0, it->second}
+                             : std::pair<int, std::uint64_t>{1, o.id};
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const DrawnObject& a, const DrawnObject& b) { return key(a) < key(b); });
+  return out;
+}
+
+bool Sheet::restack(ObjectKind kind, std::uint32_t id, bool forward, bool all_the_way) {
+  std::vector<DrawnObject> order = drawing_order();
+  const auto it = std::find_if(order.begin(), order.end(), [&](const DrawnObject& o) {
+    return o.kind == kind && o.id == id;
+  });
+  if (it == order.end()) return false;
+  const std::size_t i = static_cast<std::size_t>(it - order.begin());
+  const DrawnObject item = *it;
+  order.erase(it);
+  std::size_t to = 0;
+  if (forward) {
+    to = (all_the_way || i >= order.size()) ? order.size() : i + 1;
+  } else {
+    to = (all_the_way || i == 0) ? 0 : i - 1;
+  }
+  order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), item);
+  stacking.clear();
+  stacking.reserve(order.size());
+  for (const DrawnObject& o : order) stacking.push_back(o.id);
+  return true;
 }
 
 std::optional<RangeRef> Sheet::used_range() const {

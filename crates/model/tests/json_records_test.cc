@@ -943,6 +943,7 @@ Sheet rich_sheet() {
   s.view_active = CellRef(4, 4);
   s.view_top_left = CellRef(2, 0);
   s.view = cellwright_model::sheet::SheetViewMode::PageBreakPreview;
+  s.stacking = {6, 3};
   return s;
 }
 
@@ -994,6 +995,8 @@ TEST(SheetJson, NewSheetAndItsKeys) {
   EXPECT_EQ(wr(back), text);
   EXPECT_EQ(text.find("cell_pictures"), std::string::npos);
   EXPECT_EQ(text.find("edit_ranges"), std::string::npos);
+  // The drawing's order is written only once a stacking move set it.
+  EXPECT_EQ(text.find("stacking"), std::string::npos);
   EXPECT_NE(text.find("\"default_col_width\": 64.0"), std::string::npos);
   EXPECT_NE(text.find("\"view\": \"normal\""), std::string::npos);
 
@@ -1010,7 +1013,7 @@ std::string sheet_array(std::size_t n) {
   const std::string full =
       R"(["S",{"bands":{},"len":0},[],{},{},64,20,[],null,null,"Visible",true,true,false,true,false,100,)"
       R"([],[],[],null,{},{},[],[],[],[],[],[],null,[],)" +
-      compact(wr(f::PrintSettings{})) + R"(,[0,0],[0,0],"normal"])";
+      compact(wr(f::PrintSettings{})) + R"(,[0,0],[0,0],"normal",[]])";
   // Split at top-level commas.
   std::vector<std::size_t> commas;
   int depth = 0;
@@ -1023,21 +1026,23 @@ std::string sheet_array(std::size_t n) {
     if (c == ']' || c == '}') --depth;
     if (c == ',' && depth == 1) commas.push_back(i);
   }
-  if (n >= 35) return full;
+  if (n >= 36) return full;
   return full.substr(0, commas[n - 1]) + "]";
 }
 
 TEST(SheetJson, ArrayFormAndDefaults) {
   Sheet s("");
+  EXPECT_EQ(rd(sheet_array(36), s), "ok");
   EXPECT_EQ(rd(sheet_array(35), s), "ok");
   EXPECT_EQ(rd(sheet_array(34), s), "ok");
   EXPECT_EQ(s.view, cellwright_model::sheet::SheetViewMode::Normal);
+  EXPECT_TRUE(s.stacking.empty());
   const std::string thirty_one = sheet_array(31);
   EXPECT_EQ(rd(thirty_one, s),
-            "invalid length 31, expected struct Sheet with 35 elements at line 1 column " +
+            "invalid length 31, expected struct Sheet with 36 elements at line 1 column " +
                 std::to_string(thirty_one.size() - 1));
-  EXPECT_EQ(rd(sheet_array(35).substr(0, sheet_array(35).size() - 1) + ",1]", s),
-            "trailing characters at line 1 column " + std::to_string(sheet_array(35).size() + 1));
+  EXPECT_EQ(rd(sheet_array(36).substr(0, sheet_array(36).size() - 1) + ",1]", s),
+            "trailing characters at line 1 column " + std::to_string(sheet_array(36).size() + 1));
 
   // Defaulted keys refuse null; nullable keys take it.
   std::string text = compact(wr(Sheet("S")));
@@ -1089,6 +1094,7 @@ TEST(WorkbookJson, EveryRecordRoundTrips) {
   EXPECT_EQ(*b.cell_pictures.at(CellRef(5, 5)), *a.cell_pictures.at(CellRef(5, 5)));
   EXPECT_EQ(b.cols, a.cols);
   EXPECT_EQ(b.rows, a.rows);
+  EXPECT_EQ(b.stacking, a.stacking);
   EXPECT_EQ(b.merges, a.merges);
   EXPECT_EQ(b.freeze, a.freeze);
   EXPECT_EQ(b.tab_color, a.tab_color);

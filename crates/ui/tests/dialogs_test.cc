@@ -740,6 +740,7 @@ TEST_F(DialogWindow, ReplaceAllToastsTheCountAndFindAllListsResults) {
   EXPECT_TRUE(h.app.dialog);
   const json p = h.sent_named("edit.replace").back().params;
   EXPECT_EQ(p, json({{"all", true},
+                     {"inSelection", true},
                      {"matchCase", false},
                      {"what", ""},
                      {"wholeCell", false},

@@ -80,6 +80,26 @@ TEST(EditSession, AFailedCommitKeepsTheTypedText) {
   EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
 }
 
+// The Enter that commits a refused entry brings the message up; the same Enter must not also
+// close it, or the person sees nothing happen. A later Enter answers it.
+TEST(EditSession, TheEnterOfARefusedEntryLeavesItsMessageUp) {
+  for (const char* typed : {"=1+", "=2*(3+"}) {
+    SCOPED_TRACE(typed);
+    Headless h;
+    h.app.begin_edit(std::string(typed), true);
+    h.settle();
+    h.settle(tk::key_tap(tk::Key::Enter));
+    ASSERT_TRUE(h.app.message);
+    EXPECT_EQ(h.app.message->second, "There's a problem with this formula: unexpected end of formula");
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_EQ(h.app.edit->text, typed);
+    h.settle();
+    EXPECT_TRUE(h.app.message);
+    h.settle(tk::key_tap(tk::Key::Enter));
+    EXPECT_FALSE(h.app.message);
+  }
+}
+
 TEST(NameBox, DragSizeThenActiveCellOrDefinedName) {
   Headless h;
   run_ok(h, "selection.set", {{"range", "A1:B3"}, {"active", "A1"}});

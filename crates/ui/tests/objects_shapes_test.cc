@@ -133,7 +133,10 @@ const struct Scene {
        run_ok(h, "cell.set", {{"cell", "C3"}, {"input", "4"}});
        run_ok(h, "cell.set", {{"cell", "E6"}, {"input", "=A1+SUM(B2:C3)"}});
        run_ok(h, "selection.set", {{"cell", "E6"}});
-       h.app.trace_arrows = R"([{"sheet":"Sheet1","range":"A1"},{"sheet":"Sheet1","range":"B2:C3"},{"cell":"G9"}])";
+       h.app.traces.push_back(
+           {"formulas.tracePrecedents",
+            R"([{"sheet":"Sheet1","range":"A1"},{"sheet":"Sheet1","range":"B2:C3"},{"cell":"G9"}])",
+            std::nullopt, 0});
      }},
     {"objects_page_break_preview",
      [](Headless& h) {

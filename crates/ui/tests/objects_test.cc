@@ -240,8 +240,10 @@ TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
   cellwright_model::workbook::Workbook wb;
   const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
   ASSERT_EQ(painted.size(), 2u);
-  const tk::Shape& scrolled = cv.shapes()[painted[0].from];
-  const tk::Shape& frozen = cv.shapes()[painted[1].from];
+  // Painted in the order they were made (by id): the one anchored at row 11 has id 10.
+  const bool first_scrolled = painted[0].id == 10;
+  const tk::Shape& scrolled = cv.shapes()[painted[first_scrolled ? 0 : 1].from];
+  const tk::Shape& frozen = cv.shapes()[painted[first_scrolled ? 1 : 0].from];
   EXPECT_FLOAT_EQ(scrolled.clip.left, geo.cells_left + geo.frozen_width);
   EXPECT_FLOAT_EQ(scrolled.clip.top, geo.cells_top + geo.frozen_height);
   EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
@@ -278,6 +280,40 @@ TEST(ObjectDrag, ParametersOfResizeAndMove) {
   g.resize = true;
   const json p = grid::object_drag_params(sheet, g, {NAN, 300}, 1);
   EXPECT_TRUE(p["width"].is_null());
+}
+
+TEST(ObjectDrag, APicturesCornerKeepsItsProportionsAndASideStretches) {
+  Sheet sheet("S");
+  struct Case {
+    const char* name;
+    const char* kind;
+    char side;
+    tk::Vec2 pointer;  // pressed at (400, 300) on a 120 x 80 object
+    double width, height;
+  } cases[] = {
+      {"a picture's corner, wider", "image", 0, {460, 310}, 180, 120},
+      {"a picture's corner, taller", "image", 0, {410, 340}, 180, 120},
+      {"a picture's corner, smaller", "image", 0, {340, 300}, 60, 40},
+      {"a picture's corner, past the smallest", "image", 0, {0, 0}, 30, 20},
+      {"a chart's corner stretches", "chart", 0, {460, 310}, 180, 90},
+      {"a picture's right side", "image", 'r', {460, 350}, 180, 80},
+      {"a picture's bottom side", "image", 'b', {460, 340}, 120, 120},
+      {"a text box's bottom side", "shape", 'b', {300, 280}, 120, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid::GridDrag::ObjectGrab g;
+    g.kind = c.kind;
+    g.id = 3;
+    g.press = {400, 300};
+    g.width = 120;
+    g.height = 80;
+    g.resize = true;
+    g.side = c.side;
+    const json p = grid::object_drag_params(sheet, g, c.pointer, 1);
+    EXPECT_DOUBLE_EQ(p["width"].get<double>(), c.width);
+    EXPECT_DOUBLE_EQ(p["height"].get<double>(), c.height);
+  }
 }
 
 // A picture over the cells, placed the way a file would have placed it.
@@ -358,8 +394,9 @@ TEST(ObjectDrag, TheCornerResizesAndDeleteRemovesOnlyThePicture) {
   ASSERT_FALSE(moves.empty());
   EXPECT_TRUE(moves.back().params.contains("width"));
   EXPECT_FALSE(moves.back().params.contains("at"));
+  // The corner keeps the picture's proportions, following the edge that moved further.
   EXPECT_NEAR(active(h).images[0].anchor.width, 100 + 40 / geo.scale, 0.6);
-  EXPECT_NEAR(active(h).images[0].anchor.height, 60 + 20 / geo.scale, 0.6);
+  EXPECT_NEAR(active(h).images[0].anchor.height, 0.6 * (100 + 40 / geo.scale), 0.6);
   // Delete with the picture selected deletes it and leaves the cells alone.
   ASSERT_EQ(h.app.selected_object, id);
   h.sent.clear();

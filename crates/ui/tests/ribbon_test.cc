@@ -586,7 +586,7 @@ TEST(RibbonFormulas, UseInFormulaContinuesTheEntry) {
   }
 }
 
-TEST(RibbonFormulas, TracesKeepTheLastGoodResult) {
+TEST(RibbonFormulas, TracesAddUpAndAFailedOneKeepsThem) {
   Headless h;
   h.app.ui_state.ribbon_tab = "Formulas";
   bool fail = false;
@@ -597,16 +597,23 @@ TEST(RibbonFormulas, TracesKeepTheLastGoodResult) {
     return std::nullopt;
   };
   h.settle();
+  const auto arrows = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : h.app.traces) out.push_back(t.arrows);
+    return out;
+  };
+  using Arrows = std::vector<std::string>;
   h.click_text("Trace Precedents");
-  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"p"})");
+  EXPECT_EQ(arrows(), Arrows({R"({"arrows":"p"})"}));
+  // The dependents' arrows join the precedents' instead of replacing them.
   h.click_text("Trace Dependents");
-  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"d"})");
+  EXPECT_EQ(arrows(), Arrows({R"({"arrows":"p"})", R"({"arrows":"d"})"}));
   fail = true;
   h.click_text("Trace Precedents");
-  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"d"})");
+  EXPECT_EQ(arrows(), Arrows({R"({"arrows":"p"})", R"({"arrows":"d"})"}));
   EXPECT_FALSE(h.app.message);
   h.click_text("Remove Arrows");
-  EXPECT_FALSE(h.app.trace_arrows);
+  EXPECT_TRUE(h.app.traces.empty());
   h.click_text("Window");  // "Watch\nWindow"
   EXPECT_EQ(h.app.task_pane, "watch");
 }

@@ -663,3 +663,74 @@ TEST(DrawingRoundTrip, ObjectsComeBackWithTheirAnchors) {
 }
 
 }  // namespace drawing_test
+
+namespace drawing_test {
+
+// The drawing part lists its objects back to front, whatever their kinds: a text box made
+// after a chart is written after it (and so drawn over it), and a stacking move is kept.
+TEST(DrawingRoundTrip, ObjectsKeepTheDrawingsOrderAcrossKinds) {
+  using Kind = sheet::ObjectKind;
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> stacking;  // ids back to front set by a move; empty: as made
+    std::vector<Kind> order;              // the kinds back to front, written and read back
+  } cases[] = {
+      // Made: text box 1, chart 2, picture 3, rectangle 4.
+      {"as made", {}, {Kind::Shape, Kind::Chart, Kind::Image, Kind::Shape}},
+      {"the text box brought to the front", {2, 3, 4, 1},
+       {Kind::Chart, Kind::Image, Kind::Shape, Kind::Shape}},
+      {"the chart sent to the back", {2, 1, 3, 4},
+       {Kind::Chart, Kind::Shape, Kind::Image, Kind::Shape}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    workbook::Workbook wb;
+    auto& sh = *wb.sheets[0];
+    features::Image img;
+    img.id = 3;
+    img.data = pictures::red_png();
+    img.mime = "image/png";
+    img.anchor = anchor(1, 1, 100, 50);
+    sh.images.push_back(img);
+    features::Chart chart;
+    chart.id = 2;
+    chart.anchor = anchor(2, 2, 300, 200);
+    sh.charts.push_back(chart);
+    features::Shape box;
+    box.id = 1;
+    box.kind = features::ShapeKind::TextBox;
+    box.text = "over the chart";
+    box.anchor = anchor(4, 3, 120, 40);
+    sh.shapes.push_back(box);
+    features::Shape rect;
+    rect.id = 4;
+    rect.kind = features::ShapeKind::Rectangle;
+    rect.anchor = anchor(6, 3, 60, 40);
+    sh.shapes.push_back(rect);
+    sh.stacking = c.stacking;
+
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().display();
+    auto parts = write_check::unzip(*bytes);
+    // The part itself: each object's element in the order of the drawing.
+    const std::string& xml = parts["xl/drawings/drawing1.xml"];
+    std::vector<Kind> written;
+    for (std::size_t at = xml.find("<xdr:twoCellAnchor"); at != std::string::npos;
+         at = xml.find("<xdr:twoCellAnchor", at + 1)) {
+      const std::size_t end = xml.find("</xdr:twoCellAnchor>", at);
+      const std::string one = xml.substr(at, end - at);
+      written.push_back(one.find("<xdr:pic>") != std::string::npos ? Kind::Image
+                        : one.find("<xdr:graphicFrame") != std::string::npos ? Kind::Chart
+                                                                              : Kind::Shape);
+    }
+    EXPECT_EQ(written, c.order);
+    // Read back, the objects stack as they did.
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back.ok());
+    std::vector<Kind> read;
+    for (const auto& o : back->workbook.sheets[0]->drawing_order()) read.push_back(o.kind);
+    EXPECT_EQ(read, c.order);
+  }
+}
+
+}  // namespace drawing_test

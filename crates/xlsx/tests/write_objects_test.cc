@@ -108,7 +108,9 @@ TEST(WriteObjects, DrawingPartsAreNumberedAcrossSheets) {
   EXPECT_EQ(p["xl/media/image2.png"], "BBBB");
   EXPECT_EQ(p["xl/media/image3.jpeg"], "BB");
   EXPECT_FALSE(p.has("xl/media/image4.png"));
-  EXPECT_EQ(p["xl/drawings/drawing1.xml"], "<drawing sheet=\"Sheet1\"><pic r=\"rId1\"/><pic r=\"rId2\"/><chart r=\"rId3\"/><shape/></drawing>");
+  // The drawing lists the objects in the sheet's drawing order (by id here, the chart's 7 last);
+  // the relationships keep the numbers of the parts.
+  EXPECT_EQ(p["xl/drawings/drawing1.xml"], "<drawing sheet=\"Sheet1\"><shape/><pic r=\"rId1\"/><pic r=\"rId2\"/><chart r=\"rId3\"/></drawing>");
   EXPECT_EQ(p["xl/drawings/drawing2.xml"], "<drawing sheet=\"Two\"><pic r=\"rId1\"/><chart r=\"rId2\"/></drawing>");
   EXPECT_EQ(p["xl/drawings/drawing3.xml"], "<drawing sheet=\"Three\"><shape/><shape/></drawing>");
   EXPECT_FALSE(p.has("xl/drawings/_rels/drawing3.xml.rels"));

@@ -308,6 +308,10 @@ Result framed(Session& session, const CommandSpec* spec, Json params,
   }
 
   if (nested) return result;
+  // A move that only sets the size is a resize, and the undo list says so.
+  const bool resize = id == "object.move" && params.is_object() &&
+                      (params.contains("width") || params.contains("height")) &&
+                      !params.contains("at") && !params.contains("dx") && !params.contains("dy");
   if (std::holds_alternative<Json>(result) && spec->journal) {
     Json recorded = journal_params(std::move(params));
     // A command that succeeded with warnings (a save that left objects out) keeps them in
@@ -322,7 +326,8 @@ Result framed(Session& session, const CommandSpec* spec, Json params,
   if (spec->history && snap) {
     DocState* d = doc_by_uid(session, snap->uid);
     if (d != nullptr && d->workbook != snap->workbook) {
-      d->undo.push_back(HistoryEntry{history_label(spec->label), std::move(snap->workbook),
+      std::string label = resize ? std::string("Resize Object") : history_label(spec->label);
+      d->undo.push_back(HistoryEntry{std::move(label), std::move(snap->workbook),
                                      std::move(snap->selection)});
       if (d->undo.size() > kUndoLimit) d->undo.erase(d->undo.begin());
       d->redo.clear();

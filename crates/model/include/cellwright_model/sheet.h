@@ -35,6 +35,15 @@ using cellwright_core::value::Value;
 enum class Visibility : std::uint8_t { Visible, Hidden, VeryHidden };
 
 enum class SheetViewMode : std::uint8_t { Normal, PageLayout, PageBreakPreview };
+
+// The floating objects' kinds, each kept in a list of its own on the sheet.
+enum class ObjectKind : std::uint8_t { Shape, Image, Chart, Slicer };
+// One floating object in the sheet's drawing order: its list and its place in that list.
+struct DrawnObject {
+  ObjectKind kind;
+  std::size_t index;
+  std::uint32_t id;
+};
 // "normal", "pageLayout", "pageBreakPreview" (exact case); none for anything else.
 std::optional<SheetViewMode> parse_view_mode(std::string_view text);
 std::string_view view_mode_name(SheetViewMode mode);
@@ -80,6 +89,10 @@ class Sheet {
   std::optional<CellRef> view_active;
   std::optional<CellRef> view_top_left;
   SheetViewMode view = SheetViewMode::Normal;
+  // The ids of the floating objects whose place in the drawing was set (by a stacking move),
+  // back to front. Every other object is drawn over these in the order it was made, which is
+  // the order of its id (ids only grow, and a file's reader takes them in the file's order).
+  std::vector<std::uint32_t> stacking;
   std::shared_ptr<const preserved::Preserved> kept;  // not part of the JSON format
 
   // What the cell shows: its own value, else (for a cell without a value or formula) the
@@ -113,6 +126,15 @@ class Sheet {
   // The row is hidden and lies in the data rows of a filter that has criteria.
   bool is_row_filtered(std::uint32_t row) const;
   bool has_filter_button(std::uint32_t row, std::uint32_t col) const;
+
+  // Every floating object (shapes, pictures, charts and slicers), back to front: what is
+  // painted last, and what a click meets first, is the last one. Paint, hit test and the
+  // file's drawing part all follow this one order.
+  std::vector<DrawnObject> drawing_order() const;
+  // Moves the object of KIND with ID one place forward (over the next object of any kind) or
+  // back, or all the way to the front or the back, and stores the whole order in `stacking`.
+  // False when the sheet has no such object.
+  bool restack(ObjectKind kind, std::uint32_t id, bool forward, bool all_the_way);
 
   // Row and column geometry.
   float row_height(std::uint32_t row) const;

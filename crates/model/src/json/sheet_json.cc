@@ -269,6 +269,7 @@ void fields(V& v, Sheet& s) {
   v("view_active", s.view_active, origin_as_none);
   v("view_top_left", s.view_top_left, origin_as_none);
   v("view", s.view, defaulted, kViews);
+  v("stacking", s.stacking, omitted_when_empty);
 }
 
 void write(Writer& w, const Sheet& s) { cj::write_record(w, s); }

@@ -164,19 +164,30 @@ class SheetApp {
   std::optional<Notice> notice;
   std::optional<std::string> task_pane;
   std::optional<std::uint32_t> selected_object;
-  // The last successful trace's result (JSON text) for the grid to draw its arrows.
-  std::optional<std::string> trace_arrows;
-  // The cell those arrows were traced from, in its workbook and sheet, with its formula then:
-  // the arrows stay on it (not on the active cell) until removed or that formula changes.
+  // The cell a trace was run from, in its workbook and sheet, with its formula then: the
+  // arrows stay on it (not on the active cell) until removed.
   struct TraceOrigin {
     std::uint64_t doc = 0;
     std::size_t sheet = 0;
     std::uint32_t row = 0, col = 0;
     std::string formula;
   };
-  std::optional<TraceOrigin> trace_origin;
-  // Keeps a trace's answer with the cell it was traced from.
-  void keep_trace(std::string arrows_json);
+  // One trace's arrows for the grid to draw: the command that traced them, its answer (JSON
+  // text) and the cell traced from (none: the arrows follow the active cell), with the
+  // document's revision they were last checked at.
+  struct Trace {
+    std::string command;
+    std::string arrows;
+    std::optional<TraceOrigin> origin;
+    std::uint64_t revision = 0;
+  };
+  // Every trace since the last Remove Arrows, oldest first: the arrows add up.
+  std::vector<Trace> traces;
+  // Keeps a trace's answer with the cell it was traced from, beside the traces before it.
+  void keep_trace(std::string_view command, std::string arrows_json);
+  // After a change to the document, traces the kept cells again: an arrow whose formula no
+  // longer refers to its cell goes (no arrow is added), and a trace left without any goes.
+  void refresh_traces();
   // A link a command asked to open, waiting for the user's yes.
   std::optional<std::string> pending_link;
   // An export that would replace a file the save chooser never showed, waiting for the yes.
@@ -294,6 +305,10 @@ class SheetApp {
   void paste_external(const std::string& text);
   std::optional<std::string> system_clipboard_text();
   void open_path(const std::string& path);
+  // The open document read from PATH (the same file by its canonical path), if any.
+  std::optional<std::size_t> open_document_of(const std::string& path) const;
+  // Brings the next (STEP 1) or the previous (-1) open, unhidden workbook forward.
+  void cycle_window(int step);
   void after_open(const std::optional<std::string>& path, const JsonText& result);
   void show_open_warnings(const JsonText& result);
   void store_view_state();

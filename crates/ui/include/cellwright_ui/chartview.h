@@ -66,8 +66,8 @@ struct Painted {
   std::size_t from = 0, to = 0;
   tk::Rect rect;
 };
-// Every object in drawing order (shapes, pictures, charts, slicers; later above earlier); those
-// outside the canvas's clip are skipped.
+// Every object in the sheet's drawing order (`Sheet::drawing_order`: later above earlier,
+// whatever their kinds); those outside the canvas's clip are skipped.
 std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& canvas, const grid::Geo& geo,
                                    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet);
 

@@ -281,6 +281,9 @@ struct GridDrag {
   // then (sheet units).
   struct ObjectGrab {
     bool resize = false;
+    // Which handle resizes: 0 the bottom-right corner (a picture keeps its proportions there),
+    // 'r' the middle of the right edge (the width alone), 'b' the bottom edge's (the height).
+    char side = 0;
     std::string kind;  // "chart", "image", "shape" or "slicer"
     std::uint32_t id = 0;
     tk::Vec2 press;

@@ -505,6 +505,9 @@ class Context {
   // Takes the keyboard from the widget that holds it (a text field being edited), at the
   // start of the next frame.
   void drop_widget_focus();
+  // The same at once, inside a frame before its widgets are drawn: the press that ended the
+  // edit goes on to the widget under the pointer in this frame.
+  void drop_widget_focus_now();
 
   // Output of this frame.
   void copy_text(std::string text);
@@ -680,6 +683,8 @@ class Ui {
   void tooltip(const Response& r, std::string_view text);
   // Tells assistive technology that the control of `r` has this role and name.
   void describe(const Response& r, AccessNode::Role role, std::string_view label);
+  // Describes a button of a dialog or a message box by its caption (elsewhere nothing).
+  void describe_over_sheet(const Response& r, std::string_view label);
   // A closed combo box: its text, and the list drawn by `body` while open.
   void combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body,
              float min_width = 0);

@@ -79,6 +79,7 @@ void SheetApp::logic(tk::Context& ctx) {
     ctx.request_repaint();
   }
   control::poll(*this, ctx);
+  refresh_traces();
   open_handed_over_files();
   if (session().documents.empty()) session().new_workbook();
   quit_step(ctx);

@@ -276,10 +276,9 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     // A trace run from anywhere (its button, its key tip, a script) leaves its arrows for the
     // grid to draw; removing them takes them away.
     if (name == "formulas.tracePrecedents" || name == "formulas.traceDependents") {
-      keep_trace(j->text);
+      keep_trace(name, j->text);
     } else if (name == "formulas.removeArrows") {
-      trace_arrows.reset();
-      trace_origin.reset();
+      traces.clear();
     }
   }
   return result;
@@ -394,15 +393,53 @@ void SheetApp::alert(std::string_view error) {
   message = std::make_pair(std::string(kAppTitle), clean_error(error));
 }
 
-void SheetApp::keep_trace(std::string arrows_json) {
-  trace_arrows = std::move(arrows_json);
-  trace_origin.reset();
+void SheetApp::keep_trace(std::string_view command, std::string arrows_json) {
+  Trace t{std::string(command), std::move(arrows_json), std::nullopt, 0};
   const auto* doc = active_doc();
   const auto* sheet = active_sheet();
-  if (!doc || !sheet) return;
-  const auto at = doc->selection.active;
-  trace_origin = TraceOrigin{doc->uid, doc->workbook->active_sheet, at.row, at.col,
-                             sheet->input_text(at.row, at.col)};
+  if (doc && sheet) {
+    const auto at = doc->selection.active;
+    t.origin = TraceOrigin{doc->uid, doc->workbook->active_sheet, at.row, at.col,
+                           sheet->input_text(at.row, at.col)};
+    t.revision = doc->revision;
+  }
+  // The same trace again replaces its arrows where they are, so they are not drawn twice.
+  const auto same = std::find_if(traces.begin(), traces.end(), [&](const Trace& o) {
+    return o.command == t.command && o.origin && t.origin && o.origin->doc == t.origin->doc &&
+           o.origin->sheet == t.origin->sheet && o.origin->row == t.origin->row &&
+           o.origin->col == t.origin->col;
+  });
+  if (same != traces.end()) {
+    *same = std::move(t);
+  } else {
+    traces.push_back(std::move(t));
+  }
+}
+
+void SheetApp::refresh_traces() {
+  const auto* doc = active_doc();
+  if (!doc || traces.empty()) return;
+  const std::size_t si = doc->workbook->active_sheet;
+  std::erase_if(traces, [&](Trace& t) {
+    if (!t.origin || t.origin->doc != doc->uid || t.origin->sheet != si ||
+        t.revision == doc->revision)
+      return false;
+    t.revision = doc->revision;
+    const std::string cell = cellwright_core::addr::CellRef{t.origin->row, t.origin->col}.a1();
+    const RunResult again = session_run(t.command, Json{{"cell", cell}}.dump());
+    const auto* ok = std::get_if<JsonText>(&again);
+    const Json now = ok ? json_util::parse_or_null(ok->text) : Json(nullptr);
+    const Json before = json_util::parse_or_null(t.arrows);
+    if (!now.is_array() || !before.is_array()) return !now.is_array();
+    Json kept = Json::array();
+    for (const Json& arrow : before)
+      if (std::find(now.begin(), now.end(), arrow) != now.end()) kept.push_back(arrow);
+    if (kept.empty()) return true;
+    t.arrows = kept.dump();
+    if (const auto* sheet = active_sheet())
+      t.origin->formula = sheet->input_text(t.origin->row, t.origin->col);
+    return false;
+  });
 }
 
 }  // namespace cellwright_ui

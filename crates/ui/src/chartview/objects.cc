@@ -394,49 +394,51 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     const float top = a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
     cv.set_clip(meet(clip, {left, top, clip.right, clip.bottom}));
   };
-  for (const auto& sh : sheet.shapes) {
-    const tk::Rect r = anchor_rect(geo, sheet, sh.anchor);
-    if (!visible(r)) continue;
-    const std::size_t from = cv.size();
-    pane_clip(sh.anchor);
-    paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
-    done(sh.id, from, r);
-  }
-  for (const auto& im : sheet.images) {
-    const tk::Rect r = anchor_rect(geo, sheet, im.anchor);
-    if (!visible(r)) continue;
-    const std::size_t from = cv.size();
-    pane_clip(im.anchor);
-    std::shared_ptr<tk::Texture> tex;
-    if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
-      tex = cell_pictures::texture(
-          *ctx, im.data.shared(), std::span<const std::uint8_t>(im.data.data(), im.data.size()));
-    if (tex) {
-      cv.picture(r, *tex);
-    } else {
-      cv.fill_rect(r, 0, tk::Color::rgb(0xE6, 0xE6, 0xE6));
-    }
-    if (selected == im.id) selection_frame(cv, r);
-    done(im.id, from, r);
-  }
-  for (const auto& ch : sheet.charts) {
-    const tk::Rect r = anchor_rect(geo, sheet, ch.anchor);
-    if (!visible(r)) continue;
-    const std::size_t from = cv.size();
-    pane_clip(ch.anchor);
-    paint_chart(cv, ch, r, s, wb, sheet_index, sheet, geo, selected == ch.id);
-    done(ch.id, from, r);
-  }
   const bool dark = cv.context() && theme::Tokens::get(*cv.context()).is_dark;
-  for (const auto& sl : sheet.slicers) {
-    const tk::Rect r = anchor_rect(geo, sheet, sl.anchor);
+  using cellwright_model::sheet::ObjectKind;
+  for (const auto& o : sheet.drawing_order()) {
+    const f::Anchor& anchor = o.kind == ObjectKind::Shape   ? sheet.shapes[o.index].anchor
+                              : o.kind == ObjectKind::Image ? sheet.images[o.index].anchor
+                              : o.kind == ObjectKind::Chart ? sheet.charts[o.index].anchor
+                                                            : sheet.slicers[o.index].anchor;
+    const tk::Rect r = anchor_rect(geo, sheet, anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
-    pane_clip(sl.anchor);
-    paint_slicer(cv, sl, r, s, dark,
-                 cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl),
-                 selected == sl.id);
-    done(sl.id, from, r);
+    pane_clip(anchor);
+    switch (o.kind) {
+      case ObjectKind::Shape: {
+        const f::Shape& sh = sheet.shapes[o.index];
+        paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
+        break;
+      }
+      case ObjectKind::Image: {
+        const f::Image& im = sheet.images[o.index];
+        std::shared_ptr<tk::Texture> tex;
+        if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
+          tex = cell_pictures::texture(
+              *ctx, im.data.shared(), std::span<const std::uint8_t>(im.data.data(), im.data.size()));
+        if (tex) {
+          cv.picture(r, *tex);
+        } else {
+          cv.fill_rect(r, 0, tk::Color::rgb(0xE6, 0xE6, 0xE6));
+        }
+        if (selected == im.id) selection_frame(cv, r);
+        break;
+      }
+      case ObjectKind::Chart: {
+        const f::Chart& ch = sheet.charts[o.index];
+        paint_chart(cv, ch, r, s, wb, sheet_index, sheet, geo, selected == ch.id);
+        break;
+      }
+      case ObjectKind::Slicer: {
+        const f::Slicer& sl = sheet.slicers[o.index];
+        paint_slicer(cv, sl, r, s, dark,
+                     cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl),
+                     selected == sl.id);
+        break;
+      }
+    }
+    done(o.id, from, r);
   }
   return out;
 }
@@ -445,21 +447,33 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
   const tk::Vec2 p{x, y};
-  for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
-    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
-    if (inside(r, p)) return Hit{"slicer", it->id, r};
-  }
-  for (auto it = sheet.charts.rbegin(); it != sheet.charts.rend(); ++it) {
-    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
-    if (inside(r.expand(4), p)) return Hit{"chart", it->id, r};
-  }
-  for (auto it = sheet.images.rbegin(); it != sheet.images.rend(); ++it) {
-    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
-    if (inside(r, p)) return Hit{"image", it->id, r};
-  }
-  for (auto it = sheet.shapes.rbegin(); it != sheet.shapes.rend(); ++it) {
-    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
-    if (inside(r.expand(3), p)) return Hit{"shape", it->id, r};
+  // Front to back: the object drawn last is the one a click meets. Charts and shapes take a
+  // few pixels around them, where their handles are drawn.
+  using cellwright_model::sheet::ObjectKind;
+  const auto order = sheet.drawing_order();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    switch (it->kind) {
+      case ObjectKind::Slicer: {
+        const tk::Rect r = anchor_rect(geo, sheet, sheet.slicers[it->index].anchor);
+        if (inside(r, p)) return Hit{"slicer", it->id, r};
+        break;
+      }
+      case ObjectKind::Chart: {
+        const tk::Rect r = anchor_rect(geo, sheet, sheet.charts[it->index].anchor);
+        if (inside(r.expand(4), p)) return Hit{"chart", it->id, r};
+        break;
+      }
+      case ObjectKind::Image: {
+        const tk::Rect r = anchor_rect(geo, sheet, sheet.images[it->index].anchor);
+        if (inside(r, p)) return Hit{"image", it->id, r};
+        break;
+      }
+      case ObjectKind::Shape: {
+        const tk::Rect r = anchor_rect(geo, sheet, sheet.shapes[it->index].anchor);
+        if (inside(r.expand(3), p)) return Hit{"shape", it->id, r};
+        break;
+      }
+    }
   }
   return std::nullopt;
 }
@@ -470,9 +484,12 @@ std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
   const tk::Vec2 p{x, y};
+  // Only the object on top under the point takes the click: a slicer under a text box does not.
+  const auto top = hit(geo, sheet, x, y);
+  if (!top || top->kind != "slicer") return std::nullopt;
   for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
-    const tk::Rect r = anchor_rect(geo, sheet, it->anchor);
-    if (!inside(r, p)) continue;
+    if (it->id != top->id) continue;
+    const tk::Rect r = top->rect;
     const auto items = cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, *it);
     const SlicerLayout lay = slicer_layout(r, items.size(), it->columns, geo.scale);
     if (inside(lay.clear, p)) return SlicerClick{it->id, std::nullopt};

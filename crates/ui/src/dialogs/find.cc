@@ -14,6 +14,10 @@ void fail_box(SheetApp& app, const RunResult& r) {
     app.message = std::make_pair(std::string(kFindTitle), clean_error(*e));
 }
 
+std::string not_found(const std::string& what) {
+  return "We couldn't find what you were looking for: " + what;
+}
+
 Json with(Json p, const std::string& replacement, bool all) {
   p["with"] = replacement;
   p["all"] = all;
@@ -83,7 +87,9 @@ void find_replace(SheetApp& app, tk::Ui& ui, Dialog& d, bool&) {
   v["matchCase"] = match_case;
   v["wholeCell"] = whole;
   v["within"] = workbook ? "workbook" : "sheet";
-  const Json p = {{"matchCase", match_case},
+  // A range of more than one cell selected is what the sheet's search looks in.
+  const Json p = {{"inSelection", true},
+                  {"matchCase", match_case},
                   {"what", what},
                   {"wholeCell", whole},
                   {"within", workbook ? "workbook" : "sheet"}};
@@ -94,9 +100,14 @@ void find_replace(SheetApp& app, tk::Ui& ui, Dialog& d, bool&) {
       if (auto* ok = std::get_if<JsonText>(&r)) {
         const Json answer = json(JsonValue::parse(ok->text));
         const Json& count = member(answer, "replaced");
-        std::string text = "All done. We made {count} replacements.";
-        text.replace(text.find("{count}"), 7, dump(count));
-        app.toast = std::make_pair(std::move(text), app.now());
+        if (count == Json(0)) {
+          // Nothing replaced is a search that found nothing, and the person is told so.
+          app.message = std::make_pair(std::string(kFindTitle), not_found(what));
+        } else {
+          std::string text = "All done. We made {count} replacements.";
+          text.replace(text.find("{count}"), 7, dump(count));
+          app.toast = std::make_pair(std::move(text), app.now());
+        }
       } else {
         fail_box(app, r);
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "app/json_util.h"
 #include "cellwright_engine/display.h"
@@ -252,7 +253,44 @@ void SheetApp::paste_external(const std::string& text) {
   }
 }
 
+std::optional<std::size_t> SheetApp::open_document_of(const std::string& path) const {
+  std::error_code ec;
+  const auto wanted = std::filesystem::weakly_canonical(path, ec);
+  const auto& docs = session().documents;
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    if (!docs[i].path) continue;
+    std::error_code ec2;
+    const auto have = std::filesystem::weakly_canonical(*docs[i].path, ec2);
+    if (ec || ec2 ? docs[i].path->string() == path : have == wanted) return i;
+  }
+  return std::nullopt;
+}
+
+void SheetApp::cycle_window(int step) {
+  const auto& docs = session().documents;
+  const std::size_t n = docs.size();
+  if (n < 2) return;
+  const auto& hidden = session().hidden_windows;
+  std::size_t i = session().active;
+  for (std::size_t tries = 0; tries < n; ++tries) {
+    i = (i + n + static_cast<std::size_t>(step < 0 ? n - 1 : 1)) % n;
+    if (std::find(hidden.begin(), hidden.end(), i) == hidden.end()) break;
+  }
+  if (i != session().active) run_or_alert("window.activate", Json{{"index", i}}.dump());
+}
+
 void SheetApp::open_path(const std::string& path) {
+  // A workbook that is open already is brought forward, not opened a second time.
+  if (const auto open = open_document_of(path)) {
+    auto r = run("window.activate", Json{{"index", *open}}.dump());
+    if (std::holds_alternative<JsonText>(r)) {
+      after_open(path, JsonText{"{}"});
+    } else {
+      message = std::make_pair(std::string(kAppTitle), clean_error(std::get<std::string>(r)));
+    }
+    after_engine();
+    return;
+  }
   auto r = run("file.open", Json{{"path", path}}.dump());
   if (auto* e = std::get_if<std::string>(&r)) {
     if (e->find(kPasswordAsked) != std::string::npos) {

@@ -229,22 +229,18 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
     }
   }
 
-  // Tracer arrows.
-  // They belong to the cell traced, in its own workbook and sheet, and go when its formula
-  // changes; arrows without a known origin follow the active cell.
-  if (app.trace_arrows && app.trace_origin) {
-    const auto& o = *app.trace_origin;
-    const auto* doc = app.active_doc();
-    if (doc && doc->uid == o.doc && doc->workbook->active_sheet == o.sheet) {
-      if (sheet.input_text(o.row, o.col) != o.formula) {
-        app.trace_arrows.reset();
-        app.trace_origin.reset();
-      } else {
-        paint_trace_arrows(cv, geo, sheet, *app.trace_arrows, o.row, o.col);
-      }
+  // Tracer arrows, every trace's since the last Remove Arrows.
+  // They belong to the cell traced, in its own workbook and sheet; arrows without a known
+  // origin follow the active cell.
+  for (const auto& t : app.traces) {
+    if (t.origin) {
+      const auto& o = *t.origin;
+      const auto* doc = app.active_doc();
+      if (doc && doc->uid == o.doc && doc->workbook->active_sheet == o.sheet)
+        paint_trace_arrows(cv, geo, sheet, t.arrows, o.row, o.col);
+    } else {
+      paint_trace_arrows(cv, geo, sheet, t.arrows, ar, ac);
     }
-  } else if (app.trace_arrows) {
-    paint_trace_arrows(cv, geo, sheet, *app.trace_arrows, ar, ac);
   }
 
   // The page break preview.

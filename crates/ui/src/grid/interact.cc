@@ -106,11 +106,23 @@ const cellwright_model::features::Anchor* object_anchor(const Sheet& sheet, std:
 Json object_drag_params(const Sheet& sheet, const GridDrag::ObjectGrab& g, tk::Vec2 pointer,
                         float scale) {
   const double dx = (pointer.x - g.press.x) / scale, dy = (pointer.y - g.press.y) / scale;
-  if (g.resize)
+  if (g.resize) {
+    double w = g.side == 'b' ? g.width : std::max(g.width + dx, 20.0);
+    double h = g.side == 'r' ? g.height : std::max(g.height + dy, 20.0);
+    // A picture dragged by its corner keeps its proportions, following the edge that moved
+    // further; no side ends under 20.
+    if (g.side == 0 && g.kind == "image" && g.width > 0 && g.height > 0) {
+      const double fx = (g.width + dx) / g.width, fy = (g.height + dy) / g.height;
+      const double f = std::max({std::abs(fx - 1) >= std::abs(fy - 1) ? fx : fy, 20.0 / g.width,
+                                 20.0 / g.height});
+      w = g.width * f;
+      h = g.height * f;
+    }
     return Json{{"kind", g.kind},
                 {"id", g.id},
-                {"width", finite_or_null(std::max(g.width + dx, 20.0))},
-                {"height", finite_or_null(std::max(g.height + dy, 20.0))}};
+                {"width", finite_or_null(w)},
+                {"height", finite_or_null(h)}};
+  }
   const double X = std::max(sheet.col_left(g.col) + g.dx + dx, 0.0);
   const double Y = std::max(sheet.row_top(g.row) + g.dy + dy, 0.0);
   const std::uint32_t row = cellwright_model::sheet::line_at(sheet.rows, kRows, std::isfinite(Y) ? Y : 0,
@@ -129,8 +141,16 @@ std::optional<GridDrag::ObjectGrab> object_grab(const Sheet& sheet, const chartv
   const auto* a = object_anchor(sheet, h.kind, h.id);
   if (!a) return std::nullopt;
   GridDrag::ObjectGrab g;
-  // The handle is the drawn frame's bottom-right corner.
+  // The handles: the drawn frame's bottom-right corner, and the middles of its right and
+  // bottom edges.
   g.resize = std::hypot(at.x - h.rect.right, at.y - h.rect.bottom) <= 10;
+  if (!g.resize && std::hypot(at.x - h.rect.right, at.y - h.rect.center().y) <= 8) {
+    g.resize = true;
+    g.side = 'r';
+  } else if (!g.resize && std::hypot(at.x - h.rect.center().x, at.y - h.rect.bottom) <= 8) {
+    g.resize = true;
+    g.side = 'b';
+  }
   g.kind = h.kind;
   g.id = h.id;
   g.press = at;

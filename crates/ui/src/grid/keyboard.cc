@@ -185,8 +185,19 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       run_direct(app, "edit.clearClipboard", Json::object());
       return;
     case K::Tab:
+      // Ctrl+Tab and Ctrl+Shift+Tab go through the open workbooks, as Ctrl+F6 does.
+      if (m.ctrl) {
+        app.cycle_window(m.shift ? -1 : 1);
+        return;
+      }
       app.move_after_enter(0, m.shift ? -1 : 1);
       return;
+    case K::F6:
+      if (m.ctrl) {
+        app.cycle_window(m.shift ? -1 : 1);
+        return;
+      }
+      break;
     case K::Backspace:
       // A selected picture, shape or chart is deleted instead; nothing else happens then, even
       // when the deletion is refused.

@@ -180,14 +180,36 @@ void commit(SheetApp& app) {
   }
 }
 
+namespace {
+
+// Scrolls the view, as the last frame laid it out, so that the header (or the footer) of the
+// page is on screen: its page's top edge, or its bottom edge, in view.
+void reveal_zone(SheetApp& app, std::size_t page_row, std::size_t page_col, bool footer) {
+  const auto& st = app.paper;
+  if (!st.last_geo || !st.last_grid || st.last_geo->zoom <= 0) return;
+  const Geo& geo = *st.last_geo;
+  const LayoutRect page = page_rect(*st.last_grid, page_row, page_col);
+  const double h = geo.viewport.height() / geo.zoom;
+  auto* v = app.view_mut();
+  if (!v) return;
+  double y = v->second;
+  if (footer && page.y + page.height > y + h) y = page.y + page.height - h + st.last_grid->gap;
+  if (!footer && page.y < y) y = page.y - st.last_grid->gap;
+  v->second = static_cast<float>(std::max(y, 0.0));
+}
+
+}  // namespace
+
 void go_to(SheetApp& app, bool footer) {
   auto& st = app.paper;
   if (!st.edit || st.edit->footer == footer) return;
   const HfEdit e = *st.edit;
   commit(app);
   if (st.edit) return;  // the commit was refused and kept the editor
-  if (const Sheet* s = sheet_at(app, e.sheet))
-    begin(app, e.sheet, *s, e.page_row, e.page_col, e.section, footer);
+  if (const Sheet* s = sheet_at(app, e.sheet)) {
+    if (begin(app, e.sheet, *s, e.page_row, e.page_col, e.section, footer))
+      reveal_zone(app, e.page_row, e.page_col, footer);
+  }
 }
 
 void insert_field(SheetApp& app, std::string_view text) {

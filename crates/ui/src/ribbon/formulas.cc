@@ -49,7 +49,7 @@ constexpr MenuItem kCalculationMenu[] = {
 void run_trace(SheetApp& app, std::string_view command) {
   // A failed trace keeps the arrows there are and says nothing.
   const RunResult r = app.run_command(command, "{}");
-  if (const auto* ok = std::get_if<JsonText>(&r)) app.keep_trace(ok->text);
+  if (const auto* ok = std::get_if<JsonText>(&r)) app.keep_trace(command, ok->text);
 }
 
 void control(SheetApp& app, tk::Ui& ui, const tk::Response& r, std::string_view keytip,
@@ -146,10 +146,7 @@ void formulas(SheetApp& app, tk::Ui& ui) {
         if (small_button(col, I::kTrace, "Trace Dependents", "Trace Dependents", false).clicked)
           run_trace(app, "formulas.traceDependents");
         if (small_button(col, I::kClose, "Remove Arrows", "Remove Arrows", false).clicked)
-        {
-          app.trace_arrows.reset();
-          app.trace_origin.reset();
-        }
+          app.traces.clear();
       },
       2);
   ui.vertical(

@@ -2,6 +2,7 @@
 // bar, headings), zoom, frozen panes, and the window's display preferences: theme,
 // animations, interface size and language.
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/json_util.h"
@@ -125,6 +126,27 @@ void view(SheetApp& app, tk::Ui& ui) {
   if (freeze.clicked) ui.open_popup("freeze_menu");
   ui.popup_below("freeze_menu", freeze, 220,
                  [&](tk::Ui& pop) { menu_items(app, pop, kFreezeMenu); });
+  // Switch Windows: the open workbooks, the active one marked; a pick brings it forward.
+  const tk::Response windows =
+      big_button(ui, view_icon::kNormal, "Switch\nWindows", "Switch Windows", true);
+  control_keytip(app, ui, windows, "view.switchWindows");
+  if (windows.clicked || take_dropdown(app, "view.switchWindows")) ui.open_popup("windows_menu");
+  ui.popup_below("windows_menu", windows, 220, [&](tk::Ui& pop) {
+    const auto& docs = app.session().documents;
+    const auto& hidden = app.session().hidden_windows;
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      if (std::find(hidden.begin(), hidden.end(), i) != hidden.end()) continue;
+      const std::string title = std::to_string(i + 1) + " " + docs[i].display_title();
+      pop.push_id(std::to_string(i));
+      const tk::Response r = pop.selectable(i == app.session().active, title);
+      pop.pop_id();
+      if (r.clicked) {
+        pop.close_popup();
+        if (i != app.session().active)
+          app.run_or_alert("window.activate", Json{{"index", i}}.dump());
+      }
+    }
+  });
   const std::string_view theme_key = app.ui_state.system_theme ? "system"
                                      : app.ui_state.dark       ? "dark"
                                                                : "light";

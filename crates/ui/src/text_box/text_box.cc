@@ -110,7 +110,8 @@ void before_ui(SheetApp& app, tk::Context& ctx) {
   const auto& rect = app.text_box_edit->rect;
   if (p && rect && rect->contains(*p)) return;
   if (auto err = app.commit_text_box_edit(); err.ok()) {
-    ctx.drop_widget_focus();
+    // At once: the press that ended the edit is a click on the cell (or whatever) under it.
+    ctx.drop_widget_focus_now();
   } else {
     app.message = std::make_pair(std::string(kAlertTitle), clean_error(err.error()));
   }

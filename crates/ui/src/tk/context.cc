@@ -282,6 +282,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.in_frame = true;
   m.available = {0, 0, screen_size.x, screen_size.y};
   ++m.frame;
+  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Tab], false) && !io.KeyCtrl) m.tab_frame = m.frame;
 }
 
 void Context::end_frame() {
@@ -439,6 +440,14 @@ const std::vector<AccessNode>& Context::last_frame_access_nodes() const {
   return impl_->access_before;
 }
 void Context::drop_widget_focus() { impl_->drop_focus = true; }
+void Context::drop_widget_focus_now() {
+  if (!impl_->in_frame) {
+    impl_->drop_focus = true;
+    return;
+  }
+  ImGui::SetCurrentContext(impl_->gui);
+  ImGui::ClearActiveID();
+}
 Color Context::clear_color() const { return impl_->clear; }
 bool Context::recording() const { return impl_->recording; }
 void Context::set_recording(bool on) { impl_->recording = on; }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <utility>
+
 #include "tk/impl.h"
 
 #include <imgui_stdlib.h>
@@ -34,10 +36,14 @@ bool Context::window(const WindowOptions& o, const std::function<void(Ui&)>& bod
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
   ImGui::Begin(("##window-" + o.id).c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNavFocus);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  // The window takes the keyboard's navigation inputs (above, no NoNavInputs), so Tab and
+  // Shift+Tab go from one field to the next; as it comes up its first field takes the keys.
+  if (ImGui::IsWindowAppearing()) ImGui::FocusWindow(ImGui::GetCurrentWindow());
+  impl_->focus_first_field = ImGui::IsWindowAppearing();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Style& s = style();
   const std::string layer = "dialog";
@@ -88,6 +94,7 @@ bool Context::window(const WindowOptions& o, const std::function<void(Ui&)>& bod
     st.id_path = o.id;
   }
   body(content);
+  impl_->focus_first_field = false;
   const float used = std::max(0.f, content.state().extent.y - (r.top + kTitleHeight + kPad));
   if (std::abs(used - content_h) > 0.5f) {
     set_memory(size_key, used);
@@ -163,6 +170,7 @@ Response Ui::text_edit(const std::string& id, std::string* text, float width, in
   ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color4(st.field_fill));
   ImGui::PushStyleColor(ImGuiCol_Border, im_color4(st.inactive.bg_stroke));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  if (std::exchange(ctx_->impl().focus_first_field, false)) request_focus = true;
   if (request_focus && !ImGui::IsAnyItemActive()) {
     ImGui::SetKeyboardFocusHere();
     ctx_->request_repaint();
@@ -170,6 +178,7 @@ Response Ui::text_edit(const std::string& id, std::string* text, float width, in
   const std::string before = *text;
   const char* label = rows > 1 ? "##m" : "##p";
   follow_outside_text(*ctx_, label, *text);
+  const bool was_active = box_active(label);
   if (rows > 1) {
     ImGui::InputTextMultiline(label, text, ImVec2(w, h));
   } else {
@@ -177,6 +186,7 @@ Response Ui::text_edit(const std::string& id, std::string* text, float width, in
     ImGui::InputText(label, text, password ? ImGuiInputTextFlags_Password : 0);
     ImGui::PopItemWidth();
   }
+  select_when_tabbed_in(*ctx_, label, was_active);
   remember_box_text(*ctx_, label, *text);
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();

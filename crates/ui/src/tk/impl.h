@@ -53,9 +53,14 @@ struct FontKeyRef {
 
 struct Context::Impl {
   ImGuiContext* gui = nullptr;
+  // Set while a dialog window that came up this frame draws its body, until a text field
+  // takes the keyboard focus from it.
+  bool focus_first_field = false;
   std::function<double()> clock;
   std::vector<Event> waiting;
   std::uint64_t frame = 0;
+  // The frame in which Tab (with or without Shift, not with Ctrl) was last pressed; 0: never.
+  std::uint64_t tab_frame = 0;
   double last_frame_ms = -1;
   Vec2 screen{800, 600};
   Rect available;
@@ -291,6 +296,11 @@ std::vector<Vec2> triangulate(const std::vector<Vec2>& pts);
 // back. Called before the box with its label, this ends such an edit so that the box reads the
 // new text; called after it, the other remembers the text the box left.
 void follow_outside_text(Context& ctx, const char* label, const std::string& text);
+// Whether the text box LABEL (in the current id scope) holds the keyboard.
+bool box_active(const char* label);
+// Selects the text of the box LABEL when a Tab or Shift+Tab brought the keyboard to it;
+// WAS_ACTIVE: it held the keyboard before this frame's drawing of it.
+void select_when_tabbed_in(Context& ctx, const char* label, bool was_active);
 void remember_box_text(Context& ctx, const char* label, const std::string& text);
 
 }  // namespace cellwright_ui::tk

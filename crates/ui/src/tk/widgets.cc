@@ -5,6 +5,8 @@
 #include <cmath>
 
 // The library's own header comes first: its string helpers build on it.
+#include <utility>
+
 #include "tk/impl.h"
 
 #include <imgui_stdlib.h>
@@ -123,7 +125,15 @@ Response Ui::button(std::string_view text, std::optional<Font> font, std::option
   if (look.bg_stroke_width > 0) p.stroke_rect(r.rect, 3, look.bg_stroke_width, look.bg_stroke);
   p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
          fill ? Color::rgb(36, 36, 36) : look.fg);
+  describe_over_sheet(r, text);
   return r;
+}
+
+void Ui::describe_over_sheet(const Response& r, std::string_view label) {
+  // The buttons of dialogs, message boxes and drop-down lists are told to assistive technology
+  // by their captions (the ribbon names its own controls).
+  if (!label.empty() && (state_->layer == "dialog" || state_->layer == "popup"))
+    describe(r, AccessNode::Role::Button, label);
 }
 
 Response Ui::small_button(std::string_view text) {
@@ -167,6 +177,7 @@ Response Ui::selectable(bool selected, std::string_view text) {
   }
   p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
          selected ? st.selection_stroke : st.inactive.fg);
+  describe_over_sheet(r, text);
   return r;
 }
 
@@ -218,6 +229,21 @@ void remember_box_text(Context& ctx, const char* label, const std::string& text)
   ctx.set_memory(box_key(label), text);
 }
 
+bool box_active(const char* label) { return ImGui::GetActiveID() == ImGui::GetID(label); }
+
+void select_when_tabbed_in(Context& ctx, const char* label, bool was_active) {
+  const ImGuiID item = ImGui::GetID(label);
+  if (ImGui::GetActiveID() != item) return;
+  const Context::Impl& m = ctx.impl();
+  // The Tab that moves the keyboard lands on the next field a frame later; a Tab in the only
+  // field of a page comes back to it at once. Either way its text is selected, so what is typed
+  // next replaces it (a box of several lines would otherwise keep its caret where it was).
+  const bool tab_now = m.tab_frame != 0 && m.tab_frame == m.frame;
+  const bool tabbed_in = m.tab_frame != 0 && !was_active && m.frame - m.tab_frame <= 2;
+  if (!tab_now && !tabbed_in) return;
+  if (ImGuiInputTextState* st = ImGui::GetInputTextState(item)) st->SelectAll();
+}
+
 Response Ui::text_field(const std::string& id, std::string* text, float width,
                         std::string_view hint, std::optional<Font> font, bool request_focus,
                         bool select_on_click) {
@@ -235,7 +261,9 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
   ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color4(st.field_fill));
   ImGui::PushStyleColor(ImGuiCol_Border, im_color4(st.inactive.bg_stroke));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
-  // Focus lands on the next frame, so that frame has to come.
+  // Focus lands on the next frame, so that frame has to come. The first field of a dialog
+  // that has just come up takes it unasked.
+  if (std::exchange(ctx_->impl().focus_first_field, false)) request_focus = true;
   if (request_focus && !ImGui::IsAnyItemActive()) {
     ImGui::SetKeyboardFocusHere();
     ctx_->request_repaint();
@@ -243,11 +271,13 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
   std::string before = *text;
   const ImGuiInputTextFlags flags = select_on_click ? ImGuiInputTextFlags_AutoSelectAll : 0;
   follow_outside_text(*ctx_, "##f", *text);
+  const bool was_active = box_active("##f");
   if (hint.empty()) {
     ImGui::InputText("##f", text, flags);
   } else {
     ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text, flags);
   }
+  select_when_tabbed_in(*ctx_, "##f", was_active);
   remember_box_text(*ctx_, "##f", *text);
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();

@@ -178,9 +178,27 @@ void notice_bar(SheetApp& app, tk::Context& ctx) {
 }
 
 void message_box(SheetApp& app, tk::Context& ctx) {
-  if (!app.message) return;
+  // The frame a message first shows in: the key that brought it up there (the Enter that
+  // committed a refused entry) does not also close it unseen.
+  struct Shown {
+    std::string message;
+    std::uint64_t frame = 0;
+  };
+  const std::string kShown = "cellwright.message_box.shown";
+  if (!app.message) {
+    if (const Shown* gone = ctx.get<Shown>(kShown); gone && !gone->message.empty())
+      ctx.set_memory(kShown, Shown{});
+    return;
+  }
   const std::string title = app.message->first, text = app.message->second;
-  bool close = ctx.key_pressed(tk::Key::Enter) || ctx.key_pressed(tk::Key::Escape);
+  const std::string message = title + '\n' + text;
+  const Shown* shown = ctx.get<Shown>(kShown);
+  if (!shown || shown->message != message) {
+    ctx.set_memory(kShown, Shown{message, ctx.frame_number()});
+    shown = ctx.get<Shown>(kShown);
+  }
+  const bool keys = shown && shown->frame != ctx.frame_number();
+  bool close = keys && (ctx.key_pressed(tk::Key::Enter) || ctx.key_pressed(tk::Key::Escape));
   ctx.modal("message_box", Color::straight(0, 0, 0, 100), 380, [&](tk::Ui& ui) {
     ui.horizontal([&](tk::Ui& row) {
       tk::Response badge = row.allocate({36, 36}, tk::Sense::Hover, "#badge");
@@ -198,7 +216,10 @@ void message_box(SheetApp& app, tk::Context& ctx) {
       if (rtl.button("  OK  ").clicked) close = true;
     });
   });
-  if (close) app.message.reset();
+  if (close) {
+    app.message.reset();
+    ctx.set_memory(kShown, Shown{});
+  }
 }
 
 void toast(SheetApp& app, tk::Context& ctx) {

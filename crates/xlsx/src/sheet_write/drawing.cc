@@ -11,6 +11,7 @@
 namespace cellwright_xlsx::sheet_write::detail {
 
 using namespace cellwright_model;
+using cellwright_model::sheet::DrawnObject;
 
 namespace {
 
@@ -96,6 +97,32 @@ std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet
     o.kind = write::ObjectKind::Shape;
     o.shape = &shape;
     list.push_back(o);
+  }
+  // The drawing part lists its anchors back to front, so the objects go in the sheet's
+  // drawing order, whatever their kinds; the parts they refer to keep the numbers given above.
+  {
+    using sheet::ObjectKind;
+    std::unordered_map<const void*, std::size_t> rank;
+    const auto order = sh.drawing_order();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const DrawnObject& d = order[i];
+      const void* at = d.kind == ObjectKind::Shape   ? static_cast<const void*>(&sh.shapes[d.index])
+                       : d.kind == ObjectKind::Image ? static_cast<const void*>(&sh.images[d.index])
+                       : d.kind == ObjectKind::Chart ? static_cast<const void*>(&sh.charts[d.index])
+                                                     : nullptr;
+      if (at) rank.emplace(at, i);
+    }
+    const auto rank_of = [&](const write::DrawingObject& o) {
+      const void* at = o.image   ? static_cast<const void*>(o.image)
+                       : o.chart ? static_cast<const void*>(o.chart)
+                                 : static_cast<const void*>(o.shape);
+      const auto it = rank.find(at);
+      return it != rank.end() ? it->second : order.size();
+    };
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const write::DrawingObject& a, const write::DrawingObject& b) {
+                       return rank_of(a) < rank_of(b);
+                     });
   }
   out.part("xl/drawings/drawing" + d + ".xml",
            "application/vnd.openxmlformats-officedocument.drawing+xml",

@@ -60,6 +60,44 @@ std::vector<std::size_t> searched_sheets(const Workbook& wb, bool workbook) {
 const RangeRef kWholeSheet(CellRef(0, 0),
                            CellRef(cellwright_core::addr::kMaxRow, cellwright_core::addr::kMaxCol));
 
+// With "inSelection" and a selection of more than one cell, a search of the sheet looks in
+// that selection only, as a person who selected a range before Find means; otherwise (one
+// cell selected, or the whole workbook searched) the whole sheet.
+std::optional<std::vector<RangeRef>> selected_ranges(const Json& params, const DocState& doc,
+                                                     bool workbook) {
+  if (workbook || !bool_param(params, "inSelection").value_or(false)) return std::nullopt;
+  const auto& ranges = doc.selection.ranges;
+  if (ranges.empty() || (ranges.size() == 1 && ranges.front().cell_count() <= 1))
+    return std::nullopt;
+  return ranges;
+}
+
+// Each stored cell of SHEET in the search area once, in row order: the whole sheet, or the
+// selected ranges (which may overlap).
+template <class Visit>
+void each_searched(const Sheet& sheet, const std::optional<std::vector<RangeRef>>& ranges,
+                   Visit&& visit) {
+  if (!ranges) {
+    for (auto pc : sheet.cells.iter_range(kWholeSheet)) visit(pc);
+    return;
+  }
+  const auto inside = [](const RangeRef& r, CellRef c) {
+    return c.row >= r.start.row && c.row <= r.end.row && c.col >= r.start.col &&
+           c.col <= r.end.col;
+  };
+  RangeRef box = ranges->front();
+  for (const RangeRef& r : *ranges) {
+    box.start.row = std::min(box.start.row, r.start.row);
+    box.start.col = std::min(box.start.col, r.start.col);
+    box.end.row = std::max(box.end.row, r.end.row);
+    box.end.col = std::max(box.end.col, r.end.col);
+  }
+  for (auto pc : sheet.cells.iter_range(box))
+    if (std::any_of(ranges->begin(), ranges->end(),
+                    [&](const RangeRef& r) { return inside(r, pc.pos); }))
+      visit(pc);
+}
+
 }  // namespace
 
 CellMatcher::CellMatcher(std::string_view pattern, bool match_case, bool whole_cell)
@@ -121,16 +159,17 @@ Result find(Session& session, const Json& params) {
   };
   std::vector<Match> found;
   const CellMatcher matcher(o.what, o.match_case, o.whole_cell);
+  const auto within = selected_ranges(params, *doc, o.workbook);
   for (const std::size_t si : searched_sheets(wb, o.workbook)) {
     const Sheet& sheet = *wb.sheet(si);
     const std::size_t from = found.size();
-    for (auto pc : sheet.cells.iter_range(kWholeSheet)) {
+    each_searched(sheet, within, [&](const auto& pc) {
       const auto [r, c] = pc.pos;
       std::string text = (values || !pc.cell.formula || display::formula_hidden(wb, sheet, r, c))
                              ? display::cell_text(wb, sheet, r, c)
                              : pc.cell.input_text();
       if (matcher.matches(text)) found.push_back(Match{si, pc.pos, std::move(text)});
-    }
+    });
     if (by_columns) {
       std::stable_sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
                        [](const Match& a, const Match& b) {
@@ -167,7 +206,12 @@ Result find(Session& session, const Json& params) {
     }
   }
   doc->wb_switch_sheet(next->sheet);
-  doc->selection = Selection::at(next->cell.row, next->cell.col);
+  if (within) {
+    // The selection searched stays, so the next Find Next looks in it again.
+    doc->selection.active = next->cell;
+  } else {
+    doc->selection = Selection::at(next->cell.row, next->cell.col);
+  }
   Json out = Json::object();
   out["cell"] = next->cell.a1();
   out["sheet"] = next->sheet;
@@ -187,6 +231,7 @@ Result replace(Session& session, const Json& params) {
   const std::int32_t year = typed_year(session);
   std::size_t replaced = 0;
   const CellMatcher matcher(o.what, o.match_case, o.whole_cell);
+  const auto within = selected_ranges(params, *doc, o.workbook);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     const std::size_t active_sheet = ctx.workbook.active_sheet;
     for (const std::size_t si : searched_sheets(ctx.workbook, o.workbook)) {
@@ -196,14 +241,14 @@ Result replace(Session& session, const Json& params) {
       };
       std::vector<Hit> hits;
       const Sheet& sheet = *ctx.workbook.sheet(si);
-      for (auto pc : sheet.cells.iter_range(kWholeSheet)) {
-        if (!all && (si != active_sheet || pc.pos != active)) continue;
+      each_searched(sheet, within, [&](const auto& pc) {
+        if (!all && (si != active_sheet || pc.pos != active)) return;
         std::string text = sheet.input_text(pc.pos.row, pc.pos.col);
-        if (!matcher.matches(text)) continue;
+        if (!matcher.matches(text)) return;
         hits.push_back(Hit{pc.pos, o.whole_cell   ? with
                                    : o.match_case ? replace_all(text, o.what, with)
                                                   : replace_ci(text, o.what, with)});
-      }
+      });
       for (auto& h : hits) {
         auto content = input_to_cell(h.text, si, h.pos.row, h.pos.col, ctx.workbook, year);
         auto s = ctx.sheet_mut(si);

@@ -60,14 +60,18 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
     std::string ftext(text[0] == '=' ? text.substr(1) : text);
     cellwright_formula::parser::ParseResult parsed =
         cellwright_formula::parser::parse_syntax(ftext, false);
+    // The reason given is the one for the text as typed: the closing parentheses tried below
+    // are ours, and "=1+" is refused at the end of the formula, not at a ")" never typed.
+    const auto* first = std::get_if<cellwright_formula::parser::ParseError>(&parsed);
+    const std::string as_typed = first ? first->message : std::string();
     for (int tries = 0;
          std::holds_alternative<cellwright_formula::parser::ParseError>(parsed) && tries < 8;
          ++tries) {
       ftext.push_back(')');
       parsed = cellwright_formula::parser::parse_syntax(ftext, false);
     }
-    if (auto* err = std::get_if<cellwright_formula::parser::ParseError>(&parsed)) {
-      return EngineError::failed("There's a problem with this formula: " + err->message);
+    if (std::holds_alternative<cellwright_formula::parser::ParseError>(parsed)) {
+      return EngineError::failed("There's a problem with this formula: " + as_typed);
     }
     auto expr = std::make_shared<const cellwright_formula::ast::Expr>(
         std::get<cellwright_formula::ast::Expr>(std::move(parsed)));

@@ -152,12 +152,19 @@ Result arrange(Session& session, const Json& params, bool forward) {
     auto sh = ctx.sheet_mut(si);
     if (auto* e = error_of(sh)) return *e;
     Sheet& s = *std::get<Sheet*>(sh);
+    // The move is made in the sheet's one drawing order, over or under the next object of
+    // any kind, so a text box brought forward comes over the chart beside it; the kind's own
+    // list keeps the same relative order for those that read it.
+    using cellwright_model::sheet::ObjectKind;
     if (kind == "chart") {
       reorder(s.charts, *id, forward, all_the_way);
+      s.restack(ObjectKind::Chart, *id, forward, all_the_way);
     } else if (kind == "image") {
       reorder(s.images, *id, forward, all_the_way);
+      s.restack(ObjectKind::Image, *id, forward, all_the_way);
     } else {
       reorder(s.shapes, *id, forward, all_the_way);
+      s.restack(ObjectKind::Shape, *id, forward, all_the_way);
     }
     return Json();
   });

@@ -66,6 +66,8 @@ Result delete_object(Session& session, const Json& params) {
     const auto drop = [&](auto& list) {
       std::erase_if(list, [&](const auto& o) { return o.id == *id; });
     };
+    // The id may be given again to the next object made, which belongs on top, not here.
+    std::erase(s.stacking, *id);
     if (kind == "slicer") {
       drop(s.slicers);
     } else if (kind == "chart") {

@@ -130,14 +130,28 @@ Result insert_copied_cells(Session& session, const Json& params) {
     Result r = execute(session, whole_cols ? "home.deleteColumns" : "home.deleteRows", std::move(p));
     if (auto* e = std::get_if<EngineError>(&r)) return fail(*e);
     if (same_sheet) {
+      std::uint32_t rows_up = 0, cols_left = 0;
       if (whole_cols && cut.start.col < dest.start.col) {
-        const std::uint32_t by = std::min(cut.end.col - cut.start.col + 1, dest.start.col);
-        dest.start.col -= by;
-        dest.end.col -= by;
+        cols_left = std::min(cut.end.col - cut.start.col + 1, dest.start.col);
+        dest.start.col -= cols_left;
+        dest.end.col -= cols_left;
       } else if (!whole_cols && cut.start.row < dest.start.row) {
-        const std::uint32_t by = std::min(cut.end.row - cut.start.row + 1, dest.start.row);
-        dest.start.row -= by;
-        dest.end.row -= by;
+        rows_up = std::min(cut.end.row - cut.start.row + 1, dest.start.row);
+        dest.start.row -= rows_up;
+        dest.end.row -= rows_up;
+      }
+      // The answer names where the cells are now: the cut's rows (or columns) above (or left
+      // of) them were deleted after the paste.
+      if (auto* answer = std::get_if<Json>(&paste); answer && (rows_up || cols_left)) {
+        const auto at_text = str_param(*answer, "pasted");
+        if (const auto landed = at_text ? RangeRef::parse(*at_text) : std::nullopt) {
+          RangeRef r = *landed;
+          r.start.row -= std::min(rows_up, r.start.row);
+          r.end.row -= std::min(rows_up, r.end.row);
+          r.start.col -= std::min(cols_left, r.start.col);
+          r.end.col -= std::min(cols_left, r.end.col);
+          (*answer)["pasted"] = r.a1();
+        }
       }
     }
   }
