@@ -226,9 +226,19 @@ CW_NOINLINE Ev EvalAccess::form_by(Evaluator& e, Evaluator::Args a, bool by_row)
 
 CW_NOINLINE Ev EvalAccess::form_makearray(Evaluator& e, Evaluator::Args a) {
   if (a.size() != 3) return Ev(CellError::Value);
-  auto r = e.arg_num(a, 0, 0);
-  auto c = e.arg_num(a, 1, 0);
+  // A count is one number: several values (a range or an array) do not lift
+  // into an array of arrays but are #VALUE!, as in Excel.
+  auto count = [&e, a](std::size_t i) -> plv_base::Result<double, CellError> {
+    if (is_missing(a[i])) return 0.0;
+    const Value v = e.value(a[i]);
+    if (v.is_array() && v.as_array().rows * v.as_array().cols != 1) return CellError::Value;
+    auto x = v.scalar().to_number_in(cellwright_core::date::DateSystem::D1900);
+    if (!x) return x.error();
+    return *x;
+  };
+  auto r = count(0);
   if (r.index() == 1) return Ev(std::get<1>(r));
+  auto c = count(1);
   if (c.index() == 1) return Ev(std::get<1>(c));
   const double rows = std::trunc(std::get<0>(r)), cols = std::trunc(std::get<0>(c));
   if (!(rows >= 1) || !(cols >= 1)) return Ev(CellError::Value);

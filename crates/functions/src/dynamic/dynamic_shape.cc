@@ -97,10 +97,19 @@ Res<Value> hstack_fn(Args a) {
   return from_rows(rows, Value(CellError::NA));
 }
 
+// An argument given several values where one is wanted: these functions
+// already return an array, so they give #VALUE! rather than lift over it.
+bool several(Args a, std::size_t i) {
+  if (i >= a.size() || !a[i].value.is_array()) return false;
+  const Array& x = a[i].value.as_array();
+  return x.rows * x.cols > 1;
+}
+
 Res<std::vector<Value>> flat_filtered(Args a) {
   auto arr = arr_arg(a, 0);
   if (util::failed(arr)) return err(arr);
   std::int64_t ignore = 0;
+  if (several(a, 1)) return CellError::Value;
   if (present(a, 1)) {
     auto n = util::num(a, 1);
     if (util::failed(n)) return err(n);
@@ -194,12 +203,6 @@ Res<std::pair<std::size_t, std::size_t>> span_of(std::int64_t k, std::size_t n, 
 // TAKE, DROP and EXPAND refuse a count given as several values (a range or
 // an array where one number belongs), as Excel does, instead of reading the
 // first.
-bool several(Args a, std::size_t i) {
-  if (i >= a.size() || !a[i].value.is_array()) return false;
-  const Array& x = a[i].value.as_array();
-  return x.rows * x.cols > 1;
-}
-
 Res<Value> take_drop(Args a, bool take) {
   auto arr = arr_arg(a, 0);
   if (util::failed(arr)) return err(arr);

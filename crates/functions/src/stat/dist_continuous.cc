@@ -2,6 +2,7 @@
 // with FISHER, FISHERINV, PHI and GAUSS.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cellwright_functions/stat.h"
 #include "dist_internal.h"
@@ -127,6 +128,23 @@ Res<std::pair<double, double>> beta_bounds(Args args, std::size_t index) {
   return std::pair{a, b};
 }
 
+// The quantile of a beta distribution known to lie below 1e-12: bisected over
+// its logarithm down to the least normal double, then over itself within the
+// small bracket that leaves; 0 when the cumulative is already above p there.
+namespace {
+template <typename Cdf>
+double small_beta_quantile(const Cdf& cdf, double p) {
+  const double least = std::log(std::numeric_limits<double>::min());
+  if (cdf(std::exp(least)) >= p) return 0;
+  const double u = special::invert([&cdf](double v) { return cdf(std::exp(v)); }, p, least, 0, 0);
+  if (std::isnan(u)) return 0;
+  const double spread = 1e-12 * std::max(1.0, std::fabs(u));
+  const double below = std::exp(u - spread), above = std::exp(u + spread);
+  const double x = special::invert(cdf, p, below, above, above);
+  return std::isnan(x) ? std::exp(u) : x;
+}
+}  // namespace
+
 Res<double> beta_inv(Args args) {
   PLV_TRY(p, util::num(args, 0));
   PLV_TRY(alpha, util::num(args, 1));
@@ -141,7 +159,12 @@ Res<double> beta_inv(Args args) {
   if (p == 1) {
     t = 1;
   } else {
-    t = special::invert([alpha, beta](double x) { return special::reg_inc_beta(x, alpha, beta); }, p, 0, 1, 1);
+    const auto cdf = [alpha, beta](double x) { return special::reg_inc_beta(x, alpha, beta); };
+    t = special::invert(cdf, p, 0, 1, 1);
+    // Halving [0, 1] within its rounds cannot get below about 2^-300, yet a
+    // small alpha puts the quantile far lower (p^(1/alpha) when beta is 1).
+    // Such a quantile is found by its logarithm, then refined near it.
+    if (t < 1e-12) t = small_beta_quantile(cdf, p);
   }
   return num_result(lo + (hi - lo) * t);
 }
