@@ -17,7 +17,14 @@
 // some 20,000 totals share about 650 px, and every pick's candidates sum
 // their overlaps with the hundreds of totals and bars near them (the
 // density with thousands), so the work grows with the categories times the
-// crowd.
+// crowd. Measured again on one core under a load of 8 to 15: 0.28 to 0.38 /
+// 1.09 to 1.26 / 13.1 to 15.1 / 330 to 411 ms, still some 25 to 27x from
+// 1,000 to 10,000. Counted under callgrind, the placement call runs some 42
+// times the instructions of 1,000 categories (4,330 M against 103 M), and
+// each crowded pick's candidate meets some 1,700 gathered totals in its
+// columns and collides with some 750 of them, against 16 and 7 at 1,000: the
+// totals no longer spread upwards, so a pick costs ten times more as well as
+// there being ten times the picks.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
