@@ -68,11 +68,15 @@ def inspect():
 
 
 until(lambda: inspect().get("grid"))
-opened = c.call("app.open", {"path": book})
-check(opened.get("ok"), "the workbook of 500 rules opens: %s" % str(opened)[:300])
 ins = inspect()
 W, H = int(ins["window"][0]), int(ins["window"][1])
 ox, oy = x.origin(win)
+# The empty workbook's picture: the first view is read only once the window has drawn the
+# opened one, which a loaded machine or a sanitizer build can take more than a moment to do.
+before_open = x.capture(win, W, H)
+opened = c.call("app.open", {"path": book})
+check(opened.get("ok"), "the workbook of 500 rules opens: %s" % str(opened)[:300])
+until(lambda: x.capture(win, W, H) != before_open, 60)
 # At 100 % a column is 64 sheet points and a row 20, drawn at 0.8 pixels a point.
 SCALE = 0.8
 COL, ROW = 64 * SCALE, 20 * SCALE
