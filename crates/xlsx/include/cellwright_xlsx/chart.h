@@ -35,9 +35,10 @@ std::optional<std::vector<cellwright_core::value::Value>> ref_values(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
 // `<c:{tag}>` numeric data: an array constant as a literal, anything else as a reference with
-// the cache of its numbers.
+// the cache of its numbers, the literal and the cache with the format code `format`.
 std::string num_data(std::string_view tag, std::string_view text,
-                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                     std::string_view format = "General");
 // `<c:{tag}>` text data: an array constant as a literal, anything else as a reference with
 // the display texts of its cells.
 std::string str_data(std::string_view tag, std::string_view text,
