@@ -474,6 +474,37 @@ TEST(SavedChartSeries, NumericCategoriesAndMarkersStayAsRead) {
   EXPECT_EQ(series_of(parse(part)), (std::vector<SeriesSeen>{{"strRef", "", "none", "", ""}}));
 }
 
+// A plot group no chart record holds (a surface plot) beside columns: the chart keeps its
+// columns, and the series left out are named, so that the save that follows says so.
+TEST(SavedChartSeries, SeriesOfAGroupTheChartCannotHoldAreNamed) {
+  struct Case {
+    std::string groups;
+    std::string warning;
+    std::string lost;
+  };
+  const std::string surface = "<c:surfaceChart>" + line_series("1", "C", "") +
+                              line_series("2", "B", "") + kAxes + "</c:surfaceChart>";
+  const std::vector<Case> cases = {
+      {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
+           "</c:barChart>" + surface,
+       "chart xl/charts/chart1.xml: 2 series of a kind Cellwright does not draw were left out",
+       "2 chart series"},
+      {"<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
+           "</c:bar3DChart><c:surface3DChart>" + line_series("1", "C", "") + kAxes +
+           "</c:surface3DChart>",
+       "chart xl/charts/chart1.xml: 1 series of a kind Cellwright does not draw was left out",
+       "1 chart series"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lost);
+    const auto read = open(chart_fixture({"", c.groups, {}}));
+    ASSERT_EQ(read.workbook.sheets[0]->charts.size(), 1u);
+    EXPECT_EQ(read.workbook.sheets[0]->charts[0].series.size(), 1u);
+    EXPECT_EQ(read.warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(read.dropped.describe(), c.lost);
+  }
+}
+
 // openpyxl finds the numbers and markers in our save.
 TEST(SavedChartSeries, OpenpyxlReadsNumericCategoriesAndMarkers) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";

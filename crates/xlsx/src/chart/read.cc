@@ -323,6 +323,15 @@ std::string rich_lines(const xml::El& rich) {
   return s;
 }
 
+std::size_t unread_series(const xml::El& root) {
+  const xml::El* plot = path(&root, {"chart", "plotArea"});
+  if (!plot) return 0;
+  std::size_t n = 0;
+  for (const xml::El& g : plot->children)
+    if (g.name.ends_with("Chart") && !group_kind(g)) g.each("ser", [&](const xml::El&) { ++n; });
+  return n;
+}
+
 std::optional<Chart> read_chart(const xml::El& root) {
   const xml::El* ch = root.child("chart");
   const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
