@@ -19,6 +19,7 @@ set(plv_test_costs
   cellwright_ui_window_languages 50
   plotvane_data_person_meets 49
   plotvane_data_person_meets_tabs_b 49
+  cellwright_xlsx:ZipOutTest..PivotRead 50
   plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 48
   plotvane_data_chart_path 46
   plotvane_data_person_meets_tabs_a 46
@@ -27,7 +28,6 @@ set(plv_test_costs
   cellwright_calc:RecalcThreads 44
   plotvane_data_person_trips_keys 43
   plvmac_sim:TextSim..VbaOps 42
-  cellwright_xlsx:PivotForms..PivotRead 41
   cellwright_xlsx:DrawingRoundTrip..Hostile 40
   plvmac_sim:OverlaySimTest..Render 40
   cellwright_ui_window_charts 37
@@ -68,7 +68,6 @@ set(plv_test_costs
   plotvane_data_dialogs 13
   cellwright_ui:SolverSearch..DialogWindow 13
   plotvane_data_datasheet_pipes 13
-  cellwright_xlsx:PackageNames..PivotPeers 12
   plotvane_data_solver_path 12
   plv_pptx_mac_helper:ExcelFixture..Fields 11
   plv_base:Ascii..AtomicFile 11
@@ -77,7 +76,7 @@ set(plv_test_costs
   plotvane_data_page_layout_path 10
   cellwright_ui:FilterChoices..RibbonFrame 10
   cellwright_engine:SplitDelimited..Entry 10
-  cellwright_xlsx:RebaseLinks..OdsImport 10
+  cellwright_xlsx:KeptVml..PackageRead 10
   cellwright_ui:KeyTipsShell..ObjectSelection 10
   plvmac_sim_webpicker_engine 9
   plv_pptx_mac_helper:KitFocus..CommandWorker 9

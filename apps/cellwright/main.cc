@@ -109,6 +109,7 @@ int run(int argc, char** argv) {
     std::printf("%.*s\n", static_cast<int>(kVersionLine.size()), kVersionLine.data());
     return 0;
   }
+  cellwright_engine::prepare_heap();
   if (auto host = pptx_host::parse(args)) {
     if (logger) logger->no_file();
     return pptx_host::run(*host);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "cellwright_engine/io/files.h"
@@ -130,6 +133,72 @@ BENCHMARK(BM_SessionOpenMixed)->UseRealTime()->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Opening the two large workbooks of the performance work as a person opens them in the
+// program: "file.open" of the file on disk in a fresh session, with the threads the session
+// chooses itself (CELLWRIGHT_THREADS unset), the read, the row fitting and the first
+// recalculation included. Aim: at most a tenth of LibreOffice's load of the same file on the
+// same cores in the same minutes (scripts/perf-vs-libreoffice sets the two side by side).
+void BM_SessionOpenFile(benchmark::State& state) {
+  // The files, written once into a folder of their own that goes when the program ends.
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "plv-open-XXXXXX").string();
+      if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  if (folder.path.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const bool mixed = state.range(0) == 1;
+  const std::filesystem::path file = folder.path / (mixed ? "mixed-100k.xlsx" : "cells-1m.xlsx");
+  if (!std::filesystem::exists(file)) {
+    Workbook wb = mixed ? cellwright_calc::perf_books::mixed_book()
+                        : cellwright_calc::perf_books::cells_book();
+    DocState computed(std::move(wb), std::nullopt, "Bench");  // a file carries every value
+    const auto bytes =
+        cellwright_xlsx::write::write_xlsx(*computed.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    if (!bytes) {
+      state.SkipWithError("could not write the workbook");
+      return;
+    }
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()),
+               static_cast<std::streamsize>(bytes->size()));
+  }
+  unsetenv("CELLWRIGHT_THREADS");
+  const std::string params = "{\"path\":\"" + file.string() + "\"}";
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Session>();
+    state.ResumeTiming();
+    const double t0 = process_cpu_ms();
+    auto r = s->execute("file.open", params);
+    cpu += process_cpu_ms() - t0;
+    if (!r) state.SkipWithError("the open failed");
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SessionOpenFile)->UseRealTime()->MeasureProcessCPUTime()
+    ->ArgName("cells1m0_mixed1")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Undo of a one-cell edit in the mixed workbook (a price every SUMIFS sums); only the undo is

@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: cellwright-perf-run FOLDER [ROUNDS [WAIT...]]\n";
     return 2;
   }
+  // The heap as the program sets it up.
+  cellwright_engine::prepare_heap();
   const fs::path dir = fs::absolute(argv[1]);
   const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);

@@ -649,8 +649,8 @@ TEST(SlicerSparklineJson, Records) {
       rd<f::Sparkline>(
           R"({"cell":[0,0],"source":"A","kind":"line","color":"Auto","markers":true})"),
       "unknown variant `line`, expected one of `Line`, `Column`, `WinLoss` at line 1 column 40");
-  expect_round_trip(
-      f::Sparkline{CellRef(4, 5), "B1:B9", f::SparklineKind::WinLoss, st::Color::rgb(3), true});
+  expect_round_trip(f::Sparkline{CellRef(4, 5), "B1:B9", f::SparklineKind::WinLoss,
+                                 st::Color::rgb(3), true, nullptr});
 }
 
 TEST(ProtectionJson, RecordsAndHashes) {
@@ -926,8 +926,8 @@ Sheet rich_sheet() {
   s.images = {f::Image{4, anchor(), {9, 9}, "image/jpeg", "alt"}};
   s.shapes = {f::Shape{
       5, f::ShapeKind::Icon, anchor(), st::Color::automatic(), st::Color::rgb(1), "check", {}}};
-  s.sparklines = {
-      f::Sparkline{CellRef(1, 4), "B2:D2", f::SparklineKind::Column, st::Color::rgb(2), false}};
+  s.sparklines = {f::Sparkline{CellRef(1, 4), "B2:D2", f::SparklineKind::Column, st::Color::rgb(2),
+                               false, nullptr}};
   s.slicers = {
       f::Slicer{6, "Sales", "Region", "Region", anchor(), std::vector<std::string>{"East"}, 2}};
   f::PivotTable p;

@@ -247,10 +247,11 @@ for c in chart._charts:
 
   // openpyxl finds in our file a bar group and a scatter group whose series has numeric x
   // values, a marker and no line. (It cannot read its own file back: it takes a scatter
-  // group's axes for value axes, and there the group shares the bars' category axis.)
+  // group's axes for value axes, and there the group shares the bars' category axis.) The
+  // marker is openpyxl's own diamond.
   const std::string seen = run("/usr/bin/python3 " + look.string() + " " + ours.string() + " 2>&1");
   EXPECT_EQ(seen.substr(0, seen.find('\n') + 1), "BarChart None True None False\n");
-  EXPECT_NE(seen.find("ScatterChart Data!$A$2:$A$6 False circle True\n"), std::string::npos)
+  EXPECT_NE(seen.find("ScatterChart Data!$A$2:$A$6 False diamond True\n"), std::string::npos)
       << seen;
 }
 

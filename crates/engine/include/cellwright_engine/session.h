@@ -104,6 +104,14 @@ std::size_t save_threads(const char* limit);
 // `limit` is a smaller positive count, as for recalc_threads.
 inline constexpr std::size_t kMaxReadThreads = 8;
 std::size_t read_threads(const char* limit);
+// Sets up the process's heap for opening large workbooks: each heap of the allocator grows by
+// kHeapGrowth beyond what a request needs, so that the read's threads, which take a few hundred
+// megabytes between them on a large sheet, grow their heaps a few times rather than page by
+// page (each growth takes the process's address-space lock, which every thread's page faults
+// wait for). Untouched room costs address space, not memory. The program calls it once at
+// start, before any document opens; calling it again changes nothing.
+inline constexpr std::size_t kHeapGrowth = std::size_t{64} << 20;
+void prepare_heap();
 
 class DocState {
  public:

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "cellwright_engine/io/export.h"
 #include "cellwright_engine/session.h"
@@ -298,13 +300,22 @@ Or<Opened> open_plain(std::string_view name, std::span<const std::uint8_t> bytes
   }
 }
 
-void fit_imported_rows(Workbook& workbook) {
-  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
-    // Only rows that auto_row_height changes are passed to it: those with a line of their own
-    // (whose size it may reset) and those with a cell in a large font, wrapped, or holding a
-    // line break. Whether a style is large or wrapped is worked out once a style, so a sheet
-    // of a million plain cells costs a walk, not a look-up of each cell's row and style.
-    const auto* sheet = workbook.sheet(si);
+namespace {
+
+// A sheet of fewer cells is walked on the calling thread alone.
+constexpr std::uint64_t kFitShareCells = 65536;
+
+// The rows of `sheet` that fitting can change: those with a line of their own (whose size it
+// may reset) and those with a cell in a large font, wrapped, or holding a line break, in
+// ascending order. Whether a style is large or wrapped is worked out once a style, so a sheet
+// of a million plain cells costs a walk, not a look-up of each cell's row and style; a large
+// sheet's bands are walked on the threads a read takes, each stretch of bands by one thread.
+std::vector<std::uint32_t> rows_to_fit(const Workbook& workbook,
+                                       const cellwright_model::sheet::Sheet& sheet) {
+  std::vector<const cellwright_model::store::Band*> bands;
+  bands.reserve(sheet.cells.bands().size());
+  for (const auto& [key, band] : sheet.cells.bands()) bands.push_back(band.get());
+  const auto walk = [&](std::size_t from, std::size_t to, std::vector<std::uint32_t>& rows) {
     std::vector<std::int8_t> tall_style;  // by style id: -1 not yet known, 0 no, 1 yes
     const auto tall = [&](cellwright_model::style::StyleId id) {
       if (id >= tall_style.size()) {
@@ -320,16 +331,49 @@ void fit_imported_rows(Workbook& workbook) {
       }
       return tall_style[id] == 1;
     };
-    std::vector<std::uint32_t> rows;
-    sheet->cells.for_each_row(0, cellwright_core::addr::kMaxRow, [&](const auto& r) {
-      bool fits = sheet->rows.count(r.row()) > 0;
-      for (std::uint32_t i = 0; i < r.size() && !fits; ++i) {
-        const auto& cell = r.cell_at(i);
-        fits = tall(cell.style) ||
-               (cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos);
+    // The sheet's own lines are met in step with the rows, both ascending, from the first
+    // row of the stretch on.
+    auto line = sheet.rows.end();
+    bool started = false;
+    for (std::size_t b = from; b < to; ++b) {
+      for (const auto& r : bands[b]->rows) {
+        if (!started) line = sheet.rows.lower_bound(r.row());
+        started = true;
+        while (line != sheet.rows.end() && line->first < r.row()) ++line;
+        bool fits = line != sheet.rows.end() && line->first == r.row();
+        for (std::uint32_t i = 0; i < r.size() && !fits; ++i) {
+          const auto& cell = r.cell_at(i);
+          fits = tall(cell.style) || (cell.value.is_text() &&
+                                      cell.value.as_text().find('\n') != std::string_view::npos);
+        }
+        if (fits) rows.push_back(r.row());
       }
-      if (fits) rows.push_back(r.row());
-    });
+    }
+  };
+  const std::size_t threads =
+      sheet.cells.len() < kFitShareCells
+          ? 1
+          : std::min(read_threads(std::getenv("CELLWRIGHT_THREADS")), bands.size());
+  std::vector<std::vector<std::uint32_t>> parts(std::max<std::size_t>(threads, 1));
+  const auto stretch = [&](std::size_t p) {
+    walk(bands.size() * p / parts.size(), bands.size() * (p + 1) / parts.size(), parts[p]);
+  };
+  std::vector<std::thread> running;
+  for (std::size_t p = 1; p < parts.size(); ++p) running.emplace_back(stretch, p);
+  stretch(0);
+  for (auto& t : running) t.join();
+  std::vector<std::uint32_t> rows = std::move(parts[0]);
+  for (std::size_t p = 1; p < parts.size(); ++p)
+    rows.insert(rows.end(), parts[p].begin(), parts[p].end());
+  return rows;
+}
+
+}  // namespace
+
+void fit_imported_rows(Workbook& workbook) {
+  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    // Only rows that auto_row_height changes are passed to it.
+    const std::vector<std::uint32_t> rows = rows_to_fit(workbook, *workbook.sheet(si));
     for (const std::uint32_t row : rows) {
       std::optional<float> before;
       {

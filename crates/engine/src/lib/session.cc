@@ -1,5 +1,9 @@
 #include "cellwright_engine/session.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -39,6 +43,13 @@ std::size_t recalc_threads(const char* limit) { return limited_cores(limit, kMax
 std::size_t save_threads(const char* limit) { return limited_cores(limit, kMaxSaveThreads); }
 
 std::size_t read_threads(const char* limit) { return limited_cores(limit, kMaxReadThreads); }
+
+void prepare_heap() {
+#if defined(__GLIBC__)
+  static const bool once = [] { return mallopt(M_TOP_PAD, static_cast<int>(kHeapGrowth)) == 1; }();
+  (void)once;
+#endif
+}
 
 DocState::DocState(Workbook wb, std::optional<std::filesystem::path> p, std::string t)
     : title(std::move(t)), path(std::move(p)) {

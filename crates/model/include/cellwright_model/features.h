@@ -528,6 +528,15 @@ struct Trendline {
   friend bool operator==(const Trendline&, const Trendline&) = default;
 };
 
+// A series' own point marker, as a file gave it. Not part of the JSON format.
+struct SeriesMarker {
+  std::string symbol;  // "circle", "square", ..., "none"; empty: the reader's choice
+  std::optional<std::uint8_t> size;
+  std::optional<style::Color> fill;
+  std::optional<style::Color> line;
+  friend bool operator==(const SeriesMarker&, const SeriesMarker&) = default;
+};
+
 struct Series {
   std::optional<std::string> name;  // literal text or a reference text
   std::optional<std::string> categories;
@@ -538,6 +547,11 @@ struct Series {
   std::optional<ChartKind> kind;  // the series' own kind in a combined chart
   bool smooth = false;
   std::vector<Trendline> trendlines;
+  // Categories a file gave as numbers: the format code of their cache (none: categories are
+  // text). Numbers such as years or dates stay numbers on the next save. Not part of the
+  // JSON format.
+  std::optional<std::string> category_format;
+  std::optional<SeriesMarker> marker;  // none: the chart kind's markers
   friend bool operator==(const Series&, const Series&) = default;
 };
 
@@ -561,13 +575,33 @@ struct Chart {
 
 enum class SparklineKind : std::uint8_t { Line, Column, WinLoss };
 
+// The group a sparkline was read in, with the options the record does not hold (points
+// marked, axes, line weight, every colour), kept as the file gave them so that a save writes
+// the group back whole. `attrs` is the group's attribute text (each attribute preceded by a
+// space) and `elements` its colour and date-axis elements, both ready to write; `kind`,
+// `color` and `markers` are what its sparklines were read with. Not part of the JSON format.
+struct SparklineGroup {
+  std::string attrs;
+  std::string elements;
+  SparklineKind kind = SparklineKind::Line;
+  style::Color color;
+  bool markers = false;
+  friend bool operator==(const SparklineGroup&, const SparklineGroup&) = default;
+};
+
 struct Sparkline {
   CellRef cell;
   std::string source;
   SparklineKind kind = SparklineKind::Line;
   style::Color color;
   bool markers = false;
-  friend bool operator==(const Sparkline&, const Sparkline&) = default;
+  // Shared by the sparklines of one group as read; none for a sparkline made here. Kept
+  // package content, like a sheet's kept parts: it takes no part in comparing records.
+  std::shared_ptr<const SparklineGroup> group;
+  friend bool operator==(const Sparkline& a, const Sparkline& b) {
+    return a.cell == b.cell && a.source == b.source && a.kind == b.kind && a.color == b.color &&
+           a.markers == b.markers;
+  }
 };
 
 struct Slicer {

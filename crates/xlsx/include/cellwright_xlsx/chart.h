@@ -35,9 +35,10 @@ std::optional<std::vector<cellwright_core::value::Value>> ref_values(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
 // `<c:{tag}>` numeric data: an array constant as a literal, anything else as a reference with
-// the cache of its numbers.
+// the cache of its numbers, the literal and the cache with the format code `format`.
 std::string num_data(std::string_view tag, std::string_view text,
-                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                     std::string_view format = "General");
 // `<c:{tag}>` text data: an array constant as a literal, anything else as a reference with
 // the display texts of its cells.
 std::string str_data(std::string_view tag, std::string_view text,
@@ -55,6 +56,10 @@ std::string rich_lines(const xml::El& rich);
 // The chart record of a chart part's root; none without a supported plot group. Identity and
 // anchor are left for the drawing reader.
 std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root);
+// The series of the chart part's plot groups that read_chart passes over (groups of a kind no
+// chart record holds, such as surface plots, beside groups it reads): a save that follows
+// lacks them.
+std::size_t unread_series(const xml::El& root);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the
 // position of the chart's sheet.

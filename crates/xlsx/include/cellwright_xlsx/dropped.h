@@ -24,6 +24,9 @@ struct DroppedObjects {
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;
+  // Series of a chart's plot groups of a kind no chart record holds (a surface plot beside
+  // columns), left out of a chart that keeps its other groups.
+  std::uint64_t chart_series = 0;
 
   bool any() const;
   DroppedObjects& operator+=(const DroppedObjects& other);

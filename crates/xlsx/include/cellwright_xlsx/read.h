@@ -32,14 +32,20 @@ struct Ctx;
 using DrawingReader =
     std::function<Status(Ctx& ctx, std::string_view part, cellwright_model::sheet::Sheet& sheet)>;
 
+// The threads a read takes by default at most: on the mixed 100,000-row sheet eight read it
+// in about two thirds of four's time, so a read left to choose takes as many as a document
+// the program opens.
+inline constexpr unsigned kMaxDefaultThreads = 8;
+
 struct Options {
   // Replaces the drawing reader (tests use a double).
   DrawingReader drawing;
   // What the read may inflate and build; the defaults are the reader's bounds.
   package::Limits package_limits;
   Budget::Limits budget;
-  // Threads that parse a sheet's formulas; 0 takes the machine's cores, at most 4. The
-  // workbook read is the same on any number.
+  // Threads that scan a sheet's rows and parse its formulas; 0 takes the machine's cores, at
+  // most kMaxDefaultThreads, as many as the program's own opening takes. The workbook read is
+  // the same on any number.
   unsigned threads = 0;
   // Also hand back the values the file cached in the cells of array formula blocks and
   // spills other than the first, which the workbook does not hold (ReadResult::block_values).

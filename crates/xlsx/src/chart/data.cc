@@ -217,7 +217,9 @@ std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::W
 }
 
 std::string num_data(std::string_view tag, std::string_view text,
-                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet) {
+                     const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                     std::string_view format) {
+  const std::string format_code = "<c:formatCode>" + xml::esc(format) + "</c:formatCode>";
   text = plv_base::ascii::trim_c_space(text);
   std::string s;
   open(s, tag);
@@ -232,7 +234,7 @@ std::string num_data(std::string_view tag, std::string_view text,
         items.push_back(body.substr(start, i - start));
         start = i + 1;
       }
-    s += "<c:numLit><c:formatCode>General</c:formatCode>";
+    s += "<c:numLit>" + format_code;
     append_count(s, items.size());
     {
       Points points(s);
@@ -250,7 +252,7 @@ std::string num_data(std::string_view tag, std::string_view text,
       // taken.
       static_assert(kMaxCachedCells <= 100000);
       s.reserve(s.size() + b->size() * 64 + 128);
-      s += "<c:numCache><c:formatCode>General</c:formatCode>";
+      s += "<c:numCache>" + format_code;
       append_count(s, b->size());
       {
         Points points(s);

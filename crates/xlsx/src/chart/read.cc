@@ -224,6 +224,57 @@ std::optional<std::string> title_text(const xml::El* title) {
   return std::nullopt;
 }
 
+// The format code of categories given as numbers: a number reference's cache format, or
+// "General" without one; none for categories of text.
+std::optional<std::string> category_format(const xml::El* cat) {
+  if (!cat) return std::nullopt;
+  const xml::El* num = cat->child("numRef");
+  if (!num) num = cat->child("numLit");
+  if (!num) return std::nullopt;
+  const xml::El* code =
+      num->name == "numRef" ? path(num, {"numCache", "formatCode"}) : num->child("formatCode");
+  std::string_view text = code ? trim_c_space(code->text) : std::string_view();
+  return text.empty() ? std::string("General") : std::string(text);
+}
+
+constexpr std::string_view kMarkerSymbols[] = {"circle", "dash",     "diamond", "dot",
+                                               "none",   "picture",  "plus",    "square",
+                                               "star",   "triangle", "x",       "auto"};
+
+// A series' own marker: its symbol, size and colours; none when it names none of them.
+std::optional<SeriesMarker> marker(const xml::El* m) {
+  if (!m) return std::nullopt;
+  SeriesMarker out;
+  if (const std::string* sym = m->child_val("symbol"))
+    for (std::string_view known : kMarkerSymbols)
+      if (*sym == known) out.symbol = std::string(known);
+  if (auto size = small_unsigned(m->child_val("size"), 72); size && *size >= 2)
+    out.size = static_cast<std::uint8_t>(*size);
+  out.fill = drawing::dml_color(path(m, {"spPr", "solidFill"}));
+  out.line = drawing::dml_color(path(m, {"spPr", "ln", "solidFill"}));
+  if (out.symbol.empty() && !out.size && !out.fill && !out.line) return std::nullopt;
+  return out;
+}
+
+// A marker that only says what the kind draws anyway, as this program writes it: no marker
+// on plain lines, stock series and scatter lines, and a size-5 circle in the series' colour
+// on scatter points. Such a marker is not the series' own.
+bool kind_marker(ChartKind kind, const Series& s) {
+  const SeriesMarker& m = *s.marker;
+  const bool plain = m.symbol == "none" && !m.size && !m.fill && !m.line;
+  switch (kind) {
+    case ChartKind::Line:
+    case ChartKind::LineStacked:
+    case ChartKind::ScatterLines:
+    case ChartKind::Stock:
+      return plain;
+    case ChartKind::Scatter:
+      return m.symbol == "circle" && m.size == 5 && !m.line && m.fill == s.color;
+    default:
+      return false;
+  }
+}
+
 Series series(const xml::El& ser) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
@@ -238,7 +289,9 @@ Series series(const xml::El& ser) {
   if (!s.color) s.color = drawing::dml_color(path(&ser, {"spPr", "ln", "solidFill"}));
   if (!s.color) s.color = drawing::dml_color(path(&ser, {"marker", "spPr", "solidFill"}));
   s.categories = data_ref(ser.child("cat"));
+  if (s.categories) s.category_format = category_format(ser.child("cat"));
   if (!s.categories) s.categories = data_ref(ser.child("xVal"));
+  s.marker = marker(ser.child("marker"));
   auto values = data_ref(ser.child("val"));
   if (!values) values = data_ref(ser.child("yVal"));
   s.values = values.value_or(std::string());
@@ -268,6 +321,15 @@ std::string rich_lines(const xml::El& rich) {
     });
   });
   return s;
+}
+
+std::size_t unread_series(const xml::El& root) {
+  const xml::El* plot = path(&root, {"chart", "plotArea"});
+  if (!plot) return 0;
+  std::size_t n = 0;
+  for (const xml::El& g : plot->children)
+    if (g.name.ends_with("Chart") && !group_kind(g)) g.each("ser", [&](const xml::El&) { ++n; });
+  return n;
 }
 
 std::optional<Chart> read_chart(const xml::El& root) {
@@ -304,6 +366,7 @@ std::optional<Chart> read_chart(const xml::El& root) {
       // Each series of a combination names its kind, the first group's too, so that a save
       // writes every series in the group it came from.
       if (groups.size() > 1) s.kind = kind;
+      if (s.marker && kind_marker(kind, s)) s.marker.reset();
       s.secondary = secondary;
       if (shows_values(ser)) c.data_labels = true;
       c.series.push_back(std::move(s));

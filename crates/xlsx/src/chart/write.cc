@@ -175,6 +175,21 @@ bool is_reference(std::string_view text) {
   return parsed && parsed->kind == cellwright_formula::ast::Kind::Ref;
 }
 
+// A series' own marker as it was read: symbol, size, then its fill and outline.
+std::string marker_xml(const SeriesMarker& m, const Ctx& ctx) {
+  std::string s = "<c:marker>";
+  if (!m.symbol.empty()) s += val("symbol", m.symbol);
+  if (m.size) s += val("size", std::to_string(std::clamp<unsigned>(*m.size, 2, 72)));
+  const auto fill = ctx.colour(m.fill), line = ctx.colour(m.line);
+  if (fill || line) {
+    s += "<c:spPr>";
+    if (fill) s += "<a:solidFill>" + *fill + "</a:solidFill>";
+    if (line) s += "<a:ln><a:solidFill>" + *line + "</a:solidFill></a:ln>";
+    s += "</c:spPr>";
+  }
+  return s + "</c:marker>";
+}
+
 std::string series_xml(const Series& ser, std::size_t i, const Form& form, const Ctx& ctx) {
   std::string s = "<c:ser>" + val("idx", std::to_string(i)) + val("order", std::to_string(i));
   if (ser.name) {
@@ -197,7 +212,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       break;
     case Family::Line:
       s += line;
-      if (!form.second) s += kNoMarker;
+      if (ser.marker)
+        s += marker_xml(*ser.marker, ctx);
+      else if (!form.second)
+        s += kNoMarker;
       break;
     case Family::Pie:
     case Family::Doughnut:
@@ -207,7 +225,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
     case Family::Scatter:
       if (form.first) {
         s += line;
-        s += kNoMarker;
+        s += ser.marker ? marker_xml(*ser.marker, ctx) : std::string(kNoMarker);
+      } else if (ser.marker) {
+        s += kHiddenLine;
+        s += marker_xml(*ser.marker, ctx);
       } else {
         // Markers only: the line hidden and the marker named, so that no reader draws a line
         // or leaves the points out.
@@ -222,6 +243,7 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       break;
     case Family::Radar:
       s += line;
+      if (ser.marker) s += marker_xml(*ser.marker, ctx);
       break;
     case Family::Stock:
       s += colour ? fill : std::string(kHiddenLine);
@@ -241,7 +263,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       s += "<c:bubble3D val=\"0\"/>";
     }
   } else {
-    if (ser.categories) s += str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
+    if (ser.categories)
+      s += ser.category_format
+               ? num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *ser.category_format)
+               : str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
     s += num_data("val", ser.values, ctx.wb, ctx.sheet);
     if (form.family == Family::Line) s += val("smooth", ser.smooth ? "1" : "0");
   }
@@ -327,7 +352,8 @@ bool extended(ChartKind k) {
 
 // The kind a series of a combination is drawn as: its own, else the chart's, else (a
 // combination of no kind of its own) columns for the first series and lines for the others.
-ChartKind combined_kind(const Chart& c, std::size_t i, const std::optional<ChartKind>& default_kind) {
+ChartKind combined_kind(const Chart& c, std::size_t i,
+                        const std::optional<ChartKind>& default_kind) {
   std::optional<ChartKind> kind = c.series[i].kind;
   if (kind == ChartKind::Combo) kind.reset();
   if (!kind) kind = default_kind;
@@ -339,8 +365,8 @@ ChartKind combined_kind(const Chart& c, std::size_t i, const std::optional<Chart
 // lines, areas and scatter series combine; any other kind is drawn as columns.
 bool combines(ChartKind k) {
   const Family f = group_for(k).family;
-  return !extended(k) && (f == Family::Bar || f == Family::Line || f == Family::Area ||
-                          f == Family::Scatter);
+  return !extended(k) &&
+         (f == Family::Bar || f == Family::Line || f == Family::Area || f == Family::Scatter);
 }
 
 std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {

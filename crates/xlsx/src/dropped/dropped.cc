@@ -8,7 +8,7 @@ namespace cellwright_xlsx {
 bool DroppedObjects::any() const {
   return charts || pictures || shapes || other_drawing || cell_pictures || pivot_tables ||
          slicers || chart_sheets || macros || embedded_objects || form_controls || external_links ||
-         combined_series;
+         combined_series || chart_series;
 }
 
 DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
@@ -25,6 +25,7 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   form_controls += o.form_controls;
   external_links += o.external_links;
   combined_series += o.combined_series;
+  chart_series += o.chart_series;
   return *this;
 }
 
@@ -49,6 +50,7 @@ std::string DroppedObjects::describe() const {
       {form_controls, "form control", "form controls"},
       {external_links, "link to another workbook", "links to other workbooks"},
       {combined_series, "series of a combination chart", "series of combination charts"},
+      {chart_series, "chart series", "chart series"},
   };
   std::vector<std::string> parts;
   for (const Kind& k : kinds) {

@@ -185,7 +185,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   ctx.drawing = options.drawing;
   ctx.budget.limits = options.budget;
   ctx.threads = options.threads != 0 ? options.threads
-                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+                                     : std::clamp(std::thread::hardware_concurrency(), 1u,
+                                                  kMaxDefaultThreads);
   ctx.keep_block_values = options.keep_block_values;
   std::vector<Ctx::CachedBlocks> block_values;
 

@@ -1,6 +1,8 @@
 // Tables, autofilters, data validations, sparklines and protection.
 
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "cellwright_xlsx/fmla.h"
@@ -334,6 +336,98 @@ Status read_data_validations(read::Ctx& ctx, cellwright_model::sheet::Sheet& she
   return ok_status();
 }
 
+namespace {
+
+// The attributes a sparkline group may carry, and what each value must read as to be kept: a
+// value that does not is left out, so the group's reader takes its default rather than
+// meeting text it cannot read.
+enum class AttrForm : std::uint8_t { Flag, Number, Type, Empty, AxisType };
+struct GroupAttr {
+  std::string_view name;
+  AttrForm form;
+};
+constexpr GroupAttr kGroupAttrs[] = {{"manualMax", AttrForm::Number},
+                                     {"manualMin", AttrForm::Number},
+                                     {"lineWeight", AttrForm::Number},
+                                     {"type", AttrForm::Type},
+                                     {"dateAxis", AttrForm::Flag},
+                                     {"displayEmptyCellsAs", AttrForm::Empty},
+                                     {"markers", AttrForm::Flag},
+                                     {"high", AttrForm::Flag},
+                                     {"low", AttrForm::Flag},
+                                     {"first", AttrForm::Flag},
+                                     {"last", AttrForm::Flag},
+                                     {"negative", AttrForm::Flag},
+                                     {"displayXAxis", AttrForm::Flag},
+                                     {"displayHidden", AttrForm::Flag},
+                                     {"minAxisType", AttrForm::AxisType},
+                                     {"maxAxisType", AttrForm::AxisType},
+                                     {"rightToLeft", AttrForm::Flag}};
+
+bool attr_fits(AttrForm form, std::string_view v) {
+  auto one_of = [&](std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+      if (v == n) return true;
+    return false;
+  };
+  switch (form) {
+    case AttrForm::Flag:
+      return xml::parse_bool(v).has_value();
+    case AttrForm::Number: {
+      auto x = xml::parse_f64(v);
+      return x && std::isfinite(*x);
+    }
+    case AttrForm::Type:
+      return one_of({"line", "column", "stacked"});
+    case AttrForm::Empty:
+      return one_of({"gap", "zero", "span"});
+    case AttrForm::AxisType:
+      return one_of({"individual", "group", "custom"});
+  }
+  return false;
+}
+
+// The colour elements of a group, in the order they are written.
+constexpr std::string_view kGroupColours[] = {"colorSeries",  "colorNegative", "colorAxis",
+                                              "colorMarkers", "colorFirst",    "colorLast",
+                                              "colorHigh",    "colorLow"};
+
+std::string colour_element(const xml::El& c) {
+  std::string s = "<x14:" + c.name;
+  for (const auto& [name, value] : c.attrs) {
+    bool fits = false;
+    if (name == "rgb") {
+      fits = (value.size() == 6 || value.size() == 8) &&
+             value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    } else if (name == "theme" || name == "indexed") {
+      fits = xml::parse_u32(value).has_value();
+    } else if (name == "tint") {
+      auto x = xml::parse_f64(value);
+      fits = x && std::isfinite(*x);
+    } else if (name == "auto") {
+      fits = xml::parse_bool(value).has_value();
+    }
+    if (fits) s += " " + name + "=\"" + xml::esc_attr(value) + "\"";
+  }
+  return s + "/>";
+}
+
+// What a group holds beyond its sparklines, ready to be written back.
+SparklineGroup kept_group(const xml::El& g) {
+  SparklineGroup kept;
+  for (const GroupAttr& a : kGroupAttrs)
+    if (const std::string* v = g.attr(a.name); v && attr_fits(a.form, *v))
+      kept.attrs += " " + std::string(a.name) + "=\"" + xml::esc_attr(*v) + "\"";
+  for (std::string_view name : kGroupColours)
+    if (const xml::El* c = g.child(name)) kept.elements += colour_element(*c);
+  // The date axis's range, when the group has one.
+  if (const xml::El* f = g.child("f"))
+    kept.elements += "<xm:f>" + xml::esc(plv_base::utf8::trim_white_space(f->text)) + "</xm:f>";
+  return kept;
+}
+
+}  // namespace
+
 Status read_sparkline_groups(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                              const xml::El& el) {
   for (const xml::El& g : el.children) {
@@ -347,6 +441,13 @@ Status read_sparkline_groups(read::Ctx& ctx, cellwright_model::sheet::Sheet& she
     bool markers = g.attr_bool("markers") == true;
     const xml::El* list = g.child("sparklines");
     if (!list) continue;
+    // The group's sparklines share what it holds, so that a save writes them as one group
+    // with every option it was read with.
+    SparklineGroup kept = kept_group(g);
+    kept.kind = kind;
+    kept.color = color;
+    kept.markers = markers;
+    auto group = std::make_shared<const SparklineGroup>(std::move(kept));
     for (const xml::El& sp : list->children) {
       if (sp.name != "sparkline") continue;
       const xml::El* f = sp.child("f");
@@ -361,6 +462,7 @@ Status read_sparkline_groups(read::Ctx& ctx, cellwright_model::sheet::Sheet& she
       s.kind = kind;
       s.color = color;
       s.markers = markers;
+      s.group = group;
       sheet.sparklines.push_back(std::move(s));
     }
   }

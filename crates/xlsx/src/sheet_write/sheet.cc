@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/printer.h"
@@ -223,7 +225,7 @@ std::string page_setup(const features::PrintSettings& p, const std::optional<std
     s += " fitToWidth=\"" + std::to_string(p.fit_to->first) + "\" fitToHeight=\"" +
          std::to_string(p.fit_to->second) + "\"";
   s += p.orientation == features::Orientation::Landscape ? " orientation=\"landscape\""
-                                                          : " orientation=\"portrait\"";
+                                                         : " orientation=\"portrait\"";
   if (rid) s += " r:id=\"" + *rid + "\"";
   return s + "/>";
 }
@@ -266,13 +268,43 @@ std::string breaks(const char* name, const std::vector<std::uint32_t>& list, con
          "</" + name + ">";
 }
 
+// One sparkline's element, its source qualified with the sheet's name when it names none.
+void sparkline_xml(std::string& s, const sheet::Sheet& sh, const features::Sparkline& sp) {
+  s += "<x14:sparkline><xm:f>";
+  std::string src = sp.source;
+  if (src.find('!') == std::string::npos)
+    src = cellwright_formula::printer::quote_sheet(sh.name) + "!" + src;
+  s += xml::esc(src) + "</xm:f><xm:sqref>" + sp.cell.a1() + "</xm:sqref></x14:sparkline>";
+}
+
+// A sparkline still as its group was read: its kind, colour and markers are the group's.
+bool in_kept_group(const features::Sparkline& sp) {
+  return sp.group && sp.kind == sp.group->kind && sp.color == sp.group->color &&
+         sp.markers == sp.group->markers;
+}
+
 std::string sparklines_ext(const sheet::Sheet& sh) {
   if (sh.sparklines.empty()) return {};
   std::string s =
       "<ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
       "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
       "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">";
-  for (const auto& sp : sh.sparklines) {
+  // The sparklines of each group as read, in stored order; a group is written where its first
+  // sparkline stands.
+  std::unordered_map<const features::SparklineGroup*, std::vector<std::size_t>> members;
+  for (std::size_t i = 0; i < sh.sparklines.size(); ++i)
+    if (in_kept_group(sh.sparklines[i])) members[sh.sparklines[i].group.get()].push_back(i);
+  for (std::size_t i = 0; i < sh.sparklines.size(); ++i) {
+    const auto& sp = sh.sparklines[i];
+    if (in_kept_group(sp)) {
+      const auto& list = members[sp.group.get()];
+      if (list.front() != i) continue;
+      s += "<x14:sparklineGroup" + sp.group->attrs + ">" + sp.group->elements + "<x14:sparklines>";
+      for (std::size_t k : list) sparkline_xml(s, sh, sh.sparklines[k]);
+      s += "</x14:sparklines></x14:sparklineGroup>";
+      continue;
+    }
+    // A sparkline made here, or changed since it was read, is a group of its own.
     s += "<x14:sparklineGroup displayEmptyCellsAs=\"gap\"";
     if (sp.kind == features::SparklineKind::Column) s += " type=\"column\"";
     if (sp.kind == features::SparklineKind::WinLoss) s += " type=\"stacked\"";
@@ -285,12 +317,9 @@ std::string sparklines_ext(const sheet::Sheet& sh) {
          "/><x14:colorAxis rgb=\"FF000000\"/>";
     for (const char* point : {"Markers", "First", "Last", "High", "Low"})
       s += std::string("<x14:color") + point + " " + colour + "/>";
-    s += "<x14:sparklines><x14:sparkline><xm:f>";
-    std::string src = sp.source;
-    if (src.find('!') == std::string::npos)
-      src = cellwright_formula::printer::quote_sheet(sh.name) + "!" + src;
-    s += xml::esc(src) + "</xm:f><xm:sqref>" + sp.cell.a1() +
-         "</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup>";
+    s += "<x14:sparklines>";
+    sparkline_xml(s, sh, sp);
+    s += "</x14:sparklines></x14:sparklineGroup>";
   }
   return s + "</x14:sparklineGroups></ext>";
 }
@@ -309,14 +338,22 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
 std::string_view cf_op_name(features::CfOperator op) {
   using features::CfOperator;
   switch (op) {
-    case CfOperator::Between: return "between";
-    case CfOperator::NotBetween: return "notBetween";
-    case CfOperator::Equal: return "equal";
-    case CfOperator::NotEqual: return "notEqual";
-    case CfOperator::Greater: return "greaterThan";
-    case CfOperator::Less: return "lessThan";
-    case CfOperator::GreaterOrEqual: return "greaterThanOrEqual";
-    case CfOperator::LessOrEqual: return "lessThanOrEqual";
+    case CfOperator::Between:
+      return "between";
+    case CfOperator::NotBetween:
+      return "notBetween";
+    case CfOperator::Equal:
+      return "equal";
+    case CfOperator::NotEqual:
+      return "notEqual";
+    case CfOperator::Greater:
+      return "greaterThan";
+    case CfOperator::Less:
+      return "lessThan";
+    case CfOperator::GreaterOrEqual:
+      return "greaterThanOrEqual";
+    case CfOperator::LessOrEqual:
+      return "lessThanOrEqual";
   }
   return "between";
 }
