@@ -342,6 +342,9 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   g.filter_list.reset();
   h.settle({tk::Event::moved(button.center())});
   ASSERT_TRUE(g.filter_prep);
+  // The read finishes before the edit, however busy the machine: the click then takes in a
+  // list read for the state before the edit and brings it up to date.
+  g.filter_prep->index.wait();
   run_ok("cell.set", {{"cell", "A3"}, {"input", "aardvark"}});
   h.click(button.center());
   ASSERT_TRUE(g.filter_menu);

@@ -64,6 +64,8 @@ std::vector<Entry> cells_of(const cellwright_model::sheet::Sheet& sheet) {
 void compare_built(cellwright_xlsx::sheet_read::RowScanner& scanner, bool links) {
   using namespace cellwright_xlsx::sheet_read;
   std::span<RowView> rows = scanner.rows();
+  // The rows built ahead parse their formulas too, before either read's state is made.
+  cellwright_formula::install_model_syntax();
   FormulaParser parser;
   read_ahead(rows, &parser);
   auto by_cell = new_ctx();
