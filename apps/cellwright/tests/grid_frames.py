@@ -131,10 +131,25 @@ def nearest(px):
     return min(range(len(PALETTE)), key=lambda i: sum((a - b) ** 2 for a, b in zip(px, PALETTE[i])))
 
 
+def steady():
+    """The settled picture and the state it shows. Under load a frame can take longer than
+    settle's quiet time, leaving the picture behind the state (a scroll already taken, not yet
+    drawn): the picture counts once two frames begun after the state was read have been drawn
+    and neither the picture nor the scroll moved meanwhile."""
+    pic, ins = settle(), inspect()
+    for _ in range(40):
+        n = ins["perf"]["frames"]
+        until(lambda: inspect()["perf"]["frames"] >= n + 2, 30)
+        again, now = settle(), inspect()
+        if again == pic and now["scroll"] == ins["scroll"]:
+            break
+        pic, ins = again, now
+    return pic, ins
+
+
 def check_cells(what):
     """Every fully visible cell of A1:Z5000 shows its rule's colour at its centre."""
-    pic = settle()
-    ins = inspect()
+    pic, ins = steady()
     gl, gt, gw, gh = ins["grid"]
     sx, sy = ins["scroll"]
     active = c.call("document.inspect")["result"].get("activeCell")

@@ -353,9 +353,12 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   } else {
     snap["solver"] = nullptr;
   }
+  // The frame count lets a script that reads the screen know a frame drawn after what it read
+  // has reached it: a loaded machine can leave the picture a frame or more behind the state.
   snap["perf"] = {{"frameMs", finite_or_null(app.frame_ms)},
                   {"gridMs", finite_or_null(app.grid_ms)},
-                  {"fps", finite_or_null(app.fps)}};
+                  {"fps", finite_or_null(app.fps)},
+                  {"frames", ctx.frame_number()}};
   return snap.dump(-1, ' ', false, kLenient);
 }
 
