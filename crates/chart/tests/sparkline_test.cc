@@ -67,6 +67,130 @@ TEST(ChartSparkline, ColumnsAndWinLoss) {
   EXPECT_EQ(bars[1]->fill, kNegative);
 }
 
+// A group's kept options as a file gives them.
+cellwright_model::features::SparklineGroup group(std::string attrs, std::string elements) {
+  cellwright_model::features::SparklineGroup g;
+  g.attrs = std::move(attrs);
+  g.elements = std::move(elements);
+  return g;
+}
+
+// The group's options, read from its kept text, reach the drawing: marked points take their
+// colours by precedence, the axis sits at zero, and the line has the group's weight.
+TEST(ChartSparkline, GroupOptionsAreDrawn) {
+  constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 128, 0, 255}, kGold{255, 192, 0, 255},
+      kPurple{112, 48, 160, 255}, kGrey{128, 128, 128, 255}, kAxis{0, 0, 255, 255};
+  const std::string colours =
+      R"(<x14:colorSeries rgb="FF2B7CD3"/><x14:colorNegative rgb="FF808080"/>)"
+      R"(<x14:colorAxis rgb="FF0000FF"/><x14:colorMarkers rgb="FF7030A0"/>)"
+      R"(<x14:colorFirst rgb="FFFFC000"/><x14:colorLast rgb="FF008000"/>)"
+      R"(<x14:colorHigh rgb="FFFF0000"/><x14:colorLow theme="5" tint="0"/>)";
+  const auto theme = cellwright_model::style::Theme::default_theme();
+  const auto low_rgb = cellwright_model::style::Color::theme(5).resolve(theme).value();
+  const Rgba kLow{low_rgb.r, low_rgb.g, low_rgb.b, 255};
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string attrs;
+    std::vector<Opt> values;
+    bool markers;
+    std::vector<Rgba> fills;  // of the bars, or of the markers of a line, in order
+    float line_weight;        // of the line sparkline's line
+    std::optional<float> axis_y;
+  };
+  // 60 × 20 box: inset 2, inner height 16.
+  const std::vector<Case> cases = {
+      {"column high, low and negative: high over negative, low over negative",
+       Kind::Column,
+       R"( high="1" low="1" negative="1")",
+       {4, -1, 2, -3},
+       false,
+       {kRed, kGrey, kBlue, kLow},
+       0,
+       std::nullopt},
+      {"column first and last over negative; no negative red once the group says no",
+       Kind::Column,
+       R"( first="1" last="1" negative="0")",
+       {-1, -2, 3, -4},
+       false,
+       {kGold, kBlue, kBlue, kGreen},
+       0,
+       std::nullopt},
+      {"win/loss high point by its value, axis at the middle",
+       Kind::WinLoss,
+       R"( high="1" negative="1" displayXAxis="1")",
+       {1, 5, -2},
+       false,
+       {kBlue, kRed, kGrey},
+       0,
+       2 + 8.0f},
+      {"column over values straddling zero: axis at zero, bars from it",
+       Kind::Column,
+       R"( displayXAxis="1")",
+       {3, -1},
+       false,
+       {kBlue, kNegative},
+       0,
+       2 + 16 * 3.0f / 4},
+      {"line markers in their colour, first and last over them, weight kept",
+       Kind::Line,
+       R"( markers="1" first="1" last="1" lineWeight="2.25")",
+       {1, 3, 2, 4},
+       true,
+       {kGold, kPurple, kPurple, kGreen},
+       2.25f,
+       std::nullopt},
+      {"line without markers marks only its high, low and negative points",
+       Kind::Line,
+       R"( high="1" low="1" negative="1" displayXAxis="1")",
+       {2, -1, -2, 6},
+       false,
+       {kGrey, kLow, kRed},
+       1.25f,
+       2 + 16 * 6.0f / 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto g = group(c.attrs, colours);
+    const auto p = render_sparkline(c.kind, c.values, kBlue, c.markers, 60, 20,
+                                    options_of(&g, theme, kBlue));
+    std::vector<Rgba> fills;
+    if (c.kind == Kind::Line) {
+      for (const auto* m : all<Prim::Circle>(p)) fills.push_back(m->fill.value());
+    } else {
+      for (const auto* b : all<Prim::Rect>(p)) fills.push_back(b->fill.value());
+    }
+    EXPECT_EQ(fills, c.fills);
+    std::vector<const Prim::Line*> axes, series;
+    for (const auto* l : all<Prim::Line>(p)) (l->color == kAxis ? axes : series).push_back(l);
+    if (c.kind == Kind::Line) {
+      ASSERT_EQ(series.size(), 1u);
+      EXPECT_FLOAT_EQ(series[0]->width, c.line_weight);
+    }
+    ASSERT_EQ(axes.size(), c.axis_y ? 1u : 0u);
+    if (c.axis_y) {
+      EXPECT_FLOAT_EQ(axes[0]->points.front().y, *c.axis_y);
+      EXPECT_FLOAT_EQ(axes[0]->points.back().y, *c.axis_y);
+      EXPECT_FLOAT_EQ(axes[0]->points.front().x, 2);
+      EXPECT_FLOAT_EQ(axes[0]->points.back().x, 58);
+      // Bars stand on the axis, above it or hanging below.
+      for (const auto* b : all<Prim::Rect>(p))
+        EXPECT_TRUE(b->y == *c.axis_y || b->y + b->h == *c.axis_y) << b->y << " " << b->h;
+    }
+  }
+  // Values that do not straddle zero give a line no axis.
+  const auto g = group(R"( displayXAxis="1")", colours);
+  const auto p = render_sparkline(Kind::Line, {1, 2, 3}, kBlue, false, 60, 20,
+                                  options_of(&g, theme, kBlue));
+  for (const auto* l : all<Prim::Line>(p)) EXPECT_NE(l->color, kAxis);
+  // A sparkline without a group draws as one made here: negative bars red, no axis.
+  const auto plain = render_sparkline(Kind::Column, {3, -1}, kBlue, false, 60, 20,
+                                      options_of(nullptr, theme, kBlue));
+  ASSERT_EQ(all<Prim::Rect>(plain).size(), 2u);
+  EXPECT_EQ(all<Prim::Rect>(plain)[1]->fill, kNegative);
+  EXPECT_TRUE(all<Prim::Line>(plain).empty());
+}
+
 TEST(ChartSparkline, LongRunsAreThinnedAndStayInTheBox) {
   std::vector<Opt> v;
   for (int i = 0; i < 200000; ++i) v.push_back(i % 2 ? 1e308 : -1e308);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/grid.h"
@@ -101,6 +102,38 @@ TEST(GridShapes, RecordsMatchTheKeptOnesAtBothScalesInBothThemes) {
       scene.check(h);
       testing::compare_with_kept_shapes(record(h.ctx), name);
     });
+  }
+}
+
+// A sparkline read with its group's options shows them in the grid: the high point in the
+// group's high colour, as a bar of a column sparkline and as a marker on a line without
+// markers of its own.
+TEST(GridShapes, SparklinesShowTheirGroupsHighPointInItsColour) {
+  using cellwright_model::features::SparklineKind;
+  const tk::Color high = tk::Color::rgb(0xE0, 0x10, 0x20);
+  for (const SparklineKind kind : {SparklineKind::Column, SparklineKind::Line}) {
+    SCOPED_TRACE(kind == SparklineKind::Column ? "column" : "line");
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "1"}});
+    run_ok(h, "cell.set", {{"cell", "B1"}, {"input", "5"}});
+    run_ok(h, "cell.set", {{"cell", "C1"}, {"input", "2"}});
+    edit_sheet(h, [&](cellwright_model::sheet::Sheet& sheet) {
+      cellwright_model::features::SparklineGroup g;
+      g.attrs = R"( high="1")";
+      g.elements = R"(<x14:colorHigh rgb="FFE01020"/>)";
+      g.kind = kind;
+      cellwright_model::features::Sparkline sp;
+      sp.cell = {0, 4};
+      sp.source = "A1:C1";
+      sp.kind = kind;
+      sp.group = std::make_shared<const cellwright_model::features::SparklineGroup>(g);
+      sheet.sparklines.push_back(sp);
+    });
+    h.settle();
+    std::size_t marked = 0;
+    for (const auto& s : h.ctx.shapes())
+      if (s.layer == "central" && s.fill == high) ++marked;
+    EXPECT_EQ(marked, 1u) << record(h.ctx);
   }
 }
 

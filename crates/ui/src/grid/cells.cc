@@ -483,7 +483,8 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
                                            : cellwright_chart::Rgba{43, 124, 211, 255};
     chartview::paint_prims(cv,
                            cellwright_chart::sparkline::render_sparkline(
-                               sp.kind, spark.of(wb, sheet_index, sheet, i), ink, sp.markers, w, h),
+                               sp.kind, spark.of(wb, sheet_index, sheet, i), ink, sp.markers, w, h,
+                               cellwright_chart::sparkline::options_of(sp.group.get(), theme, ink)),
                            rect.left + 3 * s, rect.top + 3 * s, s);
   }
   // Pass F: filter buttons.

@@ -137,7 +137,10 @@ void draw_sparklines(Surface& page, const Block& band) {
     draw_prims(page,
                cellwright_chart::sparkline::render_sparkline(sp.kind, values, colour, sp.markers,
                                                              static_cast<float>(r.w / k),
-                                                             static_cast<float>(r.h / k)),
+                                                             static_cast<float>(r.h / k),
+                                                             cellwright_chart::sparkline::options_of(
+                                                                 sp.group.get(),
+                                                                 band.workbook->theme, colour)),
                r.x, r.y, k);
   }
 }
