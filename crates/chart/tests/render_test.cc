@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
+#include "book.h"
 #include "cellwright_chart/render.h"
+#include "cellwright_chart/resolve.h"
 #include "test_measure.h"
 
 namespace cellwright_chart::render {
@@ -208,6 +212,126 @@ TEST(ChartCartesian, SecondaryAxisOnlyBesidePrimarySeries) {
   const auto one_axis = draw(chart(ChartKind::Line), d);
   EXPECT_TRUE(has_text(one_axis, "250"));
   EXPECT_FALSE(has_text(one_axis, "2.5"));
+}
+
+// What one series' markers were drawn as: the primitive kind, how many, and the first one's
+// fill, outline and width across.
+struct MarkerDrawn {
+  std::string shape;  // "circle", "rect", "polygon", "lines" or "none"
+  std::size_t count = 0;
+  Rgba fill;
+  std::optional<Stroke> outline;
+  float across = 0;
+  friend bool operator==(const MarkerDrawn&, const MarkerDrawn&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const MarkerDrawn& m) {
+  auto hex = [](Rgba c) { return (c.r << 16) | (c.g << 8) | c.b; };
+  os << m.shape << " x" << m.count << " fill " << std::hex << hex(m.fill);
+  if (m.outline) os << " outline " << hex(m.outline->color) << std::dec << "/" << m.outline->width;
+  return os << std::dec << " across " << m.across;
+}
+
+// The markers among a line chart's primitives: everything but its background, its 2.25-wide
+// series line and the frame's thin lines of the axis colour.
+MarkerDrawn markers_drawn(const std::vector<Prim>& prims) {
+  MarkerDrawn m;
+  m.shape = "none";
+  auto take = [&](const char* shape, Rgba fill, std::optional<Stroke> outline, float across) {
+    if (m.count++ == 0) {
+      m.shape = shape;
+      m.fill = fill;
+      m.outline = outline;
+      m.across = across;
+    }
+  };
+  for (const auto* c : all<Prim::Circle>(prims)) take("circle", *c->fill, c->stroke, 2 * c->r);
+  for (const auto* r : all<Prim::Rect>(prims))
+    if (r->stroke && r->stroke->width == 0.75f) take("rect", *r->fill, r->stroke, r->w);
+  for (const auto* p : all<Prim::Polygon>(prims)) {
+    const auto [lo, hi] = std::minmax_element(p->points.begin(), p->points.end(),
+                                              [](Point a, Point b) { return a.x < b.x; });
+    take("polygon", p->fill, p->stroke, hi->x - lo->x);
+  }
+  for (const auto* l : all<Prim::Line>(prims))
+    if (l->width != 2.25f && l->color != kAxis && l->color != kBorder)
+      take("lines", l->color, std::nullopt, l->points.back().x - l->points.front().x);
+  return m;
+}
+
+TEST(ChartMarkers, SeriesDrawTheirOwnAsRead) {
+  using cellwright_model::features::SeriesMarker;
+  using cellwright_model::style::Color;
+  const Rgba automatic = Rgba::rgb(0x156082), white = kWhite;
+  const Rgba red = Rgba::rgb(0xFF0000), green = Rgba::rgb(0x00B050);
+  struct Case {
+    const char* what;
+    std::optional<SeriesMarker> marker;
+    MarkerDrawn drawn;
+    ChartKind kind = ChartKind::LineMarkers;
+  };
+  const Case cases[] = {
+      {"red circle of size 9 on an automatic line",
+       SeriesMarker{"circle", 9, Color::rgb(0xFF0000), std::nullopt},
+       {"circle", 3, red, Stroke{white, 0.75f}, 9}},
+      {"symbol none",
+       SeriesMarker{"none", std::nullopt, std::nullopt, std::nullopt},
+       {"none", 0, {}, std::nullopt, 0}},
+      {"no kept marker", std::nullopt, {"circle", 3, automatic, Stroke{white, 0.75f}, 7}},
+      {"size alone, in the line's colour",
+       SeriesMarker{"", 12, std::nullopt, std::nullopt},
+       {"circle", 3, automatic, Stroke{white, 0.75f}, 12}},
+      {"theme-filled square with a green outline",
+       SeriesMarker{"square", 6, Color::theme(5), Color::rgb(0x00B050)},
+       {"rect", 3, Rgba::rgb(0xE97132), Stroke{green, 0.75f}, 6}},
+      {"diamond",
+       SeriesMarker{"diamond", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"polygon", 3, red, Stroke{white, 0.75f}, 8}},
+      {"triangle",
+       SeriesMarker{"triangle", 10, std::nullopt, std::nullopt},
+       {"polygon", 3, automatic, Stroke{white, 0.75f}, 10}},
+      {"x strokes in the outline colour",
+       SeriesMarker{"x", 8, Color::rgb(0xFF0000), Color::rgb(0x00B050)},
+       {"lines", 6, green, std::nullopt, 8}},
+      {"plus strokes in the fill without an outline",
+       SeriesMarker{"plus", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"lines", 6, red, std::nullopt, 8}},
+      {"star: an x and an upright stroke",
+       SeriesMarker{"star", 8, std::nullopt, std::nullopt},
+       {"lines", 9, automatic, std::nullopt, 8}},
+      {"dash: a flat bar",
+       SeriesMarker{"dash", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"rect", 3, red, Stroke{white, 0.75f}, 8}},
+      {"dot: a circle half the size",
+       SeriesMarker{"dot", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"circle", 3, red, Stroke{white, 0.75f}, 4}},
+      {"picture, which is drawn as a circle",
+       SeriesMarker{"picture", 5, std::nullopt, std::nullopt},
+       {"circle", 3, automatic, Stroke{white, 0.75f}, 5}},
+      {"scatter points with their own diamond",
+       SeriesMarker{"diamond", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"polygon", 3, red, Stroke{white, 0.75f}, 8},
+       ChartKind::Scatter},
+      {"scatter points with symbol none",
+       SeriesMarker{"none", std::nullopt, std::nullopt, std::nullopt},
+       {"none", 0, {}, std::nullopt, 0},
+       ChartKind::Scatter},
+  };
+  testing::Workbook wb;
+  for (int k = 0; k < 3; ++k) testing::num(wb, "A" + std::to_string(k + 1), k + 1);
+  for (const Case& c : cases) {
+    Chart rec = chart(c.kind);
+    rec.series.emplace_back();
+    rec.series[0].values = "A1:A3";
+    rec.series[0].marker = c.marker;
+    const auto prims = draw(rec, resolve::resolve(wb, 0, rec));
+    EXPECT_EQ(markers_drawn(prims), c.drawn) << c.what;
+    if (c.kind == ChartKind::Scatter) continue;
+    // The line keeps its automatic colour whatever the markers are.
+    bool line = false;
+    for (const auto* l : all<Prim::Line>(prims)) line |= l->width == 2.25f && l->color == automatic;
+    EXPECT_TRUE(line) << c.what;
+  }
 }
 
 TEST(ChartCartesian, GapsLabelsAndForecastSlots) {

@@ -2,6 +2,7 @@
 // A sheet chart's series as plain data, resolved against the live cells: what every chart
 // kind draws from.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,31 @@ struct TrendlineData {
   Rgba resolved_color;
 };
 
+// The shapes a point marker is drawn as; a symbol this drawing has no shape for is a circle.
+enum class MarkerShape : std::uint8_t {
+  Circle,
+  Square,
+  Diamond,
+  Triangle,
+  X,
+  Star,
+  Dash,
+  Dot,
+  Plus,
+  None
+};
+
+// A series' own marker with its colours through the theme: the fill (the series colour where
+// the file gave none), the outline (none: white round filled shapes, the fill for the x, plus
+// and star, which are strokes only) and the radius, half the marker's size.
+struct MarkerData {
+  MarkerShape shape = MarkerShape::Circle;
+  float radius = 3.5f;
+  Rgba fill;
+  std::optional<Rgba> line;
+  friend bool operator==(const MarkerData&, const MarkerData&) = default;
+};
+
 struct SeriesData {
   std::string name;
   std::vector<std::optional<double>> values;
@@ -39,6 +65,7 @@ struct SeriesData {
   bool secondary = false;
   bool smooth = false;
   ChartKind kind = ChartKind::ColumnClustered;
+  std::optional<MarkerData> marker;  // none: the kind's markers, in the series colour
 };
 
 struct ChartData {

@@ -51,6 +51,10 @@ struct RunPoint {
 
 // One marker per 2 × 2 cell of the run's present points, at most 5000.
 void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, Rgba colour);
+// The same cells, each marker in the given shape, size and colours; none for MarkerShape::None.
+void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, const MarkerData& marker);
+// A series' markers: its own where it has one, else the kind's in its colour.
+void draw_series_markers(Ctx& ctx, const std::vector<RunPoint>& run, const SeriesData& series);
 
 // The last step of every render: drops what cannot be drawn and keeps the rest in [0, W] × [0, H].
 std::vector<Prim> finalize(std::vector<Prim> prims, float W, float H);

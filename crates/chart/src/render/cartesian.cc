@@ -353,7 +353,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
       pts[k] = horizontal ? RunPoint{true, v, along} : RunPoint{true, along, v};
     }
     draw_runs(ctx, pts, series[i].color, RunOptions{series[i].smooth, plot}, 2.25f);
-    if (kind[i] == K::LineMarkers && slot >= 3) draw_markers(ctx, pts, series[i].color);
+    if (kind[i] == K::LineMarkers && slot >= 3) draw_series_markers(ctx, pts, series[i]);
     if (!labels_on) continue;
     for (std::size_t k = 0; k < n; ++k) {
       const auto v = value_at(i, k);

@@ -86,7 +86,53 @@ std::string Ctx::fit(std::string_view text, float size, float max_width) const {
   return {};
 }
 
-void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, Rgba colour) {
+namespace {
+
+// One marker of the shape centred on (x, y). Filled shapes take the fill and a thin outline;
+// the x, the plus and the star are strokes only.
+void push_marker(Ctx& ctx, const MarkerData& m, float x, float y) {
+  const float r = m.radius;
+  const Stroke outline{m.line.value_or(kWhite), 0.75f};
+  const Rgba ink = m.line.value_or(m.fill);
+  const float stroke = std::max(1.0f, r * 0.35f);
+  switch (m.shape) {
+    case MarkerShape::None:
+      return;
+    case MarkerShape::Circle:
+      ctx.push(Prim::Circle{x, y, r, m.fill, outline});
+      return;
+    case MarkerShape::Dot:
+      ctx.push(Prim::Circle{x, y, r * 0.5f, m.fill, outline});
+      return;
+    case MarkerShape::Square:
+      ctx.push(Prim::Rect{x - r, y - r, 2 * r, 2 * r, 0, m.fill, outline});
+      return;
+    case MarkerShape::Dash:
+      ctx.push(Prim::Rect{x - r, y - r * 0.25f, 2 * r, r * 0.5f, 0, m.fill, outline});
+      return;
+    case MarkerShape::Diamond:
+      ctx.push(Prim::Polygon{{{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}}, m.fill, outline});
+      return;
+    case MarkerShape::Triangle:
+      ctx.push(Prim::Polygon{{{x, y - r}, {x + r, y + r}, {x - r, y + r}}, m.fill, outline});
+      return;
+    case MarkerShape::X:
+    case MarkerShape::Star:
+      ctx.line({{x - r, y - r}, {x + r, y + r}}, ink, stroke);
+      ctx.line({{x - r, y + r}, {x + r, y - r}}, ink, stroke);
+      if (m.shape == MarkerShape::Star) ctx.line({{x, y - r}, {x, y + r}}, ink, stroke);
+      return;
+    case MarkerShape::Plus:
+      ctx.line({{x - r, y}, {x + r, y}}, ink, stroke);
+      ctx.line({{x, y - r}, {x, y + r}}, ink, stroke);
+      return;
+  }
+}
+
+}  // namespace
+
+void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, const MarkerData& marker) {
+  if (marker.shape == MarkerShape::None) return;
   std::set<std::pair<long long, long long>> seen;
   for (const RunPoint& p : run) {
     if (seen.size() >= kMaxMarkers) break;
@@ -97,8 +143,21 @@ void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, Rgba colour) {
         std::isfinite(kx) ? static_cast<long long>(std::clamp(kx, -1e18, 1e18)) : 0LL,
         std::isfinite(ky) ? static_cast<long long>(std::clamp(ky, -1e18, 1e18)) : 0LL);
     if (!seen.insert(key).second) continue;
-    ctx.push(Prim::Circle{p.x, p.y, 3.5f, colour, Stroke{kWhite, 0.75f}});
+    push_marker(ctx, marker, p.x, p.y);
   }
+}
+
+void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, Rgba colour) {
+  MarkerData kind_marker;
+  kind_marker.fill = colour;
+  draw_markers(ctx, run, kind_marker);
+}
+
+void draw_series_markers(Ctx& ctx, const std::vector<RunPoint>& run, const SeriesData& series) {
+  if (series.marker)
+    draw_markers(ctx, run, *series.marker);
+  else
+    draw_markers(ctx, run, series.color);
 }
 
 namespace {

@@ -127,9 +127,9 @@ void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
       }
     } else if (chart.kind == K::ScatterLines || s.kind == K::ScatterLines) {
       draw_runs(ctx, run, s.color, RunOptions{s.smooth, plot}, 2.0f);
-      if (s.values.size() <= kMaxMarked) draw_markers(ctx, run, s.color);
+      if (s.values.size() <= kMaxMarked) draw_series_markers(ctx, run, s);
     } else {
-      draw_markers(ctx, run, s.color);
+      draw_series_markers(ctx, run, s);
     }
     if (chart.data_labels && s.values.size() <= limits::kMaxLabelled) {
       for (std::size_t k = 0; k < run.size(); ++k) {

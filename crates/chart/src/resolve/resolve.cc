@@ -338,6 +338,31 @@ std::vector<std::optional<double>> nums(const Workbook& wb, std::size_t sheet,
   return eval_nums(ev, sheet, text);
 }
 
+namespace {
+
+MarkerData series_marker(const Workbook& wb, const cellwright_model::features::SeriesMarker& m,
+                         Rgba series_colour) {
+  static constexpr std::pair<std::string_view, MarkerShape> kShapes[] = {
+      {"square", MarkerShape::Square},     {"diamond", MarkerShape::Diamond},
+      {"triangle", MarkerShape::Triangle}, {"x", MarkerShape::X},
+      {"star", MarkerShape::Star},         {"dash", MarkerShape::Dash},
+      {"dot", MarkerShape::Dot},           {"plus", MarkerShape::Plus},
+      {"none", MarkerShape::None}};
+  MarkerData out;
+  // "circle", "auto", "picture" and no symbol at all are drawn as the kind's circle.
+  for (const auto& [name, shape] : kShapes)
+    if (m.symbol == name) out.shape = shape;
+  if (m.size) out.radius = static_cast<float>(std::clamp<unsigned>(*m.size, 2, 72)) / 2;
+  std::optional<cellwright_model::style::Rgb8> fill, line;
+  if (m.fill) fill = m.fill->resolve(wb.theme);
+  if (m.line) line = m.line->resolve(wb.theme);
+  out.fill = fill ? opaque(*fill) : series_colour;
+  if (line) out.line = opaque(*line);
+  return out;
+}
+
+}  // namespace
+
 ChartData resolve(const Workbook& wb, std::size_t sheet,
                   const cellwright_model::features::Chart& chart) {
   ChartData out;
@@ -388,6 +413,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     s.number_format = number_format_of(wb, sheet, rec.values);
     s.secondary = rec.secondary;
     s.smooth = rec.smooth;
+    if (rec.marker) s.marker = series_marker(wb, *rec.marker, s.color);
     out.series.push_back(std::move(s));
   }
   std::size_t longest = 0;
