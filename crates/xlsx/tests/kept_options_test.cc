@@ -372,19 +372,20 @@ std::string chart_part(const std::string& groups) {
 }
 
 // The series of the chart as the saved part gives them: what their categories are, the
-// categories' format, and their marker.
+// categories' format, their marker, and the colour of their own line ("" where automatic).
 struct SeriesSeen {
   std::string categories;  // "numRef", "strRef" or ""
   std::string format;
   std::string symbol;
   std::string size;
   std::string fill;
+  std::string line;
   friend bool operator==(const SeriesSeen&, const SeriesSeen&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const SeriesSeen& s) {
   return os << "{" << s.categories << " '" << s.format << "' " << s.symbol << " " << s.size << " "
-            << s.fill << "}";
+            << s.fill << " line " << s.line << "}";
 }
 
 std::vector<SeriesSeen> series_of(const xml::El& chart_space) {
@@ -406,6 +407,9 @@ std::vector<SeriesSeen> series_of(const xml::El& chart_space) {
       if (const std::string* v = m ? m->child_val("size") : nullptr) s.size = *v;
       if (const xml::El* c = path(m, {"spPr", "solidFill", "srgbClr"}))
         if (const std::string* v = c->attr("val")) s.fill = *v;
+      const xml::El* line = path(&ser, {"spPr", "ln", "solidFill", "srgbClr"});
+      if (!line) line = path(&ser, {"spPr", "solidFill", "srgbClr"});
+      if (const std::string* v = line ? line->attr("val") : nullptr) s.line = *v;
       out.push_back(s);
     });
   return out;
@@ -535,24 +539,29 @@ TEST(SavedChartSeries, LibreOfficeKeepsTheMarker) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   TempDir dir;
   const ChartCase& c = chart_cases()[1];
-  const fs::path file = spit(dir.path / "chart.xlsx", save(open(chart_fixture(c)).workbook));
-  const fs::path out_dir = dir.path / "lo";
-  fs::create_directories(out_dir);
-  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
-      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
-      " >/dev/null 2>&1");
-  const auto lo = write_check::unzip(slurp(out_dir / "chart.xlsx"));
-  std::string chart;
-  for (const auto& n : lo.order)
-    if (n.rfind("xl/charts/chart", 0) == 0) chart = lo[n];
-  ASSERT_FALSE(chart.empty()) << "LibreOffice wrote no chart";
-  const auto got = series_of(parse(chart));
-  ASSERT_EQ(got.size(), 1u) << chart;
-  EXPECT_EQ(got[0].symbol, "circle") << chart;
-  EXPECT_EQ(got[0].size, "7") << chart;
-  std::string fill = got[0].fill;
-  for (char& ch : fill) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(fill, "FF0000") << chart;
+  const auto fixture = chart_fixture(c);
+  // LibreOffice's view of the file read and of our save of it, each as it writes it again.
+  auto through_libreoffice = [&](const std::string& name, const cellwright_xlsx::package::Bytes& b) {
+    const fs::path file = spit(dir.path / (name + ".xlsx"), b);
+    const fs::path out_dir = dir.path / ("lo-" + name);
+    fs::create_directories(out_dir);
+    run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+        " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
+        " >/dev/null 2>&1");
+    const auto lo = write_check::unzip(slurp(out_dir / (name + ".xlsx")));
+    std::string chart;
+    for (const auto& n : lo.order)
+      if (n.rfind("xl/charts/chart", 0) == 0) chart = lo[n];
+    EXPECT_FALSE(chart.empty()) << "LibreOffice wrote no chart for " << name;
+    return series_of(parse(chart));
+  };
+  const auto original = through_libreoffice("original", fixture);
+  const auto ours = through_libreoffice("ours", save(open(fixture).workbook));
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_EQ(ours[0].symbol, "circle");
+  EXPECT_EQ(ours[0].size, "7");
+  // Marker and line as LibreOffice shows them, the same for the file read and for our save.
+  EXPECT_EQ(ours, original);
 }
 
 }  // namespace kept_options_test

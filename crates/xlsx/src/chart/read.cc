@@ -275,6 +275,20 @@ bool kind_marker(ChartKind kind, const Series& s) {
   }
 }
 
+// The kinds that draw a series as a line, its markers on it.
+bool draws_line(ChartKind kind) {
+  switch (kind) {
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::LineStacked:
+    case ChartKind::ScatterLines:
+    case ChartKind::Radar:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Series series(const xml::El& ser) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
@@ -367,6 +381,13 @@ std::optional<Chart> read_chart(const xml::El& root) {
       // writes every series in the group it came from.
       if (groups.size() > 1) s.kind = kind;
       if (s.marker && kind_marker(kind, s)) s.marker.reset();
+      // A marker's fill stands for the series' colour only where markers alone draw it: a
+      // line keeps its marker with that fill, and the line itself stays as the file left it
+      // (automatic), not in the marker's colour.
+      if (s.marker && s.marker->fill && draws_line(kind) &&
+          !drawing::dml_color(path(&ser, {"spPr", "solidFill"})) &&
+          !drawing::dml_color(path(&ser, {"spPr", "ln", "solidFill"})))
+        s.color.reset();
       s.secondary = secondary;
       if (shows_values(ser)) c.data_labels = true;
       c.series.push_back(std::move(s));
