@@ -46,6 +46,22 @@ def until(pred, timeout=10, step=0.05):
     return None
 
 
+def quiet_capture(capture, quiet, timeout, step=0.02):
+    """Calls CAPTURE until the window's picture has not changed for QUIET seconds or TIMEOUT
+    seconds pass; answers the last picture."""
+    last = capture()
+    still = time.perf_counter()
+    deadline = still + timeout
+    while time.perf_counter() < deadline:
+        time.sleep(step)
+        now = capture()
+        if now != last:
+            last, still = now, time.perf_counter()
+        elif time.perf_counter() - still >= quiet:
+            break
+    return last
+
+
 def wait_for(what, pred, seconds=10, step=0.05):
     """Calls WHAT until PRED holds for its answer or SECONDS pass; answers the last answer."""
     end = time.time() + seconds

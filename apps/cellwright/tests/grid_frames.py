@@ -25,7 +25,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window, quit_checked, until
+from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -88,17 +88,7 @@ def capture():
 
 def settle(quiet=0.4, timeout=20):
     """Waits until the window has not changed for QUIET seconds; answers the last capture."""
-    last = capture()
-    still = time.perf_counter()
-    deadline = still + timeout
-    while time.perf_counter() < deadline:
-        time.sleep(0.03)
-        now = capture()
-        if now != last:
-            last, still = now, time.perf_counter()
-        elif time.perf_counter() - still >= quiet:
-            break
-    return last
+    return quiet_capture(capture, quiet, timeout, 0.03)
 
 
 def first_change(action, timeout=10):

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window, quit_checked, until
+from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -69,17 +69,7 @@ saved = [0]
 
 def settle(quiet=0.25, timeout=5):
     """Waits until the window has not changed for QUIET seconds; answers the last capture."""
-    last = capture()
-    still_since = time.perf_counter()
-    deadline = still_since + timeout
-    while time.perf_counter() < deadline:
-        time.sleep(0.02)
-        now = capture()
-        if now != last:
-            last, still_since = now, time.perf_counter()
-        elif time.perf_counter() - still_since >= quiet:
-            break
-    return last
+    return quiet_capture(capture, quiet, timeout, 0.02)
 
 
 def timed(kind, action, watch=0.8):
