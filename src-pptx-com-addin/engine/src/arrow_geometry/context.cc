@@ -82,10 +82,7 @@ Ctx context(const bar::Inputs& inputs, const bar::Values& stack_totals, const Ar
       const double p = frame.positions[a];
       const double b = band_of(a);
       const bool total = col.is_total && a > 0;
-      const double lo = total ? std::min(col.negative, 0.0)
-                              : std::min(col.base, col.base + col.negative);
-      const double hi = total ? std::max(col.positive, 0.0)
-                              : std::max(col.base, col.base + col.positive);
+      const auto [lo, hi] = bar::waterfall_span(col, a);
       const double label_value = total ? col.positive + col.negative : col.delta;
       const std::string text = bar::format_number(totals_format(chart), label_value);
       const double s_lo = scale(lo);

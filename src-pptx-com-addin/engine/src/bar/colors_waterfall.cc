@@ -206,6 +206,14 @@ std::vector<WfColumn> waterfall_columns(const model::Chart& chart) {
   return out;
 }
 
+std::pair<double, double> waterfall_span(const WfColumn& column, std::size_t index) {
+  if (column.is_total && index > 0) {
+    return {std::min(column.negative, 0.0), std::max(column.positive, 0.0)};
+  }
+  return {std::min(column.base, column.base + column.negative),
+          std::max(column.base, column.base + column.positive)};
+}
+
 std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
                                             const plv_pptx_scene::Rect& rect) {
   const std::vector<WfColumn> columns = waterfall_columns(chart);

@@ -68,6 +68,10 @@ struct Connector {
 };
 
 std::vector<WfColumn> waterfall_columns(const model::Chart& chart);
+// The lowest and highest value that the bar of column `index` covers: a total
+// column after the first stands on zero, every other column floats from the
+// running total before it.
+std::pair<double, double> waterfall_span(const WfColumn& column, std::size_t index);
 // `rect` is the plot rectangle (x, y, width, height).
 std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
                                             const plv_pptx_scene::Rect& rect);
