@@ -200,3 +200,48 @@ TEST(RequestsArrowGeometry, NothingPlacedAsksNothing) {
 
 }  // namespace requests_arrows_test
 }  // namespace plv_pptx_engine::requests
+
+namespace plv_pptx_engine::requests {
+namespace requests_arrows_test {
+
+// A CAGR arrow over the waterfall 120, +18, +9, -14 to a total of 133 must
+// clear the floating bars between its ends, whose tops (138, 147, 147) lie
+// far from the sums of their own values: it asks for the room of a stacked
+// chart whose columns have the same tops, on both orientations.
+TEST(RequestsCagrArrows, WaterfallColumnsBetweenCountByTheirTops) {
+  const std::string waterfall = R"([["", "A", "B", "C", "D", "E"], ["s", 120, 18, 9, -14, 0]])";
+  const std::string stacked = R"([["", "A", "B", "C", "D", "E"], ["s", 120, 138, 147, 147, 133]])";
+  const std::string annotations =
+      R"({"totals": {"visible": false}, "cagrs": {"a": {"start": 0, "end": 4}}})";
+  auto chart = [&](const std::string& kind, const std::string& grid, bool horizontal) {
+    Fixture f(R"({"chartType": ")" + kind + R"(", "canvas": {"width": 400, "height": 300},)" +
+              (horizontal ? R"("orientation": "horizontal",)" : "") +
+              R"("waterfall": {"columns": {"4": {"isTotal": true}}},
+                 "annotations": )" + annotations + R"(, "seriesData": )" + grid + "}");
+    f.scale(0, 150);
+    f.frame.value_range = horizontal ? std::array<double, 2>{0, 330}
+                                     : std::array<double, 2>{250, 40};
+    f.frame.top = padding("topChartPadding", 30, 10);
+    f.frame.left = padding("leftChartPadding", 30, 10);
+    f.frame.right = padding("rightChartPadding", 20, 10);
+    return f;
+  };
+
+  // pos(v) = 250 - 1.4 v: the bars' top 147 at y 44.2, the arrow 6 px above
+  // it and its label 6 + 2 px higher, at y 30.2: round(40 - 30.2) = 10.
+  const RequestTable wt = chart("waterfall", waterfall, false).run(cagr_top);
+  const RequestTable st = chart("stackedBar", stacked, false).run(cagr_top);
+  EXPECT_EQ(amount(wt, "top", "cagr-arrows-top-padding"), 10);
+  EXPECT_EQ(amount(st, "top", "cagr-arrows-top-padding"), 10);
+
+  // On its side the bars end at 147, x 40 + 323.4; the arrow stands 6 px
+  // beyond and, with half its label, reaches past the right limit 380.
+  const RequestTable wh = chart("waterfall", waterfall, true).run(difference_sides);
+  const RequestTable sh = chart("stackedBar", stacked, true).run(difference_sides);
+  const double right = amount(sh, "right", "h-arrows-right");
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(amount(wh, "right", "h-arrows-right"), right);
+}
+
+}  // namespace requests_arrows_test
+}  // namespace plv_pptx_engine::requests

@@ -69,7 +69,7 @@ std::vector<Drawn> cagr_arrows(const Geo& geo) {
     }
     std::optional<double> highest;
     for (std::size_t col = std::min(k.start, k.end) + 1; col < std::max(k.start, k.end); ++col) {
-      const double v = geo.between(col, ends, false);
+      const double v = geo.top_between(col, ends);
       if (!(v > 0)) continue;
       double c = 0;
       if (ends.first && ends.second) {

@@ -116,6 +116,16 @@ double Geo::between(std::size_t column,
   return value_at(column, std::nullopt);
 }
 
+double Geo::top_between(
+    std::size_t column,
+    const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends) const {
+  if (waterfall && !(ends.first && ends.second)) {
+    if (column >= waterfall->size()) return 0.0;
+    return bar::waterfall_span((*waterfall)[column], column).second;
+  }
+  return between(column, ends, false);
+}
+
 double Geo::centre_at(std::size_t column, std::optional<std::size_t> series) const {
   const double start = column < starts.size() ? starts[column] : 0.0;
   if (series) {

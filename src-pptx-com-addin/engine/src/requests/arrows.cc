@@ -100,6 +100,22 @@ double between_value(const Context& context, const Ends& ends, std::size_t i, bo
   return column_total(context, i);
 }
 
+// How far a column between a CAGR arrow's ends reaches towards larger values.
+// A waterfall column's bar floats on the running total, so the arrow must
+// clear the bar's top, not the sum of the column's own values. `columns` are
+// the chart's waterfall columns (empty for other charts).
+double cagr_between(const Context& context, const Ends& ends,
+                    const std::vector<bar::WfColumn>& columns, std::size_t i) {
+  if (waterfall(context.inputs.chart) && !ends.series) {
+    return i < columns.size() ? bar::waterfall_span(columns[i], i).second : 0;
+  }
+  return between_value(context, ends, i, true);
+}
+
+std::vector<bar::WfColumn> columns_of(const model::Chart& chart) {
+  return waterfall(chart) ? bar::waterfall_columns(chart) : std::vector<bar::WfColumn>{};
+}
+
 // The growth rate of a CAGR arrow; nothing when it cannot be computed.
 std::optional<double> growth(double va, double vb, std::size_t a, std::size_t b) {
   const double n = std::fabs(static_cast<double>(b) - static_cast<double>(a));
@@ -357,6 +373,7 @@ void cagr_top(const Context& context, RequestTable& table) {
       std::max((chart.canvas_width - frame.left.total - frame.right.total) / count, 1.0);
   bool any = false;
   double top = kInf;
+  const std::vector<bar::WfColumn> columns = columns_of(chart);
   for (const Arrow& arrow : arrows_of(chart, "cagrs")) {
     const Ends e = ends_of(context, arrow);
     const double va = e.start_value;
@@ -374,7 +391,7 @@ void cagr_top(const Context& context, RequestTable& table) {
     const std::size_t lo = std::min(arrow.start, arrow.end);
     const std::size_t hi = std::max(arrow.start, arrow.end);
     for (std::size_t i = lo + 1; i < hi; ++i) {
-      const double v = between_value(context, e, i, true);
+      const double v = cagr_between(context, e, columns, i);
       if (!(v > 0)) continue;
       m = std::min(m, value_position(context, v) + clearance(context, e, i, sa, false));
     }
@@ -478,6 +495,7 @@ void difference_sides(const Context& context, RequestTable& table) {
                          std::max(n - p + p * 0.5 * 2, 1.0);
     double step = waterfall(chart) && chart.categories.size() > 1 ? pitch : (1 - p) * pitch;
     if (!(step > 0)) step = 1;
+    const std::vector<bar::WfColumn> columns = columns_of(chart);
     for (const Arrow& arrow : cagr_arrows) {
       const Ends e = ends_of(context, arrow);
       const double va = e.start_value;
@@ -493,7 +511,7 @@ void difference_sides(const Context& context, RequestTable& table) {
       const std::size_t hi = std::max(arrow.start, arrow.end);
       std::optional<double> outer;
       for (std::size_t i = lo + 1; i < hi; ++i) {
-        const double v = between_value(context, e, i, true);
+        const double v = cagr_between(context, e, columns, i);
         if (!(v > 0)) continue;
         const double q = x(v) + side_gap(context, e, i, sa, false);
         outer = outer ? std::max(*outer, q) : q;
