@@ -10,23 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plvmac_sim/render.h"
+#include "sim_run.h"
 
 namespace cagr_picture_sim_test {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using sim_run::slurp;
 
 class CagrPicture : public ::testing::Test {
  protected:
