@@ -173,6 +173,34 @@ test("get_chart_state lists each total as drawn and every annotation with its la
   }
 });
 
+// The waterfall's CAGR arrow spans its floating bars (every column but the
+// first and the total), which stand on the running total high above the
+// axis: on the slide its line and its label lie above the highest of them.
+test("the waterfall's CAGR arrow and its label pass above the floating bars", { skip }, async () => {
+  const deck = JSON.parse(deckText());
+  const chart = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === "w1");
+  assert.ok(chart, "no chart w1 on the slides");
+  const shapes = {};
+  for (const line of chart.lines) {
+    const f = line.split("\t");
+    if (f[0] === "S") shapes[f[1].split("#")[0]] = f;
+  }
+  // A freeform's points, from its path's move and line commands (y grows downwards).
+  const points = (f) =>
+    f[12]
+      .split("|")
+      .filter((c) => c.startsWith("M ") || c.startsWith("L "))
+      .map((c) => c.slice(2).split(" ").map(Number));
+  const bars = shapes["segments-0-0"];
+  const line = shapes["annotation-cagr-w-line"];
+  const pill = shapes["annotation-cagr-w-pill"];
+  assert.ok(bars && line && pill, `shapes of w1: ${Object.keys(shapes).join(" ")}`);
+  const top = Math.min(...points(bars).map(([, y]) => y));
+  for (const [x, y] of points(line)) assert.ok(y < top, `the line at (${x}, ${y}) is not above the bars' top ${top}`);
+  const bottom = Number(pill[4]) + Number(pill[6]);
+  assert.ok(bottom < top, `the label's bottom ${bottom} is not above the bars' top ${top}`);
+});
+
 // Calls an agent makes and what each must answer: a bound the chart cannot
 // draw is refused, through every tool that sets one, with the values' own
 // message; a call that changes nothing says so; the messages read as
