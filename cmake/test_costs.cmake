@@ -11,7 +11,7 @@ set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
   plotvane_data_grid_frames 130
   plotvane_data_hostile_opens 72
-  plv_pptx_engine:LabelPlacementEngine 66
+  plv_pptx_engine:LabelPlacementEngine 80
   cellwright_xlsx:ZipOutTest..PivotRead 63
   plotvane_data_chart_design_path 60
   plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 60

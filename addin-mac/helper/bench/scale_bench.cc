@@ -25,6 +25,27 @@
 // columns and collides with some 750 of them, against 16 and 7 at 1,000: the
 // totals no longer spread upwards, so a pick costs ten times more as well as
 // there being ten times the picks.
+//
+// After a vertical stack's candidates counted their collisions eight side by
+// side, the tied ones summed only their positive overlaps, the bar sums took
+// eight states in one 512-bit register and each stack found its bars' window
+// once: medians of fifteen runs (five each in three turns with the build
+// before, one core, load 9 to 12) 0.379 / 1.38 / 17.8 / 403 ms at 10 / 100 /
+// 1,000 / 10,000 categories (ranges 0.36 to 0.45 / 1.33 to 1.61 / 16.8 to 21.1
+// / 397 to 529 ms), against 0.403 / 1.42 / 18.6 / 437 ms (421 to 575 at 10,000)
+// before: some 13x from 100 to 1,000 and 23x from 1,000 to 10,000, still short
+// of the aim. Under callgrind (AVX2 routes) the placement at 10,000 categories
+// runs some 4,110 M instructions against 4,330 M (104 M against 103 M at
+// 1,000). What grows past 10x is the crowd each label meets, which grows with
+// the categories in a plot of fixed width: every pick gathers some 1,700 placed
+// totals from the grid and counts its candidates against them, its tied
+// candidates sum their overlaps in label order, its candidates sum their
+// overlaps with hundreds of bars in order, and the density sums every anchor
+// within 120 px, thousands a label. Each is exact only as an ordered sum or a
+// count over the whole crowd, so meeting the aim takes structures whose work
+// per pick does not grow with the crowd (collisions counted from sorted edges
+// kept as labels move; densities decided by bounded sums where the 0.01
+// threshold allows), not faster passes over it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

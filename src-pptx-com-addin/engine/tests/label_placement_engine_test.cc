@@ -296,6 +296,28 @@ NarrowBars narrow_bars(std::size_t n) {
   return out;
 }
 
+// Bars of two series side by side some thirty to a pixel, each with its
+// total (kind 1) on top, as a clustered bar chart of 10,000 categories
+// crowds them into some 650 px: every total's vertical stack meets hundreds
+// of totals placed before it, and its candidates tie on their collisions
+// often. The values repeat every seven categories, as the scale bench widens
+// its sample.
+NarrowBars crowded_totals(std::size_t n) {
+  NarrowBars out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = 40 + 0.032 * static_cast<double>(i);
+    const double value = 120 + 9 * static_cast<double>(i % 2) + static_cast<double>(i / 2 % 7);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.03, 560};
+    out.obstacles.push_back({i, bar, 5});
+    lp::Label l = text_label(at + 0.015, 553 - value, 18 + 4 * static_cast<double>(i % 3), 14, 1);
+    l.mark = bar;
+    l.own_obstacle = i;
+    l.slot = i / 2;
+    out.labels.push_back(l);
+  }
+  return out;
+}
+
 // Narrow stacks of three segments of unequal heights, each with its total
 // (kind 1) on top and a value label in its middle segment: a total's
 // neighbours have segments wholly above its candidates, wholly below them
@@ -346,15 +368,19 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // segments also float above and below a total's candidates, and stacks
   // whose totals' boxes reach past the bars the measuring keeps.
   // The stacks only change what the segment sums meet, so they take only
-  // the shortcuts of those sums.
+  // the shortcuts of those sums. And a crowd of totals as dense as a chart
+  // of 10,000 categories, whose stacks count their collisions together.
   struct Fixture {
     const char* name;
     NarrowBars bars;
     bool segments_only;
+    // Only the clustered preset, whose totals move up their stacks.
+    bool clustered_only = false;
   };
   for (const Fixture& f :
        {Fixture{"bars", narrow_bars(360), false}, Fixture{"stacks", narrow_stacks(180), true},
-        Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true}}) {
+        Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true},
+        Fixture{"crowded totals", crowded_totals(640), false, true}}) {
     const NarrowBars& bars = f.bars;
     const std::vector<lp::Label>& labels = bars.labels;
     const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
@@ -365,6 +391,14 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       return r;
     };
     const lp::detail::Routes plain = listed({false, true, 0, false, true, false, false, false});
+    auto one_by_one = [](lp::detail::Routes r) {
+      r.together = false;
+      return r;
+    };
+    auto narrow = [](lp::detail::Routes r) {
+      r.wide = false;
+      return r;
+    };
     struct Shortcut {
       const char* name;
       lp::detail::Routes routes;
@@ -372,6 +406,12 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
     };
     const Shortcut shortcuts[] = {
         {"gathered", listed({false, true, 0, true, true, false, false, false}), false},
+        {"gathered, counted one by one", listed(one_by_one({false, true, 0, true, true, false, false, false})),
+         false},
+        {"gathered, counted in scalars",
+         listed({false, true, 0, true, true, false, false, false, false}), false},
+        {"gathered, counted four at a time",
+         listed(narrow({false, true, 0, true, true, false, false, false})), false},
         {"batched", listed({false, true, 0, false, true, true, false, false}), true},
         {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false}),
          true},
@@ -391,8 +431,15 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
          {Case{"clustered", lp::Preset::clustered_bar()},
           Case{"stacked", lp::Preset::stacked_bar(false)}, Case{"area", lp::Preset::area(false)},
           Case{"line", lp::Preset::line()}}) {
+      if (f.clustered_only && std::string(c.name) != "clustered") continue;
       const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
-      ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
+      // As many attempts as the labels' roles ask for at most (the crowd's
+      // totals alone ask for their role's).
+      const bool any_role0 = std::any_of(labels.begin(), labels.end(),
+                                         [](const lp::Label& l) { return l.kind != 1; });
+      ASSERT_EQ(expected.size(), std::max(any_role0 ? c.preset.role0.candidates.attempts : 1,
+                                          c.preset.role1.candidates.attempts))
+          << c.name;
       for (const Shortcut& cut : shortcuts) {
         if (f.segments_only && !cut.segments) continue;
         EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
@@ -404,6 +451,17 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
         return s.moved;
       })) << c.name;
+      if (f.clustered_only) {
+        // As crowded as the long chart: some total's box still lies on a
+        // hundred others.
+        std::size_t most = 0;
+        for (const lp::State& s : states) {
+          std::size_t on = 0;
+          for (const lp::State& o : states) on += &o != &s && overlap(s.box, o.box) > 0;
+          most = std::max(most, on);
+        }
+        EXPECT_GE(most, 100u) << c.name;
+      }
     }
   }
 }

@@ -70,6 +70,10 @@ struct Routes {
   // caller chooses this one, against the layout as it stood before this
   // one, instead of between the two blocks.
   bool ahead = true;
+  // With gathered: the collisions of a pick's candidates that share their
+  // columns counted eight side by side, each gathered label read once for
+  // all eight, instead of candidate by candidate.
+  bool together = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
