@@ -20,7 +20,7 @@ set(plv_test_costs
   plv_pptx_mac_mcp_peers 53
   plotvane_data_person_meets_tabs_b 53
   plvmac_sim:WalkSim 52
-  plvmac_sim:ExcelSim..MenuSim 51
+  plvmac_sim:DifferencePicture..MenuSim 51
   plotvane_data_person_meets_tabs_a 47
   cellwright_xlsx:DrawingRoundTrip..Hostile 42
   plotvane_data_person_trips_keys 40

@@ -9,51 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
+#include "waterfall_bars.h"
 
 namespace plv_pptx_engine::annotations_cagr_waterfall_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::Scene;
 using testing::find_element;
-
-// Scene points back to chart pixels.
-constexpr double kPx = 1 / 0.75;
-// The room an arrow end keeps above a column whose total shows at 10 pt:
-// (10 x 1.333 x 0.7 + 5) + 1 + 12.
-constexpr double kTotalsGap = 27.331;
-// ... and above a column without a shown total.
-constexpr double kPlainGap = 6;
-
-// A rectangle in the value-up frame: along the category axis from a0 to a1,
-// along the value axis from top (larger values) to bottom, in pixels.
-struct Band {
-  double a0, a1, top, bottom;
-};
-
-struct Point {
-  double along, up;
-};
-
-Band band_of(const Element& e, bool horizontal) {
-  const auto& b = e.bounds;
-  if (horizontal) return Band{b.y * kPx, (b.y + b.h) * kPx, -(b.x + b.w) * kPx, -b.x * kPx};
-  return Band{b.x * kPx, (b.x + b.w) * kPx, b.y * kPx, (b.y + b.h) * kPx};
-}
-
-Point point_of(double x, double y, bool horizontal) {
-  if (horizontal) return Point{y * kPx, -x * kPx};
-  return Point{x * kPx, y * kPx};
-}
-
-// The bar of waterfall column `i` (a single series, or the column's total).
-const Element* bar_of(const Scene& s, std::size_t i) {
-  if (const Element* e = find_element(s, "segment-" + std::to_string(i) + "-0")) return e;
-  return find_element(s, "segment-" + std::to_string(i) + "-total");
-}
-
-bool overlaps(const Band& a, const Band& b) {
-  return a.a0 < b.a1 && b.a0 < a.a1 && a.top < b.bottom && b.top < a.bottom;
-}
+using namespace testing::waterfall_bars;
 
 struct Case {
   const char* name;
@@ -110,17 +73,9 @@ TEST(WaterfallCagr, ArrowAndLabelClearTheFloatingColumnsBetween) {
     const Point p0 = point_of((*line->path)[0].x, (*line->path)[0].y, c.horizontal);
     const Point p1 = point_of((*line->path)[1].x, (*line->path)[1].y, c.horizontal);
 
-    std::vector<Band> bars;
-    for (std::size_t i = 0;; ++i) {
-      const Element* b = bar_of(s, i);
-      if (b == nullptr) break;
-      bars.push_back(band_of(*b, c.horizontal));
-    }
+    const std::vector<Band> bars = bars_of(s, c.horizontal);
     ASSERT_GT(bars.size(), std::max(c.start, c.end));
-    std::vector<Band> labels;
-    for (const Element& e : s.elements) {
-      if (e.id.rfind("totalLabel-", 0) == 0 && e.visible) labels.push_back(band_of(e, c.horizontal));
-    }
+    const std::vector<Band> labels = total_labels_of(s, c.horizontal);
 
     // The line runs from over the middle of the start bar towards the middle
     // of the end bar, where the head takes its last few pixels.

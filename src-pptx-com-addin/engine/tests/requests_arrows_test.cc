@@ -204,6 +204,25 @@ TEST(RequestsArrowGeometry, NothingPlacedAsksNothing) {
 namespace plv_pptx_engine::requests {
 namespace requests_arrows_test {
 
+// A chart of `kind` on a 400 x 300 canvas whose scale runs from 0 to 150 over
+// the plot from y 250 up to y 40 (pos(v) = 250 - 1.4 v), or on its side from
+// x 40 to x 370; on a waterfall, column `total` is a total.
+Fixture bridge_chart(const std::string& kind, const std::string& grid, int total,
+                     const std::string& annotations, bool horizontal) {
+  Fixture f(R"({"chartType": ")" + kind + R"(", "canvas": {"width": 400, "height": 300},)" +
+            (horizontal ? R"("orientation": "horizontal",)" : "") +
+            R"("waterfall": {"columns": {")" + std::to_string(total) +
+            R"(": {"isTotal": true}}}, "annotations": )" + annotations +
+            R"(, "seriesData": )" + grid + "}");
+  f.scale(0, 150);
+  f.frame.value_range = horizontal ? std::array<double, 2>{0, 330}
+                                   : std::array<double, 2>{250, 40};
+  f.frame.top = padding("topChartPadding", 30, 10);
+  f.frame.left = padding("leftChartPadding", 30, 10);
+  f.frame.right = padding("rightChartPadding", 20, 10);
+  return f;
+}
+
 // A CAGR arrow over the waterfall 120, +18, +9, -14 to a total of 133 must
 // clear the floating bars between its ends, whose tops (138, 147, 147) lie
 // far from the sums of their own values: it asks for the room of a stacked
@@ -214,17 +233,7 @@ TEST(RequestsCagrArrows, WaterfallColumnsBetweenCountByTheirTops) {
   const std::string annotations =
       R"({"totals": {"visible": false}, "cagrs": {"a": {"start": 0, "end": 4}}})";
   auto chart = [&](const std::string& kind, const std::string& grid, bool horizontal) {
-    Fixture f(R"({"chartType": ")" + kind + R"(", "canvas": {"width": 400, "height": 300},)" +
-              (horizontal ? R"("orientation": "horizontal",)" : "") +
-              R"("waterfall": {"columns": {"4": {"isTotal": true}}},
-                 "annotations": )" + annotations + R"(, "seriesData": )" + grid + "}");
-    f.scale(0, 150);
-    f.frame.value_range = horizontal ? std::array<double, 2>{0, 330}
-                                     : std::array<double, 2>{250, 40};
-    f.frame.top = padding("topChartPadding", 30, 10);
-    f.frame.left = padding("leftChartPadding", 30, 10);
-    f.frame.right = padding("rightChartPadding", 20, 10);
-    return f;
+    return bridge_chart(kind, grid, 4, annotations, horizontal);
   };
 
   // pos(v) = 250 - 1.4 v: the bars' top 147 at y 44.2, the arrow 6 px above
@@ -241,6 +250,63 @@ TEST(RequestsCagrArrows, WaterfallColumnsBetweenCountByTheirTops) {
   const double right = amount(sh, "right", "h-arrows-right");
   EXPECT_GT(right, 0);
   EXPECT_EQ(amount(wh, "right", "h-arrows-right"), right);
+}
+
+}  // namespace requests_arrows_test
+}  // namespace plv_pptx_engine::requests
+
+namespace plv_pptx_engine::requests {
+namespace requests_arrows_test {
+
+// A difference arrow over a waterfall is drawn above the floating bars
+// between its ends when they stand higher than its ends; the room asked for
+// above the plot, and beside it on a horizontal chart, follows it there.
+TEST(RequestsDifferenceArrows, WaterfallColumnsBetweenCountByTheirTops) {
+  const std::string annotations =
+      R"({"totals": {"visible": false}, "differenceArrows": {"d": {"start": 0, "end": 3}}})";
+  auto chart = [&](const std::string& kind, const std::string& grid, bool horizontal) {
+    return bridge_chart(kind, grid, 3, annotations, horizontal);
+  };
+  const std::string bridge = R"([["", "A", "B", "C", "D"], ["s", 100, 50, -40, 0]])";
+
+  // pos(v) = 250 - 1.4 v. The ends 100 and 110 are anchored at y 104 and 90;
+  // the bars between reach 150, y 40, so the connector is drawn at 40 - 6 - 8
+  // = 26, and the estimate keeps the ends' 3 px beside it: 29, less half the
+  // label (10.7641) and 1, is y 17.2359: round(40 - 17.2359) = 23 (18 px
+  // above the ends alone it would need no room at all).
+  EXPECT_EQ(amount(chart("waterfall", bridge, false).run(difference_top), "top",
+                   "difference-arrows-top-padding"),
+            23);
+  // A waterfall asks for what a stacked chart with the same ends and tops
+  // asks for: bars between that stay below the ends (140 and 144, the bars
+  // between at most 148, less than 18 px above the higher end) leave the
+  // ends' estimate; on its side the floating bars end at 150, x 40 + 330,
+  // and the connector stands 6 + 8 px beyond them.
+  struct Alike {
+    const char* name;
+    const char* waterfall;
+    const char* stacked;
+    bool horizontal;
+    void (*step)(const Context&, RequestTable&);
+    const char* edge;
+    const char* request;
+  };
+  const Alike cases[] = {
+      {"low bars between", R"([["", "A", "B", "C", "D"], ["s", 140, 8, -4, 0]])",
+       R"([["", "A", "B", "C", "D"], ["s", 140, 148, 144, 144]])", false, difference_top, "top",
+       "difference-arrows-top-padding"},
+      {"on its side", R"([["", "A", "B", "C", "D"], ["s", 100, 50, -40, 0]])",
+       R"([["", "A", "B", "C", "D"], ["s", 100, 150, 150, 110]])", true, difference_sides,
+       "right", "h-arrows-right"},
+  };
+  for (const Alike& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double want =
+        amount(chart("stackedBar", c.stacked, c.horizontal).run(c.step), c.edge, c.request);
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(amount(chart("waterfall", c.waterfall, c.horizontal).run(c.step), c.edge, c.request),
+              want);
+  }
 }
 
 }  // namespace requests_arrows_test

@@ -82,7 +82,9 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
     const std::size_t hi_col = std::max(k.start, k.end);
     const bool want_small = (!h && !below) || (h && below);
     for (std::size_t col = lo_col + 1; col < hi_col; ++col) {
-      const double v = geo.between(col, ends, below);
+      // Above the bars the connector must clear the tops of the columns
+      // between, which on a waterfall float on the running total.
+      const double v = below ? geo.between(col, ends, true) : geo.top_between(col, ends);
       if (below ? !(v < 0) : !(v > 0)) continue;
       double c = 0;
       if (ends.first && ends.second) {

@@ -100,11 +100,12 @@ double between_value(const Context& context, const Ends& ends, std::size_t i, bo
   return column_total(context, i);
 }
 
-// How far a column between a CAGR arrow's ends reaches towards larger values.
-// A waterfall column's bar floats on the running total, so the arrow must
-// clear the bar's top, not the sum of the column's own values. `columns` are
-// the chart's waterfall columns (empty for other charts).
-double cagr_between(const Context& context, const Ends& ends,
+// How far a column between the ends of an arrow over the bars (a CAGR arrow,
+// or a difference arrow above them) reaches towards larger values. A
+// waterfall column's bar floats on the running total, so the arrow must clear
+// the bar's top, not the sum of the column's own values. `columns` are the
+// chart's waterfall columns (empty for other charts).
+double top_between(const Context& context, const Ends& ends,
                     const std::vector<bar::WfColumn>& columns, std::size_t i) {
   if (waterfall(context.inputs.chart) && !ends.series) {
     return i < columns.size() ? bar::waterfall_span(columns[i], i).second : 0;
@@ -114,6 +115,22 @@ double cagr_between(const Context& context, const Ends& ends,
 
 std::vector<bar::WfColumn> columns_of(const model::Chart& chart) {
   return waterfall(chart) ? bar::waterfall_columns(chart) : std::vector<bar::WfColumn>{};
+}
+
+// The highest cleared top (smallest pixel) of the columns strictly between
+// an arrow's ends on a vertical chart; nothing when none reaches above zero.
+std::optional<double> highest_between(const Context& context, const Ends& ends,
+                                      const std::vector<bar::WfColumn>& columns,
+                                      const Arrow& arrow, std::size_t series) {
+  std::optional<double> highest;
+  const std::size_t hi = std::max(arrow.start, arrow.end);
+  for (std::size_t i = std::min(arrow.start, arrow.end) + 1; i < hi; ++i) {
+    const double v = top_between(context, ends, columns, i);
+    if (!(v > 0)) continue;
+    const double p = value_position(context, v) + clearance(context, ends, i, series, false);
+    highest = highest ? std::min(*highest, p) : p;
+  }
+  return highest;
 }
 
 // The growth rate of a CAGR arrow; nothing when it cannot be computed.
@@ -328,6 +345,7 @@ void difference_top(const Context& context, RequestTable& table) {
   const model::Chart& chart = context.inputs.chart;
   bool any = false;
   double top = kInf;
+  const std::vector<bar::WfColumn> columns = columns_of(chart);
   for (const Arrow& arrow : arrows_of(chart, "differenceArrows")) {
     const Ends e = ends_of(context, arrow);
     const double va = e.start_value;
@@ -339,8 +357,15 @@ void difference_top(const Context& context, RequestTable& table) {
         value_position(context, va) + clearance(context, e, arrow.start, sa, negative(chart, va));
     const double b_end =
         value_position(context, vb) + clearance(context, e, arrow.end, sb, negative(chart, vb));
-    const double arrow_top =
-        std::min(a_end, b_end) - 15 - difference_half_height(*arrow.object) - 1;
+    double reach = std::min(a_end, b_end) - 15;
+    if (waterfall(chart)) {
+      // The floating bars between the ends can stand higher than both ends;
+      // the connector is then drawn 8 px above the highest of them and its
+      // cleared total, so the room asked for follows it there.
+      const std::optional<double> highest = highest_between(context, e, columns, arrow, sa);
+      if (highest && *highest < std::min(a_end, b_end) - 18) reach = *highest - 8 + 3;
+    }
+    const double arrow_top = reach - difference_half_height(*arrow.object) - 1;
     top = any ? std::min(top, arrow_top) : arrow_top;
     any = true;
   }
@@ -388,12 +413,8 @@ void cagr_top(const Context& context, RequestTable& table) {
       limit_slope(a_end, b_end, slot * signed_steps(arrow.start, arrow.end));
     }
     double m = std::min(a_end, b_end);
-    const std::size_t lo = std::min(arrow.start, arrow.end);
-    const std::size_t hi = std::max(arrow.start, arrow.end);
-    for (std::size_t i = lo + 1; i < hi; ++i) {
-      const double v = cagr_between(context, e, columns, i);
-      if (!(v > 0)) continue;
-      m = std::min(m, value_position(context, v) + clearance(context, e, i, sa, false));
+    if (const auto highest = highest_between(context, e, columns, arrow, sa)) {
+      m = std::min(m, *highest);
     }
     const std::optional<double> rate = growth(va, vb, arrow.start, arrow.end);
     if (has_text(*arrow.object) || (rate && *rate != 0)) {
@@ -435,6 +456,7 @@ void difference_sides(const Context& context, RequestTable& table) {
   const double right_limit = chart.canvas_width - right_pad.start;
   double need_left = kUnset;
   double need_right = kUnset;
+  const std::vector<bar::WfColumn> columns = columns_of(chart);
   // The canvas x beside the end of a bar of value v: left of negative bars,
   // right of the others.
   auto beside = [&](const Ends& e, std::size_t i, std::size_t series, double v) {
@@ -477,7 +499,7 @@ void difference_sides(const Context& context, RequestTable& table) {
       double right = std::max(a_end, b_end) + 18;
       std::optional<double> outer;
       for (std::size_t i = lo + 1; i < hi; ++i) {
-        const double v = between_value(context, e, i, true);
+        const double v = top_between(context, e, columns, i);
         if (!(v > 0)) continue;
         const double p = x(v) + side_gap(context, e, i, sa, false);
         outer = outer ? std::max(*outer, p) : p;
@@ -495,7 +517,6 @@ void difference_sides(const Context& context, RequestTable& table) {
                          std::max(n - p + p * 0.5 * 2, 1.0);
     double step = waterfall(chart) && chart.categories.size() > 1 ? pitch : (1 - p) * pitch;
     if (!(step > 0)) step = 1;
-    const std::vector<bar::WfColumn> columns = columns_of(chart);
     for (const Arrow& arrow : cagr_arrows) {
       const Ends e = ends_of(context, arrow);
       const double va = e.start_value;
@@ -511,7 +532,7 @@ void difference_sides(const Context& context, RequestTable& table) {
       const std::size_t hi = std::max(arrow.start, arrow.end);
       std::optional<double> outer;
       for (std::size_t i = lo + 1; i < hi; ++i) {
-        const double v = cagr_between(context, e, columns, i);
+        const double v = top_between(context, e, columns, i);
         if (!(v > 0)) continue;
         const double q = x(v) + side_gap(context, e, i, sa, false);
         outer = outer ? std::max(*outer, q) : q;

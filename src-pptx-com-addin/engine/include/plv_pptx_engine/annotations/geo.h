@@ -71,10 +71,11 @@ struct Geo {
   double between(std::size_t column,
                  const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends,
                  bool smaller) const;
-  // How far a column between a CAGR arrow's ends reaches towards larger
-  // values: a waterfall column's bar floats on the running total, so it is
-  // the bar's top, not the sum of the column's own values; otherwise as
-  // `between` with the larger value.
+  // How far a column between the ends of an arrow over the bars (a CAGR
+  // arrow, or a difference arrow above them) reaches towards larger values:
+  // a waterfall column's bar floats on the running total, so it is the bar's
+  // top, not the sum of the column's own values; otherwise as `between` with
+  // the larger value.
   double top_between(
       std::size_t column,
       const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends) const;
