@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/session.h"
@@ -193,12 +194,18 @@ void BM_SessionOpenFile(benchmark::State& state) {
   state.counters["cpu_ms"] =
       cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
+// The fastest and slowest opens beside the median: on a shared machine the spread tells a
+// change apart from the load of the minutes it ran in.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double slowest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 BENCHMARK(BM_SessionOpenFile)->UseRealTime()->MeasureProcessCPUTime()
     ->ArgName("cells1m0_mixed1")
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly(true);
 
 // Undo of a one-cell edit in the mixed workbook (a price every SUMIFS sums); only the undo is

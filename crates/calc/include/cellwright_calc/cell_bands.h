@@ -136,7 +136,12 @@ class CellBands {
   // over whole; where both hold cells of one band, the other's values are
   // put one by one, over this map's at the same cell.
   void absorb(CellBands&& o) {
-    bands_.reserve(bands_.size() + o.bands_.size());
+    // Room grows by doubling: a graph joined from many parts, each reserving just what it
+    // adds, rehashed every band it held so far once a part.
+    const std::size_t need = bands_.size() + o.bands_.size();
+    if (static_cast<float>(need) >
+        bands_.max_load_factor() * static_cast<float>(bands_.bucket_count()))
+      bands_.reserve(std::max(need, 2 * bands_.size()));
     for (auto& [k, band] : o.bands_) {
       auto [it, fresh] = bands_.try_emplace(k);
       if (fresh) {

@@ -163,16 +163,16 @@ struct RowScan {
     if (e == std::string_view::npos) return Got::Cut;
     const std::string_view raw = s.substr(i, e - i);
     i = e;
-    bool plain = true;
+    // One pass finds both whether the text needs decoding and whether it holds bytes past
+    // ASCII, which alone need the UTF-8 check.
+    bool plain = true, ascii = true;
     for (char c : raw) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        if (plv_base::utf8::first_invalid(raw) != std::string_view::npos) return Got::No;
-        break;
-      }
-      if (c == '&' || c == '\r') plain = false;
+      ascii &= static_cast<unsigned char>(c) < 0x80;
+      plain &= c != '&' && c != '\r';
     }
+    if (!ascii && plv_base::utf8::first_invalid(raw) != std::string_view::npos) return Got::No;
     if (!keep) return Got::Ok;
-    if (plain && raw.find_first_of("&\r") == std::string_view::npos) {
+    if (plain) {
       *keep = raw;
       return Got::Ok;
     }

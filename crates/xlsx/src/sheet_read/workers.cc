@@ -27,9 +27,11 @@ void Workers::start(std::size_t count, const std::function<void(std::size_t)>& t
     done_flags_.assign(count, 0);
     errors_.assign(count, nullptr);
   }
-  // One helper is woken here and each wakes the next as it takes a task (see loop), so the
-  // caller does not pay for waking them all before it starts on the work itself.
-  wake_.notify_one();
+  // Every helper is woken at once: woken one by one, each waking the next as it took a task,
+  // the last of them started a scheduler's wake-up per helper after the batch did, and a
+  // window's batch lasts little more than a few of those, so the helpers idled through a
+  // good part of every window.
+  wake_.notify_all();
 }
 
 void Workers::run(std::unique_lock<std::mutex>& lock, std::size_t k) {
@@ -54,7 +56,6 @@ void Workers::loop() {
     wake_.wait(lock, [this] { return stop_ || next_ < count_; });
     if (stop_) return;
     const std::size_t k = next_++;
-    if (next_ < count_) wake_.notify_one();
     run(lock, k);
   }
 }
