@@ -58,6 +58,11 @@ struct PeerFixture : ::testing::Test {
     fs::create_directories(tmp);
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::setenv("PLV_DATASHEET_EXE", (fs::path(plv_test_data_dir) / "datasheet_peer.py").c_str(), 1);
+    // This process is the PowerPoint the helper serves, as the bridge names it. Unnamed, the
+    // helper takes any process under PowerPoint's path for it, and the stand-in PowerPoint of
+    // a test running beside this one ends within seconds: the data sheet is then told to
+    // quit and the poll answers "X" in the middle of a test.
+    ::setenv("PLV_EXIT_WITH", std::to_string(::getpid()).c_str(), 1);
     h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
     helper = std::make_unique<Helper>(
         h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
@@ -66,6 +71,7 @@ struct PeerFixture : ::testing::Test {
   void TearDown() override {
     helper.reset();  // releases the link: "quit"
     ::unsetenv("PLV_DATASHEET_EXE");
+    ::unsetenv("PLV_EXIT_WITH");
     ::unsetenv("TMPDIR");
     h::auth::set_phase(plv_pptx_ui::auth::SignedOut{});
     fs::remove_all(tmp);
