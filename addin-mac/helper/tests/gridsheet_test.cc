@@ -58,6 +58,11 @@ struct PeerFixture : ::testing::Test {
     fs::create_directories(tmp);
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::setenv("PLV_DATASHEET_EXE", (fs::path(plv_test_data_dir) / "datasheet_peer.py").c_str(), 1);
+    // This process is the PowerPoint the helper serves, as the bridge names it. Unnamed, the
+    // helper takes any process under PowerPoint's path for it, and the stand-in PowerPoint of
+    // a test running beside this one ends within seconds: the data sheet is then told to
+    // quit and the poll answers "X" in the middle of a test.
+    ::setenv("PLV_EXIT_WITH", std::to_string(::getpid()).c_str(), 1);
     h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
     helper = std::make_unique<Helper>(
         h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
@@ -66,6 +71,7 @@ struct PeerFixture : ::testing::Test {
   void TearDown() override {
     helper.reset();  // releases the link: "quit"
     ::unsetenv("PLV_DATASHEET_EXE");
+    ::unsetenv("PLV_EXIT_WITH");
     ::unsetenv("TMPDIR");
     h::auth::set_phase(plv_pptx_ui::auth::SignedOut{});
     fs::remove_all(tmp);
@@ -219,19 +225,33 @@ TEST_F(PeerFixture, StateQueryLinkedChartsAndOpenSource) {
   EXPECT_EQ(ok("gsopen\tx\t" + lv), "L\n");
 }
 
+// A data sheet that ended is replaced at the next open, whether its process is gone or
+// still on its way out after its pipe closed: a link whose pipe ended brings no edit back,
+// so the chart is not sent to it.
 TEST_F(PeerFixture, ADeadDataSheetIsReplacedAtTheNextOpen) {
-  const std::string v = load("c", R"(,"peerExit":true)");
-  EXPECT_EQ(gsopen("c", v), "G\n");
-  // Its pipe ends: the poll says the window is gone, and the link is dead.
-  ASSERT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; }));
-  ASSERT_TRUE(eventually([&] {
-    return plv_json::dump(op("GetDataSheetState")) ==
-           R"({"alive":false,"exists":true,"ok":true,"sheet":null})";
-  }));
-  const std::string w = load("d");
-  EXPECT_EQ(gsopen("d", w), "G\n");
-  EXPECT_TRUE(
-      eventually([&] { return received().find("\"chartRef\":\"d\"") != std::string::npos; }));
+  for (const char* script : {R"(,"peerExit":true)", R"(,"peerCloseOutput":true)"}) {
+    const std::string c = "c" + std::to_string(next++);
+    const std::string v = load(c, script);
+    EXPECT_EQ(gsopen(c, v), "G\n") << script;
+    // Its pipe ends: the poll says the window is gone, and the link is dead.
+    ASSERT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; })) << script;
+    ASSERT_TRUE(eventually([&] {
+      return plv_json::dump(op("GetDataSheetState")) ==
+             R"({"alive":false,"exists":true,"ok":true,"sheet":null})";
+    })) << script;
+    const std::string d = "d" + std::to_string(next++);
+    const std::string w = load(d, R"(,"peerEdits":[[["","A","B"],["S1",5,6]]])");
+    EXPECT_EQ(gsopen(d, w), "G\n") << script;
+    EXPECT_TRUE(eventually([&] {
+      return received().find("\"chartRef\":\"" + d + "\"") != std::string::npos;
+    })) << script;
+    // The new data sheet's edit comes back.
+    EXPECT_TRUE(eventually([&] {
+      (void)ok("gspoll");
+      return plv_json::dump(*plv_json::find(helper->held(d)->document, "seriesData")) ==
+             R"([["","A","B"],["S1",5,6]])";
+    })) << script;
+  }
 }
 
 TEST(GridsheetStart, RefusesProgramsThatAreNotOurs) {

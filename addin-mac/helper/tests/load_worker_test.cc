@@ -35,6 +35,7 @@
 #include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "scoped_env.h"
 #include "socket_client.h"
 #include "worker_gate.h"
 
@@ -984,6 +985,9 @@ TEST(CommandWorker, ADataSheetEditOfALargeChartIsLaidOutOnTheWorker) {
   fs::create_directories(tmp);
   ::setenv("TMPDIR", tmp.c_str(), 1);
   ::setenv("PLV_DATASHEET_EXE", (fs::path(plv_test_data_dir) / "datasheet_peer.py").c_str(), 1);
+  // This process is the PowerPoint served, so a stand-in PowerPoint of another test that
+  // ends meanwhile does not have the data sheet told to quit.
+  const scoped_env::Env powerpoint("PLV_EXIT_WITH", std::to_string(::getpid()));
   plv_json::Value doc = plv_json::parse_or(wide_sample(1000));
   plv_json::Value edited = doc["seriesData"];
   edited[1][5] = 99;

@@ -168,9 +168,13 @@ void Link::fail(const std::string& message) {
 }
 
 bool Link::alive() {
-  if (child_) return child_->running();
-  std::lock_guard lock(inbox_->mu);
-  return !inbox_->gone;
+  // A data sheet whose pipe ended is dead even while its process is still on its way out
+  // (saving, tearing down): it can bring no edit back, and a chart sent to it opens nowhere.
+  {
+    std::lock_guard lock(inbox_->mu);
+    if (inbox_->gone) return false;
+  }
+  return !child_ || child_->running();
 }
 
 std::optional<plv_json::Value> Link::query(std::chrono::milliseconds limit) {

@@ -6,7 +6,9 @@ says "ready", and answers as the data sheet does: "opened" for "open", "state" f
 "query", "closed" for "close", and ends on "quit" or at the end of its input. Every line
 it receives is appended to BASE-peer.log for the test to read. A chart document may
 script it: "peerEdits" (a list of seriesData) are sent back as "changed" edits numbered
-from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once, "peerExitAfterEdits" once its edits are sent. "peerHugeLine" (MiB) first sends one line of that length, "peerFlood" (a count) that
+from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once, "peerExitAfterEdits" once its edits are sent,
+"peerCloseOutput" closes its end of BASE-to-addin and goes on reading until "quit" or the
+end of its input (a data sheet on its way out). "peerHugeLine" (MiB) first sends one line of that length, "peerFlood" (a count) that
 many "changed" edits of ["S1", i, i + 1].
 """
 import json
@@ -20,6 +22,8 @@ log = open(base + "-peer.log", "a", encoding="utf-8")
 
 
 def send(kind, **fields):
+    if out.closed:
+        return
     fields.update({"v": 4, "type": kind})
     out.write(json.dumps(fields, sort_keys=True, separators=(",", ":")) + "\n")
     out.flush()
@@ -42,6 +46,9 @@ for line in inp:
         send("opened", chartRef=shown, ms=1.5)
         if doc.get("peerExit"):
             os._exit(3)
+        if doc.get("peerCloseOutput"):
+            out.close()
+            continue
         if doc.get("peerHugeLine"):
             # One line longer than the helper takes, written in pieces, then the edits.
             piece = "x" * (1 << 20)
