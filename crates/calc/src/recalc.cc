@@ -114,10 +114,16 @@ void sort_unique(std::vector<SheetCell>& v) {
 // With `levels`, also each slot's step: 0 for a formula that reads no other
 // formula of the pass through those edges, else one more than the highest
 // step of those it reads.
+// With `share`, the formulas that read none of the pass are found on the
+// threads first (a filled column over data, which most large workbooks are
+// made of): the walk in order then passes over them without asking again.
 std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
                                             const std::vector<const Node*>* nodes,
-                                            std::vector<std::uint32_t>* levels = nullptr) {
+                                            std::vector<std::uint32_t>* levels = nullptr,
+                                            const cellwright_model::store::ShareOut& share = {}) {
   constexpr std::uint64_t kSmallRange = 64;
+  // Slots a thread asks about at a time when they are found on the threads.
+  constexpr std::size_t kAloneChunk = 8192;
   const std::size_t n = host.slot_count();
   std::vector<std::uint8_t> state(n, 0);
   if (levels != nullptr) levels->assign(n, 0);
@@ -180,8 +186,29 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   // reading data), the walk would take them one by one in order, each a
   // step above the highest it reads: that is done here without the walk's
   // stack. The walk goes on from the first slot that reads one not before it.
+  // alone[k]: slot k reads no slot of the pass, asked of every slot only
+  // when the threads share the asking; the sweep then takes it at step 0
+  // without asking again.
+  std::vector<std::uint8_t> alone;
+  if (share && n >= 2 * kAloneChunk) {
+    alone.resize(n);
+    share((n + kAloneChunk - 1) / kAloneChunk, [&](std::size_t j) {
+      const std::size_t end = std::min(n, (j + 1) * kAloneChunk);
+      for (std::size_t k = j * kAloneChunk; k < end; ++k) {
+        bool none = true;
+        for_each_child(static_cast<std::uint32_t>(k), [&](std::uint32_t) { none = false; });
+        alone[k] = none ? 1 : 0;
+      }
+    });
+  }
   std::uint32_t swept = 0;
   for (; swept < n; ++swept) {
+    if (!alone.empty() && alone[swept] != 0) {
+      // Step 0, as the levels were made.
+      state[swept] = 2;
+      order.push_back(swept);
+      continue;
+    }
     bool before = true;
     std::uint32_t level = 0;
     for_each_child(swept, [&](std::uint32_t d) {
@@ -1577,18 +1604,28 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     std::vector<std::uint32_t> fresh, fresh_levels;
     ParallelPlan fresh_plan;
     std::vector<const Node*> fresh_nodes;
+    // Hands work out to the pool's threads: the order's first look at the
+    // slots, and below, long lists of values written back.
+    const cellwright_model::store::ShareOut share =
+        threads > 1 ? cellwright_model::store::ShareOut(
+                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                            share_out(count, each);
+                          })
+                    : cellwright_model::store::ShareOut();
     auto order = [&]() -> const std::vector<std::uint32_t>& {
       if (!first) {
         // The slots are sorted: their nodes are found band by band.
         graph.nodes_of(
             host->slot_count(), [&](std::size_t i) { return host->slot_cell(i); }, fresh_nodes);
-        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr);
+        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr,
+                                 parallel ? share : cellwright_model::store::ShareOut());
         return fresh;
       }
       // The graph and the formulas have not changed since the order was found.
       if (!prepared->ordered || (parallel && prepared->levels.empty())) {
         prepared->order =
-            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr);
+            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr,
+                             parallel ? share : cellwright_model::store::ShareOut());
         prepared->ordered = true;
       }
       return prepared->order;
@@ -1717,12 +1754,6 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // of it changes.
     // Long lists of values are written band by band on the threads, each
     // band by one: a result read and a cell written apart from every other.
-    const cellwright_model::store::ShareOut share =
-        threads > 1 ? cellwright_model::store::ShareOut(
-                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
-                            share_out(count, each);
-                          })
-                    : cellwright_model::store::ShareOut();
     const auto write_back = [&](std::size_t count, auto&& slot, auto&& want) {
       for (std::size_t i = 0; i < count;) {
         const std::uint64_t s = host->slot_cell(slot(i)).sheet;

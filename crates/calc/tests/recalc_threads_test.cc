@@ -38,11 +38,11 @@ void put(Workbook& wb, int row, int col, const std::string& text) {
 
 // Numbers in A, keys in B (text), then four formulas a row in C:F that read
 // only their own row's data: one step of independent formulas.
-Workbook rows_book() {
+Workbook rows_book(int rows = kRows) {
   cellwright_formula::install_model_syntax();
   Workbook wb;
   auto* s = wb.sheet_mut(0);
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     s->set_cell(i, 0, Cell(Value::number(i % 37 - 5.5)));
     s->set_cell(i, 1, Cell(Value::text("k" + std::to_string(i % 11))));
     put(wb, i, 2, "=IF(A" + r(i) + ">0,A" + r(i) + "*3,1/(A" + r(i) + "+5.5))");
@@ -85,6 +85,29 @@ struct Case {
   std::function<void(Workbook&)> shape;  // added to rows_book()
   bool threaded;                         // whether the threads may take the full pass
 };
+
+// Makes `one` and `many` of rows_book(rows) with the case's shape, recalculates
+// them, the first with calc1 on one thread and the second with calcn on its
+// threads, and holds them to the same results; then again over the kept graph.
+void recalc_both(const Case& c, int rows, Workbook& one, Workbook& many, Calc& calc1,
+                 Calc& calcn) {
+  one = rows_book(rows);
+  c.shape(one);
+  many = rows_book(rows);
+  c.shape(many);
+  calc1.recalc_all(one);
+  calcn.recalc_all(many);
+  expect_same_books(one, many);
+  EXPECT_EQ(calc1.circular, calcn.circular);
+  EXPECT_EQ(calc1.random, calcn.random);
+  EXPECT_EQ(calc1.formula_count, calcn.formula_count);
+  EXPECT_EQ(calc1.passes_threaded, 0u);
+  EXPECT_EQ(calcn.passes_threaded > 0, c.threaded);
+  calc1.recalc_all(one);
+  calcn.recalc_all(many);
+  expect_same_books(one, many);
+  EXPECT_EQ(calc1.circular, calcn.circular);
+}
 
 TEST(RecalcThreads, ResultsDoNotDependOnTheThreads) {
   const std::vector<Case> cases = {
@@ -163,25 +186,12 @@ TEST(RecalcThreads, ResultsDoNotDependOnTheThreads) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Workbook one = rows_book();
-    c.shape(one);
-    Workbook four = rows_book();
-    c.shape(four);
+    Workbook one, four;
     Calc calc1, calc4;
     calc4.threads = 4;
-    calc1.recalc_all(one);
-    calc4.recalc_all(four);
-    expect_same_books(one, four);
-    EXPECT_EQ(calc1.circular, calc4.circular);
-    EXPECT_EQ(calc1.random, calc4.random);
-    EXPECT_EQ(calc1.formula_count, calc4.formula_count);
-    EXPECT_EQ(calc1.passes_threaded, 0u);
-    EXPECT_EQ(calc4.passes_threaded > 0, c.threaded);
+    recalc_both(c, kRows, one, four, calc1, calc4);
 
-    // Again over the kept graph, then after an edit that every SUMIFS reads.
-    calc1.recalc_all(one);
-    calc4.recalc_all(four);
-    expect_same_books(one, four);
+    // After an edit that every SUMIFS reads.
     for (Workbook* wb : {&one, &four})
       wb->sheet_mut(0)->set_cell(17, 0, Cell(Value::number(1e300)));
     calc1.cells_changed(one, {SheetCell{0, CellRef(17, 0)}});
@@ -189,6 +199,48 @@ TEST(RecalcThreads, ResultsDoNotDependOnTheThreads) {
     expect_same_books(one, four);
     EXPECT_EQ(calc1.circular, calc4.circular);
     EXPECT_EQ(calc1.random, calc4.random);
+  }
+}
+
+// A pass of tens of thousands of formulas, most of which read only data: the
+// threads first find which formulas read none of the pass, and the order of
+// computing passes over them. Formulas that do read the pass sit among them,
+// before and after, reading formulas earlier and later in the sheet's order
+// or closing a cycle; the order, its steps and every value must be the ones
+// the single walk on one thread gives.
+TEST(RecalcThreads, AFormulaReadingThePassAmongManyThatReadNoneKeepsItsPlace) {
+  constexpr int kMany = 6000;  // four formulas a row: more than the threads share out
+  const std::vector<Case> cases = {
+      {"only formulas over data", [](Workbook&) {}, true},
+      {"later steps among them",
+       [](Workbook& wb) {
+         for (int i = 0; i < kMany; i += 7) put(wb, i, 6, "=C" + r(i) + "+D" + r(i));
+         for (int i = 3; i < kMany; i += 11) put(wb, i, 7, "=G" + r(i - 3) + "*2+C" + r(i));
+       },
+       true},
+      // The first row's formula reads one of the last row: the walk starts
+      // there, after the sweep, and the rest come in its order.
+      {"a formula early in the sheet reading one at its end",
+       [](Workbook& wb) { put(wb, 0, 6, "=C" + r(kMany - 1) + "+1"); }, true},
+      {"one in the middle reading the next row",
+       [](Workbook& wb) {
+         put(wb, kMany / 2, 6, "=C" + r(kMany / 2 + 1) + "*3");
+         put(wb, kMany / 2 + 1, 6, "=G" + r(kMany / 2) + "+D" + r(kMany / 2 + 1));
+       },
+       true},
+      {"a short cycle near the end",
+       [](Workbook& wb) {
+         put(wb, kMany - 3, 6, "=G" + r(kMany - 2) + "+1");
+         put(wb, kMany - 2, 6, "=G" + r(kMany - 3) + "+1");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook one, eight;
+    Calc calc1, calc8;
+    calc8.threads = 8;
+    recalc_both(c, kMany, one, eight, calc1, calc8);
   }
 }
 
