@@ -9,69 +9,84 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
-  plotvane_data_grid_frames 130
-  plotvane_data_hostile_opens 72
-  plv_pptx_engine:LabelPlacementEngine 80
-  cellwright_xlsx:ZipOutTest..PivotRead 63
-  plotvane_data_chart_design_path 60
-  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 60
-  plotvane_data_person_meets 55
-  plvmac_sim:SimTest..ToolbarPopupsSim 54
-  plv_pptx_mac_mcp_peers 53
-  plotvane_data_person_meets_tabs_b 53
-  plvmac_sim:WalkSim 52
-  plvmac_sim:DifferencePicture..MenuSim 51
-  plotvane_data_person_meets_tabs_a 47
-  cellwright_xlsx:DrawingRoundTrip..Hostile 42
-  plotvane_data_person_trips_keys 40
-  cellwright_calc:RecalcThreads 39
-  formula_conformance_threads 39
-  plotvane_data:ControlServer..LogFolder 38
-  plv_pptx_mac_mcp_signin 37
-  plotvane_data_person_trips_dialogs 31
-  plvmac_sim:OfficeTest..Placed 31
-  cellwright_ui_window_languages 30
-  plvmac_sim:Render..SheetSim 28
+  plotvane_data_grid_frames 127
+  plvmac_sim:DifferencePicture..MenuSim 61
+  plotvane_data_hostile_opens 58
+  plvmac_sim:WalkSim 57
+  cellwright_xlsx:ZipOutTest..PivotRead 56
+  plvmac_sim:SimTest..ToolbarPopupsSim 56
+  cellwright_calc:RecalcThreads 56
+  plotvane_data_person_meets_tabs_b 55
+  plotvane_data_person_meets 54
+  formula_conformance_threads 51
+  plotvane_data_person_meets_tabs_a 51
+  plv_pptx_engine:LabelPlacementEngine 51
+  plv_pptx_mac_mcp_peers 48
+  cellwright_xlsx:DrawingRoundTrip..Hostile 48
+  plotvane_data_chart_design_path 47
+  plotvane_data:ControlServer..LogFolder 44
+  plotvane_data_person_trips_keys 42
+  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 40
+  plvmac_sim:OfficeTest..Placed 36
+  plv_pptx_mac_mcp_signin 36
+  plotvane_data_person_trips_dialogs 34
+  plvmac_sim:Render..SheetSim 29
   plotvane_data_person_input 28
-  plotvane_data_chart_path 27
-  plv_pptx_tc_decks_render 26
+  cellwright_ui_window_languages 26
   plotvane_data_objects_path 26
-  plvmac_sim:AxisMenuSim..VbaTest 25
-  plv_pptx_mac_helper:PpamCompoundFile..RelayTest 24
-  plotvane_data_pivot_path 22
-  cellwright_chart:ChartNiceScale..ChartDecimate 22
-  cellwright_engine:FilePeers..Fill 22
-  plv_pptx_mac_helper:ReleaseFlow..RequestWork 20
-  plotvane_data_page_layout_object_moves 19
-  cellwright_calc:RecalcShared..RecalcTest 18
-  plvmac_sim:WebPickerEngine..ZoomSim 17
-  cellwright_ui_window_charts 16
+  plotvane_data_pivot_path 24
+  plotvane_data_chart_path 24
+  plvmac_sim:AxisMenuSim..VbaTest 23
+  plv_pptx_mac_helper:PpamCompoundFile..RelayTest 23
+  plv_pptx_tc_decks_render 22
+  plotvane_data_page_layout_object_moves 21
+  cellwright_ui:PrintPage..CfLooks 20
+  cellwright_engine:SolverOracle..SolverRun 17
+  cellwright_engine:FilePeers..Fill 17
+  plotvane_data_ribbon_keytips 17
+  plv_pptx_mac_helper:ReleaseFlow..RequestWork 17
+  plotvane_data_file_view_path 16
+  cellwright_chart:ChartNiceScale..ChartColour 16
+  cellwright_engine:Peers..Pivot 16
+  plotvane_data_dialog_pages 16
   plvmac_sim_kit_windows 16
-  plotvane_data_ribbon_keytips 15
-  plotvane_data_dialog_pages 15
-  plotvane_data_file_view_path 15
-  plv_base:Base64..OrderedParts 15
-  plv_pptx_ui:Labels..MenuCommands 15
-  cellwright_engine:SolverOracle..SolverRun 15
-  plv_pptx_chartops:RunnerAnswers..RunnerConcurrency 14
-  cellwright_ui:ObjectSelection..PictureCache 14
+  plvmac_sim:WebPickerEngine..ZoomSim 16
+  cellwright_calc:RecalcShared..RecalcTest 16
+  plv_pptx_mac_helper:ExcelFixture..Fields 15
   plv_pptx_mac_helper:ResetSpacing..LimitsTest 14
-  cellwright_ui:PrintPage..CfLooks 13
-  cellwright_engine:Peers..Pivot 13
+  plv_pptx_chartops:RunnerAnswers..RunnerConcurrency 14
+  plotvane_data_save_changes 14
   plotvane_data_page_layout_object_resizes 13
-  cellwright_xlsx:Decryption..ChartData 13
-  plotvane_data_save_changes 12
+  cellwright_ui:ObjectSelection..PictureCache 13
+  cellwright_engine:InsertPeers..Tables 12
+  plotvane_data_solver_path 12
   plotvane_data_datasheet_pipes 12
-  plotvane_data_solver_path 11
-  plotvane_data_dialogs 11
+  plotvane_data_dialogs 12
+  cellwright_ui_window_charts 12
+  cellwright_xlsx:Decryption..ChartData 12
+  plv_pptx_ui:Labels..MenuCommands 11
+  cellwright_xlsx:WriteObjects..WriteSheet 11
+  cellwright_xlsx:KeptWrite..KeptObjects 11
+  cellwright_xlsx:CellData..CompoundFile 11
+  plotvane_data_page_layout_path 11
+  cellwright_engine:Analysis..Rules 11
+  cellwright_ui:CellPictures..PageGridCache 11
+  plv_base:Base64..OrderedParts 11
+  plv_pptx_mac_helper:KitWrap..CommandWorker 10
+  cellwright_ui_window 10
   cellwright_ui_window_dialogs 10
-  cellwright_xlsx:CellData..CompoundFile 10
-  plotvane_data_page_layout_path 9
+  cellwright_ui:FilterChoices..RibbonFrame 10
+  cellwright_engine:Refresh..PrintObjects 10
+  cellwright_xlsx:SavedSparklineGroups..KeptRead 9
+  readme_use 9
+  cellwright_xlsx:CsvRead..DrawingPeers 9
   plv_pptx_mac_helper:HostTest..ShapeFields 9
-  plv_pptx_mac_helper:KitWrap..CommandWorker 9
-  cellwright_engine:InsertPeers..Tables 8
-  cellwright_ui:SolverSearch..DialogWindow 8
-  cellwright_ui_window 8)
+  cellwright_engine:SplitDelimited..Entry 9
+  plv_base:Ascii..AtomicFile 9
+  cellwright_ui:RulerDragging..PopupFixture 9
+  cellwright_xlsx:XmlAttr..Fixtures/RewrittenFixture 9
+  cellwright_ui:SolverSearch..DialogWindow 9
+  plv_pptx_mac_helper:OverlayWorker..MenuRequests 8)
 
 # plv_test_costs_here(): gives each test added by add_test in the calling
 # folder its COST, once the folder has added them all.
