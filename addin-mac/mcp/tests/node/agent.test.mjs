@@ -56,11 +56,7 @@ after(async () => {
   const line = Object.entries(times).map(([k, v]) => `${k} ${median(v).toFixed(1)} ms (${v.length})`);
   console.log("median milliseconds through the whole chain: " + line.join(", "));
   await client?.close();
-  fs.writeFileSync(done, "");
-  let late;
-  const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
-  clearTimeout(late);
-  if (code === "late") sim.kill();
+  await sim.end(done);
   await account.close();
   s.done();
 });

@@ -52,11 +52,7 @@ before(async () => {
 after(async () => {
   if (skip) return;
   for (const c of agents) await c.close();
-  fs.writeFileSync(done, "");
-  let late;
-  const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
-  clearTimeout(late);
-  if (code === "late") sim.kill();
+  await sim.end(done);
   await account.close();
   s.done();
 });

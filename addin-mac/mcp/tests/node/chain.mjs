@@ -188,6 +188,15 @@ export function runSim(sim, home, script, env) {
         else reject(new Error(`the simulator ended (${code}) before "${text}":\n${out}\n${err.slice(-4000)}`));
       });
     });
-  return { until, exited, output: () => out, kill: () => child.kill() };
+  // Lets the script's last wait-file step pass by writing `done`, and gives the
+  // simulator 20 s to end on its own before it is killed.
+  const end = async (done) => {
+    fs.writeFileSync(done, "");
+    let late;
+    const code = await Promise.race([exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
+    clearTimeout(late);
+    if (code === "late") child.kill();
+  };
+  return { until, exited, end, output: () => out, kill: () => child.kill() };
 }
 

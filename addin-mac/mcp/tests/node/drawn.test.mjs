@@ -81,11 +81,7 @@ before(async () => {
 after(async () => {
   if (skip) return;
   await client?.close();
-  fs.writeFileSync(done, "");
-  let late;
-  const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
-  clearTimeout(late);
-  if (code === "late") sim.kill();
+  await sim.end(done);
   await account.close();
   s.done();
 });

@@ -157,11 +157,7 @@ test("an agent's chart is refused until the user signs in, then lands on the sli
     assert.ok(sameShare(picked, inserted) < 0.99, "the pie changed the slide");
   } finally {
     await client.close();
-    fs.writeFileSync(done, "");
-    let late;
-    const code = await Promise.race([sim.exited, new Promise((r) => (late = setTimeout(() => r("late"), 20000)))]);
-    clearTimeout(late);
-    if (code === "late") sim.kill();
+    await sim.end(done);
     await account.close();
     s.done();
   }
