@@ -203,6 +203,18 @@ def open_window(program, work, env, client_timeout=70):
     return wm, log, proc, Client(port, client_timeout), window_of(proc.pid)
 
 
+def open_person(program, work, home, check, settle=0.4):
+    """The window as a person meets it: PROGRAM opened by `open_window` with HOME and no
+    native menu, brought to the front, with real X input on it; answers (window manager, log,
+    process, client, X window id, xinput display, Window)."""
+    import xinput  # here, so scripts/cellwright-shot, which shares this file, does without it
+
+    wm, log, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
+    x = xinput.Display()
+    subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
+    return wm, log, proc, c, win, x, Window(c, x, win, work, check, settle)
+
+
 class Window:
     """The open window as a script with real input meets it: the control channel's reads and
     commands, and clicks and captures through an xinput.Display. `measure` once the grid

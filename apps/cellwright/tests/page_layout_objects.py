@@ -22,7 +22,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Window, click_centre, checker, fresh_work, open_window, png_of, quit_checked, until
+from cellwright_control import click_centre, checker, fresh_work, open_person, png_of, quit_checked, until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -32,10 +32,7 @@ home = fresh_work(work)
 failures = []
 check = checker(failures)
 
-wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-x = xinput.Display()
-subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-ui = Window(c, x, win, work, check)
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check)
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 

@@ -28,8 +28,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import Window, checker, click_centre, fresh_work, open_window, png_of, quit_checked, until
-import xinput
+from cellwright_control import checker, click_centre, fresh_work, open_person, png_of, quit_checked, until
 
 program, work = sys.argv[1], sys.argv[2]
 ALL = ["stacking", "tabs", "find", "windows", "arrows", "small"]
@@ -39,10 +38,7 @@ home = fresh_work(work)
 failures = []
 check = checker(failures)
 
-wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-x = xinput.Display()
-subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-ui = Window(c, x, win, work, check, settle=0.35)
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()

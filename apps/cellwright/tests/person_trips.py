@@ -19,8 +19,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Window, click_centre, checker, fresh_work, open_window, quit_checked, until
-import xinput
+from cellwright_control import click_centre, checker, fresh_work, open_person, quit_checked, until
 
 program, work = sys.argv[1], sys.argv[2]
 part_from, part_to = (int(v) for v in (sys.argv[3] if len(sys.argv) > 3 else "1-8").split("-"))
@@ -34,10 +33,7 @@ home = fresh_work(work)
 failures = []
 check = checker(failures)
 
-wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-x = xinput.Display()
-subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-ui = Window(c, x, win, work, check, settle=0.35)
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 

@@ -21,8 +21,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Window, checker, fresh_work, open_window, quit_checked, until
-import xinput
+from cellwright_control import checker, fresh_work, open_person, quit_checked, until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -57,10 +56,7 @@ ws.oddFooter.right.text = "Sheet &A page &P"
 book = os.path.join(work, "budget.xlsx")
 wb.save(book)
 
-wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-x = xinput.Display()
-subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
-ui = Window(c, x, win, work, check)
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check)
 inspect, controls, run = ui.inspect, ui.controls, ui.run
 
 
