@@ -566,8 +566,9 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
        false},
       // Along the axis every 0.5 px, so that labels 240 apart are exactly
       // 120 px apart, at one height.
-      {"crowd exactly 120 px apart", 1500, [](std::size_t i) { return 0.5 * static_cast<double>(i); },
-       [](std::size_t) { return 50.0; }, false},
+      {"crowd exactly 120 px apart", 1500,
+       [](std::size_t i) { return 0.5 * static_cast<double>(i); }, [](std::size_t) { return 50.0; },
+       false},
       // Huge coordinates: along the axis at 1e15 (where doubles lie 0.125
       // apart) and then past 1e300, across at heights whose squares overflow.
       {"huge coordinates", 700,
