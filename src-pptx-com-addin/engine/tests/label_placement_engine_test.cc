@@ -364,7 +364,8 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // segment overlaps of a pick's candidates summed side by side (against one
   // by one), densities summed without pushes where no angle reads them
   // (label by label, or each pair's term once for both, on one thread or in
-  // a crew's slices), and segment ids found by each pick in its columns (against listed once
+  // a crew's slices; the densities test holds each width of lanes to the
+  // pair loop's sums), and segment ids found by each pick in its columns (against listed once
   // for all of a label's picks). Bars standing on one base, stacks whose
   // segments also float above and below a total's candidates, and stacks
   // whose totals' boxes reach past the bars the measuring keeps.
@@ -425,10 +426,6 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
          listed(label_by_label({false, true, 0, false, true, false, true, true})), false},
         {"lean in lanes, pair by pair", listed({false, true, 0, false, true, false, true, true}),
          false},
-        {"lean in lanes, pair by pair four at a time",
-         listed(narrow({false, true, 0, false, true, false, true, true})), false},
-        {"lean in lanes, pair by pair in scalars",
-         listed({false, true, 0, false, true, false, true, true, false}), false},
         {"lean in lanes, pair by pair on a crew",
          listed({true, true, 3, false, true, false, true, true}), false},
         {"unlisted segments", {false, true, 0, false, true, false, false, false}, true},
