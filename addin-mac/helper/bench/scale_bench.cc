@@ -46,6 +46,16 @@
 // per pick does not grow with the crowd (collisions counted from sorted edges
 // kept as labels move; densities decided by bounded sums where the 0.01
 // threshold allows), not faster passes over it.
+//
+// After each pair's density term was worked out once for both labels (a
+// group of eight neighbours against each later group, in tiles) instead of
+// once by each: medians of fifteen runs (five each in three turns with the
+// build before, one core, load 2 to 2.4) 0.326 / 1.15 / 14.6 / 333 ms at 10 /
+// 100 / 1,000 / 10,000 categories (ranges 0.32 to 0.37 / 1.13 to 1.17 / 14.4
+// to 16.4 / 321 to 352 ms), against 0.327 / 1.21 / 15.7 / 371 ms (353 to 386
+// at 10,000) before, the density step some 22 ms of the plan at 10,000
+// categories by perf's share, against 46 (0.24 against 0.42 at 1,000), and
+// still some 23x from 1,000 to 10,000.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -362,8 +362,10 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // gives, on every attempt: the collisions counted for all gathered
   // candidates before any cost (against a grid search per candidate), the
   // segment overlaps of a pick's candidates summed side by side (against one
-  // by one), densities summed without pushes where no angle reads them,
-  // and segment ids found by each pick in its columns (against listed once
+  // by one), densities summed without pushes where no angle reads them
+  // (label by label, or each pair's term once for both, on one thread or in
+  // a crew's slices; the densities test holds each width of lanes to the
+  // pair loop's sums), and segment ids found by each pick in its columns (against listed once
   // for all of a label's picks). Bars standing on one base, stacks whose
   // segments also float above and below a total's candidates, and stacks
   // whose totals' boxes reach past the bars the measuring keeps.
@@ -399,6 +401,10 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       r.wide = false;
       return r;
     };
+    auto label_by_label = [](lp::detail::Routes r) {
+      r.paired = false;
+      return r;
+    };
     struct Shortcut {
       const char* name;
       lp::detail::Routes routes;
@@ -416,7 +422,12 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
         {"batched in scalars", listed({false, true, 0, false, true, true, false, false, false}),
          true},
         {"lean", listed({false, true, 0, false, true, false, true, false}), false},
-        {"lean in lanes", listed({false, true, 0, false, true, false, true, true}), false},
+        {"lean in lanes, label by label",
+         listed(label_by_label({false, true, 0, false, true, false, true, true})), false},
+        {"lean in lanes, pair by pair", listed({false, true, 0, false, true, false, true, true}),
+         false},
+        {"lean in lanes, pair by pair on a crew",
+         listed({true, true, 3, false, true, false, true, true}), false},
         {"unlisted segments", {false, true, 0, false, true, false, false, false}, true},
         {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}, true},
     };
@@ -511,12 +522,14 @@ double awkward_partner(std::size_t p) {
 
 TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
   // Anchors in order along one axis, so the densities of totals (which read
-  // no angles) are summed a few labels side by side; value labels among them
-  // (which do) are summed with their pushes. Each must be the pair loop's
-  // sum bit for bit: pairs exactly 120 px apart, coincident anchors, pairs
-  // whose quotient the reciprocal rounds apart, counts
-  // that do not fill the last group, both axes and directions, and anchors
-  // whose other coordinate is not finite.
+  // no angles) are summed a few labels side by side, label by label or each
+  // pair's term once for both; value labels among them (which do) are
+  // summed with their pushes. Each must be the pair loop's sum bit for bit:
+  // crowds whose sums take a thousand terms, pairs exactly 120 px apart,
+  // coincident anchors, bands of labels too far apart across to add
+  // anything, huge coordinates, pairs whose quotient the reciprocal rounds
+  // apart, counts that do not fill the last group, both axes and
+  // directions, and anchors whose other coordinate is not finite.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -527,6 +540,44 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
     bool across_is_x;  // the anchors run in order down, not across
   };
   const Case cases[] = {
+      // A crowd as dense as a chart of 10,000 categories: every label is
+      // within 120 px of every other along the axis, some 150 groups of
+      // neighbours, at heights that cycle through four levels.
+      {"crowd", 1203, [](std::size_t i) { return 40 + 0.05 * static_cast<double>(i); },
+       [](std::size_t i) {
+         return 300 - 60 * static_cast<double>(i % 4) - static_cast<double>(i / 2 % 7);
+       },
+       false},
+      // Runs of three labels on one anchor, in a crowd.
+      {"crowd on shared anchors", 917,
+       [](std::size_t i) { return 10 + 0.125 * static_cast<double>(i / 3); },
+       [](std::size_t i) { return 200 + 3 * static_cast<double>(i / 3 % 5); }, false},
+      // Bands of labels a group or two long, whose heights lie 120 px or
+      // more apart (exactly 120 between some bands) or just under, so that
+      // whole tiles of pairs add nothing across and their neighbours do.
+      {"bands across", 1000, [](std::size_t i) { return 5 + 0.1 * static_cast<double>(i); },
+       [](std::size_t i) {
+         const double band[] = {100, 220, 100, 400, 280.5, 400, 160.5};
+         return band[i / 12 % 7] + static_cast<double>(i % 3) * 0.25;
+       },
+       false},
+      // Along the axis every 0.5 px, so that labels 240 apart are exactly
+      // 120 px apart, at one height.
+      {"crowd exactly 120 px apart", 1500,
+       [](std::size_t i) { return 0.5 * static_cast<double>(i); }, [](std::size_t) { return 50.0; },
+       false},
+      // Huge coordinates: along the axis at 1e15 (where doubles lie 0.125
+      // apart) and then past 1e300, across at heights whose squares overflow.
+      {"huge coordinates", 700,
+       [](std::size_t i) {
+         return i < 600 ? 1e15 + 0.125 * static_cast<double>(i)
+                        : 1e300 + 1e285 * static_cast<double>(i - 600);
+       },
+       [](std::size_t i) {
+         const double across[] = {200, 1e200, -1e200, 260, 1e200, 201};
+         return across[i % 6];
+       },
+       false},
       {"columns", 301, [](std::size_t i) { return 20 + 0.37 * static_cast<double>(i); },
        [](std::size_t i) { return 300 - static_cast<double>((i * 37) % 90); }, false},
       {"exactly 120 px apart", 67, [](std::size_t i) { return 7.5 * static_cast<double>(i); },
@@ -559,19 +610,29 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       const lp::Preset preset = lp::Preset::clustered_bar();
       struct Route {
         const char* name;
-        bool sweeps, lanes, vectors, wide;
+        bool sweeps, lanes, vectors, wide, paired;
       };
-      for (const Route& r : {Route{"lanes in vectors", true, true, true, true},
-                             Route{"four lanes in vectors", true, true, true, false},
-                             Route{"lanes in scalars", true, true, false, false},
-                             Route{"one by one", true, false, false, false},
-                             Route{"buckets", false, true, true, true}}) {
-        lp::detail::Routes routes{true, r.sweeps, 3};
-        routes.lanes = r.lanes;
-        routes.vectors = r.vectors;
-        routes.wide = r.wide;
-        EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
-            << c.name << (odd_across ? ", not finite across, " : ", ") << r.name;
+      for (const Route& r : {Route{"lanes in vectors", true, true, true, true, false},
+                             Route{"four lanes in vectors", true, true, true, false, false},
+                             Route{"lanes in scalars", true, true, false, false, false},
+                             Route{"pair by pair in vectors", true, true, true, true, true},
+                             Route{"pair by pair in four lanes", true, true, true, false, true},
+                             Route{"pair by pair in scalars", true, true, false, false, true},
+                             Route{"one by one", true, false, false, false, false},
+                             Route{"buckets", false, true, true, true, false}}) {
+        // One thread, and crews whose slices of the groups begin within
+        // reach of the groups before them.
+        for (const std::size_t workers : {1, 3, 7}) {
+          if (!r.paired && workers != 3) continue;
+          lp::detail::Routes routes{true, r.sweeps, workers};
+          routes.lanes = r.lanes;
+          routes.vectors = r.vectors;
+          routes.wide = r.wide;
+          routes.paired = r.paired;
+          EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
+              << c.name << (odd_across ? ", not finite across, " : ", ") << r.name << ", "
+              << workers << " threads";
+        }
       }
     }
   }

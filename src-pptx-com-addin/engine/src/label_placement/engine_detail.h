@@ -5,7 +5,8 @@
 // once per pick against a grid search per candidate, candidate scores
 // shared between picks against scores made afresh for each, segment sums
 // made for a pick's candidates together against one by one, and densities
-// summed alone against with their pushes, and the candidates of a pick
+// summed alone against with their pushes (and pair by pair against label by
+// label), and the candidates of a pick
 // scored only as far as its choice needs against all of them. Every route
 // gives the same states bit for bit.
 #pragma once
@@ -74,6 +75,10 @@ struct Routes {
   // columns counted eight side by side, each gathered label read once for
   // all eight, instead of candidate by candidate.
   bool together = true;
+  // With lanes: the density term of each pair of labels worked out once and
+  // added to both, a group of labels against each later group in turn,
+  // instead of once by each label of the pair.
+  bool paired = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
