@@ -32,7 +32,7 @@ constexpr std::size_t kMaxHyperlinkCells = 10000;
 // parsed in pieces of one window of the row scan: the thread inflates the next piece while
 // the one before is read, and holds no more than the parse would.
 constexpr std::uint64_t kReadAheadFrom = 4 << 20;
-constexpr std::size_t kAheadPiece = 512 << 10;
+constexpr std::size_t kAheadPiece = 1 << 20;
 
 float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
@@ -434,15 +434,19 @@ class RowRuns {
   // most text one split takes.
   static constexpr std::size_t kMinStretch = 16 << 10;
   // A window is cut into more stretches than there are threads, so that a thread the
-  // scheduler sets aside holds up a small part of it while the others take the rest.
-  static constexpr std::size_t kStretchesPerThread = 2;
+  // scheduler sets aside holds up a small part of it while the others take the rest; four a
+  // thread keep a stretch near 32 KiB in a window of 1 MiB.
+  static constexpr std::size_t kStretchesPerThread = 4;
   // Each window costs a wake and a wait for every stretch and leaves the threads idle while
-  // its last rows are read: on a loaded machine a window of 512 KiB read the mixed 100,000-row
-  // sheet faster than one of 256 KiB, with half the waits, for some 6 MB more held.
-  static constexpr std::size_t kWindow = 512 << 10;
+  // its last rows are read and the next text comes: the mixed 100,000-row sheet read in
+  // windows of 1 MiB (with the inflation far enough ahead to fill them) in some 0.8 of the
+  // time it took in windows of 512 KiB, for some 9 MB more held; 2 MiB held 7 MB more again
+  // for no further gain.
+  static constexpr std::size_t kWindow = 1 << 20;
   // The texts each scanner keeps to share: a sheet whose texts repeat repeats a few of them,
-  // and every scanner keeping its own bounds what the read holds by the scanners' count.
-  static constexpr std::size_t kInternedPerScanner = 1 << 14;
+  // and every scanner keeping its own bounds what the read holds by the scanners' count
+  // (together the same with four stretches a thread as with two at twice this).
+  static constexpr std::size_t kInternedPerScanner = 1 << 13;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
   // end, so that a cut seldom falls inside a row), and the text's end.
