@@ -369,6 +369,23 @@ class RowRuns {
         built_(scanners_.size()),
         formulas_(scanners_.size()),
         texts_(scanners_.size(), Interner(kInternedPerScanner)) {}
+  RowRuns(const RowRuns&) = delete;
+  RowRuns& operator=(const RowRuns&) = delete;
+
+  // What the scanners still hold (the views of their last rows, with a reference to each
+  // formula parsed ahead, their built rows and the texts they share) is let go on the read's
+  // threads, a scanner a task: on the reading thread alone, after a large sheet, it took
+  // longer than a window of rows while the other threads idled.
+  ~RowRuns() {
+    if (!workers_) return;
+    const std::function<void(std::size_t)> drop = [this](std::size_t k) {
+      scanners_[k] = RowScanner();
+      built_[k] = std::vector<BuiltRow>();
+      formulas_[k] = FormulaParser();
+      texts_[k] = Interner(0);
+    };
+    WorkersBatch batch(*workers_, scanners_.size(), drop);
+  }
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
