@@ -384,7 +384,11 @@ class RowRuns {
       formulas_[k] = FormulaParser();
       texts_[k] = Interner(0);
     };
-    WorkersBatch batch(*workers_, scanners_.size(), drop);
+    // Should the batch not start (no memory for its list), the members go as members do.
+    try {
+      WorkersBatch batch(*workers_, scanners_.size(), drop);
+    } catch (...) {
+    }
   }
 
   // `threads`: how many of the read's threads are free to scan now.
