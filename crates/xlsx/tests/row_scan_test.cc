@@ -3,6 +3,9 @@
 #include <tuple>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 
@@ -499,6 +502,40 @@ TEST(RowScan, WorkersRunEachTaskOnceAndCarryFailuresBack) {
     workers.wait(3);
   }
   EXPECT_EQ(after.load(), 4);
+}
+
+// A caller waiting for a task that a helper holds runs the tasks nobody has taken yet, those
+// after it included, instead of idling: here the helper's task 0 can only end once task 1 has
+// run, and the one helper is busy with it, so only the waiting caller can run task 1.
+TEST(RowScan, WorkersCallerRunsLaterTasksWhileItWaits) {
+  using cellwright_xlsx::sheet_read::Workers;
+  using cellwright_xlsx::sheet_read::WorkersBatch;
+  Workers workers(1);
+  std::atomic<bool> first_started{false};
+  std::atomic<bool> second_ran{false};
+  std::atomic<bool> first_saw_second{false};
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> second_on_caller{false};
+  const std::function<void(std::size_t)> task = [&](std::size_t k) {
+    if (k == 0) {
+      first_started = true;
+      // Bounded, so that a caller that only waits fails the test instead of hanging it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!second_ran && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      first_saw_second = second_ran.load();
+    } else {
+      second_on_caller = std::this_thread::get_id() == caller;
+      second_ran = true;
+    }
+  };
+  WorkersBatch batch(workers, 2, task);
+  // Task 0 is the helper's before the caller waits for it.
+  while (!first_started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  workers.wait(0);
+  EXPECT_TRUE(first_saw_second);
+  EXPECT_TRUE(second_on_caller);
+  workers.wait(1);
 }
 
 }  // namespace row_scan_test

@@ -23,7 +23,12 @@ class ReadAhead {
   // Fills its buffer and gives how many bytes it wrote, 0 at the end (PartReader::read).
   using Source = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
   static constexpr std::size_t kPieceBytes = 64 << 10;
-  static constexpr std::size_t kPieces = 12;
+  // 2 MiB: a large sheet's reader takes its text a window of up to 1 MiB at a time, and
+  // the inflating thread, which shares the cores with the scanning ones, falls behind in a
+  // window's busiest part. Twelve pieces (768 KiB) ahead left the reader waiting for it
+  // at the start of nearly every window while the scanning threads idled; 4 MiB read the
+  // mixed 100,000-row sheet no faster than 2.
+  static constexpr std::size_t kPieces = 32;
 
   // `source` is called on the read-ahead thread alone until this object is destroyed.
   explicit ReadAhead(Source source);

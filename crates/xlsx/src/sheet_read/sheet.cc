@@ -32,7 +32,7 @@ constexpr std::size_t kMaxHyperlinkCells = 10000;
 // parsed in pieces of one window of the row scan: the thread inflates the next piece while
 // the one before is read, and holds no more than the parse would.
 constexpr std::uint64_t kReadAheadFrom = 4 << 20;
-constexpr std::size_t kAheadPiece = 512 << 10;
+constexpr std::size_t kAheadPiece = 1 << 20;
 
 float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
@@ -369,13 +369,34 @@ class RowRuns {
         built_(scanners_.size()),
         formulas_(scanners_.size()),
         texts_(scanners_.size(), Interner(kInternedPerScanner)) {}
+  RowRuns(const RowRuns&) = delete;
+  RowRuns& operator=(const RowRuns&) = delete;
+
+  // What the scanners still hold (the views of their last rows, with a reference to each
+  // formula parsed ahead, their built rows and the texts they share) is let go on the read's
+  // threads, a scanner a task: on the reading thread alone, after a large sheet, it took
+  // longer than a window of rows while the other threads idled.
+  ~RowRuns() {
+    if (!workers_) return;
+    const std::function<void(std::size_t)> drop = [this](std::size_t k) {
+      scanners_[k] = RowScanner();
+      built_[k] = std::vector<BuiltRow>();
+      formulas_[k] = FormulaParser();
+      texts_[k] = Interner(0);
+    };
+    // Should the batch not start (no memory for its list), the members go as members do.
+    try {
+      WorkersBatch batch(*workers_, scanners_.size(), drop);
+    } catch (...) {
+    }
+  }
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
   Result<xml::RawStep> take(const xml::RawOffer& offer, std::size_t threads, Read&& read) {
     // The views of a stretch's rows take several times its text, so each split takes a
     // window of the text at hand.
-    const std::string_view window = offer.from.substr(0, kWindow);
+    const std::string_view window = offer.from.substr(0, window_for(offer.from));
     // One thread free scans the text row by row.
     const std::size_t parts = threads < 2
                                   ? 1
@@ -434,15 +455,48 @@ class RowRuns {
   // most text one split takes.
   static constexpr std::size_t kMinStretch = 16 << 10;
   // A window is cut into more stretches than there are threads, so that a thread the
-  // scheduler sets aside holds up a small part of it while the others take the rest.
-  static constexpr std::size_t kStretchesPerThread = 2;
+  // scheduler sets aside holds up a small part of it while the others take the rest; four a
+  // thread keep a stretch near 32 KiB in a window of 1 MiB (16 KiB in one of 512 KiB).
+  static constexpr std::size_t kStretchesPerThread = 4;
   // Each window costs a wake and a wait for every stretch and leaves the threads idle while
-  // its last rows are read: on a loaded machine a window of 512 KiB read the mixed 100,000-row
-  // sheet faster than one of 256 KiB, with half the waits, for some 6 MB more held.
-  static constexpr std::size_t kWindow = 512 << 10;
+  // its last rows are read and the next text comes: the mixed 100,000-row sheet read in
+  // windows of 1 MiB (with the inflation far enough ahead to fill them) in some 0.8 of the
+  // time it took in windows of 512 KiB, for some 9 MB more held; 2 MiB held 7 MB more again
+  // for no further gain. What a window's views hold grows with its cells and rows, not its
+  // bytes: rows of one short cell hold some fourteen times their text, the mixed sheet's
+  // rows of eight cells some six times. So a window is as long as lets its views hold about
+  // kViewBytes, as its first 16 KiB count them, between the two sizes.
+  static constexpr std::size_t kMinWindow = 512 << 10;
+  static constexpr std::size_t kMaxWindow = 1 << 20;
+  static constexpr std::size_t kViewBytes = 6 << 20;
+  static constexpr std::size_t kSample = 16 << 10;
+
+  static std::size_t window_for(std::string_view text) {
+    if (text.size() <= kMinWindow) return kMinWindow;
+    const std::string_view sample = text.substr(0, kSample);
+    // A start tag's name ends at white space, '>' or '/'.
+    const auto named = [](std::string_view tag, std::string_view name) {
+      if (tag.size() <= name.size() || !tag.starts_with(name)) return false;
+      const char next = tag[name.size()];
+      return plv_base::ascii::is_xml_space(next) || next == '>' || next == '/';
+    };
+    std::size_t views = 0;
+    for (std::size_t at = sample.find('<'); at != std::string_view::npos;
+         at = sample.find('<', at + 1)) {
+      const std::string_view tag = sample.substr(at + 1, 4);
+      if (named(tag, "row"))
+        views += sizeof(RowView);
+      else if (named(tag, "c"))
+        views += sizeof(CellView);
+    }
+    if (views == 0) return kMinWindow;
+    const std::size_t fits = kViewBytes / views * sample.size();
+    return std::clamp(fits, kMinWindow, kMaxWindow);
+  }
   // The texts each scanner keeps to share: a sheet whose texts repeat repeats a few of them,
-  // and every scanner keeping its own bounds what the read holds by the scanners' count.
-  static constexpr std::size_t kInternedPerScanner = 1 << 14;
+  // and every scanner keeping its own bounds what the read holds by the scanners' count
+  // (together the same with four stretches a thread as with two at twice this).
+  static constexpr std::size_t kInternedPerScanner = 1 << 13;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
   // end, so that a cut seldom falls inside a row), and the text's end.

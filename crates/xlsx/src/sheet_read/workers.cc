@@ -63,8 +63,11 @@ void Workers::loop() {
 void Workers::wait(std::size_t k) {
   std::unique_lock lock(lock_);
   while (!done_flags_[k]) {
-    // Tasks are taken in order: one not yet taken at or before k brings k nearer.
-    if (next_ <= k) {
+    // A task not yet taken is run here rather than waited for: the helpers are what a
+    // window waits on, and the caller idling through most of each window left one thread
+    // of the read's share unused. One after k only delays reading rows already scanned,
+    // which the rest of the window's tasks outlast.
+    if (next_ < count_) {
       run(lock, next_++);
     } else {
       waiting_ = true;

@@ -25,8 +25,8 @@ class Workers {
 
   // Hands out task(k) for every k below `count`. The task must stay alive until finish().
   void start(std::size_t count, const std::function<void(std::size_t)>& task);
-  // Returns once task k has run; runs tasks itself while some wait for a thread. A task's
-  // exception comes back here, after every task of the batch has stopped.
+  // Returns once task k has run; runs tasks itself (those after k too) while some wait for
+  // a thread. A task's exception comes back here, after every task of the batch has stopped.
   void wait(std::size_t k);
   // Returns once every task of the batch has run (exceptions are left to wait()).
   void finish() noexcept;
