@@ -9,84 +9,77 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
-  plotvane_data_grid_frames 127
-  plvmac_sim:DifferencePicture..MenuSim 61
-  plotvane_data_hostile_opens 58
-  plvmac_sim:WalkSim 57
-  cellwright_xlsx:ZipOutTest..PivotRead 56
-  plvmac_sim:SimTest..ToolbarPopupsSim 56
-  cellwright_calc:RecalcThreads 56
-  plotvane_data_person_meets_tabs_b 55
-  plotvane_data_person_meets 54
-  formula_conformance_threads 51
-  plotvane_data_person_meets_tabs_a 51
-  plv_pptx_engine:LabelPlacementEngine 51
-  plv_pptx_mac_mcp_peers 48
-  cellwright_xlsx:DrawingRoundTrip..Hostile 48
-  plotvane_data_chart_design_path 47
-  plotvane_data:ControlServer..LogFolder 44
-  plotvane_data_person_trips_keys 42
-  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 40
-  plvmac_sim:OfficeTest..Placed 36
+  plotvane_data_grid_frames 141
+  plotvane_data_hostile_opens 89
+  plv_pptx_engine:LabelPlacementEngine 82
+  cellwright_xlsx:ZipOutTest..PivotRead 75
+  plvmac_sim:DifferencePicture..MenuSim 65
+  cellwright_calc:RecalcThreads 61
+  plvmac_sim:SimTest..ToolbarPopupsSim 61
+  plotvane_data_person_meets 56
+  plotvane_data_person_meets_tabs_b 56
+  plvmac_sim:WalkSim 54
+  plv_pptx_mac_mcp_peers 52
+  plotvane_data_chart_design_path 51
+  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 51
+  plotvane_data_person_meets_tabs_a 49
+  cellwright_xlsx:DrawingRoundTrip..Hostile 45
+  formula_conformance_threads 42
+  plotvane_data_person_trips_keys 41
+  plotvane_data:ControlServer..LogFolder 37
   plv_pptx_mac_mcp_signin 36
-  plotvane_data_person_trips_dialogs 34
-  plvmac_sim:Render..SheetSim 29
+  plvmac_sim:OfficeTest..Placed 36
+  plotvane_data_person_trips_dialogs 33
+  plvmac_sim:Render..SheetSim 30
+  plotvane_data_chart_path 28
   plotvane_data_person_input 28
+  plotvane_data_objects_path 27
   cellwright_ui_window_languages 26
-  plotvane_data_objects_path 26
-  plotvane_data_pivot_path 24
-  plotvane_data_chart_path 24
-  plvmac_sim:AxisMenuSim..VbaTest 23
-  plv_pptx_mac_helper:PpamCompoundFile..RelayTest 23
-  plv_pptx_tc_decks_render 22
-  plotvane_data_page_layout_object_moves 21
-  cellwright_ui:PrintPage..CfLooks 20
-  cellwright_engine:SolverOracle..SolverRun 17
-  cellwright_engine:FilePeers..Fill 17
-  plotvane_data_ribbon_keytips 17
+  cellwright_ui:PrintPage..CfLooks 25
+  plvmac_sim:AxisMenuSim..VbaTest 25
+  plv_pptx_mac_helper:PpamCompoundFile..RelayTest 24
+  plv_pptx_tc_decks_render 24
+  plotvane_data_pivot_path 23
+  cellwright_engine:SolverOracle..SolverRun 22
+  cellwright_engine:FilePeers..Fill 20
+  plotvane_data_page_layout_object_moves 20
+  cellwright_calc:RecalcShared..RecalcTest 18
+  cellwright_chart:ChartNiceScale..ChartColour 18
+  cellwright_engine:Peers..Pivot 18
+  plotvane_data_ribbon_keytips 18
+  plvmac_sim:WebPickerEngine..ZoomSim 18
   plv_pptx_mac_helper:ReleaseFlow..RequestWork 17
-  plotvane_data_file_view_path 16
-  cellwright_chart:ChartNiceScale..ChartColour 16
-  cellwright_engine:Peers..Pivot 16
+  plvmac_sim_kit_windows 17
+  cellwright_ui:ObjectSelection..PictureCache 16
+  cellwright_ui_window_charts 16
   plotvane_data_dialog_pages 16
-  plvmac_sim_kit_windows 16
-  plvmac_sim:WebPickerEngine..ZoomSim 16
-  cellwright_calc:RecalcShared..RecalcTest 16
-  plv_pptx_mac_helper:ExcelFixture..Fields 15
+  plotvane_data_file_view_path 16
+  plv_pptx_ui:Labels..MenuCommands 16
+  plv_pptx_chartops:RunnerAnswers..RunnerConcurrency 15
+  plv_base:Base64..OrderedParts 14
   plv_pptx_mac_helper:ResetSpacing..LimitsTest 14
-  plv_pptx_chartops:RunnerAnswers..RunnerConcurrency 14
-  plotvane_data_save_changes 14
+  plotvane_data_datasheet_pipes 13
   plotvane_data_page_layout_object_resizes 13
-  cellwright_ui:ObjectSelection..PictureCache 13
-  cellwright_engine:InsertPeers..Tables 12
-  plotvane_data_solver_path 12
-  plotvane_data_datasheet_pipes 12
-  plotvane_data_dialogs 12
-  cellwright_ui_window_charts 12
+  plotvane_data_save_changes 13
   cellwright_xlsx:Decryption..ChartData 12
-  plv_pptx_ui:Labels..MenuCommands 11
-  cellwright_xlsx:WriteObjects..WriteSheet 11
-  cellwright_xlsx:KeptWrite..KeptObjects 11
-  cellwright_xlsx:CellData..CompoundFile 11
-  plotvane_data_page_layout_path 11
   cellwright_engine:Analysis..Rules 11
-  cellwright_ui:CellPictures..PageGridCache 11
-  plv_base:Base64..OrderedParts 11
-  plv_pptx_mac_helper:KitWrap..CommandWorker 10
-  cellwright_ui_window 10
+  cellwright_engine:InsertPeers..Tables 11
+  cellwright_xlsx:RichDataWrite..SheetLayout 11
+  plotvane_data_dialogs 11
+  plotvane_data_solver_path 11
+  cellwright_ui:CellPictures..PageGridCache 10
   cellwright_ui_window_dialogs 10
-  cellwright_ui:FilterChoices..RibbonFrame 10
-  cellwright_engine:Refresh..PrintObjects 10
-  cellwright_xlsx:SavedSparklineGroups..KeptRead 9
-  readme_use 9
-  cellwright_xlsx:CsvRead..DrawingPeers 9
-  plv_pptx_mac_helper:HostTest..ShapeFields 9
-  cellwright_engine:SplitDelimited..Entry 9
-  plv_base:Ascii..AtomicFile 9
-  cellwright_ui:RulerDragging..PopupFixture 9
-  cellwright_xlsx:XmlAttr..Fixtures/RewrittenFixture 9
+  cellwright_xlsx:CellData..CompoundFile 10
+  plotvane_data_page_layout_path 10
+  plv_pptx_mac_helper:ExcelFixture..Fields 10
   cellwright_ui:SolverSearch..DialogWindow 9
-  plv_pptx_mac_helper:OverlayWorker..MenuRequests 8)
+  cellwright_ui_window 9
+  plv_base:Ascii..AtomicFile 9
+  plv_pptx_mac_helper:HostTest..ShapeFields 9
+  readme_use 9
+  cellwright_ui:KeyTipsShell..ObjectDrag 8
+  cellwright_xlsx:WriteObjects..WriteSheet 8
+  plv_pptx_mac_helper:KitWrap..CommandWorker 8)
 
 # plv_test_costs_here(): gives each test added by add_test in the calling
 # folder its COST, once the folder has added them all.
