@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -127,26 +128,75 @@ struct ApartShare {
 
 std::shared_ptr<ApartShare> make_apart_share() { return std::make_shared<ApartShare>(); }
 
+SlotResults::SlotResults(std::size_t count, cellwright_model::store::ShareOut share)
+    : share_(std::move(share)) {
+  if (count == 0) return;
+  values_ = std::allocator<Value>().allocate(count);
+  size_ = count;
+  in_pieces([this](std::size_t from, std::size_t to) {
+    std::uninitialized_value_construct(values_ + from, values_ + to);
+  });
+}
+
+SlotResults::~SlotResults() {
+  if (values_ == nullptr) return;
+  in_pieces(
+      [this](std::size_t from, std::size_t to) { std::destroy(values_ + from, values_ + to); });
+  std::allocator<Value>().deallocate(values_, size_);
+}
+
+void SlotResults::clear() {
+  in_pieces([this](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) values_[k] = Value();
+  });
+}
+
+void SlotResults::in_pieces(const std::function<void(std::size_t, std::size_t)>& each) const {
+  const std::size_t pieces = (size_ + kPiece - 1) / kPiece;
+  const auto piece = [&](std::size_t i) { each(i * kPiece, std::min(size_, (i + 1) * kPiece)); };
+  if (!share_ || pieces < 2) {
+    for (std::size_t i = 0; i < pieces; ++i) piece(i);
+    return;
+  }
+  std::vector<std::uint8_t> done(pieces, 0);
+  try {
+    share_(pieces, [&](std::size_t i) {
+      piece(i);
+      done[i] = 1;
+    });
+  } catch (...) {
+    // Making, emptying or letting go of a value throws nothing: what failed
+    // is the handing out, which has returned, and the pieces it did not run
+    // are run here, so that every value is made (or let go) exactly once.
+    for (std::size_t i = 0; i < pieces; ++i)
+      if (done[i] == 0) piece(i);
+  }
+}
+
 PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
                    std::vector<PassFormula> formulas, std::uint64_t& random_state, double now)
     : workbook_(workbook),
       own_formulas_(std::move(formulas)),
       formulas_(own_formulas_),
       index_(own_index_),
+      results_(own_formulas_.size(), {}),
       random_(random_state),
       now_(now) {
   if (!own_formulas_.empty())
     own_index_.build(&own_formulas_.front().cell, own_formulas_.size(), sizeof(PassFormula));
   state_.assign(formulas_.size(), kPending);
-  results_.resize(formulas_.size());
 }
 
 PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
                    const std::vector<PassFormula>& formulas, const SlotIndex& index,
-                   std::uint64_t& random_state, double now)
-    : workbook_(workbook), formulas_(formulas), index_(index), random_(random_state), now_(now) {
+                   std::uint64_t& random_state, double now, cellwright_model::store::ShareOut share)
+    : workbook_(workbook),
+      formulas_(formulas),
+      index_(index),
+      results_(formulas.size(), std::move(share)),
+      random_(random_state),
+      now_(now) {
   state_.assign(formulas_.size(), kPending);
-  results_.resize(formulas_.size());
 }
 
 PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position,
@@ -167,7 +217,7 @@ void PassHost::finish_staged(const std::uint32_t* slots, std::size_t count) {
 
 void PassHost::clear_results() {
   state_.assign(formulas_.size(), kPending);
-  results_.assign(formulas_.size(), Value());
+  results_.clear();
   done_count_ = 0;
 }
 

@@ -1591,7 +1591,15 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     if (profile && !first)
       std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), t0 - collect_start);
     double order_ms = 0;
-    PassHost pass(wb, list, slots, rnd, now);
+    // Hands work out to the pool's threads: the results' list, the order's
+    // first look at the slots, and below, long lists of values written back.
+    const cellwright_model::store::ShareOut share =
+        threads > 1 ? cellwright_model::store::ShareOut(
+                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                            share_out(count, each);
+                          })
+                    : cellwright_model::store::ShareOut();
+    PassHost pass(wb, list, slots, rnd, now, share);
     if (!kept_texts_.texts) kept_texts_.texts = std::make_shared<KeptTexts>();
     KeptTexts& kept_texts = *kept_texts_.texts;
     trim_kept(kept_texts.serial);
@@ -1604,14 +1612,6 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     std::vector<std::uint32_t> fresh, fresh_levels;
     ParallelPlan fresh_plan;
     std::vector<const Node*> fresh_nodes;
-    // Hands work out to the pool's threads: the order's first look at the
-    // slots, and below, long lists of values written back.
-    const cellwright_model::store::ShareOut share =
-        threads > 1 ? cellwright_model::store::ShareOut(
-                          [this](std::size_t count, const std::function<void(std::size_t)>& each) {
-                            share_out(count, each);
-                          })
-                    : cellwright_model::store::ShareOut();
     auto order = [&]() -> const std::vector<std::uint32_t>& {
       if (!first) {
         // The slots are sorted: their nodes are found band by band.

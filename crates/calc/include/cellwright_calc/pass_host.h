@@ -4,6 +4,7 @@
 // before anything is written back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "cellwright_calc/sheet_cell.h"
 #include "cellwright_calc/slot_index.h"
 #include "cellwright_functions/shared_work.h"
+#include "cellwright_model/store.h"
 
 namespace cellwright_model::sheet {
 class Sheet;
@@ -52,6 +54,39 @@ struct ApartShare;
 struct ApartRead;  // one read of the share
 std::shared_ptr<ApartShare> make_apart_share();
 
+// A pass's results, one a slot. The list of a full recalculation is as long
+// as the workbook's formulas: made, its pages are touched for the first time,
+// and let go, every value is released, each a stretch the rest of the
+// recalculation's threads would wait through. With `share`, both are done in
+// pieces on the threads it hands them to.
+class SlotResults {
+ public:
+  SlotResults() = default;
+  SlotResults(std::size_t count, cellwright_model::store::ShareOut share);
+  SlotResults(const SlotResults&) = delete;
+  SlotResults& operator=(const SlotResults&) = delete;
+  ~SlotResults();
+
+  std::size_t size() const { return size_; }
+  cellwright_core::value::Value& operator[](std::size_t k) { return values_[k]; }
+  const cellwright_core::value::Value& operator[](std::size_t k) const { return values_[k]; }
+  // Every value empty again.
+  void clear();
+
+  // Values a piece holds: large enough that handing one out costs little
+  // beside making it, small enough that eight threads share a pass of
+  // tens of thousands.
+  static constexpr std::size_t kPiece = 8192;
+
+ private:
+  // each(first, end) over the pieces, on the threads when there are several.
+  void in_pieces(const std::function<void(std::size_t, std::size_t)>& each) const;
+
+  cellwright_core::value::Value* values_ = nullptr;
+  std::size_t size_ = 0;
+  cellwright_model::store::ShareOut share_;
+};
+
 class PassHost final : public eval::Host {
  public:
   // The pass's formulas, in the order they are numbered: a formula's slot is
@@ -59,9 +94,11 @@ class PassHost final : public eval::Host {
   PassHost(const cellwright_model::workbook::Workbook& workbook, std::vector<PassFormula> formulas,
            std::uint64_t& random_state, double now);
   // The same over a list and its index that the caller keeps for the pass.
+  // With `share`, the results are made and let go on the threads it
+  // hands them to (SlotResults); it must outlive the host.
   PassHost(const cellwright_model::workbook::Workbook& workbook,
            const std::vector<PassFormula>& formulas, const SlotIndex& index,
-           std::uint64_t& random_state, double now);
+           std::uint64_t& random_state, double now, cellwright_model::store::ShareOut share = {});
   // A helper for one thread of a parallel pass over `parent`'s formulas. It
   // computes the slots it is handed (compute_apart) and reads another formula
   // only from the parent's finished results, and only one that comes before
@@ -212,7 +249,7 @@ class PassHost final : public eval::Host {
   const std::vector<PassFormula>& formulas_;  // own_formulas_ or the caller's
   const SlotIndex& index_;
   std::vector<std::uint8_t> state_;
-  std::vector<cellwright_core::value::Value> results_;
+  SlotResults results_;
   std::size_t done_count_ = 0;
   std::uint64_t& random_;
   double now_;
