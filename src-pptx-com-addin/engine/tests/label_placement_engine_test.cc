@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -372,6 +373,8 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // The stacks only change what the segment sums meet, so they take only
   // the shortcuts of those sums. And a crowd of totals as dense as a chart
   // of 10,000 categories, whose stacks count their collisions together.
+  // Each shortcut is taken alone, and a vertical stack's candidates scored
+  // once for all its picks are taken alone and with the others.
   struct Fixture {
     const char* name;
     NarrowBars bars;
@@ -392,7 +395,8 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       r.lazy = false;
       return r;
     };
-    const lp::detail::Routes plain = listed({false, true, 0, false, true, false, false, false});
+    lp::detail::Routes plain = listed({false, true, 0, false, true, false, false, false});
+    plain.stacked = false;
     auto one_by_one = [](lp::detail::Routes r) {
       r.together = false;
       return r;
@@ -410,7 +414,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       lp::detail::Routes routes;
       bool segments;
     };
-    const Shortcut shortcuts[] = {
+    Shortcut shortcuts[] = {
         {"gathered", listed({false, true, 0, true, true, false, false, false}), false},
         {"gathered, counted one by one", listed(one_by_one({false, true, 0, true, true, false, false, false})),
          false},
@@ -430,6 +434,19 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
          listed({true, true, 3, false, true, false, true, true}), false},
         {"unlisted segments", {false, true, 0, false, true, false, false, false}, true},
         {"batched, unlisted segments", {false, true, 0, false, true, true, false, false}, true},
+    };
+    // Each of those alone scores a vertical stack's candidates at every
+    // pick, as the plain search does.
+    for (Shortcut& cut : shortcuts) cut.routes.stacked = false;
+    const Shortcut stacked[] = {
+        {"stacked", listed({false, true, 0, false, true, false, false, false}), true},
+        {"stacked, batched", listed({false, true, 0, false, true, true, false, false}), true},
+        {"stacked, batched in scalars",
+         listed({false, true, 0, false, true, true, false, false, false}), true},
+        {"stacked, batched, unlisted segments", {false, true, 0, false, true, true, false, false},
+         true},
+        {"stacked with every shortcut", {false, true, 0}, true},
+        {"stacked with every shortcut on a crew", {true, true, 3}, true},
     };
     struct Case {
       const char* name;
@@ -451,11 +468,14 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       ASSERT_EQ(expected.size(), std::max(any_role0 ? c.preset.role0.candidates.attempts : 1,
                                           c.preset.role1.candidates.attempts))
           << c.name;
-      for (const Shortcut& cut : shortcuts) {
-        if (f.segments_only && !cut.segments) continue;
-        EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
-                  expected)
-            << c.name << ", " << cut.name << ", " << f.name;
+      for (std::span<const Shortcut> cuts : {std::span<const Shortcut>(shortcuts),
+                                             std::span<const Shortcut>(stacked)}) {
+        for (const Shortcut& cut : cuts) {
+          if (f.segments_only && !cut.segments) continue;
+          EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
+                    expected)
+              << c.name << ", " << cut.name << ", " << f.name;
+        }
       }
       const auto states =
           lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);
@@ -1042,6 +1062,144 @@ bool same_attempts(const std::vector<lp::detail::Attempt>& a,
     }
   }
   return true;
+}
+
+// Totals (kind 1) on bars half a pixel wide standing edge to edge, two
+// totals on each bar's anchor, in runs of equal heights, some as wide as
+// their bar so that their boxes meet edge to edge, some so short that a
+// step up their stack clears the total beside them, and data labels (kind
+// 0) among them: what a vertical stack's shared part must keep as a whole
+// list has it. Some totals start away from their anchor: below it (a moved
+// state the stack drops), just on the edge of below, beside it (a current
+// state whose own candidates leave the stack's columns), moved on it, or
+// level with it further aside.
+// With `far`, the chart stands some 10^15 px out, where a pixel is a few
+// steps of a double and candidates a pixel apart share a key.
+NarrowBars stack_corners(std::size_t n, double far = 0) {
+  NarrowBars out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = far + 40 + 0.5 * static_cast<double>(i / 2);
+    const double value = 100 + 10 * static_cast<double>(i / 6 % 3);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.5, 560};
+    out.obstacles.push_back({i / 2, bar, 5});
+    const bool data = i % 11 == 5;
+    lp::Label l = text_label(at + 0.25, (data ? 580 : 553) - value, i % 4 == 0 ? 0.5 : 18,
+                             i % 5 == 1 ? 8 : 14, data ? 0 : 1);
+    l.mark = bar;
+    l.own_obstacle = out.obstacles.size() - 1;
+    l.slot = i;
+    switch (i % 9) {
+      case 1: l.start = lp::StartOffset{0, 6, true}; break;
+      case 2: l.start = lp::StartOffset{0, 0.5, true}; break;
+      case 4: l.start = lp::StartOffset{3, -2, true}; break;
+      case 7: l.start = lp::StartOffset{0, 0, true}; break;
+      case 8: l.start = lp::StartOffset{5, 0, true}; break;
+      default: break;
+    }
+    out.labels.push_back(l);
+  }
+  return out;
+}
+
+TEST(LabelPlacementEngine, StackPartsGiveTheFreshResult) {
+  // A vertical stack's home and ring candidates are scored once before the
+  // attempts and read by every pick, which scores only its own candidates
+  // around its current state: every attempt must equal the one that scores
+  // each pick's whole list afresh, on one thread and with attempts side by
+  // side on a crew, for small charts (which share other modes' parts too)
+  // and crowded ones. The presets bend the stack where its list's filters
+  // read the whole list: a negative reach down moves every candidate below
+  // its anchor, so the list keeps only the unmoved states and its anchor
+  // candidate is dropped too; a reach of a fifth of a pixel leaves every
+  // ring at the anchor; a quota shorter than the candidates at the anchor;
+  // a negative reach across, which leaves the anchor candidate 3 px aside
+  // and the part's own copy of it behind a start 3 px on the other side;
+  // rings and local radii with repeats and negative ones; more attempts and
+  // passes; totals that refinement leaves in place; and data labels
+  // stacked too. Labels at infinite or NaN anchors, whose anchor candidate
+  // shares the key of one of the part's or has none, finish as well.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Bend {
+    const char* name;
+    void (*apply)(lp::Preset&);
+  };
+  const Bend bends[] = {
+      {"clustered", [](lp::Preset&) {}},
+      {"reaching up", [](lp::Preset& p) { p.role1.candidates.max_dy = -2; }},
+      {"a fifth of a pixel", [](lp::Preset& p) { p.role1.candidates.max_dx = 0.2; }},
+      {"reaching the other way",
+       [](lp::Preset& p) {
+         p.role1.candidates.max_dx = -3;
+         p.role1.candidates.max_dy = 1;
+       }},
+      {"short quota", [](lp::Preset& p) { p.role1.candidates.keep = 2; }},
+      {"repeated radii",
+       [](lp::Preset& p) {
+         p.role1.candidates.ring_radii = {4, -3, 4, 0, 0.25, 12, 12, 0.5};
+         p.role1.candidates.local_radii = {2, 2, -1, 0.25, 0};
+       }},
+      {"more attempts and passes",
+       [](lp::Preset& p) {
+         p.role1.candidates.attempts = 3;
+         p.role1.candidates.passes = 2;
+       }},
+      {"totals left in place", [](lp::Preset& p) { p.role1.fixed = true; }},
+      {"data labels stacked",
+       [](lp::Preset& p) {
+         p.role0.candidates.mode = 3;
+         p.role0.candidates.ring_radii = {0, 6, 12, 18};
+         p.role0.candidates.local_radii = {0, 3, 6};
+       }},
+  };
+  std::vector<lp::Label> hostile = stack_corners(40).labels;
+  hostile[3].anchor = {inf, 300};
+  // One that starts beside its anchor: its start, away from the anchor,
+  // comes before the anchor candidate in the part but after it in the list.
+  hostile[4].anchor = {inf, 300};
+  hostile[8].anchor = {300, -inf};
+  hostile[13].anchor = {nan, 300};
+  hostile[17].anchor = {1e300, 1e300};
+  struct Fixture {
+    const char* name;
+    NarrowBars bars;
+  };
+  const Fixture fixtures[] = {
+      {"small", stack_corners(40)},
+      {"crowded", stack_corners(700)},
+      {"far out", stack_corners(120, 1e15)},
+      {"hostile", {hostile, stack_corners(40).obstacles}},
+  };
+  lp::detail::Routes fresh{false, true, 0};
+  fresh.stacked = false;
+  lp::detail::Routes stacked{false, true, 0};
+  lp::detail::Routes side_by_side{true, true, 3};
+  for (const Fixture& f : fixtures) {
+    for (const Bend& bend : bends) {
+      lp::Preset preset = lp::Preset::clustered_bar();
+      bend.apply(preset);
+      const std::vector<lp::Label>& labels = f.bars.labels;
+      const std::vector<lp::Obstacle>& obstacles = f.bars.obstacles;
+      const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, preset, fresh);
+      ASSERT_FALSE(expected.empty());
+      for (const lp::detail::Routes& routes : {stacked, side_by_side}) {
+        EXPECT_TRUE(same_attempts(
+            lp::detail::every_attempt(labels, obstacles, kBounds, preset, routes), expected))
+            << f.name << ", " << bend.name << (routes.threads ? ", side by side" : "");
+      }
+      // Refinement moves some totals from where the attempts first put them,
+      // so their own candidates are scored beside the shared ones.
+      if (std::string(f.name) == "crowded" && std::string(bend.name) == "clustered") {
+        const auto states = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset,
+                                                           stacked);
+        std::size_t up = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+          up += states[i].moved && states[i].pos.y < labels[i].anchor.y - 0.5;
+        }
+        EXPECT_GE(up, labels.size() / 4);
+      }
+    }
+  }
 }
 
 TEST(LabelPlacementEngine, BoundedPicksGiveTheFullResult) {

@@ -141,6 +141,7 @@ class Engine {
     {
       Crew crew(helpers(threads_for_steps()));
       measure(crew);
+      make_stack_parts(crew);
     }
     const std::size_t attempts = attempts_;
     std::vector<std::pair<double, std::optional<Layout>>> results(attempts);

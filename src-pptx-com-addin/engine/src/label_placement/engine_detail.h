@@ -79,6 +79,10 @@ struct Routes {
   // added to both, a group of labels against each later group in turn,
   // instead of once by each label of the pair.
   bool paired = true;
+  // Vertical stacks score their home and ring candidates, which depend on
+  // the label alone, once before the attempts for all their picks, instead
+  // of at every pick.
+  bool stacked = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
