@@ -11,7 +11,7 @@ set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
   plotvane_data_grid_frames 141
   plotvane_data_hostile_opens 89
-  plv_pptx_engine:LabelPlacementEngine 82
+  plv_pptx_engine:LabelPlacementEngine 95
   cellwright_xlsx:ZipOutTest..PivotRead 75
   plvmac_sim:DifferencePicture..MenuSim 65
   cellwright_calc:RecalcThreads 61

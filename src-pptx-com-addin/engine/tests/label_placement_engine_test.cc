@@ -468,8 +468,11 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       ASSERT_EQ(expected.size(), std::max(any_role0 ? c.preset.role0.candidates.attempts : 1,
                                           c.preset.role1.candidates.attempts))
           << c.name;
+      // Only the clustered preset stacks its totals.
+      const bool stacks = std::string(c.name) == "clustered";
       for (std::span<const Shortcut> cuts : {std::span<const Shortcut>(shortcuts),
                                              std::span<const Shortcut>(stacked)}) {
+        if (cuts.data() == stacked && !stacks) continue;
         for (const Shortcut& cut : cuts) {
           if (f.segments_only && !cut.segments) continue;
           EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
