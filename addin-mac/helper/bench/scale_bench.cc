@@ -56,6 +56,24 @@
 // at 10,000) before, the density step some 22 ms of the plan at 10,000
 // categories by perf's share, against 46 (0.24 against 0.42 at 1,000), and
 // still some 23x from 1,000 to 10,000.
+//
+// After a vertical stack's home and ring candidates, which depend on the
+// label alone, were scored once before the attempts and each pick scored
+// only its own candidates around its current state: medians of fifteen runs
+// (five each in three turns with the build before, one core, load 2.9 to
+// 4.0) 0.303 / 1.07 / 13.0 / 297 ms at 10 / 100 / 1,000 / 10,000 categories
+// (ranges 0.285 to 0.311 / 0.995 to 1.09 / 12.4 to 13.5 / 281 to 302 ms),
+// against 0.310 / 1.12 / 13.8 / 310 ms (297 to 318 at 10,000) before; still
+// some 23x from 1,000 to 10,000. Under callgrind (AVX2 routes) the scoring
+// of the candidates at 10,000 categories (the picks' and the parts made
+// before the attempts) runs some 753 M instructions against 988 M, its
+// ordered bar sums 471 M against 689 M, and the whole run 5,570 M against
+// 5,791 M (38 M against 46 M at 1,000). By perf's share the step is some
+// 66 ms of the plan at 10,000 categories against 71 (2.4 against 2.7 at
+// 1,000): part of what the parts save goes on reading each pick's part,
+// cold, from some 13 MB of them taken in placement order, and the
+// refinement's own candidates still sum their bars afresh, the window's
+// bars listed once more for each such pick.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
