@@ -3,8 +3,10 @@
 // crews of different sizes against each other), the neighbour walks along
 // ordered anchors and obstacles against the buckets, label overlaps gathered
 // once per pick against a grid search per candidate, candidate scores
-// shared between picks against scores made afresh for each, segment sums
-// made for a pick's candidates together against one by one, and densities
+// shared between picks (a small chart's by attempt variant, a vertical
+// stack's once for all its picks) against scores made afresh for each,
+// segment sums made for a pick's candidates together against one by one,
+// and densities
 // summed alone against with their pushes (and pair by pair against label by
 // label), and the candidates of a pick
 // scored only as far as its choice needs against all of them. Every route
