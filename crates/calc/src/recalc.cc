@@ -716,6 +716,9 @@ void Calc::rebuild(const Workbook& wb) {
       if (!pieces[i].placed) place(pieces[i], i);
       pieces[i].graph.number_groups_from(group_base[i]);
     });
+    std::size_t bands = 0;
+    for (const auto& p : pieces) bands += p.graph.node_bands();
+    graph.reserve_node_bands(bands);
     for (auto& p : pieces) {
       graph.absorb(std::move(p.graph));
       lists.owned.insert(lists.owned.end(), std::make_move_iterator(p.lists.owned.begin()),
