@@ -745,32 +745,19 @@ void Calc::rebuild(const Workbook& wb) {
   pass->owned = std::move(lists.owned);
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
-  // their cells afresh.
-  bool sorted = false;
-  const auto number_pass = [&] {
-    sorted =
-        std::is_sorted(list.begin(), list.end(),
-                       [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; });
-    if (sorted && !list.empty())
-      pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
-  };
-  if (threads < 2 || cells < kMinParallelBuild) {
-    graph.settle();
-    number_pass();
-  } else {
-    // The graph's settle and the pass's slot index share nothing: two
-    // threads make them side by side.
-    std::atomic<int> task{0};
-    pool().run([&](std::size_t) {
-      for (int t = task.fetch_add(1); t < 2; t = task.fetch_add(1)) {
-        if (t == 0) {
-          graph.settle();
-        } else {
-          number_pass();
-        }
-      }
-    });
-  }
+  // their cells afresh. The slot index is made as the order is checked, its
+  // sweeps shared out on the threads.
+  graph.settle();
+  const bool parallel = threads >= 2 && cells >= kMinParallelBuild;
+  const bool sorted =
+      list.empty() ||
+      pass->index.build_ascending(
+          &list.front().cell, list.size(), sizeof(PassFormula),
+          parallel ? SlotIndex::Share(
+                         [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                           share_out(count, each);
+                         })
+                   : SlotIndex::Share());
   if (sorted) {
     // Nodes stay where they are until the graph changes, which empties built_.
     fit(lists.nodes);

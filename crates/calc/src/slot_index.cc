@@ -103,4 +103,146 @@ void SlotIndex::build(const SheetCell* first, std::size_t count, std::size_t str
   }
 }
 
+bool SlotIndex::build_ascending(const SheetCell* first, std::size_t count, std::size_t stride,
+                                const Share& share) {
+  auto at = [&](std::size_t i) -> const SheetCell& {
+    return *reinterpret_cast<const SheetCell*>(reinterpret_cast<const char*>(first) + i * stride);
+  };
+  sheets_.clear();
+  columns_.clear();
+  // A stretch's sweep touches every cell twice (its columns' extents, then
+  // its ids); stretches of fewer cells than this are not worth a thread.
+  constexpr std::size_t kMinStretch = 16384;
+  const std::size_t stretches =
+      share ? std::clamp<std::size_t>(count / kMinStretch, 1, 64) : std::size_t{1};
+  const auto stretch_from = [&](std::size_t j) { return count * j / stretches; };
+  // What one stretch holds of each column it meets, by the column's first
+  // appearance in it; `from` is the stretch's first place in the column's
+  // sparse list once the columns are made.
+  struct Part {
+    std::uint64_t sheet = 0;
+    std::uint32_t col = 0, lo = 0, hi = 0, count = 0;
+    std::uint32_t column = kNone;  // index into columns_
+    std::size_t from = 0;
+  };
+  struct Stretch {
+    bool ascending = true;
+    std::vector<Part> parts;
+  };
+  std::vector<Stretch> found(stretches);
+  const auto run = [&](std::size_t n, const std::function<void(std::size_t)>& each) {
+    if (share && n > 1) {
+      share(n, each);
+    } else {
+      for (std::size_t j = 0; j < n; ++j) each(j);
+    }
+  };
+  // First sweep, each stretch alone: whether it ascends (from the cell
+  // before it, too) and the extent of each column it holds.
+  run(stretches, [&](std::size_t j) {
+    Stretch& st = found[j];
+    const std::size_t a = stretch_from(j), b = stretch_from(j + 1);
+    // Column -> its part, for the one sheet the stretch is on at a time.
+    std::vector<std::uint32_t> part_of;
+    std::uint64_t sheet = ~std::uint64_t{0};
+    for (std::size_t i = a; i < b; ++i) {
+      const SheetCell& c = at(i);
+      if (i > 0 && !(at(i - 1) < c)) {
+        st.ascending = false;
+        return;
+      }
+      // Sheet indexes come from the workbook's sheet list, so this stays small.
+      if (c.sheet > 0xFFFF) continue;
+      if (c.sheet != sheet) {
+        sheet = c.sheet;
+        part_of.assign(part_of.size(), kNone);
+      }
+      if (c.cell.col >= part_of.size()) part_of.resize(std::size_t{c.cell.col} + 1, kNone);
+      std::uint32_t& k = part_of[c.cell.col];
+      if (k == kNone) {
+        k = static_cast<std::uint32_t>(st.parts.size());
+        st.parts.push_back(Part{c.sheet, c.cell.col, c.cell.row, c.cell.row, 0});
+      }
+      Part& p = st.parts[k];
+      // Ascending: a column's rows come in order within the stretch.
+      p.hi = c.cell.row;
+      ++p.count;
+    }
+  });
+  for (const Stretch& st : found) {
+    if (!st.ascending) return false;
+  }
+  // The columns in the order build() meets them, their extents joined
+  // stretch by stretch.
+  struct Extent {
+    std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<Extent> extents;
+  for (Stretch& st : found) {
+    for (Part& p : st.parts) {
+      if (p.sheet >= sheets_.size()) sheets_.resize(p.sheet + 1);
+      auto& cols = sheets_[p.sheet];
+      if (p.col >= cols.size()) cols.resize(std::size_t{p.col} + 1, kNone);
+      std::uint32_t& k = cols[p.col];
+      if (k == kNone) {
+        k = static_cast<std::uint32_t>(extents.size());
+        extents.emplace_back();
+      }
+      Extent& e = extents[k];
+      p.column = k;
+      p.from = e.count;
+      e.lo = std::min(e.lo, p.lo);
+      e.hi = std::max(e.hi, p.hi);
+      e.count += p.count;
+    }
+  }
+  columns_.resize(extents.size());
+  // Each column made by one thread: a dense one's ids all start unset.
+  run(extents.size(), [&](std::size_t k) {
+    const Extent& e = extents[k];
+    const std::uint64_t span = std::uint64_t{e.hi} - e.lo + 1;
+    Column& col = columns_[k];
+    col.first_row = e.lo;
+    // Dense while the array is at most a few times the count, as build() decides.
+    if (span <= 4ull * e.count + 1024) {
+      col.dense.assign(span, kNone);
+    } else {
+      col.sparse.resize(e.count);
+    }
+  });
+  // Second sweep: every cell's id into its own place, which no other
+  // stretch writes (no cell comes twice, and each stretch's run of a sparse
+  // column starts where the stretches before it end): the stretches write
+  // side by side, and a sparse column comes out in ascending rows.
+  run(stretches, [&](std::size_t j) {
+    Stretch& st = found[j];
+    const std::size_t a = stretch_from(j), b = stretch_from(j + 1);
+    std::vector<std::uint32_t> part_of;
+    std::uint64_t sheet = ~std::uint64_t{0};
+    std::size_t next_part = 0;
+    for (std::size_t i = a; i < b; ++i) {
+      const SheetCell& c = at(i);
+      if (c.sheet > 0xFFFF) continue;
+      if (c.sheet != sheet) {
+        sheet = c.sheet;
+        part_of.assign(part_of.size(), kNone);
+      }
+      if (c.cell.col >= part_of.size()) part_of.resize(std::size_t{c.cell.col} + 1, kNone);
+      std::uint32_t& k = part_of[c.cell.col];
+      // Parts were made in the order the sweep meets the columns.
+      if (k == kNone) k = static_cast<std::uint32_t>(next_part++);
+      Part& p = st.parts[k];
+      Column& col = columns_[p.column];
+      const auto id = static_cast<std::uint32_t>(i);
+      if (!col.dense.empty()) {
+        col.dense[c.cell.row - col.first_row] = id;
+      } else {
+        col.sparse[p.from++] = {c.cell.row, id};
+      }
+    }
+  });
+  return true;
+}
+
 }  // namespace cellwright_calc::recalc
