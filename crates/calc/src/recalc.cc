@@ -267,43 +267,90 @@ constexpr std::size_t kMinParallelPass = 4096;
 // after every step it reads from. Empty when the pass is better computed on
 // one thread (too few formulas in steps wide enough to share out). Not
 // file-local: the prepared pass, which the header declares, keeps one.
+// Its two lists of a slot each are made without being cleared, so that
+// their pages are first touched by the threads that fill them: clearing
+// 400,000 slots of each took 2 ms on one thread while the others waited.
 struct ParallelPlan {
-  std::vector<std::uint32_t> position;  // each slot's place in the order of computing
-  std::vector<std::uint32_t> slots;     // by step, each step in the order of computing
-  std::vector<std::size_t> step_start;  // where each step starts in `slots`, and the end
-  bool empty() const { return slots.empty(); }
+  std::size_t size = 0;                       // the slots of the pass; 0 when empty
+  std::unique_ptr<std::uint32_t[]> position;  // each slot's place in the order of computing
+  std::unique_ptr<std::uint32_t[]> slots;     // by step, each step in the order of computing
+  std::vector<std::size_t> step_start;        // where each step starts in `slots`, and the end
+  bool empty() const { return size == 0; }
 };
 
 namespace {
 
+// With `share`, the plan's sweeps over the pass run in stretches on the
+// threads: each stretch counts its steps, and places its slots from where
+// the stretches before it end in each step, which keeps every step in the
+// order of computing.
 ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
-                           const std::vector<std::uint32_t>& levels) {
+                           const std::vector<std::uint32_t>& levels,
+                           const cellwright_model::store::ShareOut& share = {}) {
   ParallelPlan plan;
   if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
+  const std::size_t n = order.size();
+  // Slots a stretch sweeps at the least; counting the steps of many
+  // stretches costs a list of counts each.
+  constexpr std::size_t kPlanStretch = 32768;
+  constexpr std::size_t kMaxStretchSteps = 4096;
+  std::size_t stretches = share ? std::clamp<std::size_t>(n / kPlanStretch, 1, 32) : 1;
+  const auto from = [&](std::size_t j) { return n * j / stretches; };
+  const auto run = [&](const std::function<void(std::size_t)>& each) {
+    if (stretches > 1) {
+      share(stretches, each);
+    } else {
+      each(0);
+    }
+  };
+  std::vector<std::uint32_t> highest(stretches, 0);
+  run([&](std::size_t j) {
+    std::uint32_t h = 0;
+    for (std::size_t i = from(j); i < from(j + 1); ++i) h = std::max(h, levels[i]);
+    highest[j] = h;
+  });
   // At most n / kMinParallelStep steps are wide; every other step holds a
   // formula at least, so a pass of more steps than that plus n / 2 (a
   // chain) cannot have half its formulas in wide steps.
-  const std::size_t steps = std::size_t{*std::max_element(levels.begin(), levels.end())} + 1;
-  if (steps > order.size() / kMinParallelStep + order.size() / 2) return plan;
-  std::vector<std::size_t> count;
-  for (std::uint32_t k : order) {
-    if (levels[k] >= count.size()) count.resize(std::size_t{levels[k]} + 1, 0);
-    ++count[levels[k]];
+  const std::size_t steps = std::size_t{*std::max_element(highest.begin(), highest.end())} + 1;
+  if (steps > n / kMinParallelStep + n / 2) return plan;
+  // Many steps: one list of counts, on this thread.
+  if (steps > kMaxStretchSteps) stretches = 1;
+  // count[j][l]: the slots of step l in stretch j of the order.
+  std::vector<std::vector<std::size_t>> count(stretches, std::vector<std::size_t>(steps, 0));
+  run([&](std::size_t j) {
+    auto& c = count[j];
+    for (std::size_t i = from(j); i < from(j + 1); ++i) ++c[levels[order[i]]];
+  });
+  std::vector<std::size_t> total(steps, 0);
+  for (const auto& c : count) {
+    for (std::size_t l = 0; l < steps; ++l) total[l] += c[l];
   }
   std::size_t wide = 0;
-  for (std::size_t c : count) {
+  for (std::size_t c : total) {
     if (c >= kMinParallelStep) wide += c;
   }
-  if (wide * 2 < order.size()) return plan;
-  plan.position.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    plan.position[order[i]] = static_cast<std::uint32_t>(i);
-  plan.step_start.resize(count.size() + 1, 0);
-  for (std::size_t l = 0; l < count.size(); ++l)
-    plan.step_start[l + 1] = plan.step_start[l] + count[l];
-  std::vector<std::size_t> next(plan.step_start.begin(), plan.step_start.end() - 1);
-  plan.slots.resize(order.size());
-  for (std::uint32_t k : order) plan.slots[next[levels[k]]++] = k;
+  if (wide * 2 < n) return plan;
+  plan.step_start.resize(steps + 1, 0);
+  for (std::size_t l = 0; l < steps; ++l) plan.step_start[l + 1] = plan.step_start[l] + total[l];
+  // Each stretch's first place in each step, turned from its counts.
+  for (std::size_t l = 0; l < steps; ++l) {
+    std::size_t at = plan.step_start[l];
+    for (auto& c : count) at += std::exchange(c[l], at);
+  }
+  plan.size = n;
+  plan.position.reset(new std::uint32_t[n]);
+  plan.slots.reset(new std::uint32_t[n]);
+  // Each stretch writes the positions of its own slots and its own places
+  // of each step: no place is written twice.
+  run([&](std::size_t j) {
+    auto& next = count[j];
+    for (std::size_t i = from(j); i < from(j + 1); ++i) {
+      const std::uint32_t k = order[i];
+      plan.position[k] = static_cast<std::uint32_t>(i);
+      plan.slots[next[levels[k]]++] = k;
+    }
+  });
   return plan;
 }
 
@@ -331,7 +378,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   while (texts.size() < pool.size())
     texts.push_back(std::make_unique<cellwright_functions::SharedWork::Texts>());
   for (std::size_t t = 0; t < pool.size(); ++t) {
-    helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
+    helpers.push_back(std::make_unique<PassHost>(host, plan.position.get(), share));
     helpers.back()->lend_texts(texts[t].get());
   }
   std::atomic<bool> failed{false};
@@ -342,7 +389,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   };
   std::vector<PutOffList> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
-    const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
+    const std::uint32_t* first = plan.slots.get() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
     const auto compute = [&](PassHost& helper, std::uint32_t k) {
       auto v = helper.compute_apart(k);
@@ -1622,11 +1669,11 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     };
     auto plan = [&]() -> const ParallelPlan& {
       if (!first) {
-        fresh_plan = parallel_plan(fresh, fresh_levels);
+        fresh_plan = parallel_plan(fresh, fresh_levels, share);
         return fresh_plan;
       }
       if (!prepared->planned) {
-        prepared->plan = parallel_plan(prepared->order, prepared->levels);
+        prepared->plan = parallel_plan(prepared->order, prepared->levels, share);
         prepared->planned = true;
       }
       return prepared->plan;
