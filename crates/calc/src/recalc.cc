@@ -24,6 +24,31 @@
 #include "store_walk.h"
 
 namespace cellwright_calc::recalc {
+
+// Lists of a value a slot of the pass that grow without clearing what they
+// get, so that their pages are first touched by the threads that fill them:
+// clearing a list of 400,000 slots on one thread cost about a millisecond
+// while the others waited. Not file-local, as the prepared pass keeps them.
+template <typename T>
+struct Uncleared : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Uncleared<U>;
+  };
+  Uncleared() = default;
+  template <typename U>
+  Uncleared(const Uncleared<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using SlotList = std::vector<std::uint32_t, Uncleared<std::uint32_t>>;
+
 namespace {
 
 using cellwright_core::addr::CellRef;
@@ -117,18 +142,26 @@ void sort_unique(std::vector<SheetCell>& v) {
 // With `share`, the formulas that read none of the pass are found on the
 // threads first (a filled column over data, which most large workbooks are
 // made of): the walk in order then passes over them without asking again.
-std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
-                                            const std::vector<const Node*>* nodes,
-                                            std::vector<std::uint32_t>* levels = nullptr,
-                                            const cellwright_model::store::ShareOut& share = {}) {
+SlotList dependency_order(const PassHost& host, const Graph& graph,
+                          const std::vector<const Node*>* nodes, SlotList* levels = nullptr,
+                          const cellwright_model::store::ShareOut& share = {}) {
   constexpr std::uint64_t kSmallRange = 64;
   // Slots a thread asks about at a time when they are found on the threads.
   constexpr std::size_t kAloneChunk = 8192;
   const std::size_t n = host.slot_count();
-  std::vector<std::uint8_t> state(n, 0);
-  if (levels != nullptr) levels->assign(n, 0);
-  std::vector<std::uint32_t> order;
-  order.reserve(n);
+  const bool shared = share && n >= 2 * kAloneChunk;
+  // Shared, the lists are cleared on the threads, stretch by stretch.
+  std::vector<std::uint8_t, Uncleared<std::uint8_t>> state(n);
+  SlotList order;
+  if (levels != nullptr) levels->clear();
+  if (shared) {
+    if (levels != nullptr) levels->resize(n);
+    order.resize(n);
+  } else {
+    std::fill(state.begin(), state.end(), std::uint8_t{0});
+    if (levels != nullptr) levels->assign(n, 0);
+    order.reserve(n);
+  }
   // The children of every frame on the stack sit in one shared list.
   std::vector<std::uint32_t> children;
   struct Frame {
@@ -186,42 +219,57 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   // reading data), the walk would take them one by one in order, each a
   // step above the highest it reads: that is done here without the walk's
   // stack. The walk goes on from the first slot that reads one not before it.
-  // alone[k]: slot k reads no slot of the pass, asked of every slot only
-  // when the threads share the asking; the sweep then takes it at step 0
-  // without asking again.
-  std::vector<std::uint8_t> alone;
-  if (share && n >= 2 * kAloneChunk) {
-    alone.resize(n);
+  // When the threads share the asking, each slot is asked once, on them:
+  // kind[k] is kAlone when slot k reads no slot of the pass, kBefore when it
+  // reads only slots before it, kAfter when it reads one not before it. The
+  // slots up to the first kAfter are then taken in order, the steps of
+  // those kBefore worked out in order (an alone one's is 0, as the levels
+  // were made), without a sweep on this thread over every slot.
+  constexpr std::uint8_t kAfter = 0, kAlone = 1, kBefore = 2;
+  std::uint32_t swept = 0;
+  if (shared) {
+    std::vector<std::uint8_t, Uncleared<std::uint8_t>> kind(n);
     share((n + kAloneChunk - 1) / kAloneChunk, [&](std::size_t j) {
       const std::size_t end = std::min(n, (j + 1) * kAloneChunk);
       for (std::size_t k = j * kAloneChunk; k < end; ++k) {
-        bool none = true;
-        for_each_child(static_cast<std::uint32_t>(k), [&](std::uint32_t) { none = false; });
-        alone[k] = none ? 1 : 0;
+        state[k] = 0;
+        if (levels != nullptr) (*levels)[k] = 0;
+        // What the slots up to the first kAfter are taken as, in order.
+        order[k] = static_cast<std::uint32_t>(k);
+        bool none = true, after = false;
+        for_each_child(static_cast<std::uint32_t>(k), [&](std::uint32_t d) {
+          none = false;
+          after = after || d >= k;
+        });
+        kind[k] = none ? kAlone : after ? kAfter : kBefore;
       }
     });
-  }
-  std::uint32_t swept = 0;
-  for (; swept < n; ++swept) {
-    if (!alone.empty() && alone[swept] != 0) {
-      // Step 0, as the levels were made.
-      state[swept] = 2;
-      order.push_back(swept);
-      continue;
+    swept = static_cast<std::uint32_t>(std::find(kind.begin(), kind.end(), kAfter) - kind.begin());
+    for (std::uint32_t k = 0; levels != nullptr && k < swept; ++k) {
+      if (kind[k] != kBefore) continue;
+      std::uint32_t level = 0;
+      for_each_child(k, [&](std::uint32_t d) { level = std::max(level, (*levels)[d] + 1); });
+      (*levels)[k] = level;
     }
-    bool before = true;
-    std::uint32_t level = 0;
-    for_each_child(swept, [&](std::uint32_t d) {
-      if (d >= swept) {
-        before = false;
-      } else if (levels != nullptr) {
-        level = std::max(level, (*levels)[d] + 1);
-      }
-    });
-    if (!before) break;
-    state[swept] = 2;
-    if (levels != nullptr) (*levels)[swept] = level;
-    order.push_back(swept);
+    std::fill(state.begin(), state.begin() + swept, std::uint8_t{2});
+    // The walk appends the rest.
+    order.resize(swept);
+  } else {
+    for (; swept < n; ++swept) {
+      bool before = true;
+      std::uint32_t level = 0;
+      for_each_child(swept, [&](std::uint32_t d) {
+        if (d >= swept) {
+          before = false;
+        } else if (levels != nullptr) {
+          level = std::max(level, (*levels)[d] + 1);
+        }
+      });
+      if (!before) break;
+      state[swept] = 2;
+      if (levels != nullptr) (*levels)[swept] = level;
+      order.push_back(swept);
+    }
   }
   for (std::uint32_t root = swept; root < n; ++root) {
     if (state[root] != 0) continue;
@@ -284,8 +332,7 @@ namespace {
 // threads: each stretch counts its steps, and places its slots from where
 // the stretches before it end in each step, which keeps every step in the
 // order of computing.
-ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
-                           const std::vector<std::uint32_t>& levels,
+ParallelPlan parallel_plan(const SlotList& order, const SlotList& levels,
                            const cellwright_model::store::ShareOut& share = {}) {
   ParallelPlan plan;
   if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
@@ -479,10 +526,10 @@ struct PreparedPass {
   std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
   SlotIndex index;
   bool ordered = false;
-  std::vector<std::uint32_t> order;
+  SlotList order;
   // Each formula's place in the list the graph was built from.
   std::vector<std::uint32_t> built_index;
-  std::vector<std::uint32_t> levels;
+  SlotList levels;
   bool planned = false;
   ParallelPlan plan;
 };
@@ -1646,10 +1693,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
     // Levels are worth finding only when the pass may run on several threads.
     const bool parallel = threads > 1 && !host->iterative && host->slot_count() >= kMinParallelPass;
-    std::vector<std::uint32_t> fresh, fresh_levels;
+    SlotList fresh, fresh_levels;
     ParallelPlan fresh_plan;
     std::vector<const Node*> fresh_nodes;
-    auto order = [&]() -> const std::vector<std::uint32_t>& {
+    auto order = [&]() -> const SlotList& {
       if (!first) {
         // The slots are sorted: their nodes are found band by band.
         graph.nodes_of(
