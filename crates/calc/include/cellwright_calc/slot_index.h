@@ -56,6 +56,17 @@ class SlotIndex {
     std::uint32_t find(std::uint32_t row) const;
   };
 
+  // The rows a column's numbered cells span, and how many there are.
+  struct Extent {
+    std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
+    std::uint32_t count = 0;
+  };
+  // The index in `extents` (and columns_) of a sheet's column, made when new.
+  std::uint32_t extent_of(std::uint64_t sheet, std::uint32_t col, std::vector<Extent>& extents);
+  // Makes columns_[k] for its extent: a dense one all unset, a sparse one
+  // sized (`sparse_in_place`) or with room for its cells.
+  void make_column(std::size_t k, const Extent& e, bool sparse_in_place);
+
   std::vector<std::vector<std::uint32_t>> sheets_;  // sheet -> column -> index into columns_
   std::vector<Column> columns_;
 };
