@@ -337,15 +337,48 @@ void Graph::index_groups() {
       add(cell, std::move(node));
       continue;
     }
-    for (std::uint32_t j = 0; j < g.entries.size(); ++j) {
-      // The area read through this entry by any member.
-      RangeRef area = g.entries[j].at(g.cells.front()).range;
+    // The members' rows and columns run lo..hi: the cells are sorted by row,
+    // and their columns are looked at only when a corner moves with them.
+    std::uint32_t lo[2] = {g.cells.front().row, g.cells.front().col};
+    std::uint32_t hi[2] = {g.cells.back().row, g.cells.front().col};
+    const bool col_moves = std::any_of(g.entries.begin(), g.entries.end(),
+                                       [](const GroupEntry& e) { return (e.moves & 0b1010) != 0; });
+    if (col_moves) {
       for (const auto& c : g.cells) {
-        const RangeRef r = g.entries[j].at(c).range;
-        area.start.row = std::min(area.start.row, r.start.row);
-        area.start.col = std::min(area.start.col, r.start.col);
-        area.end.row = std::max(area.end.row, r.end.row);
-        area.end.col = std::max(area.end.col, r.end.col);
+        lo[1] = std::min(lo[1], c.col);
+        hi[1] = std::max(hi[1], c.col);
+      }
+    }
+    for (std::uint32_t j = 0; j < g.entries.size(); ++j) {
+      // The area read through this entry by any member. A corner that moves
+      // with the cell is its row (column) plus an offset, least at the least
+      // row and greatest at the greatest, as long as no member's corner
+      // wraps past the ends of the unsigned range: then each member is not
+      // asked in turn.
+      const GroupEntry& e = g.entries[j];
+      bool wraps = false;
+      std::uint32_t least[4], most[4];
+      for (int i = 0; i < 4; ++i) {
+        if ((e.moves >> i & 1) == 0) {
+          least[i] = most[i] = static_cast<std::uint32_t>(e.k[i]);
+          continue;
+        }
+        const std::int64_t a = std::int64_t{lo[i % 2]} + e.k[i];
+        const std::int64_t b = std::int64_t{hi[i % 2]} + e.k[i];
+        wraps = wraps || a < 0 || b > std::int64_t{0xFFFFFFFF};
+        least[i] = static_cast<std::uint32_t>(a);
+        most[i] = static_cast<std::uint32_t>(b);
+      }
+      RangeRef area(CellRef(least[0], least[1]), CellRef(most[2], most[3]));
+      if (wraps) {
+        area = e.at(g.cells.front()).range;
+        for (const auto& c : g.cells) {
+          const RangeRef r = e.at(c).range;
+          area.start.row = std::min(area.start.row, r.start.row);
+          area.start.col = std::min(area.start.col, r.start.col);
+          area.end.row = std::max(area.end.row, r.end.row);
+          area.end.col = std::max(area.end.col, r.end.col);
+        }
       }
       g.areas.push_back(area);
       const auto edge = static_cast<std::uint32_t>(edges_.size());

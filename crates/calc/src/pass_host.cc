@@ -199,7 +199,7 @@ PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
   state_.assign(formulas_.size(), kPending);
 }
 
-PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position,
+PassHost::PassHost(const PassHost& parent, const std::uint32_t* position,
                    std::shared_ptr<ApartShare> share)
     : workbook_(parent.workbook_),
       formulas_(parent.formulas_),
@@ -208,7 +208,7 @@ PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& pos
       now_(parent.now_),
       share_(std::move(share)),
       parent_(&parent),
-      position_(&position) {}
+      position_(position) {}
 
 void PassHost::finish_staged(const std::uint32_t* slots, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) state_[slots[i]] = kDone;
@@ -224,7 +224,7 @@ void PassHost::clear_results() {
 Value PassHost::read_apart(std::uint32_t k) {
   // A cycle's cell is read as its reader's place requires: in order.
   const Value& known = parent_->results_[k];
-  if (const std::uint32_t at = (*position_)[k];
+  if (const std::uint32_t at = position_[k];
       parent_->state_[k] == kDone && at < limit_ &&
       !(known.is_error() && known.as_error() == CellError::Circ)) {
     reach_ = std::max(reach_, at + 1);
@@ -247,7 +247,7 @@ constexpr std::size_t kMaxPutOffRun = 256;
 }  // namespace
 
 std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
-  limit_ = (*position_)[k];
+  limit_ = position_[k];
   tainted_ = false;
   put_off_apart_ = false;
   // Whether this slot waits for a read being made instead of being put off.

@@ -24,6 +24,31 @@
 #include "store_walk.h"
 
 namespace cellwright_calc::recalc {
+
+// Lists of a value a slot of the pass that grow without clearing what they
+// get, so that their pages are first touched by the threads that fill them:
+// clearing a list of 400,000 slots on one thread cost about a millisecond
+// while the others waited. Not file-local, as the prepared pass keeps them.
+template <typename T>
+struct Uncleared : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Uncleared<U>;
+  };
+  Uncleared() = default;
+  template <typename U>
+  Uncleared(const Uncleared<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using SlotList = std::vector<std::uint32_t, Uncleared<std::uint32_t>>;
+
 namespace {
 
 using cellwright_core::addr::CellRef;
@@ -117,18 +142,26 @@ void sort_unique(std::vector<SheetCell>& v) {
 // With `share`, the formulas that read none of the pass are found on the
 // threads first (a filled column over data, which most large workbooks are
 // made of): the walk in order then passes over them without asking again.
-std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
-                                            const std::vector<const Node*>* nodes,
-                                            std::vector<std::uint32_t>* levels = nullptr,
-                                            const cellwright_model::store::ShareOut& share = {}) {
+SlotList dependency_order(const PassHost& host, const Graph& graph,
+                          const std::vector<const Node*>* nodes, SlotList* levels = nullptr,
+                          const cellwright_model::store::ShareOut& share = {}) {
   constexpr std::uint64_t kSmallRange = 64;
   // Slots a thread asks about at a time when they are found on the threads.
   constexpr std::size_t kAloneChunk = 8192;
   const std::size_t n = host.slot_count();
-  std::vector<std::uint8_t> state(n, 0);
-  if (levels != nullptr) levels->assign(n, 0);
-  std::vector<std::uint32_t> order;
-  order.reserve(n);
+  const bool shared = share && n >= 2 * kAloneChunk;
+  // Shared, the lists are cleared on the threads, stretch by stretch.
+  std::vector<std::uint8_t, Uncleared<std::uint8_t>> state(n);
+  SlotList order;
+  if (levels != nullptr) levels->clear();
+  if (shared) {
+    if (levels != nullptr) levels->resize(n);
+    order.resize(n);
+  } else {
+    std::fill(state.begin(), state.end(), std::uint8_t{0});
+    if (levels != nullptr) levels->assign(n, 0);
+    order.reserve(n);
+  }
   // The children of every frame on the stack sit in one shared list.
   std::vector<std::uint32_t> children;
   struct Frame {
@@ -186,42 +219,57 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   // reading data), the walk would take them one by one in order, each a
   // step above the highest it reads: that is done here without the walk's
   // stack. The walk goes on from the first slot that reads one not before it.
-  // alone[k]: slot k reads no slot of the pass, asked of every slot only
-  // when the threads share the asking; the sweep then takes it at step 0
-  // without asking again.
-  std::vector<std::uint8_t> alone;
-  if (share && n >= 2 * kAloneChunk) {
-    alone.resize(n);
+  // When the threads share the asking, each slot is asked once, on them:
+  // kind[k] is kAlone when slot k reads no slot of the pass, kBefore when it
+  // reads only slots before it, kAfter when it reads one not before it. The
+  // slots up to the first kAfter are then taken in order, the steps of
+  // those kBefore worked out in order (an alone one's is 0, as the levels
+  // were made), without a sweep on this thread over every slot.
+  constexpr std::uint8_t kAfter = 0, kAlone = 1, kBefore = 2;
+  std::uint32_t swept = 0;
+  if (shared) {
+    std::vector<std::uint8_t, Uncleared<std::uint8_t>> kind(n);
     share((n + kAloneChunk - 1) / kAloneChunk, [&](std::size_t j) {
       const std::size_t end = std::min(n, (j + 1) * kAloneChunk);
       for (std::size_t k = j * kAloneChunk; k < end; ++k) {
-        bool none = true;
-        for_each_child(static_cast<std::uint32_t>(k), [&](std::uint32_t) { none = false; });
-        alone[k] = none ? 1 : 0;
+        state[k] = 0;
+        if (levels != nullptr) (*levels)[k] = 0;
+        // What the slots up to the first kAfter are taken as, in order.
+        order[k] = static_cast<std::uint32_t>(k);
+        bool none = true, after = false;
+        for_each_child(static_cast<std::uint32_t>(k), [&](std::uint32_t d) {
+          none = false;
+          after = after || d >= k;
+        });
+        kind[k] = none ? kAlone : after ? kAfter : kBefore;
       }
     });
-  }
-  std::uint32_t swept = 0;
-  for (; swept < n; ++swept) {
-    if (!alone.empty() && alone[swept] != 0) {
-      // Step 0, as the levels were made.
-      state[swept] = 2;
-      order.push_back(swept);
-      continue;
+    swept = static_cast<std::uint32_t>(std::find(kind.begin(), kind.end(), kAfter) - kind.begin());
+    for (std::uint32_t k = 0; levels != nullptr && k < swept; ++k) {
+      if (kind[k] != kBefore) continue;
+      std::uint32_t level = 0;
+      for_each_child(k, [&](std::uint32_t d) { level = std::max(level, (*levels)[d] + 1); });
+      (*levels)[k] = level;
     }
-    bool before = true;
-    std::uint32_t level = 0;
-    for_each_child(swept, [&](std::uint32_t d) {
-      if (d >= swept) {
-        before = false;
-      } else if (levels != nullptr) {
-        level = std::max(level, (*levels)[d] + 1);
-      }
-    });
-    if (!before) break;
-    state[swept] = 2;
-    if (levels != nullptr) (*levels)[swept] = level;
-    order.push_back(swept);
+    std::fill(state.begin(), state.begin() + swept, std::uint8_t{2});
+    // The walk appends the rest.
+    order.resize(swept);
+  } else {
+    for (; swept < n; ++swept) {
+      bool before = true;
+      std::uint32_t level = 0;
+      for_each_child(swept, [&](std::uint32_t d) {
+        if (d >= swept) {
+          before = false;
+        } else if (levels != nullptr) {
+          level = std::max(level, (*levels)[d] + 1);
+        }
+      });
+      if (!before) break;
+      state[swept] = 2;
+      if (levels != nullptr) (*levels)[swept] = level;
+      order.push_back(swept);
+    }
   }
   for (std::uint32_t root = swept; root < n; ++root) {
     if (state[root] != 0) continue;
@@ -267,43 +315,89 @@ constexpr std::size_t kMinParallelPass = 4096;
 // after every step it reads from. Empty when the pass is better computed on
 // one thread (too few formulas in steps wide enough to share out). Not
 // file-local: the prepared pass, which the header declares, keeps one.
+// Its two lists of a slot each are made without being cleared, so that
+// their pages are first touched by the threads that fill them: clearing
+// 400,000 slots of each took 2 ms on one thread while the others waited.
 struct ParallelPlan {
-  std::vector<std::uint32_t> position;  // each slot's place in the order of computing
-  std::vector<std::uint32_t> slots;     // by step, each step in the order of computing
-  std::vector<std::size_t> step_start;  // where each step starts in `slots`, and the end
-  bool empty() const { return slots.empty(); }
+  std::size_t size = 0;                       // the slots of the pass; 0 when empty
+  std::unique_ptr<std::uint32_t[]> position;  // each slot's place in the order of computing
+  std::unique_ptr<std::uint32_t[]> slots;     // by step, each step in the order of computing
+  std::vector<std::size_t> step_start;        // where each step starts in `slots`, and the end
+  bool empty() const { return size == 0; }
 };
 
 namespace {
 
-ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
-                           const std::vector<std::uint32_t>& levels) {
+// With `share`, the plan's sweeps over the pass run in stretches on the
+// threads: each stretch counts its steps, and places its slots from where
+// the stretches before it end in each step, which keeps every step in the
+// order of computing.
+ParallelPlan parallel_plan(const SlotList& order, const SlotList& levels,
+                           const cellwright_model::store::ShareOut& share = {}) {
   ParallelPlan plan;
   if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
+  const std::size_t n = order.size();
+  // Slots a stretch sweeps at the least; counting the steps of many
+  // stretches costs a list of counts each.
+  constexpr std::size_t kPlanStretch = 32768;
+  constexpr std::size_t kMaxStretchSteps = 4096;
+  std::size_t stretches = share ? std::clamp<std::size_t>(n / kPlanStretch, 1, 32) : 1;
+  const auto from = [&](std::size_t j) { return n * j / stretches; };
+  const auto run = [&](const std::function<void(std::size_t)>& each) {
+    if (stretches > 1) {
+      share(stretches, each);
+    } else {
+      each(0);
+    }
+  };
+  std::vector<std::uint32_t> highest(stretches, 0);
+  run([&](std::size_t j) {
+    std::uint32_t h = 0;
+    for (std::size_t i = from(j); i < from(j + 1); ++i) h = std::max(h, levels[i]);
+    highest[j] = h;
+  });
   // At most n / kMinParallelStep steps are wide; every other step holds a
   // formula at least, so a pass of more steps than that plus n / 2 (a
   // chain) cannot have half its formulas in wide steps.
-  const std::size_t steps = std::size_t{*std::max_element(levels.begin(), levels.end())} + 1;
-  if (steps > order.size() / kMinParallelStep + order.size() / 2) return plan;
-  std::vector<std::size_t> count;
-  for (std::uint32_t k : order) {
-    if (levels[k] >= count.size()) count.resize(std::size_t{levels[k]} + 1, 0);
-    ++count[levels[k]];
+  const std::size_t steps = std::size_t{*std::max_element(highest.begin(), highest.end())} + 1;
+  if (steps > n / kMinParallelStep + n / 2) return plan;
+  // Many steps: one list of counts, on this thread.
+  if (steps > kMaxStretchSteps) stretches = 1;
+  // count[j][l]: the slots of step l in stretch j of the order.
+  std::vector<std::vector<std::size_t>> count(stretches, std::vector<std::size_t>(steps, 0));
+  run([&](std::size_t j) {
+    auto& c = count[j];
+    for (std::size_t i = from(j); i < from(j + 1); ++i) ++c[levels[order[i]]];
+  });
+  std::vector<std::size_t> total(steps, 0);
+  for (const auto& c : count) {
+    for (std::size_t l = 0; l < steps; ++l) total[l] += c[l];
   }
   std::size_t wide = 0;
-  for (std::size_t c : count) {
+  for (std::size_t c : total) {
     if (c >= kMinParallelStep) wide += c;
   }
-  if (wide * 2 < order.size()) return plan;
-  plan.position.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    plan.position[order[i]] = static_cast<std::uint32_t>(i);
-  plan.step_start.resize(count.size() + 1, 0);
-  for (std::size_t l = 0; l < count.size(); ++l)
-    plan.step_start[l + 1] = plan.step_start[l] + count[l];
-  std::vector<std::size_t> next(plan.step_start.begin(), plan.step_start.end() - 1);
-  plan.slots.resize(order.size());
-  for (std::uint32_t k : order) plan.slots[next[levels[k]]++] = k;
+  if (wide * 2 < n) return plan;
+  plan.step_start.resize(steps + 1, 0);
+  for (std::size_t l = 0; l < steps; ++l) plan.step_start[l + 1] = plan.step_start[l] + total[l];
+  // Each stretch's first place in each step, turned from its counts.
+  for (std::size_t l = 0; l < steps; ++l) {
+    std::size_t at = plan.step_start[l];
+    for (auto& c : count) at += std::exchange(c[l], at);
+  }
+  plan.size = n;
+  plan.position.reset(new std::uint32_t[n]);
+  plan.slots.reset(new std::uint32_t[n]);
+  // Each stretch writes the positions of its own slots and its own places
+  // of each step: no place is written twice.
+  run([&](std::size_t j) {
+    auto& next = count[j];
+    for (std::size_t i = from(j); i < from(j + 1); ++i) {
+      const std::uint32_t k = order[i];
+      plan.position[k] = static_cast<std::uint32_t>(i);
+      plan.slots[next[levels[k]]++] = k;
+    }
+  });
   return plan;
 }
 
@@ -331,7 +425,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   while (texts.size() < pool.size())
     texts.push_back(std::make_unique<cellwright_functions::SharedWork::Texts>());
   for (std::size_t t = 0; t < pool.size(); ++t) {
-    helpers.push_back(std::make_unique<PassHost>(host, plan.position, share));
+    helpers.push_back(std::make_unique<PassHost>(host, plan.position.get(), share));
     helpers.back()->lend_texts(texts[t].get());
   }
   std::atomic<bool> failed{false};
@@ -342,7 +436,7 @@ bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& 
   };
   std::vector<PutOffList> put_off(pool.size());
   for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
-    const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
+    const std::uint32_t* first = plan.slots.get() + plan.step_start[l];
     const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
     const auto compute = [&](PassHost& helper, std::uint32_t k) {
       auto v = helper.compute_apart(k);
@@ -432,10 +526,10 @@ struct PreparedPass {
   std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
   SlotIndex index;
   bool ordered = false;
-  std::vector<std::uint32_t> order;
+  SlotList order;
   // Each formula's place in the list the graph was built from.
   std::vector<std::uint32_t> built_index;
-  std::vector<std::uint32_t> levels;
+  SlotList levels;
   bool planned = false;
   ParallelPlan plan;
 };
@@ -716,6 +810,9 @@ void Calc::rebuild(const Workbook& wb) {
       if (!pieces[i].placed) place(pieces[i], i);
       pieces[i].graph.number_groups_from(group_base[i]);
     });
+    std::size_t bands = 0;
+    for (const auto& p : pieces) bands += p.graph.node_bands();
+    graph.reserve_node_bands(bands);
     for (auto& p : pieces) {
       graph.absorb(std::move(p.graph));
       lists.owned.insert(lists.owned.end(), std::make_move_iterator(p.lists.owned.begin()),
@@ -742,32 +839,19 @@ void Calc::rebuild(const Workbook& wb) {
   pass->owned = std::move(lists.owned);
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
-  // their cells afresh.
-  bool sorted = false;
-  const auto number_pass = [&] {
-    sorted =
-        std::is_sorted(list.begin(), list.end(),
-                       [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; });
-    if (sorted && !list.empty())
-      pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
-  };
-  if (threads < 2 || cells < kMinParallelBuild) {
-    graph.settle();
-    number_pass();
-  } else {
-    // The graph's settle and the pass's slot index share nothing: two
-    // threads make them side by side.
-    std::atomic<int> task{0};
-    pool().run([&](std::size_t) {
-      for (int t = task.fetch_add(1); t < 2; t = task.fetch_add(1)) {
-        if (t == 0) {
-          graph.settle();
-        } else {
-          number_pass();
-        }
-      }
-    });
-  }
+  // their cells afresh. The slot index is made as the order is checked, its
+  // sweeps shared out on the threads.
+  graph.settle();
+  const bool parallel = threads >= 2 && cells >= kMinParallelBuild;
+  const bool sorted =
+      list.empty() ||
+      pass->index.build_ascending(
+          &list.front().cell, list.size(), sizeof(PassFormula),
+          parallel ? SlotIndex::Share(
+                         [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+                           share_out(count, each);
+                         })
+                   : SlotIndex::Share());
   if (sorted) {
     // Nodes stay where they are until the graph changes, which empties built_.
     fit(lists.nodes);
@@ -1609,10 +1693,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
     // Levels are worth finding only when the pass may run on several threads.
     const bool parallel = threads > 1 && !host->iterative && host->slot_count() >= kMinParallelPass;
-    std::vector<std::uint32_t> fresh, fresh_levels;
+    SlotList fresh, fresh_levels;
     ParallelPlan fresh_plan;
     std::vector<const Node*> fresh_nodes;
-    auto order = [&]() -> const std::vector<std::uint32_t>& {
+    auto order = [&]() -> const SlotList& {
       if (!first) {
         // The slots are sorted: their nodes are found band by band.
         graph.nodes_of(
@@ -1632,11 +1716,11 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     };
     auto plan = [&]() -> const ParallelPlan& {
       if (!first) {
-        fresh_plan = parallel_plan(fresh, fresh_levels);
+        fresh_plan = parallel_plan(fresh, fresh_levels, share);
         return fresh_plan;
       }
       if (!prepared->planned) {
-        prepared->plan = parallel_plan(prepared->order, prepared->levels);
+        prepared->plan = parallel_plan(prepared->order, prepared->levels, share);
         prepared->planned = true;
       }
       return prepared->plan;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -106,6 +107,78 @@ TEST(SlotIndex, DenseSparseAndRepeatedCells) {
   EXPECT_TRUE(empty.empty());
   EXPECT_FALSE(empty.may_hold(0, RangeRef(CellRef(0, 0), CellRef(5, 5))));
   EXPECT_EQ(empty.find(0, 0, 0), SlotIndex::kNone);
+}
+
+// The numbering made in stretches on several threads from a list in
+// ascending order answers every question as the one sweep's does, across
+// the stretches' edges: dense and sparse columns that run through many
+// stretches, a sheet that starts inside one, a column met first late. A
+// list out of order or with a repeat numbers nothing.
+TEST(SlotIndex, AscendingBuildOnThreadsNumbersAsTheSweep) {
+  std::vector<SheetCell> cells;
+  for (std::uint32_t r = 0; r < 30000; ++r) {
+    cells.push_back({0, CellRef(r, 1)});
+    if (r % 3 == 0) cells.push_back({0, CellRef(r, 4)});
+    // Far apart: a sparse column whose rows every stretch adds to.
+    if (r % 1000 == 7) cells.push_back({0, CellRef(r * 30, 9)});
+  }
+  // The sparse column's rows must ascend in the list too.
+  std::sort(cells.begin(), cells.end());
+  for (std::uint32_t r = 0; r < 20000; ++r) cells.push_back({1, CellRef(r, r % 5 == 0 ? 0 : 2)});
+  cells.push_back({1, CellRef(20000, 700)});  // a column met first in the last stretch
+  cells.push_back({3, CellRef(5, 5)});
+  ASSERT_TRUE(std::is_sorted(cells.begin(), cells.end()));
+  // Hands each(i) out to four threads at once.
+  const SlotIndex::Share threads = [](std::size_t count,
+                                      const std::function<void(std::size_t)>& each) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> crew;
+    for (int t = 0; t < 4; ++t)
+      crew.emplace_back([&] {
+        for (std::size_t i = next++; i < count; i = next++) each(i);
+      });
+    for (auto& t : crew) t.join();
+  };
+  SlotIndex sweep, shared;
+  sweep.build(cells);
+  ASSERT_TRUE(shared.build_ascending(cells.data(), cells.size(), sizeof(SheetCell), threads));
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(shared.find(cells[i]), i) << cells[i].sheet << "!" << cells[i].cell.a1();
+    for (const SheetCell near :
+         {SheetCell{cells[i].sheet, CellRef(cells[i].cell.row + 1, cells[i].cell.col)},
+          SheetCell{cells[i].sheet, CellRef(cells[i].cell.row, cells[i].cell.col + 1)},
+          SheetCell{cells[i].sheet + 1, cells[i].cell}}) {
+      ASSERT_EQ(shared.find(near), sweep.find(near)) << near.sheet << "!" << near.cell.a1();
+    }
+  }
+  using cellwright_core::addr::RangeRef;
+  for (std::uint64_t sheet = 0; sheet < 4; ++sheet) {
+    for (std::uint32_t r = 0; r < 900000; r += 4099) {
+      for (std::uint32_t c = 0; c < 12; c += 2) {
+        const RangeRef area(CellRef(r, c), CellRef(r + r % 3000, c + 1));
+        ASSERT_EQ(shared.may_hold(sheet, area), sweep.may_hold(sheet, area))
+            << sheet << "!" << area.a1();
+      }
+    }
+  }
+  // One thread gives the same.
+  SlotIndex alone;
+  ASSERT_TRUE(alone.build_ascending(cells.data(), cells.size(), sizeof(SheetCell), {}));
+  for (std::size_t i = 0; i < cells.size(); i += 7) EXPECT_EQ(alone.find(cells[i]), i);
+  // Out of order at a place far into the list, and a repeat.
+  for (const std::size_t at : {std::size_t{1}, cells.size() / 2, cells.size() - 1}) {
+    auto swapped = cells;
+    std::swap(swapped[at - 1], swapped[at]);
+    SlotIndex index;
+    EXPECT_FALSE(index.build_ascending(swapped.data(), swapped.size(), sizeof(SheetCell), threads))
+        << at;
+    EXPECT_EQ(index.find(cells[0]), SlotIndex::kNone) << at;
+    auto repeated = cells;
+    repeated[at] = repeated[at - 1];
+    EXPECT_FALSE(
+        index.build_ascending(repeated.data(), repeated.size(), sizeof(SheetCell), threads))
+        << at;
+  }
 }
 
 // Many readers of one range, with formulas inside the range that the same

@@ -4,6 +4,10 @@
 // filled column sit next to one another in memory. Building and walking the
 // graph of a long column then stays in the cache, while a sheet whose
 // formulas lie far apart costs one band for each.
+// The bands are found through one open table of (key, band) places, probed
+// in line: taking over another map's bands (a graph built in parts and
+// joined) moves pointers into places, where a table of linked entries made
+// and freed one entry a band, on the one thread that joins the parts.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "cellwright_calc/sheet_cell.h"
 
@@ -24,10 +29,15 @@ class CellBands {
   static constexpr std::uint32_t kBandRows = 1u << kBandBits;
 
   CellBands() = default;
-  CellBands(CellBands&& o) noexcept : bands_(std::move(o.bands_)), size_(o.size_) { o.clear(); }
+  CellBands(CellBands&& o) noexcept
+      : places_(std::move(o.places_)), shift_(o.shift_), bands_(o.bands_), size_(o.size_) {
+    o.clear();
+  }
   CellBands& operator=(CellBands&& o) noexcept {
     if (this != &o) {
-      bands_ = std::move(o.bands_);
+      places_ = std::move(o.places_);
+      shift_ = o.shift_;
+      bands_ = o.bands_;
       size_ = o.size_;
       last_ = nullptr;
       o.clear();
@@ -44,22 +54,23 @@ class CellBands {
 
   // The value at `c`, or the empty value T{} when nothing is there.
   T get(const SheetCell& c) const {
-    auto it = bands_.find(key(c));
-    return it == bands_.end() ? T{} : it->second->at[c.cell.row & (kBandRows - 1)];
+    const Band* band = find(key(c));
+    return band == nullptr ? T{} : band->at[c.cell.row & (kBandRows - 1)];
   }
   // Sets a value; T{} clears the cell. Gives the value held before.
   T put(const SheetCell& c, T value) {
     const std::size_t i = c.cell.row & (kBandRows - 1);
     if (value == T{}) {
-      auto it = bands_.find(key(c));
-      if (it == bands_.end()) return T{};
-      T old = it->second->at[i];
+      const std::size_t at = place_of(key(c));
+      if (at == kNoPlace) return T{};
+      Band& band = *places_[at].band;
+      T old = band.at[i];
       if (old != T{}) {
-        it->second->at[i] = T{};
+        band.at[i] = T{};
         --size_;
-        if (--it->second->count == 0) {
-          if (last_ == it->second.get()) last_ = nullptr;
-          bands_.erase(it);
+        if (--band.count == 0) {
+          if (last_ == &band) last_ = nullptr;
+          erase_place(at);
         }
       }
       return old;
@@ -88,8 +99,28 @@ class CellBands {
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The bands that hold cells, and room for `bands` of them in all (the
+  // table at most three quarters full), so that a map about to take over
+  // others' bands grows once.
+  std::size_t band_count() const { return bands_; }
+  void reserve(std::size_t bands) {
+    if (bands * 4 <= places_.size() * 3) return;
+    std::size_t size = places_.empty() ? 16 : places_.size();
+    while (bands * 4 > size * 3) size *= 2;
+    std::vector<Place> old = std::exchange(places_, std::vector<Place>(size));
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s >>= 1) --shift_;
+    for (auto& p : old) {
+      if (!p.band) continue;
+      std::size_t i = home(p.key);
+      while (places_[i].band) i = (i + 1) & mask();
+      places_[i] = std::move(p);
+    }
+  }
   void clear() {
-    bands_.clear();
+    places_ = std::vector<Place>();
+    shift_ = 64;
+    bands_ = 0;
     size_ = 0;
     last_ = nullptr;
   }
@@ -106,8 +137,7 @@ class CellBands {
       const Key k = key(c);
       if (i == 0 || !(k == at)) {
         at = k;
-        auto it = bands_.find(k);
-        band = it == bands_.end() ? nullptr : it->second.get();
+        band = find(k);
       }
       f(i, band == nullptr ? T{} : band->at[c.cell.row & (kBandRows - 1)]);
     }
@@ -118,14 +148,14 @@ class CellBands {
   template <typename F>
   void for_each_in_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
                           std::uint32_t last, F&& f) const {
-    if (first > last || bands_.empty()) return;
+    if (first > last || bands_ == 0) return;
     for (std::uint32_t b = first >> kBandBits;; ++b) {
-      if (auto it = bands_.find(Key{sheet, col, b}); it != bands_.end()) {
+      if (const Band* band = find(Key{sheet, col, b}); band != nullptr) {
         const std::uint32_t base = b << kBandBits;
         const std::uint32_t lo = std::max(first, base) - base;
         const std::uint32_t hi = std::min(last, base + (kBandRows - 1)) - base;
         for (std::uint32_t i = lo; i <= hi; ++i) {
-          if (!(it->second->at[i] == T{})) f(base + i, it->second->at[i]);
+          if (!(band->at[i] == T{})) f(base + i, band->at[i]);
         }
       }
       if (b == last >> kBandBits) break;
@@ -136,25 +166,30 @@ class CellBands {
   // over whole; where both hold cells of one band, the other's values are
   // put one by one, over this map's at the same cell.
   void absorb(CellBands&& o) {
-    // Room grows by doubling: a graph joined from many parts, each reserving just what it
-    // adds, rehashed every band it held so far once a part.
-    const std::size_t need = bands_.size() + o.bands_.size();
-    if (static_cast<float>(need) >
-        bands_.max_load_factor() * static_cast<float>(bands_.bucket_count()))
-      bands_.reserve(std::max(need, 2 * bands_.size()));
-    for (auto& [k, band] : o.bands_) {
-      auto [it, fresh] = bands_.try_emplace(k);
-      if (fresh) {
-        size_ += band->count;
-        it->second = std::move(band);
+    if (this == &o) return;
+    // Room for both at once: a graph joined from many parts would otherwise
+    // place its bands again at every doubling.
+    reserve(bands_ + o.bands_);
+    // The cells of the bands that move whole, counted without reading each
+    // band: a band last written on another thread costs a miss of the cache.
+    std::size_t moved = o.size_;
+    for (auto& p : o.places_) {
+      if (!p.band) continue;
+      Place& here = place_for(p.key);
+      if (!here.band) {
+        here.band = std::move(p.band);
+        ++bands_;
         continue;
       }
+      moved -= p.band->count;
       for (std::uint32_t i = 0; i < kBandRows; ++i) {
-        if (band->at[i] == T{}) continue;
-        put(SheetCell{k.sheet, cellwright_core::addr::CellRef((k.band << kBandBits) + i, k.col)},
-            band->at[i]);
+        if (p.band->at[i] == T{}) continue;
+        put(SheetCell{p.key.sheet,
+                      cellwright_core::addr::CellRef((p.key.band << kBandBits) + i, p.key.col)},
+            p.band->at[i]);
       }
     }
+    size_ += moved;
     o.clear();
   }
 
@@ -162,11 +197,14 @@ class CellBands {
   // particular order.
   template <typename F>
   void for_each(F&& f) const {
-    for (const auto& [k, band] : bands_) {
+    for (const auto& p : places_) {
+      if (!p.band) continue;
       for (std::uint32_t i = 0; i < kBandRows; ++i) {
-        const T& v = band->at[i];
+        const T& v = p.band->at[i];
         if (v == T{}) continue;
-        f(SheetCell{k.sheet, cellwright_core::addr::CellRef((k.band << kBandBits) + i, k.col)}, v);
+        f(SheetCell{p.key.sheet,
+                    cellwright_core::addr::CellRef((p.key.band << kBandBits) + i, p.key.col)},
+          v);
       }
     }
   }
@@ -177,32 +215,77 @@ class CellBands {
     std::uint32_t col, band;
     friend bool operator==(const Key&, const Key&) = default;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const noexcept {
-      FxHasher h;
-      h.write(k.sheet);
-      h.write((std::uint64_t{k.col} << 32) | k.band);
-      return static_cast<std::size_t>(h.state);
-    }
-  };
   struct Band {
     std::array<T, kBandRows> at{};
     std::uint32_t count = 0;
   };
+  // A place of the table: empty while it holds no band.
+  struct Place {
+    Key key{};
+    std::unique_ptr<Band> band;
+  };
+  static constexpr std::size_t kNoPlace = ~std::size_t{0};
   static Key key(const SheetCell& c) { return {c.sheet, c.cell.col, c.cell.row >> kBandBits}; }
+  // Where a band's search starts: the hash's top bits, which every part of
+  // the key reaches (its low bits ignore the column).
+  std::size_t home(const Key& k) const {
+    FxHasher h;
+    h.write(k.sheet);
+    h.write((std::uint64_t{k.col} << 32) | k.band);
+    return static_cast<std::size_t>(h.state >> shift_);
+  }
+  std::size_t mask() const { return places_.size() - 1; }
+  std::size_t place_of(const Key& k) const {
+    if (bands_ == 0) return kNoPlace;
+    for (std::size_t i = home(k);; i = (i + 1) & mask()) {
+      if (!places_[i].band) return kNoPlace;
+      if (places_[i].key == k) return i;
+    }
+  }
+  const Band* find(const Key& k) const {
+    const std::size_t at = place_of(k);
+    return at == kNoPlace ? nullptr : places_[at].band.get();
+  }
+  // The place holding the band of key `k`, or the empty place where it
+  // goes, its key set; the table must have room for one more band.
+  Place& place_for(const Key& k) {
+    std::size_t i = home(k);
+    while (places_[i].band && !(places_[i].key == k)) i = (i + 1) & mask();
+    places_[i].key = k;
+    return places_[i];
+  }
+  // Empties a place, moving up the bands after it whose search passes
+  // over it, so that every search still reaches its band before a gap.
+  void erase_place(std::size_t gap) {
+    places_[gap].band.reset();
+    --bands_;
+    for (std::size_t j = (gap + 1) & mask(); places_[j].band; j = (j + 1) & mask()) {
+      const std::size_t from_home = (j - home(places_[j].key)) & mask();
+      if (from_home >= ((j - gap) & mask())) {
+        places_[gap] = std::move(places_[j]);
+        gap = j;
+      }
+    }
+  }
   // The band holding `c`, made when absent. The band written last is kept
   // at hand: the cells of a filled column come one after another.
   Band& band_of(const SheetCell& c) {
     const Key k = key(c);
     if (last_ != nullptr && last_key_ == k) return *last_;
-    auto& band = bands_[k];
-    if (!band) band = std::make_unique<Band>();
+    reserve(bands_ + 1);
+    Place& p = place_for(k);
+    if (!p.band) {
+      p.band = std::make_unique<Band>();
+      ++bands_;
+    }
     last_key_ = k;
-    last_ = band.get();
-    return *band;
+    last_ = p.band.get();
+    return *last_;
   }
 
-  std::unordered_map<Key, std::unique_ptr<Band>, KeyHash> bands_;
+  std::vector<Place> places_;  // empty, or a power of two of them
+  unsigned shift_ = 64;        // 64 less the bits of the table's size
+  std::size_t bands_ = 0;      // places that hold a band
   std::size_t size_ = 0;
   // The band band_of() gave last, under its key; null when none is kept.
   // Only the writing paths use it, so that readers on several threads share

@@ -74,6 +74,8 @@ class NodeStore {
   Node* assign(const SheetCell& c, Node node);
   void erase(const SheetCell& c);
   std::size_t size() const { return index_.size(); }
+  std::size_t band_count() const { return index_.band_count(); }
+  void reserve_bands(std::size_t bands) { index_.reserve(bands); }
   template <typename F>
   void for_each(F&& f) const {
     index_.for_each([&](const SheetCell& c, const Node* n) { f(c, *n); });
@@ -140,6 +142,11 @@ class Graph {
   // parts on several threads and joined. Nodes keep their addresses; the
   // part is left empty. Queries see its edges after the next settle.
   void absorb(Graph&& part);
+  // Room for the nodes of parts about to be absorbed, whose node_bands()
+  // sum with this graph's to `bands`: the joined graph's table of nodes is
+  // made once instead of growing part by part.
+  std::size_t node_bands() const { return nodes_.band_count(); }
+  void reserve_node_bands(std::size_t bands) { nodes_.reserve_bands(bands); }
   // For building in parts: the groups a part holds, and numbering them
   // from `base` ahead of absorb(), which then finds them numbered where they
   // go when the graph has `base` groups by then. A graph so numbered is fit

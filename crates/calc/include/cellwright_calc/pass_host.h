@@ -102,14 +102,15 @@ class PassHost final : public eval::Host {
   // A helper for one thread of a parallel pass over `parent`'s formulas. It
   // computes the slots it is handed (compute_apart) and reads another formula
   // only from the parent's finished results, and only one that comes before
-  // the slot in `position` (each slot's place in the order of computing), so
-  // that it reads what computing one slot after another in that order reads.
+  // the slot in `position` (each slot's place in the order of computing, one
+  // a slot, kept by the caller while the helper lives), so that it reads
+  // what computing one slot after another in that order reads.
   // Anything else taints the slot: reading a formula not finished or later
   // in the order, drawing a random number (drawn in the order of computing),
   // recording a spill (which changes what later formulas read).
   // Helpers given one `share` take each other's range reads wherever a read
   // holds for the slot too (it read only formulas before the slot).
-  PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position,
+  PassHost(const PassHost& parent, const std::uint32_t* position,
            std::shared_ptr<ApartShare> share = nullptr);
   ~PassHost() override;
 
@@ -275,7 +276,7 @@ class PassHost final : public eval::Host {
   // A helper's parent, the order positions and the position of the slot it
   // computes; set only for helpers.
   const PassHost* parent_ = nullptr;
-  const std::vector<std::uint32_t>* position_ = nullptr;
+  const std::uint32_t* position_ = nullptr;
   std::uint32_t limit_ = 0;
   // One past the furthest order position of the formula results a helper
   // has read since it was last reset (0: none).
