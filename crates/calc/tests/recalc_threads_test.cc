@@ -234,6 +234,10 @@ TEST(RecalcThreads, AFormulaReadingThePassAmongManyThatReadNoneKeepsItsPlace) {
          put(wb, kMany - 2, 6, "=G" + r(kMany - 3) + "+1");
        },
        false},
+      // A formula reading its own cell among the first rows is a cycle of
+      // one: the threads give way and the circular list is the walk's.
+      {"a formula early in the sheet reading itself",
+       [](Workbook& wb) { put(wb, 5, 6, "=G" + r(5) + "+C" + r(5)); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
