@@ -2,7 +2,8 @@
 // the routes against each other: worker threads against one thread (and
 // crews of different sizes against each other), the neighbour walks along
 // ordered anchors and obstacles against the buckets, label overlaps gathered
-// once per pick against a grid search per candidate, candidate scores
+// once per pick against a grid search per candidate (and from the layout's
+// strips along x against from the grid's cells), candidate scores
 // shared between picks against scores made afresh for each, segment sums
 // made for a pick's candidates together against one by one, and densities
 // summed alone against with their pushes (and pair by pair against label by
@@ -79,6 +80,10 @@ struct Routes {
   // added to both, a group of labels against each later group in turn,
   // instead of once by each label of the pair.
   bool paired = true;
+  // With gathered: the placed labels near a pick gathered from the labels
+  // ordered along x by their anchors, one stretch of each role, instead of
+  // from the grid's cells.
+  bool strips = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
