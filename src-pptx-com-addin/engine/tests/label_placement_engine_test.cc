@@ -261,9 +261,11 @@ TEST(LabelPlacementEngine, CrewsGiveTheOneThreadResult) {
     // Every attempt must agree, not only the one that wins.
     const auto attempts = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
                                                     lp::detail::Routes{false, true, 0});
-    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
-                                        lp::detail::Routes{true, true, 6}),
-              attempts);
+    lp::detail::Routes crews{true, true, 6};
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, crews), attempts);
+    // With the near labels from the layout's strips, however few.
+    crews.strip_labels = 1;
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, crews), attempts);
     // Each candidate's label overlaps asked of the grid, instead of the
     // labels near a pick gathered once for all its candidates.
     EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
@@ -497,7 +499,10 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
           << c.name;
       for (const Shortcut& cut : shortcuts) {
         if (f.segments_only && !cut.segments) continue;
-        EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, f.bounds, c.preset, cut.routes),
+        // The strips kept however few the labels, where the route keeps any.
+        lp::detail::Routes routes = cut.routes;
+        routes.strip_labels = 1;
+        EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, f.bounds, c.preset, routes),
                   expected)
             << c.name << ", " << cut.name << ", " << f.name;
       }
@@ -819,6 +824,7 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
       routes.vectors = w.vectors;
       routes.ahead = w.ahead;
       routes.strips = w.strips;
+      routes.strip_labels = 1;
       const auto got =
           lp::detail::every_attempt(bars.labels, bars.obstacles, c.bounds, c.preset, routes);
       ASSERT_EQ(got.size(), expected.size()) << c.name;

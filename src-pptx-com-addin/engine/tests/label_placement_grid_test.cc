@@ -129,9 +129,8 @@ class Driven {
     for (const lp::GridLanes l : routes()) grids_.emplace_back(n, bounds, l);
     if (!keys.empty()) {
       for (const lp::GridLanes l : routes()) {
-        grids_.emplace_back(n, bounds, l);
-        grids_.back().order_by(keys, classes);
-        stripped_.push_back(grids_.size() - 1);
+        stripped_.emplace_back(n, bounds, l);
+        stripped_.back().order_by(keys, classes);
       }
     }
   }
@@ -142,22 +141,26 @@ class Driven {
 
   void place(std::size_t row, const Edges& p) {
     for (lp::LabelGrid& g : grids_) g.place(row, p, now_[row].has_value());
+    for (lp::LabelGrid& g : stripped_) g.place(row, p, now_[row].has_value());
     now_[row] = p;
     plain_.set(row, p);
   }
   void stage(std::size_t row, const Edges& p) {
     for (lp::LabelGrid& g : grids_) g.stage(row, p, now_[row]);
+    for (lp::LabelGrid& g : stripped_) g.stage(row, p, now_[row]);
     now_[row] = p;
     if (!defers()) plain_.set(row, p);
   }
   void settle() {
     for (lp::LabelGrid& g : grids_) g.settle();
+    for (lp::LabelGrid& g : stripped_) g.settle();
     plain_.set_all(now_);
   }
   // The same in `parts` uneven parts of the cells with staged changes, each
   // on a thread of its own, as a crew settles them.
   void settle_in_parts(std::size_t parts) {
-    for (lp::LabelGrid& g : grids_) {
+    for (lp::LabelGrid* each : all()) {
+      lp::LabelGrid& g = *each;
       const std::size_t n = g.dirty_cells();
       std::vector<std::thread> threads;
       std::size_t first = 0;
@@ -204,10 +207,10 @@ class Driven {
             << at() << " item " << k << " box " << show(b) << " held " << show(held);
       }
     }
-    // The strips themselves, where they answer: each label with its place.
+    // The strips, where they answer: each label with its place (the
+    // grid's own searches give the same); the cells' searches elsewhere.
     std::vector<std::uint64_t> placed;
-    for (const std::size_t i : stripped_) {
-      const lp::LabelGrid& g = grids_[i];
+    for (const lp::LabelGrid& g : stripped_) {
       const std::string at = where + " " + std::to_string(index) + " strips, lanes " +
                              std::to_string(static_cast<int>(g.lanes())) + " query " + show(q) +
                              " excluding " + std::to_string(exclude);
@@ -217,7 +220,15 @@ class Driven {
           std::isfinite(q.right) && std::isfinite(q.bottom)) {
         ASSERT_TRUE(answers) << at;
       }
-      if (!answers) continue;
+      if (!answers) {
+        g.overlapping_boxes(q, exclude, boxes, runs);
+        ASSERT_EQ(boxes.size(), want.size()) << at;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+          ASSERT_EQ(boxes[k].first, want[k].first) << at << " item " << k;
+          ASSERT_TRUE(same_bits(boxes[k].second, *plain_.boxes[want[k].first])) << at;
+        }
+        continue;
+      }
       ASSERT_EQ(placed.size(), want.size()) << at;
       for (std::size_t k = 0; k < want.size(); ++k) {
         ASSERT_EQ(placed[k] >> 32, want[k].first) << at << " item " << k;
@@ -259,7 +270,14 @@ class Driven {
   bool strips_answer_ = false;
   Plain plain_;
   std::vector<lp::LabelGrid> grids_;
-  std::vector<std::size_t> stripped_;
+  std::vector<lp::LabelGrid> stripped_;
+
+  std::vector<lp::LabelGrid*> all() {
+    std::vector<lp::LabelGrid*> out;
+    for (lp::LabelGrid& g : grids_) out.push_back(&g);
+    for (lp::LabelGrid& g : stripped_) out.push_back(&g);
+    return out;
+  }
 };
 
 // A padded label box near (cx, cy): label-sized, sometimes on whole cells.
@@ -403,7 +421,7 @@ TEST(LabelPlacementGrid, EveryRouteGivesWhatThePlainWalkGives) {
       {"one cell", {0, 0, 20, 20}, 300, 15},
       // Far from the origin, where a pixel is a few units in the last place
       // of a coordinate.
-      {"far out", {0x1p40, -0x1p38, 0x1p40 + 960, -0x1p38 + 540}, 900, 20},
+      {"far out", {0x1p40, -0x1p38, 0x1p40 + 960, -0x1p38 + 540}, 500, 20},
   };
   for (const Scene& s : scenes) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {

@@ -81,9 +81,12 @@ struct Routes {
   // instead of once by each label of the pair.
   bool paired = true;
   // With gathered: the placed labels near a pick gathered from the labels
-  // ordered along x by their anchors, one stretch of each role, instead of
-  // from the grid's cells.
+  // ordered along x by their anchors, one stretch of each role and band of
+  // rows, instead of from the grid's cells.
   bool strips = true;
+  // With strips: the fewest labels a chart keeps them for; 0 lets the
+  // engine decide.
+  std::size_t strip_labels = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
