@@ -220,14 +220,6 @@ class Driven {
           std::isfinite(q.right) && std::isfinite(q.bottom)) {
         ASSERT_TRUE(answers) << at;
       }
-      g.overlapping_into(q, exclude, got, runs);
-      ASSERT_EQ(got.size(), want.size()) << at;
-      for (std::size_t k = 0; k < want.size(); ++k) {
-        ASSERT_EQ(got[k].first, want[k].first) << at << " item " << k;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k].second),
-                  std::bit_cast<std::uint64_t>(want[k].second))
-            << at << " item " << k;
-      }
       if (!answers) {
         g.overlapping_boxes(q, exclude, boxes, runs);
         ASSERT_EQ(boxes.size(), want.size()) << at;

@@ -653,17 +653,6 @@ void LabelGrid::collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std
 void LabelGrid::overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
                                  std::vector<std::pair<std::size_t, double>>& out,
                                  std::vector<std::size_t>& runs) const {
-  if (strips_answer(q)) {
-    // The areas as the plain search works them out, bit for bit.
-    thread_local std::vector<std::uint64_t> found;
-    strips_->overlapping(q, exclude, lanes_, found, runs);
-    out.resize(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      out[i] = {static_cast<std::size_t>(found[i] >> 32),
-                overlap_area(q, strips_->box(static_cast<std::uint32_t>(found[i])))};
-    }
-    return;
-  }
   collect(q, exclude, out, runs,
           [](std::uint32_t id, double a, const grid_search::Columns&, std::size_t) {
             return std::pair<std::size_t, double>(id, a);

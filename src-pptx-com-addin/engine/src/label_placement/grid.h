@@ -231,10 +231,10 @@ class LabelGrid {
   CellRange range_of(const plv_pptx_scene::Edges& p) const;
 
   // Keeps the labels in strips too (LabelStrips), labels keyed and classed
-  // so; called before any label is placed. overlapping_into and
-  // overlapping_boxes then read the strips wherever they can answer, which is exactly when every
-  // box they hold and the query are finite; staged changes reach them at the next settle, as they
-  // reach the cells.
+  // so; called before any label is placed. overlapping_boxes then reads
+  // the strips wherever they can answer, which is exactly when every box
+  // they hold and the query are finite; staged changes reach them at the
+  // next settle, as they reach the cells.
   void order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes);
   // Whether overlapping_boxes reads the strips for q.
   bool strips_answer(const plv_pptx_scene::Edges& q) const;
