@@ -700,14 +700,26 @@ LabelStrips::LabelStrips(const std::vector<double>& keys,
     ordered_ = false;
     return;
   }
+  // By class, then key, then index: each class one stretch. The classes
+  // are counted out in index order, and a class whose keys already rise
+  // with the index (a chart's categories, left to right) is not sorted.
   std::vector<std::uint32_t> order(n);
-  for (std::size_t j = 0; j < n; ++j) order[j] = static_cast<std::uint32_t>(j);
-  // By class, then key, then index: each class one stretch.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (classes[a] != classes[b]) return classes[a] < classes[b];
+  std::vector<std::size_t> starts(257, 0);
+  for (std::uint8_t c : classes) ++starts[c + 1u];
+  for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t j = 0; j < n; ++j) order[next[classes[j]]++] = static_cast<std::uint32_t>(j);
+  }
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
     if (keys[a] != keys[b]) return keys[a] < keys[b];
     return a < b;
-  });
+  };
+  for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(starts[c]);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(starts[c + 1]);
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+  }
   constexpr double kInf = std::numeric_limits<double>::infinity();
   keys_.resize(n);
   // Sixteen entries past the last, which the lanes read and never count.
