@@ -69,10 +69,10 @@
 // (309 to 641 at 10,000) before; paired turn by turn some 6 % faster at
 // 10,000 categories and 2 % at 1,000, and still some 22x from 1,000 to
 // 10,000. Under callgrind (AVX2 routes) the plan at 10,000 categories runs
-// 4,284 M instructions against 4,606 M: the gathering some 450 M (the
+// 4,279 M instructions against 4,606 M: the gathering some 450 M (the
 // strips' search 228 M, the near lists filled from it 223 M) against some
 // 800 M (the cells' search 591 M and the copy of what it found), and at
-// 1,000 categories 219.9 M against 222.8 M. By perf's share (AVX-512) the
+// 1,000 categories 219.6 M against 222.8 M. By perf's share (AVX-512) the
 // gathering is some 9.4 % of the plan at 10,000 categories against 12.9 %,
 // and 3.2 % against 6.4 % at 1,000. A single label's box (the refinement
 // records, the attempts' totals) still asks the cells: the strips cost more
