@@ -74,6 +74,27 @@
 // cold, from some 13 MB of them taken in placement order, and the
 // refinement's own candidates still sum their bars afresh, the window's
 // bars listed once more for each such pick.
+//
+// After each pick gathered the placed labels near its candidates from strips
+// along x (the labels ordered once by their anchors' x, one stretch of each
+// role and 48 px band of rows, each class knowing how far any of its boxes
+// reached left and right of its key and up and down) instead of from the
+// grid's cells, charts of 1,000 labels or more: medians of fifteen runs (one
+// each in fifteen turns with the build before, one core, load 3.7 to 6.2)
+// 0.311 / 1.14 / 13.7 / 298 ms at 10 / 100 / 1,000 / 10,000 categories
+// (ranges 0.30 to 0.42 / 1.12 to 1.53 / 13.3 to 18.4 / 293 to 604 ms, the
+// machine slowing by half at times), against 0.314 / 1.12 / 14.0 / 320 ms
+// (309 to 641 at 10,000) before; paired turn by turn some 6 % faster at
+// 10,000 categories and 2 % at 1,000, and still some 22x from 1,000 to
+// 10,000. Under callgrind (AVX2 routes) the plan at 10,000 categories runs
+// 4,279 M instructions against 4,606 M: the gathering some 450 M (the
+// strips' search 228 M, the near lists filled from it 223 M) against some
+// 800 M (the cells' search 591 M and the copy of what it found), and at
+// 1,000 categories 219.6 M against 222.8 M. By perf's share (AVX-512) the
+// gathering is some 9.4 % of the plan at 10,000 categories against 12.9 %,
+// and 3.2 % against 6.4 % at 1,000. A single label's box (the refinement
+// records, the attempts' totals) still asks the cells: the strips cost more
+// for it (332 M against 301 M at 10,000).
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -262,9 +262,11 @@ TEST(LabelPlacementEngine, CrewsGiveTheOneThreadResult) {
     // Every attempt must agree, not only the one that wins.
     const auto attempts = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
                                                     lp::detail::Routes{false, true, 0});
-    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
-                                        lp::detail::Routes{true, true, 6}),
-              attempts);
+    lp::detail::Routes crews{true, true, 6};
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, crews), attempts);
+    // With the near labels from the layout's strips, however few.
+    crews.strip_labels = 1;
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset, crews), attempts);
     // Each candidate's label overlaps asked of the grid, instead of the
     // labels near a pick gathered once for all its candidates.
     EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
@@ -314,6 +316,30 @@ NarrowBars crowded_totals(std::size_t n) {
     l.mark = bar;
     l.own_obstacle = i;
     l.slot = i / 2;
+    out.labels.push_back(l);
+  }
+  return out;
+}
+
+// Totals crowded in three rows of bars of like heights, as a clustered bar
+// chart of three series stacks them in bands: each pair of totals shares
+// one anchor, the bars of a row repeat two heights, and boxes 22 px wide
+// every quarter pixel meet exactly edge to edge 88 steps apart. Everything
+// `shift` px to the right, where a quarter pixel is a few units in the last
+// place of a coordinate.
+NarrowBars crowded_rows(std::size_t n, double shift) {
+  NarrowBars out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t pair = i / 2;
+    const double at = shift + 40 + 0.25 * static_cast<double>(pair);
+    const double value =
+        60 + 110 * static_cast<double>(pair % 3) + 4 * static_cast<double>(pair / 3 % 2);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.125, 560};
+    out.obstacles.push_back({i, bar, 5});
+    lp::Label l = text_label(at + 0.0625, 553 - value, 22, 14, 1);
+    l.mark = bar;
+    l.own_obstacle = i;
+    l.slot = pair;
     out.labels.push_back(l);
   }
   return out;
@@ -381,11 +407,22 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
     bool segments_only;
     // Only the clustered preset, whose totals move up their stacks.
     bool clustered_only = false;
+    plv_pptx_scene::Edges bounds = kBounds;
+    // Whether some total's box still lies on a hundred others.
+    bool as_crowded = true;
   };
+  constexpr double kFar = 0x1p33;
   for (const Fixture& f :
        {Fixture{"bars", narrow_bars(360), false}, Fixture{"stacks", narrow_stacks(180), true},
         Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true},
-        Fixture{"crowded totals", crowded_totals(640), false, true}}) {
+        Fixture{"crowded totals", crowded_totals(640), false, true},
+        Fixture{"crowded rows", crowded_rows(720, 0), false, true, kBounds, false},
+        Fixture{"crowded rows, far out",
+                crowded_rows(720, kFar),
+                false,
+                true,
+                {kFar, 0, kFar + 800, 600},
+                false}}) {
     const NarrowBars& bars = f.bars;
     const std::vector<lp::Label>& labels = bars.labels;
     const std::vector<lp::Obstacle>& obstacles = bars.obstacles;
@@ -414,10 +451,19 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
       lp::detail::Routes routes;
       bool segments;
     };
+    // The near labels gathered from the grid's cells, not its strips.
+    auto from_cells = [](lp::detail::Routes r) {
+      r.strips = false;
+      return r;
+    };
     Shortcut shortcuts[] = {
         {"gathered", listed({false, true, 0, true, true, false, false, false}), false},
-        {"gathered, counted one by one", listed(one_by_one({false, true, 0, true, true, false, false, false})),
-         false},
+        {"gathered from the cells",
+         listed(from_cells({false, true, 0, true, true, false, false, false})), false},
+        {"gathered from the cells, counted in scalars",
+         listed(from_cells({false, true, 0, true, true, false, false, false, false})), false},
+        {"gathered, counted one by one",
+         listed(one_by_one({false, true, 0, true, true, false, false, false})), false},
         {"gathered, counted in scalars",
          listed({false, true, 0, true, true, false, false, false, false}), false},
         {"gathered, counted four at a time",
@@ -460,7 +506,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
           Case{"stacked", lp::Preset::stacked_bar(false)}, Case{"area", lp::Preset::area(false)},
           Case{"line", lp::Preset::line()}}) {
       if (f.clustered_only && std::string(c.name) != "clustered") continue;
-      const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
+      const auto expected = lp::detail::every_attempt(labels, obstacles, f.bounds, c.preset, plain);
       // As many attempts as the labels' roles ask for at most (the crowd's
       // totals alone ask for their role's).
       const bool any_role0 = std::any_of(labels.begin(), labels.end(),
@@ -475,17 +521,20 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
         if (cuts.data() == stacked && !stacks) continue;
         for (const Shortcut& cut : cuts) {
           if (f.segments_only && !cut.segments) continue;
-          EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
+          // The strips kept however few the labels, where the route keeps any.
+          lp::detail::Routes routes = cut.routes;
+          routes.strip_labels = 1;
+          EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, f.bounds, c.preset, routes),
                     expected)
               << c.name << ", " << cut.name << ", " << f.name;
         }
       }
       const auto states =
-          lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);
+          lp::detail::layout_labels_with(labels, obstacles, f.bounds, c.preset, false);
       EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
         return s.moved;
       })) << c.name;
-      if (f.clustered_only) {
+      if (f.clustered_only && f.as_crowded) {
         // As crowded as the long chart: some total's box still lies on a
         // hundred others.
         std::size_t most = 0;
@@ -778,6 +827,8 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
     struct Way {
       std::size_t workers, block;
       bool vectors, ahead;
+      // The near labels of a pick from the layout's strips, or its cells.
+      bool strips = true;
     };
     std::vector<Way> ways;
     // In vector registers where the processor has them, and without.
@@ -785,7 +836,8 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
       for (const std::size_t block : {1u, 7u, 64u, 0u}) ways.push_back({8, block, vectors, true});
     }
     for (const Way w : {Way{2, 1, true, true}, Way{2, 7, true, true}, Way{3, 1, true, true},
-                        Way{3, 64, true, true}, Way{8, 1, true, false}, Way{8, 7, true, false}}) {
+                        Way{3, 64, true, true}, Way{8, 1, true, false}, Way{8, 7, true, false},
+                        Way{8, 7, true, true, false}, Way{2, 1, true, true, false}}) {
       ways.push_back(w);
     }
     for (const Way& w : ways) {
@@ -794,6 +846,8 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
       routes.block_rows = w.block;
       routes.vectors = w.vectors;
       routes.ahead = w.ahead;
+      routes.strips = w.strips;
+      routes.strip_labels = 1;
       const auto got =
           lp::detail::every_attempt(bars.labels, bars.obstacles, c.bounds, c.preset, routes);
       ASSERT_EQ(got.size(), expected.size()) << c.name;
@@ -801,7 +855,8 @@ TEST(LabelPlacementEngine, BlockChoicesGiveThePlainResult) {
         const std::string way = std::string(c.name) + ", " + std::to_string(w.workers) +
                                 " threads, blocks of " + std::to_string(w.block) +
                                 (w.vectors ? "" : ", no vectors") + (w.ahead ? "" : ", in turn") +
-                                ", attempt " + std::to_string(a);
+                                (w.strips ? "" : ", from the cells") + ", attempt " +
+                                std::to_string(a);
         // An infinite box makes a total infinite or NaN: the same bits.
         EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
                   std::bit_cast<std::uint64_t>(expected[a].total))

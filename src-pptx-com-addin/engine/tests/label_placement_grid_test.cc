@@ -115,13 +115,24 @@ std::vector<lp::GridLanes> routes() {
 
 // One grid per route and the plain walk, driven alike; `cells` is what the
 // cells hold (staged changes wait for settle), `now` what was last given.
+// With keys and classes, each route once more with the labels kept in
+// strips as well (LabelGrid::order_by), which `strips_answer` says answer
+// every finite query once placed.
 class Driven {
  public:
-  Driven(std::size_t n, const Edges& bounds) : now_(n) {
+  Driven(std::size_t n, const Edges& bounds, const std::vector<double>& keys = {},
+         const std::vector<std::uint8_t>& classes = {}, bool strips_answer = false)
+      : now_(n), strips_answer_(strips_answer) {
     plain_.bounds = bounds;
     plain_.boxes.resize(n);
     plain_.spans.resize(n);
     for (const lp::GridLanes l : routes()) grids_.emplace_back(n, bounds, l);
+    if (!keys.empty()) {
+      for (const lp::GridLanes l : routes()) {
+        stripped_.emplace_back(n, bounds, l);
+        stripped_.back().order_by(keys, classes);
+      }
+    }
   }
 
   bool defers() const { return grids_.front().defers(); }
@@ -130,22 +141,26 @@ class Driven {
 
   void place(std::size_t row, const Edges& p) {
     for (lp::LabelGrid& g : grids_) g.place(row, p, now_[row].has_value());
+    for (lp::LabelGrid& g : stripped_) g.place(row, p, now_[row].has_value());
     now_[row] = p;
     plain_.set(row, p);
   }
   void stage(std::size_t row, const Edges& p) {
     for (lp::LabelGrid& g : grids_) g.stage(row, p, now_[row]);
+    for (lp::LabelGrid& g : stripped_) g.stage(row, p, now_[row]);
     now_[row] = p;
     if (!defers()) plain_.set(row, p);
   }
   void settle() {
     for (lp::LabelGrid& g : grids_) g.settle();
+    for (lp::LabelGrid& g : stripped_) g.settle();
     plain_.set_all(now_);
   }
   // The same in `parts` uneven parts of the cells with staged changes, each
   // on a thread of its own, as a crew settles them.
   void settle_in_parts(std::size_t parts) {
-    for (lp::LabelGrid& g : grids_) {
+    for (lp::LabelGrid* each : all()) {
+      lp::LabelGrid& g = *each;
       const std::size_t n = g.dirty_cells();
       std::vector<std::thread> threads;
       std::size_t first = 0;
@@ -192,6 +207,37 @@ class Driven {
             << at() << " item " << k << " box " << show(b) << " held " << show(held);
       }
     }
+    // The strips, where they answer: each label with its place (the
+    // grid's own searches give the same); the cells' searches elsewhere.
+    std::vector<std::uint64_t> placed;
+    for (const lp::LabelGrid& g : stripped_) {
+      const std::string at = where + " " + std::to_string(index) + " strips, lanes " +
+                             std::to_string(static_cast<int>(g.lanes())) + " query " + show(q) +
+                             " excluding " + std::to_string(exclude);
+      const bool answers = g.strips_overlapping(q, exclude, placed, runs);
+      ASSERT_EQ(answers, g.strips_answer(q)) << at;
+      if (strips_answer_ && std::isfinite(q.left) && std::isfinite(q.top) &&
+          std::isfinite(q.right) && std::isfinite(q.bottom)) {
+        ASSERT_TRUE(answers) << at;
+      }
+      if (!answers) {
+        g.overlapping_boxes(q, exclude, boxes, runs);
+        ASSERT_EQ(boxes.size(), want.size()) << at;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+          ASSERT_EQ(boxes[k].first, want[k].first) << at << " item " << k;
+          ASSERT_TRUE(same_bits(boxes[k].second, *plain_.boxes[want[k].first])) << at;
+        }
+        continue;
+      }
+      ASSERT_EQ(placed.size(), want.size()) << at;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(placed[k] >> 32, want[k].first) << at << " item " << k;
+        const Edges b = g.strips().box(static_cast<std::uint32_t>(placed[k]));
+        const Edges& held = *plain_.boxes[want[k].first];
+        ASSERT_TRUE(same_bits(b, held))
+            << at << " item " << k << " box " << show(b) << " held " << show(held);
+      }
+    }
   }
 
   // Queries at every placed label's own box (excluding it, as a pick asks),
@@ -221,8 +267,17 @@ class Driven {
 
  private:
   std::vector<std::optional<Edges>> now_;
+  bool strips_answer_ = false;
   Plain plain_;
   std::vector<lp::LabelGrid> grids_;
+  std::vector<lp::LabelGrid> stripped_;
+
+  std::vector<lp::LabelGrid*> all() {
+    std::vector<lp::LabelGrid*> out;
+    for (lp::LabelGrid& g : grids_) out.push_back(&g);
+    for (lp::LabelGrid& g : stripped_) out.push_back(&g);
+    return out;
+  }
 };
 
 // A padded label box near (cx, cy): label-sized, sometimes on whole cells.
@@ -278,7 +333,6 @@ struct Scene {
 
 void run_scene(const Scene& s, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
-  Driven d(s.labels, s.bounds);
   const double w = s.bounds.right - s.bounds.left;
   const double h = s.bounds.bottom - s.bounds.top;
   std::uniform_real_distribution<double> fx(0, 1);
@@ -286,6 +340,17 @@ void run_scene(const Scene& s, std::uint64_t seed) {
   for (int k = 0; k < 3; ++k) {
     centres.emplace_back(s.bounds.left + fx(rng) * w, s.bounds.top + fx(rng) * h);
   }
+  // The strips' keys near where each label's boxes fall (some on one key,
+  // as labels share an anchor), and a few classes, some labels of each
+  // crowd in each.
+  std::vector<double> keys(s.labels);
+  std::vector<std::uint8_t> classes(s.labels);
+  std::uniform_real_distribution<double> off(-s.spread, s.spread);
+  for (std::size_t j = 0; j < s.labels; ++j) {
+    keys[j] = j % 4 == 1 ? keys[j - 1] : centres[j % centres.size()].first + off(rng);
+    classes[j] = static_cast<std::uint8_t>(j % 5 == 0 ? 7 : j % 2);
+  }
+  Driven d(s.labels, s.bounds, keys, classes, true);
   auto somewhere = [&](std::size_t j) {
     const auto& [cx, cy] = centres[j % centres.size()];
     return label_box(rng, cx, cy, s.spread);
@@ -354,6 +419,9 @@ TEST(LabelPlacementGrid, EveryRouteGivesWhatThePlainWalkGives) {
       {"sparse", {0, 0, 32.0 * 400, 32.0 * 300}, 800, 25},
       {"sparse and spread", {-5000, -5000, 32.0 * 300, 32.0 * 300}, 300, 3000},
       {"one cell", {0, 0, 20, 20}, 300, 15},
+      // Far from the origin, where a pixel is a few units in the last place
+      // of a coordinate.
+      {"far out", {0x1p40, -0x1p38, 0x1p40 + 960, -0x1p38 + 540}, 500, 20},
   };
   for (const Scene& s : scenes) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
@@ -373,8 +441,14 @@ TEST(LabelPlacementGrid, BoxesThatAreNotFiniteAnswerAsThePlainWalk) {
       {100, 100, 90, 120},   {-0.0, -0.0, 0.0, 0.0},   {-50, -50, -10, -10},
       {700, 500, 800, 600},  {kInf, 10, kInf, 30},     {1e300, 1e300, 1e301, 1e301},
   };
+  std::vector<double> keys;
+  std::vector<std::uint8_t> classes;
+  for (std::size_t j = 0; j < 160; ++j) {
+    keys.push_back(40 + static_cast<double>(j % 7));
+    classes.push_back(static_cast<std::uint8_t>(j % 3));
+  }
   for (bool staged : {false, true}) {
-    Driven d(160, bounds);
+    Driven d(160, bounds, keys, classes);
     for (std::size_t j = 0; j < d.size(); ++j) {
       const Edges p = j % 3 == 0 ? odd[(j / 3) % odd.size()] : label_box(rng, 40, 40, 30);
       if (staged) {

@@ -7,6 +7,10 @@
 // stack's once for all its picks) against scores made afresh for each,
 // segment sums made for a pick's candidates together against one by one,
 // and densities
+// once per pick against a grid search per candidate (and from the layout's
+// strips along x against from the grid's cells), candidate scores
+// shared between picks against scores made afresh for each, segment sums
+// made for a pick's candidates together against one by one, and densities
 // summed alone against with their pushes (and pair by pair against label by
 // label), and the candidates of a pick
 // scored only as far as its choice needs against all of them. Every route
@@ -85,6 +89,13 @@ struct Routes {
   // the label alone, once before the attempts for all their picks, instead
   // of at every pick.
   bool stacked = true;
+  // With gathered: the placed labels near a pick gathered from the labels
+  // ordered along x by their anchors, one stretch of each role and band of
+  // rows, instead of from the grid's cells.
+  bool strips = true;
+  // With strips: the fewest labels a chart keeps them for; 0 lets the
+  // engine decide.
+  std::size_t strip_labels = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,

@@ -36,6 +36,33 @@ struct Probe {
   bool excludes = false;
 };
 
+// A stretch of the strips' arrays as their search reads them.
+struct StripColumns {
+  const double* left;
+  const double* top;
+  const double* right;
+  const double* bottom;
+  const std::uint32_t* ids;
+};
+
+// The entries of [from, to) whose box meets q with a positive area, one at
+// a time, kept without branches on the data: each place is written at the
+// end of the list, which grows only past those that pass.
+std::size_t strip_hits_one(const StripColumns& s, const plv_pptx_scene::Edges& q,
+                           std::uint32_t exclude, std::size_t from, std::size_t to,
+                           std::uint32_t* at) {
+  auto least = [](double a, double b) { return b < a ? b : a; };
+  auto most = [](double a, double b) { return a < b ? b : a; };
+  std::size_t m = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    const double w = least(q.right, s.right[k]) - most(q.left, s.left[k]);
+    const double h = least(q.bottom, s.bottom[k]) - most(q.top, s.top[k]);
+    at[m] = static_cast<std::uint32_t>(k);
+    m += static_cast<std::size_t>((w > 0) & (w * h > 0) & (s.ids[k] != exclude));
+  }
+  return m;
+}
+
 // A cell's number along an axis (before the grid clamps it), from the
 // floor of its place in cells.
 inline std::size_t cell_of(double v) {
@@ -200,6 +227,121 @@ __attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, c
   return count;
 }
 
+// For each mask of four lanes, the byte shuffle that packs the 32-bit
+// places of the lanes set to the front (the rest zero).
+struct PackFour {
+  alignas(16) std::uint8_t bytes[16][16];
+};
+constexpr PackFour pack_four() {
+  PackFour t{};
+  for (unsigned m = 0; m < 16; ++m) {
+    unsigned o = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      if (!(m >> lane & 1u)) continue;
+      for (unsigned b = 0; b < 4; ++b)
+        t.bytes[m][o * 4 + b] = static_cast<std::uint8_t>(lane * 4 + b);
+      ++o;
+    }
+    for (; o < 4; ++o) {
+      for (unsigned b = 0; b < 4; ++b) t.bytes[m][o * 4 + b] = 0x80;
+    }
+  }
+  return t;
+}
+constexpr PackFour kPackFour = pack_four();
+
+// The strips' test (LabelStrips::overlapping_boxes) of the entries
+// [from, to) against q, four or eight side by side: the same width and
+// height as the plain test, each the lesser right (bottom) edge less the
+// greater left (top) one, their product, and an entry passes where the
+// width and the product are positive (then so is the height), and its
+// label is not `exclude`. No edge of a strip nor of q is NaN, so the
+// instructions' minimum and maximum are the plain test's but for the sign
+// of a zero, which makes no difference to a difference that must be
+// positive. Their places go to `at`, which has room for 16 more than the
+// stretch; the arrays are readable eight past `to`.
+__attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& s,
+                                                            const plv_pptx_scene::Edges& q,
+                                                            std::uint32_t exclude, std::size_t from,
+                                                            std::size_t to, std::uint32_t* at) {
+  const __m256d ql = _mm256_set1_pd(q.left);
+  const __m256d qt = _mm256_set1_pd(q.top);
+  const __m256d qr = _mm256_set1_pd(q.right);
+  const __m256d qb = _mm256_set1_pd(q.bottom);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128i mine = _mm_set1_epi32(static_cast<int>(exclude));
+  const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; k += 4) {
+    const __m256d el = _mm256_loadu_pd(s.left + k);
+    const __m256d et = _mm256_loadu_pd(s.top + k);
+    const __m256d er = _mm256_loadu_pd(s.right + k);
+    const __m256d eb = _mm256_loadu_pd(s.bottom + k);
+    const __m256d w = _mm256_sub_pd(_mm256_min_pd(qr, er), _mm256_max_pd(ql, el));
+    const __m256d h = _mm256_sub_pd(_mm256_min_pd(qb, eb), _mm256_max_pd(qt, et));
+    const __m256d a = _mm256_mul_pd(w, h);
+    const __m256d in =
+        _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ));
+    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.ids + k));
+    unsigned mask =
+        static_cast<unsigned>(_mm256_movemask_pd(in)) &
+        ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, mine))));
+    if (to - k < 4) mask &= (1u << (to - k)) - 1;
+    const __m128i places = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), step);
+    const __m128i packed = _mm_shuffle_epi8(
+        places, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackFour.bytes[mask])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + count), packed);
+    count += static_cast<std::size_t>(std::popcount(mask));
+  }
+  return count;
+}
+
+// The lesser and greater of two vectors without NaNs, as blends (the
+// instructions' own forms leave gcc warning of an unset operand).
+__attribute__((target("avx512f"))) inline __m512d least8(__m512d a, __m512d b) {
+  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(b, a, _CMP_LT_OQ), a, b);
+}
+__attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
+  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+}
+
+__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
+                                                                const plv_pptx_scene::Edges& q,
+                                                                std::uint32_t exclude,
+                                                                std::size_t from, std::size_t to,
+                                                                std::uint32_t* at) {
+  const __m512d ql = _mm512_set1_pd(q.left);
+  const __m512d qt = _mm512_set1_pd(q.top);
+  const __m512d qr = _mm512_set1_pd(q.right);
+  const __m512d qb = _mm512_set1_pd(q.bottom);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
+  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; k += 8) {
+    const __m512d el = _mm512_loadu_pd(s.left + k);
+    const __m512d et = _mm512_loadu_pd(s.top + k);
+    const __m512d er = _mm512_loadu_pd(s.right + k);
+    const __m512d eb = _mm512_loadu_pd(s.bottom + k);
+    const __m512d w = _mm512_sub_pd(least8(qr, er), most8(ql, el));
+    const __m512d h = _mm512_sub_pd(least8(qb, eb), most8(qt, et));
+    const __m512d a = _mm512_mul_pd(w, h);
+    __mmask8 in = to - k < 8 ? static_cast<__mmask8>((1u << (to - k)) - 1) : __mmask8{0xff};
+    in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
+    in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
+    // The ids are read sixteen at a time, of which the low eight count.
+    const __m512i ids = _mm512_loadu_si512(s.ids + k);
+    in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(ids, mine));
+    // Compressed in registers and stored whole, as the cells' search does.
+    _mm512_storeu_si512(at + count,
+                        _mm512_maskz_compress_epi32(
+                            static_cast<__mmask16>(in),
+                            _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
+    count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
+  }
+  return count;
+}
+
 bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
@@ -318,6 +460,7 @@ void LabelGrid::stage(std::size_t row, const plv_pptx_scene::Edges& p,
     return;
   }
   if (pending_.empty()) pending_.resize(grid_.size());
+  if (strips_) strip_pending_.emplace_back(static_cast<std::uint32_t>(row), p);
   const CellRange g = range_of(p);
   const bool had = before.has_value();
   const CellRange old = had ? range_of(*before) : CellRange{};
@@ -350,6 +493,12 @@ void LabelGrid::stage(std::size_t row, const plv_pptx_scene::Edges& p,
 void LabelGrid::settle() {
   settle_cells(0, dirty_.size());
   settled();
+}
+
+void LabelGrid::settled() {
+  dirty_.clear();
+  for (const auto& [row, p] : strip_pending_) strips_->set(row, p);
+  strip_pending_.clear();
 }
 
 void LabelGrid::settle_cells(std::size_t first, std::size_t last) {
@@ -418,6 +567,7 @@ void LabelGrid::settle_cells(std::size_t first, std::size_t last) {
 // cells keeps its places in them, and only its box and first cell change:
 // crowded cells then move nothing.
 void LabelGrid::place(std::size_t row, const plv_pptx_scene::Edges& p, bool had) {
+  if (strips_) strips_->set(row, p);
   const CellRange g = range_of(p);
   const CellRange old = had ? ranges_[row] : CellRange{};
   const Entry entry = entry_of(row, g, p);
@@ -512,12 +662,203 @@ void LabelGrid::overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exc
 void LabelGrid::overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t exclude,
                                   std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out,
                                   std::vector<std::size_t>& runs) const {
+  if (strips_answer(q)) {
+    thread_local std::vector<std::uint64_t> found;
+    strips_->overlapping(q, exclude, lanes_, found, runs);
+    out.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      out[i] = {static_cast<std::size_t>(found[i] >> 32),
+                strips_->box(static_cast<std::uint32_t>(found[i]))};
+    }
+    return;
+  }
   collect(q, exclude, out, runs,
           [](std::uint32_t id, double, const grid_search::Columns& cell, std::size_t k) {
             return std::pair<std::size_t, plv_pptx_scene::Edges>(
                 id,
                 plv_pptx_scene::Edges{cell.left[k], cell.top[k], cell.right[k], cell.bottom[k]});
           });
+}
+
+void LabelGrid::order_by(const std::vector<double>& keys,
+                         const std::vector<std::uint8_t>& classes) {
+  strips_.emplace(keys, classes);
+}
+
+bool LabelGrid::strips_answer(const plv_pptx_scene::Edges& q) const {
+  return strips_ && strips_->usable() && std::isfinite(q.left) && std::isfinite(q.top) &&
+         std::isfinite(q.right) && std::isfinite(q.bottom);
+}
+
+// ---- The strips ----
+
+LabelStrips::LabelStrips(const std::vector<double>& keys,
+                         const std::vector<std::uint8_t>& classes) {
+  const std::size_t n = keys.size();
+  for (double k : keys) ordered_ = ordered_ && std::isfinite(k);
+  if (!ordered_ || classes.size() != n || n > std::numeric_limits<std::uint32_t>::max()) {
+    ordered_ = false;
+    return;
+  }
+  // By class, then key, then index: each class one stretch. The classes
+  // are counted out in index order, and a class whose keys already rise
+  // with the index (a chart's categories, left to right) is not sorted.
+  std::vector<std::uint32_t> order(n);
+  std::vector<std::size_t> starts(257, 0);
+  for (std::uint8_t c : classes) ++starts[c + 1u];
+  for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t j = 0; j < n; ++j) order[next[classes[j]]++] = static_cast<std::uint32_t>(j);
+  }
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    return a < b;
+  };
+  for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(starts[c]);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(starts[c + 1]);
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  keys_.resize(n);
+  // Sixteen entries past the last, which the lanes read and never count.
+  ids_.assign(n + 16, ~std::uint32_t{0});
+  // Meets nothing: no finite query's right edge is past its left.
+  left_.assign(n + 16, kInf);
+  top_.assign(n + 16, kInf);
+  right_.assign(n + 16, -kInf);
+  bottom_.assign(n + 16, -kInf);
+  at_.resize(n);
+  class_of_.resize(n);
+  unbounded_of_.assign(n, 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t j = order[k];
+    keys_[k] = keys[j];
+    ids_[k] = j;
+    at_[j] = static_cast<std::uint32_t>(k);
+    if (classes_.empty() || classes[order[k - 1]] != classes[j]) {
+      if (!classes_.empty()) classes_.back().end = k;
+      Class c;
+      c.begin = k;
+      c.end = n;
+      classes_.push_back(std::move(c));
+    }
+    class_of_[j] = static_cast<std::uint8_t>(classes_.size() - 1);
+  }
+  for (Class& c : classes_) index(c);
+}
+
+// Buckets of about a pixel along the class's keys (fewer where its keys
+// spread far), each with the first place whose key falls in it or later:
+// a query's stretch then starts at its lowest key's bucket and ends past
+// its highest key's, which holds every key between and only a few more, to
+// be tested and turned away like any other box, without a halving search
+// of the class.
+void LabelStrips::index(Class& c) {
+  const std::size_t count = c.end - c.begin;
+  c.base = keys_[c.begin];
+  const double range = keys_[c.end - 1] - c.base;
+  const double most = 4.0 * static_cast<double>(count);
+  c.scale = range > most ? most / range : 1.0;
+  // One bucket for keys too far apart for a double's difference.
+  if (!std::isfinite(range) || !std::isfinite(c.scale) || !(c.scale > 0)) c.scale = 0;
+  const double span = std::floor(range * c.scale);
+  c.count = (c.scale > 0 && span > 0 ? static_cast<std::size_t>(std::fmin(span, most)) : 0) + 1;
+  c.buckets.assign(c.count + 1, static_cast<std::uint32_t>(c.end));
+  std::size_t b = 0;
+  for (std::size_t k = c.begin; k < c.end; ++k) {
+    const std::size_t at = bucket(c, keys_[k]);
+    for (; b <= at; ++b) c.buckets[b] = static_cast<std::uint32_t>(k);
+  }
+}
+
+// The bucket of x, from the floor of its place in buckets, clamped to the
+// class's: never falls as x grows.
+std::size_t LabelStrips::bucket(const Class& c, double x) {
+  const double v = std::floor((x - c.base) * c.scale);
+  if (!(v > 0)) return 0;
+  if (v >= static_cast<double>(c.count - 1)) return c.count - 1;
+  return static_cast<std::size_t>(v);
+}
+
+void LabelStrips::set(std::size_t row, const plv_pptx_scene::Edges& p) {
+  if (!ordered_) return;
+  const std::size_t k = at_[row];
+  left_[k] = p.left;
+  top_[k] = p.top;
+  right_[k] = p.right;
+  bottom_[k] = p.bottom;
+  const bool finite = std::isfinite(p.left) && std::isfinite(p.top) && std::isfinite(p.right) &&
+                      std::isfinite(p.bottom);
+  unbounded_ -= unbounded_of_[row];
+  unbounded_of_[row] = finite ? 0 : 1;
+  unbounded_ += unbounded_of_[row];
+  if (!finite) return;
+  Class& c = classes_[class_of_[row]];
+  const double before = keys_[k] - p.left;
+  const double after = p.right - keys_[k];
+  c.before = std::max(c.before, before);
+  c.after = std::max(c.after, after);
+  c.top = std::min(c.top, p.top);
+  c.bottom = std::max(c.bottom, p.bottom);
+  overflowed_ = overflowed_ || !std::isfinite(before) || !std::isfinite(after);
+}
+
+void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
+                              std::vector<std::uint64_t>& out,
+                              std::vector<std::size_t>& runs) const {
+  out.clear();
+  runs.clear();
+  runs.push_back(0);
+  auto* hits = &grid_search::strip_hits_one;
+#ifdef PLV_GRID_LANES
+  if (lanes == GridLanes::eight) hits = &grid_search::strip_hits_eight;
+  if (lanes == GridLanes::four) hits = &grid_search::strip_hits_four;
+#else
+  (void)lanes;
+#endif
+  // No label has the index all ones (there are fewer labels than that).
+  const std::uint32_t mine =
+      exclude < keys_.size() ? static_cast<std::uint32_t>(exclude) : ~std::uint32_t{0};
+  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data(),
+                                          ids_.data()};
+  thread_local std::vector<std::uint32_t> at;
+  for (const Class& c : classes_) {
+    if (!(c.after > -std::numeric_limits<double>::infinity())) continue;
+    // No box of the class reaches q's rows.
+    if (!(c.bottom > q.top && q.bottom > c.top)) continue;
+    // A box of the class that meets q's columns has its key within
+    // (q.left - after, q.right + before); the margin covers the rounding of
+    // the distances and of these bounds, with room to spare.
+    const double margin =
+        (std::fabs(q.left) + std::fabs(q.right) + std::fabs(c.before) + std::fabs(c.after)) *
+        0x1p-48;
+    const double lo = (q.left - c.after) - margin;
+    const double hi = (q.right + c.before) + margin;
+    const std::size_t first = c.buckets[bucket(c, lo)];
+    const std::size_t last = c.buckets[bucket(c, hi) + 1];
+    if (first >= last) continue;
+    if (at.size() < last - first + 16) at.resize(last - first + 16);
+    const std::size_t m = hits(columns, q, mine, first, last, at.data());
+    if (m == 0) continue;
+    const std::size_t had = out.size();
+    out.resize(had + m);
+    std::uint64_t* to = out.data() + had;
+    const std::uint32_t* places = at.data();
+    const std::uint32_t* ids = columns.ids;
+    std::uint64_t before = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::uint32_t k = places[i];
+      const std::uint64_t item = static_cast<std::uint64_t>(ids[k]) << 32 | k;
+      // A new run wherever the labels' order along x falls back.
+      if (item < before) runs.push_back(had + i);
+      before = item;
+      to[i] = item;
+    }
+    runs.push_back(out.size());
+  }
+  merge_runs(out, runs, [](std::uint64_t x, std::uint64_t y) { return x < y; });
 }
 
 CellRange LabelGrid::range_of(const plv_pptx_scene::Edges& p) const {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -104,6 +105,82 @@ enum class GridLanes : std::uint8_t { one = 1, four = 4, eight = 8 };
 // false gives one.
 GridLanes grid_lanes(bool vectors, bool wide);
 
+// The placed labels ordered once along x by a key each keeps for the whole
+// run (its anchor's x), in classes of their own (a chart's totals apart from
+// its value labels), with each label's padded box as it was last set. A box
+// never lies farther from its label's key than the farthest any box of its
+// class was set so far, so the labels whose boxes can meet a query's columns
+// are one stretch of each class's order: a crowded chart's 32 px cell holds
+// a thousand totals, and a pick that read its cells tested every one of
+// them, with each label seen again in every cell it spans, to keep a few
+// hundred. A label not set yet holds a box that meets nothing.
+class LabelStrips {
+ public:
+  // Labels 0 .. keys.size()-1, label j of class classes[j] (below 256)
+  // with key keys[j]. Answers nothing (usable() false) where a key is not
+  // finite.
+  LabelStrips(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes);
+
+  // Label `row`'s padded box is p from now on.
+  void set(std::size_t row, const plv_pptx_scene::Edges& p);
+
+  // Whether the strips can answer: every key finite, every box they hold
+  // finite and no box's distance from its key past what a double holds.
+  bool usable() const { return ordered_ && unbounded_ == 0 && !overflowed_; }
+
+  // Labels other than `exclude` whose padded box overlaps the finite box q
+  // with a positive area, by ascending label index: what
+  // LabelGrid::overlapping_boxes gives where every box is finite. Each is
+  // given as its index times 2^32 plus its place in the strips, whose
+  // box() it is. `runs` is the caller's working list. Only where
+  // usable(); `lanes` as the grid's search takes them.
+  void overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
+                   std::vector<std::uint64_t>& out, std::vector<std::size_t>& runs) const;
+
+  // The padded box at a place in the strips, edge by edge.
+  const double* left() const { return left_.data(); }
+  const double* top() const { return top_.data(); }
+  const double* right() const { return right_.data(); }
+  const double* bottom() const { return bottom_.data(); }
+  plv_pptx_scene::Edges box(std::uint32_t place) const {
+    return {left_[place], top_[place], right_[place], bottom_[place]};
+  }
+
+ private:
+  // One class's stretch [begin, end) of the order, and how far left of its
+  // key (`before`) and right of it (`after`) any box of the class was set;
+  // -infinity while none was.
+  struct Class {
+    std::size_t begin = 0, end = 0;
+    double before = -std::numeric_limits<double>::infinity();
+    double after = -std::numeric_limits<double>::infinity();
+    // The least top and greatest bottom of any box of the class set so far.
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    // The buckets along its keys (index()): `count` of them, bucket b from
+    // base + b / scale, and buckets[b] the first place of a key in bucket b
+    // or a later one (the class's end at buckets[count]).
+    double base = 0, scale = 0;
+    std::size_t count = 1;
+    std::vector<std::uint32_t> buckets;
+  };
+  void index(Class& c);
+  static std::size_t bucket(const Class& c, double x);
+  bool ordered_ = true;
+  bool overflowed_ = false;
+  std::size_t unbounded_ = 0;
+  std::vector<Class> classes_;
+  // By place in the order: the key, the label and its box's edges.
+  std::vector<double> keys_;
+  std::vector<std::uint32_t> ids_;  // all ones past the last
+  std::vector<double> left_, top_, right_, bottom_;
+  // Each label's place in the order, its class, and whether its box is
+  // not finite.
+  std::vector<std::uint32_t> at_;
+  std::vector<std::uint8_t> class_of_;
+  std::vector<std::uint8_t> unbounded_of_;
+};
+
 class LabelGrid {
  public:
   // A grid over `bounds` for labels 0 .. n-1. Lanes the processor lacks
@@ -135,7 +212,7 @@ class LabelGrid {
   // [0, dirty_cells()) may run at once, and settled() follows them all.
   std::size_t dirty_cells() const { return dirty_.size(); }
   void settle_cells(std::size_t first, std::size_t last);
-  void settled() { dirty_.clear(); }
+  void settled();
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
   // positive area, with that area, by ascending label index. `runs` is the
@@ -152,6 +229,24 @@ class LabelGrid {
 
   // The cells a box's range covers, clamped to the grid.
   CellRange range_of(const plv_pptx_scene::Edges& p) const;
+
+  // Keeps the labels in strips too (LabelStrips), labels keyed and classed
+  // so; called before any label is placed. overlapping_boxes then reads
+  // the strips wherever they can answer, which is exactly when every box
+  // they hold and the query are finite; staged changes reach them at the
+  // next settle, as they reach the cells.
+  void order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes);
+  // Whether overlapping_boxes reads the strips for q.
+  bool strips_answer(const plv_pptx_scene::Edges& q) const;
+  // What the strips give for q (LabelStrips::overlapping), where they
+  // answer for it; false, with nothing given, where they do not.
+  bool strips_overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                          std::vector<std::uint64_t>& out, std::vector<std::size_t>& runs) const {
+    if (!strips_answer(q)) return false;
+    strips_->overlapping(q, exclude, lanes_, out, runs);
+    return true;
+  }
+  const LabelStrips& strips() const { return *strips_; }
 
   void prefetch(std::size_t row) const { __builtin_prefetch(&ranges_[row], 1); }
   // Whether stage() leaves the cells as they are until settle(); a grid of
@@ -250,6 +345,9 @@ class LabelGrid {
   // Staged changes by cell, and the cells that have some.
   std::vector<std::vector<Pending>> pending_;
   std::vector<std::uint32_t> dirty_;
+  // The strips, if kept, and their staged changes in the order staged.
+  std::optional<LabelStrips> strips_;
+  std::vector<std::pair<std::uint32_t, plv_pptx_scene::Edges>> strip_pending_;
 };
 
 }  // namespace plv_pptx_engine::label_placement
