@@ -11,7 +11,7 @@ set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
   plotvane_data_grid_frames 141
   plotvane_data_hostile_opens 89
-  plv_pptx_engine:LabelPlacementEngine 130
+  plv_pptx_engine:LabelPlacementEngine 56
   cellwright_xlsx:ZipOutTest..PivotRead 75
   plvmac_sim:DifferencePicture..MenuSim 65
   cellwright_calc:RecalcThreads 61
@@ -21,7 +21,7 @@ set(plv_test_costs
   plvmac_sim:WalkSim 54
   plv_pptx_mac_mcp_peers 52
   plotvane_data_chart_design_path 51
-  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 66
+  plv_pptx_engine:LabelPlacementGrid..LabelsDataLabels 67
   plotvane_data_person_meets_tabs_a 49
   cellwright_xlsx:DrawingRoundTrip..Hostile 45
   formula_conformance_threads 42
