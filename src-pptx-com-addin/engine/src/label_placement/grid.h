@@ -22,19 +22,6 @@
 
 namespace plv_pptx_engine::label_placement {
 
-// Asks for the cache line at p ahead of its use. GCC drops a lone
-// __builtin_prefetch where the branch it stands in holds nothing else it
-// must keep (a "k + 1 < n" test in a pick loop), so the address is handed
-// to an empty asm beside it, which keeps the branch and the prefetch.
-inline void ask_line(const void* p, bool write = false) {
-  if (write) {
-    __builtin_prefetch(p, 1);
-  } else {
-    __builtin_prefetch(p);
-  }
-  asm volatile("" : : "r"(p));
-}
-
 // fmax and fmin as the C library defines them (a NaN argument gives the other
 // one), written out because the compiler calls the library for them, and this
 // is the innermost loop of the search.
@@ -261,7 +248,7 @@ class LabelGrid {
   }
   const LabelStrips& strips() const { return *strips_; }
 
-  void prefetch(std::size_t row) const { ask_line(&ranges_[row], true); }
+  void prefetch(std::size_t row) const { __builtin_prefetch(&ranges_[row], 1); }
   // Whether stage() leaves the cells as they are until settle(); a grid of
   // too many cells for a flat cell list takes each label in at once.
   bool defers() const { return flat_; }
