@@ -95,6 +95,22 @@
 // and 3.2 % against 6.4 % at 1,000. A single label's box (the refinement
 // records, the attempts' totals) still asks the cells: the strips cost more
 // for it (332 M against 301 M at 10,000).
+//
+// Measured and dropped: asking ahead for what preparing a pick reads first
+// (its stack part's place, current state and label four picks ahead, the
+// part's kept candidates two ahead), most of it in a refinement pass's
+// order, which jumps about some 13 MB of parts. GCC removes a lone
+// __builtin_prefetch in a branch that keeps nothing else (so the layout's
+// own prefetch in the crew's pick loop compiles to nothing); kept beside an
+// empty asm, the prefetches took prepare's and place_rows' perf share at
+// 10,000 categories from 11.4 % to 9.9 % (8.5 % to 8.1 % at 1,000), yet
+// the plan on one core was no faster: medians of fifteen runs (five each in
+// three turns with the build before, core 12, load 3.9 to 6.4) 0.323 / 1.15
+// / 14.6 / 304 ms at 10 / 100 / 1,000 / 10,000 categories (ranges 0.316 to
+// 0.337 / 1.13 to 1.41 / 13.9 to 15.3 / 292 to 313 ms), against 0.317 / 1.15
+// / 14.1 / 301 ms (292 to 318 at 10,000) before, for 1.8 M more instructions
+// under callgrind (4,056 M against 4,054 M). The stall moved on to the next
+// cold reads rather than going.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
