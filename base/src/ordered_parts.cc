@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "plv_base/cores.h"
 
 namespace plv_base::ordered_parts::detail {
 namespace {
@@ -91,6 +94,11 @@ class Pool {
 }  // namespace
 
 void offer(Job& job) {
+  // No more helpers than the caller leaves cores for: on a single allowed
+  // core the helpers could only take the caller's core in turn, and a long
+  // chart's scene text, hundreds of switches between them, took a tenth
+  // longer than the caller writing every part itself.
+  job.wanted = std::min(job.wanted, plv_base::usable_cores() - 1);
   if (Pool* pool = Pool::shared()) {
     pool->offer(job);
   } else {

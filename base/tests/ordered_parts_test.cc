@@ -1,6 +1,7 @@
 #include "plv_base/ordered_parts.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,9 @@ TEST(OrderedParts, PartsWaitingForTheCallerAreFew) {
 // another is being made at the same time (a generous bound keeps a broken
 // pool from hanging the test).
 TEST(OrderedParts, HelpersMakePartsBesideTheCaller) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one allowed core: the caller makes every part";
   for (const op::Join join : {op::Join::anywhere, op::Join::on_caller}) {
     std::mutex m;
     std::condition_variable cv;
@@ -168,6 +172,36 @@ TEST(OrderedParts, HelpersMakePartsBesideTheCaller) {
         [](std::size_t, int) {});
     EXPECT_TRUE(met);
   }
+}
+
+// Confined to a single core, the caller makes every part itself, whatever
+// the plan allows: a helper could only take the caller's core in turn. Each
+// part here sleeps a little, so a helper offered the run would take some.
+TEST(OrderedParts, OnOneAllowedCoreTheCallerMakesEveryPart) {
+  cpu_set_t was;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &was)) ++cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  for (const op::Join join : {op::Join::anywhere, op::Join::on_caller}) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::string text;
+    op::run<std::string>(
+        {.parts = 24, .helpers = 6, .join = join}, [](std::size_t) {}, [&] { text += "0;"; },
+        [&](std::size_t k) {
+          if (std::this_thread::get_id() != caller) ++elsewhere;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return std::to_string(k) + ";";
+        },
+        [&](std::size_t, std::string part) { text += part; });
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(text, expected_text(24));
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
 }
 
 // A failure anywhere stops the run and reaches the caller, with no part

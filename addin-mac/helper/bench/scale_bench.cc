@@ -111,6 +111,30 @@
 // / 14.1 / 301 ms (292 to 318 at 10,000) before, for 1.8 M more instructions
 // under callgrind (4,056 M against 4,054 M). The stall moved on to the next
 // cold reads rather than going.
+//
+// After the runs in ordered parts (the scene's text, the shape lines, the
+// plan's shapes and its merged outlines) offered no more helpers than the
+// cores the caller may use leave beside it, so that on one core the caller
+// writes every part itself instead of taking turns with its helpers (perf
+// stat, three repetitions of the plan at 10,000 categories: 7 switches
+// against 2,732): on one core (CPU 10), by turns with the build before,
+// load 2 to 3, the scene's text alone takes 13.4 to 14.2 ms at 10,000
+// categories against 14.4 to 15.4 (medians of three turns of five each),
+// and 1.12 to 1.20 against 1.26 to 1.31 ms at 1,000; the shape lines alone
+// 15.8 to 17.2 against 17.9 to 18.2 ms at 10,000. The whole plan gains less
+// than the machine's noise: medians of ten runs (five each in two turns)
+// 0.326 / 1.21 / 15.1 / 322 ms at 10 / 100 / 1,000 / 10,000 categories
+// (ranges 0.317 to 0.341 / 1.12 to 1.26 / 14.0 to 16.3 / 304 to 343 ms),
+// against 0.331 / 1.20 / 15.5 / 324 ms (310 to 328 at 10,000) before, the
+// machine slower than in the runs above; a line of 20,000 categories, whose
+// long paths are written in parts, 113 ms against 142 (one turn of three).
+// Under callgrind the plan runs the same instructions (4,053 M against
+// 4,055 M at 10,000 categories, 213.0 M against 213.2 M at 1,000): what
+// goes is the switching, which it does not count. By perf's share (AVX-512)
+// the plan outside the placement is some 21 % at 10,000 categories against
+// 24 %, and 38 % against 40 % at 1,000. Writing a part's text straight into
+// a block of its own, instead of through the writer's buffer, was measured
+// and dropped: stores into fresh memory cost more than the copy they saved.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

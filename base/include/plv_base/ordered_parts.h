@@ -27,7 +27,9 @@ struct Job {
   std::size_t wanted = 0;  // helpers still wanted
   std::size_t active = 0;  // helpers running the body
 };
-// Offers the job to up to job.wanted helpers (none in a child made by fork()).
+// Offers the job to up to job.wanted helpers, and to no more than the cores
+// the caller may run on leave beside it (none in a child made by fork(), or
+// on a single allowed core).
 void offer(Job& job);
 // Withdraws the job and returns once no helper runs its body.
 void finish(Job& job);
