@@ -135,6 +135,32 @@
 // 24 %, and 38 % against 40 % at 1,000. Writing a part's text straight into
 // a block of its own, instead of through the writer's buffer, was measured
 // and dropped: stores into fresh memory cost more than the copy they saved.
+//
+// Measured and dropped: the small repeated work of each stacked pick. (1) A
+// pick read its stack part's kept candidates where the part keeps them, with
+// their states and every distinct key stored there, instead of listing the
+// part's states again and copying each kept candidate into its own list:
+// 4,001 M instructions under callgrind at 10,000 categories against 4,054 M
+// (208 M against 213 M at 1,000), but by perf's share (AVX-512, 10,000
+// categories) the choice went from 4.2 % to 8.9 % as prepare went from 8.9 %
+// to 5.5 %: the final list then pointed into records of 120 bytes lying far
+// apart, which the choice reads again, cold. (2) A pick copied them again
+// but made only the kept states, each from its place in the part (the part
+// keeping 56 bytes a candidate as before): 4,053 M against 4,054 M, prepare,
+// the stack's listing and positioning some 10.6 % of the plan against 11.2 %
+// at 10,000 categories and 12.0 % against 11.7 % at 1,000; with the keys
+// made afresh on the picks that need them rather than stored, 4,064 M. On
+// one core (core 12, load 1.9 to 3.5, five runs each in three turns with
+// the build before) the ladder read 0.325 / 1.16 / 15.0 / 312 ms at 10 /
+// 100 / 1,000 / 10,000 categories (ranges 0.318 to 0.337 / 1.13 to 1.31 /
+// 14.4 to 17.5 / 303 to 337 ms) against 0.318 / 1.18 / 15.4 / 310 ms (302 to
+// 327 at 10,000), and the last form 309.5 against 318 ms (300 to 320 against
+// 300 to 327): no step past the machine's noise. The cells' own moves are
+// not where the plan's memmove goes: under callgrind at 10,000 categories
+// the cells' inserts and removals move some 16 M instructions' worth (some
+// 282,000 inserts and 22,000 removals; a label whose new range still covers
+// a cell is already replaced in place), against some 59 M for the scene
+// text's string appends.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
