@@ -24,28 +24,15 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "plv_base/cores.h"
 
 namespace plv_pptx_engine::label_placement {
 
-// How many cores this process may run on: the cores its affinity allows
-// (taskset, a container's cpuset), which the machine's count ignores. A crew
-// sized from the machine on fewer allowed cores ran more threads than cores,
-// and its helpers then took the calling thread's core in turn.
-inline std::size_t usable_cores() {
-#if defined(__linux__)
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int n = CPU_COUNT(&allowed);
-    if (n > 0) return static_cast<std::size_t>(n);
-  }
-#endif
-  const unsigned machine = std::thread::hardware_concurrency();
-  return machine > 0 ? machine : 1;
-}
+// How many cores this process may run on: a crew sized from the machine's
+// count on fewer allowed cores (taskset, a container's cpuset) ran more
+// threads than cores, and its helpers then took the calling thread's core in
+// turn.
+using plv_base::usable_cores;
 
 // Helper threads. Each helper has a seat of its own: a caller offers a step
 // (a job) to the idle helpers it claims, one word each, and works through the
