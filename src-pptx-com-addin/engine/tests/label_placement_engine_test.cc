@@ -1588,6 +1588,122 @@ TEST(LabelPlacementEngine, PieLabelsWithOneStartMoveApartOnTheirShelves) {
   }
 }
 
+// Whether two attempts' refinement records and totals are the same bit for
+// bit, with what differs first.
+::testing::AssertionResult same_refinements(const std::vector<lp::detail::Refinement>& got,
+                                            const std::vector<lp::detail::Refinement>& want) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "attempts differ";
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t a = 0; a < got.size(); ++a) {
+    if (bits(got[a].total) != bits(want[a].total)) {
+      return ::testing::AssertionFailure()
+             << "attempt " << a << " total " << got[a].total << " against " << want[a].total;
+    }
+    if (got[a].passes.size() != want[a].passes.size()) {
+      return ::testing::AssertionFailure() << "attempt " << a << " passes differ";
+    }
+    for (std::size_t p = 0; p < got[a].passes.size(); ++p) {
+      const auto& g = got[a].passes[p];
+      const auto& w = want[a].passes[p];
+      if (g.size() != w.size()) return ::testing::AssertionFailure() << "records differ";
+      for (std::size_t row = 0; row < g.size(); ++row) {
+        const double gf[] = {g[row].count, g[row].area, g[row].hard_count, g[row].hard_area,
+                             g[row].cost};
+        const double wf[] = {w[row].count, w[row].area, w[row].hard_count, w[row].hard_area,
+                             w[row].cost};
+        for (std::size_t f = 0; f < 5; ++f) {
+          if (bits(gf[f]) != bits(wf[f])) {
+            return ::testing::AssertionFailure()
+                   << "attempt " << a << ", pass " << p << ", label " << row << ", field " << f
+                   << ": " << gf[f] << " against " << wf[f];
+          }
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(LabelPlacementEngine, MutualOverlapsGiveThePlainRecordsAndTotals) {
+  // The refinement records and the attempts' totals summed in one sweep
+  // over the placed labels, each pair's area worked out once for both,
+  // must be those of a grid search for each label's own box, bit for bit:
+  // every sum by ascending index of the other label, each label's terms
+  // with its own kind's interaction and its own role's overlap weight. On
+  // crowds of totals as dense as a chart of 10,000 categories, totals
+  // sharing anchors over bars of equal heights whose boxes meet edge to
+  // edge, the same far out where a pixel is a few units in the last place,
+  // totals among data labels and labels of a kind of their own (whose
+  // interactions differ by direction, as do the roles' overlap weights),
+  // and a crowd with a box that is not finite (where the grid's search is
+  // kept).
+  constexpr double kFar = 0x1p33;
+  struct Fixture {
+    const char* name;
+    NarrowBars bars;
+    plv_pptx_scene::Edges bounds = kBounds;
+  };
+  auto mixed = [] {
+    NarrowBars out = crowded_totals(480);
+    for (std::size_t i = 0; i < 480; i += 3) {
+      const lp::Label& t = out.labels[i];
+      lp::Label l = text_label(t.anchor.x + 0.5 * static_cast<double>(i % 5), t.anchor.y + 4, 20,
+                               12, i % 2 == 0 ? 0 : 2);
+      out.labels.push_back(l);
+    }
+    return out;
+  };
+  auto unbounded = [] {
+    NarrowBars out = crowded_totals(320);
+    out.labels[100].w = std::numeric_limits<double>::infinity();
+    return out;
+  };
+  const Fixture fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
+      {"bars and totals", narrow_bars(360)},
+      {"totals among data labels", mixed()},
+      {"a box not finite", unbounded()},
+  };
+  lp::detail::Routes plain{false, true, 0};
+  plain.mutual = false;
+  lp::detail::Routes mutual{false, true, 0};
+  // The sweep's searches one lane at a time, four and eight (where the
+  // processor has them).
+  lp::detail::Routes scalar = mutual;
+  scalar.vectors = false;
+  lp::detail::Routes four = mutual;
+  four.wide = false;
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+  };
+  for (const Fixture& f : fixtures) {
+    for (const Case& c :
+         {Case{"clustered", lp::Preset::clustered_bar()},
+          Case{"stacked", lp::Preset::stacked_bar(false)}, Case{"line", lp::Preset::line()}}) {
+      const auto expected =
+          lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+      ASSERT_FALSE(expected.empty());
+      // Some pass keeps records, and some record meets another label.
+      bool met = false;
+      for (const auto& attempt : expected) {
+        for (const auto& pass : attempt.passes) {
+          for (const auto& r : pass) met = met || r.count > 0;
+        }
+      }
+      EXPECT_TRUE(met) << f.name << ", " << c.name;
+      for (const lp::detail::Routes& routes : {mutual, scalar, four}) {
+        EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
+                                                                  f.bounds, c.preset, routes),
+                                     expected))
+            << f.name << ", " << c.name << ", lanes " << routes.vectors << routes.wide;
+      }
+    }
+  }
+}
+
 TEST(LabelPlacementEngine, HostileInputFinishes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

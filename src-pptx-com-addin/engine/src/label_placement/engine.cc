@@ -134,6 +134,19 @@ class Engine {
     return out;
   }
 
+  // Every attempt's refinement records and total cost.
+  std::vector<detail::Refinement> every_refinement() {
+    std::vector<std::vector<std::vector<detail::RefineRecord>>> records(attempts_);
+    kept_records_ = &records;
+    const auto results = attempts();
+    kept_records_ = nullptr;
+    std::vector<detail::Refinement> out;
+    for (std::size_t a = 0; a < results.size(); ++a) {
+      out.push_back({std::move(records[a]), results[a].first});
+    }
+    return out;
+  }
+
  private:
   std::vector<std::pair<double, std::optional<Layout>>> attempts() {
     const std::size_t n = labels_.size();
@@ -350,6 +363,16 @@ std::vector<detail::Attempt> detail::every_attempt(std::span<const Label> labels
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset, routes);
   return engine.every_attempt();
+}
+
+std::vector<detail::Refinement> detail::every_refinement(std::span<const Label> labels,
+                                                         std::span<const Obstacle> obstacles,
+                                                         const plv_pptx_scene::Edges& bounds,
+                                                         const Preset& preset,
+                                                         const Routes& routes) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.every_refinement();
 }
 
 std::vector<double> detail::densities(std::span<const Label> labels,

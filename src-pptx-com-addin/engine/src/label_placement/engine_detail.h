@@ -96,6 +96,11 @@ struct Routes {
   // With strips: the fewest labels a chart keeps them for; 0 lets the
   // engine decide.
   std::size_t strip_labels = 0;
+  // On a crew of one: the label overlaps of the refinement records and of
+  // the attempts' totals summed in one sweep over the placed labels, each
+  // pair's area worked out once and added to both, instead of a grid search
+  // for each label's box.
+  bool mutual = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
@@ -136,6 +141,19 @@ std::vector<Attempt> every_attempt(std::span<const Label> labels,
                                    std::span<const Obstacle> obstacles,
                                    const plv_pptx_scene::Edges& bounds, const Preset& preset,
                                    const Routes& routes);
+
+// One attempt's refinement records, pass by pass and label by label, and
+// its total cost: what the refinement sorts and the choice of attempt
+// compares, bit for bit alike on every route.
+struct Refinement {
+  std::vector<std::vector<RefineRecord>> passes;
+  double total = 0;
+};
+
+std::vector<Refinement> every_refinement(std::span<const Label> labels,
+                                         std::span<const Obstacle> obstacles,
+                                         const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                         const Routes& routes);
 
 // Every label's density as the measuring sums it before the attempts.
 std::vector<double> densities(std::span<const Label> labels, std::span<const Obstacle> obstacles,

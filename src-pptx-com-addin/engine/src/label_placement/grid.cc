@@ -886,4 +886,148 @@ const LabelGrid::Cell* LabelGrid::find_cell(std::size_t idx) const {
   return it == sparse_.end() ? nullptr : &it->second;
 }
 
+// ---- The pairs' rows ----
+
+namespace {
+// The height of LabelPairs' rows: some two crowded totals' padded boxes
+// (measured on a clustered bar of 10,000 categories: 4, 8 and 32 px cost
+// more than 16; shorter rows hold fewer labels each, but a box spans more
+// of them and each is one more run to read and merge).
+constexpr double kPairRows = 16;
+// The most rows, as the grid's cells along an axis.
+constexpr std::size_t kMostPairRows = 4096;
+// How far a row's reading walks to where it stops before it halves.
+constexpr std::size_t kPairWalk = 16;
+}  // namespace
+
+std::size_t LabelPairs::row_of(double y) const {
+  return std::min(rows_ - 1, grid_search::cell_of(std::floor((y - origin_) * (1.0 / kPairRows))));
+}
+
+bool LabelPairs::build(std::span<const plv_pptx_scene::Edges> boxes,
+                       std::span<const std::uint8_t> placed, GridLanes lanes) {
+  boxes_ = boxes;
+  lanes_ = std::min(lanes, grid_lanes(true, true));
+  const std::size_t n = boxes.size();
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  std::size_t count = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!placed[j]) continue;
+    low = std::min(low, boxes[j].top);
+    high = std::max(high, boxes[j].bottom);
+    ++count;
+  }
+  origin_ = count > 0 ? low : 0;
+  // A difference past what a double holds takes the most rows.
+  const double span = count > 0 ? std::floor((high - low) * (1.0 / kPairRows)) : 0;
+  rows_ = (span > 0 ? static_cast<std::size_t>(std::fmin(span, kMostPairRows - 1)) : 0) + 1;
+  first_.assign(n, 1);
+  last_.assign(n, 0);
+  begin_.assign(rows_ + 1, 0);
+  std::size_t entries = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!placed[j]) continue;
+    // A box upside down spans no row: it meets no box with a positive area.
+    const std::size_t r0 = row_of(boxes[j].top);
+    const std::size_t r1 = row_of(boxes[j].bottom);
+    if (r1 < r0) continue;
+    first_[j] = static_cast<std::uint16_t>(r0);
+    last_[j] = static_cast<std::uint16_t>(r1);
+    for (std::size_t r = r0; r <= r1; ++r) ++begin_[r + 1];
+    entries += r1 - r0 + 1;
+    if (entries > 4 * count + 64) return false;
+  }
+  for (std::size_t r = 0; r < rows_; ++r) begin_[r + 1] += begin_[r] + 8;
+  const std::size_t size = begin_[rows_];
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  left_.assign(size, kInf);
+  top_.assign(size, kInf);
+  right_.assign(size, -kInf);
+  bottom_.assign(size, -kInf);
+  ids_.assign(size, ~std::uint32_t{0});
+  firsts_.assign(size, ~std::uint32_t{0});
+  end_.assign(begin_.begin(), begin_.end() - 1);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!placed[j] || last_[j] < first_[j]) continue;
+    const plv_pptx_scene::Edges& b = boxes[j];
+    for (std::size_t r = first_[j]; r <= last_[j]; ++r) {
+      const std::size_t at = end_[r]++;
+      left_[at] = b.left;
+      top_[at] = b.top;
+      right_[at] = b.right;
+      bottom_[at] = b.bottom;
+      ids_[at] = static_cast<std::uint32_t>(j);
+      firsts_[at] = static_cast<std::uint32_t>(first_[j]) << 16;
+    }
+  }
+  from_.assign(begin_.begin(), begin_.end() - 1);
+  to_ = from_;
+  return true;
+}
+
+void LabelPairs::later(std::size_t after, std::size_t before,
+                       std::vector<std::pair<std::size_t, double>>& out,
+                       std::vector<std::size_t>& runs) {
+  out.clear();
+  runs.clear();
+  runs.push_back(0);
+  if (before <= after + 1 || last_[after] < first_[after]) return;
+  grid_search::Probe probe;
+  probe.q = boxes_[after];
+  // Each pair is taken in the first row both boxes span (the first column
+  // of every entry and of the query is 0).
+  probe.floor = static_cast<std::uint32_t>(first_[after]) << 16;
+  probe.excludes = false;
+  auto* hits = &grid_search::hits_one;
+#ifdef PLV_GRID_LANES
+  if (lanes_ == GridLanes::eight) hits = &grid_search::hits_eight;
+  if (lanes_ == GridLanes::four) hits = &grid_search::hits_four;
+#endif
+  const grid_search::Columns columns{left_.data(),   top_.data(), right_.data(),
+                                     bottom_.data(), ids_.data(), firsts_.data()};
+  constexpr std::size_t kStretch = 256;
+  std::uint32_t at[kStretch + 16];
+  double areas[kStretch + 16];
+  const std::uint32_t* ids = ids_.data();
+  for (std::size_t r = first_[after]; r <= last_[after]; ++r) {
+    // The labels before and at `after` are passed over once for all the
+    // calls; where the reading stops moves little from label to label.
+    std::size_t& from = from_[r];
+    std::size_t& to = to_[r];
+    const std::size_t end = end_[r];
+    while (from < end && ids[from] <= after) ++from;
+    to = std::max(to, from);
+    std::size_t walked = 0;
+    while (to < end && ids[to] < before && walked++ < kPairWalk) ++to;
+    if (to < end && ids[to] < before) {
+      to = static_cast<std::size_t>(
+          std::lower_bound(ids + to, ids + end, before,
+                           [](std::uint32_t e, std::size_t x) { return e < x; }) -
+          ids);
+    }
+    walked = 0;
+    while (to > from && ids[to - 1] >= before && walked++ < kPairWalk) --to;
+    if (to > from && ids[to - 1] >= before) {
+      to = static_cast<std::size_t>(
+          std::lower_bound(ids + from, ids + to, before,
+                           [](std::uint32_t e, std::size_t x) { return e < x; }) -
+          ids);
+    }
+    if (from == to) continue;
+    probe.here = static_cast<std::uint32_t>(r) << 16;
+    const std::size_t had = out.size();
+    for (std::size_t k = from; k < to; k += kStretch) {
+      const std::size_t count = hits(columns, probe, k, std::min(to, k + kStretch), at, areas);
+      for (std::size_t i = 0; i < count; ++i) out.emplace_back(ids[at[i]], areas[i]);
+    }
+    if (out.size() == had) continue;
+    runs.push_back(out.size());
+  }
+  merge_runs(out, runs,
+             [](const std::pair<std::size_t, double>& x, const std::pair<std::size_t, double>& y) {
+               return x.first < y.first;
+             });
+}
+
 }  // namespace plv_pptx_engine::label_placement

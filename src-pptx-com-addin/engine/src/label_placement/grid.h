@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -179,6 +180,49 @@ class LabelStrips {
   std::vector<std::uint32_t> at_;
   std::vector<std::uint8_t> class_of_;
   std::vector<std::uint8_t> unbounded_of_;
+};
+
+// The placed labels' padded boxes in rows of 16 px along y, each
+// row's labels by ascending index, for one sweep over the labels by
+// ascending index that pairs each with the later labels its box meets (the
+// refinement records' and the attempts' totals' label overlaps). The later
+// labels a box can meet lie below some index (where every later box starts
+// right of it), so each row is read only from past the label swept to that
+// index: a crowded chart's 32 px cell of the grid holds a thousand totals of
+// every height and index, and a row of a few pixels some of them, of which
+// the stretch read holds the few hundred of indices just past the label's.
+class LabelPairs {
+ public:
+  // Labels 0 .. boxes.size()-1, those with placed[j] set, each of whose
+  // boxes must be finite; lanes as the grid's search takes them. False,
+  // holding nothing, where the boxes span more rows than a few a label on
+  // the whole (their pairs are then better found from the grid's cells).
+  bool build(std::span<const plv_pptx_scene::Edges> boxes, std::span<const std::uint8_t> placed,
+             GridLanes lanes);
+
+  // The placed labels j with after < j < before whose box meets label
+  // after's (a placed one) with a positive area, with that area, by
+  // ascending j: what LabelGrid::overlapping_into gives for that box
+  // among those labels. `after` may only grow from call to call (each row
+  // goes on from where the last call started reading it); `runs` is the
+  // caller's working list.
+  void later(std::size_t after, std::size_t before,
+             std::vector<std::pair<std::size_t, double>>& out, std::vector<std::size_t>& runs);
+
+ private:
+  std::size_t row_of(double y) const;
+  std::span<const plv_pptx_scene::Edges> boxes_;
+  GridLanes lanes_ = GridLanes::one;
+  double origin_ = 0;
+  std::size_t rows_ = 1;
+  // Each label's first and last row.
+  std::vector<std::uint16_t> first_, last_;
+  // Row r's entries at [begin_[r], end_[r]) of the arrays below, followed
+  // by 8 that meet nothing (a search reads whole blocks of eight from
+  // where it starts); and where each row's reading starts and stops.
+  std::vector<std::size_t> begin_, end_, from_, to_;
+  std::vector<double> left_, top_, right_, bottom_;
+  std::vector<std::uint32_t> ids_, firsts_;
 };
 
 class LabelGrid {
