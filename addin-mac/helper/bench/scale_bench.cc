@@ -161,6 +161,25 @@
 // 282,000 inserts and 22,000 removals; a label whose new range still covers
 // a cell is already replaced in place), against some 59 M for the scene
 // text's string appends.
+//
+// Measured and dropped, on a processor without AVX-512 (core 7, load 8 to
+// 16, five runs each in turns with the build before): (1) the bar sums of
+// the last four or fewer states of a list sharing their columns taken in
+// one 256-bit register instead of eight lanes. Medians of five turns 1.81 /
+// 19.8 / 499 ms at 100 / 1,000 / 10,000 categories (ranges 1.78 to 1.86 /
+// 19.4 to 20.8 / 468 to 558 ms) against 1.81 / 20.1 / 482 ms (478 to 496 at
+// 10,000); paired turn by turn over eight more turns at 10,000 categories
+// 0.94 to 1.14 of the time before, median 1.02. Under callgrind the
+// placement at 10,000 categories runs 3,288 M instructions against 3,309 M
+// (the bar sums 155 M against 175 M), 212.8 M against 213.0 M the whole run
+// at 1,000: each lane's sum waits on its own last addition, so the second
+// register of four ran beside the first at little cost. (2) A vertical
+// stack's parts made in the first attempt's placing order, so that the
+// picks read them one after another: 1.84 / 21.0 / 507 ms (ranges 1.80 to
+// 1.91 / 20.2 to 22.4 / 482 to 653 ms) against 1.86 / 20.4 / 489 ms (477 to
+// 560 at 10,000), medians of six turns; under callgrind the same
+// instructions (4,053 M at 10,000 categories) and last-level data misses
+// (2.04 M), 0.9 % fewer first-level ones.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
