@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -61,6 +63,44 @@ std::size_t strip_hits_one(const StripColumns& s, const plv_pptx_scene::Edges& q
     m += static_cast<std::size_t>((w > 0) & (w * h > 0) & (s.ids[k] != exclude));
   }
   return m;
+}
+
+// Where a search of the strips lists, beside the places it finds, the
+// labels among them that bear one of the `wanted` marks and meet q's
+// columns with a positive width (LabelStrips::gather): that width, top and
+// bottom, each list with room for eight more than the stretch.
+struct StripSpanOut {
+  const std::uint8_t* marks;
+  std::uint8_t wanted;
+  double* width;
+  double* top;
+  double* bottom;
+};
+
+// The listing of the `m` places at `at` found by a search, one at a time,
+// kept without branches on the data; gives how many it listed. The width
+// is formed as the plain count forms it: the lesser right edge less the
+// greater left one.
+std::size_t strip_span_of(const StripColumns& s, const plv_pptx_scene::Edges& q,
+                          const std::uint32_t* at, std::size_t m, const StripSpanOut& o) {
+  const double ql = q.left;
+  const double qr = q.right;
+  const std::uint8_t wanted = o.wanted;
+  double* width = o.width;
+  double* tops = o.top;
+  double* bottoms = o.bottom;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::uint32_t k = at[i];
+    const double r = s.right[k] < qr ? s.right[k] : qr;
+    const double l = ql < s.left[k] ? s.left[k] : ql;
+    const double w = r - l;
+    width[kept] = w;
+    tops[kept] = s.top[k];
+    bottoms[kept] = s.bottom[k];
+    kept += static_cast<std::size_t>((w > 0) & ((o.marks[k] & wanted) != 0));
+  }
+  return kept;
 }
 
 // A cell's number along an axis (before the grid clamps it), from the
@@ -305,11 +345,16 @@ __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
 }
 
-__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
-                                                                const plv_pptx_scene::Edges& q,
-                                                                std::uint32_t exclude,
-                                                                std::size_t from, std::size_t to,
-                                                                std::uint32_t* at) {
+// The search of [from, to) eight at a time, and with kSpan the listing of
+// strip_span_of in the same pass, to `o`: the width it lists is the
+// search's own (the lesser right edge less the greater left one, which no
+// NaN makes differ from the plain one but for the sign of a zero, and a
+// zero is not listed). Gives the places found and the labels listed; the
+// marks are readable sixteen past `to`.
+template <bool kSpan>
+__attribute__((target("avx512f"), always_inline)) inline std::pair<std::size_t, std::size_t>
+strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
+                   std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
   const __m512d ql = _mm512_set1_pd(q.left);
   const __m512d qt = _mm512_set1_pd(q.top);
   const __m512d qr = _mm512_set1_pd(q.right);
@@ -318,6 +363,7 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
   const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t count = 0;
+  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 8) {
     const __m512d el = _mm512_loadu_pd(s.left + k);
     const __m512d et = _mm512_loadu_pd(s.top + k);
@@ -338,8 +384,35 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
                             static_cast<__mmask16>(in),
                             _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
+    if constexpr (kSpan) {
+      // Sixteen marks read, the low eight widened to lanes (the masked
+      // form, as the plain one leaves gcc warning of an unset operand).
+      const __m512i marks = _mm512_maskz_cvtepu8_epi32(
+          static_cast<__mmask16>(0xff),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(o->marks + k)));
+      const __mmask8 hard =
+          in & static_cast<__mmask8>(_mm512_test_epi32_mask(marks, _mm512_set1_epi32(o->wanted)));
+      _mm512_storeu_pd(o->width + listed, _mm512_maskz_compress_pd(hard, w));
+      _mm512_storeu_pd(o->top + listed, _mm512_maskz_compress_pd(hard, et));
+      _mm512_storeu_pd(o->bottom + listed, _mm512_maskz_compress_pd(hard, eb));
+      listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(hard)));
+    }
   }
-  return count;
+  return {count, listed};
+}
+
+__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
+                                                                const plv_pptx_scene::Edges& q,
+                                                                std::uint32_t exclude,
+                                                                std::size_t from, std::size_t to,
+                                                                std::uint32_t* at) {
+  return strip_search_eight<false>(s, q, exclude, from, to, at, nullptr).first;
+}
+
+__attribute__((target("avx512f"))) std::pair<std::size_t, std::size_t> strip_span_eight(
+    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
+    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
+  return strip_search_eight<true>(s, q, exclude, from, to, at, &o);
 }
 
 bool has_avx2() {
@@ -680,9 +753,9 @@ void LabelGrid::overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t ex
           });
 }
 
-void LabelGrid::order_by(const std::vector<double>& keys,
-                         const std::vector<std::uint8_t>& classes) {
-  strips_.emplace(keys, classes);
+void LabelGrid::order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+                         const std::vector<std::uint8_t>& marks) {
+  strips_.emplace(keys, classes, marks);
 }
 
 bool LabelGrid::strips_answer(const plv_pptx_scene::Edges& q) const {
@@ -692,11 +765,12 @@ bool LabelGrid::strips_answer(const plv_pptx_scene::Edges& q) const {
 
 // ---- The strips ----
 
-LabelStrips::LabelStrips(const std::vector<double>& keys,
-                         const std::vector<std::uint8_t>& classes) {
+LabelStrips::LabelStrips(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+                         const std::vector<std::uint8_t>& marks) {
   const std::size_t n = keys.size();
   for (double k : keys) ordered_ = ordered_ && std::isfinite(k);
-  if (!ordered_ || classes.size() != n || n > std::numeric_limits<std::uint32_t>::max()) {
+  if (!ordered_ || classes.size() != n || n > std::numeric_limits<std::uint32_t>::max() ||
+      !(marks.empty() || marks.size() == n)) {
     ordered_ = false;
     return;
   }
@@ -730,12 +804,14 @@ LabelStrips::LabelStrips(const std::vector<double>& keys,
   right_.assign(n + 16, -kInf);
   bottom_.assign(n + 16, -kInf);
   at_.resize(n);
+  marks_.assign(n + 16, 0);
   class_of_.resize(n);
   unbounded_of_.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint32_t j = order[k];
     keys_[k] = keys[j];
     ids_[k] = j;
+    if (!marks.empty()) marks_[k] = marks[j];
     at_[j] = static_cast<std::uint32_t>(k);
     if (classes_.empty() || classes[order[k - 1]] != classes[j]) {
       if (!classes_.empty()) classes_.back().end = k;
@@ -805,6 +881,23 @@ void LabelStrips::set(std::size_t row, const plv_pptx_scene::Edges& p) {
   overflowed_ = overflowed_ || !std::isfinite(before) || !std::isfinite(after);
 }
 
+bool LabelStrips::stretch(const Class& c, const plv_pptx_scene::Edges& q, std::size_t& first,
+                          std::size_t& last) const {
+  if (!(c.after > -std::numeric_limits<double>::infinity())) return false;
+  // No box of the class reaches q's rows.
+  if (!(c.bottom > q.top && q.bottom > c.top)) return false;
+  // A box of the class that meets q's columns has its key within
+  // (q.left - after, q.right + before); the margin covers the rounding of
+  // the distances and of these bounds, with room to spare.
+  const double margin =
+      (std::fabs(q.left) + std::fabs(q.right) + std::fabs(c.before) + std::fabs(c.after)) * 0x1p-48;
+  const double lo = (q.left - c.after) - margin;
+  const double hi = (q.right + c.before) + margin;
+  first = c.buckets[bucket(c, lo)];
+  last = c.buckets[bucket(c, hi) + 1];
+  return first < last;
+}
+
 void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
                               std::vector<std::uint64_t>& out,
                               std::vector<std::size_t>& runs) const {
@@ -825,40 +918,100 @@ void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclud
                                           ids_.data()};
   thread_local std::vector<std::uint32_t> at;
   for (const Class& c : classes_) {
-    if (!(c.after > -std::numeric_limits<double>::infinity())) continue;
-    // No box of the class reaches q's rows.
-    if (!(c.bottom > q.top && q.bottom > c.top)) continue;
-    // A box of the class that meets q's columns has its key within
-    // (q.left - after, q.right + before); the margin covers the rounding of
-    // the distances and of these bounds, with room to spare.
-    const double margin =
-        (std::fabs(q.left) + std::fabs(q.right) + std::fabs(c.before) + std::fabs(c.after)) *
-        0x1p-48;
-    const double lo = (q.left - c.after) - margin;
-    const double hi = (q.right + c.before) + margin;
-    const std::size_t first = c.buckets[bucket(c, lo)];
-    const std::size_t last = c.buckets[bucket(c, hi) + 1];
-    if (first >= last) continue;
+    std::size_t first = 0, last = 0;
+    if (!stretch(c, q, first, last)) continue;
     if (at.size() < last - first + 16) at.resize(last - first + 16);
     const std::size_t m = hits(columns, q, mine, first, last, at.data());
     if (m == 0) continue;
     const std::size_t had = out.size();
     out.resize(had + m);
-    std::uint64_t* to = out.data() + had;
-    const std::uint32_t* places = at.data();
-    const std::uint32_t* ids = columns.ids;
-    std::uint64_t before = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const std::uint32_t k = places[i];
-      const std::uint64_t item = static_cast<std::uint64_t>(ids[k]) << 32 | k;
-      // A new run wherever the labels' order along x falls back.
-      if (item < before) runs.push_back(had + i);
-      before = item;
-      to[i] = item;
-    }
-    runs.push_back(out.size());
+    runs_of(at.data(), m, out.data() + had, had, runs);
   }
-  merge_runs(out, runs, [](std::uint64_t x, std::uint64_t y) { return x < y; });
+  merge(out, runs);
+}
+
+void LabelStrips::runs_of(const std::uint32_t* places, std::size_t m, std::uint64_t* to,
+                          std::size_t had, std::vector<std::size_t>& runs) const {
+  const std::uint32_t* ids = ids_.data();
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::uint32_t k = places[i];
+    const std::uint64_t item = static_cast<std::uint64_t>(ids[k]) << 32 | k;
+    // A new run wherever the labels' order along x falls back.
+    if (item < before) runs.push_back(had + i);
+    before = item;
+    to[i] = item;
+  }
+  runs.push_back(had + m);
+}
+
+namespace {
+
+// Grows a list that is never cleared to hold at least n, without writing
+// what it holds on every call as a resize to each new length would.
+template <class T>
+void hold(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(std::max(n, v.size() + v.size() / 2));
+}
+
+}  // namespace
+
+void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
+                         StripGather& found) const {
+  found.bounds.clear();
+  found.bounds.push_back(0);
+  found.count = 0;
+  std::size_t placed = 0;
+  // No label has the index all ones (there are fewer labels than that).
+  const std::uint32_t mine =
+      exclude < keys_.size() ? static_cast<std::uint32_t>(exclude) : ~std::uint32_t{0};
+  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data(),
+                                          ids_.data()};
+  for (const Class& c : classes_) {
+    std::size_t first = 0, last = 0;
+    if (!stretch(c, q, first, last)) continue;
+    const std::size_t most = last - first;
+    hold(found.places, placed + most + 16);
+    hold(found.width, found.count + most + 8);
+    hold(found.top, found.count + most + 8);
+    hold(found.bottom, found.count + most + 8);
+    const grid_search::StripSpanOut o{marks_.data(), found.marks, found.width.data() + found.count,
+                                      found.top.data() + found.count,
+                                      found.bottom.data() + found.count};
+    std::uint32_t* at = found.places.data() + placed;
+    std::size_t m = 0;
+    std::size_t listed = 0;
+#ifdef PLV_GRID_LANES
+    if (lanes == GridLanes::eight) {
+      std::tie(m, listed) = grid_search::strip_span_eight(columns, q, mine, first, last, at, o);
+    } else if (lanes == GridLanes::four) {
+      m = grid_search::strip_hits_four(columns, q, mine, first, last, at);
+      listed = grid_search::strip_span_of(columns, q, at, m, o);
+    } else
+#else
+    (void)lanes;
+#endif
+    {
+      m = grid_search::strip_hits_one(columns, q, mine, first, last, at);
+      listed = grid_search::strip_span_of(columns, q, at, m, o);
+    }
+    if (m == 0) continue;
+    placed += m;
+    found.count += listed;
+    found.bounds.push_back(placed);
+  }
+}
+
+void LabelStrips::in_order(const StripGather& found, std::vector<std::uint64_t>& out,
+                           std::vector<std::size_t>& runs) const {
+  out.resize(found.bounds.back());
+  runs.clear();
+  runs.push_back(0);
+  for (std::size_t b = 1; b < found.bounds.size(); ++b) {
+    const std::size_t from = found.bounds[b - 1];
+    runs_of(found.places.data() + from, found.bounds[b] - from, out.data() + from, from, runs);
+  }
+  merge(out, runs);
 }
 
 CellRange LabelGrid::range_of(const plv_pptx_scene::Edges& p) const {
