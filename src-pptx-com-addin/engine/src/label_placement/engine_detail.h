@@ -96,6 +96,12 @@ struct Routes {
   // With strips: the fewest labels a chart keeps them for; 0 lets the
   // engine decide.
   std::size_t strip_labels = 0;
+  // With strips: the hard labels across a pick's columns listed in the
+  // pass over the strips that finds them, and the near labels put in
+  // label order only for a pick that sums their overlaps, instead of
+  // every pick's near labels merged into label order, copied into its
+  // lists and the hard ones listed again from there.
+  bool spanned = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
