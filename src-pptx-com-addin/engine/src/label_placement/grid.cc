@@ -290,6 +290,32 @@ constexpr PackFour pack_four() {
 }
 constexpr PackFour kPackFour = pack_four();
 
+// For each mask of four lanes, the 32-bit halves that bring the doubles of
+// the lanes set to the front, in their order (kPackFour's lanes, each
+// twice as wide).
+struct PackFourWide {
+  alignas(32) std::int32_t halves[16][8];
+};
+constexpr PackFourWide pack_four_wide() {
+  PackFourWide t{};
+  for (unsigned m = 0; m < 16; ++m) {
+    for (unsigned o = 0; o < static_cast<unsigned>(std::popcount(m)); ++o) {
+      const int lane = kPackFour.bytes[m][o * 4] / 4;
+      t.halves[m][o * 2] = 2 * lane;
+      t.halves[m][o * 2 + 1] = 2 * lane + 1;
+    }
+  }
+  return t;
+}
+constexpr PackFourWide kPackFourWide = pack_four_wide();
+
+// The doubles of v moved to the front as `mask` picks them.
+__attribute__((target("avx2"))) inline __m256d packed_four(__m256d v, unsigned mask) {
+  const __m256i pack =
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kPackFourWide.halves[mask]));
+  return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), pack));
+}
+
 // The strips' test (LabelStrips::overlapping_boxes) of the entries
 // [from, to) against q, four or eight side by side: the same width and
 // height as the plain test, each the lesser right (bottom) edge less the
@@ -299,11 +325,15 @@ constexpr PackFour kPackFour = pack_four();
 // instructions' minimum and maximum are the plain test's but for the sign
 // of a zero, which makes no difference to a difference that must be
 // positive. Their places go to `at`, which has room for 16 more than the
-// stretch; the arrays are readable eight past `to`.
-__attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& s,
-                                                            const plv_pptx_scene::Edges& q,
-                                                            std::uint32_t exclude, std::size_t from,
-                                                            std::size_t to, std::uint32_t* at) {
+// stretch; the arrays are readable eight past `to`. With kSpan it makes
+// the listing of strip_span_of in the same pass, to `o`: only positive
+// widths are listed, so the search's own are the plain ones. Gives the
+// places found and the labels listed; the marks are readable sixteen past
+// `to`.
+template <bool kSpan>
+__attribute__((target("avx2"), always_inline)) inline std::pair<std::size_t, std::size_t>
+strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
+                  std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
   const __m256d ql = _mm256_set1_pd(q.left);
   const __m256d qt = _mm256_set1_pd(q.top);
   const __m256d qr = _mm256_set1_pd(q.right);
@@ -312,6 +342,7 @@ __attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& 
   const __m128i mine = _mm_set1_epi32(static_cast<int>(exclude));
   const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
   std::size_t count = 0;
+  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 4) {
     const __m256d el = _mm256_loadu_pd(s.left + k);
     const __m256d et = _mm256_loadu_pd(s.top + k);
@@ -332,8 +363,35 @@ __attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& 
         places, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackFour.bytes[mask])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + count), packed);
     count += static_cast<std::size_t>(std::popcount(mask));
+    if constexpr (kSpan) {
+      // The four lanes' marks, a byte each, tested against those wanted.
+      std::int32_t four = 0;
+      std::memcpy(&four, o->marks + k, sizeof four);
+      const __m128i marked =
+          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(o->wanted)));
+      const unsigned hard =
+          mask &
+          ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128())));
+      _mm256_storeu_pd(o->width + listed, packed_four(w, hard));
+      _mm256_storeu_pd(o->top + listed, packed_four(et, hard));
+      _mm256_storeu_pd(o->bottom + listed, packed_four(eb, hard));
+      listed += static_cast<std::size_t>(std::popcount(hard));
+    }
   }
-  return count;
+  return {count, listed};
+}
+
+__attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& s,
+                                                            const plv_pptx_scene::Edges& q,
+                                                            std::uint32_t exclude, std::size_t from,
+                                                            std::size_t to, std::uint32_t* at) {
+  return strip_search_four<false>(s, q, exclude, from, to, at, nullptr).first;
+}
+
+__attribute__((target("avx2"))) std::pair<std::size_t, std::size_t> strip_span_four(
+    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
+    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
+  return strip_search_four<true>(s, q, exclude, from, to, at, &o);
 }
 
 // The lesser and greater of two vectors without NaNs, as blends (the
@@ -985,8 +1043,7 @@ void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, Gr
     if (lanes == GridLanes::eight) {
       std::tie(m, listed) = grid_search::strip_span_eight(columns, q, mine, first, last, at, o);
     } else if (lanes == GridLanes::four) {
-      m = grid_search::strip_hits_four(columns, q, mine, first, last, at);
-      listed = grid_search::strip_span_of(columns, q, at, m, o);
+      std::tie(m, listed) = grid_search::strip_span_four(columns, q, mine, first, last, at, o);
     } else
 #else
     (void)lanes;
