@@ -403,16 +403,11 @@ __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
 }
 
-// The search of [from, to) eight at a time, and with kSpan the listing of
-// strip_span_of in the same pass, to `o`: the width it lists is the
-// search's own (the lesser right edge less the greater left one, which no
-// NaN makes differ from the plain one but for the sign of a zero, and a
-// zero is not listed). Gives the places found and the labels listed; the
-// marks are readable sixteen past `to`.
-template <bool kSpan>
-__attribute__((target("avx512f"), always_inline)) inline std::pair<std::size_t, std::size_t>
-strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
-                   std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
+__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
+                                                                const plv_pptx_scene::Edges& q,
+                                                                std::uint32_t exclude,
+                                                                std::size_t from, std::size_t to,
+                                                                std::uint32_t* at) {
   const __m512d ql = _mm512_set1_pd(q.left);
   const __m512d qt = _mm512_set1_pd(q.top);
   const __m512d qr = _mm512_set1_pd(q.right);
@@ -421,7 +416,6 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
   const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t count = 0;
-  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 8) {
     const __m512d el = _mm512_loadu_pd(s.left + k);
     const __m512d et = _mm512_loadu_pd(s.top + k);
@@ -442,35 +436,8 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
                             static_cast<__mmask16>(in),
                             _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
-    if constexpr (kSpan) {
-      // Sixteen marks read, the low eight widened to lanes (the masked
-      // form, as the plain one leaves gcc warning of an unset operand).
-      const __m512i marks = _mm512_maskz_cvtepu8_epi32(
-          static_cast<__mmask16>(0xff),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(o->marks + k)));
-      const __mmask8 hard =
-          in & static_cast<__mmask8>(_mm512_test_epi32_mask(marks, _mm512_set1_epi32(o->wanted)));
-      _mm512_storeu_pd(o->width + listed, _mm512_maskz_compress_pd(hard, w));
-      _mm512_storeu_pd(o->top + listed, _mm512_maskz_compress_pd(hard, et));
-      _mm512_storeu_pd(o->bottom + listed, _mm512_maskz_compress_pd(hard, eb));
-      listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(hard)));
-    }
   }
-  return {count, listed};
-}
-
-__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
-                                                                const plv_pptx_scene::Edges& q,
-                                                                std::uint32_t exclude,
-                                                                std::size_t from, std::size_t to,
-                                                                std::uint32_t* at) {
-  return strip_search_eight<false>(s, q, exclude, from, to, at, nullptr).first;
-}
-
-__attribute__((target("avx512f"))) std::pair<std::size_t, std::size_t> strip_span_eight(
-    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
-    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
-  return strip_search_eight<true>(s, q, exclude, from, to, at, &o);
+  return count;
 }
 
 bool has_avx2() {
@@ -1041,7 +1008,11 @@ void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, Gr
     std::size_t listed = 0;
 #ifdef PLV_GRID_LANES
     if (lanes == GridLanes::eight) {
-      std::tie(m, listed) = grid_search::strip_span_eight(columns, q, mine, first, last, at, o);
+      // Eight lanes search, then list in a pass of their own as the plain
+      // route does: the listing inside the search was measured to pay on
+      // four lanes, the processors it was built and tried on.
+      m = grid_search::strip_hits_eight(columns, q, mine, first, last, at);
+      listed = grid_search::strip_span_of(columns, q, at, m, o);
     } else if (lanes == GridLanes::four) {
       std::tie(m, listed) = grid_search::strip_span_four(columns, q, mine, first, last, at, o);
     } else
