@@ -180,6 +180,28 @@
 // 560 at 10,000), medians of six turns; under callgrind the same
 // instructions (4,053 M at 10,000 categories) and last-level data misses
 // (2.04 M), 0.9 % fewer first-level ones.
+// After a crowded pick's hard neighbours across its columns were listed in
+// the strips' own pass over them (their width, top and bottom), and its
+// near labels put in label order with their interactions only where its
+// choice sums their overlaps (some 17,400 of 40,000 gathers at 10,000
+// categories, 2,500 of 3,900 at 1,000), instead of every gathering merged
+// into label order, copied into the pick's lists and its hard ones listed
+// again from there: under callgrind (AVX2 routes) the placement at 10,000
+// categories runs 3,010 M instructions against 3,309 M (the gathering, the
+// strips' pass with its listing, 214 M against the search's 228 M, the
+// copy of what it found 223 M and the listing of the hard ones 138 M; the
+// order and the copy still made for the picks that sum, 148 M), the whole
+// plan 3,754 M against 4,053 M; at 1,000 categories 88.6 M against 91.6 M,
+// at 100 the same 5.4 M.
+// On one core (core 5, load 5 to 10, the machine's speed wandering by a
+// third from run to run), twenty single runs by turns with the build before
+// at each size: 10,000 categories 542 ms against 577 (paired, every turn
+// faster, by 4.8 to 22 %, median 7.0 %), 1,000 categories 21.5 ms against
+// 21.2 and 100 categories 1.91 against 2.02 ms (paired medians -0.4 % and
+// -1.5 %, within the noise). Without 512-bit registers the listing first
+// ran as a second pass over the places found, reading each box again: the
+// gathering 279 M instructions against the four-lane search's own pass's
+// 214 M, and some 2 % of the plan's time at 10,000 categories (paired).
 #include <benchmark/benchmark.h>
 
 #include <fstream>

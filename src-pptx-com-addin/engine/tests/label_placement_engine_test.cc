@@ -549,6 +549,93 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   }
 }
 
+TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePlainResult) {
+  // A crowded pick gathers its near labels from the strips and lists the
+  // hard ones across its columns in the same pass, putting its near labels
+  // in label order only where its choice sums their overlaps
+  // (Routes::spanned). On every attempt that must give what the plain
+  // search gives and what the gathering gives without it: counted together
+  // and one by one, in each lane width, on one thread and on a crew (whose
+  // frozen picks list every near label). Totals as crowded as a chart of
+  // 10,000 categories; the same with value labels among the totals, which
+  // a total meets soft where the preset says so, so that one listed as hard
+  // shows; rows of bars of like heights whose pairs of totals share an
+  // anchor and whose boxes meet edge to edge, near the origin and far out;
+  // and value labels beside totals.
+  struct Fixture {
+    const char* name;
+    NarrowBars bars;
+    plv_pptx_scene::Edges bounds = kBounds;
+    bool soft = false;
+  };
+  NarrowBars soft = crowded_totals(640);
+  for (std::size_t i = 3; i < soft.labels.size(); i += 5) soft.labels[i].kind = 0;
+  // The clustered preset with totals and value labels meeting soft.
+  lp::Preset soft_preset = lp::Preset::clustered_bar();
+  soft_preset.label_total.hard = false;
+  constexpr double kFar = 0x1p33;
+  const Fixture fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals, soft neighbours", soft, kBounds, true},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
+      {"bars", narrow_bars(360)},
+  };
+  lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+  plain.stacked = false;
+  plain.lazy = false;
+  struct Way {
+    const char* name;
+    lp::detail::Routes routes;
+  };
+  auto with = [](lp::detail::Routes r, bool spanned) {
+    r.spanned = spanned;
+    r.strip_labels = 1;
+    return r;
+  };
+  // On one thread, unless a crew is asked for.
+  lp::detail::Routes one_by_one{false, true, 0};
+  one_by_one.together = false;
+  lp::detail::Routes scalars{false, true, 0};
+  scalars.vectors = false;
+  lp::detail::Routes four{false, true, 0};
+  four.wide = false;
+  lp::detail::Routes gathered_alone{false, true, 0, true, true, false, false, false};
+  gathered_alone.stacked = false;
+  const Way ways[] = {
+      {"listed as gathered", with({false, true, 0}, true)},
+      {"listed after the gathering", with({false, true, 0}, false)},
+      {"listed as gathered, counted one by one", with(one_by_one, true)},
+      {"listed as gathered, in scalars", with(scalars, true)},
+      {"listed as gathered, four at a time", with(four, true)},
+      {"listed as gathered, no other shortcut", with(gathered_alone, true)},
+      {"listed as gathered, on a crew", with({true, true, 3}, true)},
+      {"listed after the gathering, on a crew", with({true, true, 3}, false)},
+  };
+  for (const Fixture& f : fixtures) {
+    const std::vector<lp::Preset> presets =
+        f.soft
+            ? std::vector<lp::Preset>{soft_preset}
+            : std::vector<lp::Preset>{lp::Preset::clustered_bar(), lp::Preset::stacked_bar(false)};
+    for (const lp::Preset& preset : presets) {
+      const auto expected =
+          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, preset, plain);
+      for (const Way& w : ways) {
+        const auto got =
+            lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, preset, w.routes);
+        ASSERT_EQ(got.size(), expected.size()) << f.name << ", " << w.name;
+        for (std::size_t a = 0; a < got.size(); ++a) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+                    std::bit_cast<std::uint64_t>(expected[a].total))
+              << f.name << ", " << w.name << ", attempt " << a;
+          EXPECT_EQ(got[a].states, expected[a].states)
+              << f.name << ", " << w.name << ", attempt " << a;
+        }
+      }
+    }
+  }
+}
+
 // The densities as the pair loop over the buckets' neighbours gives them:
 // every pair once, each adding its term to both labels, so each label takes
 // its terms by ascending partner (far pairs add nothing and are skipped).

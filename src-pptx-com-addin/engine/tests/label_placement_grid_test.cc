@@ -473,6 +473,141 @@ TEST(LabelPlacementGrid, BoxesThatAreNotFiniteAnswerAsThePlainWalk) {
   }
 }
 
+// A pick's gathering from the strips (LabelStrips::gather), in every lane
+// width the processor runs: the labels it finds, put in label order, are
+// those the plain walk finds (the others than the excluded one whose box
+// meets the query with a positive width and area), and beside them it
+// lists, in the order it finds them, each found label that bears a mark
+// asked for and meets the query's columns with a positive width: that
+// width (the lesser right edge less the greater left one), its top and its
+// bottom, bit for bit. Labels in pairs on one key, boxes 22 px wide a
+// quarter pixel apart that meet exactly edge to edge, rows of like tops,
+// boxes of no width, labels never set, queries on a box's own edges, and
+// the same far out, where a quarter pixel is a few units in the last place.
+TEST(LabelPlacementGrid, StripsGatherWhatTheyFindAndListTheMarkedAcrossTheColumns) {
+  auto lesser = [](double a, double b) { return b < a ? b : a; };
+  auto greater = [](double a, double b) { return a < b ? b : a; };
+  struct Crowd {
+    const char* name;
+    double origin;
+    double step;
+    std::size_t labels;
+  };
+  for (const Crowd& c : {Crowd{"edge to edge", 40, 0.25, 700}, Crowd{"spread", 40, 3.5, 300},
+                         Crowd{"far out", 0x1p46, 0.25, 700}}) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      std::mt19937_64 rng(seed);
+      std::uniform_int_distribution<int> mark(0, 7);
+      std::uniform_int_distribution<int> row(0, 3);
+      std::uniform_int_distribution<int> odd(0, 11);
+      const std::size_t n = c.labels;
+      std::vector<double> keys(n);
+      std::vector<std::uint8_t> classes(n);
+      std::vector<std::uint8_t> marks(n);
+      for (std::size_t j = 0; j < n; ++j) {
+        keys[j] = c.origin + c.step * static_cast<double>(j / 2);
+        classes[j] = static_cast<std::uint8_t>(j % 3 * 2 + j % 2);
+        marks[j] = static_cast<std::uint8_t>(mark(rng));
+      }
+      lp::LabelStrips strips(keys, classes, marks);
+      ASSERT_TRUE(strips.usable()) << c.name;
+      std::vector<std::optional<Edges>> boxes(n);
+      const double tops[] = {100, 104, 114, 160};
+      for (std::size_t j = 0; j < n; ++j) {
+        const int kind = odd(rng);
+        if (kind == 0) continue;  // never set
+        const double top = tops[row(rng)];
+        const double width = kind == 1 ? 0 : 22;
+        const Edges b{keys[j] - 11, top, keys[j] - 11 + width, top + 14};
+        strips.set(j, b);
+        boxes[j] = b;
+      }
+      std::vector<Edges> queries;
+      std::vector<std::size_t> excluded;
+      for (std::size_t j = 0; j < n; j += 3) {
+        if (!boxes[j]) continue;
+        const Edges& b = *boxes[j];
+        // The box itself, a stack of its moves up, and boxes on its edges.
+        queries.push_back(b);
+        queries.push_back({b.left, b.top - 24, b.right, b.bottom});
+        queries.push_back({b.right, b.top, b.right + 22, b.bottom});
+        queries.push_back({b.left - 22, b.top, b.left, b.bottom});
+        queries.push_back({b.left, b.bottom, b.right, b.bottom + 14});
+        for (std::size_t k = 0; k < 5; ++k) excluded.push_back(k == 0 || k == 1 ? j : n + 1);
+      }
+      lp::StripGather found;
+      // Both kinds met: labels listed, and labels found but not listed.
+      std::size_t found_in_all = 0;
+      std::size_t listed_in_all = 0;
+      for (const lp::GridLanes lanes : routes()) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+          const Edges& q = queries[i];
+          const std::size_t exclude = excluded[i];
+          const std::uint8_t wanted = static_cast<std::uint8_t>(1u << (i % 3)) |
+                                      static_cast<std::uint8_t>(i % 7 == 0 ? 6 : 0);
+          const std::string at = std::string(c.name) + " seed " + std::to_string(seed) + " lanes " +
+                                 std::to_string(static_cast<int>(lanes)) + " query " +
+                                 std::to_string(i) + " " + show(q);
+          // The plain walk.
+          std::vector<std::size_t> want;
+          for (std::size_t j = 0; j < n; ++j) {
+            if (!boxes[j] || j == exclude) continue;
+            const Edges& b = *boxes[j];
+            const double w = lesser(q.right, b.right) - greater(q.left, b.left);
+            const double h = lesser(q.bottom, b.bottom) - greater(q.top, b.top);
+            if (w > 0 && w * h > 0) want.push_back(j);
+          }
+          found.marks = wanted;
+          strips.gather(q, exclude, lanes, found);
+          std::vector<std::uint64_t> ordered;
+          std::vector<std::size_t> runs;
+          strips.in_order(found, ordered, runs);
+          ASSERT_EQ(ordered.size(), want.size()) << at;
+          std::vector<std::size_t> id_at(n, n);
+          for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(ordered[k] >> 32, want[k]) << at << " item " << k;
+            ASSERT_TRUE(
+                same_bits(strips.box(static_cast<std::uint32_t>(ordered[k])), *boxes[want[k]]))
+                << at << " item " << k;
+            id_at[static_cast<std::uint32_t>(ordered[k])] = want[k];
+          }
+          // What overlapping() gives is the same.
+          std::vector<std::uint64_t> overlapping;
+          strips.overlapping(q, exclude, lanes, overlapping, runs);
+          ASSERT_EQ(overlapping, ordered) << at;
+          // The marked ones across the columns, in the order found.
+          ASSERT_EQ(found.bounds.front(), 0u) << at;
+          ASSERT_EQ(found.bounds.back(), want.size()) << at;
+          std::size_t listed = 0;
+          for (std::size_t k = 0; k < found.bounds.back(); ++k) {
+            const std::uint32_t place = found.places[k];
+            ASSERT_LT(id_at[place], n) << at << " place " << place;
+            const Edges b = strips.box(place);
+            const double w = lesser(q.right, b.right) - greater(q.left, b.left);
+            if (!(w > 0) || (marks[id_at[place]] & wanted) == 0) continue;
+            ASSERT_LT(listed, found.count) << at;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(found.width[listed]),
+                      std::bit_cast<std::uint64_t>(w))
+                << at << " listed " << listed;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(found.top[listed]),
+                      std::bit_cast<std::uint64_t>(b.top))
+                << at << " listed " << listed;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(found.bottom[listed]),
+                      std::bit_cast<std::uint64_t>(b.bottom))
+                << at << " listed " << listed;
+            ++listed;
+          }
+          ASSERT_EQ(found.count, listed) << at;
+          found_in_all += want.size();
+          listed_in_all += listed;
+        }
+      }
+      EXPECT_GT(listed_in_all, 0u) << c.name;
+      EXPECT_LT(listed_in_all, found_in_all) << c.name;
+    }
+  }
+}
+
 TEST(LabelPlacementGrid, RoutesAreThoseAskedForWithinWhatTheProcessorRuns) {
   const Edges bounds{0, 0, 100, 100};
   EXPECT_EQ(lp::LabelGrid(1, bounds, lp::GridLanes::one).lanes(), lp::GridLanes::one);

@@ -101,6 +101,12 @@ struct Routes {
   // pair's area worked out once and added to both, instead of a grid search
   // for each label's box.
   bool mutual = true;
+  // With strips: the hard labels across a pick's columns listed in the
+  // pass over the strips that finds them, and the near labels put in
+  // label order only for a pick that sums their overlaps, instead of
+  // every pick's near labels merged into label order, copied into its
+  // lists and the hard ones listed again from there.
+  bool spanned = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,

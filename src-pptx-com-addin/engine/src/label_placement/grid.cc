@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -61,6 +63,44 @@ std::size_t strip_hits_one(const StripColumns& s, const plv_pptx_scene::Edges& q
     m += static_cast<std::size_t>((w > 0) & (w * h > 0) & (s.ids[k] != exclude));
   }
   return m;
+}
+
+// Where a search of the strips lists, beside the places it finds, the
+// labels among them that bear one of the `wanted` marks and meet q's
+// columns with a positive width (LabelStrips::gather): that width, top and
+// bottom, each list with room for eight more than the stretch.
+struct StripSpanOut {
+  const std::uint8_t* marks;
+  std::uint8_t wanted;
+  double* width;
+  double* top;
+  double* bottom;
+};
+
+// The listing of the `m` places at `at` found by a search, one at a time,
+// kept without branches on the data; gives how many it listed. The width
+// is formed as the plain count forms it: the lesser right edge less the
+// greater left one.
+std::size_t strip_span_of(const StripColumns& s, const plv_pptx_scene::Edges& q,
+                          const std::uint32_t* at, std::size_t m, const StripSpanOut& o) {
+  const double ql = q.left;
+  const double qr = q.right;
+  const std::uint8_t wanted = o.wanted;
+  double* width = o.width;
+  double* tops = o.top;
+  double* bottoms = o.bottom;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::uint32_t k = at[i];
+    const double r = s.right[k] < qr ? s.right[k] : qr;
+    const double l = ql < s.left[k] ? s.left[k] : ql;
+    const double w = r - l;
+    width[kept] = w;
+    tops[kept] = s.top[k];
+    bottoms[kept] = s.bottom[k];
+    kept += static_cast<std::size_t>((w > 0) & ((o.marks[k] & wanted) != 0));
+  }
+  return kept;
 }
 
 // A cell's number along an axis (before the grid clamps it), from the
@@ -250,6 +290,32 @@ constexpr PackFour pack_four() {
 }
 constexpr PackFour kPackFour = pack_four();
 
+// For each mask of four lanes, the 32-bit halves that bring the doubles of
+// the lanes set to the front, in their order (kPackFour's lanes, each
+// twice as wide).
+struct PackFourWide {
+  alignas(32) std::int32_t halves[16][8];
+};
+constexpr PackFourWide pack_four_wide() {
+  PackFourWide t{};
+  for (unsigned m = 0; m < 16; ++m) {
+    for (unsigned o = 0; o < static_cast<unsigned>(std::popcount(m)); ++o) {
+      const int lane = kPackFour.bytes[m][o * 4] / 4;
+      t.halves[m][o * 2] = 2 * lane;
+      t.halves[m][o * 2 + 1] = 2 * lane + 1;
+    }
+  }
+  return t;
+}
+constexpr PackFourWide kPackFourWide = pack_four_wide();
+
+// The doubles of v moved to the front as `mask` picks them.
+__attribute__((target("avx2"))) inline __m256d packed_four(__m256d v, unsigned mask) {
+  const __m256i pack =
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kPackFourWide.halves[mask]));
+  return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), pack));
+}
+
 // The strips' test (LabelStrips::overlapping_boxes) of the entries
 // [from, to) against q, four or eight side by side: the same width and
 // height as the plain test, each the lesser right (bottom) edge less the
@@ -259,11 +325,15 @@ constexpr PackFour kPackFour = pack_four();
 // instructions' minimum and maximum are the plain test's but for the sign
 // of a zero, which makes no difference to a difference that must be
 // positive. Their places go to `at`, which has room for 16 more than the
-// stretch; the arrays are readable eight past `to`.
-__attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& s,
-                                                            const plv_pptx_scene::Edges& q,
-                                                            std::uint32_t exclude, std::size_t from,
-                                                            std::size_t to, std::uint32_t* at) {
+// stretch; the arrays are readable eight past `to`. With kSpan it makes
+// the listing of strip_span_of in the same pass, to `o`: only positive
+// widths are listed, so the search's own are the plain ones. Gives the
+// places found and the labels listed; the marks are readable sixteen past
+// `to`.
+template <bool kSpan>
+__attribute__((target("avx2"), always_inline)) inline std::pair<std::size_t, std::size_t>
+strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
+                  std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
   const __m256d ql = _mm256_set1_pd(q.left);
   const __m256d qt = _mm256_set1_pd(q.top);
   const __m256d qr = _mm256_set1_pd(q.right);
@@ -272,6 +342,7 @@ __attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& 
   const __m128i mine = _mm_set1_epi32(static_cast<int>(exclude));
   const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
   std::size_t count = 0;
+  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 4) {
     const __m256d el = _mm256_loadu_pd(s.left + k);
     const __m256d et = _mm256_loadu_pd(s.top + k);
@@ -292,8 +363,35 @@ __attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& 
         places, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackFour.bytes[mask])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + count), packed);
     count += static_cast<std::size_t>(std::popcount(mask));
+    if constexpr (kSpan) {
+      // The four lanes' marks, a byte each, tested against those wanted.
+      std::int32_t four = 0;
+      std::memcpy(&four, o->marks + k, sizeof four);
+      const __m128i marked =
+          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(o->wanted)));
+      const unsigned hard =
+          mask &
+          ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128())));
+      _mm256_storeu_pd(o->width + listed, packed_four(w, hard));
+      _mm256_storeu_pd(o->top + listed, packed_four(et, hard));
+      _mm256_storeu_pd(o->bottom + listed, packed_four(eb, hard));
+      listed += static_cast<std::size_t>(std::popcount(hard));
+    }
   }
-  return count;
+  return {count, listed};
+}
+
+__attribute__((target("avx2"))) std::size_t strip_hits_four(const StripColumns& s,
+                                                            const plv_pptx_scene::Edges& q,
+                                                            std::uint32_t exclude, std::size_t from,
+                                                            std::size_t to, std::uint32_t* at) {
+  return strip_search_four<false>(s, q, exclude, from, to, at, nullptr).first;
+}
+
+__attribute__((target("avx2"))) std::pair<std::size_t, std::size_t> strip_span_four(
+    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
+    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
+  return strip_search_four<true>(s, q, exclude, from, to, at, &o);
 }
 
 // The lesser and greater of two vectors without NaNs, as blends (the
@@ -680,9 +778,9 @@ void LabelGrid::overlapping_boxes(const plv_pptx_scene::Edges& q, std::size_t ex
           });
 }
 
-void LabelGrid::order_by(const std::vector<double>& keys,
-                         const std::vector<std::uint8_t>& classes) {
-  strips_.emplace(keys, classes);
+void LabelGrid::order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+                         const std::vector<std::uint8_t>& marks) {
+  strips_.emplace(keys, classes, marks);
 }
 
 bool LabelGrid::strips_answer(const plv_pptx_scene::Edges& q) const {
@@ -692,11 +790,12 @@ bool LabelGrid::strips_answer(const plv_pptx_scene::Edges& q) const {
 
 // ---- The strips ----
 
-LabelStrips::LabelStrips(const std::vector<double>& keys,
-                         const std::vector<std::uint8_t>& classes) {
+LabelStrips::LabelStrips(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+                         const std::vector<std::uint8_t>& marks) {
   const std::size_t n = keys.size();
   for (double k : keys) ordered_ = ordered_ && std::isfinite(k);
-  if (!ordered_ || classes.size() != n || n > std::numeric_limits<std::uint32_t>::max()) {
+  if (!ordered_ || classes.size() != n || n > std::numeric_limits<std::uint32_t>::max() ||
+      !(marks.empty() || marks.size() == n)) {
     ordered_ = false;
     return;
   }
@@ -730,12 +829,14 @@ LabelStrips::LabelStrips(const std::vector<double>& keys,
   right_.assign(n + 16, -kInf);
   bottom_.assign(n + 16, -kInf);
   at_.resize(n);
+  marks_.assign(n + 16, 0);
   class_of_.resize(n);
   unbounded_of_.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint32_t j = order[k];
     keys_[k] = keys[j];
     ids_[k] = j;
+    if (!marks.empty()) marks_[k] = marks[j];
     at_[j] = static_cast<std::uint32_t>(k);
     if (classes_.empty() || classes[order[k - 1]] != classes[j]) {
       if (!classes_.empty()) classes_.back().end = k;
@@ -805,6 +906,23 @@ void LabelStrips::set(std::size_t row, const plv_pptx_scene::Edges& p) {
   overflowed_ = overflowed_ || !std::isfinite(before) || !std::isfinite(after);
 }
 
+bool LabelStrips::stretch(const Class& c, const plv_pptx_scene::Edges& q, std::size_t& first,
+                          std::size_t& last) const {
+  if (!(c.after > -std::numeric_limits<double>::infinity())) return false;
+  // No box of the class reaches q's rows.
+  if (!(c.bottom > q.top && q.bottom > c.top)) return false;
+  // A box of the class that meets q's columns has its key within
+  // (q.left - after, q.right + before); the margin covers the rounding of
+  // the distances and of these bounds, with room to spare.
+  const double margin =
+      (std::fabs(q.left) + std::fabs(q.right) + std::fabs(c.before) + std::fabs(c.after)) * 0x1p-48;
+  const double lo = (q.left - c.after) - margin;
+  const double hi = (q.right + c.before) + margin;
+  first = c.buckets[bucket(c, lo)];
+  last = c.buckets[bucket(c, hi) + 1];
+  return first < last;
+}
+
 void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
                               std::vector<std::uint64_t>& out,
                               std::vector<std::size_t>& runs) const {
@@ -825,40 +943,103 @@ void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclud
                                           ids_.data()};
   thread_local std::vector<std::uint32_t> at;
   for (const Class& c : classes_) {
-    if (!(c.after > -std::numeric_limits<double>::infinity())) continue;
-    // No box of the class reaches q's rows.
-    if (!(c.bottom > q.top && q.bottom > c.top)) continue;
-    // A box of the class that meets q's columns has its key within
-    // (q.left - after, q.right + before); the margin covers the rounding of
-    // the distances and of these bounds, with room to spare.
-    const double margin =
-        (std::fabs(q.left) + std::fabs(q.right) + std::fabs(c.before) + std::fabs(c.after)) *
-        0x1p-48;
-    const double lo = (q.left - c.after) - margin;
-    const double hi = (q.right + c.before) + margin;
-    const std::size_t first = c.buckets[bucket(c, lo)];
-    const std::size_t last = c.buckets[bucket(c, hi) + 1];
-    if (first >= last) continue;
+    std::size_t first = 0, last = 0;
+    if (!stretch(c, q, first, last)) continue;
     if (at.size() < last - first + 16) at.resize(last - first + 16);
     const std::size_t m = hits(columns, q, mine, first, last, at.data());
     if (m == 0) continue;
     const std::size_t had = out.size();
     out.resize(had + m);
-    std::uint64_t* to = out.data() + had;
-    const std::uint32_t* places = at.data();
-    const std::uint32_t* ids = columns.ids;
-    std::uint64_t before = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const std::uint32_t k = places[i];
-      const std::uint64_t item = static_cast<std::uint64_t>(ids[k]) << 32 | k;
-      // A new run wherever the labels' order along x falls back.
-      if (item < before) runs.push_back(had + i);
-      before = item;
-      to[i] = item;
-    }
-    runs.push_back(out.size());
+    runs_of(at.data(), m, out.data() + had, had, runs);
   }
-  merge_runs(out, runs, [](std::uint64_t x, std::uint64_t y) { return x < y; });
+  merge(out, runs);
+}
+
+void LabelStrips::runs_of(const std::uint32_t* places, std::size_t m, std::uint64_t* to,
+                          std::size_t had, std::vector<std::size_t>& runs) const {
+  const std::uint32_t* ids = ids_.data();
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::uint32_t k = places[i];
+    const std::uint64_t item = static_cast<std::uint64_t>(ids[k]) << 32 | k;
+    // A new run wherever the labels' order along x falls back.
+    if (item < before) runs.push_back(had + i);
+    before = item;
+    to[i] = item;
+  }
+  runs.push_back(had + m);
+}
+
+namespace {
+
+// Grows a list that is never cleared to hold at least n, without writing
+// what it holds on every call as a resize to each new length would.
+template <class T>
+void hold(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(std::max(n, v.size() + v.size() / 2));
+}
+
+}  // namespace
+
+void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
+                         StripGather& found) const {
+  found.bounds.clear();
+  found.bounds.push_back(0);
+  found.count = 0;
+  std::size_t placed = 0;
+  // No label has the index all ones (there are fewer labels than that).
+  const std::uint32_t mine =
+      exclude < keys_.size() ? static_cast<std::uint32_t>(exclude) : ~std::uint32_t{0};
+  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data(),
+                                          ids_.data()};
+  for (const Class& c : classes_) {
+    std::size_t first = 0, last = 0;
+    if (!stretch(c, q, first, last)) continue;
+    const std::size_t most = last - first;
+    hold(found.places, placed + most + 16);
+    hold(found.width, found.count + most + 8);
+    hold(found.top, found.count + most + 8);
+    hold(found.bottom, found.count + most + 8);
+    const grid_search::StripSpanOut o{marks_.data(), found.marks, found.width.data() + found.count,
+                                      found.top.data() + found.count,
+                                      found.bottom.data() + found.count};
+    std::uint32_t* at = found.places.data() + placed;
+    std::size_t m = 0;
+    std::size_t listed = 0;
+#ifdef PLV_GRID_LANES
+    if (lanes == GridLanes::eight) {
+      // Eight lanes search, then list in a pass of their own as the plain
+      // route does: the listing inside the search was measured to pay on
+      // four lanes, the processors it was built and tried on.
+      m = grid_search::strip_hits_eight(columns, q, mine, first, last, at);
+      listed = grid_search::strip_span_of(columns, q, at, m, o);
+    } else if (lanes == GridLanes::four) {
+      std::tie(m, listed) = grid_search::strip_span_four(columns, q, mine, first, last, at, o);
+    } else
+#else
+    (void)lanes;
+#endif
+    {
+      m = grid_search::strip_hits_one(columns, q, mine, first, last, at);
+      listed = grid_search::strip_span_of(columns, q, at, m, o);
+    }
+    if (m == 0) continue;
+    placed += m;
+    found.count += listed;
+    found.bounds.push_back(placed);
+  }
+}
+
+void LabelStrips::in_order(const StripGather& found, std::vector<std::uint64_t>& out,
+                           std::vector<std::size_t>& runs) const {
+  out.resize(found.bounds.back());
+  runs.clear();
+  runs.push_back(0);
+  for (std::size_t b = 1; b < found.bounds.size(); ++b) {
+    const std::size_t from = found.bounds[b - 1];
+    runs_of(found.places.data() + from, found.bounds[b] - from, out.data() + from, from, runs);
+  }
+  merge(out, runs);
 }
 
 CellRange LabelGrid::range_of(const plv_pptx_scene::Edges& p) const {

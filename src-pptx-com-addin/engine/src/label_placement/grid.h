@@ -106,6 +106,22 @@ enum class GridLanes : std::uint8_t { one = 1, four = 4, eight = 8 };
 // false gives one.
 GridLanes grid_lanes(bool vectors, bool wide);
 
+// What a query of the strips gathers (LabelStrips::gather): the places of
+// the labels it finds, one ascending stretch of each class it meets, whose
+// bounds are [bounds[i], bounds[i + 1]); and of those that bear one of the
+// marks asked for, in the same order, the width of its box across the
+// query's columns (the lesser right edge less the greater left one,
+// positive), its top and its bottom, `count` of them. The lists only
+// grow, so that a caller who asks again and again does not write them
+// whole first.
+struct StripGather {
+  std::uint8_t marks = 0;
+  std::vector<std::uint32_t> places;
+  std::vector<std::size_t> bounds;
+  std::vector<double> width, top, bottom;
+  std::size_t count = 0;
+};
+
 // The placed labels ordered once along x by a key each keeps for the whole
 // run (its anchor's x), in classes of their own (a chart's totals apart from
 // its value labels), with each label's padded box as it was last set. A box
@@ -118,9 +134,11 @@ GridLanes grid_lanes(bool vectors, bool wide);
 class LabelStrips {
  public:
   // Labels 0 .. keys.size()-1, label j of class classes[j] (below 256)
-  // with key keys[j]. Answers nothing (usable() false) where a key is not
-  // finite.
-  LabelStrips(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes);
+  // with key keys[j], and marked marks[j] where marks are given (none
+  // where they are not). Answers nothing (usable() false) where a key is
+  // not finite.
+  LabelStrips(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+              const std::vector<std::uint8_t>& marks = {});
 
   // Label `row`'s padded box is p from now on.
   void set(std::size_t row, const plv_pptx_scene::Edges& p);
@@ -137,6 +155,16 @@ class LabelStrips {
   // usable(); `lanes` as the grid's search takes them.
   void overlapping(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
                    std::vector<std::uint64_t>& out, std::vector<std::size_t>& runs) const;
+
+  // The same labels, in the stretches of the classes the strips find them
+  // in, and those whose mark shares a bit with found.marks listed across
+  // q's columns (StripGather) in the same pass: a caller that only counts
+  // among them needs no label order, and the pass already holds every box
+  // it lists. in_order() gives what overlapping() gives from them.
+  void gather(const plv_pptx_scene::Edges& q, std::size_t exclude, GridLanes lanes,
+              StripGather& found) const;
+  void in_order(const StripGather& found, std::vector<std::uint64_t>& out,
+                std::vector<std::size_t>& runs) const;
 
   // The padded box at a place in the strips, edge by edge.
   const double* left() const { return left_.data(); }
@@ -167,6 +195,18 @@ class LabelStrips {
   };
   void index(Class& c);
   static std::size_t bucket(const Class& c, double x);
+  // The stretch [first, last) of class c whose boxes may meet q; false
+  // where none may.
+  bool stretch(const Class& c, const plv_pptx_scene::Edges& q, std::size_t& first,
+               std::size_t& last) const;
+  // The `m` places found in one stretch as items (index times 2^32 plus
+  // place) at `to`, the first of them out's item `had`, each fall in their
+  // order starting a run of `runs`, and the stretch's end closing one.
+  void runs_of(const std::uint32_t* places, std::size_t m, std::uint64_t* to, std::size_t had,
+               std::vector<std::size_t>& runs) const;
+  static void merge(std::vector<std::uint64_t>& out, std::vector<std::size_t>& runs) {
+    merge_runs(out, runs, [](std::uint64_t x, std::uint64_t y) { return x < y; });
+  }
   bool ordered_ = true;
   bool overflowed_ = false;
   std::size_t unbounded_ = 0;
@@ -174,6 +214,7 @@ class LabelStrips {
   // By place in the order: the key, the label and its box's edges.
   std::vector<double> keys_;
   std::vector<std::uint32_t> ids_;  // all ones past the last
+  std::vector<std::uint8_t> marks_;  // by place, 0 where none were given; 16 past the last
   std::vector<double> left_, top_, right_, bottom_;
   // Each label's place in the order, its class, and whether its box is
   // not finite.
@@ -279,7 +320,8 @@ class LabelGrid {
   // the strips wherever they can answer, which is exactly when every box
   // they hold and the query are finite; staged changes reach them at the
   // next settle, as they reach the cells.
-  void order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes);
+  void order_by(const std::vector<double>& keys, const std::vector<std::uint8_t>& classes,
+                const std::vector<std::uint8_t>& marks = {});
   // Whether overlapping_boxes reads the strips for q.
   bool strips_answer(const plv_pptx_scene::Edges& q) const;
   // What the strips give for q (LabelStrips::overlapping), where they
@@ -288,6 +330,14 @@ class LabelGrid {
                           std::vector<std::uint64_t>& out, std::vector<std::size_t>& runs) const {
     if (!strips_answer(q)) return false;
     strips_->overlapping(q, exclude, lanes_, out, runs);
+    return true;
+  }
+  // What the strips gather for q (LabelStrips::gather), where they answer
+  // for it; false, with nothing given, where they do not.
+  bool strips_gather(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                     StripGather& found) const {
+    if (!strips_answer(q)) return false;
+    strips_->gather(q, exclude, lanes_, found);
     return true;
   }
   const LabelStrips& strips() const { return *strips_; }
