@@ -57,6 +57,35 @@
 // categories by perf's share, against 46 (0.24 against 0.42 at 1,000), and
 // still some 23x from 1,000 to 10,000.
 //
+// On a processor without AVX-512 (core 11, load 3 to 7), after a group's
+// tiles with the full later groups within reach went in one call, its sums
+// kept in a register from tile to tile and the last group within reach
+// found by a halving search, and the four-lane term took the larger of
+// 1 - distance / 120 and +0 instead of a test and a mask: under callgrind
+// the plan at 10,000 categories on one core runs 3,979 M instructions
+// against 4,445 M, the density step 335 M against 800 M (the call, route
+// checks and bounds of each tile had cost as much as the tile's own 409 M),
+// and 272.7 M against 277.3 M at 1,000; by perf's share the density is some
+// 11 % of the plan at 10,000 categories against 16 %. Medians of three
+// turns of five, by turns with the build before: 1.93 / 20.8 / 448 ms at
+// 100 / 1,000 / 10,000 categories (ranges 1.91 to 2.58 / 20.5 to 23.8 / 442
+// to 504 ms) against 1.91 / 20.8 / 543 ms (467 to 652 at 10,000); paired
+// over ten more turns at 10,000 categories 499 against 524 ms, median
+// ratio 0.95 (the machine drifting 0.74 to 1.16 from turn to turn).
+//
+// Measured and dropped: passing over the roots of pairs 120 px or more
+// apart. At 10,000 categories 46 % of the pairs in reach along the axis lie
+// out of reach, but spread evenly: a whole tile is out in 3.7 % of tiles and
+// a row of four in 27 % (25 % at every distance along up to 90 px), so a
+// branch on each row is mispredicted about as often as it saves a root. On
+// the tiles alone (the plan's 20,000 anchors, one core) the rows passed over
+// took 56.9 ms against 56.6, a test of the whole tile first 79 to 100 ms,
+// and packing the pairs in reach, by rows or by lanes, into full registers
+// for their roots and back 83 to 89 ms: the packing cost more than the
+// roots it saved. The tiles are bound by the root's throughput, some 2.8 ns
+// a 256-bit root here, 16.2 M roots at 10,000 categories (some 46 ms of the
+// tiles' 57).
+//
 // After a vertical stack's home and ring candidates, which depend on the
 // label alone, were scored once before the attempts and each pick scored
 // only its own candidates around its current state: medians of fifteen runs

@@ -741,6 +741,19 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
        [](std::size_t i) { return 300 - static_cast<double>((i * 37) % 90); }, false},
       {"exactly 120 px apart", 67, [](std::size_t i) { return 7.5 * static_cast<double>(i); },
        [](std::size_t) { return 200.0; }, false},
+      // Groups of eight on one spot along the axis, 500 px from the next:
+      // four a few 2^-44 px below 0 across and four at 120 px less 0 to 5
+      // steps of 2^-46 (the doubles' spacing there) from them, exactly, so
+      // that pairs lie at 120 px, just past it and just within it, where
+      // the term is a few 2^-53 and 1 - distance / 120 barely above -1.
+      {"just within 120 px across", 96,
+       [](std::size_t i) { return 500.0 * static_cast<double>(i / 8); },
+       [](std::size_t i) {
+         const double below = -std::ldexp(static_cast<double>(i % 4), -44);
+         const double step = std::ldexp(static_cast<double>(i / 8 % 6), -46);
+         return i % 8 < 4 ? below : below + 120 - step;
+       },
+       false},
       {"coincident anchors", 90, [](std::size_t i) { return 2.0 * static_cast<double>(i / 3); },
        [](std::size_t i) { return 100 + 9.0 * static_cast<double>(i % 2); }, false},
       {"rows upwards", 203, [](std::size_t i) { return 50 + static_cast<double>((i * 53) % 70); },
