@@ -309,6 +309,7 @@ struct PatternAccess {
                     const std::vector<ast::Anchor>& cells, const std::vector<std::size_t>& at,
                     Origin origin, std::shared_ptr<const Expr> tree) {
     p.tree_.reset();
+    p.held_.reset();
     p.spans_.clear();
     p.offsets_.clear();
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -316,8 +317,16 @@ struct PatternAccess {
       // A reference glued to what comes before it (a number, say) could lex
       // as part of it once its letters change.
       if (t.start > 0 && joins_word(text[t.start - 1])) return;
-      p.spans_.push_back({t.start, t.end});
       ast::Anchor a = cells[k];
+      // A reference absolute in both parts is the same in every translation: it stays in
+      // the bytes matched as written, where it is compared instead of read again, when those
+      // bytes are its word alone and what follows them cannot lengthen it.
+      const std::string_view word = text.substr(t.start, t.end - t.start);
+      if (a.row_abs && a.col_abs && word == t.tok.text &&
+          std::all_of(word.begin(), word.end(), cell_char) &&
+          (t.end == text.size() || !cell_char(text[t.end])))
+        continue;
+      p.spans_.push_back({t.start, t.end});
       if (!a.row_abs) a.row -= origin.row;
       if (!a.col_abs) a.col -= origin.col;
       p.offsets_.push_back(a);
@@ -412,7 +421,12 @@ std::optional<Origin> Pattern::translation(std::string_view text) {
 std::optional<Shared> Pattern::parse(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   if (tree_ && parser::too_long(text).ok()) {
-    if (auto origin = translation(text)) return Shared{tree_, *origin};
+    if (auto origin = translation(text)) {
+      if (!held_)
+        held_ = std::shared_ptr<const Expr>(std::make_shared<std::shared_ptr<const Expr>>(tree_),
+                                            tree_.get());
+      return Shared{held_, *origin};
+    }
   }
   return parse_stripped(text, this);
 }

@@ -233,6 +233,13 @@ TEST(SharedTree, PatternsTakeTheTreeOfTranslationsOnly) {
       // Leading "=", whole rows and columns, trims, spills and ranges.
       {"=A1+1", "=A2+1", "==A1+1", "==A2+1", "SUM(1:1)+A1", "SUM(2:2)+A2", "A1:.B2", "A2:.B3",
        "A1.:B2", "A2.:B3", "A1#", "A2#", "B2:A1", "C3:B2", "A1:B2 B1:C2", "A2:B3 B2:C3"},
+      // References absolute in both parts, matched as written: a longer word, another
+      // spelling of the same cell, lower case, and a sheet name or a name glued on.
+      {"SUMIFS($A$1:$A$100000,$B$1:$B$100000,B1)", "SUMIFS($A$1:$A$100000,$B$1:$B$100000,B2)",
+       "SUMIFS($A$1:$A$1000001,$B$1:$B$100000,B3)", "SUMIFS($A$01:$A$100000,$B$1:$B$100000,B4)",
+       "SUMIFS($a$1:$A$100000,$B$1:$B$100000,B5)", "SUMIFS($A$1:$A$100000,$B$1:$B$10000,B6)",
+       "SUMIFS($A$1:$A$100000,$B$1:$B$100000,B7)", "$A$1+A1", "$A$1+A2", "$A$1A+A3", "$A$1$+A4",
+       "$A$1!A1+A5", "$A$1_+A6", "A1+$A$1", "A2+$A$1", "A3+$A$10", "A4+$A$1.", "A5+$A$1 "},
       // Texts that do not parse, and ones the limit refuses.
       {"SUM(A1", "SUM(A2", "A1+", "A2+", "A1", "A1"},
   };
