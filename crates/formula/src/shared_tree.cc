@@ -309,7 +309,6 @@ struct PatternAccess {
                     const std::vector<ast::Anchor>& cells, const std::vector<std::size_t>& at,
                     Origin origin, std::shared_ptr<const Expr> tree) {
     p.tree_.reset();
-    p.held_.reset();
     p.spans_.clear();
     p.offsets_.clear();
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -421,12 +420,7 @@ std::optional<Origin> Pattern::translation(std::string_view text) {
 std::optional<Shared> Pattern::parse(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   if (tree_ && parser::too_long(text).ok()) {
-    if (auto origin = translation(text)) {
-      if (!held_)
-        held_ = std::shared_ptr<const Expr>(std::make_shared<std::shared_ptr<const Expr>>(tree_),
-                                            tree_.get());
-      return Shared{held_, *origin};
-    }
+    if (auto origin = translation(text)) return Shared{tree_, *origin};
   }
   return parse_stripped(text, this);
 }

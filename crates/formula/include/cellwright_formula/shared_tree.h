@@ -69,11 +69,6 @@ class Pattern {
   std::vector<ast::Anchor> offsets_;       // each moved to the origin (absolute parts as written)
   std::vector<ast::Anchor> scratch_;       // the references of a text being matched
   std::shared_ptr<const ast::Expr> tree_;  // null: no text to match
-  // tree_ again, counted on a block of this pattern's own: every formula a pattern matches
-  // holds it, so that threads parsing the same column do not all count on the tree's one
-  // block (each count a cache line taken from the others). It keeps tree_ alive; made at
-  // the first match after a text is learnt.
-  std::shared_ptr<const ast::Expr> held_;
   friend struct PatternAccess;
 };
 

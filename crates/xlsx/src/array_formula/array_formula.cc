@@ -3,7 +3,6 @@
 #include "cellwright_xlsx/array_formula.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -461,14 +460,6 @@ void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigne
     // its own account of such groups and records every formula it looks at.
     package::run_on_threads(parts, static_cast<unsigned>(parts), [&](std::size_t p, std::size_t) {
       std::unordered_set<const Expr*> plain_groups;
-      // The groups last found plain, looked at before the set: a row of filled columns meets
-      // the same few groups row after row, whose formulas then skip the set's hashing.
-      std::array<const Expr*, 8> recent{};
-      std::size_t next_recent = 0;
-      const auto known_plain = [&](const Expr* group) {
-        return std::find(recent.begin(), recent.end(), group) != recent.end() ||
-               plain_groups.count(group) > 0;
-      };
       for (std::size_t b = bands.size() * p / parts; b < bands.size() * (p + 1) / parts; ++b) {
         for (const cellwright_model::store::Row& r : bands[b]->rows) {
           for (std::uint32_t i = 0; i < r.size(); ++i) {
@@ -476,16 +467,13 @@ void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb, unsigne
             if (!c.formula || c.formula->file_form() != FileForm::Plain || c.formula->array())
               continue;
             const Expr* group = c.formula->shared_expr().get();
-            if (group != nullptr && known_plain(group)) continue;
+            if (group != nullptr && plain_groups.count(group)) continue;
             const auto tree = c.formula->expr_arc();
             if (!tree) continue;
             const cellwright_core::addr::CellRef pos(r.row(), r.col_at(i));
             auto marked = legacy_intersections(wb, names, si, pos.row, pos.col, *tree);
             if (!marked) {
-              if (group != nullptr) {
-                plain_groups.insert(group);
-                recent[next_recent++ % recent.size()] = group;
-              }
+              if (group != nullptr) plain_groups.insert(group);
               seen[p].push_back({pos, group, std::nullopt});
             } else {
               seen[p].push_back(
