@@ -99,6 +99,14 @@ template <class Pred>
 std::string_view trim_start_if(std::string_view s, Pred is_space) {
   std::size_t pos = 0;
   while (pos < s.size()) {
+    // An ASCII byte is a whole character of its own: the numbers and formulas a file is
+    // read with are trimmed byte by byte here, without a call to decode each.
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {
+      if (!is_space(char32_t{b})) break;
+      ++pos;
+      continue;
+    }
     const Decoded d = decode_at(s, pos);
     if (!is_space(d.code)) break;
     pos += d.size;
@@ -110,6 +118,13 @@ template <class Pred>
 std::string_view trim_end_if(std::string_view s, Pred is_space) {
   std::size_t end = s.size();
   while (end > 0) {
+    // A last byte in ASCII is a whole character, as at the start.
+    const auto b = static_cast<unsigned char>(s[end - 1]);
+    if (b < 0x80) {
+      if (!is_space(char32_t{b})) break;
+      --end;
+      continue;
+    }
     std::size_t start = end - 1;
     for (int back = 0; start > 0 && back < 3 && is_continuation(s[start]); ++back) --start;
     const Decoded d = decode_at(s, start);

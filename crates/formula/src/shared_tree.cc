@@ -316,8 +316,16 @@ struct PatternAccess {
       // A reference glued to what comes before it (a number, say) could lex
       // as part of it once its letters change.
       if (t.start > 0 && joins_word(text[t.start - 1])) return;
-      p.spans_.push_back({t.start, t.end});
       ast::Anchor a = cells[k];
+      // A reference absolute in both parts is the same in every translation: it stays in
+      // the bytes matched as written, where it is compared instead of read again, when those
+      // bytes are its word alone and what follows them cannot lengthen it.
+      const std::string_view word = text.substr(t.start, t.end - t.start);
+      if (a.row_abs && a.col_abs && word == t.tok.text &&
+          std::all_of(word.begin(), word.end(), cell_char) &&
+          (t.end == text.size() || !cell_char(text[t.end])))
+        continue;
+      p.spans_.push_back({t.start, t.end});
       if (!a.row_abs) a.row -= origin.row;
       if (!a.col_abs) a.col -= origin.col;
       p.offsets_.push_back(a);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cellwright_formula/adjust.h"
@@ -233,6 +235,13 @@ TEST(SharedTree, PatternsTakeTheTreeOfTranslationsOnly) {
       // Leading "=", whole rows and columns, trims, spills and ranges.
       {"=A1+1", "=A2+1", "==A1+1", "==A2+1", "SUM(1:1)+A1", "SUM(2:2)+A2", "A1:.B2", "A2:.B3",
        "A1.:B2", "A2.:B3", "A1#", "A2#", "B2:A1", "C3:B2", "A1:B2 B1:C2", "A2:B3 B2:C3"},
+      // References absolute in both parts, matched as written: a longer word, another
+      // spelling of the same cell, lower case, and a sheet name or a name glued on.
+      {"SUMIFS($A$1:$A$100000,$B$1:$B$100000,B1)", "SUMIFS($A$1:$A$100000,$B$1:$B$100000,B2)",
+       "SUMIFS($A$1:$A$1000001,$B$1:$B$100000,B3)", "SUMIFS($A$01:$A$100000,$B$1:$B$100000,B4)",
+       "SUMIFS($a$1:$A$100000,$B$1:$B$100000,B5)", "SUMIFS($A$1:$A$100000,$B$1:$B$10000,B6)",
+       "SUMIFS($A$1:$A$100000,$B$1:$B$100000,B7)", "$A$1+A1", "$A$1+A2", "$A$1A+A3", "$A$1$+A4",
+       "$A$1!A1+A5", "$A$1_+A6", "A1+$A$1", "A2+$A$1", "A3+$A$10", "A4+$A$1.", "A5+$A$1 "},
       // Texts that do not parse, and ones the limit refuses.
       {"SUM(A1", "SUM(A2", "A1+", "A2+", "A1", "A1"},
   };
@@ -258,6 +267,45 @@ TEST(SharedTree, PatternsTakeTheTreeOfTranslationsOnly) {
       for (std::int64_t dc : {0, 1, 3})
         expect_pattern_as_parsing(filled, printer::print(adjust::shift_relative(base, dr, dc)));
   }
+}
+
+// The formulas patterns give hold their tree for as long as any of them lives, on whatever
+// thread it was parsed: after the patterns are gone, the tree stays the one every translation
+// takes, and once the last formula is dropped it is freed.
+TEST(SharedTree, PatternTreesLiveExactlyAsLongAsTheirFormulas) {
+  const auto text = [](int row) {
+    const std::string r = std::to_string(row);
+    return "ROUND(K" + r + "/7,3)+L" + r + "*11";
+  };
+  std::weak_ptr<const ast::Expr> tree;
+  std::vector<std::vector<shared_tree::Shared>> held(4);
+  {
+    std::vector<std::thread> readers;
+    for (std::size_t t = 0; t < held.size(); ++t)
+      readers.emplace_back([&, t] {
+        shared_tree::Pattern pattern;
+        for (int row = 1; row <= 200; ++row)
+          if (auto s = pattern.parse(text(static_cast<int>(t) * 1000 + row)))
+            held[t].push_back(*s);
+      });
+    for (std::thread& r : readers) r.join();
+  }
+  const ast::Expr* const one = held[0].front().tree.get();
+  for (const auto& formulas : held) {
+    ASSERT_EQ(formulas.size(), 200u);
+    for (const shared_tree::Shared& s : formulas) EXPECT_EQ(s.tree.get(), one);
+  }
+  tree = shared_tree::parse_shared(text(9000))->tree;
+  EXPECT_EQ(tree.lock().get(), one);
+  // Only a formula a pattern matched (not the one it learnt from) is kept.
+  for (std::size_t t = 0; t + 1 < held.size(); ++t) held[t].clear();
+  held.back().erase(held.back().begin());
+  held.back().resize(1);
+  EXPECT_EQ(shared_tree::parse_shared(text(9001))->tree.get(), one);
+  EXPECT_EQ(shared_tree::expand(*held.back().front().tree, held.back().front().origin),
+            parse(text(3002)));
+  held.back().clear();
+  EXPECT_TRUE(tree.expired());
 }
 
 }  // namespace shared_tree_test

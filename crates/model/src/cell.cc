@@ -84,8 +84,11 @@ Formula::Formula(Formula&& o) noexcept
       origin_row_(o.origin_row_),
       origin_col_(o.origin_col_),
       file_form_(o.file_form_) {
-  printed_.store(o.printed_.exchange(nullptr, std::memory_order_acq_rel),
-                 std::memory_order_relaxed);
+  // A move has both formulas to itself, so the printed text changes hands by plain loads
+  // and stores: a locked exchange here cost a locked instruction on each of the moves every
+  // formula a read makes goes through on its way into the store.
+  printed_.store(o.printed_.load(std::memory_order_acquire), std::memory_order_relaxed);
+  o.printed_.store(nullptr, std::memory_order_relaxed);
 }
 
 Formula& Formula::operator=(const Formula& o) {
@@ -102,8 +105,11 @@ Formula& Formula::operator=(Formula&& o) noexcept {
     origin_row_ = o.origin_row_;
     origin_col_ = o.origin_col_;
     file_form_ = o.file_form_;
-    delete printed_.exchange(o.printed_.exchange(nullptr, std::memory_order_acq_rel),
-                             std::memory_order_acq_rel);
+    // Both formulas are this thread's alone, as in the move constructor.
+    const std::string* taken = o.printed_.load(std::memory_order_acquire);
+    o.printed_.store(nullptr, std::memory_order_relaxed);
+    delete printed_.load(std::memory_order_acquire);
+    printed_.store(taken, std::memory_order_relaxed);
   }
   return *this;
 }

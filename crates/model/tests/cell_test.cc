@@ -31,6 +31,24 @@ TEST(Formula, ParsedFormulasKeepThePrintedText) {
   EXPECT_EQ(syntax.parses, cached);
 }
 
+// A formula keeping a shared tree prints its text once; moved, by construction or by
+// assignment, the text goes with it and is freed once, by whichever formula holds it last.
+TEST(Formula, ThePrintedTextOfASharedTreeMovesWithTheFormula) {
+  const auto& syntax = install_fake_syntax();
+  const auto tree = std::get<ExprHandle>(syntax.parse("sum(a1,b2)"));
+  Formula a = Formula::from_shared({tree, 4, 2});
+  ASSERT_EQ(a.text(), "SUM(A1,B2)");
+  Formula b(std::move(a));
+  EXPECT_EQ(b.text(), "SUM(A1,B2)");
+  Formula c = Formula::from_shared({tree, 0, 0});
+  ASSERT_EQ(c.text(), "SUM(A1,B2)");
+  c = std::move(b);
+  EXPECT_EQ(c.text(), "SUM(A1,B2)");
+  EXPECT_EQ(c.shared_expr(), tree);
+  b = std::move(c);
+  EXPECT_EQ(b.text(), "SUM(A1,B2)");
+}
+
 // The death test runs in a fresh process that has installed no syntax.
 TEST(FormulaDeathTest, CreatingWithoutASyntaxStopsTheProcess) {
 #ifdef NDEBUG

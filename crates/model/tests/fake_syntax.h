@@ -41,6 +41,10 @@ class FakeSyntax final : public cell::FormulaSyntax {
     return out + ")";
   }
   bool equal(const Expr& a, const Expr& b) const override { return a == b; }
+  // A shared tree of this syntax has no relative parts: it is its own tree at every origin.
+  cell::ExprHandle expand_shared(const Expr& tree, std::uint32_t, std::uint32_t) const override {
+    return std::make_shared<const Expr>(tree);
+  }
   cell::ExprHandle rename_calls(const Expr& e, const cell::CallRenamer& rename) const override {
     return std::make_shared<const Expr>(renamed(e, rename));
   }

@@ -94,6 +94,25 @@ TEST(CellData, SharedStringsAreShared) {
   EXPECT_TRUE(has_warning(r.warnings, "some cells refer to missing shared strings"));
 }
 
+// Equal texts a scanner's interner has seen come back as the one string it kept, however far
+// its table has grown since: short texts compared by their slot's head and longer ones by
+// their string. A text past the interner's bound is not kept.
+TEST(CellData, InternedTextsStayFoundAsTheTableGrows) {
+  cellwright_xlsx::sheet_read::Interner texts(3000);
+  const auto text_of = [](int i) {
+    return (i % 2 ? "label " : "a longer label of its own ") + std::to_string(i);
+  };
+  std::vector<Value> first;
+  for (int i = 0; i < 3000; ++i) first.push_back(texts.text(text_of(i)));
+  for (int i = 0; i < 3000; ++i) {
+    const Value again = texts.text(std::string_view(text_of(i)));
+    ASSERT_EQ(again, Value::text(text_of(i)));
+    EXPECT_EQ(again.text_ptr(), first[static_cast<std::size_t>(i)].text_ptr()) << text_of(i);
+  }
+  const Value past = texts.text(text_of(3001));
+  EXPECT_NE(texts.text(text_of(3001)).text_ptr(), past.text_ptr());
+}
+
 TEST(CellData, PositionsAndDroppedRows) {
   auto r = one_sheet(
                "<row r=\"0\"><c><v>1</v></c></row><row r=\"1048577\"><c><v>1</v></c></row>"

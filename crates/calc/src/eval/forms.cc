@@ -52,15 +52,30 @@ constexpr auto kForms = [] {
 
 static_assert(std::is_sorted(kForms.begin(), kForms.end() - 1,
                              [](const FormName& a, const FormName& b) { return a.name < b.name; }),
-              "the form table is searched by bisection");
+              "the form table keeps each first letter's names together");
+
+// Where the names of each first letter start in the table (its final empty placeholder
+// aside), and past the last of them.
+constexpr auto kLetterStart = [] {
+  std::array<std::uint8_t, 27> at{};
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < 26; ++c) {
+    while (k < kForms.size() - 1 && kForms[k].name[0] < static_cast<char>('A' + c)) ++k;
+    at[c] = static_cast<std::uint8_t>(k);
+  }
+  at[26] = static_cast<std::uint8_t>(kForms.size() - 1);
+  return at;
+}();
 
 CW_NOINLINE std::optional<Form> form_of(std::string_view name) {
-  // The table is sorted by name except for its final empty placeholder.
-  auto end = kForms.end() - 1;
-  auto it = std::lower_bound(kForms.begin(), end, name,
-                             [](const FormName& f, std::string_view n) { return f.name < n; });
-  if (it == end || it->name != name) return std::nullopt;
-  return it->form;
+  // Every call of every formula asks, most often for a function that is no form: the few
+  // names of its first letter are compared by length before their bytes, where a bisection
+  // of the whole table compared bytes at each of its steps.
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return std::nullopt;
+  const auto letter = static_cast<std::size_t>(name[0] - 'A');
+  for (std::size_t k = kLetterStart[letter]; k < kLetterStart[letter + 1]; ++k)
+    if (kForms[k].name == name) return kForms[k].form;
+  return std::nullopt;
 }
 
 Ev bool_ev(bool b) { return Ev(Value::boolean(b)); }

@@ -478,8 +478,18 @@ Interner::Slot& Interner::slot_of(std::string_view s, std::size_t hash) {
 void Interner::grow() {
   std::vector<Slot> old =
       std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
-  for (Slot& slot : old)
-    if (slot.text) slot_of(*slot.text, std::hash<std::string_view>{}(*slot.text)) = std::move(slot);
+  // A slot's kept hash is the low half of its text's, which places it as the whole hash
+  // would while the table has at most 2^32 slots; its texts are distinct, so it goes to the
+  // first free slot from there, without hashing or comparing its text again.
+  const std::size_t mask = slots_.size() - 1;
+  const bool kept_hash_places = mask <= 0xFFFFFFFFu;
+  for (Slot& slot : old) {
+    if (!slot.text) continue;
+    std::size_t i =
+        (kept_hash_places ? slot.hash : std::hash<std::string_view>{}(*slot.text)) & mask;
+    while (slots_[i].text) i = (i + 1) & mask;
+    slots_[i] = std::move(slot);
+  }
 }
 
 template <class Text>

@@ -149,9 +149,12 @@ struct RowScan {
       std::string want = "</" + std::string(qname) + ">";
       return want.compare(0, have.size(), have) == 0 ? Got::Cut : Got::No;
     }
-    if (s[i] != '<' || s[i + 1] != '/' || s.compare(i + 2, qname.size(), qname) != 0 ||
-        s[i + 2 + qname.size()] != '>')
-      return Got::No;
+    if (s[i] != '<' || s[i + 1] != '/' || s[i + 2 + qname.size()] != '>') return Got::No;
+    // The names of a row's elements are a few bytes long: compared in line, where a library
+    // compare of every cell's two or three end tags was a call each.
+    const char* name = s.data() + i + 2;
+    for (std::size_t k = 0; k < qname.size(); ++k)
+      if (name[k] != qname[k]) return Got::No;
     i += need;
     return Got::Ok;
   }
