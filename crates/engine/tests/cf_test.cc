@@ -543,7 +543,9 @@ TEST_F(Rules, HundredsOfExpressionRulesGiveEveryCellOfAPaneItsLook) {
         }
       // Both kinds of cell are there, so the comparison is not one of nothing with nothing.
       EXPECT_GE(formatted, 4u) << fam.name;
-      if (!mod) EXPECT_GE(plain, 1u) << fam.name;
+      if (!mod) {
+        EXPECT_GE(plain, 1u) << fam.name;
+      }
     }
   }
 }

@@ -445,7 +445,9 @@ TEST_F(PopupFixture, EachLongColumnKeepsItsListWhenAnotherIsOpened) {
     ASSERT_TRUE(g.filter_menu) << where;
     ASSERT_TRUE(g.filter_index && g.filter_list) << where;
     EXPECT_TRUE(g.filter_index->holds(0, step.col)) << where;
-    if (step.again) EXPECT_NE(g.filter_index->last(), How::Read) << where << " read again";
+    if (step.again) {
+      EXPECT_NE(g.filter_index->last(), How::Read) << where << " read again";
+    }
     const auto& now = *h.app.active_doc()->workbook;
     EXPECT_EQ(g.filter_list->values->entries(),
               cellwright_engine::cmd::data::filter_values(now, 0, step.col))

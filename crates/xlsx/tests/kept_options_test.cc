@@ -426,20 +426,21 @@ const std::vector<ChartCase>& chart_cases() {
       {"bar chart over years",
        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
            "</c:barChart>",
-       {{"numRef", "0", "", "", ""}}},
+       {{"numRef", "0", "", "", "", ""}}},
       {"line chart with a circle marker",
        "<c:lineChart><c:grouping val=\"standard\"/>" + line_series("0", "B", kCircle) +
            "<c:marker val=\"1\"/>" + kAxes + "</c:lineChart>",
-       {{"numRef", "General", "circle", "7", "FF0000"}}},
+       {{"numRef", "General", "circle", "7", "FF0000", ""}}},
       {"line chart with one series unmarked among marked",
        "<c:lineChart><c:grouping val=\"standard\"/>" + line_series("0", "B", kCircle) +
            line_series("1", "C", kNoMarker) + "<c:marker val=\"1\"/>" + kAxes + "</c:lineChart>",
-       {{"numRef", "General", "circle", "7", "FF0000"}, {"numRef", "General", "none", "", ""}}},
+       {{"numRef", "General", "circle", "7", "FF0000", ""},
+        {"numRef", "General", "none", "", "", ""}}},
       {"bar and line on one pair of axes",
        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
            "</c:barChart><c:lineChart><c:grouping val=\"standard\"/>" +
            line_series("1", "C", kCircle) + "<c:marker val=\"1\"/>" + kAxes + "</c:lineChart>",
-       {{"numRef", "0", "", "", ""}, {"numRef", "General", "circle", "7", "FF0000"}}},
+       {{"numRef", "0", "", "", "", ""}, {"numRef", "General", "circle", "7", "FF0000", ""}}},
   };
   return cases;
 }
@@ -475,7 +476,7 @@ TEST(SavedChartSeries, NumericCategoriesAndMarkersStayAsRead) {
   wb.sheet_mut(0)->charts[0].series[0].categories = "Data!$A$2:$A$5";
   wb.sheet_mut(0)->charts[0].kind = cellwright_model::features::ChartKind::Line;
   const auto part = write_check::unzip(save(wb))["xl/charts/chart1.xml"];
-  EXPECT_EQ(series_of(parse(part)), (std::vector<SeriesSeen>{{"strRef", "", "none", "", ""}}));
+  EXPECT_EQ(series_of(parse(part)), (std::vector<SeriesSeen>{{"strRef", "", "none", "", "", ""}}));
 }
 
 // A plot group no chart record holds (a surface plot) beside columns: the chart keeps its
