@@ -185,8 +185,10 @@ struct CellView {
   std::optional<std::uint32_t> style_index;
   Number number_kind = Number::NotRead;  // a number cell's `v`
   double number = 0;
-  // A plain formula's parse, when read ahead with a FormulaParser.
-  std::optional<ParsedFormula> formula;
+  // A plain formula's parse, when read ahead with a FormulaParser: its place in its row's
+  // `formulas`, from 1, or 0. The parse is kept in the row, so that a cell holds nothing to
+  // destroy: a scanner lets go of its rows' cells at once instead of visiting each again.
+  std::uint32_t formula = 0;
   bool operator==(const CellView&) const = default;
 };
 
@@ -195,6 +197,11 @@ struct RowView {
   std::optional<std::string_view> r, ht, custom_height, hidden, collapsed, outline_level,
       custom_format, s;
   std::vector<CellView> cells;
+  std::vector<ParsedFormula> formulas;  // the cells' formulas parsed ahead
+  // A cell's formula parsed ahead, or null.
+  const ParsedFormula* formula_of(const CellView& c) const {
+    return c.formula ? &formulas[c.formula - 1] : nullptr;
+  }
   bool operator==(const RowView&) const = default;
 };
 

@@ -370,7 +370,10 @@ void read_ahead(std::span<RowView> rows, FormulaParser* formulas) {
       if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
       if (formulas && c.has_f && plain_kind(c) && !c.vm) {
         const std::string_view text = plv_base::utf8::trim_white_space(c.f);
-        if (has_body(text)) c.formula = formulas->parse(c.col, text);
+        if (has_body(text)) {
+          row.formulas.push_back(formulas->parse(c.col, text));
+          c.formula = static_cast<std::uint32_t>(row.formulas.size());
+        }
       }
     }
   }
@@ -808,10 +811,11 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
     }
 
     // A formula the scanning thread parsed ahead, or any on one thread, is stored at once.
-    if (pending && (c.formula || ctx.threads <= 1)) {
+    const ParsedFormula* ahead = row_el.formula_of(c);
+    if (pending && (ahead || ctx.threads <= 1)) {
       pending = false;
       ParsedFormula parsed =
-          c.formula ? *c.formula : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
+          ahead ? *ahead : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
       if (Status s = ctx.budget.add_formula_nodes(parsed.nodes); !s) return s;
       formula = std::move(parsed.formula);
     }
@@ -914,9 +918,9 @@ bool build_row(const read::Ctx& ctx, const RowView& view, Interner& texts, Built
       // Shared, array and data-table formulas depend on the cells read before them; a
       // formula naming another workbook warns.
       if (!plain_kind(c) || (ctx.external_books && names_external_book(c.f))) return false;
-      if (c.formula) {
-        formula = c.formula->formula;
-        out.formulas.emplace_back(out.elements, c.formula->nodes);
+      if (const ParsedFormula* ahead = view.formula_of(c)) {
+        formula = ahead->formula;
+        out.formulas.emplace_back(out.elements, ahead->nodes);
       } else if (has_body(plv_base::utf8::trim_white_space(c.f))) {
         return false;  // not parsed ahead
       }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "cellwright_xlsx/sheet_read.h"
 #include "plv_base/ascii.h"
@@ -306,14 +307,20 @@ std::string& RowScanner::text_slot() {
   return slot;
 }
 
+// Clearing a row's cells then costs nothing per cell.
+static_assert(std::is_trivially_destructible_v<CellView>);
+
 RowView& RowScanner::next_row() {
   // The views keep their cell lists' room from scan to scan.
   if (rows_used_ == rows_.size()) rows_.emplace_back();
   RowView& row = rows_[rows_used_++];
   std::vector<CellView> cells = std::move(row.cells);
+  std::vector<ParsedFormula> formulas = std::move(row.formulas);
   cells.clear();
+  formulas.clear();
   row = RowView();
   row.cells = std::move(cells);
+  row.formulas = std::move(formulas);
   return row;
 }
 
