@@ -5,6 +5,8 @@
 // mimic the lenient parser's mending of damaged markup: it only takes what both read alike.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -35,11 +37,25 @@ std::string_view local_name(std::string_view q) {
 }
 
 // Where `c` first occurs in s[from..], or npos. The values and texts of a row's cells (a
-// position, a style, a number) mostly end within a few bytes, which a plain loop finds before
-// a library search would have set up; a longer text is left to the library.
+// position, a style, a number) mostly end within a few bytes, which a loop over words finds
+// before a library search would have set up; a longer text is left to the library.
 std::size_t find_byte(std::string_view s, std::size_t from, char c) {
   const std::size_t near = std::min(s.size(), from + 16);
-  for (std::size_t k = from; k < near; ++k)
+  std::size_t k = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte equal to `c` is a zero byte of the word xor c's, and the
+    // lowest byte the test flags is the first zero one (a false flag only ever follows one).
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    for (; k + 8 <= near; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + k, 8);
+      w ^= pattern;
+      if (const std::uint64_t zero = (w - kOnes) & ~w & kHighs)
+        return k + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+    }
+  }
+  for (; k < near; ++k)
     if (s[k] == c) return k;
   if (near == s.size()) return std::string_view::npos;
   const void* at = std::memchr(s.data() + near, c, s.size() - near);
@@ -47,24 +63,53 @@ std::size_t find_byte(std::string_view s, std::size_t from, char c) {
             : std::string_view::npos;
 }
 
-bool plain_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// The end of the name at s[k]: the first white space, '>' or '/' (in an attribute's name, or
+// '='). On the way it notes the name's last colon (npos for none) and whether the name is all
+// ASCII, which the scanner otherwise found in two more passes over every name.
+template <bool kAttribute>
+std::size_t name_end(std::string_view s, std::size_t k, std::size_t& colon, bool& ascii) {
+  colon = std::string_view::npos;
+  unsigned char bits = 0;
+  for (; k < s.size(); ++k) {
+    const char c = s[k];
+    if (space(c) || c == '>' || c == '/' || (kAttribute && c == '=')) break;
+    if (c == ':') colon = k;
+    bits |= static_cast<unsigned char>(c);
+  }
+  ascii = bits < 0x80;
+  return k;
 }
 
-// A cell attribute the row reader reads; the first of each name counts.
+// The local part of the name s[start..end) whose last colon name_end found.
+std::string_view local_part(std::string_view s, std::size_t start, std::size_t colon,
+                            std::size_t end) {
+  const std::size_t from = colon == std::string_view::npos ? start : colon + 1;
+  return std::string_view(s.data() + from, end - from);
+}
+
+// A cell attribute the row reader reads; the first of each name counts. Told apart by length
+// and letter rather than by comparing texts, since every attribute of every cell comes here.
 void cell_attr_into(CellView& c, std::string_view k, std::string_view v) {
-  if (k == "r") {
-    if (!c.r) c.r = v;
-  } else if (k == "s") {
-    if (!c.s) c.s = v;
-  } else if (k == "t") {
-    if (!c.t) c.t = v;
-  } else if (k == "vm") {
-    if (!c.vm) c.vm = v;
-  } else if (k == "cm") {
-    c.cm = true;
+  if (k.size() == 1) {
+    switch (k[0]) {
+      case 'r':
+        if (!c.r) c.r = v;
+        break;
+      case 's':
+        if (!c.s) c.s = v;
+        break;
+      case 't':
+        if (!c.t) c.t = v;
+        break;
+      default:
+        break;
+    }
+  } else if (k.size() == 2 && k[1] == 'm') {
+    if (k[0] == 'v') {
+      if (!c.vm) c.vm = v;
+    } else if (k[0] == 'c') {
+      c.cm = true;
+    }
   }
 }
 
@@ -94,11 +139,13 @@ struct RowScan {
     const char c0 = s[k];
     if (!((c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') || c0 == '_' || c0 == ':'))
       return Got::No;
-    while (k < n && !space(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+    std::size_t colon;
+    bool ascii;
+    k = name_end<false>(s, k, colon, ascii);
     if (k >= n) return Got::Cut;
-    t.qname = s.substr(i + 1, k - i - 1);
-    if (!plain_ascii(t.qname)) return Got::No;
-    t.name = local_name(t.qname);
+    t.qname = std::string_view(s.data() + i + 1, k - i - 1);
+    if (!ascii) return Got::No;
+    t.name = local_part(s, i + 1, colon, k);
     ++nodes;
     while (true) {
       if (k < n && !space(s[k]) && s[k] != '>' && s[k] != '/') return Got::No;
@@ -117,27 +164,33 @@ struct RowScan {
         return Got::Ok;
       }
       const std::size_t ab = k;
-      while (k < n && !space(s[k]) && s[k] != '=' && s[k] != '>' && s[k] != '/') ++k;
+      std::size_t acolon;
+      bool aascii;
+      k = name_end<true>(s, k, acolon, aascii);
       if (k >= n) return Got::Cut;
       if (s[k] != '=' || k == ab) return Got::No;
-      const std::string_view aname = s.substr(ab, k - ab);
+      const std::string_view aname(s.data() + ab, k - ab);
       ++k;
       if (k >= n) return Got::Cut;
       const char q = s[k];
       if (q != '"' && q != '\'') return Got::No;
+      // The value up to its quote, noting on the way whether it needs any decoding: a
+      // position or a style is a few bytes, over which one pass does both.
       const std::size_t vb = k + 1;
-      const std::size_t ve = find_byte(s, vb, q);
-      if (ve == std::string_view::npos) return Got::Cut;
-      const std::string_view value = s.substr(vb, ve - vb);
+      std::size_t ve = vb;
+      bool plain = true;
+      for (; ve < n && s[ve] != q; ++ve) {
+        const char c = s[ve];
+        plain &=
+            c != '&' && c != '\r' && c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x80;
+      }
+      if (ve >= n) return Got::Cut;
+      const std::string_view value(s.data() + vb, ve - vb);
       k = ve + 1;
-      if (!plain_ascii(aname)) return Got::No;
-      for (char c : value)
-        if (c == '&' || c == '\r' || c == '\n' || c == '\t' ||
-            static_cast<unsigned char>(c) >= 0x80)
-          return Got::No;
-      if (aname == "xmlns" || aname.substr(0, 6) == "xmlns:") continue;
+      if (!aascii || !plain) return Got::No;
+      if (aname == "xmlns" || aname.starts_with("xmlns:")) continue;
       ++nodes;
-      attr(local_name(aname), value);
+      attr(local_part(s, ab, acolon, ab + aname.size()), value);
     }
   }
 
@@ -162,7 +215,7 @@ struct RowScan {
   Got text(std::string_view* keep) {
     const std::size_t e = find_byte(s, i, '<');
     if (e == std::string_view::npos) return Got::Cut;
-    const std::string_view raw = s.substr(i, e - i);
+    const std::string_view raw(s.data() + i, e - i);
     i = e;
     // One pass finds both whether the text needs decoding and whether it holds bytes past
     // ASCII, which alone need the UTF-8 check.
