@@ -83,6 +83,20 @@ Value number_value(read::Ctx& ctx, CellView::Number kind, double number) {
 
 // The cell an `r` attribute names: the whole trimmed text an A1 reference.
 bool read_position(std::string_view text, std::uint32_t& row, std::uint32_t& col) {
+  // Writers spell every position as capitals and digits alone, which read here in one pass;
+  // any other spelling, or a position off the grid, is the general reader's.
+  std::size_t i = 0;
+  std::uint32_t letters = 0, digits = 0;
+  for (; i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z'; ++i)
+    letters = letters * 26 + static_cast<std::uint32_t>(text[i] - 'A' + 1);
+  const std::size_t split = i;
+  for (; i < text.size() && i - split < 7 && text[i] >= '0' && text[i] <= '9'; ++i)
+    digits = digits * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  if (split > 0 && i > split && i == text.size() && letters <= cellwright_core::addr::kColCount &&
+      digits >= 1 && digits <= cellwright_core::addr::kRowCount) {
+    row = digits - 1, col = letters - 1;
+    return true;
+  }
   auto ref = cellwright_core::addr::parse_a1_prefix(trimmed(text));
   if (!ref || !ref->rest.empty()) return false;
   row = ref->row, col = ref->col;
