@@ -404,6 +404,14 @@ TEST(RowScan, BuildsRowsOfFormulasTextsAndDatesAhead) {
        true},
       {"<row r=\"1\"><c><f>[1]Sheet1!A1</f><v>5</v></c></row>", true, true},
       {"<row r=\"1\"><c><f>'[2]My sheet'!A1+1</f><v>5</v></c></row>", true, true},
+      {"<row r=\"1\"><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"n\"><v>2</v></c>"
+       "<c t=\"b\"/><c t=\"e\"/><c t=\"s\"/><c t=\"n\"/></row>",
+       true},
+      // Types the reader does not know, some beginning like ones it does.
+      {"<row r=\"1\"><c t=\"ss\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"nn\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"S\"><v>1</v></c></row>", false},
       {"<row r=\"1\"><c t=\"d\"><v>yesterday</v></c></row>", false},
       {"<row r=\"1\"><c><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1</f><v>1</v></c></row>", false},
       {"<row r=\"1\"><c><f t=\"array\" ref=\"A1\">B1:B2</f><v>1</v></c></row>", false},

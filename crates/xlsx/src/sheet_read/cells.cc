@@ -66,6 +66,14 @@ std::string_view trimmed(std::string_view text) {
   return plv_base::utf8::trim_white_space(text);
 }
 
+// A cell's type of one letter as that letter, none as 'n' (a number's), any other as '\0'. Every
+// cell's type is asked after, where comparing it with each name made a library call or more.
+char type_letter(const CellView& c) {
+  if (!c.t) return 'n';
+  const std::string_view t = *c.t;
+  return t.size() == 1 ? t[0] : '\0';
+}
+
 // A number cell's text: empty, not a number, or the number (a negative zero as 0).
 CellView::Number read_number(std::string_view raw, double& out) {
   std::string_view t = trimmed(raw);
@@ -381,7 +389,7 @@ void read_ahead(std::span<RowView> rows, FormulaParser* formulas) {
       c.ahead = true;
       c.placed = !c.r || read_position(*c.r, c.row, c.col);
       if (c.s) c.style_index = xml::parse_u32(*c.s);
-      if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+      if (c.v && type_letter(c) == 'n') c.number_kind = read_number(*c.v, c.number);
       if (formulas && c.has_f && plain_kind(c) && !c.vm) {
         const std::string_view text = plv_base::utf8::trim_white_space(c.f);
         if (has_body(text)) {
@@ -866,7 +874,8 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
 // a number or date that does not read, a missing shared string (whose warnings the reading
 // thread gives in file order) or a type it does not know.
 std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c, Interner& texts) {
-  if (!c.t || *c.t == "n") {
+  const char letter = type_letter(c);
+  if (letter == 'n') {
     if (!c.v) return Value();
     switch (c.number_kind) {
       case CellView::Number::Read:
@@ -880,23 +889,23 @@ std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c, Intern
     return std::nullopt;
   }
   const std::string_view t = *c.t;
-  if (t == "inlineStr" || t == "str") return text_value(c, texts).value_or(Value());
+  if (!letter && (t == "inlineStr" || t == "str")) return text_value(c, texts).value_or(Value());
   if (!c.v) {
-    if (t == "s" || t == "b" || t == "e" || t == "d") return Value();
+    if (letter == 's' || letter == 'b' || letter == 'e' || letter == 'd') return Value();
     return std::nullopt;
   }
-  if (t == "d") return date_value(ctx, *c.v);
-  if (t == "s") {
+  if (letter == 'd') return date_value(ctx, *c.v);
+  if (letter == 's') {
     auto idx = xml::parse_u64(*c.v);
     if (!idx) return Value();
     if (*idx >= ctx.shared_strings.size()) return std::nullopt;
     return Value::text(ctx.shared_strings[*idx]);
   }
-  if (t == "b") {
+  if (letter == 'b') {
     std::string_view b = plv_base::utf8::trim_white_space(*c.v);
     return Value::boolean(b == "true" || b == "TRUE" || b == "1");
   }
-  if (t == "e") {
+  if (letter == 'e') {
     auto e = CellError::parse(plv_base::utf8::trim_white_space(*c.v));
     return Value::error(e ? *e : CellError::Value);
   }
