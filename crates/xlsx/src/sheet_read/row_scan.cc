@@ -5,8 +5,6 @@
 // mimic the lenient parser's mending of damaged markup: it only takes what both read alike.
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -34,33 +32,6 @@ bool space(char c) { return plv_base::ascii::is_xml_space(c); }
 std::string_view local_name(std::string_view q) {
   std::size_t colon = q.rfind(':');
   return colon == std::string_view::npos ? q : q.substr(colon + 1);
-}
-
-// Where `c` first occurs in s[from..], or npos. The values and texts of a row's cells (a
-// position, a style, a number) mostly end within a few bytes, which a loop over words finds
-// before a library search would have set up; a longer text is left to the library.
-std::size_t find_byte(std::string_view s, std::size_t from, char c) {
-  const std::size_t near = std::min(s.size(), from + 16);
-  std::size_t k = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time: a byte equal to `c` is a zero byte of the word xor c's, and the
-    // lowest byte the test flags is the first zero one (a false flag only ever follows one).
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    for (; k + 8 <= near; k += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + k, 8);
-      w ^= pattern;
-      if (const std::uint64_t zero = (w - kOnes) & ~w & kHighs)
-        return k + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-    }
-  }
-  for (; k < near; ++k)
-    if (s[k] == c) return k;
-  if (near == s.size()) return std::string_view::npos;
-  const void* at = std::memchr(s.data() + near, c, s.size() - near);
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data())
-            : std::string_view::npos;
 }
 
 // The end of the name at s[k]: the first white space, '>' or '/' (in an attribute's name, or
@@ -213,17 +184,18 @@ struct RowScan {
   // Text up to the next "<", which must be valid UTF-8 (else the element parser gives its
   // error); with `keep`, it is decoded into a text of the scanner's and given back.
   Got text(std::string_view* keep) {
-    const std::size_t e = find_byte(s, i, '<');
-    if (e == std::string_view::npos) return Got::Cut;
-    const std::string_view raw(s.data() + i, e - i);
-    i = e;
-    // One pass finds both whether the text needs decoding and whether it holds bytes past
-    // ASCII, which alone need the UTF-8 check.
+    // One pass finds the text's end, whether it needs decoding and whether it holds bytes
+    // past ASCII, which alone need the UTF-8 check.
+    std::size_t e = i;
     bool plain = true, ascii = true;
-    for (char c : raw) {
+    for (; e < s.size() && s[e] != '<'; ++e) {
+      const char c = s[e];
       ascii &= static_cast<unsigned char>(c) < 0x80;
       plain &= c != '&' && c != '\r';
     }
+    if (e >= s.size()) return Got::Cut;
+    const std::string_view raw(s.data() + i, e - i);
+    i = e;
     if (!ascii && plv_base::utf8::first_invalid(raw) != std::string_view::npos) return Got::No;
     if (!keep) return Got::Ok;
     if (plain) {
