@@ -132,6 +132,34 @@ TEST(CellData, PositionsAndDroppedRows) {
       "sheet \"Sheet1\": 4 cells or rows outside the 1,048,576 \xC3\x97 16,384 grid were dropped"));
 }
 
+// A cell's position in every spelling the reader takes: capitals and digits as writers write
+// them, lower case, dollar signs, white space and leading zeros; a cell placed off the grid or
+// not placed at all is dropped.
+TEST(CellData, PositionsInEverySpelling) {
+  struct Case {
+    const char* r;
+    const char* at;  // where the cell is stored, "" when it is dropped
+  };
+  const Case cases[] = {
+      {"A1", "A1"},     {"J7", "J7"},       {"XFD1048576", "XFD1048576"},
+      {"A01", "A1"},    {"B0000001", "B1"}, {"a1", "A1"},
+      {"xFd2", "XFD2"}, {" B2 ", "B2"},     {"$C$3", "C3"},
+      {"C$3", "C3"},    {"XFE1", ""},       {"ZZZ1", ""},
+      {"AAAA1", ""},    {"A0", ""},         {"A00", ""},
+      {"A1048577", ""}, {"A00000001", ""},  {"A", ""},
+      {"1A", ""},       {"A1B", ""},        {"", ""},
+  };
+  for (const Case& c : cases) {
+    auto r = one_sheet(std::string("<row><c r=\"") + c.r + "\"><v>7</v></c></row>").read();
+    std::vector<std::string> stored;
+    sheet0(r).cells.for_each(
+        [&stored](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell&) {
+          stored.push_back(at.a1());
+        });
+    EXPECT_EQ(stored, *c.at ? std::vector<std::string>{c.at} : std::vector<std::string>{}) << c.r;
+  }
+}
+
 TEST(CellData, RowProperties) {
   auto r = one_sheet(
                "<row r=\"1\" ht=\"15\"/><row r=\"2\" ht=\"30\"/><row r=\"3\" ht=\"0\" "

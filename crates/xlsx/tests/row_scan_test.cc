@@ -5,9 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/xml.h"
@@ -92,6 +92,10 @@ TEST(RowScan, ReadsRowsAsTheElementParserDoes) {
       "<row xmlns:x=\"urn:x\" xmlns=\"urn:y\" r=\"4\"><c r=\"A4\" x:r=\"B4\"><v>1</v></c></row>",
       "<row><c>junk<v>1</v>more &amp; \xC3\xA9</c>tail</row>",
       "<row\tr=\"5\"\n><c\r\nr=\"A5\" ><v>1</v></c></row>",
+      // Attribute names near the ones read: other letters before "m", longer names, prefixes,
+      // and a name that only begins like a namespace declaration.
+      "<row xmlnsx=\"1\" y:xmlns=\"2\"><c rm=\"7\" tm=\"8\" vmm=\"9\" v=\"4\" x:t=\"s\" "
+      "x:vm=\"1\" cmx=\"1\" rr=\"B1\" r=\"A6\"><v>1</v></c></row>",
   };
   for (const std::string& text : rows) {
     SCOPED_TRACE(text);
@@ -118,6 +122,39 @@ TEST(RowScan, ReadsRowsAsTheElementParserDoes) {
   }
 }
 
+// A cell's value metadata is its "vm" attribute alone, by its local name: other names of two
+// letters ending in "m", longer ones and other letters leave the cell a plain value, on one
+// thread and on eight.
+TEST(RowScan, OnlyTheMetadataAttributeMarksACellPicture) {
+  struct Case {
+    const char* attrs;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"tm=\"1\"", false},  {"rm=\"1\"", false},  {"sm=\"1\"", false},
+      {"vmm=\"1\"", false}, {"v=\"1\"", false},   {"vm=\"0\"", false},
+      {"vm=\"1\"", true},   {"x:vm=\"1\"", true}, {"tm=\"1\" vm=\"1\"", true},
+  };
+  for (unsigned threads : {1u, 8u}) {
+    for (const Case& c : cases) {
+      const auto book = test_package::one_sheet(std::string("<row r=\"1\"><c r=\"A1\" ") + c.attrs +
+                                                "><v>5</v></c></row>");
+      cellwright_xlsx::read::Options o;
+      o.threads = threads;
+      const auto read = book.read(o);
+      EXPECT_EQ(test_package::has_warning(
+                    read.warnings,
+                    "some cells have unsupported or missing value metadata; kept their "
+                    "scalar fallback (cell pictures may be missing)"),
+                c.picture)
+          << c.attrs << " on " << threads;
+      const std::vector<Entry> cells = cells_of(*read.workbook.sheets[0]);
+      ASSERT_EQ(cells.size(), 1u) << c.attrs;
+      EXPECT_EQ(std::get<1>(cells[0]), cellwright_core::value::Value::number(5)) << c.attrs;
+    }
+  }
+}
+
 // What the scanner does not read the same way is left to the element parser: markup the
 // lenient parser mends, constructs outside the common spelling, bytes that are not UTF-8,
 // and rows past the parse's bounds.
@@ -133,6 +170,11 @@ TEST(RowScan, DeclinesWhatItDoesNotRead) {
       "<row><c t=\"inlineStr\"><is><r><t>a</t></r></is></c></row>",
       "<row r=\"&#49;\"/>",
       "<row r=\"1\nx\"/>",
+      "<row r=\"1\tx\"/>",
+      "<row r=\"1\rx\"/>",
+      "<row r=\"1&amp;\"/>",
+      "<row r\xC3\xA9=\"1\"/>",
+      "<row x\xC3\xA9:r=\"1\"/>",
       "<row r=1/>",
       "<row r = \"1\"/>",
       "<row hidden/>",
@@ -362,6 +404,14 @@ TEST(RowScan, BuildsRowsOfFormulasTextsAndDatesAhead) {
        true},
       {"<row r=\"1\"><c><f>[1]Sheet1!A1</f><v>5</v></c></row>", true, true},
       {"<row r=\"1\"><c><f>'[2]My sheet'!A1+1</f><v>5</v></c></row>", true, true},
+      {"<row r=\"1\"><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"n\"><v>2</v></c>"
+       "<c t=\"b\"/><c t=\"e\"/><c t=\"s\"/><c t=\"n\"/></row>",
+       true},
+      // Types the reader does not know, some beginning like ones it does.
+      {"<row r=\"1\"><c t=\"ss\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"nn\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"\"><v>1</v></c></row>", false},
+      {"<row r=\"1\"><c t=\"S\"><v>1</v></c></row>", false},
       {"<row r=\"1\"><c t=\"d\"><v>yesterday</v></c></row>", false},
       {"<row r=\"1\"><c><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1</f><v>1</v></c></row>", false},
       {"<row r=\"1\"><c><f t=\"array\" ref=\"A1\">B1:B2</f><v>1</v></c></row>", false},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "cellwright_xlsx/xml.h"
@@ -228,6 +229,74 @@ TEST(XmlAttr, Readers) {
   EXPECT_EQ(parse_f64("1e999"), std::nullopt);
   EXPECT_EQ(parse_i64("9223372036854775808"), std::nullopt);
   EXPECT_EQ(parse_i64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+}
+
+// Numbers read as the nearest double to their text, however they are spelled: short bare
+// decimals (most of a sheet's), ones of more digits than a double holds exactly, signs, white
+// space and exponents alike; anything else is no number.
+TEST(XmlAttr, NumbersReadAsTheNearestDouble) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"0.3", 0.3},
+      {"2869.51", 2869.51},
+      {"-7577.1", -7577.1},
+      {"+1.5", 1.5},
+      {".5", 0.5},
+      {"-.25", -0.25},
+      {"5.", 5.0},
+      {"0.000000000000001", 1e-15},
+      {"123456789012345", 123456789012345.0},
+      {"99999999999999.9", 99999999999999.9},
+      // Sixteen digits and more: not exact as an integer, so not one division either.
+      {"97283408434009.27", 97283408434009.27},
+      {"930633599643091.9", 930633599643091.9},
+      {"9007199254740993", 9007199254740992.0},
+      {"12345678901234567890", 12345678901234567890.0},
+      {" 2.5 ", 2.5},
+      {"1e5", 1e5},
+      {"-1.25E-7", -1.25e-7},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1-", std::nullopt},
+      {"1,5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"--1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_f64(c.text), c.want) << c.text;
+  // A negative zero keeps its sign.
+  ASSERT_TRUE(parse_f64("-0").has_value());
+  EXPECT_TRUE(std::signbit(*parse_f64("-0")));
+  EXPECT_FALSE(std::signbit(*parse_f64("0.0")));
+}
+
+// Whole numbers: bare digits of any length that fits 64 bits, leading zeros, a plus sign and
+// white space; no sign of minus, no overflow.
+TEST(XmlAttr, WholeNumbersReadUpTo64Bits) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"4294967296", 4294967296u},
+      {"9999999999999999999", 9999999999999999999u},
+      {"18446744073709551615", 18446744073709551615u},
+      {"18446744073709551616", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {" 12 ", 12},
+      {"+7", 7},
+      {"", std::nullopt},
+      {"1a", std::nullopt},
+      {"-1", std::nullopt},
+      {"1.0", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_u64(c.text), c.want) << c.text;
 }
 
 TEST(XmlWrite, Numbers) {

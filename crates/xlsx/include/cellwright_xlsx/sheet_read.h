@@ -165,28 +165,61 @@ struct RowState {
   Interner interned{std::size_t{1} << 20};
 };
 
+// A text a cell element may lack, as std::optional<std::string_view> holds one but in two
+// words instead of three: none is a null data pointer, and a present empty text points at a
+// byte of its own. A scanner writes one for each of a few fields of every cell of a sheet.
+class MaybeText {
+ public:
+  MaybeText() = default;
+  MaybeText(std::nullopt_t) {}
+  MaybeText(std::string_view text)
+      : data_(text.data() ? text.data() : &kEmpty), size_(text.size()) {}
+  MaybeText(const std::string& text) : MaybeText(std::string_view(text)) {}
+  MaybeText(const char* text) : MaybeText(std::string_view(text)) {}
+  MaybeText(const std::optional<std::string_view>& text) {
+    if (text) *this = MaybeText(*text);
+  }
+  explicit operator bool() const { return data_ != nullptr; }
+  bool has_value() const { return data_ != nullptr; }
+  std::string_view operator*() const { return std::string_view(data_, size_); }
+  operator std::optional<std::string_view>() const {
+    if (!data_) return std::nullopt;
+    return **this;
+  }
+  friend bool operator==(const MaybeText& a, const MaybeText& b) {
+    return a.has_value() == b.has_value() && *a == *b;
+  }
+
+ private:
+  static constexpr char kEmpty = '\0';
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // One cell element as the row reader reads it: the first of each attribute it looks at and
 // the texts of the first `v`, `f` and `is` children (an `is` as its plain text). Views point
 // into the document or into the scanner's own buffers.
 struct CellView {
-  std::optional<std::string_view> r, s, t, vm;
-  bool cm = false;
-  std::optional<std::string_view> v;
-  bool has_f = false;
+  MaybeText r, s, t, vm;
+  MaybeText v;
   std::string_view f;
-  std::optional<std::string_view> f_t, f_ref, f_si;
-  std::optional<std::string_view> is;
+  MaybeText f_t, f_ref, f_si;
+  MaybeText is;
   // Read ahead, on the scanning thread, by read_ahead; read_row takes these instead of reading
   // the texts again.
   enum class Number : std::uint8_t { NotRead, Empty, Bad, Read };
-  bool ahead = false;
-  bool placed = false;  // `r` names a cell (or is absent)
   std::uint32_t row = 0, col = 0;
   std::optional<std::uint32_t> style_index;
-  Number number_kind = Number::NotRead;  // a number cell's `v`
   double number = 0;
-  // A plain formula's parse, when read ahead with a FormulaParser.
-  std::optional<ParsedFormula> formula;
+  // A plain formula's parse, when read ahead with a FormulaParser: its place in its row's
+  // `formulas`, from 1, or 0. The parse is kept in the row, so that a cell holds nothing to
+  // destroy: a scanner lets go of its rows' cells at once instead of visiting each again.
+  std::uint32_t formula = 0;
+  Number number_kind = Number::NotRead;  // a number cell's `v`
+  bool cm = false;
+  bool has_f = false;
+  bool ahead = false;
+  bool placed = false;  // `r` names a cell (or is absent)
   bool operator==(const CellView&) const = default;
 };
 
@@ -195,6 +228,11 @@ struct RowView {
   std::optional<std::string_view> r, ht, custom_height, hidden, collapsed, outline_level,
       custom_format, s;
   std::vector<CellView> cells;
+  std::vector<ParsedFormula> formulas;  // the cells' formulas parsed ahead
+  // A cell's formula parsed ahead, or null.
+  const ParsedFormula* formula_of(const CellView& c) const {
+    return c.formula ? &formulas[c.formula - 1] : nullptr;
+  }
   bool operator==(const RowView&) const = default;
 };
 

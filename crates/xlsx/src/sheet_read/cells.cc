@@ -66,6 +66,14 @@ std::string_view trimmed(std::string_view text) {
   return plv_base::utf8::trim_white_space(text);
 }
 
+// A cell's type of one letter as that letter, none as 'n' (a number's), any other as '\0'. Every
+// cell's type is asked after, where comparing it with each name made a library call or more.
+char type_letter(const CellView& c) {
+  if (!c.t) return 'n';
+  const std::string_view t = *c.t;
+  return t.size() == 1 ? t[0] : '\0';
+}
+
 // A number cell's text: empty, not a number, or the number (a negative zero as 0).
 CellView::Number read_number(std::string_view raw, double& out) {
   std::string_view t = trimmed(raw);
@@ -83,6 +91,20 @@ Value number_value(read::Ctx& ctx, CellView::Number kind, double number) {
 
 // The cell an `r` attribute names: the whole trimmed text an A1 reference.
 bool read_position(std::string_view text, std::uint32_t& row, std::uint32_t& col) {
+  // Writers spell every position as capitals and digits alone, which read here in one pass;
+  // any other spelling, or a position off the grid, is the general reader's.
+  std::size_t i = 0;
+  std::uint32_t letters = 0, digits = 0;
+  for (; i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z'; ++i)
+    letters = letters * 26 + static_cast<std::uint32_t>(text[i] - 'A' + 1);
+  const std::size_t split = i;
+  for (; i < text.size() && i - split < 7 && text[i] >= '0' && text[i] <= '9'; ++i)
+    digits = digits * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  if (split > 0 && i > split && i == text.size() && letters <= cellwright_core::addr::kColCount &&
+      digits >= 1 && digits <= cellwright_core::addr::kRowCount) {
+    row = digits - 1, col = letters - 1;
+    return true;
+  }
   auto ref = cellwright_core::addr::parse_a1_prefix(trimmed(text));
   if (!ref || !ref->rest.empty()) return false;
   row = ref->row, col = ref->col;
@@ -367,10 +389,13 @@ void read_ahead(std::span<RowView> rows, FormulaParser* formulas) {
       c.ahead = true;
       c.placed = !c.r || read_position(*c.r, c.row, c.col);
       if (c.s) c.style_index = xml::parse_u32(*c.s);
-      if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+      if (c.v && type_letter(c) == 'n') c.number_kind = read_number(*c.v, c.number);
       if (formulas && c.has_f && plain_kind(c) && !c.vm) {
         const std::string_view text = plv_base::utf8::trim_white_space(c.f);
-        if (has_body(text)) c.formula = formulas->parse(c.col, text);
+        if (has_body(text)) {
+          row.formulas.push_back(formulas->parse(c.col, text));
+          c.formula = static_cast<std::uint32_t>(row.formulas.size());
+        }
       }
     }
   }
@@ -818,10 +843,11 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
     }
 
     // A formula the scanning thread parsed ahead, or any on one thread, is stored at once.
-    if (pending && (c.formula || ctx.threads <= 1)) {
+    const ParsedFormula* ahead = row_el.formula_of(c);
+    if (pending && (ahead || ctx.threads <= 1)) {
       pending = false;
       ParsedFormula parsed =
-          c.formula ? *c.formula : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
+          ahead ? *ahead : st.formulas.parse(col, plv_base::utf8::trim_white_space(c.f));
       if (Status s = ctx.budget.add_formula_nodes(parsed.nodes); !s) return s;
       formula = std::move(parsed.formula);
     }
@@ -858,7 +884,8 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
 // a number or date that does not read, a missing shared string (whose warnings the reading
 // thread gives in file order) or a type it does not know.
 std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c, Interner& texts) {
-  if (!c.t || *c.t == "n") {
+  const char letter = type_letter(c);
+  if (letter == 'n') {
     if (!c.v) return Value();
     switch (c.number_kind) {
       case CellView::Number::Read:
@@ -872,23 +899,23 @@ std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c, Intern
     return std::nullopt;
   }
   const std::string_view t = *c.t;
-  if (t == "inlineStr" || t == "str") return text_value(c, texts).value_or(Value());
+  if (!letter && (t == "inlineStr" || t == "str")) return text_value(c, texts).value_or(Value());
   if (!c.v) {
-    if (t == "s" || t == "b" || t == "e" || t == "d") return Value();
+    if (letter == 's' || letter == 'b' || letter == 'e' || letter == 'd') return Value();
     return std::nullopt;
   }
-  if (t == "d") return date_value(ctx, *c.v);
-  if (t == "s") {
+  if (letter == 'd') return date_value(ctx, *c.v);
+  if (letter == 's') {
     auto idx = xml::parse_u64(*c.v);
     if (!idx) return Value();
     if (*idx >= ctx.shared_strings.size()) return std::nullopt;
     return Value::text(ctx.shared_strings[*idx]);
   }
-  if (t == "b") {
+  if (letter == 'b') {
     std::string_view b = plv_base::utf8::trim_white_space(*c.v);
     return Value::boolean(b == "true" || b == "TRUE" || b == "1");
   }
-  if (t == "e") {
+  if (letter == 'e') {
     auto e = CellError::parse(plv_base::utf8::trim_white_space(*c.v));
     return Value::error(e ? *e : CellError::Value);
   }
@@ -924,9 +951,9 @@ bool build_row(const read::Ctx& ctx, const RowView& view, Interner& texts, Built
       // Shared, array and data-table formulas depend on the cells read before them; a
       // formula naming another workbook warns.
       if (!plain_kind(c) || (ctx.external_books && names_external_book(c.f))) return false;
-      if (c.formula) {
-        formula = c.formula->formula;
-        out.formulas.emplace_back(out.elements, c.formula->nodes);
+      if (const ParsedFormula* ahead = view.formula_of(c)) {
+        formula = ahead->formula;
+        out.formulas.emplace_back(out.elements, ahead->nodes);
       } else if (has_body(plv_base::utf8::trim_white_space(c.f))) {
         return false;  // not parsed ahead
       }

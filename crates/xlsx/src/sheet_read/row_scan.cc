@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "cellwright_xlsx/sheet_read.h"
 #include "plv_base/ascii.h"
@@ -33,37 +34,53 @@ std::string_view local_name(std::string_view q) {
   return colon == std::string_view::npos ? q : q.substr(colon + 1);
 }
 
-// Where `c` first occurs in s[from..], or npos. The values and texts of a row's cells (a
-// position, a style, a number) mostly end within a few bytes, which a plain loop finds before
-// a library search would have set up; a longer text is left to the library.
-std::size_t find_byte(std::string_view s, std::size_t from, char c) {
-  const std::size_t near = std::min(s.size(), from + 16);
-  for (std::size_t k = from; k < near; ++k)
-    if (s[k] == c) return k;
-  if (near == s.size()) return std::string_view::npos;
-  const void* at = std::memchr(s.data() + near, c, s.size() - near);
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data())
-            : std::string_view::npos;
+// The end of the name at s[k]: the first white space, '>' or '/' (in an attribute's name, or
+// '='). On the way it notes the name's last colon (npos for none) and whether the name is all
+// ASCII, which the scanner otherwise found in two more passes over every name.
+template <bool kAttribute>
+std::size_t name_end(std::string_view s, std::size_t k, std::size_t& colon, bool& ascii) {
+  colon = std::string_view::npos;
+  unsigned char bits = 0;
+  for (; k < s.size(); ++k) {
+    const char c = s[k];
+    if (space(c) || c == '>' || c == '/' || (kAttribute && c == '=')) break;
+    if (c == ':') colon = k;
+    bits |= static_cast<unsigned char>(c);
+  }
+  ascii = bits < 0x80;
+  return k;
 }
 
-bool plain_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// The local part of the name s[start..end) whose last colon name_end found.
+std::string_view local_part(std::string_view s, std::size_t start, std::size_t colon,
+                            std::size_t end) {
+  const std::size_t from = colon == std::string_view::npos ? start : colon + 1;
+  return std::string_view(s.data() + from, end - from);
 }
 
-// A cell attribute the row reader reads; the first of each name counts.
+// A cell attribute the row reader reads; the first of each name counts. Told apart by length
+// and letter rather than by comparing texts, since every attribute of every cell comes here.
 void cell_attr_into(CellView& c, std::string_view k, std::string_view v) {
-  if (k == "r") {
-    if (!c.r) c.r = v;
-  } else if (k == "s") {
-    if (!c.s) c.s = v;
-  } else if (k == "t") {
-    if (!c.t) c.t = v;
-  } else if (k == "vm") {
-    if (!c.vm) c.vm = v;
-  } else if (k == "cm") {
-    c.cm = true;
+  if (k.size() == 1) {
+    switch (k[0]) {
+      case 'r':
+        if (!c.r) c.r = v;
+        break;
+      case 's':
+        if (!c.s) c.s = v;
+        break;
+      case 't':
+        if (!c.t) c.t = v;
+        break;
+      default:
+        break;
+    }
+  } else if (k.size() == 2 && k[1] == 'm') {
+    if (k[0] == 'v') {
+      if (!c.vm) c.vm = v;
+    } else if (k[0] == 'c') {
+      c.cm = true;
+    }
   }
 }
 
@@ -93,11 +110,13 @@ struct RowScan {
     const char c0 = s[k];
     if (!((c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') || c0 == '_' || c0 == ':'))
       return Got::No;
-    while (k < n && !space(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+    std::size_t colon;
+    bool ascii;
+    k = name_end<false>(s, k, colon, ascii);
     if (k >= n) return Got::Cut;
-    t.qname = s.substr(i + 1, k - i - 1);
-    if (!plain_ascii(t.qname)) return Got::No;
-    t.name = local_name(t.qname);
+    t.qname = std::string_view(s.data() + i + 1, k - i - 1);
+    if (!ascii) return Got::No;
+    t.name = local_part(s, i + 1, colon, k);
     ++nodes;
     while (true) {
       if (k < n && !space(s[k]) && s[k] != '>' && s[k] != '/') return Got::No;
@@ -116,27 +135,33 @@ struct RowScan {
         return Got::Ok;
       }
       const std::size_t ab = k;
-      while (k < n && !space(s[k]) && s[k] != '=' && s[k] != '>' && s[k] != '/') ++k;
+      std::size_t acolon;
+      bool aascii;
+      k = name_end<true>(s, k, acolon, aascii);
       if (k >= n) return Got::Cut;
       if (s[k] != '=' || k == ab) return Got::No;
-      const std::string_view aname = s.substr(ab, k - ab);
+      const std::string_view aname(s.data() + ab, k - ab);
       ++k;
       if (k >= n) return Got::Cut;
       const char q = s[k];
       if (q != '"' && q != '\'') return Got::No;
+      // The value up to its quote, noting on the way whether it needs any decoding: a
+      // position or a style is a few bytes, over which one pass does both.
       const std::size_t vb = k + 1;
-      const std::size_t ve = find_byte(s, vb, q);
-      if (ve == std::string_view::npos) return Got::Cut;
-      const std::string_view value = s.substr(vb, ve - vb);
+      std::size_t ve = vb;
+      bool plain = true;
+      for (; ve < n && s[ve] != q; ++ve) {
+        const char c = s[ve];
+        plain &=
+            c != '&' && c != '\r' && c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x80;
+      }
+      if (ve >= n) return Got::Cut;
+      const std::string_view value(s.data() + vb, ve - vb);
       k = ve + 1;
-      if (!plain_ascii(aname)) return Got::No;
-      for (char c : value)
-        if (c == '&' || c == '\r' || c == '\n' || c == '\t' ||
-            static_cast<unsigned char>(c) >= 0x80)
-          return Got::No;
-      if (aname == "xmlns" || aname.substr(0, 6) == "xmlns:") continue;
+      if (!aascii || !plain) return Got::No;
+      if (aname == "xmlns" || aname.starts_with("xmlns:")) continue;
       ++nodes;
-      attr(local_name(aname), value);
+      attr(local_part(s, ab, acolon, ab + aname.size()), value);
     }
   }
 
@@ -162,17 +187,18 @@ struct RowScan {
   // Text up to the next "<", which must be valid UTF-8 (else the element parser gives its
   // error); with `keep`, it is decoded into a text of the scanner's and given back.
   Got text(std::string_view* keep) {
-    const std::size_t e = find_byte(s, i, '<');
-    if (e == std::string_view::npos) return Got::Cut;
-    const std::string_view raw = s.substr(i, e - i);
-    i = e;
-    // One pass finds both whether the text needs decoding and whether it holds bytes past
-    // ASCII, which alone need the UTF-8 check.
+    // One pass finds the text's end, whether it needs decoding and whether it holds bytes
+    // past ASCII, which alone need the UTF-8 check.
+    std::size_t e = i;
     bool plain = true, ascii = true;
-    for (char c : raw) {
+    for (; e < s.size() && s[e] != '<'; ++e) {
+      const char c = s[e];
       ascii &= static_cast<unsigned char>(c) < 0x80;
       plain &= c != '&' && c != '\r';
     }
+    if (e >= s.size()) return Got::Cut;
+    const std::string_view raw(s.data() + i, e - i);
+    i = e;
     if (!ascii && plv_base::utf8::first_invalid(raw) != std::string_view::npos) return Got::No;
     if (!keep) return Got::Ok;
     if (plain) {
@@ -309,14 +335,20 @@ std::string& RowScanner::text_slot() {
   return slot;
 }
 
+// Clearing a row's cells then costs nothing per cell.
+static_assert(std::is_trivially_destructible_v<CellView>);
+
 RowView& RowScanner::next_row() {
   // The views keep their cell lists' room from scan to scan.
   if (rows_used_ == rows_.size()) rows_.emplace_back();
   RowView& row = rows_[rows_used_++];
   std::vector<CellView> cells = std::move(row.cells);
+  std::vector<ParsedFormula> formulas = std::move(row.formulas);
   cells.clear();
+  formulas.clear();
   row = RowView();
   row.cells = std::move(cells);
+  row.formulas = std::move(formulas);
   return row;
 }
 

@@ -39,6 +39,15 @@ bool all_digits(std::string_view s) {
 }  // namespace
 
 std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  // Indices and counts are written as a few bare digits: up to 19 of them cannot overflow,
+  // so they are read here without the trim and the library call the general case takes.
+  if (!text.empty() && text.size() <= 19) {
+    std::uint64_t v = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (i == text.size()) return v;
+  }
   std::string_view s = plv_base::utf8::trim_white_space(text);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (!all_digits(s)) return std::nullopt;
@@ -73,7 +82,37 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
   return static_cast<std::int64_t>(v);
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A bare decimal of at most 15 digits ("-1234.56"), which most numbers of a sheet are: its
+// digits make an integer below 2^53 and its fraction a power of ten up to 10^15, both exact
+// in a double, so their one correctly rounded quotient is the nearest double to the text,
+// as the general reader gives it. None for anything else.
+std::optional<double> short_decimal(std::string_view s) {
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
+  std::uint64_t digits = 0;
+  std::size_t count = 0, fraction = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++count)
+    digits = digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++count, ++fraction)
+      digits = digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  if (i != s.size() || count == 0 || count > 15) return std::nullopt;
+  const double v = static_cast<double>(digits) / kExactTens[fraction];
+  return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> parse_f64(std::string_view text) {
+  if (std::optional<double> v = short_decimal(text)) return v;
   std::string_view s = plv_base::utf8::trim_white_space(text);
   // Optional sign, digits with an optional fraction, optional exponent; nothing else.
   std::size_t i = 0;
