@@ -608,6 +608,79 @@ TEST(LabelPlacementGrid, StripsGatherWhatTheyFindAndListTheMarkedAcrossTheColumn
   }
 }
 
+// The pairs' rows (LabelPairs), in every lane width the processor runs:
+// each placed label, swept by ascending index, is given the later placed
+// labels below `before` whose box meets its own with a positive area, by
+// ascending index, with overlap_area's area bit for bit, each pair once
+// however many rows both span. Crowds of label boxes (edges on whole
+// pixels, no width, no height, touching edge to edge), boxes so small that
+// a positive width and height give no area, and boxes far out.
+TEST(LabelPlacementGrid, PairsRowsGiveEachLaterOverlapOnceWithItsArea) {
+  struct Crowd {
+    const char* name;
+    std::vector<Edges> boxes;
+  };
+  std::mt19937_64 rng(11);
+  auto crowd = [&](std::size_t n, double x0, double spread) {
+    std::vector<Edges> out;
+    for (std::size_t j = 0; j < n; ++j) {
+      out.push_back(label_box(rng, x0 + static_cast<double>(j) * 0.5, 60, spread));
+    }
+    return out;
+  };
+  std::vector<Edges> tiny;
+  for (std::size_t j = 0; j < 64; ++j) {
+    // Widths and heights of 2^-540: positive, their product no number.
+    const double d = static_cast<double>(j % 5) * 0x1p-541;
+    tiny.push_back({d, d, d + 0x1p-540, d + 0x1p-540});
+  }
+  std::vector<Edges> edge_to_edge;
+  for (std::size_t j = 0; j < 90; ++j) {
+    const double l = static_cast<double>(j / 2) * 22;
+    edge_to_edge.push_back({l, static_cast<double>(j % 3) * 8, l + 22, 40});
+  }
+  const Crowd crowds[] = {
+      {"crowded", crowd(700, 0, 30)},
+      {"spread across rows", crowd(400, 0, 120)},
+      {"too small for an area", tiny},
+      {"edge to edge", edge_to_edge},
+      {"far out", crowd(300, 0x1p40, 30)},
+  };
+  for (const Crowd& c : crowds) {
+    const std::size_t n = c.boxes.size();
+    std::vector<std::uint8_t> placed(n);
+    for (std::size_t j = 0; j < n; ++j) placed[j] = j % 7 != 3;
+    std::size_t met = 0;
+    for (lp::GridLanes lanes : {lp::GridLanes::one, lp::GridLanes::four, lp::GridLanes::eight}) {
+      lp::LabelPairs pairs;
+      ASSERT_TRUE(pairs.build(c.boxes, placed, lanes)) << c.name;
+      std::vector<std::pair<std::size_t, double>> out;
+      std::vector<std::size_t> runs;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!placed[i]) continue;
+        const std::size_t before = std::min(n, i + 1 + (i * 37) % 260);
+        pairs.later(i, before, out, runs);
+        std::vector<std::pair<std::size_t, double>> expected;
+        for (std::size_t j = i + 1; j < before; ++j) {
+          const double a = lp::overlap_area(c.boxes[i], c.boxes[j]);
+          if (placed[j] && a > 0) expected.emplace_back(j, a);
+        }
+        ASSERT_EQ(out.size(), expected.size()) << c.name << ", label " << i;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+          EXPECT_EQ(out[k].first, expected[k].first) << c.name << ", label " << i;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(out[k].second),
+                    std::bit_cast<std::uint64_t>(expected[k].second))
+              << c.name << ", label " << i << " with " << out[k].first;
+        }
+        met += expected.size();
+      }
+    }
+    if (c.boxes.front().right - c.boxes.front().left > 1) {
+      EXPECT_GT(met, 0u) << c.name;
+    }
+  }
+}
+
 TEST(LabelPlacementGrid, RoutesAreThoseAskedForWithinWhatTheProcessorRuns) {
   const Edges bounds{0, 0, 100, 100};
   EXPECT_EQ(lp::LabelGrid(1, bounds, lp::GridLanes::one).lanes(), lp::GridLanes::one);
