@@ -54,6 +54,14 @@ static_assert(std::is_sorted(kForms.begin(), kForms.end() - 1,
                              [](const FormName& a, const FormName& b) { return a.name < b.name; }),
               "the form table keeps each first letter's names together");
 
+// form_of looks a name up among those of its first letter, so a name beginning with
+// anything else would never be found.
+static_assert(std::all_of(kForms.begin(), kForms.end() - 1,
+                          [](const FormName& f) {
+                            return !f.name.empty() && f.name[0] >= 'A' && f.name[0] <= 'Z';
+                          }),
+              "every form's name begins with a capital letter");
+
 // Where the names of each first letter start in the table (its final empty placeholder
 // aside), and past the last of them.
 constexpr auto kLetterStart = [] {
