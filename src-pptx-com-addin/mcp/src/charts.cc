@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cerrno>
 #include <cstring>
@@ -551,15 +552,19 @@ void add_drawn(Value& state, const Value& document) {
     }
   }
   const Value* all = member(document, "annotations");
+  // The arrows' elements carry the annotation's id as their key; a level
+  // line draws its line and its label under keys of their own, and a shaded
+  // region its body and label under one, so those are found by those keys.
   const struct {
     const char* family;
     const char* kind;
-  } kFamilies[] = {{"cagrs", "cagr"},
-                   {"differenceArrows", "differenceArrow"},
-                   {"levelArrows", "levelArrow"},
-                   {"levelLines", "horizontalLine"},
-                   {"horizontalLevelLines", "horizontalLine"},
-                   {"shadedRegions", "shadedRegion"}};
+    std::array<const char*, 2> key_prefixes;
+  } kFamilies[] = {{"cagrs", "cagr", {}},
+                   {"differenceArrows", "differenceArrow", {}},
+                   {"levelArrows", "levelArrow", {}},
+                   {"levelLines", "horizontalLine", {"hll-line-", "hll-label-"}},
+                   {"horizontalLevelLines", "horizontalLine", {}},
+                   {"shadedRegions", "shadedRegion", {"shaded-region-"}}};
   for (const auto& f : kFamilies) {
     const Value* family = all ? member(*all, f.family) : nullptr;
     if (!family || !family->is_object()) continue;
@@ -592,8 +597,14 @@ void add_drawn(Value& state, const Value& document) {
       bool drawn = false;
       if (scene) {
         const std::string prefix = "annotation-" + id + "-";
+        auto own_element = [&](const plv_pptx_scene::Element& e) {
+          if (!f.key_prefixes[0]) return (e.key && *e.key == id) || e.id.starts_with(prefix);
+          return std::any_of(f.key_prefixes.begin(), f.key_prefixes.end(), [&](const char* p) {
+            return p && e.key && *e.key == p + id;
+          });
+        };
         for (const auto& e : scene->elements) {
-          const bool own = (e.key && *e.key == id) || e.id.starts_with(prefix);
+          const bool own = own_element(e);
           if (!own || !e.visible) continue;
           drawn = true;
           const std::string text = shown_text(e);

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
 #include "fakes.h"
 #include "plv_pptx_engine/document/document.h"
@@ -317,6 +320,46 @@ TEST(ChartState, SummaryOfADocument) {
     const auto state = charts::state_of("pptcom:1", J(R"({"title":{"visible":true,"text":")" + text + "\"}}"));
     EXPECT_EQ(state["title"].get<std::string>(), plain);
   }
+}
+
+// Every kind of annotation the sample chart draws is read back as drawn,
+// with the text its label shows on the slide: the arrows' percentages, the
+// level line's value and the shaded region's caption.
+TEST(ChartState, EveryDrawnAnnotationWithItsLabel) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/clustered-bar-annotated.json");
+  ASSERT_TRUE(in);
+  const plv_json::Value doc = J(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_TRUE(doc.is_object());
+  auto state_with = [&](const std::function<void(plv_json::Value&)>& change) {
+    plv_json::Value d = doc;
+    change(d);
+    std::map<std::string, std::string> seen;
+    const plv_json::Value state = charts::state_of("pptcom:1", d);
+    for (const auto& a : state["annotations"])
+      seen[a["id"].get<std::string>()] = w(a["drawn"]) + " " + w(a["label"]);
+    return seen;
+  };
+  const std::map<std::string, std::string> as_drawn{{"a1", R"(true "-19%")"},
+                                                    {"c1", R"(true "-25%")"},
+                                                    {"d1", R"(true "+12%")"},
+                                                    {"L1", R"(true "100")"},
+                                                    {"r1", R"(true "Core teams")"}};
+  EXPECT_EQ(state_with([](plv_json::Value&) {}), as_drawn);
+  // A level line without its label is still drawn; one the document names
+  // as a horizontal level line, which the chart does not draw, is not, even
+  // under the id of a drawn one.
+  auto unlabelled = as_drawn;
+  unlabelled["L1"] = "true null";
+  EXPECT_EQ(state_with([](plv_json::Value& d) {
+              d["annotations"]["levelLines"]["L1"]["labelVisible"] = false;
+            }),
+            unlabelled);
+  EXPECT_EQ(state_with([](plv_json::Value& d) {
+              d["annotations"]["levelLines"]["L2"] = d["annotations"]["levelLines"]["L1"];
+              d["annotations"]["levelLines"].erase("L1");
+              d["annotations"]["horizontalLevelLines"]["L1"] = plv_json::Value::object({{"value", 50}});
+            }).at("L1"),
+            "false null");
 }
 
 TEST(ChartData, DocumentsFromAFileWithinTheLimit) {
