@@ -506,6 +506,16 @@ function opHouseStyle(doc, args) {
 
 // --- style_series -----------------------------------------------------------
 
+// The chart leaves out the series whose seriesVisibility override is false,
+// and its legend entry with it; a shown series has no override, and with
+// none left the section goes, as the chart's own menu leaves it.
+function setSeriesVisible(doc, i, visible) {
+  const overrides = objectAt(objectAt(doc, 'seriesVisibility'), 'overrides');
+  if (visible) delete overrides[String(i)];
+  else overrides[String(i)] = false;
+  if (Object.keys(overrides).length === 0) delete doc.seriesVisibility;
+}
+
 function opStyleSeries(doc, args) {
   const type = doc.chartType;
   const legend = objectAt(doc, 'legend');
@@ -540,7 +550,7 @@ function opStyleSeries(doc, args) {
         }
       }
     }
-    if (entry.visible !== undefined) objectAt(objectAt(legend, 'itemVisibility'), String(i)).visible = entry.visible;
+    if (entry.visible !== undefined) setSeriesVisible(doc, i, entry.visible);
     if (typeof entry.rename === 'string') renameSeries(doc, i, entry.rename);
     if (isObject(entry.line)) {
       const patch = objectAt(objectAt(objectAt(doc, 'line'), 'overrides'), String(i));

@@ -2,6 +2,11 @@
 // runner.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <plv_pptx_engine/chart/chart.h>
 #include <plv_pptx_engine/document/document.h>
 
@@ -159,6 +164,36 @@ TEST(Script, SeedFixesTheIdentifiers) {
   EXPECT_EQ(id_of("a"), id_of("a"));
   EXPECT_EQ(id_of(std::nullopt), id_of(std::nullopt));
   EXPECT_NE(id_of("a"), id_of("b"));
+}
+
+// A series style_series hides is gone from the drawn chart, and showing it
+// again brings its bars back.
+TEST(Script, StyleSeriesVisibilityIsWhatTheChartDraws) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  ASSERT_TRUE(in);
+  const plv_json::Value doc = parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  // The ids of the second series' bars the chart draws with a height.
+  auto drawn_of_second = [](const plv_json::Value& d) {
+    std::vector<std::string> ids;
+    const auto laid = plv_pptx_engine::chart::layout(d, plv_pptx_engine::document::Measurements{});
+    const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return ids;
+    for (const auto& e : scene->elements)
+      if (e.id.starts_with("segment-") && e.id.ends_with("-1") && e.visible && e.bounds.h > 0)
+        ids.push_back(e.id);
+    return ids;
+  };
+  const auto shown = drawn_of_second(doc);
+  ASSERT_FALSE(shown.empty());
+  auto styled = [](const plv_json::Value& d, bool visible) {
+    plv_json::Value args = parse(R"({"series":[{"index":1}]})");
+    args["series"][0]["visible"] = visible;
+    return ok(plv_pptx_chartops::run("style_series", d, args)).chart_data.value_or(d);
+  };
+  const plv_json::Value hidden = styled(doc, false);
+  EXPECT_EQ(drawn_of_second(hidden), std::vector<std::string>{});
+  EXPECT_EQ(drawn_of_second(styled(hidden, true)), shown);
 }
 
 }  // namespace chartops_test
