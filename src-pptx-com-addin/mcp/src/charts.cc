@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -515,17 +516,25 @@ void add_drawn(Value& state, const Value& document) {
   std::map<std::string, const plv_pptx_scene::Element*> by_id;
   if (scene)
     for (const auto& e : scene->elements) by_id.emplace(e.id, &e);
-  auto label_of = [&](std::size_t column) {
-    auto it = by_id.find("totalLabel-" + std::to_string(column));
+  // A column's total label is "totalLabel-<column>"; a clustered chart labels
+  // each bar of a column, "totalLabel-<column>-<series>".
+  auto label_of = [&](std::size_t column, std::optional<std::size_t> series = std::nullopt) {
+    std::string id = "totalLabel-" + std::to_string(column);
+    if (series) id += "-" + std::to_string(*series);
+    auto it = by_id.find(id);
     return it != by_id.end() && it->second->visible ? Value(shown_text(*it->second)) : Value();
   };
   const Value& categories = state["categories"];
-  auto total = [&](std::size_t column, double value) {
+  auto total = [&](std::size_t column, double value, std::optional<std::size_t> series = std::nullopt) {
     Value t = Value::object();
     t["index"] = column;
     t["category"] = column < categories.size() ? categories[column] : Value();
+    if (series) {
+      const Value& all = state["series"];
+      t["series"] = *series < all.size() && all[*series].is_object() ? all[*series]["name"] : Value();
+    }
     t["value"] = value;
-    t["label"] = label_of(column);
+    t["label"] = label_of(column, series);
     totals.push_back(std::move(t));
   };
   if (chart->stacking == plv_pptx_engine::model::Stacking::Waterfall) {
@@ -544,7 +553,12 @@ void add_drawn(Value& state, const Value& document) {
     }
   } else {
     for (std::size_t c = 0; c < chart->categories.size(); ++c) {
-      if (label_of(c).is_null()) continue;
+      if (label_of(c).is_null()) {
+        for (std::size_t s = 0; s < chart->values.size(); ++s)
+          if (c < chart->values[s].size() && !label_of(c, s).is_null())
+            total(c, chart->values[s][c], s);
+        continue;
+      }
       double sum = 0;
       for (const auto& row : chart->values)
         if (c < row.size()) sum += row[c];

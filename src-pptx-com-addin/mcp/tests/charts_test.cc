@@ -5,6 +5,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "fakes.h"
 #include "plv_pptx_engine/document/document.h"
@@ -325,10 +327,13 @@ TEST(ChartState, SummaryOfADocument) {
 // Every kind of annotation the sample chart draws is read back as drawn,
 // with the text its label shows on the slide: the arrows' percentages, the
 // level line's value and the shaded region's caption.
+plv_json::Value sample_chart(const std::string& name) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+  return J(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
 TEST(ChartState, EveryDrawnAnnotationWithItsLabel) {
-  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/clustered-bar-annotated.json");
-  ASSERT_TRUE(in);
-  const plv_json::Value doc = J(std::string(std::istreambuf_iterator<char>(in), {}));
+  const plv_json::Value doc = sample_chart("clustered-bar-annotated");
   ASSERT_TRUE(doc.is_object());
   auto state_with = [&](const std::function<void(plv_json::Value&)>& change) {
     plv_json::Value d = doc;
@@ -360,6 +365,28 @@ TEST(ChartState, EveryDrawnAnnotationWithItsLabel) {
               d["annotations"]["horizontalLevelLines"]["L1"] = plv_json::Value::object({{"value", 50}});
             }).at("L1"),
             "false null");
+}
+
+// A clustered chart labels every bar rather than each column: its totals
+// are those labels, each with its series, as the slide shows them; with the
+// labels turned off there are none.
+TEST(ChartState, TotalsOfAClusteredChartAreItsBarLabels) {
+  plv_json::Value doc = sample_chart("clustered-bar-headcount");
+  ASSERT_TRUE(doc.is_object());
+  auto totals = [](const plv_json::Value& d) {
+    std::vector<std::string> out;
+    const plv_json::Value state = charts::state_of("pptcom:1", d);
+    for (const auto& t : state["totals"])
+      out.push_back(w(t["category"]) + " " + w(t["series"]) + " " + w(t["value"]) + " " + w(t["label"]));
+    return out;
+  };
+  EXPECT_EQ(totals(doc), (std::vector<std::string>{
+                             R"("Sales" "2024" 120.0 "120")", R"("Sales" "2025" 134.0 "134")",
+                             R"("R&D" "2024" 85.0 "85")", R"("R&D" "2025" 97.0 "97")",
+                             R"("Support" "2024" 64.0 "64")", R"("Support" "2025" 61.0 "61")",
+                             R"("Finance" "2024" 22.0 "22")", R"("Finance" "2025" 24.0 "24")"}));
+  doc["annotations"]["totals"]["visible"] = false;
+  EXPECT_EQ(totals(doc), std::vector<std::string>{});
 }
 
 TEST(ChartData, DocumentsFromAFileWithinTheLimit) {
