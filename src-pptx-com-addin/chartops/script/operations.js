@@ -185,13 +185,17 @@ function fittedSeries(type, series, count) {
 const SCALE_DOWN = { none: 0, K: 3, M: 6, B: 9 };
 
 // A number-format pattern such as "$#,##0.0K" read into the custom format.
+// The pattern says all of it: a "." before the decimals and no scaling, so a
+// separator or a scale set before does not stay under the new pattern.
 function readPattern(pattern) {
   const m = /^([^#0.,]*)([#0,]*)(?:\.(0+|#+))?([^#0]*)$/.exec(pattern);
   if (!m || m[2].replace(/,/g, '').length === 0) refuse(`format_numbers: ${quoted(pattern)} is not a number format such as "#,##0.0".`);
   return {
     prefix: m[1],
     thousandSeparator: m[2].includes(',') ? ',' : '',
+    decimalSeparator: '.',
     decimalPlaces: m[3] ? m[3].length : 0,
+    scaleDown: 0,
     postfix: m[4],
   };
 }

@@ -166,20 +166,29 @@ TEST(Script, SeedFixesTheIdentifiers) {
   EXPECT_NE(id_of("a"), id_of("b"));
 }
 
+// The sample stacked bar chart: three series over four quarters, with totals.
+plv_json::Value revenue_chart() {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  EXPECT_TRUE(in);
+  return parse(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// The elements the engine lays the chart out in (none when it cannot).
+std::vector<plv_pptx_scene::Element> drawn_elements(const plv_json::Value& doc) {
+  const auto laid = plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::Measurements{});
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  EXPECT_NE(scene, nullptr);
+  return scene ? scene->elements : std::vector<plv_pptx_scene::Element>{};
+}
+
 // A series style_series hides is gone from the drawn chart, and showing it
 // again brings its bars back.
 TEST(Script, StyleSeriesVisibilityIsWhatTheChartDraws) {
-  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
-  ASSERT_TRUE(in);
-  const plv_json::Value doc = parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  const plv_json::Value doc = revenue_chart();
   // The ids of the second series' bars the chart draws with a height.
   auto drawn_of_second = [](const plv_json::Value& d) {
     std::vector<std::string> ids;
-    const auto laid = plv_pptx_engine::chart::layout(d, plv_pptx_engine::document::Measurements{});
-    const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
-    EXPECT_NE(scene, nullptr);
-    if (!scene) return ids;
-    for (const auto& e : scene->elements)
+    for (const auto& e : drawn_elements(d))
       if (e.id.starts_with("segment-") && e.id.ends_with("-1") && e.visible && e.bounds.h > 0)
         ids.push_back(e.id);
     return ids;
@@ -194,6 +203,28 @@ TEST(Script, StyleSeriesVisibilityIsWhatTheChartDraws) {
   const plv_json::Value hidden = styled(doc, false);
   EXPECT_EQ(drawn_of_second(hidden), std::vector<std::string>{});
   EXPECT_EQ(drawn_of_second(styled(hidden, true)), shown);
+}
+
+// A number-format pattern is the whole format: the labels it gives show the
+// values as the pattern writes them, whatever scaling or separator the format
+// had before.
+TEST(Script, AFormatPatternReplacesTheWholeFormat) {
+  const plv_json::Value doc = revenue_chart();
+  auto first_total = [](const plv_json::Value& d) {
+    for (const auto& e : drawn_elements(d))
+      if (e.id == "totalLabel-0" && e.text) return e.text->content;
+    return std::string("(no total label)");
+  };
+  auto formatted = [](const plv_json::Value& d, std::string_view args) {
+    return ok(plv_pptx_chartops::run("format_numbers", d, parse(args))).chart_data.value_or(d);
+  };
+  // Q1's total is 91.
+  for (const char* before : {R"({"target":"totals","scale":"K","decimals":3})",
+                             R"({"target":"totals","decimalSeparator":","})"}) {
+    SCOPED_TRACE(before);
+    EXPECT_EQ(first_total(formatted(formatted(doc, before), R"({"target":"totals","format":"$#,##0.0"})")),
+              "$91.0");
+  }
 }
 
 }  // namespace chartops_test
