@@ -165,7 +165,14 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
   out.results = Value::array();
   for (const auto& step : steps) {
     auto r = run(step.operation, document, step.arguments);
-    if (!r.ok()) return BridgeError(r.error().code, step.label + ": " + r.error().message);
+    if (!r.ok()) {
+      // The script starts a refusal with its operation's name; the step's
+      // label names it in the caller's terms, so the name is not said twice.
+      std::string message = r.error().message;
+      const std::string own = step.operation + ": ";
+      if (message.starts_with(own)) message.erase(0, own.size());
+      return BridgeError(r.error().code, step.label + ": " + message);
+    }
     // The script hands back a document for every step that may change one;
     // only a different document is a change, so an answer never says a
     // change was made when none was.

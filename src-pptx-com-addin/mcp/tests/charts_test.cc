@@ -225,6 +225,38 @@ TEST(ChartOps, ASecondStepFailingWritesNothing) {
   EXPECT_EQ(addin.calls[0].op, "GetChartDocument");
 }
 
+// The chart-operations script's refusals, through the tools: each message
+// names the tool or the batch step once, then says what is wrong.
+TEST(ChartOps, RefusalsNameTheirStepOnce) {
+  RecordingAddin addin;
+  auto doc = *plv_pptx_engine::document::document_for("clusteredBar");
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    return helper_answers(op, a, doc);
+  };
+  const std::string bounds = R"({"axes":[{"axis":"left","min":50,"max":10}]})";
+  const std::string why = "the left axis minimum 50 must lie below its maximum 10. (nothing changed)";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"configure_axes", R"({"chart_ref":"pptcom:7",)" + bounds.substr(1)},
+      {"apply_chart_ops", R"({"chart_ref":"pptcom:7","ops":[{"tool":"configure_axes","args":)" +
+                              bounds + "}]}"},
+      {"style_series", R"({"chart_ref":"pptcom:7","series":[{"name":"Nope","color":"#000000"}]})"},
+      {"edit_chart", R"({"chart_ref":"pptcom:7","aspect_ratio":"wide-ish"})"},
+  };
+  const std::vector<std::string> want{
+      "chart_op_refused: configure_axes: " + why,
+      "chart_op_refused: 0:configure_axes: " + why,
+      "chart_op_refused: style_series: series[0]: no series named \"Nope\".",
+      "chart_op_refused: edit: aspect_ratio \"wide-ish\" is not a ratio such as \"16:9\". (nothing "
+      "changed)",
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    auto r = tools::call_tool(addin, cases[i].first, J(cases[i].second));
+    ASSERT_TRUE(r.is_error()) << r.text();
+    EXPECT_EQ(r.text().substr(0, want[i].size()), want[i]);
+  }
+}
+
 TEST(ChartOps, OneFetchOneWriteForABatch) {
   ScriptedRunner runner;
   RecordingAddin addin;
