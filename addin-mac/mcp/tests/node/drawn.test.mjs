@@ -53,6 +53,9 @@ before(async () => {
     d.annotations.cagrs = { "cagr-w": { start: 0, end: 4, labelShape: "pill" } };
   });
   const stacked = chartFile("stacked-bar-growth", () => {});
+  // A clustered chart with a label on every bar and one annotation of each
+  // kind: arrows, a level line and a shaded region.
+  const annotated = chartFile("clustered-bar-annotated", () => {});
   sim = runSim(
     SIM,
     s.home,
@@ -66,6 +69,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"w1"',
       `place s1 80 80 ${stacked}`,
       'select-until 30000 -- "ev":"load","chart":"s1"',
+      `place k1 100 100 ${annotated}`,
+      'select-until 30000 -- "ev":"load","chart":"k1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -138,19 +143,45 @@ test("get_chart_state lists each total as drawn and every annotation with its la
         { id: "diff-1", kind: "differenceArrow", from: "2021", to: "2022" },
       ],
     },
+    {
+      chart: "k1",
+      // Each bar's own label, with its series.
+      totals: ["Sales", "R&D", "Support", "Finance"].flatMap((category, index) =>
+        ["2024", "2025"].map((series, s) => ({
+          index,
+          category,
+          series,
+          value: [[120, 134], [85, 97], [64, 61], [22, 24]][index][s],
+        })),
+      ),
+      annotations: [
+        { id: "c1", kind: "cagr", from: "R&D", to: "Support" },
+        { id: "d1", kind: "differenceArrow", from: "Sales", to: "Sales" },
+        { id: "a1", kind: "levelArrow", from: "Sales", to: "R&D" },
+        { id: "L1", kind: "horizontalLine", from: null, to: null },
+        { id: "r1", kind: "shadedRegion", from: "R&D", to: "Support" },
+      ],
+    },
   ];
+  // The slide's shapes that hold an annotation's label text, by kind.
+  const labelShapes = (a) =>
+    ({ horizontalLine: `annotation-hll-label-${a.id}-text`, shadedRegion: `shaded-region-${a.id}-label` })[a.kind] ??
+    `annotation-${a.id}-text-`;
   for (const c of cases) {
     const state = await ok("get_chart_state", { chart_ref: "pptcom:" + c.chart });
     const shown = slideTexts(c.chart);
     assert.deepEqual(
-      state.totals.map(({ index, category, value }) => ({ index, category, value })),
+      state.totals.map(({ index, category, series, value }) => ({ index, category, ...(series !== undefined && { series }), value })),
       c.totals,
       `${c.chart} totals: ${JSON.stringify(state.totals)}`,
     );
     for (const t of state.totals) {
-      // The total's label is the text on the slide, and says its value.
-      assert.equal(t.label, shown[`totalLabel-${t.index}`], `${c.chart} total ${t.index}`);
-      assert.equal(Number(t.label), t.value, `${c.chart} total ${t.index}`);
+      // The total's label is the text on the slide, and says its value; a
+      // bar's own label is named by its column and series.
+      const s = state.series.findIndex((one) => one.name === t.series);
+      const shape = t.series === undefined ? `totalLabel-${t.index}` : `totalLabel-${t.index}-${s}`;
+      assert.equal(t.label, shown[shape], `${c.chart} ${shape}`);
+      assert.equal(Number(t.label), t.value, `${c.chart} ${shape}`);
     }
     assert.deepEqual(
       state.annotations.map(({ id, kind, from, to }) => ({ id, kind, from, to })),
@@ -159,7 +190,7 @@ test("get_chart_state lists each total as drawn and every annotation with its la
     );
     for (const a of state.annotations) {
       const drawn = Object.entries(shown)
-        .filter(([name]) => name.startsWith(`annotation-${a.id}-text-`))
+        .filter(([name]) => name.startsWith(labelShapes(a)))
         .map(([, text]) => text);
       assert.ok(drawn.length > 0, `${c.chart}: the slide shows no text for ${a.id}`);
       assert.equal(a.label, drawn.join(" "), `${c.chart} ${a.id}`);
