@@ -109,10 +109,12 @@ function gridOf(type, data) {
   return [[''].concat(categories)].concat(series.map((s) => [s.name].concat(s.values)));
 }
 
-// The kind of a document: its chartType, and "bubble" for a scatter chart
+// The kind of a document: its chartType, "donut" for a pie with a hole (so
+// a donut asked to become a pie is changed) and "bubble" for a scatter chart
 // whose size column holds sizes.
 function kindOf(doc) {
   const type = doc.chartType;
+  if (type === 'pie' && isObject(doc.pie) && doc.pie.innerRadiusRatio > 0) return 'donut';
   if (type !== 'scatter' || !Array.isArray(doc.seriesData)) return type;
   const rows = doc.seriesData.filter((r) => Array.isArray(r));
   if (rows.length === 0) return type;

@@ -227,4 +227,28 @@ TEST(Script, AFormatPatternReplacesTheWholeFormat) {
   }
 }
 
+// A donut is a pie with a hole: asked to become a pie, it loses the hole,
+// and a pie asked to become a donut gets one; neither is taken for the
+// type it already is.
+TEST(Script, DonutAndPieTurnIntoEachOther) {
+  plv_json::Value pie = *plv_pptx_engine::document::document_for("pie");
+  pie["pie"]["innerRadiusRatio"] = 0;
+  plv_json::Value donut = pie;
+  donut["pie"]["innerRadiusRatio"] = 0.5;
+  struct Case {
+    const plv_json::Value& from;
+    const char* type;
+    bool hole;
+  } cases[] = {{donut, "pie", false}, {pie, "donut", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    plv_json::Value args = plv_json::Value::object();
+    args["type"] = c.type;
+    const Outcome out = ok(plv_pptx_chartops::run("edit", c.from, args));
+    ASSERT_TRUE(out.chart_data.has_value());
+    EXPECT_EQ(plv_json::dump(out.result["type"]), std::string("\"") + c.type + "\"");
+    EXPECT_EQ((*out.chart_data)["pie"]["innerRadiusRatio"].get<double>() > 0, c.hole);
+  }
+}
+
 }  // namespace chartops_test
