@@ -92,7 +92,11 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    if (!best || p < best_priority ||
+    // A label is what the user sees where it is painted over another part:
+    // over a bubble it is written inside, or over the break marks across the
+    // bar it sits in, it takes the click though those rank first elsewhere.
+    const bool label_over = best && (e.id.starts_with("dataLabel") || e.id.starts_with("totalLabel-"));
+    if (!best || p < best_priority || label_over ||
         (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
       best = &e;
       best_priority = p;
