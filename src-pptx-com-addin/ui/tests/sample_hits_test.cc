@@ -5,7 +5,7 @@
 // ranking of the hit test; the points are chosen where a gridline runs
 // behind one bar, area, label or text box, and on gridlines in the open
 // plot. With every label shown, a label painted over another part answers
-// there too.
+// there too, and so does a text box laid over the plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +101,18 @@ std::pair<std::string, int> on_top(const std::vector<og::Placed>& placed, double
     others += e.kind != ElementKind::Gridline;
   }
   return {key, others};
+}
+
+// The last part other than the frame and the gridlines painted before
+// `over` whose shape holds the point; null when none.
+const og::Placed* painted_under(const std::vector<og::Placed>& placed, const og::Placed& over,
+                                double x, double y) {
+  const og::Placed* under = nullptr;
+  for (const auto& e : placed) {
+    if (&e == &over) break;
+    if (e.id != "frame" && e.kind != ElementKind::Gridline && og::shape_hit(e, x, y)) under = &e;
+  }
+  return under;
 }
 
 // Points on each gridline: where it runs behind one part (the middle of the
@@ -221,11 +233,7 @@ TEST(SampleHits, ALabelPaintedOverAnotherPartAnswersAtItsMiddle) {
       if (!label.id.starts_with("dataLabel-") && !label.id.starts_with("totalLabel-")) continue;
       const double x = label.bounds.x + label.bounds.w / 2, y = label.bounds.y + label.bounds.h / 2;
       if (on_top(placed, x, y).first != label.id) continue;
-      const og::Placed* under = nullptr;
-      for (const auto& e : placed) {
-        if (&e == &label) break;
-        if (e.id != "frame" && e.kind != ElementKind::Gridline && og::shape_hit(e, x, y)) under = &e;
-      }
+      const og::Placed* under = painted_under(placed, label, x, y);
       if (!under) continue;
       ++covered[under->kind == ElementKind::Point ? "point" : family(*under)];
       const og::Placed* hit = og::hit_test(placed, x, y);
@@ -236,6 +244,43 @@ TEST(SampleHits, ALabelPaintedOverAnotherPartAnswersAtItsMiddle) {
   // The samples reach labels inside bars and inside bubbles.
   EXPECT_GT(covered["bar"], 0);
   EXPECT_GT(covered["point"], 0);
+}
+
+// With every gridline shown and a text box laid over each sample's plot,
+// points inside the box where another part is painted under it (a line, a
+// label, a bar) answer the box.
+TEST(SampleHits, ATextBoxPaintedOverAnotherPartAnswersInsideIt) {
+  std::map<std::string, int> covered;  // by family of the part under the box
+  std::map<std::string, int> wrong;    // by chart
+  for (const auto& file : sample_files()) {
+    const std::string chart = file.stem().string();
+    auto laid = plv_pptx_ui::platform::layout(with_text_box(all_gridlines(sample(file))));
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart;
+    const auto placed = og::place(std::get<plv_pptx_scene::Scene>(laid), 0, 0);
+    const auto it = std::find_if(placed.begin(), placed.end(),
+                                 [](const og::Placed& e) { return e.id == "textBox-note"; });
+    ASSERT_NE(it, placed.end()) << chart;
+    const og::Placed* box = &*it;
+    const auto& b = box->bounds;
+    // Points 1 inside the box's edges, on a grid of 2.
+    for (double y = b.y + 1; y < b.y + b.h - 1; y += 2) {
+      for (double x = b.x + 1; x < b.x + b.w - 1; x += 2) {
+        if (on_top(placed, x, y).first != box->id) continue;
+        const og::Placed* under = painted_under(placed, *box, x, y);
+        if (!under) continue;
+        ++covered[family(*under)];
+        const og::Placed* hit = og::hit_test(placed, x, y);
+        const std::string got = hit ? hit->id : "<none>";
+        if (got != box->id && ++wrong[chart] <= 2)
+          ADD_FAILURE() << chart << ": at (" << x << ", " << y << ") inside the text box over "
+                        << under->id << ", " << got << " answers";
+      }
+    }
+  }
+  // The box lies over lines, bars and areas among the samples.
+  EXPECT_GT(covered["bar"], 0);
+  EXPECT_GT(covered["area"], 0);
+  EXPECT_GT(covered["other"], 0);
 }
 
 }  // namespace sample_hits_test
