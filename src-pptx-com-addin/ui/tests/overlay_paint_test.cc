@@ -562,6 +562,27 @@ TEST(SpacingHint, ShownOncePerElementAndSeenWhenTheUserMovesOn) {
   EXPECT_EQ(f.host.hints, 1);
 }
 
+// The hint is drawn over the chart: a press on it is the hint's, which goes
+// as seen, and the part it covers is not selected.
+TEST(SpacingHint, APressOnThePillIsTheHintsAndNotThePartBeneath) {
+  Fixture f;
+  f.select(el("title"));
+  f.handles->shown = {oh::Handle{oh::handle::Spacing{"title", "edge", {}, 300, 80, true}}};
+  const auto pill = all_of<paint::Pill>(f.paint().ops).back();
+  ASSERT_EQ(pill.text, "Drag the blue bars to adjust spacing");
+  // Well inside the pill, whose text makes it wider than 40 and 20 high.
+  const auto x = static_cast<std::int32_t>(pill.x + 20), y = static_cast<std::int32_t>(pill.y + 10);
+  f.state.on_press(x, y);
+  f.state.on_release(x, y);
+  ASSERT_TRUE(f.state.part_selection);
+  EXPECT_EQ(f.state.part_selection->second, el("title"));
+  EXPECT_FALSE(has_text(f.paint(), "Drag the blue bars to adjust spacing"));
+  EXPECT_TRUE(f.state.spacing_hint_seen);
+  EXPECT_EQ(f.host.hints, 1);
+  // Gone, it takes no more presses.
+  EXPECT_FALSE(f.state.hint_box);
+}
+
 // ---- Toggles -------------------------------------------------------------------
 
 // The text of a document member after the command ran on a copy.

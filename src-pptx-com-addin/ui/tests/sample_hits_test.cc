@@ -4,7 +4,8 @@
 // (the last placed element whose shape holds the point), never from the
 // ranking of the hit test; the points are chosen where a gridline runs
 // behind one bar, area, label or text box, and on gridlines in the open
-// plot.
+// plot. With every label shown, a label painted over another part answers
+// there too, and so does a text box laid over the plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,15 @@ Value sample(const fs::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return plv_json::must_parse(text.str());
+}
+
+// The sample charts, in name order.
+std::vector<fs::path> sample_files() {
+  std::vector<fs::path> files;
+  for (const auto& f : fs::directory_iterator(fs::path(PLV_SOURCE_DIR) / "examples"))
+    if (f.path().extension() == ".json") files.push_back(f.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 // Every axis's gridlines shown, no per-tick override left to hide one.
@@ -91,6 +101,18 @@ std::pair<std::string, int> on_top(const std::vector<og::Placed>& placed, double
     others += e.kind != ElementKind::Gridline;
   }
   return {key, others};
+}
+
+// The last part other than the frame and the gridlines painted before
+// `over` whose shape holds the point; null when none.
+const og::Placed* painted_under(const std::vector<og::Placed>& placed, const og::Placed& over,
+                                double x, double y) {
+  const og::Placed* under = nullptr;
+  for (const auto& e : placed) {
+    if (&e == &over) break;
+    if (e.id != "frame" && e.kind != ElementKind::Gridline && og::shape_hit(e, x, y)) under = &e;
+  }
+  return under;
 }
 
 // Points on each gridline: where it runs behind one part (the middle of the
@@ -153,10 +175,7 @@ std::vector<Case> cases_of(const std::string& chart, const std::string& state,
 TEST(SampleHits, ThePartPaintedOnTopAnswersAndAGridlineOnlyWhereNothingCoversIt) {
   std::vector<Case> cases;
   std::map<std::string, std::vector<og::Placed>> charts;  // by chart and state
-  std::vector<fs::path> files;
-  for (const auto& f : fs::directory_iterator(fs::path(PLV_SOURCE_DIR) / "examples"))
-    if (f.path().extension() == ".json") files.push_back(f.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = sample_files();
   ASSERT_GE(files.size(), 20u);
   for (const auto& file : files) {
     const std::string chart = file.stem().string();
@@ -189,6 +208,79 @@ TEST(SampleHits, ThePartPaintedOnTopAnswersAndAGridlineOnlyWhereNothingCoversIt)
                     << "): " << got << " answers, " << c.key << " is on top";
   }
   for (const auto& [row, n] : wrong) ADD_FAILURE() << row << ": " << n << " points answer wrong";
+}
+
+// Every series' data labels shown, as "Show data labels" leaves them.
+Value all_labels(Value document) {
+  Value& visible = document["annotations"]["dataLabels"]["visible"];
+  if (visible.is_array())
+    for (auto& v : visible) v = true;
+  return document;
+}
+
+// With every sample's labels shown, the middle of each label that is painted
+// over another part (a bar it sits in, a bubble it is written inside), with
+// nothing painted over the label there, answers the label.
+TEST(SampleHits, ALabelPaintedOverAnotherPartAnswersAtItsMiddle) {
+  const std::vector<fs::path> files = sample_files();
+  std::map<std::string, int> covered;  // by kind of part under the label
+  for (const auto& file : files) {
+    const std::string chart = file.stem().string();
+    auto laid = plv_pptx_ui::platform::layout(all_labels(sample(file)));
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart;
+    const auto placed = og::place(std::get<plv_pptx_scene::Scene>(laid), 0, 0);
+    for (const auto& label : placed) {
+      if (!label.id.starts_with("dataLabel-") && !label.id.starts_with("totalLabel-")) continue;
+      const double x = label.bounds.x + label.bounds.w / 2, y = label.bounds.y + label.bounds.h / 2;
+      if (on_top(placed, x, y).first != label.id) continue;
+      const og::Placed* under = painted_under(placed, label, x, y);
+      if (!under) continue;
+      ++covered[under->kind == ElementKind::Point ? "point" : family(*under)];
+      const og::Placed* hit = og::hit_test(placed, x, y);
+      EXPECT_EQ(hit ? hit->id : "<none>", label.id)
+          << chart << ": the middle of " << label.id << " over " << under->id;
+    }
+  }
+  // The samples reach labels inside bars and inside bubbles.
+  EXPECT_GT(covered["bar"], 0);
+  EXPECT_GT(covered["point"], 0);
+}
+
+// With every gridline shown and a text box laid over each sample's plot,
+// points inside the box where another part is painted under it (a line, a
+// label, a bar) answer the box.
+TEST(SampleHits, ATextBoxPaintedOverAnotherPartAnswersInsideIt) {
+  std::map<std::string, int> covered;  // by family of the part under the box
+  std::map<std::string, int> wrong;    // by chart
+  for (const auto& file : sample_files()) {
+    const std::string chart = file.stem().string();
+    auto laid = plv_pptx_ui::platform::layout(with_text_box(all_gridlines(sample(file))));
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart;
+    const auto placed = og::place(std::get<plv_pptx_scene::Scene>(laid), 0, 0);
+    const auto it = std::find_if(placed.begin(), placed.end(),
+                                 [](const og::Placed& e) { return e.id == "textBox-note"; });
+    ASSERT_NE(it, placed.end()) << chart;
+    const og::Placed* box = &*it;
+    const auto& b = box->bounds;
+    // Points 1 inside the box's edges, on a grid of 2.
+    for (double y = b.y + 1; y < b.y + b.h - 1; y += 2) {
+      for (double x = b.x + 1; x < b.x + b.w - 1; x += 2) {
+        if (on_top(placed, x, y).first != box->id) continue;
+        const og::Placed* under = painted_under(placed, *box, x, y);
+        if (!under) continue;
+        ++covered[family(*under)];
+        const og::Placed* hit = og::hit_test(placed, x, y);
+        const std::string got = hit ? hit->id : "<none>";
+        if (got != box->id && ++wrong[chart] <= 2)
+          ADD_FAILURE() << chart << ": at (" << x << ", " << y << ") inside the text box over "
+                        << under->id << ", " << got << " answers";
+      }
+    }
+  }
+  // The box lies over lines, bars and areas among the samples.
+  EXPECT_GT(covered["bar"], 0);
+  EXPECT_GT(covered["area"], 0);
+  EXPECT_GT(covered["other"], 0);
 }
 
 }  // namespace sample_hits_test

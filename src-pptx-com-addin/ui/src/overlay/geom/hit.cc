@@ -92,7 +92,15 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    if (!best || p < best_priority ||
+    // A label or a text box is what the user sees where it is painted over
+    // another part: a label over a bubble it is written inside, or over the
+    // break marks across the bar it sits in, and a text box whose background
+    // hides the line, label or marker beneath it take the click, though
+    // those rank first elsewhere.
+    const bool painted_over =
+        best && (e.kind == plv_pptx_scene::ElementKind::TextBox || e.id.starts_with("dataLabel") ||
+                 e.id.starts_with("totalLabel-"));
+    if (!best || p < best_priority || painted_over ||
         (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
       best = &e;
       best_priority = p;

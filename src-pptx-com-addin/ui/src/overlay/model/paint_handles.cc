@@ -181,6 +181,12 @@ void axis_label(OverlayState& st, Pass& p) {
 }
 
 void spacing_hint(OverlayState& st, Pass& p, const std::vector<oh::Handle>& list) {
+  st.hint_box.reset();
+  if (std::exchange(st.hint_pressed, false)) {
+    st.hint_key.reset();
+    st.see_hint(p.host);
+    return;
+  }
   if (st.spacing_hint_seen || st.drag) return;
   const hk::Spacing* first = nullptr;
   for (const auto& h : list) {
@@ -197,7 +203,9 @@ void spacing_hint(OverlayState& st, Pass& p, const std::vector<oh::Handle>& list
   constexpr std::string_view kHint = "Drag the blue bars to adjust spacing";
   const auto [w, h] = p.pill_size(kHint, 210, 20);
   const auto c = p.px(first->x, first->y);
-  p.pill(kHint, c.first - w / 2, c.second + 10 * p.k(), w, h);
+  const float x = c.first - w / 2, y = c.second + 10 * p.k();
+  p.pill(kHint, x, y, w, h);
+  st.hint_box = paint::Box{x, y, x + w, y + h};
 }
 
 // The L-shaped or straight grips of one frame.

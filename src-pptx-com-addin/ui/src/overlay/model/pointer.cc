@@ -244,6 +244,14 @@ bool OverlayState::press(std::int32_t x, std::int32_t y, bool right) {
       dirty = true;
       return true;
     }
+    // The spacing hint is drawn over the chart, under the toggles and the
+    // chip: pressed, it goes as seen.
+    if (hint_box && hint_box->x0 <= x && x <= hint_box->x1 && hint_box->y0 <= y && y <= hint_box->y1) {
+      hint_pressed = true;
+      hint_box.reset();
+      dirty = true;
+      return true;
+    }
   }
   if (auto p = slide->slide_point(x, y)) slide->note_press(p->x, p->y);
   auto hit = slide->chart_at(x, y);

@@ -23,7 +23,8 @@ bool shape_hit(const Placed& element, double x, double y);
 int hit_priority(const Placed& element);
 
 // The element under the point (never the "frame"); a label's backdrop or
-// leader answers the label itself when it is placed. A gridline answers
+// leader answers the label itself when it is placed, and a label or a text
+// box answers over every part painted before it. A gridline answers
 // only when no other element under the point is painted after it (the
 // placed list is in painting order). Null when none.
 const Placed* hit_test(const std::vector<Placed>& placed, double x, double y);

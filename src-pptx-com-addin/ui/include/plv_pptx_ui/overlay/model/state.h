@@ -292,6 +292,11 @@ class OverlayState {
   std::optional<DragResult> result;
   std::optional<std::string_view> gesture;
   std::optional<std::string> hint_key;
+  // The spacing hint's pill as last painted, in pixels, and whether the user
+  // pressed it: drawn over the chart, it takes that press, never the part
+  // it covers, and is seen.
+  std::optional<paint::Box> hint_box;
+  bool hint_pressed = false;
   std::uint8_t capture = 2;      // 2 no change, 0 release, 1 capture
   std::uint8_t move_cursor = 2;  // 2 no change, 1 move cursor, 0 arrow
   bool dirty = false;
