@@ -508,5 +508,32 @@ TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
   EXPECT_EQ(c->input_text(), "No");
 }
 
+// The function list under a formula being typed lies over cells: a click on a name takes that
+// name, and a click beside the names stays in the list; the cells beneath take neither.
+TEST_F(PopupFixture, TheFunctionListTakesClicksBeforeTheCellsBeneath) {
+  struct Case {
+    const char* what;
+    float across;  // where in the name's row, from its text's left edge, in points
+    const char* text;
+  };
+  const Case cases[] = {{"on the name", 4, "=SUM("}, {"beside the names", 260, "=SUM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_ok("selection.set", {{"cell", "B2"}});
+    h.settle();
+    h.app.begin_edit(std::string("=SU"), false);
+    // The list follows what is typed.
+    h.settle({tk::Event::typed("M")});
+    const auto sum = h.text_rect("\xC6\x92  SUM");
+    ASSERT_TRUE(sum);
+    EXPECT_GE(sum->top, cell("B2").bottom);
+    h.click({sum->left + c.across, sum->center().y});
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_EQ(h.app.edit->text, c.text);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+    h.app.edit.reset();
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_ui

@@ -340,7 +340,10 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
     const tk::Vec2 at{box.left, box.bottom + 4};
     const std::string pid = std::string(id) + "/ac";
     std::optional<std::size_t> clicked;
-    ctx.area(pid, at, "tooltip", 360, true, [&](tk::Ui& pop) {
+    // The function list is clicked, so it takes the pointer before the cells beneath it; the
+    // argument hint alone is only read and lets the pointer through.
+    const char* layer = st.candidates.empty() ? "tooltip" : "foreground";
+    ctx.area(pid, at, layer, 360, true, [&](tk::Ui& pop) {
       if (!st.candidates.empty()) {
         for (std::size_t k = 0; k < st.candidates.size(); ++k) {
           const std::string label = "\xC6\x92  " + st.candidates[k];
