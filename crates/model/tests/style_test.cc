@@ -77,6 +77,14 @@ TEST(ApplyTint, Examples) {
   }
 }
 
+// [ColorN] counts from the palette's ninth entry; numbers outside 1..56 have no colour of it.
+TEST(FormatColor, CountsFromThePalettesNinthEntry) {
+  const std::pair<unsigned, std::uint32_t> cases[] = {
+      {1, 0x000000}, {2, 0xFFFFFF}, {3, 0xFF0000}, {10, 0x008000},
+      {17, 0x9999FF}, {56, 0x333333}, {0, 0x000000}, {57, 0x000000}};
+  for (const auto& [n, rgb] : cases) EXPECT_EQ(format_color_rgb(n), rgb) << n;
+}
+
 TEST(StyleTable, FreshTable) {
   StyleTable t;
   EXPECT_EQ(t.get(0), Style());

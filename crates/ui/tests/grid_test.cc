@@ -300,6 +300,37 @@ TEST_F(GridFixture, AHugeTextShowsOnlyItsStart) {
   EXPECT_EQ(input_at("A1"), big);
 }
 
+// A number format's colour paints the cell's text: the named ones and the palette's [ColorN].
+TEST_F(GridFixture, FormatColoursPaintTheText) {
+  struct Case {
+    const char* cell;
+    const char* code;
+    const char* input;
+    const char* shown;
+    tk::Color ink;
+  };
+  const Case cases[] = {
+      {"A1", "[Red]0", "7011", "7011", tk::Color::rgb(255, 0, 0)},
+      {"A2", "[Color3]0", "7012", "7012", tk::Color::rgb(255, 0, 0)},
+      {"A3", "[Color10]0", "7013", "7013", tk::Color::rgb(0, 128, 0)},
+      {"A4", "0;[Color53]-0", "-7014", "-7014", tk::Color::rgb(0x99, 0x33, 0x00)},
+      {"A5", "[Color56]0", "7015", "7015", tk::Color::rgb(0x33, 0x33, 0x33)},
+  };
+  for (const auto& c : cases) {
+    run_ok("cell.set", {{"cell", c.cell}, {"input", c.input}});
+    run_ok("home.numberFormat", {{"range", c.cell}, {"code", c.code}});
+  }
+  h.settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::optional<tk::Color> ink;
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::Text && s.layer == "central" && s.text == c.shown) ink = s.stroke;
+    ASSERT_TRUE(ink);
+    EXPECT_EQ(*ink, c.ink);
+  }
+}
+
 // The scrollbar's extent follows the used range, which the grid keeps between frames: an
 // entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
 TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {

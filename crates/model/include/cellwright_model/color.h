@@ -6,10 +6,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cellwright_model::style {
 
 struct Theme;
+
+// The 64 colours of the legacy indexed palette, 0xRRGGBB, as a workbook without a palette of its
+// own has them.
+const std::vector<std::uint32_t>& default_palette();
+// The colour of a number format's [ColorN], N in 1..56, 0xRRGGBB: the palette's entry N + 7, since
+// its first eight entries repeat the named colours (black past the end).
+std::uint32_t format_color_rgb(unsigned n);
 
 // Three bytes, red first.
 struct Rgb8 {

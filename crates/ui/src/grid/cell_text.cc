@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_model/color.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_numfmt/decimal.h"
@@ -45,8 +46,11 @@ tk::Color section_color(const cellwright_numfmt::SectionColour& c) {
       return tk::Color::rgb(255, 255, 255);
     case K::Yellow:
       return tk::Color::rgb(255, 255, 0);
-    case K::Indexed:
-      return tk::Color::rgb(0, 0, 0);
+    case K::Indexed: {
+      const std::uint32_t v = cellwright_model::style::format_color_rgb(c.index);
+      return tk::Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v));
+    }
   }
   return tk::Color::rgb(0, 0, 0);
 }

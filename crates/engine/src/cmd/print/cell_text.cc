@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_model/color.h"
 #include "cellwright_numfmt/decimal.h"
 #include "cmd/print/render.h"
 #include "plv_base/utf8.h"
@@ -44,6 +45,11 @@ PdfColor section_color(const SectionColour& c) {
       return cellwright_pdf::rgb(255, 255, 255);
     case K::Yellow:
       return cellwright_pdf::rgb(255, 255, 0);
+    case K::Indexed: {
+      const std::uint32_t v = cellwright_model::style::format_color_rgb(c.index);
+      return cellwright_pdf::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                 static_cast<std::uint8_t>(v));
+    }
     default:
       return 0;
   }
