@@ -583,6 +583,26 @@ TEST(SpacingHint, APressOnThePillIsTheHintsAndNotThePartBeneath) {
   EXPECT_FALSE(f.state.hint_box);
 }
 
+// A hint no longer drawn takes no press: with the chart put away, and after a paint that
+// left it out, a press where the pill stood goes to whatever lies there.
+TEST(SpacingHint, APillNoLongerDrawnTakesNoPress) {
+  for (const bool repainted : {false, true}) {
+    Fixture f;
+    f.select(el("title"));
+    f.handles->shown = {oh::Handle{oh::handle::Spacing{"title", "edge", {}, 300, 80, true}}};
+    const auto pill = all_of<paint::Pill>(f.paint().ops).back();
+    ASSERT_EQ(pill.text, "Drag the blue bars to adjust spacing");
+    f.state.view.reset();
+    if (repainted) EXPECT_FALSE(f.state.ops(f.host));
+    const auto x = static_cast<std::int32_t>(pill.x + 20), y = static_cast<std::int32_t>(pill.y + 10);
+    f.state.on_press(x, y);
+    f.state.on_release(x, y);
+    EXPECT_FALSE(f.state.hint_pressed) << repainted;
+    EXPECT_FALSE(f.state.spacing_hint_seen) << repainted;
+    EXPECT_EQ(f.host.hints, 0) << repainted;
+  }
+}
+
 // ---- Toggles -------------------------------------------------------------------
 
 // The text of a document member after the command ran on a copy.

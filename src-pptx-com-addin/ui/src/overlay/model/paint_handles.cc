@@ -181,7 +181,6 @@ void axis_label(OverlayState& st, Pass& p) {
 }
 
 void spacing_hint(OverlayState& st, Pass& p, const std::vector<oh::Handle>& list) {
-  st.hint_box.reset();
   if (std::exchange(st.hint_pressed, false)) {
     st.hint_key.reset();
     st.see_hint(p.host);

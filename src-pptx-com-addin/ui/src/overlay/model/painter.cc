@@ -58,6 +58,8 @@ std::vector<overlay_snap::Dash> guide_paint(const std::vector<overlay_snap::Guid
 }
 
 std::optional<Painted> OverlayState::ops(OverlayHost& host) {
+  // The hint's pill takes presses only as long as a paint has drawn it.
+  hint_box.reset();
   if (!view) return std::nullopt;
   const View& v = *view;
   const double sd = v.display_scale();

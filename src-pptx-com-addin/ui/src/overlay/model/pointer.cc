@@ -246,7 +246,7 @@ bool OverlayState::press(std::int32_t x, std::int32_t y, bool right) {
     }
     // The spacing hint is drawn over the chart, under the toggles and the
     // chip: pressed, it goes as seen.
-    if (hint_box && hint_box->x0 <= x && x <= hint_box->x1 && hint_box->y0 <= y && y <= hint_box->y1) {
+    if (view && hint_box && hint_box->x0 <= x && x <= hint_box->x1 && hint_box->y0 <= y && y <= hint_box->y1) {
       hint_pressed = true;
       hint_box.reset();
       dirty = true;
