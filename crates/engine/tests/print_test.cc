@@ -549,6 +549,41 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
 }
 
+// A number format's colour prints the cell's text: the named ones and the palette's [ColorN].
+TEST(PrintRender, FormatColoursPrintTheText) {
+  struct Case {
+    const char* code;
+    double value;
+    const char* shown;
+    cellwright_pdf::Color ink;
+  };
+  const Case cases[] = {
+      {"[Red]0", 7011, "(7011) Tj", cellwright_pdf::rgb(255, 0, 0)},
+      {"[Color3]0", 7012, "(7012) Tj", cellwright_pdf::rgb(255, 0, 0)},
+      {"[Color10]0", 7013, "(7013) Tj", cellwright_pdf::rgb(0, 128, 0)},
+      {"[Color17]0", 7014, "(7014) Tj", cellwright_pdf::rgb(0x99, 0x99, 0xFF)},
+      {"0;[Color5]-0", -7015, "(-7015) Tj", cellwright_pdf::rgb(0, 0, 255)},
+  };
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < std::size(cases); ++r) {
+    sh->set_value(r, 0, Value::number(cases[r].value));
+    Style st;
+    st.num_fmt = cases[r].code;
+    sh->set_style(r, 0, wb.styles.intern(st));
+  }
+  const std::string pdf = render(wb).bytes;
+  for (const auto& c : cases) {
+    const auto at = pdf.find(c.shown);
+    ASSERT_NE(at, std::string::npos) << c.code;
+    // The last fill colour set before the text is the format's.
+    const auto ink = pdf.rfind(" rg\n", at);
+    ASSERT_NE(ink, std::string::npos) << c.code;
+    const auto from = pdf.rfind('\n', ink - 1) + 1;
+    EXPECT_EQ(pdf.substr(from, ink + 4 - from), cellwright_pdf::rgb_op(c.ink, false) + "\n") << c.code;
+  }
+}
+
 TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
