@@ -684,6 +684,16 @@ const FAMILY_OF_KIND = {
 };
 const KIND_OF_FAMILY = Object.fromEntries(Object.entries(FAMILY_OF_KIND).map(([k, f]) => [f, k]));
 
+// An arrow's line and its own label text, as the arrows are drawn: the text
+// is a plain string put before the arrow's value, as the toolbar's text
+// field writes it.
+function arrowLook(e, args) {
+  if (args.color !== undefined) e.lineColor = hexColour(args.color);
+  if (args.width !== undefined) e.lineWidth = args.width;
+  if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+  if (args.label !== undefined) e.label = args.label;
+}
+
 function annotationEntry(doc, args, existing) {
   const kind = args.kind;
   const e = existing ? existing : {};
@@ -702,10 +712,7 @@ function annotationEntry(doc, args, existing) {
     const s1 = series(args.endSeriesName, args.endSeriesIndex);
     if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
     if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
-    if (args.color !== undefined) e.lineColor = hexColour(args.color);
-    if (args.width !== undefined) e.lineWidth = args.width;
-    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
-    if (args.label !== undefined) e.label = { text: args.label };
+    arrowLook(e, args);
     if (!existing) e.labelShape = 'pill';
   } else if (kind === 'levelArrow') {
     if (hasStart || hasEnd || !existing) {
@@ -719,8 +726,12 @@ function annotationEntry(doc, args, existing) {
       ];
     }
     if (!existing) e.labelShape = 'pill';
-    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+    arrowLook(e, args);
   } else if (kind === 'horizontalLine') {
+    // A level line's label is its value in the axis's number format; the
+    // line has no text of its own to show, so a text given for it is refused
+    // rather than kept where nothing draws it.
+    if (args.label !== undefined) refuse(`${what}: a horizontalLine's label shows its value and takes no text; give labelVisible to show or hide it.`);
     if (args.value !== undefined) e.value = args.value;
     if (!isNumber(e.value)) refuse(`${what}: a horizontalLine needs a value.`);
     const axis = args.rangeAxis || e.rangeAxis || 'primaryRange';
@@ -736,8 +747,7 @@ function annotationEntry(doc, args, existing) {
     if (args.dashStyle !== undefined) e.dashArray = DASH[args.dashStyle];
     else if (e.dashArray === undefined) e.dashArray = DASH.dashed;
     if (args.labelVisible !== undefined) e.labelVisible = args.labelVisible;
-    else if (e.labelVisible === undefined) e.labelVisible = args.label !== undefined;
-    if (args.label !== undefined) e.label = args.label;
+    else if (e.labelVisible === undefined) e.labelVisible = false;
   } else if (kind === 'shadedRegion') {
     const edge = (v, at) => {
       if (isNumber(v) && isScatter(doc.chartType)) return { value: v };

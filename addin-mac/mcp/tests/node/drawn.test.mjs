@@ -291,3 +291,35 @@ test("bad bounds are refused, a call that changes nothing says so, and messages 
   assert.equal((await ok("get_chart_state", { chart_ref: ref })).canvas.width, 700);
   assert.notEqual(deckText(), before);
 });
+
+// An arrow's own text, given through manage_annotations, stands on the slide
+// before its value, and a colour given for a level arrow paints it; a level
+// line's label shows its value only, so a text for it is refused and the
+// deck stays as it was.
+test("manage_annotations draws an arrow's text and colour and refuses a level line's text", { skip }, async () => {
+  const ref = "pptcom:k1";
+  const calls = [
+    { action: "add", kind: "cagr", id: "g1", startCategory: "Sales", endCategory: "Finance", label: "Growth" },
+    { action: "add", kind: "differenceArrow", id: "d2", startCategory: "R&D", endCategory: "Finance", label: "Gap" },
+    { action: "add", kind: "levelArrow", id: "a2", startCategory: "Support", endCategory: "Finance", label: "Step", color: "#00B050" },
+  ];
+  for (const args of calls) assert.equal((await ok("manage_annotations", { chart_ref: ref, ...args })).status, "applied");
+  const shown = slideTexts(ref.slice(7));
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  for (const [id, text] of [["g1", "Growth"], ["d2", "Gap"], ["a2", "Step"]]) {
+    assert.equal(shown[`annotation-${id}-text-label`], text, `${id}: ${JSON.stringify(shown)}`);
+    const a = state.annotations.find((one) => one.id === id);
+    assert.ok(a?.label.startsWith(text + " "), `${id}: ${JSON.stringify(a)}`);
+  }
+  const deck = JSON.parse(deckText());
+  const lines = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === "k1").lines.map((l) => l.split("\t"));
+  const green = 0x50b000; // #00B050 as PowerPoint's BGR number
+  const drawn = lines.filter((f) => f[0] === "S" && f[1].startsWith("annotation-a2-") && f[2] === "freeform");
+  assert.ok(drawn.length > 0 && drawn.every((f) => [f[7], f[8]].includes(String(green))), JSON.stringify(drawn.map((f) => f.slice(0, 9))));
+  const was = deckText();
+  const refused = await answer("manage_annotations", { chart_ref: ref, action: "add", kind: "horizontalLine", id: "L2", value: 50, label: "Target" });
+  assert.equal(refused.error, true, refused.text);
+  assert.match(refused.text, /shows its value and takes no text/);
+  await new Promise((r) => setTimeout(r, 30));
+  assert.equal(deckText(), was);
+});
