@@ -706,12 +706,16 @@ function annotationEntry(doc, args, existing) {
     if (hasStart) e.start = cat(args.startCategory);
     if (hasEnd) e.end = cat(args.endCategory);
     if (!existing && (e.start === undefined || e.end === undefined)) refuse(`${what}: a ${kind} needs startCategory and endCategory.`);
-    if (e.start === e.end) refuse(`${what}: a ${kind} needs two different categories.`);
     const s = series(args.seriesName, args.seriesIndex);
     const s0 = series(args.startSeriesName, args.startSeriesIndex);
     const s1 = series(args.endSeriesName, args.endSeriesIndex);
     if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
     if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
+    // A difference arrow may join two bars of one category (two series of a
+    // clustered chart); only a CAGR needs a span of categories.
+    if (e.start === e.end && (kind === 'cagr' || e.startSeries === e.endSeries)) {
+      refuse(kind === 'cagr' ? `${what}: a cagr needs two different categories.` : `${what}: a differenceArrow needs two different bars: another category or another series.`);
+    }
     arrowLook(e, args);
     if (!existing) e.labelShape = 'pill';
   } else if (kind === 'levelArrow') {

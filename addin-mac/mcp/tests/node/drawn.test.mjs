@@ -293,7 +293,8 @@ test("bad bounds are refused, a call that changes nothing says so, and messages 
 });
 
 // An arrow's own text, given through manage_annotations, stands on the slide
-// before its value, and a colour given for a level arrow paints it; a level
+// before its value, and a colour given for a level arrow paints it; a
+// difference arrow joins two series of one category as well; a level
 // line's label shows its value only, so a text for it is refused and the
 // deck stays as it was.
 test("manage_annotations draws an arrow's text and colour and refuses a level line's text", { skip }, async () => {
@@ -302,11 +303,14 @@ test("manage_annotations draws an arrow's text and colour and refuses a level li
     { action: "add", kind: "cagr", id: "g1", startCategory: "Sales", endCategory: "Finance", label: "Growth" },
     { action: "add", kind: "differenceArrow", id: "d2", startCategory: "R&D", endCategory: "Finance", label: "Gap" },
     { action: "add", kind: "levelArrow", id: "a2", startCategory: "Support", endCategory: "Finance", label: "Step", color: "#00B050" },
+    // A difference arrow between the two series of one category, as d1 is.
+    { action: "update", id: "d1", label: "Apart" },
+    { action: "add", kind: "differenceArrow", id: "d3", startCategory: "Support", endCategory: "Support", startSeriesIndex: 0, endSeriesIndex: 1, label: "Within" },
   ];
   for (const args of calls) assert.equal((await ok("manage_annotations", { chart_ref: ref, ...args })).status, "applied");
   const shown = slideTexts(ref.slice(7));
   const state = await ok("get_chart_state", { chart_ref: ref });
-  for (const [id, text] of [["g1", "Growth"], ["d2", "Gap"], ["a2", "Step"]]) {
+  for (const [id, text] of [["g1", "Growth"], ["d2", "Gap"], ["a2", "Step"], ["d1", "Apart"], ["d3", "Within"]]) {
     assert.equal(shown[`annotation-${id}-text-label`], text, `${id}: ${JSON.stringify(shown)}`);
     const a = state.annotations.find((one) => one.id === id);
     assert.ok(a?.label.startsWith(text + " "), `${id}: ${JSON.stringify(a)}`);
