@@ -264,7 +264,7 @@ function opFurniture(doc, args) {
   const changed = [];
   if (args.dataLabels !== undefined) {
     const labels = objectAt(annotations, 'dataLabels');
-    labels.visible = Array.from({ length: Math.max(seriesCount(doc), 1) }, () => args.dataLabels);
+    labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
     changed.push('dataLabels');
   }
   if (args.totals !== undefined) {

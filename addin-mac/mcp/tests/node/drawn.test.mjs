@@ -56,6 +56,8 @@ before(async () => {
   // A clustered chart with a label on every bar and one annotation of each
   // kind: arrows, a level line and a shaded region.
   const annotated = chartFile("clustered-bar-annotated", () => {});
+  // A donut of four slices.
+  const donut = chartFile("donut-tickets", () => {});
   sim = runSim(
     SIM,
     s.home,
@@ -71,6 +73,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"s1"',
       `place k1 100 100 ${annotated}`,
       'select-until 30000 -- "ev":"load","chart":"k1"',
+      `place p1 120 120 ${donut}`,
+      'select-until 30000 -- "ev":"load","chart":"p1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -326,4 +330,15 @@ test("manage_annotations draws an arrow's text and colour and refuses a level li
   assert.match(refused.text, /shows its value and takes no text/);
   await new Promise((r) => setTimeout(r, 30));
   assert.equal(deckText(), was);
+});
+
+// Data labels switched on for a donut label every slice, not the first alone.
+test("set_chart_furniture's data labels stand on every slice of a donut", { skip }, async () => {
+  const ref = "pptcom:p1";
+  const slices = (await ok("get_chart_state", { chart_ref: ref })).series;
+  assert.equal(slices.length, 4);
+  assert.equal((await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true })).status, "applied");
+  const shown = slideTexts("p1");
+  const labels = slices.map((_, i) => shown[`dataLabel-0-${i}`] ?? shown[`dataLabel-${i}-0`]);
+  assert.deepEqual(labels, slices.map((s) => String(s.values[0])), JSON.stringify(shown));
 });
