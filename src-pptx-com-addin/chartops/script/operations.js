@@ -334,6 +334,16 @@ function opFurniture(doc, args) {
       label.textLabel = entry.text;
       label.visible = true;
     }
+    // A label shows its cell's text only when the parts it names hold
+    // "text"; as the toolbar does when a text is typed, the text part goes
+    // in front of the parts the labels already name.
+    if (args.dataLabelTexts.some((entry) => typeof entry.text === 'string' && entry.text.trim() !== '')) {
+      const labels = objectAt(annotations, 'dataLabels');
+      const named = Array.isArray(labels.labelParts)
+        ? labels.labelParts.filter((p, i, all) => ['text', 'absolute', 'percentage'].includes(p) && all.indexOf(p) === i)
+        : [];
+      if (named.length > 0 && !named.includes('text')) labels.labelParts = ['text', ...named];
+    }
     changed.push('dataLabelTexts');
   }
   if (Array.isArray(args.labelContent)) {

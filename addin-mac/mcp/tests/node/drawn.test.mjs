@@ -342,3 +342,16 @@ test("set_chart_furniture's data labels stand on every slice of a donut", { skip
   const labels = slices.map((_, i) => shown[`dataLabel-0-${i}`] ?? shown[`dataLabel-${i}-0`]);
   assert.deepEqual(labels, slices.map((s) => String(s.values[0])), JSON.stringify(shown));
 });
+
+// A cell's own label text set through set_chart_furniture stands in that
+// cell's data label, before its value, as a text typed on the slide does.
+test("set_chart_furniture's own label text stands in the cell's data label", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const args = { chart_ref: ref, dataLabels: true, dataLabelTexts: [{ series: "Software", category: "2021", text: "Dip" }] };
+  assert.equal((await ok("set_chart_furniture", args)).status, "applied");
+  const shown = slideTexts("s1");
+  assert.match(shown["dataLabel-1-1"] ?? "", /^Dip\b/, JSON.stringify(shown));
+  assert.match(shown["dataLabel-1-1"], /26/);
+  // The other cells keep their values alone.
+  assert.equal(shown["dataLabel-1-0"], "44");
+});
