@@ -742,10 +742,6 @@ function annotationEntry(doc, args, existing) {
     if (!existing) e.labelShape = 'pill';
     arrowLook(e, args);
   } else if (kind === 'horizontalLine') {
-    // A level line's label is its value in the axis's number format; the
-    // line has no text of its own to show, so a text given for it is refused
-    // rather than kept where nothing draws it.
-    if (args.label !== undefined) refuse(`${what}: a horizontalLine's label shows its value and takes no text; give labelVisible to show or hide it.`);
     if (args.value !== undefined) e.value = args.value;
     if (!isNumber(e.value)) refuse(`${what}: a horizontalLine needs a value.`);
     const axis = args.rangeAxis || e.rangeAxis || 'primaryRange';
@@ -761,7 +757,7 @@ function annotationEntry(doc, args, existing) {
     if (args.dashStyle !== undefined) e.dashArray = DASH[args.dashStyle];
     else if (e.dashArray === undefined) e.dashArray = DASH.dashed;
     if (args.labelVisible !== undefined) e.labelVisible = args.labelVisible;
-    else if (e.labelVisible === undefined) e.labelVisible = false;
+    else if (e.labelVisible === undefined) e.labelVisible = args.label !== undefined;
   } else if (kind === 'shadedRegion') {
     const edge = (v, at) => {
       if (isNumber(v) && isScatter(doc.chartType)) return { value: v };
@@ -803,6 +799,17 @@ function annotationEntry(doc, args, existing) {
   return e;
 }
 
+// A level line's label is its value in the axis's number format: the line
+// has no text of its own to draw, so a text given for one shows the label
+// and the answer says the text is not drawn, rather than answering as if it
+// stood on the slide.
+function withLineNote(result, args) {
+  if (result.kind === 'horizontalLine' && args.label !== undefined) {
+    result.note = `a horizontalLine's label shows its value; the text ${quoted(args.label)} is not drawn.`;
+  }
+  return result;
+}
+
 function findAnnotation(annotations, id) {
   for (const family of Object.values(FAMILY_OF_KIND)) {
     if (isObject(annotations[family]) && Object.prototype.hasOwnProperty.call(annotations[family], id)) return family;
@@ -837,7 +844,7 @@ function opAnnotations(doc, args) {
     const id = args.id !== undefined ? args.id : ids.fresh(args.kind, (x) => findAnnotation(annotations, x) !== null);
     if (findAnnotation(annotations, id) !== null) refuse(`manage_annotations: an annotation ${quoted(id)} exists already.`);
     objectAt(annotations, family)[id] = annotationEntry(doc, args, null);
-    return { chartData: doc, result: { id, kind: args.kind } };
+    return { chartData: doc, result: withLineNote({ id, kind: args.kind }, args) };
   }
   if (args.id === undefined) refuse(`manage_annotations: ${action} needs the annotation's id.`);
   const family = findAnnotation(annotations, args.id);
@@ -850,7 +857,7 @@ function opAnnotations(doc, args) {
   if (args.kind !== undefined && args.kind !== kind) refuse(`manage_annotations: ${quoted(args.id)} is a ${kind}, not a ${args.kind}.`);
   const updated = annotationEntry(doc, Object.assign({}, args, { kind }), copy(annotations[family][args.id]));
   annotations[family][args.id] = updated;
-  return { chartData: doc, result: { id: args.id, kind } };
+  return { chartData: doc, result: withLineNote({ id: args.id, kind }, args) };
 }
 
 // --- manage_axis_breaks -----------------------------------------------------

@@ -299,9 +299,9 @@ test("bad bounds are refused, a call that changes nothing says so, and messages 
 // An arrow's own text, given through manage_annotations, stands on the slide
 // before its value, and a colour given for a level arrow paints it; a
 // difference arrow joins two series of one category as well; a level
-// line's label shows its value only, so a text for it is refused and the
-// deck stays as it was.
-test("manage_annotations draws an arrow's text and colour and refuses a level line's text", { skip }, async () => {
+// line's label shows its value only, and the answer to a text for one says
+// that the text is not drawn.
+test("manage_annotations draws an arrow's text and colour and tells a level line's text is not drawn", { skip }, async () => {
   const ref = "pptcom:k1";
   const calls = [
     { action: "add", kind: "cagr", id: "g1", startCategory: "Sales", endCategory: "Finance", label: "Growth" },
@@ -324,12 +324,13 @@ test("manage_annotations draws an arrow's text and colour and refuses a level li
   const green = 0x50b000; // #00B050 as PowerPoint's BGR number
   const drawn = lines.filter((f) => f[0] === "S" && f[1].startsWith("annotation-a2-") && f[2] === "freeform");
   assert.ok(drawn.length > 0 && drawn.every((f) => [f[7], f[8]].includes(String(green))), JSON.stringify(drawn.map((f) => f.slice(0, 9))));
-  const was = deckText();
-  const refused = await answer("manage_annotations", { chart_ref: ref, action: "add", kind: "horizontalLine", id: "L2", value: 50, label: "Target" });
-  assert.equal(refused.error, true, refused.text);
-  assert.match(refused.text, /shows its value and takes no text/);
-  await new Promise((r) => setTimeout(r, 30));
-  assert.equal(deckText(), was);
+  // A level line given a text shows its label, which says its value, and
+  // the answer says the text is not drawn.
+  const line = await ok("manage_annotations", { chart_ref: ref, action: "add", kind: "horizontalLine", id: "L2", value: 50, label: "Target" });
+  assert.match(line.steps[0].result.note ?? "", /shows its value; the text "Target" is not drawn/, JSON.stringify(line));
+  assert.equal(slideTexts("k1")["annotation-hll-label-L2-text"], "50");
+  const read = (await ok("get_chart_state", { chart_ref: ref })).annotations.find((a) => a.id === "L2");
+  assert.equal(read?.label, "50", JSON.stringify(read));
 });
 
 // Data labels switched on for a donut label every slice, not the first alone.
