@@ -164,6 +164,12 @@ function seriesCount(doc) {
   return dataOf(doc).series.length;
 }
 
+// How many flags the data labels' visibility list holds: one a series, and
+// in a pie or donut one a slice, since the pie shows slice i's label by flag i.
+function labelFlagCount(doc) {
+  return isPie(doc.chartType) ? dataOf(doc).categories.length : seriesCount(doc);
+}
+
 // Sets the series colours: the given ones, then the template's, then the
 // house palette, one per series (or slice).
 function colourSeries(doc, colours, data) {
@@ -196,7 +202,7 @@ function fitToData(doc) {
   const annotations = objectAt(doc, 'annotations');
   if (isObject(annotations.dataLabels) && Array.isArray(annotations.dataLabels.visible)) {
     const flags = annotations.dataLabels.visible;
-    const n = Math.max(data.series.length, 1);
+    const n = Math.max(labelFlagCount(doc), 1);
     annotations.dataLabels.visible = Array.from({ length: Math.max(n, flags.length) }, (_, i) => flags[i] === true);
   }
   if (type === 'waterfall') {

@@ -264,7 +264,7 @@ function opFurniture(doc, args) {
   const changed = [];
   if (args.dataLabels !== undefined) {
     const labels = objectAt(annotations, 'dataLabels');
-    labels.visible = Array.from({ length: Math.max(seriesCount(doc), 1) }, () => args.dataLabels);
+    labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
     changed.push('dataLabels');
   }
   if (args.totals !== undefined) {
@@ -333,6 +333,16 @@ function opFurniture(doc, args) {
       const label = objectAt(cell, 'dataLabel');
       label.textLabel = entry.text;
       label.visible = true;
+    }
+    // A label shows its cell's text only when the parts it names hold
+    // "text"; as the toolbar does when a text is typed, the text part goes
+    // in front of the parts the labels already name.
+    if (args.dataLabelTexts.some((entry) => typeof entry.text === 'string' && entry.text.trim() !== '')) {
+      const labels = objectAt(annotations, 'dataLabels');
+      const named = Array.isArray(labels.labelParts)
+        ? labels.labelParts.filter((p, i, all) => ['text', 'absolute', 'percentage'].includes(p) && all.indexOf(p) === i)
+        : [];
+      if (named.length > 0 && !named.includes('text')) labels.labelParts = ['text', ...named];
     }
     changed.push('dataLabelTexts');
   }
@@ -684,6 +694,16 @@ const FAMILY_OF_KIND = {
 };
 const KIND_OF_FAMILY = Object.fromEntries(Object.entries(FAMILY_OF_KIND).map(([k, f]) => [f, k]));
 
+// An arrow's line and its own label text, as the arrows are drawn: the text
+// is a plain string put before the arrow's value, as the toolbar's text
+// field writes it.
+function arrowLook(e, args) {
+  if (args.color !== undefined) e.lineColor = hexColour(args.color);
+  if (args.width !== undefined) e.lineWidth = args.width;
+  if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+  if (args.label !== undefined) e.label = args.label;
+}
+
 function annotationEntry(doc, args, existing) {
   const kind = args.kind;
   const e = existing ? existing : {};
@@ -696,16 +716,17 @@ function annotationEntry(doc, args, existing) {
     if (hasStart) e.start = cat(args.startCategory);
     if (hasEnd) e.end = cat(args.endCategory);
     if (!existing && (e.start === undefined || e.end === undefined)) refuse(`${what}: a ${kind} needs startCategory and endCategory.`);
-    if (e.start === e.end) refuse(`${what}: a ${kind} needs two different categories.`);
     const s = series(args.seriesName, args.seriesIndex);
     const s0 = series(args.startSeriesName, args.startSeriesIndex);
     const s1 = series(args.endSeriesName, args.endSeriesIndex);
     if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
     if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
-    if (args.color !== undefined) e.lineColor = hexColour(args.color);
-    if (args.width !== undefined) e.lineWidth = args.width;
-    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
-    if (args.label !== undefined) e.label = { text: args.label };
+    // A difference arrow may join two bars of one category (two series of a
+    // clustered chart); only a CAGR needs a span of categories.
+    if (e.start === e.end && (kind === 'cagr' || e.startSeries === e.endSeries)) {
+      refuse(kind === 'cagr' ? `${what}: a cagr needs two different categories.` : `${what}: a differenceArrow needs two different bars: another category or another series.`);
+    }
+    arrowLook(e, args);
     if (!existing) e.labelShape = 'pill';
   } else if (kind === 'levelArrow') {
     if (hasStart || hasEnd || !existing) {
@@ -719,7 +740,7 @@ function annotationEntry(doc, args, existing) {
       ];
     }
     if (!existing) e.labelShape = 'pill';
-    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+    arrowLook(e, args);
   } else if (kind === 'horizontalLine') {
     if (args.value !== undefined) e.value = args.value;
     if (!isNumber(e.value)) refuse(`${what}: a horizontalLine needs a value.`);
@@ -737,7 +758,6 @@ function annotationEntry(doc, args, existing) {
     else if (e.dashArray === undefined) e.dashArray = DASH.dashed;
     if (args.labelVisible !== undefined) e.labelVisible = args.labelVisible;
     else if (e.labelVisible === undefined) e.labelVisible = args.label !== undefined;
-    if (args.label !== undefined) e.label = args.label;
   } else if (kind === 'shadedRegion') {
     const edge = (v, at) => {
       if (isNumber(v) && isScatter(doc.chartType)) return { value: v };
@@ -779,6 +799,17 @@ function annotationEntry(doc, args, existing) {
   return e;
 }
 
+// A level line's label is its value in the axis's number format: the line
+// has no text of its own to draw, so a text given for one shows the label
+// and the answer says the text is not drawn, rather than answering as if it
+// stood on the slide.
+function withLineNote(result, args) {
+  if (result.kind === 'horizontalLine' && args.label !== undefined) {
+    result.note = `a horizontalLine's label shows its value; the text ${quoted(args.label)} is not drawn.`;
+  }
+  return result;
+}
+
 function findAnnotation(annotations, id) {
   for (const family of Object.values(FAMILY_OF_KIND)) {
     if (isObject(annotations[family]) && Object.prototype.hasOwnProperty.call(annotations[family], id)) return family;
@@ -813,7 +844,7 @@ function opAnnotations(doc, args) {
     const id = args.id !== undefined ? args.id : ids.fresh(args.kind, (x) => findAnnotation(annotations, x) !== null);
     if (findAnnotation(annotations, id) !== null) refuse(`manage_annotations: an annotation ${quoted(id)} exists already.`);
     objectAt(annotations, family)[id] = annotationEntry(doc, args, null);
-    return { chartData: doc, result: { id, kind: args.kind } };
+    return { chartData: doc, result: withLineNote({ id, kind: args.kind }, args) };
   }
   if (args.id === undefined) refuse(`manage_annotations: ${action} needs the annotation's id.`);
   const family = findAnnotation(annotations, args.id);
@@ -826,7 +857,7 @@ function opAnnotations(doc, args) {
   if (args.kind !== undefined && args.kind !== kind) refuse(`manage_annotations: ${quoted(args.id)} is a ${kind}, not a ${args.kind}.`);
   const updated = annotationEntry(doc, Object.assign({}, args, { kind }), copy(annotations[family][args.id]));
   annotations[family][args.id] = updated;
-  return { chartData: doc, result: { id: args.id, kind } };
+  return { chartData: doc, result: withLineNote({ id: args.id, kind }, args) };
 }
 
 // --- manage_axis_breaks -----------------------------------------------------

@@ -56,6 +56,8 @@ before(async () => {
   // A clustered chart with a label on every bar and one annotation of each
   // kind: arrows, a level line and a shaded region.
   const annotated = chartFile("clustered-bar-annotated", () => {});
+  // A donut of four slices.
+  const donut = chartFile("donut-tickets", () => {});
   sim = runSim(
     SIM,
     s.home,
@@ -71,6 +73,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"s1"',
       `place k1 100 100 ${annotated}`,
       'select-until 30000 -- "ev":"load","chart":"k1"',
+      `place p1 120 120 ${donut}`,
+      'select-until 30000 -- "ev":"load","chart":"p1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -290,4 +294,65 @@ test("bad bounds are refused, a call that changes nothing says so, and messages 
   assert.equal(changed.status, "applied");
   assert.equal((await ok("get_chart_state", { chart_ref: ref })).canvas.width, 700);
   assert.notEqual(deckText(), before);
+});
+
+// An arrow's own text, given through manage_annotations, stands on the slide
+// before its value, and a colour given for a level arrow paints it; a
+// difference arrow joins two series of one category as well; a level
+// line's label shows its value only, and the answer to a text for one says
+// that the text is not drawn.
+test("manage_annotations draws an arrow's text and colour and tells a level line's text is not drawn", { skip }, async () => {
+  const ref = "pptcom:k1";
+  const calls = [
+    { action: "add", kind: "cagr", id: "g1", startCategory: "Sales", endCategory: "Finance", label: "Growth" },
+    { action: "add", kind: "differenceArrow", id: "d2", startCategory: "R&D", endCategory: "Finance", label: "Gap" },
+    { action: "add", kind: "levelArrow", id: "a2", startCategory: "Support", endCategory: "Finance", label: "Step", color: "#00B050" },
+    // A difference arrow between the two series of one category, as d1 is.
+    { action: "update", id: "d1", label: "Apart" },
+    { action: "add", kind: "differenceArrow", id: "d3", startCategory: "Support", endCategory: "Support", startSeriesIndex: 0, endSeriesIndex: 1, label: "Within" },
+  ];
+  for (const args of calls) assert.equal((await ok("manage_annotations", { chart_ref: ref, ...args })).status, "applied");
+  const shown = slideTexts(ref.slice(7));
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  for (const [id, text] of [["g1", "Growth"], ["d2", "Gap"], ["a2", "Step"], ["d1", "Apart"], ["d3", "Within"]]) {
+    assert.equal(shown[`annotation-${id}-text-label`], text, `${id}: ${JSON.stringify(shown)}`);
+    const a = state.annotations.find((one) => one.id === id);
+    assert.ok(a?.label.startsWith(text + " "), `${id}: ${JSON.stringify(a)}`);
+  }
+  const deck = JSON.parse(deckText());
+  const lines = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === "k1").lines.map((l) => l.split("\t"));
+  const green = 0x50b000; // #00B050 as PowerPoint's BGR number
+  const drawn = lines.filter((f) => f[0] === "S" && f[1].startsWith("annotation-a2-") && f[2] === "freeform");
+  assert.ok(drawn.length > 0 && drawn.every((f) => [f[7], f[8]].includes(String(green))), JSON.stringify(drawn.map((f) => f.slice(0, 9))));
+  // A level line given a text shows its label, which says its value, and
+  // the answer says the text is not drawn.
+  const line = await ok("manage_annotations", { chart_ref: ref, action: "add", kind: "horizontalLine", id: "L2", value: 50, label: "Target" });
+  assert.match(line.steps[0].result.note ?? "", /shows its value; the text "Target" is not drawn/, JSON.stringify(line));
+  assert.equal(slideTexts("k1")["annotation-hll-label-L2-text"], "50");
+  const read = (await ok("get_chart_state", { chart_ref: ref })).annotations.find((a) => a.id === "L2");
+  assert.equal(read?.label, "50", JSON.stringify(read));
+});
+
+// Data labels switched on for a donut label every slice, not the first alone.
+test("set_chart_furniture's data labels stand on every slice of a donut", { skip }, async () => {
+  const ref = "pptcom:p1";
+  const slices = (await ok("get_chart_state", { chart_ref: ref })).series;
+  assert.equal(slices.length, 4);
+  assert.equal((await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true })).status, "applied");
+  const shown = slideTexts("p1");
+  const labels = slices.map((_, i) => shown[`dataLabel-0-${i}`] ?? shown[`dataLabel-${i}-0`]);
+  assert.deepEqual(labels, slices.map((s) => String(s.values[0])), JSON.stringify(shown));
+});
+
+// A cell's own label text set through set_chart_furniture stands in that
+// cell's data label, before its value, as a text typed on the slide does.
+test("set_chart_furniture's own label text stands in the cell's data label", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const args = { chart_ref: ref, dataLabels: true, dataLabelTexts: [{ series: "Software", category: "2021", text: "Dip" }] };
+  assert.equal((await ok("set_chart_furniture", args)).status, "applied");
+  const shown = slideTexts("s1");
+  assert.match(shown["dataLabel-1-1"] ?? "", /^Dip\b/, JSON.stringify(shown));
+  assert.match(shown["dataLabel-1-1"], /26/);
+  // The other cells keep their values alone.
+  assert.equal(shown["dataLabel-1-0"], "44");
 });
