@@ -9,6 +9,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/preserved.h"
+#include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
@@ -78,6 +79,65 @@ void map_list(std::vector<RangeRef>& ranges, const Edit& edit) {
   ranges = std::move(out);
 }
 
+// The cell of `from` that the edit carries to `to`: the range's first cell, or, when the edit
+// took that away, the first cell past the deleted band. None when neither lands there.
+std::optional<CellRef> carried_to(const RangeRef& from, CellRef to, const Edit& edit) {
+  std::vector<CellRef> candidates{from.start};
+  const auto past = [&](std::uint64_t row, std::uint64_t col) {
+    if (row <= from.end.row && col <= from.end.col)
+      candidates.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)});
+  };
+  if (edit.kind == Edit::Kind::Delete) {
+    const std::uint64_t end = std::uint64_t{edit.at} + edit.count;
+    if (edit.axis == Axis::Cols)
+      past(from.start.row, end);
+    else
+      past(end, from.start.col);
+  } else if (edit.kind == Edit::Kind::DeleteCells) {
+    past(std::uint64_t{edit.band.end.row} + 1, from.start.col);
+    past(from.start.row, std::uint64_t{edit.band.end.col} + 1);
+  }
+  for (const CellRef c : candidates) {
+    if (auto m = map_range(RangeRef::single(c), edit); m && m->start == to) return c;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string*> rule_texts(cellwright_model::features::CondFormat& cf) {
+  using cellwright_model::features::CfRule;
+  if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
+    if (c->b) return {&c->a, &*c->b};
+    return {&c->a};
+  }
+  if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) return {&e->formula};
+  return {};
+}
+
+std::vector<std::string*> rule_texts(cellwright_model::features::Validation& v) {
+  if (v.f2) return {&v.f1, &*v.f2};
+  return {&v.f1};
+}
+
+// A rule's formulas are written as they apply at the first cell of its first range, and the
+// rewrite that follows the shift reads them as formulas standing at that cell's old place.
+// When the edit takes that cell away (or drops the first range), the first cell is another
+// one afterwards, so the formulas are first moved to where that cell stood before; otherwise
+// a rule "=$A2>5" over B2:D9 turns into "#REF!>5" when row 2 is deleted and stops matching
+// on every row it still covers.
+template <class Rule>
+void shift_rule_ranges(Rule& rule, const Edit& edit) {
+  const std::vector<RangeRef> before = rule.ranges;
+  map_list(rule.ranges, edit);
+  if (rule.ranges.empty()) return;
+  const CellRef anchor = before.front().start;
+  const auto first = std::find_if(before.begin(), before.end(),
+                                  [&](const RangeRef& r) { return map_range(r, edit).has_value(); });
+  const auto from = carried_to(*first, rule.ranges.front().start, edit);
+  if (!from || *from == anchor) return;
+  for (std::string* text : rule_texts(rule))
+    *text = data::move_rule_formula(*text, anchor.row, anchor.col, from->row, from->col);
+}
+
 // Merges, rules, validations, allow-edit ranges, the AutoFilter and the print area: what
 // both kinds of shift treat alike.
 void shift_ranges(Sheet& sheet, const Edit& edit) {
@@ -88,11 +148,11 @@ void shift_ranges(Sheet& sheet, const Edit& edit) {
     if (r && r->start != r->end) merges.push_back(*r);
   }
   sheet.merges = std::move(merges);
-  for (auto& cf : sheet.cond_formats) map_list(cf.ranges, edit);
+  for (auto& cf : sheet.cond_formats) shift_rule_ranges(cf, edit);
   for (auto& er : sheet.edit_ranges) map_list(er.ranges, edit);
   std::erase_if(sheet.edit_ranges, [](const auto& e) { return e.ranges.empty(); });
   std::erase_if(sheet.cond_formats, [](const auto& c) { return c.ranges.empty(); });
-  for (auto& v : sheet.validations) map_list(v.ranges, edit);
+  for (auto& v : sheet.validations) shift_rule_ranges(v, edit);
   std::erase_if(sheet.validations, [](const auto& v) { return v.ranges.empty(); });
 }
 
