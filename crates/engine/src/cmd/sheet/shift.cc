@@ -103,21 +103,6 @@ std::optional<CellRef> carried_to(const RangeRef& from, CellRef to, const Edit& 
   return std::nullopt;
 }
 
-std::vector<std::string*> rule_texts(cellwright_model::features::CondFormat& cf) {
-  using cellwright_model::features::CfRule;
-  if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
-    if (c->b) return {&c->a, &*c->b};
-    return {&c->a};
-  }
-  if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) return {&e->formula};
-  return {};
-}
-
-std::vector<std::string*> rule_texts(cellwright_model::features::Validation& v) {
-  if (v.f2) return {&v.f1, &*v.f2};
-  return {&v.f1};
-}
-
 // A rule's formulas are written as they apply at the first cell of its first range, and the
 // rewrite that follows the shift reads them as formulas standing at that cell's old place.
 // When the edit takes that cell away (or drops the first range), the first cell is another
@@ -130,12 +115,12 @@ void shift_rule_ranges(Rule& rule, const Edit& edit) {
   map_list(rule.ranges, edit);
   if (rule.ranges.empty()) return;
   const CellRef anchor = before.front().start;
-  const auto first = std::find_if(before.begin(), before.end(),
-                                  [&](const RangeRef& r) { return map_range(r, edit).has_value(); });
+  const auto first = std::find_if(before.begin(), before.end(), [&](const RangeRef& r) {
+    return map_range(r, edit).has_value();
+  });
   const auto from = carried_to(*first, rule.ranges.front().start, edit);
   if (!from || *from == anchor) return;
-  for (std::string* text : rule_texts(rule))
-    *text = data::move_rule_formula(*text, anchor.row, anchor.col, from->row, from->col);
+  data::move_rule_formulas(rule, anchor, *from);
 }
 
 // Merges, rules, validations, allow-edit ranges, the AutoFilter and the print area: what
