@@ -329,6 +329,42 @@ TEST(DialogOk, ParametersAreShapedPerId) {
   EXPECT_FALSE(values(sub).contains("columns"));
 }
 
+// As in Excel, what the rule dialog takes is written for the active cell; the rule keeps it for
+// the first cell of the selection, so selecting upwards from A7 and typing "=$B7>10" tests
+// every cell of A1:A7 against its own row.
+TEST(DialogOk, RuleFormulasAreReadFromTheActiveCell) {
+  using cellwright_model::features::CfRule;
+  Headless h;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run("selection.set", R"({"range":"A1:A7","active":"A7"})")));
+  struct Case {
+    json opener;
+    const char* field;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {{{"type", "expression"}}, "formula", "=$B7>10", "$B1>10"},
+      {{{"type", "expression"}}, "formula", "B7+C$7>0", "B1+C$7>0"},
+      {{{"type", "cellIs"}, {"operator", "greater"}}, "value", "=$B7", "$B1"},
+      // A plain value is no formula: it stays as typed.
+      {{{"type", "cellIs"}, {"operator", "greater"}}, "value", "7", "7"},
+  };
+  for (const auto& c : cases) {
+    Dialog d = open(h, "cfQuick", c.opener);
+    d.set_value(c.field, json(c.typed).dump());
+    ASSERT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run(*d.command, dialogs::ok_params(d))))
+        << c.typed;
+    const auto& rule = h.app.active_sheet()->cond_formats.front();
+    EXPECT_EQ(rule.ranges.front().a1(), "A1:A7");
+    if (const auto* e = std::get_if<CfRule::Expression>(&rule.rule.kind)) {
+      EXPECT_EQ(e->formula, c.stored) << c.typed;
+    } else {
+      EXPECT_EQ(std::get<CfRule::CellIs>(rule.rule.kind).a, c.stored) << c.typed;
+    }
+  }
+}
+
 // ---- the window, frame by frame
 
 struct DialogWindow : ::testing::Test {
@@ -572,9 +608,9 @@ TEST_F(DialogWindow, TypingRightAfterAFormOpensFillsItsFirstBox) {
     json params;
     std::string_view field;
   };
-  for (const Case& c : {Case{"comment", {{"threaded", false}}, "text"},
-                        Case{"comment", json::object(), "text"},
-                        Case{"defineName", json::object(), "name"}}) {
+  for (const Case& c :
+       {Case{"comment", {{"threaded", false}}, "text"}, Case{"comment", json::object(), "text"},
+        Case{"defineName", json::object(), "name"}}) {
     SCOPED_TRACE(std::string(c.id) + " " + c.params.dump());
     script_missing_handlers(h);
     open_dialog(c.id, c.params);

@@ -456,12 +456,23 @@ std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
                         {"lightRedFill", "Light Red Fill"},
                         {"redText", "Red Text"},
                         {"redBorder", "Red Border"}}));
-    return make_form("cfQuick", c.text("title").value_or("Conditional Formatting"),
-                     "home.conditionalFormat", std::move(fields),
-                     {{"preset", "lightRedFillDarkRedText"},
-                      {"period", "today"},
-                      {"type", type},
-                      {"operator", c.param("operator")}});
+    Dialog d = make_form("cfQuick", c.text("title").value_or("Conditional Formatting"),
+                         "home.conditionalFormat", std::move(fields),
+                         {{"preset", "lightRedFillDarkRedText"},
+                          {"period", "today"},
+                          {"type", type},
+                          {"operator", c.param("operator")}});
+    // What is typed here is read from the active cell, as in the formula bar; the OK moves it
+    // to the first cell of the selection, for which a rule keeps its formulas.
+    if (const auto* doc = c.doc(); doc != nullptr && !doc->selection.ranges.empty()) {
+      const CellRef from = doc->selection.active, to = doc->selection.ranges.front().start;
+      if (from != to) {
+        JsonValue cells;
+        json(cells) = Json{{"active", {from.row, from.col}}, {"first", {to.row, to.col}}};
+        d.data = std::move(cells);
+      }
+    }
+    return d;
   }
   if (id == "pageSetup") {
     double m[6] = {0.7, 0.7, 0.75, 0.75, 0.3, 0.3};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cellwright_engine/cf.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/i18n.h"
 #include "dialogs/json_value.h"
@@ -20,8 +21,8 @@ Json column_list(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view item =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     out.push_back(plv_base::ascii::upper(plv_base::ascii::trim_c_space(item)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -142,6 +143,25 @@ bool counts_for_paste_special(const tk::Event& e) {
          e.key == Key::V;
 }
 
+// The rule dialog's formulas, typed for the active cell, rewritten for the first cell of the
+// selection (both recorded when the dialog opened), so that "=$B7>10" typed with A7 active
+// over A1:A7 tests each cell against its own row. A value is a formula only after "=".
+void move_to_first_cell(const Dialog& d, Json& p) {
+  if (!d.data) return;
+  const Json& cells = json(*d.data);
+  const Json& from = member(cells, "active");
+  const Json& to = member(cells, "first");
+  if (!from.is_array() || !to.is_array() || from.size() != 2 || to.size() != 2) return;
+  for (const char* key : {"formula", "value", "value2"}) {
+    const auto text = text_of(p, key);
+    if (!text || text->empty() || (std::string_view(key) != "formula" && text->front() != '='))
+      continue;
+    p[key] = "=" + cellwright_engine::cf::relative(
+                       *text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
+                       to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
+  }
+}
+
 }  // namespace
 
 std::string ok_params(const Dialog& d) {
@@ -150,6 +170,7 @@ std::string ok_params(const Dialog& d) {
   if (id == "subtotal" || id == "removeDuplicates") {
     if (auto t = text_of(p, "columnsText"); t && !blank(*t)) p["columns"] = column_list(*t);
   } else if (id == "cfQuick") {
+    move_to_first_cell(d, p);
     p = Json{{"rule", std::move(p)}};
   } else if (id == "series") {
     std::optional<double> stop;
