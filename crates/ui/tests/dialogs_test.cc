@@ -365,6 +365,45 @@ TEST(DialogOk, RuleFormulasAreReadFromTheActiveCell) {
   }
 }
 
+// The validation dialog reads its formulas from the active cell too, and shows a rule's formulas
+// as they read from there; a list of items is no formula and stays as typed.
+TEST(DialogOk, ValidationFormulasAreReadFromTheActiveCell) {
+  Headless h;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run("selection.set", R"({"range":"A1:A7","active":"A7"})")));
+  struct Case {
+    const char* type;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"custom", "=$B7>10", "$B1>10"},
+      {"custom", "B7<>C$7", "B1<>C$7"},
+      {"list", "B7,C7", "B7,C7"},
+      {"list", "=$D$1:$D$3", "$D$1:$D$3"},
+  };
+  for (const auto& c : cases) {
+    Dialog d = open(h, "dataValidation");
+    d.set_value("type", json(c.type).dump());
+    d.set_value("formula1", json(c.typed).dump());
+    ASSERT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run(*d.command, dialogs::ok_params(d))))
+        << c.typed;
+    const auto& rules = h.app.active_sheet()->validations;
+    ASSERT_EQ(rules.size(), 1u) << c.typed;
+    EXPECT_EQ(rules.front().ranges.front().a1(), "A1:A7");
+    EXPECT_EQ(rules.front().f1, c.stored) << c.typed;
+  }
+  // Opened again from A7 over the custom rule, it shows what was typed there, and an OK
+  // without changes keeps the rule as it was.
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run(
+      "data.validation", R"({"type":"custom","formula1":"$B1>10"})")));
+  Dialog again = open(h, "dataValidation");
+  EXPECT_EQ(values(again)["formula1"], "$B7>10");
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run(*again.command, dialogs::ok_params(again))));
+  EXPECT_EQ(h.app.active_sheet()->validations.front().f1, "$B1>10");
+}
+
 // ---- the window, frame by frame
 
 struct DialogWindow : ::testing::Test {

@@ -424,6 +424,19 @@ std::optional<Dialog> objects(const Context& c, std::string_view id) {
 
 // ---- conditional formats, page and zoom
 
+// What a rule dialog takes is read from the active cell, as in the formula bar; a rule keeps
+// its formulas for the first cell of the selection, so the OK moves them there from the cells
+// recorded here.
+void record_first_cell(const Context& c, Dialog& d) {
+  const auto* doc = c.doc();
+  if (doc == nullptr || doc->selection.ranges.empty()) return;
+  const CellRef from = doc->selection.active, to = doc->selection.ranges.front().start;
+  if (from == to) return;
+  JsonValue cells;
+  json(cells) = Json{{"active", {from.row, from.col}}, {"first", {to.row, to.col}}};
+  d.data = std::move(cells);
+}
+
 std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
   if (id == "cfQuick") {
     const std::string type = c.text("type").value_or("cellIs");
@@ -462,16 +475,7 @@ std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
                           {"period", "today"},
                           {"type", type},
                           {"operator", c.param("operator")}});
-    // What is typed here is read from the active cell, as in the formula bar; the OK moves it
-    // to the first cell of the selection, for which a rule keeps its formulas.
-    if (const auto* doc = c.doc(); doc != nullptr && !doc->selection.ranges.empty()) {
-      const CellRef from = doc->selection.active, to = doc->selection.ranges.front().start;
-      if (from != to) {
-        JsonValue cells;
-        json(cells) = Json{{"active", {from.row, from.col}}, {"first", {to.row, to.col}}};
-        d.data = std::move(cells);
-      }
-    }
+    record_first_cell(c, d);
     return d;
   }
   if (id == "pageSetup") {
@@ -510,8 +514,10 @@ std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
         {{"percent", percent}});
   }
   if (id == "dataValidation") {
-    return Dialog::form("dataValidation", "Data Validation", "data.validation",
-                        data_validation_fields("any", "between"), validation_defaults(c.app));
+    Dialog d = Dialog::form("dataValidation", "Data Validation", "data.validation",
+                            data_validation_fields("any", "between"), validation_defaults(c.app));
+    record_first_cell(c, d);
+    return d;
   }
   return std::nullopt;
 }

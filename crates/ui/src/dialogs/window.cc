@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "cellwright_engine/cf.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/i18n.h"
 #include "dialogs/json_value.h"
@@ -143,23 +142,25 @@ bool counts_for_paste_special(const tk::Event& e) {
          e.key == Key::V;
 }
 
-// The rule dialog's formulas, typed for the active cell, rewritten for the first cell of the
+// The rule dialogs' formulas, typed for the active cell, rewritten for the first cell of the
 // selection (both recorded when the dialog opened), so that "=$B7>10" typed with A7 active
-// over A1:A7 tests each cell against its own row. A value is a formula only after "=".
-void move_to_first_cell(const Dialog& d, Json& p) {
+// over A1:A7 tests each cell against its own row. `always` names the fields that hold only
+// formulas; the others count as one only after "=".
+void move_to_first_cell(const Dialog& d, Json& p, std::initializer_list<const char*> always,
+                        std::initializer_list<const char*> after_equals) {
   if (!d.data) return;
   const Json& cells = json(*d.data);
   const Json& from = member(cells, "active");
   const Json& to = member(cells, "first");
   if (!from.is_array() || !to.is_array() || from.size() != 2 || to.size() != 2) return;
-  for (const char* key : {"formula", "value", "value2"}) {
+  const auto move = [&](const char* key, bool need_equals) {
     const auto text = text_of(p, key);
-    if (!text || text->empty() || (std::string_view(key) != "formula" && text->front() != '='))
-      continue;
-    p[key] = "=" + cellwright_engine::cf::relative(
-                       *text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
-                       to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
-  }
+    if (!text || text->empty() || (need_equals && text->front() != '=')) return;
+    p[key] = rule_formula_at(*text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
+                             to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
+  };
+  for (const char* key : always) move(key, false);
+  for (const char* key : after_equals) move(key, true);
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ std::string ok_params(const Dialog& d) {
   if (id == "subtotal" || id == "removeDuplicates") {
     if (auto t = text_of(p, "columnsText"); t && !blank(*t)) p["columns"] = column_list(*t);
   } else if (id == "cfQuick") {
-    move_to_first_cell(d, p);
+    move_to_first_cell(d, p, {"formula"}, {"value", "value2"});
     p = Json{{"rule", std::move(p)}};
   } else if (id == "series") {
     std::optional<double> stop;
@@ -195,6 +196,7 @@ std::string ok_params(const Dialog& d) {
     p.erase("removePassword");
     if (remove) p["password"] = "";
   } else if (id == "dataValidation") {
+    move_to_first_cell(d, p, {"formula1", "formula2"}, {});
     const std::string type = text_of(p, "type").value_or("any");
     const std::string op = text_of(p, "operator").value_or("between");
     const bool free_form = type == "any" || type == "list" || type == "custom";
