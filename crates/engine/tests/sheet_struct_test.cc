@@ -372,6 +372,32 @@ TEST_F(Structure, RuleFormulasKeepTheirMeaningWhenTheFirstCellGoes) {
   }
 }
 
+// A colour-scale, data-bar or icon point given by a formula follows the cells it names.
+TEST_F(Structure, RulePointsGivenByFormulasFollowTheirCells) {
+  using namespace cellwright_model::features;
+  const auto at = [](const char* f) { return CfValueKind::of_formula(f); };
+  edit_book([&](Workbook& wb) {
+    auto* sh = wb.sheet_mut(0);
+    CondFormat scale;
+    scale.ranges = {*RangeRef::parse("B2:B7")};
+    scale.rule.kind = CfRule::ColorScale{{{at("$A$1"), {}}, {CfValueKind::max(), {}}}};
+    CondFormat bar = scale;
+    bar.rule.kind = CfRule::DataBar{CfValueKind::min(), at("$A$1*2"), {}, true, true};
+    CondFormat icons = scale;
+    icons.rule.kind = CfRule::IconSet{"3Arrows", {at("0"), at("$A$1"), at("$A$3")}, false, true};
+    sh->cond_formats = {scale, bar, icons};
+  });
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  const auto& rules = sheet().cond_formats;
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(std::get<CfRule::ColorScale>(rules[0].rule.kind).stops[0].first.formula, "$A$2");
+  EXPECT_EQ(std::get<CfRule::DataBar>(rules[1].rule.kind).max.formula, "$A$2*2");
+  const auto& points = std::get<CfRule::IconSet>(rules[2].rule.kind).thresholds;
+  EXPECT_EQ(points[0].formula, "0");
+  EXPECT_EQ(points[1].formula, "$A$2");
+  EXPECT_EQ(points[2].formula, "$A$4");
+}
+
 TEST_F(Structure, CopyMarqueeIsCancelledAfterAStructuralEdit) {
   cellwright_engine::Clipboard clip;
   clip.source_uid = doc().uid + 1000;  // another document's copy stays

@@ -359,12 +359,24 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
     if (!any) continue;
     Sheet& s = *workbook.sheet_mut(i);
     const std::string name = s.name;
+    // A colour-scale, data-bar or icon point given by a formula names cells as much as a
+    // rule formula does.
+    const auto point = [&](cellwright_model::features::CfValueKind& v) {
+      if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula, name);
+    };
     for (auto& cf : s.cond_formats) {
       if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
         apply(c->a, name);
         if (c->b) apply(*c->b, name);
       } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
         apply(e->formula, name);
+      } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
+        for (auto& stop : scale->stops) point(stop.first);
+      } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
+        point(bar->min);
+        point(bar->max);
+      } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
+        for (auto& t : icons->thresholds) point(t);
       }
     }
     for (auto& v : s.validations) {
