@@ -10,6 +10,7 @@ namespace fill_test {
 
 using namespace cellwright_engine;
 using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
 using cellwright_core::date::DateSystem;
 using cellwright_core::value::Value;
 using engine_fixture::Book;
@@ -361,6 +362,64 @@ TEST_F(Fill, DirectionCommands) {
   ok(s, "edit.fillLeft", R"({"range":"K1"})");
   EXPECT_TRUE(sheet().value(0, 9).is_empty());
   EXPECT_TRUE(sheet().value(0, 10).is_empty());
+}
+
+// The ranges of every rule of the sheet, a rule a line, and the rule's formula when it has one.
+std::vector<std::string> rules(Book& t) {
+  using cellwright_model::features::CfRule;
+  std::vector<std::string> out;
+  for (const auto& cf : t.sheet().cond_formats) {
+    std::string line;
+    for (const auto& r : cf.ranges) line += (line.empty() ? "" : " ") + r.a1();
+    if (const auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) line += " " + e->formula;
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Conditional formats go with the cells a fill copies, as their own formats do, and leave the
+// cells the copies land on; a fill of values alone leaves them where they were.
+TEST_F(Fill, ConditionalFormatsTravelWithTheFilledCells) {
+  struct Case {
+    const char* first;   // the rule under the source
+    const char* second;  // a rule over part of the target, made later and so listed first
+    const char* command;
+    const char* params;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"B2:C6", "D1", "edit.fillDown", R"({"range":"B6:C9"})", {"D1 $A1>5", "B2:C9 $A2>5"}},
+      {"B2:B3",
+       "B6:B9",
+       "edit.autoFill",
+       R"({"source":"B2:B3","target":"B2:B7","mode":"copy"})",
+       {"B8:B9 $A8>5", "B2:B7 $A2>5"}},
+      // The first cell of the rule moves up with the fill: its formula follows it.
+      {"B5:B6", "D1", "edit.fillUp", R"({"range":"B2:B6"})", {"D1 $A1>5", "B2:B6 $A2>5"}},
+      {"B2:B3", "D1", "edit.fillRight", R"({"range":"B2:D3"})", {"D1 $A1>5", "B2:D3 $A2>5"}},
+      // Only the source's first line lies under the rule: every other copy does.
+      {"B1:B2",
+       "D1",
+       "edit.autoFill",
+       R"({"source":"B2:B3","target":"B2:B7","mode":"copy"})",
+       {"D1 $A1>5", "B1:B2 B4 B6 $A1>5"}},
+      {"B2:B3",
+       "B6:B9",
+       "edit.autoFill",
+       R"({"source":"B2:B3","target":"B2:B7","mode":"values"})",
+       {"B6:B9 $A6>5", "B2:B3 $A2>5"}},
+  };
+  for (const Case& c : cases) {
+    ok(s, "home.clearRules", R"({"sheet":true})");
+    for (const char* range : {c.first, c.second}) {
+      ok(s, "home.conditionalFormat",
+         std::string(R"({"range":")") + range + R"(","rule":{"type":"expression","formula":"=$A)" +
+             std::to_string(RangeRef::parse(range)->start.row + 1) +
+             R"(>5","preset":"yellowFill"}})");
+    }
+    ok(s, c.command, c.params);
+    EXPECT_EQ(rules(*this), c.expected) << c.command << " " << c.params;
+  }
 }
 
 TEST_F(Fill, WholeColumnsAreCutToTheUsedRange) {

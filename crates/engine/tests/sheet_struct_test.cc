@@ -321,6 +321,83 @@ TEST_F(Structure, FeaturesFollowARowInsertion) {
   EXPECT_TRUE(sheet().hyperlinks.empty());
 }
 
+// A rule's formula is written for the first cell of its first range; when an edit takes that
+// cell away, the rule keeps meaning the same neighbours for every cell it still covers.
+TEST_F(Structure, RuleFormulasKeepTheirMeaningWhenTheFirstCellGoes) {
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* range;  // of both rules afterwards
+    const char* row_rule;
+    const char* cell_rule;
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"2:2"})", "B2:D8", "$A2>5", "B2<>C2"},
+      {"home.deleteRows", R"({"rows":"1:3"})", "B1:D6", "$A1>5", "B1<>C1"},
+      {"home.deleteRows", R"({"rows":"5:5"})", "B2:D8", "$A2>5", "B2<>C2"},
+      {"home.insertRows", R"({"rows":"1:1"})", "B3:D10", "$A3>5", "B3<>C3"},
+      {"home.deleteColumns", R"({"cols":"B:B"})", "B2:C9", "$A2>5", "B2<>C2"},
+      // The cells move up past column A, which stays: they now sit beside the row below.
+      {"home.deleteCells", R"({"range":"B2:D2","shift":"up"})", "B2:D8", "$A3>5", "B2<>C2"},
+      {"home.deleteCells", R"({"range":"B2:B9","shift":"left"})", "B2:C9", "$A2>5", "B2<>C2"},
+  };
+  for (const Case& c : cases) {
+    edit_book([](Workbook& wb) {
+      using namespace cellwright_model::features;
+      auto* sh = wb.sheet_mut(0);
+      CondFormat cf;
+      cf.ranges = {*RangeRef::parse("B2:D9")};
+      cf.rule.kind = CfRule::Expression{"$A2>5", {}};
+      CondFormat is = cf;
+      is.rule.kind = CfRule::CellIs{CfOperator::Between, "B2", "C2", {}};
+      sh->cond_formats = {cf, is};
+      Validation v;
+      v.ranges = cf.ranges;
+      v.kind = ValidationKind::Custom;
+      v.f1 = "$A2>5";
+      sh->validations = {v};
+    });
+    ok(s, c.command, c.params);
+    const auto& sh = sheet();
+    const std::string what = std::string(c.command) + " " + c.params;
+    ASSERT_EQ(sh.cond_formats.size(), 2u) << what;
+    EXPECT_EQ(sh.cond_formats[0].ranges.at(0).a1(), c.range) << what;
+    using cellwright_model::features::CfRule;
+    EXPECT_EQ(std::get<CfRule::Expression>(sh.cond_formats[0].rule.kind).formula, c.row_rule)
+        << what;
+    const auto& between = std::get<CfRule::CellIs>(sh.cond_formats[1].rule.kind);
+    EXPECT_EQ(between.a + "<>" + between.b.value_or(""), c.cell_rule) << what;
+    ASSERT_EQ(sh.validations.size(), 1u) << what;
+    EXPECT_EQ(sh.validations[0].f1, c.row_rule) << what;
+  }
+}
+
+// A colour-scale, data-bar or icon point given by a formula follows the cells it names.
+TEST_F(Structure, RulePointsGivenByFormulasFollowTheirCells) {
+  using namespace cellwright_model::features;
+  const auto at = [](const char* f) { return CfValueKind::of_formula(f); };
+  edit_book([&](Workbook& wb) {
+    auto* sh = wb.sheet_mut(0);
+    CondFormat scale;
+    scale.ranges = {*RangeRef::parse("B2:B7")};
+    scale.rule.kind = CfRule::ColorScale{{{at("$A$1"), {}}, {CfValueKind::max(), {}}}};
+    CondFormat bar = scale;
+    bar.rule.kind = CfRule::DataBar{CfValueKind::min(), at("$A$1*2"), {}, true, true};
+    CondFormat icons = scale;
+    icons.rule.kind = CfRule::IconSet{"3Arrows", {at("0"), at("$A$1"), at("$A$3")}, false, true};
+    sh->cond_formats = {scale, bar, icons};
+  });
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  const auto& rules = sheet().cond_formats;
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(std::get<CfRule::ColorScale>(rules[0].rule.kind).stops[0].first.formula, "$A$2");
+  EXPECT_EQ(std::get<CfRule::DataBar>(rules[1].rule.kind).max.formula, "$A$2*2");
+  const auto& points = std::get<CfRule::IconSet>(rules[2].rule.kind).thresholds;
+  EXPECT_EQ(points[0].formula, "0");
+  EXPECT_EQ(points[1].formula, "$A$2");
+  EXPECT_EQ(points[2].formula, "$A$4");
+}
+
 TEST_F(Structure, CopyMarqueeIsCancelledAfterAStructuralEdit) {
   cellwright_engine::Clipboard clip;
   clip.source_uid = doc().uid + 1000;  // another document's copy stays

@@ -329,6 +329,81 @@ TEST(DialogOk, ParametersAreShapedPerId) {
   EXPECT_FALSE(values(sub).contains("columns"));
 }
 
+// As in Excel, what the rule dialog takes is written for the active cell; the rule keeps it for
+// the first cell of the selection, so selecting upwards from A7 and typing "=$B7>10" tests
+// every cell of A1:A7 against its own row.
+TEST(DialogOk, RuleFormulasAreReadFromTheActiveCell) {
+  using cellwright_model::features::CfRule;
+  Headless h;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run("selection.set", R"({"range":"A1:A7","active":"A7"})")));
+  struct Case {
+    json opener;
+    const char* field;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {{{"type", "expression"}}, "formula", "=$B7>10", "$B1>10"},
+      {{{"type", "expression"}}, "formula", "B7+C$7>0", "B1+C$7>0"},
+      {{{"type", "cellIs"}, {"operator", "greater"}}, "value", "=$B7", "$B1"},
+      // A plain value is no formula: it stays as typed.
+      {{{"type", "cellIs"}, {"operator", "greater"}}, "value", "7", "7"},
+  };
+  for (const auto& c : cases) {
+    Dialog d = open(h, "cfQuick", c.opener);
+    d.set_value(c.field, json(c.typed).dump());
+    ASSERT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run(*d.command, dialogs::ok_params(d))))
+        << c.typed;
+    const auto& rule = h.app.active_sheet()->cond_formats.front();
+    EXPECT_EQ(rule.ranges.front().a1(), "A1:A7");
+    if (const auto* e = std::get_if<CfRule::Expression>(&rule.rule.kind)) {
+      EXPECT_EQ(e->formula, c.stored) << c.typed;
+    } else {
+      EXPECT_EQ(std::get<CfRule::CellIs>(rule.rule.kind).a, c.stored) << c.typed;
+    }
+  }
+}
+
+// The validation dialog reads its formulas from the active cell too, and shows a rule's formulas
+// as they read from there; a list of items is no formula and stays as typed.
+TEST(DialogOk, ValidationFormulasAreReadFromTheActiveCell) {
+  Headless h;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run("selection.set", R"({"range":"A1:A7","active":"A7"})")));
+  struct Case {
+    const char* type;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"custom", "=$B7>10", "$B1>10"},
+      {"custom", "B7<>C$7", "B1<>C$7"},
+      {"list", "B7,C7", "B7,C7"},
+      {"list", "=$D$1:$D$3", "$D$1:$D$3"},
+  };
+  for (const auto& c : cases) {
+    Dialog d = open(h, "dataValidation");
+    d.set_value("type", json(c.type).dump());
+    d.set_value("formula1", json(c.typed).dump());
+    ASSERT_TRUE(
+        std::holds_alternative<JsonText>(h.app.session_run(*d.command, dialogs::ok_params(d))))
+        << c.typed;
+    const auto& rules = h.app.active_sheet()->validations;
+    ASSERT_EQ(rules.size(), 1u) << c.typed;
+    EXPECT_EQ(rules.front().ranges.front().a1(), "A1:A7");
+    EXPECT_EQ(rules.front().f1, c.stored) << c.typed;
+  }
+  // Opened again from A7 over the custom rule, it shows what was typed there, and an OK
+  // without changes keeps the rule as it was.
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run(
+      "data.validation", R"({"type":"custom","formula1":"$B1>10"})")));
+  Dialog again = open(h, "dataValidation");
+  EXPECT_EQ(values(again)["formula1"], "$B7>10");
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run(*again.command, dialogs::ok_params(again))));
+  EXPECT_EQ(h.app.active_sheet()->validations.front().f1, "$B1>10");
+}
+
 // ---- the window, frame by frame
 
 struct DialogWindow : ::testing::Test {
@@ -572,9 +647,9 @@ TEST_F(DialogWindow, TypingRightAfterAFormOpensFillsItsFirstBox) {
     json params;
     std::string_view field;
   };
-  for (const Case& c : {Case{"comment", {{"threaded", false}}, "text"},
-                        Case{"comment", json::object(), "text"},
-                        Case{"defineName", json::object(), "name"}}) {
+  for (const Case& c :
+       {Case{"comment", {{"threaded", false}}, "text"}, Case{"comment", json::object(), "text"},
+        Case{"defineName", json::object(), "name"}}) {
     SCOPED_TRACE(std::string(c.id) + " " + c.params.dump());
     script_missing_handlers(h);
     open_dialog(c.id, c.params);

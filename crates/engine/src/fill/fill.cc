@@ -9,6 +9,7 @@
 
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/shared_tree.h"
+#include "cmd/data/validation.h"
 
 namespace cellwright_engine::fill {
 
@@ -55,6 +56,95 @@ bool moves_whole(const FormulaRef& f, CellRef from, CellRef to) {
   return moved->shared_expr() == f->shared_expr() &&
          std::int64_t{moved->origin_row()} - f->origin_row() == std::int64_t{to.row} - from.row &&
          std::int64_t{moved->origin_col()} - f->origin_col() == std::int64_t{to.col} - from.col;
+}
+
+// Where the copies of a source band go: the fill runs along rows (or columns) `lo`..`hi` of
+// the source and writes `positions` lines past them, forward or backward, over the cross
+// lines `cross_lo`..`cross_hi`.
+struct Band {
+  bool vertical, forward;
+  std::uint32_t lo, hi, cross_lo, cross_hi;
+  std::uint64_t positions;
+  std::uint32_t len() const { return hi - lo + 1; }
+  RangeRef block(std::uint32_t a, std::uint32_t b, std::uint32_t x, std::uint32_t y) const {
+    return vertical ? RangeRef(CellRef(a, x), CellRef(b, y))
+                    : RangeRef(CellRef(x, a), CellRef(y, b));
+  }
+  // The target lines whose source is p (forward: p..q along the target, from its near end).
+  RangeRef copies(std::uint64_t p, std::uint64_t q, std::uint32_t x, std::uint32_t y) const {
+    if (forward)
+      return block(static_cast<std::uint32_t>(hi + 1 + p), static_cast<std::uint32_t>(hi + 1 + q),
+                   x, y);
+    return block(static_cast<std::uint32_t>(lo - 1 - q), static_cast<std::uint32_t>(lo - 1 - p), x,
+                 y);
+  }
+  RangeRef target() const { return copies(0, positions - 1, cross_lo, cross_hi); }
+};
+
+// `add` joined to one of the first `count` ranges of `ranges` that it continues exactly, or
+// appended. The copies of one fill never touch each other, so only the rule's own ranges are
+// looked at, which keeps a long fill of many separate copies linear.
+void add_range(std::vector<RangeRef>& ranges, std::size_t count, const RangeRef& add) {
+  for (std::size_t i = 0; i < count; ++i) {
+    RangeRef& r = ranges[i];
+    const bool rows_alike = r.start.col == add.start.col && r.end.col == add.end.col;
+    const bool cols_alike = r.start.row == add.start.row && r.end.row == add.end.row;
+    if ((rows_alike && (r.end.row + 1 == add.start.row || add.end.row + 1 == r.start.row)) ||
+        (cols_alike && (r.end.col + 1 == add.start.col || add.end.col + 1 == r.start.col))) {
+      r = RangeRef(
+          CellRef(std::min(r.start.row, add.start.row), std::min(r.start.col, add.start.col)),
+          CellRef(std::max(r.end.row, add.end.row), std::max(r.end.col, add.end.col)));
+      return;
+    }
+  }
+  ranges.push_back(add);
+}
+
+// Conditional formats go with the filled cells as the cells' own formats do: a rule that
+// covers a source cell covers its copies afterwards, and the copies leave the rules they lay
+// under before. A rule's formulas are written for the first cell of its first range, so they
+// are moved when that cell changes.
+void carry_rules(cmd::Sheet& sheet, const Band& band) {
+  const RangeRef target = band.target();
+  const RangeRef source = band.block(band.lo, band.hi, band.cross_lo, band.cross_hi);
+  const std::uint32_t len = band.len();
+  for (auto& rule : sheet.cond_formats) {
+    if (rule.ranges.empty()) continue;
+    std::vector<RangeRef> copies;
+    for (const RangeRef& r : rule.ranges) {
+      const auto part = r.intersection(source);
+      if (!part) continue;
+      const std::uint32_t a = (band.vertical ? part->start.row : part->start.col) - band.lo;
+      const std::uint32_t b = (band.vertical ? part->end.row : part->end.col) - band.lo;
+      const std::uint32_t x = band.vertical ? part->start.col : part->start.row;
+      const std::uint32_t y = band.vertical ? part->end.col : part->end.row;
+      // Backward, the source line nearest the target is the first to be copied.
+      const std::uint32_t near = band.forward ? a : len - 1 - b;
+      const std::uint32_t far = band.forward ? b : len - 1 - a;
+      if (near == 0 && far == len - 1) {
+        copies.push_back(band.copies(0, band.positions - 1, x, y));
+        continue;
+      }
+      for (std::uint64_t start = 0; start + near < band.positions; start += len)
+        copies.push_back(
+            band.copies(start + near, std::min(start + far, band.positions - 1), x, y));
+    }
+    const bool unchanged = copies.size() == 1 && copies.front() == target &&
+                           std::any_of(rule.ranges.begin(), rule.ranges.end(),
+                                       [&](const RangeRef& r) { return r.contains_range(target); });
+    if (unchanged) continue;
+    const CellRef anchor = rule.ranges.front().start;
+    std::vector<RangeRef> kept;
+    for (const RangeRef& r : rule.ranges) {
+      for (const RangeRef& piece : cmd::data::subtract_range(r, target)) kept.push_back(piece);
+    }
+    const std::size_t own = kept.size();
+    for (const RangeRef& c : copies) add_range(kept, own, c);
+    rule.ranges = std::move(kept);
+    if (rule.ranges.empty() || rule.ranges.front().start == anchor) continue;
+    cmd::data::move_rule_formulas(rule, anchor, rule.ranges.front().start);
+  }
+  std::erase_if(sheet.cond_formats, [](const auto& c) { return c.ranges.empty(); });
 }
 
 }  // namespace
@@ -228,6 +318,8 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     }
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
+  if (mode != Mode::Values && !out.cond_formats.empty())
+    carry_rules(out, Band{vertical, forward, lo, hi, lines_from, lines_to, positions});
   return {};
 }
 

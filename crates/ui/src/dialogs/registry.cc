@@ -424,6 +424,19 @@ std::optional<Dialog> objects(const Context& c, std::string_view id) {
 
 // ---- conditional formats, page and zoom
 
+// What a rule dialog takes is read from the active cell, as in the formula bar; a rule keeps
+// its formulas for the first cell of the selection, so the OK moves them there from the cells
+// recorded here.
+void record_first_cell(const Context& c, Dialog& d) {
+  const auto* doc = c.doc();
+  if (doc == nullptr || doc->selection.ranges.empty()) return;
+  const CellRef from = doc->selection.active, to = doc->selection.ranges.front().start;
+  if (from == to) return;
+  JsonValue cells;
+  json(cells) = Json{{"active", {from.row, from.col}}, {"first", {to.row, to.col}}};
+  d.data = std::move(cells);
+}
+
 std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
   if (id == "cfQuick") {
     const std::string type = c.text("type").value_or("cellIs");
@@ -456,12 +469,14 @@ std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
                         {"lightRedFill", "Light Red Fill"},
                         {"redText", "Red Text"},
                         {"redBorder", "Red Border"}}));
-    return make_form("cfQuick", c.text("title").value_or("Conditional Formatting"),
-                     "home.conditionalFormat", std::move(fields),
-                     {{"preset", "lightRedFillDarkRedText"},
-                      {"period", "today"},
-                      {"type", type},
-                      {"operator", c.param("operator")}});
+    Dialog d = make_form("cfQuick", c.text("title").value_or("Conditional Formatting"),
+                         "home.conditionalFormat", std::move(fields),
+                         {{"preset", "lightRedFillDarkRedText"},
+                          {"period", "today"},
+                          {"type", type},
+                          {"operator", c.param("operator")}});
+    record_first_cell(c, d);
+    return d;
   }
   if (id == "pageSetup") {
     double m[6] = {0.7, 0.7, 0.75, 0.75, 0.3, 0.3};
@@ -499,8 +514,10 @@ std::optional<Dialog> page_and_zoom(const Context& c, std::string_view id) {
         {{"percent", percent}});
   }
   if (id == "dataValidation") {
-    return Dialog::form("dataValidation", "Data Validation", "data.validation",
-                        data_validation_fields("any", "between"), validation_defaults(c.app));
+    Dialog d = Dialog::form("dataValidation", "Data Validation", "data.validation",
+                            data_validation_fields("any", "between"), validation_defaults(c.app));
+    record_first_cell(c, d);
+    return d;
   }
   return std::nullopt;
 }

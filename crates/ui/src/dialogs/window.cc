@@ -20,8 +20,8 @@ Json column_list(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view item =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     out.push_back(plv_base::ascii::upper(plv_base::ascii::trim_c_space(item)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -142,6 +142,27 @@ bool counts_for_paste_special(const tk::Event& e) {
          e.key == Key::V;
 }
 
+// The rule dialogs' formulas, typed for the active cell, rewritten for the first cell of the
+// selection (both recorded when the dialog opened), so that "=$B7>10" typed with A7 active
+// over A1:A7 tests each cell against its own row. `always` names the fields that hold only
+// formulas; the others count as one only after "=".
+void move_to_first_cell(const Dialog& d, Json& p, std::initializer_list<const char*> always,
+                        std::initializer_list<const char*> after_equals) {
+  if (!d.data) return;
+  const Json& cells = json(*d.data);
+  const Json& from = member(cells, "active");
+  const Json& to = member(cells, "first");
+  if (!from.is_array() || !to.is_array() || from.size() != 2 || to.size() != 2) return;
+  const auto move = [&](const char* key, bool need_equals) {
+    const auto text = text_of(p, key);
+    if (!text || text->empty() || (need_equals && text->front() != '=')) return;
+    p[key] = rule_formula_at(*text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
+                             to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
+  };
+  for (const char* key : always) move(key, false);
+  for (const char* key : after_equals) move(key, true);
+}
+
 }  // namespace
 
 std::string ok_params(const Dialog& d) {
@@ -150,6 +171,7 @@ std::string ok_params(const Dialog& d) {
   if (id == "subtotal" || id == "removeDuplicates") {
     if (auto t = text_of(p, "columnsText"); t && !blank(*t)) p["columns"] = column_list(*t);
   } else if (id == "cfQuick") {
+    move_to_first_cell(d, p, {"formula"}, {"value", "value2"});
     p = Json{{"rule", std::move(p)}};
   } else if (id == "series") {
     std::optional<double> stop;
@@ -174,6 +196,7 @@ std::string ok_params(const Dialog& d) {
     p.erase("removePassword");
     if (remove) p["password"] = "";
   } else if (id == "dataValidation") {
+    move_to_first_cell(d, p, {"formula1", "formula2"}, {});
     const std::string type = text_of(p, "type").value_or("any");
     const std::string op = text_of(p, "operator").value_or("between");
     const bool free_form = type == "any" || type == "list" || type == "custom";

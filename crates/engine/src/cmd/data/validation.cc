@@ -217,6 +217,24 @@ std::string move_rule_formula(std::string_view formula, std::uint32_t from_row,
   return (!formula.empty() && formula.front() == '=') ? "=" + moved : moved;
 }
 
+void move_rule_formulas(cellwright_model::features::CondFormat& rule, CellRef from, CellRef to) {
+  using cellwright_model::features::CfRule;
+  const auto move = [&](std::string& f) {
+    f = move_rule_formula(f, from.row, from.col, to.row, to.col);
+  };
+  if (auto* c = std::get_if<CfRule::CellIs>(&rule.rule.kind)) {
+    move(c->a);
+    if (c->b) move(*c->b);
+  } else if (auto* e = std::get_if<CfRule::Expression>(&rule.rule.kind)) {
+    move(e->formula);
+  }
+}
+
+void move_rule_formulas(Validation& rule, CellRef from, CellRef to) {
+  rule.f1 = move_rule_formula(rule.f1, from.row, from.col, to.row, to.col);
+  if (rule.f2) *rule.f2 = move_rule_formula(*rule.f2, from.row, from.col, to.row, to.col);
+}
+
 std::vector<std::string> list_items(const Workbook& wb, std::size_t sheet, const Validation& rule) {
   const std::string_view src = plv_base::ascii::trim_xml_space(rule.f1);
   bool is_formula = false;

@@ -44,6 +44,11 @@ std::string formula_at(std::string_view formula, std::uint32_t anchor_row, std::
 // The formula moved from one cell to another, keeping a leading "=".
 std::string move_rule_formula(std::string_view formula, std::uint32_t from_row,
                               std::uint32_t from_col, std::uint32_t to_row, std::uint32_t to_col);
+// Every formula of a rule moved so, for a rule whose ranges now begin at another cell.
+void move_rule_formulas(cellwright_model::features::CondFormat& rule,
+                        cellwright_core::addr::CellRef from, cellwright_core::addr::CellRef to);
+void move_rule_formulas(Validation& rule, cellwright_core::addr::CellRef from,
+                        cellwright_core::addr::CellRef to);
 // Takes the ranges out of every rule; rules left without cells are dropped.
 void remove_validation_cells(std::vector<Validation>& rules, const std::vector<RangeRef>& ranges);
 bool compare_op(CfOperator op, bool has_f1, bool has_f2, double value, double f1, double f2);

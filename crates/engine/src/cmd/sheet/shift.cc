@@ -9,6 +9,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/preserved.h"
+#include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
@@ -78,6 +79,50 @@ void map_list(std::vector<RangeRef>& ranges, const Edit& edit) {
   ranges = std::move(out);
 }
 
+// The cell of `from` that the edit carries to `to`: the range's first cell, or, when the edit
+// took that away, the first cell past the deleted band. None when neither lands there.
+std::optional<CellRef> carried_to(const RangeRef& from, CellRef to, const Edit& edit) {
+  std::vector<CellRef> candidates{from.start};
+  const auto past = [&](std::uint64_t row, std::uint64_t col) {
+    if (row <= from.end.row && col <= from.end.col)
+      candidates.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)});
+  };
+  if (edit.kind == Edit::Kind::Delete) {
+    const std::uint64_t end = std::uint64_t{edit.at} + edit.count;
+    if (edit.axis == Axis::Cols)
+      past(from.start.row, end);
+    else
+      past(end, from.start.col);
+  } else if (edit.kind == Edit::Kind::DeleteCells) {
+    past(std::uint64_t{edit.band.end.row} + 1, from.start.col);
+    past(from.start.row, std::uint64_t{edit.band.end.col} + 1);
+  }
+  for (const CellRef c : candidates) {
+    if (auto m = map_range(RangeRef::single(c), edit); m && m->start == to) return c;
+  }
+  return std::nullopt;
+}
+
+// A rule's formulas are written as they apply at the first cell of its first range, and the
+// rewrite that follows the shift reads them as formulas standing at that cell's old place.
+// When the edit takes that cell away (or drops the first range), the first cell is another
+// one afterwards, so the formulas are first moved to where that cell stood before; otherwise
+// a rule "=$A2>5" over B2:D9 turns into "#REF!>5" when row 2 is deleted and stops matching
+// on every row it still covers.
+template <class Rule>
+void shift_rule_ranges(Rule& rule, const Edit& edit) {
+  const std::vector<RangeRef> before = rule.ranges;
+  map_list(rule.ranges, edit);
+  if (rule.ranges.empty()) return;
+  const CellRef anchor = before.front().start;
+  const auto first = std::find_if(before.begin(), before.end(), [&](const RangeRef& r) {
+    return map_range(r, edit).has_value();
+  });
+  const auto from = carried_to(*first, rule.ranges.front().start, edit);
+  if (!from || *from == anchor) return;
+  data::move_rule_formulas(rule, anchor, *from);
+}
+
 // Merges, rules, validations, allow-edit ranges, the AutoFilter and the print area: what
 // both kinds of shift treat alike.
 void shift_ranges(Sheet& sheet, const Edit& edit) {
@@ -88,11 +133,11 @@ void shift_ranges(Sheet& sheet, const Edit& edit) {
     if (r && r->start != r->end) merges.push_back(*r);
   }
   sheet.merges = std::move(merges);
-  for (auto& cf : sheet.cond_formats) map_list(cf.ranges, edit);
+  for (auto& cf : sheet.cond_formats) shift_rule_ranges(cf, edit);
   for (auto& er : sheet.edit_ranges) map_list(er.ranges, edit);
   std::erase_if(sheet.edit_ranges, [](const auto& e) { return e.ranges.empty(); });
   std::erase_if(sheet.cond_formats, [](const auto& c) { return c.ranges.empty(); });
-  for (auto& v : sheet.validations) map_list(v.ranges, edit);
+  for (auto& v : sheet.validations) shift_rule_ranges(v, edit);
   std::erase_if(sheet.validations, [](const auto& v) { return v.ranges.empty(); });
 }
 
@@ -314,12 +359,24 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
     if (!any) continue;
     Sheet& s = *workbook.sheet_mut(i);
     const std::string name = s.name;
+    // A colour-scale, data-bar or icon point given by a formula names cells as much as a
+    // rule formula does.
+    const auto point = [&](cellwright_model::features::CfValueKind& v) {
+      if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula, name);
+    };
     for (auto& cf : s.cond_formats) {
       if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
         apply(c->a, name);
         if (c->b) apply(*c->b, name);
       } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
         apply(e->formula, name);
+      } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
+        for (auto& stop : scale->stops) point(stop.first);
+      } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
+        point(bar->min);
+        point(bar->max);
+      } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
+        for (auto& t : icons->thresholds) point(t);
       }
     }
     for (auto& v : s.validations) {
