@@ -213,6 +213,11 @@ class Shown final : public Session {
   std::vector<std::string> timers_;  // "q" lines queued by the session itself
   std::string reported_;             // the element last reported
   double card_scale_ = 1;
+  // Where the last answer drew the toolbar card, in overlay pixels; none
+  // when it drew none.
+  std::optional<plv_pptx_ui::paint::Box> card_box_;
+  bool card_pressed_ = false;  // a left press on the card is held
+  bool card_right_ = false;    // the last right press was on the card
 };
 
 }  // namespace plv_pptx_mac_helper::overlay
