@@ -812,3 +812,33 @@ TEST_F(Placed, PowerPointsUndoButtonIsFollowedOnceWhetherOrNotItsUndoManagerTell
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A shape in front of a chart takes the clicks made on it: the press goes
+// to PowerPoint and the chart is not selected, or stops being, while a
+// click on the chart beside the shape selects it.
+TEST_F(Placed, AShapeInFrontOfAChartTakesTheClicksMadeOnIt) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  struct Click {
+    const char* at;  // slide points
+    const char* selected;
+  } clicks[] = {{"550 200", ""}, {"300 300", "c1"}, {"550 200", ""}};
+  std::string script =
+      "place c1 100 80 " + example.string() +
+      "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+      // Over the plot area's right half, in front of the chart's shapes.
+      "mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"rect\",\"x\":450,\"y\":150,\"w\":200,"
+      "\"h\":100}\nselect\nwait 300\n";
+  for (const Click& c : clicks)
+    script += "down " + std::string(c.at) + "\nup " + c.at + "\nwait 300\ncat chart.txt\n";
+  const std::string out = run(script);
+  ASSERT_NE(out.find("mcp J\t{\"box\""), std::string::npos) << out;
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), std::size(clicks)) << out;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], clicks[i].selected) << "click " << i << " at " << clicks[i].at << "\n" << out;
+  EXPECT_EQ(sim_run::lines_of(out, "down pass").size(), 2u) << out;
+}
+
+}  // namespace placed_sim_test
