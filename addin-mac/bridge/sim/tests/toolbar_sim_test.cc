@@ -4,8 +4,10 @@
 // chart write, and the slide's picture shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -244,6 +246,51 @@ TEST_F(ToolbarSim, TheCardTakesThePointerBetweenItsControlsOverAnotherChart) {
   const auto a = plvmac_sim::read_png(before.string()), b = plvmac_sim::read_png(over.string());
   ASSERT_TRUE(a && b);
   EXPECT_LT(differing(*a, *b, sim_run::Box{0, 0, double(a->width), double(a->height)}), 50);
+}
+
+}  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// A chart at the top of the slide view has its card inside its frame, over
+// the subtitle. A double click on the card between its controls edits no
+// text beneath it: the subtitle is neither edited in place nor prompted for,
+// and the chart stays selected as it was.
+TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  std::ofstream(root / "script.txt")
+      << "cb on\nview 0 0 1200 560\nattach 960\nwait-log 20000 \"ev\":\"push_open\"\n"
+      << "place c1 100 0 " << example.string()
+      << "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\nwait 300\n"
+         "test-export set\tsubtitle.visible\ttrue\n"
+         "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\nwait 300\n"
+         "click c1 plotArea\nwait 300\ncat targets.txt\ndouble-click c1 subtitle\nwait 500\n"
+         "text-edit\nprompt\ncat targets.txt\ndetach\n";
+  const std::string out = sim_run::run_sim(root, root / "script.txt");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  // The subtitle's middle lies across the card's controls, above their
+  // buttons: on the card's label row (window points, y up).
+  double left = 1e9, right = -1e9, top = -1e9, subtitle_y = 0, subtitle_x = 0;
+  bool subtitle = false;
+  for (const auto& line : sim_run::lines_of(out, "cat targets.txt ")) {
+    std::istringstream f(line.substr(16));
+    std::string name;
+    double x = 0, y = 0, w = 0, h = 0;
+    f >> name >> x >> y >> w >> h;
+    if (name.rfind("card-", 0) == 0) {
+      left = std::min(left, x), right = std::max(right, x + w), top = std::max(top, y + h);
+    } else if (name == "subtitle" && !subtitle) {
+      subtitle = true, subtitle_x = x + w / 2, subtitle_y = y + h / 2;
+    }
+  }
+  ASSERT_TRUE(subtitle) << out;
+  ASSERT_TRUE(left < subtitle_x && subtitle_x < right && top < subtitle_y && subtitle_y < top + 20)
+      << "the subtitle is not under the card's labels\n" << out;
+  EXPECT_NE(out.find("\ntext-edit  idle "), std::string::npos) << out;
+  EXPECT_NE(out.find("\nprompt closed "), std::string::npos) << out;
+  EXPECT_EQ(log.find("\"ev\":\"text_prompt\""), std::string::npos) << log;
+  EXPECT_EQ(selections(out).back(), "c1 -") << out;
 }
 
 }  // namespace toolbar_sim_test

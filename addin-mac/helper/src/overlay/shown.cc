@@ -265,6 +265,11 @@ void Shown::sync(const protocol::Helper& helper) {
 
 // ---- Pointer, keys, timers ---------------------------------------------------
 
+bool Shown::on_card(std::int32_t x, std::int32_t y) const {
+  return card_box_ && card_box_->x0 <= x && x <= card_box_->x1 && card_box_->y0 <= y &&
+         y <= card_box_->y1;
+}
+
 bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods mods) {
   (void)mods;  // the model reads the held modifiers through the platform
   hovering_ = kind == 0;
@@ -273,16 +278,15 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
   // and release that end it, are the card's too, not the chart part's
   // drawn beneath, and the pointer over the card shows no part beneath it
   // as hovered.
-  const bool on_card = card_box_ && card_box_->x0 <= x && x <= card_box_->x1 &&
-                       card_box_->y0 <= y && y <= card_box_->y1;
-  card_right_ = kind == 4 && on_card;
-  if (kind == 2) card_pressed_ = on_card;
+  const bool over_card = on_card(x, y);
+  card_right_ = kind == 4 && over_card;
+  if (kind == 2) card_pressed_ = over_card;
   if (card_pressed_ || card_right_) {
     if (kind == 3 || kind == 5) card_pressed_ = false;
     pending_cursor_ = "arrow";
     return true;
   }
-  if (kind == 0 && on_card) x = y = kAway;
+  if (kind == 0 && over_card) x = y = kAway;
   pointer_ = Point{static_cast<double>(x), static_cast<double>(y)};
   bool taken = false;
   switch (kind) {
