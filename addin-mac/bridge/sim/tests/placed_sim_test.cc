@@ -842,3 +842,33 @@ TEST_F(Placed, AShapeInFrontOfAChartTakesTheClicksMadeOnIt) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A Shift-click on a second chart adds it to the selection and the overlay
+// shows both at once, each framed with its grips; a second Shift-click takes
+// it out again and leaves the first framed alone.
+TEST_F(Placed, AShiftClickedChartIsShownSelectedWithTheOther) {
+  const auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json").string();
+  };
+  std::string script = "place c1 20 20 " + example("stacked-bar-revenue") +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                       "place c2 340 200 " + example("line-users") +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c2\"\n"
+                       "click c1 inside-top-right\nwait 300\ncat targets.txt\n";
+  // Twice on the line chart's plot, where the bar chart does not reach.
+  for (int i = 0; i < 2; ++i) script += "down 700 300 shift\nup 700 300 shift\nwait 400\ncat targets.txt\n";
+  const std::string out = run(script);
+  // Per "cat targets.txt": the charts selected and how many frame grips show.
+  std::vector<std::pair<std::string, int>> seen;
+  for (const auto& l : sim_run::lines_of(out, "cat targets.txt ")) {
+    if (l.rfind("cat targets.txt selected ", 0) == 0) seen.emplace_back(l.substr(25), 0);
+    if (l.rfind("cat targets.txt shared-corner_", 0) == 0 && !seen.empty()) ++seen.back().second;
+  }
+  ASSERT_EQ(seen.size(), 3u) << out;
+  EXPECT_EQ(seen[1], (std::pair<std::string, int>{"c1 c2", 8})) << out;
+  EXPECT_EQ(seen[2], (std::pair<std::string, int>{"c1", 4})) << out;
+}
+
+}  // namespace placed_sim_test
