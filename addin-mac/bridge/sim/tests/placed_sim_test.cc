@@ -847,7 +847,8 @@ namespace placed_sim_test {
 
 // A Shift-click on a second chart adds it to the selection and the overlay
 // shows both at once, each framed with its grips; a second Shift-click takes
-// it out again and leaves the first framed alone.
+// it out again and leaves the first framed alone. A right press on one of
+// the two offers to give them one size.
 TEST_F(Placed, AShiftClickedChartIsShownSelectedWithTheOther) {
   const auto example = [](const char* name) {
     return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json").string();
@@ -869,6 +870,17 @@ TEST_F(Placed, AShiftClickedChartIsShownSelectedWithTheOther) {
   ASSERT_EQ(seen.size(), 3u) << out;
   EXPECT_EQ(seen[1], (std::pair<std::string, int>{"c1 c2", 8})) << out;
   EXPECT_EQ(seen[2], (std::pair<std::string, int>{"c1", 4})) << out;
+
+  // With both selected, a right press on the bar chart, the one not open,
+  // offers the menu that gives them one size ("Same width", "Same height",
+  // "Same size", whose rows carry no names), not the open chart's own menu
+  // of named rows.
+  const std::string sizes =
+      run(script.substr(0, script.rfind("down 700 300 shift")) +
+          "right-down 100 200\nright-up 100 200\nwait 300\ncat targets.txt\n");
+  EXPECT_NE(sizes.find("cat targets.txt popup "), std::string::npos) << sizes;
+  EXPECT_EQ(sizes.find("cat targets.txt pop-menu-"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("cat targets.txt selected c1 c2\n"), std::string::npos) << sizes;
 }
 
 }  // namespace placed_sim_test

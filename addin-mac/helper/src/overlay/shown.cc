@@ -347,7 +347,9 @@ std::optional<std::string> Shown::take_element_report(bool always) {
   const auto on_axis = [&](const std::string& key) {
     return key == "axisLine-" + axis->side || key.starts_with("tickMark-" + axis->side + "-");
   };
-  if (pressed && axis && on_axis(*pressed)) {
+  if (pressed && *pressed == "match-size") {
+    now = *pressed;  // one of several selected charts: their sizes' menu
+  } else if (pressed && axis && on_axis(*pressed)) {
     now = "axisLine-" + axis->side;
   } else if (pressed && axis && pressed->starts_with("axisLabel-" + axis->side + "-")) {
     now = *pressed;  // the label pressed, not the axis's first
