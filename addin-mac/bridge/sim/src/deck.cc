@@ -315,18 +315,50 @@ bool Deck::undo() { return step_back(undo_, redo_); }
 
 bool Deck::redo() { return step_back(redo_, undo_); }
 
+namespace {
+
+// A shape of the slide: an add-in chart or another shape.
+struct Placed {
+  long long z;
+  const DeckChart* chart;
+  const Item* item;
+};
+
+// Charts and other shapes by their z-order, back to front; charts the slide
+// has not numbered yet stay in front, in the slide's order.
+std::vector<Placed> z_ordered(const Slide& slide) {
+  std::vector<Placed> placed;
+  for (const auto& c : slide.charts)
+    placed.push_back({c.z == 0 ? std::numeric_limits<long long>::max() : c.z, &c, nullptr});
+  for (const auto& i : slide.items) placed.push_back({i.z, nullptr, &i});
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.z < b.z; });
+  return placed;
+}
+
+}  // namespace
+
 std::string Deck::description() const {
   const Slide& s = slide();
   // Line 1: the slide's number and id; line 2: the slide count and the
-  // add-in charts as "left,top,width,height,id" items.
+  // slide's shapes back to front as "left,top,width,height" items, an
+  // add-in chart's with its id after them. The other shapes are listed too,
+  // since one in front of a chart takes the clicks made on it there.
   std::string out = std::to_string(current + 1) + "\t" + std::to_string(s.id) + "\n";
   out += std::to_string(slides.size()) + "\t";
-  for (std::size_t i = 0; i < s.charts.size(); ++i) {
-    const auto& c = s.charts[i];
-    out += (i ? " " : "") + num(c.left) + "," + num(c.top) + "," + num(c.width) + "," +
-           num(c.height) + "," + c.id;
+  std::string items;
+  for (const Placed& p : z_ordered(s)) {
+    if (p.chart) {
+      const auto& c = *p.chart;
+      items += (items.empty() ? "" : " ") + num(c.left) + "," + num(c.top) + "," + num(c.width) +
+               "," + num(c.height) + "," + c.id;
+    } else if (p.item->visible) {
+      const auto& i = *p.item;
+      items += (items.empty() ? "" : " ") + num(i.x) + "," + num(i.y) + "," + num(i.w) + "," +
+               num(i.h);
+    }
   }
-  out += "\n";
+  out += items + "\n";
   if (selection.empty()) {
     out += "P\t0\n";
   } else {
@@ -348,19 +380,7 @@ std::string Deck::description() const {
 std::vector<Shape> Deck::shapes() const { return shapes_of(slide()); }
 
 std::vector<Shape> Deck::shapes_of(const Slide& slide) {
-  // Charts and other shapes by their z-order; charts the slide has not
-  // numbered yet stay in front, in the slide's order.
-  struct Placed {
-    long long z;
-    const DeckChart* chart;
-    const Item* item;
-  };
-  std::vector<Placed> placed;
-  for (const auto& c : slide.charts)
-    placed.push_back({c.z == 0 ? std::numeric_limits<long long>::max() : c.z, &c, nullptr});
-  for (const auto& i : slide.items) placed.push_back({i.z, nullptr, &i});
-  std::stable_sort(placed.begin(), placed.end(),
-                   [](const Placed& a, const Placed& b) { return a.z < b.z; });
+  const std::vector<Placed> placed = z_ordered(slide);
   std::vector<Shape> out;
   if (const long long bg = rgb_of(slide.background); bg >= 0) {
     // The slide's own background, behind everything; wider than any slide,

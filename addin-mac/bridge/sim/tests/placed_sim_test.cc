@@ -812,3 +812,75 @@ TEST_F(Placed, PowerPointsUndoButtonIsFollowedOnceWhetherOrNotItsUndoManagerTell
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A shape in front of a chart takes the clicks made on it: the press goes
+// to PowerPoint and the chart is not selected, or stops being, while a
+// click on the chart beside the shape selects it.
+TEST_F(Placed, AShapeInFrontOfAChartTakesTheClicksMadeOnIt) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  struct Click {
+    const char* at;  // slide points
+    const char* selected;
+  } clicks[] = {{"550 200", ""}, {"300 300", "c1"}, {"550 200", ""}};
+  std::string script =
+      "place c1 100 80 " + example.string() +
+      "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+      // Over the plot area's right half, in front of the chart's shapes.
+      "mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"rect\",\"x\":450,\"y\":150,\"w\":200,"
+      "\"h\":100}\nselect\nwait 300\n";
+  for (const Click& c : clicks)
+    script += "down " + std::string(c.at) + "\nup " + c.at + "\nwait 300\ncat chart.txt\n";
+  const std::string out = run(script);
+  ASSERT_NE(out.find("mcp J\t{\"box\""), std::string::npos) << out;
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), std::size(clicks)) << out;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], clicks[i].selected) << "click " << i << " at " << clicks[i].at << "\n" << out;
+  EXPECT_EQ(sim_run::lines_of(out, "down pass").size(), 2u) << out;
+}
+
+}  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A Shift-click on a second chart adds it to the selection and the overlay
+// shows both at once, each framed with its grips; a second Shift-click takes
+// it out again and leaves the first framed alone. A right press on one of
+// the two offers to give them one size.
+TEST_F(Placed, AShiftClickedChartIsShownSelectedWithTheOther) {
+  const auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json").string();
+  };
+  std::string script = "place c1 20 20 " + example("stacked-bar-revenue") +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                       "place c2 340 200 " + example("line-users") +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c2\"\n"
+                       "click c1 inside-top-right\nwait 300\ncat targets.txt\n";
+  // Twice on the line chart's plot, where the bar chart does not reach.
+  for (int i = 0; i < 2; ++i) script += "down 700 300 shift\nup 700 300 shift\nwait 400\ncat targets.txt\n";
+  const std::string out = run(script);
+  // Per "cat targets.txt": the charts selected and how many frame grips show.
+  std::vector<std::pair<std::string, int>> seen;
+  for (const auto& l : sim_run::lines_of(out, "cat targets.txt ")) {
+    if (l.rfind("cat targets.txt selected ", 0) == 0) seen.emplace_back(l.substr(25), 0);
+    if (l.rfind("cat targets.txt shared-corner_", 0) == 0 && !seen.empty()) ++seen.back().second;
+  }
+  ASSERT_EQ(seen.size(), 3u) << out;
+  EXPECT_EQ(seen[1], (std::pair<std::string, int>{"c1 c2", 8})) << out;
+  EXPECT_EQ(seen[2], (std::pair<std::string, int>{"c1", 4})) << out;
+
+  // With both selected, a right press on the bar chart, the one not open,
+  // offers the menu that gives them one size ("Same width", "Same height",
+  // "Same size", whose rows carry no names), not the open chart's own menu
+  // of named rows.
+  const std::string sizes =
+      run(script.substr(0, script.rfind("down 700 300 shift")) +
+          "right-down 100 200\nright-up 100 200\nwait 300\ncat targets.txt\n");
+  EXPECT_NE(sizes.find("cat targets.txt popup "), std::string::npos) << sizes;
+  EXPECT_EQ(sizes.find("cat targets.txt pop-menu-"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("cat targets.txt selected c1 c2\n"), std::string::npos) << sizes;
+}
+
+}  // namespace placed_sim_test

@@ -4,10 +4,14 @@
 // chart write, and the slide's picture shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plvmac_sim/render.h"
@@ -162,6 +166,131 @@ TEST_F(ToolbarSim, ASelectedBarShowsItsSegmentCard) {
                                       "fillAndStroke.strokeStyle", "stackOrder.order"}))
       << out;
   EXPECT_TRUE(plvmac_sim::read_png(card.string()));
+}
+
+}  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// What the last "cat targets.txt" of a run says is selected: the chart and
+// its parts, as "c2 segment-1-1".
+std::vector<std::string> selections(const std::string& out) {
+  std::vector<std::string> seen;
+  std::string chart;
+  for (const auto& line : sim_run::lines_of(out, "cat targets.txt ")) {
+    std::istringstream f(line.substr(16));
+    std::string word, value;
+    f >> word >> value;
+    if (word == "selected") chart = value;
+    if (word == "parts") seen.push_back(chart + " " + value);
+  }
+  return seen;
+}
+
+// The floating card of a bar of the lower chart lies over the bars of the
+// chart above it. A press between the card's controls, a drag from there
+// and a right press there are the card's: the lower chart keeps its bar
+// selected, nothing of the chart beneath is selected, hovered or given a
+// menu.
+TEST_F(ToolbarSim, TheCardTakesThePointerBetweenItsControlsOverAnotherChart) {
+  const auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json").string();
+  };
+  const std::string setup = "place c1 100 0 " + example("stacked-bar-revenue") +
+                            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                            "place c2 100 200 " + example("clustered-bar-headcount") +
+                            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c2\"\n"
+                            "click c2 center\nwait 300\ncat targets.txt\n";
+  const std::string first = run(setup);
+  // The card's controls in window points (y up), and the slide's top-left.
+  struct Rect {
+    double x, y, w, h;
+  };
+  std::vector<Rect> controls;
+  double left = 0, top = 0;
+  for (const auto& line : sim_run::lines_of(first, "cat targets.txt ")) {
+    std::istringstream f(line.substr(16));
+    std::string name;
+    Rect r{};
+    f >> name >> r.x >> r.y >> r.w >> r.h;
+    if (name.rfind("card-", 0) == 0) controls.push_back(r);
+    if (name == "slide0") left = r.x, top = r.y;
+  }
+  ASSERT_GE(controls.size(), 2u) << first;
+  const std::string selected = selections(first).back();
+  ASSERT_EQ(selected.rfind("c2 segment-", 0), 0u) << first;
+  // A point in the first gap between two controls of a row, in slide
+  // points (y down).
+  std::optional<std::pair<int, int>> gap;
+  for (std::size_t i = 0; i + 1 < controls.size() && !gap; ++i) {
+    const Rect &a = controls[i], &b = controls[i + 1];
+    if (a.y == b.y && b.x - (a.x + a.w) >= 6)
+      gap = std::pair<int, int>(int((a.x + a.w + b.x) / 2 - left), int(top - (a.y + a.h / 2)));
+  }
+  ASSERT_TRUE(gap) << first;
+  const std::string at = std::to_string(gap->first) + " " + std::to_string(gap->second);
+  const std::string away = std::to_string(gap->first + 40) + " " + std::to_string(gap->second + 60);
+  const fs::path before = root / "before.png", over = root / "over.png";
+  const std::string out =
+      run(setup + "window-png " + before.string() + "\nmove " + at + "\nwait 200\nwindow-png " +
+          over.string() + "\ndown " + at + "\nup " + at + "\nwait 300\ncat targets.txt\ndown " + at +
+          "\ndrag " + away + "\nup " + away + "\nwait 300\ncat targets.txt\nright-down " + at +
+          "\nright-up " + at + "\nwait 300\nmenus\ncat targets.txt\n");
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), 4u) << out;
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], selected) << "gesture " << i;
+  EXPECT_EQ(out.find("cat targets.txt pop"), std::string::npos) << "a menu opened\n" << out;
+  EXPECT_EQ(out.find("\nmenu "), std::string::npos) << out;
+  EXPECT_EQ(slurp(folder / "frame.txt"), "") << "a chart moved";
+  // Nothing beneath lights up while the pointer rests on the card.
+  const auto a = plvmac_sim::read_png(before.string()), b = plvmac_sim::read_png(over.string());
+  ASSERT_TRUE(a && b);
+  EXPECT_LT(differing(*a, *b, sim_run::Box{0, 0, double(a->width), double(a->height)}), 50);
+}
+
+}  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// A chart at the top of the slide view has its card inside its frame, over
+// the subtitle. A double click on the card between its controls edits no
+// text beneath it: the subtitle is neither edited in place nor prompted for,
+// and the chart stays selected as it was.
+TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  std::ofstream(root / "script.txt")
+      << "cb on\nview 0 0 1200 560\nattach 960\nwait-log 20000 \"ev\":\"push_open\"\n"
+      << "place c1 100 0 " << example.string()
+      << "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\nwait 300\n"
+         "test-export set\tsubtitle.visible\ttrue\n"
+         "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\nwait 300\n"
+         "click c1 plotArea\nwait 300\ncat targets.txt\ndouble-click c1 subtitle\nwait 500\n"
+         "text-edit\nprompt\ncat targets.txt\ndetach\n";
+  const std::string out = sim_run::run_sim(root, root / "script.txt");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  // The subtitle's middle lies across the card's controls, above their
+  // buttons: on the card's label row (window points, y up).
+  double left = 1e9, right = -1e9, top = -1e9, subtitle_y = 0, subtitle_x = 0;
+  bool subtitle = false;
+  for (const auto& line : sim_run::lines_of(out, "cat targets.txt ")) {
+    std::istringstream f(line.substr(16));
+    std::string name;
+    double x = 0, y = 0, w = 0, h = 0;
+    f >> name >> x >> y >> w >> h;
+    if (name.rfind("card-", 0) == 0) {
+      left = std::min(left, x), right = std::max(right, x + w), top = std::max(top, y + h);
+    } else if (name == "subtitle" && !subtitle) {
+      subtitle = true, subtitle_x = x + w / 2, subtitle_y = y + h / 2;
+    }
+  }
+  ASSERT_TRUE(subtitle) << out;
+  ASSERT_TRUE(left < subtitle_x && subtitle_x < right && top < subtitle_y && subtitle_y < top + 20)
+      << "the subtitle is not under the card's labels\n" << out;
+  EXPECT_NE(out.find("\ntext-edit  idle "), std::string::npos) << out;
+  EXPECT_NE(out.find("\nprompt closed "), std::string::npos) << out;
+  EXPECT_EQ(log.find("\"ev\":\"text_prompt\""), std::string::npos) << log;
+  EXPECT_EQ(selections(out).back(), "c1 -") << out;
 }
 
 }  // namespace toolbar_sim_test

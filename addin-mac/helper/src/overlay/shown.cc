@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_mac_helper/chart_session.h"
@@ -22,6 +23,9 @@ namespace plv_pptx_mac_helper::overlay {
 namespace {
 
 namespace pf = plv_pptx_ui::platform;
+
+// A pointer position off every chart and handle, where nothing is hovered.
+constexpr std::int32_t kAway = -10000;
 using om::OverlayState;
 
 std::string one_d(double v) { return one(static_cast<float>(v)); }
@@ -261,9 +265,28 @@ void Shown::sync(const protocol::Helper& helper) {
 
 // ---- Pointer, keys, timers ---------------------------------------------------
 
+bool Shown::on_card(std::int32_t x, std::int32_t y) const {
+  return card_box_ && card_box_->x0 <= x && x <= card_box_->x1 && card_box_->y0 <= y &&
+         y <= card_box_->y1;
+}
+
 bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods mods) {
   (void)mods;  // the model reads the held modifiers through the platform
   hovering_ = kind == 0;
+  // The toolbar card is drawn over the slide and its charts. The add-in
+  // runs the card's controls itself; a press between them, and the drag
+  // and release that end it, are the card's too, not the chart part's
+  // drawn beneath, and the pointer over the card shows no part beneath it
+  // as hovered.
+  const bool over_card = on_card(x, y);
+  card_right_ = kind == 4 && over_card;
+  if (kind == 2) card_pressed_ = over_card;
+  if (card_pressed_ || card_right_) {
+    if (kind == 3 || kind == 5) card_pressed_ = false;
+    pending_cursor_ = "arrow";
+    return true;
+  }
+  if (kind == 0 && over_card) x = y = kAway;
   pointer_ = Point{static_cast<double>(x), static_cast<double>(y)};
   bool taken = false;
   switch (kind) {
@@ -315,6 +338,8 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
 // a press on a label of the axis that label, as the toolbar card does. The pointer always moves onto a part before it is
 // right-clicked, so that press must name it again.
 std::optional<std::string> Shown::take_element_report(bool always) {
+  // A right press on the toolbar card opens no element's menu.
+  if (std::exchange(card_right_, false)) return std::nullopt;
   std::string now;
   const auto* pressed = always ? std::get_if<std::string>(&state_.context_target.target) : nullptr;
   const auto* own = state_.own_selection();
@@ -322,7 +347,9 @@ std::optional<std::string> Shown::take_element_report(bool always) {
   const auto on_axis = [&](const std::string& key) {
     return key == "axisLine-" + axis->side || key.starts_with("tickMark-" + axis->side + "-");
   };
-  if (pressed && axis && on_axis(*pressed)) {
+  if (pressed && *pressed == "match-size") {
+    now = *pressed;  // one of several selected charts: their sizes' menu
+  } else if (pressed && axis && on_axis(*pressed)) {
     now = "axisLine-" + axis->side;
   } else if (pressed && axis && pressed->starts_with("axisLabel-" + axis->side + "-")) {
     now = *pressed;  // the label pressed, not the axis's first
@@ -617,6 +644,7 @@ Requests Shown::flush(std::string& answer) {
 
 void Shown::paint(std::string& answer) {
   state_.dirty = false;
+  card_box_.reset();
   MacHost host(known_->slot);
   const auto painted = state_.ops(host);
   if (!painted || painted->ops.empty() || !painted->dirty) {
@@ -652,7 +680,9 @@ void Shown::card(chart::Chart& chart, std::string& answer) {
   const std::int32_t width = known_->map ? known_->map->pane_x1 : 0;
   const std::int32_t height = known_->map ? known_->map->pane_y1 : 0;
   MacHost host;
+  const std::size_t before = answer.size();
   overlay::card(state_, chart, width, height, answer, card_scale_, host.now_ms());
+  if (answer.size() > before) card_box_ = chart.card.rect;
 }
 
 // ---- Replays for the settle step -----------------------------------------------

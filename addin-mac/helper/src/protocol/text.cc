@@ -137,7 +137,11 @@ Handled begin_text(Ctx& c, const Request& r) {
   const std::int32_t px = whole_pixel(x);
   const std::int32_t py = whole_pixel(y);
   drop_stale_edit(c);
-  if (plv_pptx_ui::overlay_model::handle_before_text(state, px, py)) return std::string("H\n");
+  // The toolbar card and the handles are drawn over the chart's texts: a
+  // double click on them is their ordinary press, not an edit beneath.
+  if (slot.session->on_card(px, py) ||
+      plv_pptx_ui::overlay_model::handle_before_text(state, px, py))
+    return std::string("H\n");
   if (!state.view || !slot.mode.empty() || state.drag || state.resize) return std::string("N\n");
   const auto& view = *state.view;
   if (!view.pixel_rect.contains(px, py)) return std::string("N\n");

@@ -166,6 +166,8 @@ class Shown final : public Session {
   // Pointer kinds: 0 hover, 1 move with the button down, 2 press, 3 release,
   // 4 right press, 5 leave. True when the overlay takes the event.
   bool pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, plv_pptx_ui::platform::Mods mods);
+  // Whether the last answer drew the toolbar card over this overlay pixel.
+  bool on_card(std::int32_t x, std::int32_t y) const;
   bool key(std::string_view name, plv_pptx_ui::platform::Mods mods);
   bool arrow(int code, plv_pptx_ui::platform::Mods mods);
   void timer(std::uint64_t id);
@@ -213,6 +215,11 @@ class Shown final : public Session {
   std::vector<std::string> timers_;  // "q" lines queued by the session itself
   std::string reported_;             // the element last reported
   double card_scale_ = 1;
+  // Where the last answer drew the toolbar card, in overlay pixels; none
+  // when it drew none.
+  std::optional<plv_pptx_ui::paint::Box> card_box_;
+  bool card_pressed_ = false;  // a left press on the card is held
+  bool card_right_ = false;    // the last right press was on the card
 };
 
 }  // namespace plv_pptx_mac_helper::overlay

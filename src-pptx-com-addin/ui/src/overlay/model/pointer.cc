@@ -311,6 +311,10 @@ bool OverlayState::press(std::int32_t x, std::int32_t y, bool right) {
     if (!primary_or_shift(mods)) slide->select(c);
   } else if (!right && primary_or_shift(mods) && !selected.empty()) {
     toggle_chart(c);
+    // The slide's chart selection changed under the press: named as a
+    // gesture, the chart session shows the charts now selected at once
+    // instead of the one open before.
+    gesture = "toggle";
     if (slide->contains(c)) arm_move(c, x, y);
     return true;
   } else {
