@@ -382,6 +382,11 @@ void Ui::close_popup() {
 }
 bool Ui::inside_menu() const { return state_->in_menu; }
 bool Ui::window_appearing() const { return ImGui::IsWindowAppearing(); }
+bool Ui::window_hovered() const {
+  return ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows |
+                                ImGuiHoveredFlags_AllowWhenBlockedByPopup |
+                                ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+}
 
 namespace {
 
