@@ -561,6 +561,35 @@ TEST_F(PopupFixture, AnOpenMenuOrListKeepsTheKeysFromTheCellsBeneath) {
   }
 }
 
+// The prompt before a followed link is opened lies over the cells: Delete, a typed letter, an
+// arrow and the Alt key tips leave the link's cell and the selection alone until it is
+// answered.
+TEST_F(PopupFixture, TheLinkPromptKeepsTheKeysFromTheCellBeneath) {
+  std::vector<std::string> opened;
+  h.app.services.open_link = [&](const std::string& url) { opened.push_back(url); };
+  run_ok("selection.set", {{"cell", "B2"}});
+  run_ok("insert.link", {{"text", "site"}, {"target", "https://example.com"}});
+  h.settle();
+  const tk::Rect b2 = cell("B2");
+  h.click({b2.left + 4, b2.center().y});
+  ASSERT_TRUE(h.app.pending_link);
+  ASSERT_TRUE(h.text_rect("Open this link?"));
+  h.settle(tk::key_tap(tk::Key::Delete));
+  h.settle({tk::Event::key_down(tk::Key::Z), tk::Event::typed("z"), tk::Event::key_up(tk::Key::Z)});
+  h.settle(tk::key_tap(tk::Key::Down));
+  h.settle({tk::Event::key_down(tk::Key::LeftAlt, {false, false, true, false}),
+            tk::Event::key_up(tk::Key::LeftAlt)});
+  EXPECT_FALSE(h.app.key_tips.shown());
+  EXPECT_FALSE(h.app.edit);
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+  ASSERT_TRUE(h.app.active_sheet()->cells.get(1, 1));
+  EXPECT_EQ(h.app.active_sheet()->cells.get(1, 1)->input_text(), "site");
+  EXPECT_TRUE(h.app.pending_link);
+  h.settle(tk::key_tap(tk::Key::Escape));
+  EXPECT_FALSE(h.app.pending_link);
+  EXPECT_TRUE(opened.empty());
+}
+
 // The function list under a formula being typed lies over cells: a click on a name takes that
 // name, and a click beside the names stays in the list; the cells beneath take neither.
 TEST_F(PopupFixture, TheFunctionListTakesClicksBeforeTheCellsBeneath) {
