@@ -462,6 +462,9 @@ class Context {
     float width = 380;
     float min_height = 0;
     float lift = 40;
+    // Whether what lies beside the window (the cells, the ribbon, the sheet tabs) is kept from
+    // the pointer while it is open.
+    bool modal = true;
   };
   bool window(const WindowOptions& options, const std::function<void(Ui&)>& body);
   // A free area at a fixed position on a layer ("popup", "tooltip", "foreground").

@@ -30,10 +30,11 @@ bool Context::window(const WindowOptions& o, const std::function<void(Ui&)>& bod
   const Rect r = Rect::from_size(
       {std::round((scr.width() - o.width) / 2), std::round((scr.height() - h) / 2 - o.lift)},
       {o.width, h});
-  // A dialog holds the window until it closes: what lies beside it (the cells, the ribbon,
-  // the sheet tabs) takes no click, hover or wheel meanwhile, as the dialog was opened for the
-  // selection of that moment and its OK applies to the selection then.
-  const bool pressed_beside = pointer_backdrop(*this, "window-" + o.id, std::nullopt);
+  // A modal dialog holds the window until it closes: what lies beside it takes no click, hover
+  // or wheel meanwhile, as the dialog was opened for the selection of that moment and its OK
+  // applies to the selection then.
+  const bool pressed_beside =
+      o.modal && pointer_backdrop(*this, "window-" + o.id, std::nullopt);
   ImGui::SetNextWindowPos(im(r.min()));
   ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
