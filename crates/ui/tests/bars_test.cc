@@ -111,6 +111,38 @@ TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
   EXPECT_EQ(h.sent_named("cell.set").size(), 1u);
 }
 
+// A tab's menu lies partly over the strip: the wheel turned over that part leaves the tabs
+// where they are, while the same wheel over the strip itself scrolls them.
+TEST(SheetTabs, TheWheelOverATabsMenuLeavesTheStripBeneath) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) {
+    for (int i = 2; i <= 30; ++i)
+      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("S" + std::to_string(i)));
+  });
+  h.settle();
+  const auto tab = h.text_rect("S3", "sheet_tabs");
+  ASSERT_TRUE(tab);
+  const tk::Vec2 at = tab->center();
+  h.settle({tk::Event::moved(at), tk::Event::press(at, tk::Button::Secondary),
+            tk::Event::release(at, tk::Button::Secondary)});
+  // The point of the menu at the height of the strip.
+  std::optional<tk::Vec2> over;
+  for (const char* item : {"Hide", "Unhide\xE2\x80\xA6", "Protect Sheet\xE2\x80\xA6", "Select All Sheets"}) {
+    const auto r = h.text_rect(item);
+    if (r && r->top - 6 <= at.y && at.y <= r->bottom + 6) over = tk::Vec2{r->left + 4, at.y};
+  }
+  ASSERT_TRUE(over) << "the menu does not reach over the strip";
+  const auto scrolled = [&](tk::Vec2 p) {
+    h.settle({tk::Event::moved(p), tk::Event::scroll({0, -3})});
+    const auto now = h.text_rect("S3", "sheet_tabs");
+    return !now || now->left != tab->left;
+  };
+  EXPECT_FALSE(scrolled(*over));
+  h.settle(tk::key_tap(tk::Key::Escape));
+  ASSERT_FALSE(h.text_rect("Select All Sheets"));
+  EXPECT_TRUE(scrolled(*over));
+}
+
 TEST(StatusBar, ShowsStatisticsOfTheSelection) {
   Headless h;
   for (auto [cell, v] : {std::pair{"A1", "1"}, {"A2", "2"}, {"A3", "3"}}) {

@@ -765,6 +765,70 @@ TEST_F(DialogWindow, PasteSpecialLettersWithoutFocus) {
   EXPECT_FALSE(h.app.edit);
 }
 
+// A modal dialog holds the window, as it was opened for the selection of that moment and its
+// OK applies to the selection then: a click, a right click or the wheel on the cells beside
+// it, and a click on the ribbon's Bold, do nothing. Find and Replace stays beside the sheet,
+// which the wheel still scrolls. The wheel over any dialog does not scroll the cells beneath
+// it. Once the dialog is closed a click selects the cell.
+TEST_F(DialogWindow, WhatLiesBesideAModalDialogTakesNoPointer) {
+  script_missing_handlers(h);
+  const std::pair<const char*, bool> cases[] = {
+      {"formatCells", true}, {"insertCells", true}, {"insertFunction", true}, {"find", false}};
+  const auto cell = [&](std::uint32_t row, std::uint32_t col) {
+    return h.app.grid.last_geo->screen_cell_rect(*h.app.active_sheet(), row, col);
+  };
+  const auto bold = [&]() -> std::optional<tk::Rect> {
+    for (const auto& n : h.ctx.access_nodes())
+      if (n.role == tk::AccessNode::Role::Button && n.label.starts_with("Bold")) return n.rect;
+    return std::nullopt;
+  };
+  for (const auto& [id, modal] : cases) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(std::holds_alternative<JsonText>(
+        h.app.session_run("selection.set", R"({"cell":"B2"})")));
+    h.settle();
+    const auto view = h.app.view();
+    open_dialog(id);
+    // The dialog's face: the first filled rectangle it paints, its window's ground.
+    std::optional<tk::Rect> face;
+    for (const auto& s : h.ctx.shapes())
+      if (!face && s.layer == "dialog" && s.kind == tk::Shape::Kind::FillRect)
+        face = tk::Rect{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y};
+    ASSERT_TRUE(face);
+    h.settle({tk::Event::moved(face->center()), tk::Event::scroll({0, -3})});
+    EXPECT_EQ(h.app.view(), view) << "wheel over the dialog";
+    const tk::Vec2 beside = cell(24, 0).center();
+    ASSERT_FALSE(face->contains(beside));
+    if (!modal) {
+      h.settle({tk::Event::moved(beside), tk::Event::scroll({0, -3})});
+      EXPECT_NE(h.app.view(), view) << "wheel beside the dialog";
+      ASSERT_TRUE(h.app.dialog);
+      press(tk::Key::Escape);
+      continue;
+    }
+    h.click(beside);
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(h.app.dialog->id, id);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+    h.settle({tk::Event::moved(beside), tk::Event::press(beside, tk::Button::Secondary),
+              tk::Event::release(beside, tk::Button::Secondary)});
+    EXPECT_FALSE(h.app.grid.cell_menu);
+    h.settle({tk::Event::moved(beside), tk::Event::scroll({0, -3})});
+    EXPECT_EQ(h.app.view(), view) << "wheel beside the dialog";
+    const auto b = bold();
+    ASSERT_TRUE(b);
+    ASSERT_FALSE(face->contains(b->center()));
+    h.click(b->center());
+    EXPECT_TRUE(h.sent_named("home.bold").empty());
+    ASSERT_TRUE(h.app.dialog);
+    EXPECT_EQ(h.app.dialog->id, id);
+    press(tk::Key::Escape);
+    ASSERT_FALSE(h.app.dialog);
+    h.click(beside);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A25");
+  }
+}
+
 TEST_F(DialogWindow, SortConfirmedAtOnce) {
   open_dialog("sort");
   press(tk::Key::Enter);

@@ -508,6 +508,88 @@ TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
   EXPECT_EQ(c->input_text(), "No");
 }
 
+// A menu or list open over the cells: Delete, a typed letter and an arrow leave the cell
+// beneath and the selection the menu's items act on alone, Escape closes it, and then the
+// same keys reach the cells again.
+TEST_F(PopupFixture, AnOpenMenuOrListKeepsTheKeysFromTheCellsBeneath) {
+  run_ok("data.validation", {{"range", "B2"}, {"type", "list"}, {"formula1", "\"Yes,No\""}});
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<bool()> shown;
+  };
+  const Case cases[] = {
+      {"the cell menu", [&] { right_click(cell("B2").center()); },
+       [&] { return h.app.grid.cell_menu.has_value(); }},
+      {"the validation list",
+       [&] {
+         const auto arrow =
+             grid::validation_arrow(*h.app.active_sheet(), *h.app.grid.last_geo, 1, 1);
+         ASSERT_TRUE(arrow);
+         h.click(arrow->center());
+       },
+       [&] { return h.app.grid.validation_list.has_value(); }},
+      {"a ribbon button's menu",
+       [&] {
+         std::optional<tk::Rect> format;
+         for (const auto& n : h.ctx.access_nodes())
+           if (n.role == tk::AccessNode::Role::Button && n.label == "Format") format = n.rect;
+         ASSERT_TRUE(format);
+         h.click(format->center());
+       },
+       [&] { return h.ctx.any_popup_open(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_ok("cell.set", {{"cell", "B2"}, {"input", "Yes"}});
+    run_ok("selection.set", {{"cell", "B2"}});
+    h.settle();
+    c.open();
+    ASSERT_TRUE(c.shown());
+    h.settle(tk::key_tap(tk::Key::Delete));
+    h.settle({tk::Event::key_down(tk::Key::Z), tk::Event::typed("z"), tk::Event::key_up(tk::Key::Z)});
+    h.settle(tk::key_tap(tk::Key::Down));
+    EXPECT_TRUE(c.shown());
+    EXPECT_FALSE(h.app.edit);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+    ASSERT_TRUE(h.app.active_sheet()->cells.get(1, 1));
+    EXPECT_EQ(h.app.active_sheet()->cells.get(1, 1)->input_text(), "Yes");
+    h.settle(tk::key_tap(tk::Key::Escape));
+    EXPECT_FALSE(c.shown());
+    h.settle(tk::key_tap(tk::Key::Down));
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B3");
+  }
+}
+
+// The prompt before a followed link is opened lies over the cells: Delete, a typed letter, an
+// arrow and the Alt key tips leave the link's cell and the selection alone until it is
+// answered.
+TEST_F(PopupFixture, TheLinkPromptKeepsTheKeysFromTheCellBeneath) {
+  std::vector<std::string> opened;
+  h.app.services.open_link = [&](const std::string& url) { opened.push_back(url); };
+  run_ok("selection.set", {{"cell", "B2"}});
+  run_ok("insert.link", {{"text", "site"}, {"target", "https://example.com"}});
+  h.settle();
+  const tk::Rect b2 = cell("B2");
+  h.click({b2.left + 4, b2.center().y});
+  ASSERT_TRUE(h.app.pending_link);
+  ASSERT_TRUE(h.text_rect("Open this link?"));
+  h.settle(tk::key_tap(tk::Key::Delete));
+  h.settle({tk::Event::key_down(tk::Key::Z), tk::Event::typed("z"), tk::Event::key_up(tk::Key::Z)});
+  h.settle(tk::key_tap(tk::Key::Down));
+  h.settle({tk::Event::key_down(tk::Key::LeftAlt, {false, false, true, false}),
+            tk::Event::key_up(tk::Key::LeftAlt)});
+  EXPECT_FALSE(h.app.key_tips.shown());
+  EXPECT_FALSE(h.app.edit);
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+  ASSERT_TRUE(h.app.active_sheet()->cells.get(1, 1));
+  EXPECT_EQ(h.app.active_sheet()->cells.get(1, 1)->input_text(), "site");
+  EXPECT_TRUE(h.app.pending_link);
+  h.settle(tk::key_tap(tk::Key::Escape));
+  EXPECT_FALSE(h.app.pending_link);
+  EXPECT_TRUE(opened.empty());
+}
+
 // The function list under a formula being typed lies over cells: a click on a name takes that
 // name, and a click beside the names stays in the list; the cells beneath take neither.
 TEST_F(PopupFixture, TheFunctionListTakesClicksBeforeTheCellsBeneath) {

@@ -462,6 +462,9 @@ class Context {
     float width = 380;
     float min_height = 0;
     float lift = 40;
+    // Whether what lies beside the window (the cells, the ribbon, the sheet tabs) is kept from
+    // the pointer while it is open.
+    bool modal = true;
   };
   bool window(const WindowOptions& options, const std::function<void(Ui&)>& body);
   // A free area at a fixed position on a layer ("popup", "tooltip", "foreground").
@@ -703,6 +706,10 @@ class Ui {
   bool inside_menu() const;
   // True in the first frame of the window being drawn (a dialog that just came up).
   bool window_appearing() const;
+  // Whether the pointer is over the window this region draws in and not over something drawn
+  // on top of it (a dialog, a drop-down list, a menu); a press held elsewhere or a menu open
+  // elsewhere on the screen leaves it so.
+  bool window_hovered() const;
   bool collapsing(const std::string& id, std::string_view header,
                   const std::function<void(Ui&)>& body);
   void scroll_area(const std::string& id, float max_height, bool horizontal,

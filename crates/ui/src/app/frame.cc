@@ -38,7 +38,8 @@ bool knows(const cellwright_engine::Session& s, std::string_view name) {
 }  // namespace
 
 bool SheetApp::keytips_allowed() const {
-  return fonts_ready && !backstage && !edit && !dialog && !message && !name_box_edit &&
+  return fonts_ready && !backstage && !edit && !dialog && !message && !pending_link &&
+         !name_box_edit &&
          !text_focus_last_frame && !grid.gesture_active && !grid.popup_open &&
          (key_tips.shown() || !popup_last_frame);
 }

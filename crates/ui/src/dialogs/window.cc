@@ -276,6 +276,9 @@ void show(SheetApp& app, tk::Context& ctx) {
   w.id = "dialog/" + d.id;
   w.title = std::string(app.ui_state.language.tr(d.title));
   w.width = width;
+  // Find and Replace stays open beside the sheet, whose cells the user may click and select
+  // meanwhile: a search runs over the range selected at the time.
+  w.modal = d.id != "find";
   w.min_height = d.id == "saveChanges" || d.id == "confirmScript" ? 0
                  : d.id == "insertPicture"                        ? 240
                                                                   : 420;

@@ -253,9 +253,11 @@ void show(SheetApp& app, tk::Ui& ui) {
   }
   const double now_s = app.now() / 1000.0;
 
-  // Wheel: zoom with the command key, else scrolling.
+  // Wheel: zoom with the command key, else scrolling. A wheel turned over a dialog, a list or
+  // a menu lying on the grid scrolls that, not the cells beneath.
   const auto pointer = ctx.pointer();
-  const bool over = pointer && grid_rect.contains(*pointer) && !app.text_box_edit;
+  const bool over =
+      pointer && grid_rect.contains(*pointer) && !app.text_box_edit && ui.window_hovered();
   const tk::Vec2 wheel = ctx.scroll_delta();
   const tk::Modifiers mods = ctx.modifiers();
   if (over && (wheel.x != 0 || wheel.y != 0)) {

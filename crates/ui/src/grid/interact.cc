@@ -290,8 +290,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   if (pointer) pointer = mirror(*pointer);
   const bool freeze_allowed = !(app.datasheet && !datasheet::allows("view.freezePanes"));
   GridDrag& drag = app.grid.drag;
+  // A menu or list open over the cells (the grid's own, a ribbon button's, a sheet tab's) keeps
+  // the keys from them: Delete or a letter would change the cell beneath it, an arrow would
+  // move the selection its items act on. Escape still closes it. The prompt before a link is
+  // followed holds them as the message box does.
   auto keys = [&] {
-    if (!app.edit && !app.dialog && !app.message && !app.grid.filter_menu && !app.name_box_edit &&
+    if (!app.edit && !app.dialog && !app.message && !app.pending_link && !app.grid.filter_menu &&
+        !app.name_box_edit && !app.grid.popup_open && !ctx.any_popup_open() &&
         !ctx.text_field_focused())
       keyboard(app, ui, geo, sheet);
   };

@@ -163,7 +163,9 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
           ctx.set_memory(sig_key, sig);
           tk::Response area = row.allocate({width, 30}, tk::Sense::Hover, "#tab-area");
           float scroll = 0;
-          if (ctx.pointer() && area.rect.contains(*ctx.pointer())) {
+          // The wheel scrolls the tabs only where nothing drawn over the strip (a tab's menu)
+          // lies under the pointer.
+          if (ctx.pointer() && area.rect.contains(*ctx.pointer()) && row.window_hovered()) {
             const tk::Vec2 d = ctx.scroll_delta();
             scroll = (std::abs(d.x) > std::abs(d.y) ? d.x : d.y) * -20;
           }

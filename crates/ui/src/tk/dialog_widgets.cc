@@ -30,6 +30,11 @@ bool Context::window(const WindowOptions& o, const std::function<void(Ui&)>& bod
   const Rect r = Rect::from_size(
       {std::round((scr.width() - o.width) / 2), std::round((scr.height() - h) / 2 - o.lift)},
       {o.width, h});
+  // A modal dialog holds the window until it closes: what lies beside it takes no click, hover
+  // or wheel meanwhile, as the dialog was opened for the selection of that moment and its OK
+  // applies to the selection then.
+  const bool pressed_beside =
+      o.modal && pointer_backdrop(*this, "window-" + o.id, std::nullopt);
   ImGui::SetNextWindowPos(im(r.min()));
   ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -42,7 +47,8 @@ bool Context::window(const WindowOptions& o, const std::function<void(Ui&)>& bod
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // The window takes the keyboard's navigation inputs (above, no NoNavInputs), so Tab and
   // Shift+Tab go from one field to the next; as it comes up its first field takes the keys.
-  if (ImGui::IsWindowAppearing()) ImGui::FocusWindow(ImGui::GetCurrentWindow());
+  // A press beside it leaves the keyboard with the dialog, so Tab still goes through its fields.
+  if (ImGui::IsWindowAppearing() || pressed_beside) ImGui::FocusWindow(ImGui::GetCurrentWindow());
   impl_->focus_first_field = ImGui::IsWindowAppearing();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Style& s = style();

@@ -263,6 +263,11 @@ struct Ui::State {
 // A region inside `parent` at `r`, sharing its layer and identifiers.
 std::shared_ptr<Ui::State> child_state(const Ui::State& parent, Rect r);
 
+// A window over the whole screen, brought to the front, that takes the pointer so nothing
+// drawn before it reacts to a press, a hover or the wheel; painted with `fill` when given.
+// Answers whether it was pressed this frame.
+bool pointer_backdrop(Context& ctx, const std::string& id, std::optional<Color> fill);
+
 // Installs the library's allocator, which leaves lent font data alone, once per process.
 void install_allocator();
 // Font data the atlas may point at but must not free; `lend` takes the buffers of `defs`,

@@ -498,9 +498,8 @@ void Context::area(const std::string& id, Vec2 pos, const std::string& layer, fl
   ImGui::End();
 }
 
-void Context::modal(const std::string& id, Color backdrop, float width,
-                    const std::function<void(Ui&)>& body) {
-  const Rect scr = screen_rect();
+bool pointer_backdrop(Context& ctx, const std::string& id, std::optional<Color> fill) {
+  const Rect scr = ctx.screen_rect();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(scr.width(), scr.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -512,15 +511,20 @@ void Context::modal(const std::string& id, Color backdrop, float width,
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  {
-    Painter p(*this, ImGui::GetWindowDrawList(), scr, id + "-backdrop");
-    p.fill_rect(scr, 0, backdrop);
-    // The backdrop takes the pointer, so nothing behind reacts; a click on it does nothing.
-    ImGui::SetCursorScreenPos(ImVec2(0, 0));
-    ImGui::InvisibleButton("##backdrop",
-                           ImVec2(std::max(1.f, scr.width()), std::max(1.f, scr.height())));
-  }
+  if (fill) Painter(ctx, ImGui::GetWindowDrawList(), scr, id + "-backdrop").fill_rect(scr, 0, *fill);
+  // A click on the backdrop does nothing; the button only keeps it from what lies behind.
+  ImGui::SetCursorScreenPos(ImVec2(0, 0));
+  const bool pressed = ImGui::InvisibleButton(
+      "##backdrop", ImVec2(std::max(1.f, scr.width()), std::max(1.f, scr.height())));
+  const bool activated = ImGui::IsItemActivated();
   ImGui::End();
+  return pressed || activated;
+}
+
+void Context::modal(const std::string& id, Color backdrop, float width,
+                    const std::function<void(Ui&)>& body) {
+  const Rect scr = screen_rect();
+  pointer_backdrop(*this, id, backdrop);
   const std::string size_key = "modal/" + id + "/height";
   float h = 120;
   if (float* kept = get<float>(size_key)) h = *kept;

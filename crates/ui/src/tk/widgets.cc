@@ -382,6 +382,13 @@ void Ui::close_popup() {
 }
 bool Ui::inside_menu() const { return state_->in_menu; }
 bool Ui::window_appearing() const { return ImGui::IsWindowAppearing(); }
+bool Ui::window_hovered() const {
+  // By the library's own hover query a menu opened from this window counts as part of it, and
+  // the wheel over the menu would reach what lies beneath; so the windows are compared here.
+  const ImGuiWindow* hovered = GImGui->HoveredWindow;
+  const ImGuiWindow* current = ImGui::GetCurrentWindowRead();
+  return hovered && current && hovered->RootWindow == current->RootWindow;
+}
 
 namespace {
 
