@@ -66,6 +66,12 @@ std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text
 void rewrite_series_texts(
     cellwright_model::features::Chart& chart,
     const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
+// The same for a sheet's sparklines: each one's data range and the date axis of the group it
+// was read in. The sparklines of one group still share one group afterwards, so that a save
+// writes them back together.
+void rewrite_sparkline_texts(
+    Sheet& sheet,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 // A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
 // no reference changed. The "=" is kept when the text had one.
 std::optional<std::string> adjust_text(

@@ -1,6 +1,7 @@
 // The sheet list: insert, delete, rename, move or copy, hide and unhide sheets, and move
 // between them.
 #include <algorithm>
+#include <unordered_map>
 
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
@@ -151,6 +152,29 @@ void rewrite_series_texts(cellwright_model::features::Chart& chart,
   }
 }
 
+void rewrite_sparkline_texts(Sheet& sheet, const std::function<ast::Expr(ast::Expr)>& fn) {
+  using cellwright_model::features::SparklineGroup;
+  auto redo = [&](std::string& text) {
+    if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(fn(std::move(*e)));
+  };
+  // Each group as read, held while its sparklines move to the group that replaces it.
+  std::unordered_map<const SparklineGroup*, std::pair<std::shared_ptr<const SparklineGroup>,
+                                                      std::shared_ptr<const SparklineGroup>>>
+      groups;
+  for (auto& sp : sheet.sparklines) {
+    redo(sp.source);
+    if (!sp.group || sp.group->date_range.empty()) continue;
+    auto [it, fresh] = groups.try_emplace(sp.group.get());
+    if (fresh) {
+      SparklineGroup g = *sp.group;
+      redo(g.date_range);
+      it->second = {sp.group, g == *sp.group ? sp.group
+                                             : std::make_shared<const SparklineGroup>(std::move(g))};
+    }
+    sp.group = it->second.second;
+  }
+}
+
 Result insert_sheet(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
@@ -245,6 +269,7 @@ Result rename_sheet(Session& session, const Json& params) {
     rewrite_cells(w, adjust);
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
       if (!w.sheet(i)->charts.empty()) charts_follow(*w.sheet_mut(i), old, name);
+      if (!w.sheet(i)->sparklines.empty()) rewrite_sparkline_texts(*w.sheet_mut(i), adjust);
     }
     for (auto& n : w.names) {
       if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));

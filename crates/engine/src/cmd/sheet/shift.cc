@@ -355,10 +355,7 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     const std::string own = s.name;
     const auto moved = [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); };
     for (auto& c : s.charts) rewrite_series_texts(c, moved);
-    for (auto& sp : s.sparklines) {
-      if (auto expr = parse_formula(sp.source))
-        sp.source = cellwright_formula::printer::print(moved(std::move(*expr)));
-    }
+    rewrite_sparkline_texts(s, moved);
   }
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
