@@ -9,6 +9,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/preserved.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
@@ -357,6 +358,12 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     for (auto& c : s.charts) rewrite_series_texts(c, moved);
     rewrite_sparkline_texts(s, moved);
   }
+  // Kept chart sheets draw from these cells too.
+  if (workbook.kept)
+    if (auto kept = cellwright_xlsx::passthrough::rewrite_chart_formulas(
+            *workbook.kept, edited,
+            [&](ast::Expr e) { return adj::adjust(std::move(e), "", edited, edit); }))
+      workbook.kept = kept;
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
   rewrite_rule_texts(workbook, [&](const std::string& text, const std::string& own) {
