@@ -81,7 +81,7 @@ struct Group {
   std::string dates;  // the range of the group's date axis
 };
 
-std::vector<Group> saved_groups(Session& s) {
+std::vector<Group> saved_groups(Session& s, const std::string& sheet = "xl/worksheets/sheet1.xml") {
   const Json saved = ok(s, "file.saveBytes");
   auto bytes = io::base64_decode(saved["base64"].get<std::string>());
   EXPECT_TRUE(bytes);
@@ -89,7 +89,7 @@ std::vector<Group> saved_groups(Session& s) {
   auto pkg = cellwright_xlsx::package::Package::open(*bytes);
   EXPECT_TRUE(pkg);
   if (!pkg) return {};
-  auto part = pkg->read_limited("xl/worksheets/sheet1.xml", 1 << 24);
+  auto part = pkg->read_limited(sheet, 1 << 24);
   EXPECT_TRUE(part && *part);
   if (!part || !*part) return {};
   auto root =
@@ -181,6 +181,26 @@ TEST(SparklineGroupEdits, EveryRangeOfTheGroupFollowsARenameAndInsertedRows) {
   EXPECT_EQ(undone[0].sources,
             (std::vector<std::string>{"Data!A1:E1", "Data!A2:E2", "Data!A3:E3"}));
   EXPECT_EQ(undone[0].dates, "Data!$A$4:$E$4");
+}
+
+// A copy of the sheet draws its sparklines from its own figures, as its charts do, with the
+// group's options; the original's still draw the original.
+TEST(SparklineGroupEdits, ACopiedSheetsGroupDrawsTheCopy) {
+  Session s;
+  ok(s, "file.open", Json{{"base64", book("Data!$A$4:$E$4")}, {"name", "Spark.xlsx"}}.dump());
+  ok(s, "sheet.move", R"({"copy":true,"to":1})");
+  const auto original = saved_groups(s, "xl/worksheets/sheet1.xml");
+  const auto copy = saved_groups(s, "xl/worksheets/sheet2.xml");
+  ASSERT_EQ(original.size(), 1u);
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0].sources, (std::vector<std::string>{"'Data (2)'!A1:E1", "'Data (2)'!A2:E2",
+                                                       "'Data (2)'!A3:E3"}));
+  EXPECT_EQ(copy[0].dates, "'Data (2)'!$A$4:$E$4");
+  EXPECT_EQ(copy[0].attrs, original[0].attrs);
+  EXPECT_EQ(copy[0].cells, original[0].cells);
+  EXPECT_EQ(original[0].sources,
+            (std::vector<std::string>{"Data!A1:E1", "Data!A2:E2", "Data!A3:E3"}));
+  EXPECT_EQ(original[0].dates, "Data!$A$4:$E$4");
 }
 
 }  // namespace sparkline_groups_test
