@@ -16,6 +16,7 @@ struct DroppedObjects {
   std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
   std::uint64_t pivot_tables = 0;
   std::uint64_t slicers = 0;
+  std::uint64_t timelines = 0;  // the date filters of PivotTables
   std::uint64_t chart_sheets = 0;
   std::uint64_t macros = 0;            // VBA projects
   std::uint64_t embedded_objects = 0;  // embedded documents with their previews

@@ -7,7 +7,7 @@ namespace cellwright_xlsx {
 
 bool DroppedObjects::any() const {
   return charts || pictures || shapes || other_drawing || cell_pictures || pivot_tables ||
-         slicers || chart_sheets || macros || embedded_objects || form_controls || external_links ||
+         slicers || timelines || chart_sheets || macros || embedded_objects || form_controls || external_links ||
          combined_series || chart_series;
 }
 
@@ -19,6 +19,7 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   cell_pictures += o.cell_pictures;
   pivot_tables += o.pivot_tables;
   slicers += o.slicers;
+  timelines += o.timelines;
   chart_sheets += o.chart_sheets;
   macros += o.macros;
   embedded_objects += o.embedded_objects;
@@ -44,6 +45,7 @@ std::string DroppedObjects::describe() const {
        "cells with pictures or other rich values"},
       {pivot_tables, "PivotTable", "PivotTables"},
       {slicers, "slicer", "slicers"},
+      {timelines, "timeline", "timelines"},
       {chart_sheets, "chart sheet", "chart sheets"},
       {macros, "VBA project (macros)", "VBA projects (macros)"},
       {embedded_objects, "embedded document", "embedded documents"},
