@@ -383,4 +383,18 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   EXPECT_EQ(cellwright_xlsx::DroppedObjects().describe(), "");
 }
 
+// The workbook's connections to outside data are counted from its connections part, one for
+// each connection, so that the save of a workbook with an imported query says it lost them.
+TEST(WorkbookRead, DataConnectionsAreCounted) {
+  Book b;
+  b.sheets = {{"S", test_package::sheet_xml("<sheetData/>")}};
+  b.wb_rels = {{"connections", "connections.xml"}};
+  b.extra = {{"xl/connections.xml",
+              "<connections><connection id=\"1\" name=\"sales\" type=\"6\"/>"
+              "<connection id=\"2\" name=\"stock\" type=\"5\"/></connections>"}};
+  const auto r = b.read();
+  EXPECT_EQ(r.dropped.connections, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 data connections");
+}
+
 }  // namespace workbook_test
