@@ -441,8 +441,8 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
 
 // Rows inserted below the objects leave their cells where they were: nothing is left out.
 // A kept chart sheet still draws the cells it drew once rows or columns of its data's sheet
-// are inserted or deleted, as a chart on the sheet itself does; rows after its data, or
-// another sheet's, change nothing.
+// are inserted or deleted, or the cells are cut and pasted elsewhere, as a chart on the sheet
+// itself does; rows after its data, or another sheet's, change nothing.
 TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> edits;
@@ -455,6 +455,8 @@ TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
         {"home.insertColumns", R"({"cols":"A:B"})"}},
        "<c:f>Data!$C$2:$C$3</c:f>"},
       {{{"home.insertRows", R"({"rows":"5:6"})"}}, "<c:f>Data!$A$1:$A$2</c:f>"},
+      {{{"edit.cut", R"({"range":"A1:B2"})"}, {"edit.paste", R"({"at":"D5"})"}},
+       "<c:f>Data!$D$5:$D$6</c:f>"},
       {{{"home.insertSheet", R"({"name":"Other"})"}, {"home.insertRows", R"({"rows":"1:3"})"}},
        "<c:f>Data!$A$1:$A$2</c:f>"},
   };

@@ -52,6 +52,9 @@ void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool i
 
 // Every formula text of the workbook follows the edit of sheet `edited`.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
+// The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
+// follow the edit of sheet `edited`, as the cells' formulas do.
+void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink

@@ -170,8 +170,8 @@ void rewrite_sparkline_texts(Sheet& sheet, const std::function<ast::Expr(ast::Ex
     if (fresh) {
       SparklineGroup g = *sp.group;
       redo(g.date_range);
-      it->second = {sp.group, g == *sp.group ? sp.group
-                                             : std::make_shared<const SparklineGroup>(std::move(g))};
+      auto next = g == *sp.group ? sp.group : std::make_shared<const SparklineGroup>(std::move(g));
+      it->second = {sp.group, std::move(next)};
     }
     sp.group = it->second.second;
   }

@@ -347,8 +347,7 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
   }
 }
 
-void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
-  edit::rewrite_all_formulas(workbook, edited, edit);
+void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit) {
   for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
     const Sheet& view = *workbook.sheet(i);
     if (view.charts.empty() && view.sparklines.empty()) continue;
@@ -364,6 +363,11 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
             *workbook.kept, edited,
             [&](ast::Expr e) { return adj::adjust(std::move(e), "", edited, edit); }))
       workbook.kept = kept;
+}
+
+void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
+  edit::rewrite_all_formulas(workbook, edited, edit);
+  series_follow(workbook, edited, edit);
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
   rewrite_rule_texts(workbook, [&](const std::string& text, const std::string& own) {
