@@ -194,4 +194,29 @@ TEST_F(Clip, OwnCopyPastesThroughTheEngineClipboard) {
   EXPECT_EQ(fails(s, "edit.paste"), "Nothing to paste.");
 }
 
+// Cells cut and pasted elsewhere take the charts and sparklines that draw them along, as the
+// formulas that name them follow; a paste of copied cells moves nothing.
+TEST_F(Clip, ChartsAndSparklinesFollowCutCells) {
+  ok(s, "range.setValues", R"({"range":"A1","values":[["x","y"],[1,2],[3,4]]})");
+  ok(s, "insert.chart", R"({"range":"A1:B3"})");
+  ok(s, "insert.sparkline", R"({"range":"A2:B2","location":"C2"})");
+  // Each series' values and the sparkline's data, in one line.
+  const auto drawn = [&] {
+    std::string out;
+    for (const auto& ser : sheet().charts.at(0).series) out += ser.values + " ";
+    return out + sheet().sparklines.at(0).source;
+  };
+  const std::string before = drawn();
+  EXPECT_EQ(before, "Sheet1!$A$2:$A$3 Sheet1!$B$2:$B$3 A2:B2");
+  ok(s, "edit.copy", R"({"range":"A1:B3"})");
+  ok(s, "edit.paste", R"({"at":"E1"})");
+  EXPECT_EQ(drawn(), before);
+  ok(s, "edit.cut", R"({"range":"A1:B3"})");
+  ok(s, "edit.paste", R"({"at":"D11"})");
+  EXPECT_EQ(value("D12"), 1);
+  EXPECT_EQ(drawn(), "Sheet1!$D$12:$D$13 Sheet1!$E$12:$E$13 D12:E12");
+  ok(s, "edit.undo");
+  EXPECT_EQ(drawn(), before);
+}
+
 }  // namespace clipboard_test

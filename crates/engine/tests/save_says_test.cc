@@ -229,6 +229,18 @@ struct Says : Book {
     if (!b || !b->has_value()) return "<missing>";
     return std::string((*b)->begin(), (*b)->end());
   }
+  // Every chart part of a saved file, under whichever names the save gave them.
+  std::string saved_charts(const std::string& file) const {
+    std::ifstream in(at(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!pkg) return "<not a package>";
+    std::string charts;
+    for (const auto& n : pkg->names())
+      if (n.find("chart") != std::string::npos) charts += saved_part(file, n);
+    return charts;
+  }
   static std::string joined(const Json& list) {
     std::string out;
     if (list.is_array())
@@ -383,15 +395,7 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
     EXPECT_NE(saved_part("renamed.xlsx", "xl/workbook.xml").find("name=\"Chart1\""),
               std::string::npos);
-    // The kept chart part, under whichever name the save gave it.
-    std::ifstream in(at("renamed.xlsx"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto pkg = cellwright_xlsx::package::Package::open(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    ASSERT_TRUE(pkg);
-    std::string charts;
-    for (const auto& n : pkg->names())
-      if (n.find("chart") != std::string::npos) charts += saved_part("renamed.xlsx", n);
+    const std::string charts = saved_charts("renamed.xlsx");
     EXPECT_NE(charts.find("<c:f>Facts!$A$1:$A$2</c:f>"), std::string::npos) << charts;
   }
   // The macro project went into the .xlsm as it came.
@@ -436,6 +440,40 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
 }
 
 // Rows inserted below the objects leave their cells where they were: nothing is left out.
+// A kept chart sheet still draws the cells it drew once rows or columns of its data's sheet
+// are inserted or deleted, or the cells are cut and pasted elsewhere, as a chart on the sheet
+// itself does; rows after its data, or another sheet's, change nothing.
+TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string formula;
+  };
+  const std::vector<Case> cases = {
+      {{{"home.insertRows", R"({"rows":"1:2"})"}}, "<c:f>Data!$A$3:$A$4</c:f>"},
+      {{{"home.insertColumns", R"({"cols":"A:A"})"}}, "<c:f>Data!$B$1:$B$2</c:f>"},
+      {{{"home.insertRows", R"({"rows":"1:1"})"}, {"home.deleteColumns", R"({"cols":"C:C"})"},
+        {"home.insertColumns", R"({"cols":"A:B"})"}},
+       "<c:f>Data!$C$2:$C$3</c:f>"},
+      {{{"home.insertRows", R"({"rows":"5:6"})"}}, "<c:f>Data!$A$1:$A$2</c:f>"},
+      {{{"edit.cut", R"({"range":"A1:B2"})"}, {"edit.paste", R"({"at":"D5"})"}},
+       "<c:f>Data!$D$5:$D$6</c:f>"},
+      {{{"home.insertSheet", R"({"name":"Other"})"}, {"home.insertRows", R"({"rows":"1:3"})"}},
+       "<c:f>Data!$A$1:$A$2</c:f>"},
+  };
+  write("sheet.xlsx", with_chart_sheet("Data!$A$1:$A$2").bytes());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edits.front().first + " " + c.edits.front().second);
+    Session fresh;
+    fresh.new_workbook();
+    ok(fresh, "file.open", Json{{"path", at("sheet.xlsx")}}.dump());
+    for (const auto& [command, params] : c.edits) ok(fresh, command, params);
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("moved.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    const std::string charts = saved_charts("moved.xlsx");
+    EXPECT_NE(charts.find(c.formula), std::string::npos) << charts;
+  }
+}
+
 TEST_F(Says, RowsBelowTheObjectsMoveNothing) {
   Package p = with_embedded();
   p.sheet_tail =

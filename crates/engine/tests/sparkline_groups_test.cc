@@ -22,8 +22,9 @@ namespace xml = cellwright_xlsx::xml;
 constexpr const char* kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // One sheet "Data" of three rows of numbers with a line group of three sparklines in F1:F3,
-// its high, low and negative points marked in colours of their own, an x axis and a weight.
-std::string book() {
+// its high, low and negative points marked in colours of their own, an x axis and a weight;
+// with `dates`, the group's axis also takes its dates from that range.
+std::string book(const std::string& dates = "") {
   std::string rows;
   for (int r = 1; r <= 3; ++r) {
     rows += "<row r=\"" + std::to_string(r) + "\">";
@@ -46,8 +47,8 @@ std::string book() {
       "<x14:sparklineGroup lineWeight=\"1.5\" high=\"1\" low=\"1\" negative=\"1\" "
       "displayXAxis=\"1\"><x14:colorSeries rgb=\"FF376092\"/>"
       "<x14:colorNegative rgb=\"FFD00000\"/><x14:colorAxis rgb=\"FF000000\"/>"
-      "<x14:colorHigh rgb=\"FFFF0000\"/><x14:colorLow rgb=\"FF0070C0\"/>"
-      "<x14:sparklines>" +
+      "<x14:colorHigh rgb=\"FFFF0000\"/><x14:colorLow rgb=\"FF0070C0\"/>" +
+      (dates.empty() ? std::string() : "<xm:f>" + dates + "</xm:f>") + "<x14:sparklines>" +
       sparklines + "</x14:sparklines></x14:sparklineGroup></x14:sparklineGroups></ext></extLst>" +
       "</worksheet>";
   cellwright_xlsx::package::ZipOut z;
@@ -76,9 +77,11 @@ struct Group {
   std::vector<std::pair<std::string, std::string>> attrs;
   std::vector<std::string> colours;  // "name=rgb"
   std::vector<std::string> cells;
+  std::vector<std::string> sources;
+  std::string dates;  // the range of the group's date axis
 };
 
-std::vector<Group> saved_groups(Session& s) {
+std::vector<Group> saved_groups(Session& s, const std::string& sheet = "xl/worksheets/sheet1.xml") {
   const Json saved = ok(s, "file.saveBytes");
   auto bytes = io::base64_decode(saved["base64"].get<std::string>());
   EXPECT_TRUE(bytes);
@@ -86,7 +89,7 @@ std::vector<Group> saved_groups(Session& s) {
   auto pkg = cellwright_xlsx::package::Package::open(*bytes);
   EXPECT_TRUE(pkg);
   if (!pkg) return {};
-  auto part = pkg->read_limited("xl/worksheets/sheet1.xml", 1 << 24);
+  auto part = pkg->read_limited(sheet, 1 << 24);
   EXPECT_TRUE(part && *part);
   if (!part || !*part) return {};
   auto root =
@@ -102,6 +105,10 @@ std::vector<Group> saved_groups(Session& s) {
       Group rec;
       rec.attrs = g.attrs;
       for (const xml::El& c : g.children) {
+        if (c.name == "f") {
+          rec.dates = c.text;
+          continue;
+        }
         if (c.name != "sparklines") {
           const std::string* rgb = c.attr("rgb");
           rec.colours.push_back(c.name + "=" + (rgb ? *rgb : std::string()));
@@ -110,6 +117,8 @@ std::vector<Group> saved_groups(Session& s) {
         c.each("sparkline", [&](const xml::El& sp) {
           const xml::El* sq = sp.child("sqref");
           rec.cells.push_back(sq ? sq->text : std::string());
+          const xml::El* f = sp.child("f");
+          rec.sources.push_back(f ? f->text : std::string());
         });
       }
       out.push_back(std::move(rec));
@@ -148,6 +157,50 @@ TEST(SparklineGroupEdits, RowsInsertedAndOneSparklineReplacedKeepTheRestOfTheGro
   ASSERT_EQ(undone.size(), 1u);
   EXPECT_EQ(undone[0].attrs, kept);
   EXPECT_EQ(undone[0].cells, (std::vector<std::string>{"F2", "F3", "F4"}));
+}
+
+// Renaming the sheet the group draws from and inserting rows above its data reach every range
+// the group names, the dates of its axis as well as each sparkline's figures, so that the saved
+// group still draws the same cells and names a sheet that exists.
+TEST(SparklineGroupEdits, EveryRangeOfTheGroupFollowsARenameAndInsertedRows) {
+  Session s;
+  ok(s, "file.open", Json{{"base64", book("Data!$A$4:$E$4")}, {"name", "Spark.xlsx"}}.dump());
+  ok(s, "sheet.rename", R"({"name":"Q1 Data"})");
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  const auto groups = saved_groups(s);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].cells, (std::vector<std::string>{"F2", "F3", "F4"}));
+  EXPECT_EQ(groups[0].sources, (std::vector<std::string>{"'Q1 Data'!A2:E2", "'Q1 Data'!A3:E3",
+                                                         "'Q1 Data'!A4:E4"}));
+  EXPECT_EQ(groups[0].dates, "'Q1 Data'!$A$5:$E$5");
+  // Undone, both edits give the ranges back as read.
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  const auto undone = saved_groups(s);
+  ASSERT_EQ(undone.size(), 1u);
+  EXPECT_EQ(undone[0].sources,
+            (std::vector<std::string>{"Data!A1:E1", "Data!A2:E2", "Data!A3:E3"}));
+  EXPECT_EQ(undone[0].dates, "Data!$A$4:$E$4");
+}
+
+// A copy of the sheet draws its sparklines from its own figures, as its charts do, with the
+// group's options; the original's still draw the original.
+TEST(SparklineGroupEdits, ACopiedSheetsGroupDrawsTheCopy) {
+  Session s;
+  ok(s, "file.open", Json{{"base64", book("Data!$A$4:$E$4")}, {"name", "Spark.xlsx"}}.dump());
+  ok(s, "sheet.move", R"({"copy":true,"to":1})");
+  const auto original = saved_groups(s, "xl/worksheets/sheet1.xml");
+  const auto copy = saved_groups(s, "xl/worksheets/sheet2.xml");
+  ASSERT_EQ(original.size(), 1u);
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0].sources, (std::vector<std::string>{"'Data (2)'!A1:E1", "'Data (2)'!A2:E2",
+                                                       "'Data (2)'!A3:E3"}));
+  EXPECT_EQ(copy[0].dates, "'Data (2)'!$A$4:$E$4");
+  EXPECT_EQ(copy[0].attrs, original[0].attrs);
+  EXPECT_EQ(copy[0].cells, original[0].cells);
+  EXPECT_EQ(original[0].sources,
+            (std::vector<std::string>{"Data!A1:E1", "Data!A2:E2", "Data!A3:E3"}));
+  EXPECT_EQ(original[0].dates, "Data!$A$4:$E$4");
 }
 
 }  // namespace sparkline_groups_test

@@ -326,8 +326,8 @@ TEST(WorkbookRead, ChartNamesThroughTheDrawingReader) {
   EXPECT_TRUE(plain.warnings.empty());
 }
 
-// The readers count what they drop, by kind: a slicer is counted from its slicer part, not
-// again from its drawing frame; a chart frame without its chart part counts as a chart, a
+// The readers count what they drop, by kind: a slicer or a timeline is counted from its own
+// part, not again from its drawing frame; a chart frame without its chart part counts as a chart, a
 // frame of any other kind as another drawing object, a group as shapes; objects the reader
 // ignores without a word (a picture without its blip, a shape without properties) count
 // nothing.
@@ -346,6 +346,9 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
       anchor("<AlternateContent><Choice>" +
              frame("http://schemas.microsoft.com/office/drawing/2010/slicer") +
              "</Choice></AlternateContent>") +
+      anchor("<AlternateContent><Choice>" +
+             frame("http://schemas.microsoft.com/office/drawing/2012/timeslicer") +
+             "</Choice></AlternateContent>") +
       anchor("<pic/>") + "<oneCellAnchor><from/><ext/><grpSp/><clientData/></oneCellAnchor>" +
       "<absoluteAnchor><pos/><ext/><cxnSp/><clientData/></absoluteAnchor>" +
       anchor("<contentPart/>") + "</wsDr>";
@@ -359,9 +362,11 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
        rels({{"drawing", "../drawings/drawing1.xml"},
              {"pivotTable", "../pivotTables/pivotTable1.xml"},
              {"pivotTable", "../pivotTables/pivotTable2.xml"},
-             {"slicer", "../slicers/slicer1.xml"}})},
+             {"slicer", "../slicers/slicer1.xml"},
+             {"timeline", "../timelines/timeline1.xml"}})},
       {"xl/drawings/drawing1.xml", drawing},
-      {"xl/slicers/slicer1.xml", "<slicers><slicer name=\"a\"/><slicer name=\"b\"/></slicers>"}};
+      {"xl/slicers/slicer1.xml", "<slicers><slicer name=\"a\"/><slicer name=\"b\"/></slicers>"},
+      {"xl/timelines/timeline1.xml", "<timelines><timeline name=\"Date\"/></timelines>"}};
   const auto r = b.read();
   cellwright_xlsx::DroppedObjects want;
   want.charts = 1;
@@ -370,11 +375,26 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   want.cell_pictures = 2;
   want.pivot_tables = 2;
   want.slicers = 2;
+  want.timelines = 1;
   EXPECT_EQ(r.dropped, want);
   EXPECT_EQ(r.dropped.describe(),
             "1 chart, 1 shape, 1 other drawing object, 2 cells with pictures or other rich values, "
-            "2 PivotTables and 2 slicers");
+            "2 PivotTables, 2 slicers and 1 timeline");
   EXPECT_EQ(cellwright_xlsx::DroppedObjects().describe(), "");
+}
+
+// The workbook's connections to outside data are counted from its connections part, one for
+// each connection, so that the save of a workbook with an imported query says it lost them.
+TEST(WorkbookRead, DataConnectionsAreCounted) {
+  Book b;
+  b.sheets = {{"S", test_package::sheet_xml("<sheetData/>")}};
+  b.wb_rels = {{"connections", "connections.xml"}};
+  b.extra = {{"xl/connections.xml",
+              "<connections><connection id=\"1\" name=\"sales\" type=\"6\"/>"
+              "<connection id=\"2\" name=\"stock\" type=\"5\"/></connections>"}};
+  const auto r = b.read();
+  EXPECT_EQ(r.dropped.connections, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 data connections");
 }
 
 }  // namespace workbook_test

@@ -578,11 +578,14 @@ enum class SparklineKind : std::uint8_t { Line, Column, WinLoss };
 // The group a sparkline was read in, with the options the record does not hold (points
 // marked, axes, line weight, every colour), kept as the file gave them so that a save writes
 // the group back whole. `attrs` is the group's attribute text (each attribute preceded by a
-// space) and `elements` its colour and date-axis elements, both ready to write; `kind`,
-// `color` and `markers` are what its sparklines were read with. Not part of the JSON format.
+// space) and `elements` its colour elements, both ready to write; `date_range` is the
+// sheet-qualified range of its date axis (empty when it has none), a text apart so that it
+// follows rows, columns and sheet names as the sparklines' own ranges do; `kind`, `color` and
+// `markers` are what its sparklines were read with. Not part of the JSON format.
 struct SparklineGroup {
   std::string attrs;
   std::string elements;
+  std::string date_range;
   SparklineKind kind = SparklineKind::Line;
   style::Color color;
   bool markers = false;

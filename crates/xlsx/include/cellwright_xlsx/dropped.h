@@ -16,11 +16,13 @@ struct DroppedObjects {
   std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
   std::uint64_t pivot_tables = 0;
   std::uint64_t slicers = 0;
+  std::uint64_t timelines = 0;  // the date filters of PivotTables
   std::uint64_t chart_sheets = 0;
   std::uint64_t macros = 0;            // VBA projects
   std::uint64_t embedded_objects = 0;  // embedded documents with their previews
   std::uint64_t form_controls = 0;
   std::uint64_t external_links = 0;  // links to other workbooks
+  std::uint64_t connections = 0;     // connections to outside data, with their query tables
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;

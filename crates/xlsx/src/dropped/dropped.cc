@@ -7,8 +7,8 @@ namespace cellwright_xlsx {
 
 bool DroppedObjects::any() const {
   return charts || pictures || shapes || other_drawing || cell_pictures || pivot_tables ||
-         slicers || chart_sheets || macros || embedded_objects || form_controls || external_links ||
-         combined_series || chart_series;
+         slicers || timelines || chart_sheets || macros || embedded_objects || form_controls ||
+         external_links || connections || combined_series || chart_series;
 }
 
 DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
@@ -19,11 +19,13 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   cell_pictures += o.cell_pictures;
   pivot_tables += o.pivot_tables;
   slicers += o.slicers;
+  timelines += o.timelines;
   chart_sheets += o.chart_sheets;
   macros += o.macros;
   embedded_objects += o.embedded_objects;
   form_controls += o.form_controls;
   external_links += o.external_links;
+  connections += o.connections;
   combined_series += o.combined_series;
   chart_series += o.chart_series;
   return *this;
@@ -44,11 +46,13 @@ std::string DroppedObjects::describe() const {
        "cells with pictures or other rich values"},
       {pivot_tables, "PivotTable", "PivotTables"},
       {slicers, "slicer", "slicers"},
+      {timelines, "timeline", "timelines"},
       {chart_sheets, "chart sheet", "chart sheets"},
       {macros, "VBA project (macros)", "VBA projects (macros)"},
       {embedded_objects, "embedded document", "embedded documents"},
       {form_controls, "form control", "form controls"},
       {external_links, "link to another workbook", "links to other workbooks"},
+      {connections, "data connection", "data connections"},
       {combined_series, "series of a combination chart", "series of combination charts"},
       {chart_series, "chart series", "chart series"},
   };

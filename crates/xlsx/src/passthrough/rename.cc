@@ -1,5 +1,6 @@
-// Kept chart parts follow a worksheet's rename: every "f" element that names the sheet gets
-// the new name, through the formula parser and printer as a cell's formula would.
+// Kept chart parts follow what is done to a worksheet they draw from, a rename or rows and
+// columns inserted, deleted or moved: every "f" element that names the sheet goes through the
+// formula parser, the change and the printer as a cell's formula would.
 
 #include <memory>
 
@@ -22,19 +23,17 @@ bool names(std::string_view formula, std::string_view sheet) {
   return false;
 }
 
-// The formula with the new sheet name, in the file's spelling; none when it does not parse.
-std::optional<std::string> renamed(std::string_view file_text, std::string_view old_name,
-                                   std::string_view new_name) {
+// The formula after `fn`, in the file's spelling; none when it does not parse.
+std::optional<std::string> rewritten(std::string_view file_text, const ExprFn& fn) {
   const std::string program = fmla::from_file(plv_base::ascii::trim_c_space(file_text));
   auto parsed = cellwright_formula::parser::parse_syntax(program, false);
   if (!parsed) return std::nullopt;
-  auto e = cellwright_formula::adjust::rename_sheet(std::move(*parsed), old_name, new_name);
-  return fmla::text_to_file(cellwright_formula::printer::print(e));
+  return fmla::text_to_file(cellwright_formula::printer::print(fn(std::move(*parsed))));
 }
 
-// The part's text with its "f" elements renamed; none when nothing changed.
-std::optional<std::string> rename_in_part(std::string_view text, std::string_view old_name,
-                                          std::string_view new_name) {
+// The part's text with its "f" elements that name `sheet` rewritten; none when nothing changed.
+std::optional<std::string> rewrite_in_part(std::string_view text, std::string_view sheet,
+                                           const ExprFn& fn) {
   std::string out;
   std::size_t copied = 0, at = 0;
   bool changed = false;
@@ -57,8 +56,8 @@ std::optional<std::string> rename_in_part(std::string_view text, std::string_vie
     if (close_at == text.npos) break;
     std::string decoded;
     xml::decode_text_into(decoded, text.substr(open_end + 1, close_at - open_end - 1));
-    if (names(decoded, old_name))
-      if (auto r = renamed(decoded, old_name, new_name)) {
+    if (names(decoded, sheet))
+      if (auto r = rewritten(decoded, fn); r && *r != plv_base::ascii::trim_c_space(decoded)) {
         out.append(text.substr(copied, open_end + 1 - copied));
         out += xml::esc(*r);
         copied = close_at;
@@ -73,19 +72,27 @@ std::optional<std::string> rename_in_part(std::string_view text, std::string_vie
 
 }  // namespace
 
-std::shared_ptr<const Preserved> rename_sheet(const Preserved& kept, std::string_view old_name,
-                                              std::string_view new_name) {
+std::shared_ptr<const Preserved> rewrite_chart_formulas(const Preserved& kept,
+                                                        std::string_view sheet,
+                                                        const ExprFn& fn) {
   std::shared_ptr<Preserved> copy;
   for (std::size_t i = 0; i < kept.parts.size(); ++i) {
     const auto& p = kept.parts[i];
     if (p.content_type.find("chart") == std::string::npos || !p.data) continue;
     const std::string_view text(reinterpret_cast<const char*>(p.data->data()), p.data->size());
-    auto r = rename_in_part(text, old_name, new_name);
+    auto r = rewrite_in_part(text, sheet, fn);
     if (!r) continue;
     if (!copy) copy = std::make_shared<Preserved>(kept);
     copy->parts[i].data = std::make_shared<const std::vector<std::uint8_t>>(r->begin(), r->end());
   }
   return copy;
+}
+
+std::shared_ptr<const Preserved> rename_sheet(const Preserved& kept, std::string_view old_name,
+                                              std::string_view new_name) {
+  return rewrite_chart_formulas(kept, old_name, [&](cellwright_formula::ast::Expr e) {
+    return cellwright_formula::adjust::rename_sheet(std::move(e), old_name, new_name);
+  });
 }
 
 std::uint64_t unusable_chart_sheets(const cellwright_model::workbook::Workbook& wb) {

@@ -918,15 +918,16 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
   std::vector<features::PivotTable> out;
   for (const package::Rel& r : *rels) {
     if (r.external) continue;
-    // A slicer part holds the sheet's slicers, which are not read: count them for the save.
-    if (r.type == "slicer") {
+    // A slicer or timeline part holds the sheet's slicers or its PivotTables' timelines,
+    // which are not read: count them for the save.
+    if (r.type == "slicer" || r.type == "timeline") {
       auto tree = ctx.package.read_xml(r.target);
       if (!tree) {
         if (tree.error().is_too_large()) return tree.error();
         continue;
       }
-      if (tree->has_value())
-        (*tree)->each("slicer", [&](const xml::El&) { ctx.dropped.slicers += 1; });
+      std::uint64_t& count = r.type == "slicer" ? ctx.dropped.slicers : ctx.dropped.timelines;
+      if (tree->has_value()) (*tree)->each(r.type, [&](const xml::El&) { count += 1; });
       continue;
     }
     if (r.type != "pivotTable") continue;

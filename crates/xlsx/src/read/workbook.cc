@@ -300,6 +300,14 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       }
   }
 
+  // The workbook's connections to outside data, and the query tables its sheets fill from
+  // them, are not kept: count them for the save to say.
+  if (const package::Rel* r = find_rel(wb_rels, "connections")) {
+    auto t = ctx.package.read_xml(r->target);
+    if (t && t->has_value())
+      (*t)->each("connection", [&](const xml::El&) { ctx.dropped.connections += 1; });
+  }
+
   // 14: workbook properties.
   if (const xml::El* pr = root.child("workbookPr"))
     if (pr->attr_bool("date1904") == true) {

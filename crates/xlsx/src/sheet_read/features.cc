@@ -421,8 +421,7 @@ SparklineGroup kept_group(const xml::El& g) {
   for (std::string_view name : kGroupColours)
     if (const xml::El* c = g.child(name)) kept.elements += colour_element(*c);
   // The date axis's range, when the group has one.
-  if (const xml::El* f = g.child("f"))
-    kept.elements += "<xm:f>" + xml::esc(plv_base::utf8::trim_white_space(f->text)) + "</xm:f>";
+  if (const xml::El* f = g.child("f")) kept.date_range = plv_base::utf8::trim_white_space(f->text);
   return kept;
 }
 

@@ -299,7 +299,9 @@ std::string sparklines_ext(const sheet::Sheet& sh) {
     if (in_kept_group(sp)) {
       const auto& list = members[sp.group.get()];
       if (list.front() != i) continue;
-      s += "<x14:sparklineGroup" + sp.group->attrs + ">" + sp.group->elements + "<x14:sparklines>";
+      s += "<x14:sparklineGroup" + sp.group->attrs + ">" + sp.group->elements;
+      if (!sp.group->date_range.empty()) s += "<xm:f>" + xml::esc(sp.group->date_range) + "</xm:f>";
+      s += "<x14:sparklines>";
       for (std::size_t k : list) sparkline_xml(s, sh, sh.sparklines[k]);
       s += "</x14:sparklines></x14:sparklineGroup>";
       continue;

@@ -12,6 +12,7 @@
 #include "cmd/edit/edit.h"
 #include "cmd/edit/paste.h"
 #include "cmd/params.h"
+#include "cmd/sheet/sheet.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -468,6 +469,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
               ? cellwright_formula::adjust::Change::move(range, anchor)
               : cellwright_formula::adjust::Change::move_to_sheet(wb.sheets[ts]->name, range, anchor);
       rewrite_all_formulas(wb, src_name, change);
+      // Charts and sparklines drawing the moved cells draw them where they went.
+      sheet::series_follow(wb, src_name, change);
       ctx.full_recalc = true;
     }
     Selection sel;

@@ -52,6 +52,9 @@ void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool i
 
 // Every formula text of the workbook follows the edit of sheet `edited`.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
+// The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
+// follow the edit of sheet `edited`, as the cells' formulas do.
+void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink
@@ -65,6 +68,12 @@ std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text
 // replaced by the printed form of `fn` run over its tree; a text that does not parse stays.
 void rewrite_series_texts(
     cellwright_model::features::Chart& chart,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
+// The same for a sheet's sparklines: each one's data range and the date axis of the group it
+// was read in. The sparklines of one group still share one group afterwards, so that a save
+// writes them back together.
+void rewrite_sparkline_texts(
+    Sheet& sheet,
     const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 // A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
 // no reference changed. The "=" is kept when the text had one.

@@ -1,6 +1,7 @@
 // The sheet list: insert, delete, rename, move or copy, hide and unhide sheets, and move
 // between them.
 #include <algorithm>
+#include <unordered_map>
 
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
@@ -21,11 +22,13 @@ using cellwright_model::workbook::DefinedName;
 
 namespace {
 
-// The charts of `sheet` name sheet `old` as `name` from now on: their series texts and the
-// PivotTable they show.
+// The charts and sparklines of `sheet` name sheet `old` as `name` from now on: their series
+// texts, the PivotTable they show and the sparklines' ranges.
 void charts_follow(Sheet& sheet, const std::string& old, const std::string& name) {
+  const auto renamed = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
+  if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, renamed);
   for (auto& c : sheet.charts) {
-    rewrite_series_texts(c, [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); });
+    rewrite_series_texts(c, renamed);
     if (c.pivot) {
       if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
           link && plv_base::ascii::iequal(link->first, old))
@@ -151,6 +154,29 @@ void rewrite_series_texts(cellwright_model::features::Chart& chart,
   }
 }
 
+void rewrite_sparkline_texts(Sheet& sheet, const std::function<ast::Expr(ast::Expr)>& fn) {
+  using cellwright_model::features::SparklineGroup;
+  auto redo = [&](std::string& text) {
+    if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(fn(std::move(*e)));
+  };
+  // Each group as read, held while its sparklines move to the group that replaces it.
+  std::unordered_map<const SparklineGroup*, std::pair<std::shared_ptr<const SparklineGroup>,
+                                                      std::shared_ptr<const SparklineGroup>>>
+      groups;
+  for (auto& sp : sheet.sparklines) {
+    redo(sp.source);
+    if (!sp.group || sp.group->date_range.empty()) continue;
+    auto [it, fresh] = groups.try_emplace(sp.group.get());
+    if (fresh) {
+      SparklineGroup g = *sp.group;
+      redo(g.date_range);
+      auto next = g == *sp.group ? sp.group : std::make_shared<const SparklineGroup>(std::move(g));
+      it->second = {sp.group, std::move(next)};
+    }
+    sp.group = it->second.second;
+  }
+}
+
 Result insert_sheet(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
@@ -244,7 +270,8 @@ Result rename_sheet(Session& session, const Json& params) {
     auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
     rewrite_cells(w, adjust);
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
-      if (!w.sheet(i)->charts.empty()) charts_follow(*w.sheet_mut(i), old, name);
+      if (!w.sheet(i)->charts.empty() || !w.sheet(i)->sparklines.empty())
+        charts_follow(*w.sheet_mut(i), old, name);
     }
     for (auto& n : w.names) {
       if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
@@ -302,9 +329,9 @@ Result move_sheet(Session& session, const Json& params) {
       clone->name = copy_name(w, source);
       clone->tables.clear();
       clone->kept.reset();
-      // A copied chart shows the copy's data where it showed its own sheet's, as a copied
-      // sheet-scoped name below follows the copy: copying a sheet to vary its figures would
-      // otherwise leave its charts drawing the original's.
+      // A copied chart or sparkline shows the copy's data where it showed its own sheet's, as
+      // a copied sheet-scoped name below follows the copy: copying a sheet to vary its figures
+      // would otherwise leave its charts drawing the original's.
       charts_follow(*clone, source, clone->name);
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {

@@ -9,6 +9,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/preserved.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
@@ -403,8 +404,7 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
   }
 }
 
-void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
-  edit::rewrite_all_formulas(workbook, edited, edit);
+void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit) {
   for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
     const Sheet& view = *workbook.sheet(i);
     if (view.charts.empty() && view.sparklines.empty()) continue;
@@ -412,11 +412,19 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     const std::string own = s.name;
     const auto moved = [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); };
     for (auto& c : s.charts) rewrite_series_texts(c, moved);
-    for (auto& sp : s.sparklines) {
-      if (auto expr = parse_formula(sp.source))
-        sp.source = cellwright_formula::printer::print(moved(std::move(*expr)));
-    }
+    rewrite_sparkline_texts(s, moved);
   }
+  // Kept chart sheets draw from these cells too.
+  if (workbook.kept)
+    if (auto kept = cellwright_xlsx::passthrough::rewrite_chart_formulas(
+            *workbook.kept, edited,
+            [&](ast::Expr e) { return adj::adjust(std::move(e), "", edited, edit); }))
+      workbook.kept = kept;
+}
+
+void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
+  edit::rewrite_all_formulas(workbook, edited, edit);
+  series_follow(workbook, edited, edit);
   // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
   // the old places either.
   rewrite_rule_texts(workbook, [&](const std::string& text, const std::string& own) {

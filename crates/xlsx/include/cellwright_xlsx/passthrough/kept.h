@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cellwright_formula/ast.h"
 #include "cellwright_model/preserved.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/read.h"
@@ -121,6 +122,12 @@ bool chart_sheet_usable(const cellwright_model::workbook::Workbook& wb,
                         const cellwright_model::preserved::PreservedSheet& chart_sheet);
 void chart_formulas(const xml::El& el, std::vector<std::string>& list);
 std::vector<std::string> sheet_names_in(std::string_view formula);
+// The kept content with every formula of its kept chart parts that names worksheet `sheet`
+// run through `fn` (a rename, or rows and columns of that sheet inserted, deleted or moved),
+// as the sheet's cell formulas are; null when no formula changed.
+using ExprFn = std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>;
+std::shared_ptr<const cellwright_model::preserved::Preserved> rewrite_chart_formulas(
+    const cellwright_model::preserved::Preserved& kept, std::string_view sheet, const ExprFn& fn);
 // The kept content with a worksheet's new name in the formulas of its kept chart parts, as a
 // cell's formulas follow a rename; null when no formula names the sheet. A formula that names
 // it but does not parse is left as it is: its chart sheet is then left out on save, and the
