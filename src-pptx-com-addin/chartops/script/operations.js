@@ -606,6 +606,7 @@ function renameSeries(doc, i, name) {
 function opSetupChartType(doc, args) {
   const type = doc.chartType;
   const done = [];
+  let note;
   if (isObject(args.waterfall)) {
     if (type !== 'waterfall') refuse(`setup_chart_type: waterfall settings need a waterfall chart (this one is ${type}).`);
     const wf = objectAt(doc, 'waterfall');
@@ -668,11 +669,16 @@ function opSetupChartType(doc, args) {
       });
       pie.explode = explode;
     }
-    if (p.labelPosition !== undefined) pie.labelPosition = p.labelPosition;
+    // Kept with the chart, but the labels stand where the layout puts each
+    // of them, so the answer says the position is not drawn.
+    if (p.labelPosition !== undefined) {
+      pie.labelPosition = p.labelPosition;
+      note = `pie labels stand where the layout fits each of them; the labelPosition ${quoted(p.labelPosition)} is kept but not drawn.`;
+    }
     done.push('pie');
   }
   if (done.length === 0) refuse('setup_chart_type: give waterfall, combo or pie settings.');
-  return { chartData: doc, result: { configured: done } };
+  return { chartData: doc, result: note === undefined ? { configured: done } : { configured: done, note } };
 }
 
 // Puts series on the right (secondary) value axis.
