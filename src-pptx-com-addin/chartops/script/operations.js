@@ -117,6 +117,9 @@ function opEdit(doc, args) {
     // Data, furniture, formats and annotations stay; the new kind brings its own bag defaults.
     const kept = copy(doc);
     kept.chartType = fresh.chartType;
+    // The widths series a bar Mekko left out of its legend is an ordinary
+    // series of the new kind, which the legend lists again.
+    if (doc.chartType === 'barMekko' && isObject(kept.legend) && isObject(kept.legend.itemVisibility)) delete kept.legend.itemVisibility['0'];
     if (isPie(fresh.chartType)) kept.pie = mergeInto(copy(isObject(doc.pie) ? doc.pie : {}), { innerRadiusRatio: fresh.pie.innerRadiusRatio });
     if (isScatter(fresh.chartType)) kept.scatter = mergeInto(copy(isObject(doc.scatter) ? doc.scatter : {}), { diameter: fresh.scatter.diameter });
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
