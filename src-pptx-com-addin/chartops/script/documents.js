@@ -226,6 +226,9 @@ function fitToData(doc) {
   if (isPie(type) && isObject(doc.pie) && Array.isArray(doc.pie.explode)) {
     doc.pie.explode = doc.pie.explode.slice(0, data.categories.length);
   }
+  // A bar Mekko's first series holds the column widths, which no bar draws,
+  // so its legend lists only the series the columns are made of.
+  if (type === 'barMekko') objectAt(objectAt(doc, 'legend'), 'itemVisibility')['0'] = false;
 }
 
 function setTitles(doc, args) {

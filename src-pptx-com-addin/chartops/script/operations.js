@@ -117,6 +117,9 @@ function opEdit(doc, args) {
     // Data, furniture, formats and annotations stay; the new kind brings its own bag defaults.
     const kept = copy(doc);
     kept.chartType = fresh.chartType;
+    // The widths series a bar Mekko left out of its legend is an ordinary
+    // series of the new kind, which the legend lists again.
+    if (doc.chartType === 'barMekko' && isObject(kept.legend) && isObject(kept.legend.itemVisibility)) delete kept.legend.itemVisibility['0'];
     if (isPie(fresh.chartType)) kept.pie = mergeInto(copy(isObject(doc.pie) ? doc.pie : {}), { innerRadiusRatio: fresh.pie.innerRadiusRatio });
     if (isScatter(fresh.chartType)) kept.scatter = mergeInto(copy(isObject(doc.scatter) ? doc.scatter : {}), { diameter: fresh.scatter.diameter });
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
@@ -606,6 +609,7 @@ function renameSeries(doc, i, name) {
 function opSetupChartType(doc, args) {
   const type = doc.chartType;
   const done = [];
+  let note;
   if (isObject(args.waterfall)) {
     if (type !== 'waterfall') refuse(`setup_chart_type: waterfall settings need a waterfall chart (this one is ${type}).`);
     const wf = objectAt(doc, 'waterfall');
@@ -668,11 +672,16 @@ function opSetupChartType(doc, args) {
       });
       pie.explode = explode;
     }
-    if (p.labelPosition !== undefined) pie.labelPosition = p.labelPosition;
+    // Kept with the chart, but the labels stand where the layout puts each
+    // of them, so the answer says the position is not drawn.
+    if (p.labelPosition !== undefined) {
+      pie.labelPosition = p.labelPosition;
+      note = `pie labels stand where the layout fits each of them; the labelPosition ${quoted(p.labelPosition)} is kept but not drawn.`;
+    }
     done.push('pie');
   }
   if (done.length === 0) refuse('setup_chart_type: give waterfall, combo or pie settings.');
-  return { chartData: doc, result: { configured: done } };
+  return { chartData: doc, result: note === undefined ? { configured: done } : { configured: done, note } };
 }
 
 // Puts series on the right (secondary) value axis.
@@ -972,19 +981,32 @@ function opSetLayout(doc, args) {
     if (args.marginPreset.amount === 'default') margins[side] = DEFAULT_MARGINS[side];
     else margins[side] = Math.round((margins[side] + inward * (args.marginPreset.amount === 'more' ? 0.05 : -0.05)) * 1000) / 1000;
   }
+  // The margins and the colour are kept with the chart, but the plot fills
+  // the room its furniture leaves (a scatter chart reads the margins only to
+  // size the room around its markers when it fits its ranges) and no chart
+  // paints a background: the answer says what the slide will not show
+  // rather than answering as if it did.
+  const notes = [];
   if (margins !== null) {
     if (!(margins.left < margins.right) || !(margins.top < margins.bottom)) refuse('set_layout: the plot margins leave no room (left must lie below right, top below bottom).');
     for (const k of Object.keys(margins)) if (margins[k] < 0 || margins[k] > 1) refuse(`set_layout: plot margin ${k} must lie between 0 and 1.`);
     patch.chartPositionPercentages = margins;
+    const fitting = isScatter(doc.chartType) ? `; a ${kindOf(doc)} chart reads them only to leave room around its markers when it fits its value ranges` : '';
+    notes.push(`the plot margins are kept but do not move the plot, which fills the room the titles, legend and axes leave${fitting}.`);
   }
-  if (args.backgroundColor !== undefined) patch.backgroundColor = args.backgroundColor === 'transparent' ? 'transparent' : hexColour(args.backgroundColor);
+  if (args.backgroundColor !== undefined) {
+    patch.backgroundColor = args.backgroundColor === 'transparent' ? 'transparent' : hexColour(args.backgroundColor);
+    if (patch.backgroundColor !== 'transparent') notes.push(`the background colour ${patch.backgroundColor} is kept but not drawn: the chart is drawn without a background.`);
+  }
   if (args.orientation !== undefined) {
     if (isPie(doc.chartType) || isScatter(doc.chartType)) refuse(`set_layout: a ${doc.chartType} chart has no orientation.`);
     patch.orientation = args.orientation;
   }
   if (args.legendArea !== undefined) patch.legend = { position: legendPosition(args.legendArea), visible: true };
   if (Object.keys(patch).length === 0) refuse('set_layout: nothing to change.');
-  return { changes: patch, result: { changed: Object.keys(patch) } };
+  const result = { changed: Object.keys(patch) };
+  if (notes.length > 0) result.note = notes.join(' ');
+  return { changes: patch, result };
 }
 
 // --- set_chart_data ---------------------------------------------------------

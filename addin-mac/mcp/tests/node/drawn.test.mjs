@@ -356,3 +356,20 @@ test("set_chart_furniture's own label text stands in the cell's data label", { s
   // The other cells keep their values alone.
   assert.equal(shown["dataLabel-1-0"], "44");
 });
+
+// A chart made a bar Mekko takes its first series as the column widths,
+// which no bar draws: the legend on the slide names only the series the
+// columns are made of, and names the first one again once the chart is a
+// stacked chart, where it is drawn like the others.
+test("a chart made a bar Mekko leaves its widths series out of the legend on the slide", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const legend = () =>
+    Object.entries(slideTexts("s1"))
+      .filter(([name]) => name.startsWith("legendText-"))
+      .map(([, text]) => text);
+  await ok("set_chart_furniture", { chart_ref: ref, legend: true });
+  for (const [type, names] of [["barMekko", ["Software"]], ["stackedBar", ["Hardware", "Software"]]]) {
+    assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied");
+    assert.deepEqual(legend().sort(), names, type);
+  }
+});

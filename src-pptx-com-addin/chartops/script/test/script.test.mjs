@@ -49,3 +49,15 @@ test('steps chain: a created chart takes every styling operation', () => {
   assert.equal(doc.canvas.height, 450);
   assert.equal(Object.keys(doc.annotations.cagrs).length, 1);
 });
+
+test('a bar Mekko legend leaves out its widths series, and the kind it becomes lists it again', () => {
+  const listed = (doc) => doc.legend.itemVisibility['0'] !== false;
+  const stacked = templateDocument('stackedBar');
+  stacked.legend.visible = true;
+  const mekko = call('edit', stacked, { type: 'barMekko' }).chartData;
+  assert.equal(listed(mekko), false);
+  // New data for the Mekko keeps its widths out of the legend.
+  const refilled = call('edit', mekko, { categories: ['a', 'b'], series: [{ name: 'Width', values: [2, 3] }, { name: 'Share', values: [5, 6] }] }).chartData;
+  assert.equal(listed(refilled), false);
+  assert.equal(listed(call('edit', refilled, { type: 'stackedBar' }).chartData), true);
+});
