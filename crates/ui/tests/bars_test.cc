@@ -27,6 +27,15 @@ std::shared_ptr<cellwright_model::sheet::Sheet> copy_sheet(
   return std::make_shared<cellwright_model::sheet::Sheet>(*wb.sheets[i]);
 }
 
+// Sheets S2 to S30 after the first: more tabs than the strip shows at once.
+void add_sheets_to_thirty(Headless& h) {
+  edit_workbook(h, [](auto& wb) {
+    for (int i = 2; i <= 30; ++i)
+      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("S" + std::to_string(i)));
+  });
+  h.settle();
+}
+
 TEST(Zoom, ButtonsStepByTens) {
   const std::tuple<int, int, int> cases[] = {
       {100, 110, 90}, {95, 100, 90}, {400, 400, 390}, {10, 20, 10}, {15, 20, 10}};
@@ -115,11 +124,7 @@ TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
 // where they are, while the same wheel over the strip itself scrolls them.
 TEST(SheetTabs, TheWheelOverATabsMenuLeavesTheStripBeneath) {
   Headless h;
-  edit_workbook(h, [](auto& wb) {
-    for (int i = 2; i <= 30; ++i)
-      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("S" + std::to_string(i)));
-  });
-  h.settle();
+  add_sheets_to_thirty(h);
   const auto tab = h.text_rect("S3", "sheet_tabs");
   ASSERT_TRUE(tab);
   const tk::Vec2 at = tab->center();
@@ -141,6 +146,31 @@ TEST(SheetTabs, TheWheelOverATabsMenuLeavesTheStripBeneath) {
   h.settle(tk::key_tap(tk::Key::Escape));
   ASSERT_FALSE(h.text_rect("Select All Sheets"));
   EXPECT_TRUE(scrolled(*over));
+}
+
+// Whatever makes another sheet active, on a strip too long for the window, brings its tab into
+// the part of the strip shown.
+TEST(SheetTabs, TheActiveTabIsScrolledIntoView) {
+  Headless h;
+  add_sheets_to_thirty(h);
+  const auto shown = [&](const std::string& name) {
+    for (const auto& s : h.ctx.shapes()) {
+      if (s.kind != tk::Shape::Kind::Text || s.text != name || s.layer != "sheet_tabs") continue;
+      const tk::Vec2 sz = h.ctx.text_size(s.text, s.font);
+      return s.points[0].x >= s.clip.left && s.points[0].x + sz.x <= s.clip.right;
+    }
+    return false;
+  };
+  ASSERT_FALSE(shown("S30")) << "the strip must be longer than the window";
+  const std::pair<const char*, const char*> steps[] = {
+      {"sheet.activate", R"({"sheet":29})"}, {"sheet.activate", R"({"sheet":0})"},
+      {"sheet.activate", R"({"sheet":29})"}, {"home.insertSheet", "{}"}};
+  for (const auto& [command, params] : steps) {
+    h.app.run_or_alert(command, params);
+    h.settle();
+    const auto* wb = h.app.active_doc()->workbook.get();
+    EXPECT_TRUE(shown(wb->sheets[wb->active_sheet]->name)) << command << " " << params;
+  }
 }
 
 TEST(StatusBar, ShowsStatisticsOfTheSelection) {

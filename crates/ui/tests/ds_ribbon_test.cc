@@ -290,6 +290,34 @@ TEST(DsRibbonWindow, ANarrowWindowFoldsGroupsIntoPopups) {
   EXPECT_FALSE(h.text_rect("Calibri"));
 }
 
+// An open folded group stands over the cells: what is typed or pressed while it is open does
+// not edit, move or clear them, and Escape closes it without clearing the copied cells' marker.
+TEST(DsRibbonWindow, AnOpenFoldedGroupKeepsTheKeysFromTheCells) {
+  struct Case {
+    std::vector<tk::Event> input;
+    std::string_view not_sent;
+  };
+  const Case cases[] = {
+      {{tk::Event::typed("7")}, "cell.set"},
+      {tk::key_tap(tk::Key::Down), "selection.move"},
+      {tk::key_tap(tk::Key::Delete), "edit.clearContents"},
+  };
+  for (const Case& c : cases) {
+    DataSheet h(420);
+    h.click_text("Font");
+    ASSERT_TRUE(h.text_rect("Calibri"));
+    h.settle(c.input);
+    h.settle(tk::key_tap(tk::Key::Enter));
+    EXPECT_FALSE(h.app.edit) << c.not_sent;
+    EXPECT_TRUE(h.sent_named(c.not_sent).empty()) << c.not_sent;
+    EXPECT_TRUE(h.text_rect("Calibri")) << c.not_sent << ": the panel stays open";
+    h.settle(tk::key_tap(tk::Key::Escape));
+    EXPECT_FALSE(h.text_rect("Calibri")) << "Escape closes the panel";
+    EXPECT_TRUE(h.sent_named("edit.clearClipboard").empty());
+    EXPECT_TRUE(h.sent_named("selection.move").empty());
+  }
+}
+
 TEST(DsRibbonWindow, CommandsRunThroughTheSession) {
   DataSheet h(1900);
   // Bold is an icon without text: the first button of the Font group's second row, 30 points

@@ -712,9 +712,11 @@ class Ui {
   bool window_hovered() const;
   bool collapsing(const std::string& id, std::string_view header,
                   const std::function<void(Ui&)>& body);
+  // A horizontal area scrolls `reveal` into view when it holds a rectangle after `body` ran: the
+  // body may set it to one it has just laid out.
   void scroll_area(const std::string& id, float max_height, bool horizontal,
                    const std::function<void(Ui&)>& body, float scroll_by = 0,
-                   std::optional<Rect> reveal = {});
+                   const std::optional<Rect>* reveal = nullptr);
   // A vertical list of `count` rows, each `row_height` high, scrolled in at most `max_height`:
   // only the rows in view are laid out and drawn (`body` gets each one's index), so a list of
   // a million rows costs what the visible ones cost.

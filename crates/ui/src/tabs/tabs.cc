@@ -169,11 +169,9 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
             const tk::Vec2 d = ctx.scroll_delta();
             scroll = (std::abs(d.x) > std::abs(d.y) ? d.x : d.y) * -20;
           }
+          // The place of the active tab as this frame lays it out: a newly active or inserted
+          // tab is scrolled to where it is now, not to where the tab active before it stood.
           std::optional<Rect> reveal_rect;
-          const std::string reveal_key = row.id_key("#active-tab-rect");
-          if (reveal) {
-            if (auto* kept = ctx.get<Rect>(reveal_key)) reveal_rect = *kept;
-          }
           std::optional<std::pair<std::size_t, std::size_t>> move;
           row.child_at(area.rect, [&](tk::Ui& strip) {
             strip.scroll_area(
@@ -189,7 +187,7 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
                     const Rect b = r.rect;
                     const bool renaming = app.grid.rename && app.grid.rename->first == tab.index;
                     if (tab.active) {
-                      ctx.set_memory(reveal_key, b);
+                      if (reveal) reveal_rect = b;
                       const Rect fill{b.left, b.top - 1, b.right, b.bottom - 1};
                       p.fill_rect(fill, 4, t.tab_active);
                       p.stroke_rect(fill, 4, 1, t.border);
@@ -246,7 +244,7 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
                     inner.pop_id();
                   }
                 },
-                scroll, reveal_rect);
+                scroll, &reveal_rect);
           });
           if (move)
             app.run_or_alert("sheet.move",

@@ -630,7 +630,7 @@ bool Ui::collapsing(const std::string& id, std::string_view header,
 
 void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
                      const std::function<void(Ui&)>& body, float scroll_by,
-                     std::optional<Rect> reveal) {
+                     const std::optional<Rect>* reveal_after) {
   const Rect avail = available();
   const std::string key = id_key(id) + "#content";
   Vec2 content{avail.width(), 0};
@@ -668,13 +668,15 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
                   std::max(st->extent.y, inner.state_->extent.y) - origin.y};
   Vec2 e{inner.state_->extent.x - origin.x, inner.state_->extent.y - origin.y};
   (void)used;
-  if (reveal) {
+  if (reveal_after && *reveal_after) {
+    const Rect& reveal = **reveal_after;
     const float vis_l = win->Scroll.x, vis_r = win->Scroll.x + w;
-    const float l = reveal->left - origin.x, r = reveal->right - origin.x;
-    if (l < vis_l)
-      ImGui::SetScrollX(l);
-    else if (r > vis_r)
-      ImGui::SetScrollX(r - w);
+    const float l = reveal.left - origin.x, r = reveal.right - origin.x;
+    // The new scroll shows from the next frame, which an idle window would not draw unasked.
+    if (l < vis_l || r > vis_r) {
+      ImGui::SetScrollX(l < vis_l ? l : r - w);
+      ctx_->request_repaint();
+    }
   }
   ImGui::SetCursorScreenPos(im(origin));
   ImGui::Dummy(ImVec2(std::max(1.f, e.x), std::max(1.f, e.y)));

@@ -650,6 +650,18 @@ void group(SheetApp& app, tk::Ui& ui, const GroupDef& def, Level level, const Ac
   }
 }
 
+// Takes this frame's keys and typed text away from whatever is drawn after.
+void hold_keys(tk::Context& ctx) {
+  std::vector<tk::Key> keys;
+  for (const tk::Event& e : ctx.frame_events())
+    if (e.kind == tk::Event::Kind::Key) keys.push_back(e.key);
+  for (tk::Key k : keys) ctx.swallow_key(k);
+  auto& ev = ctx.frame_events();
+  ev.erase(std::remove_if(ev.begin(), ev.end(),
+                          [](const tk::Event& e) { return e.kind == tk::Event::Kind::Text; }),
+           ev.end());
+}
+
 void folded(SheetApp& app, tk::Ui& ui, const GroupDef& def, const ActiveStyle& style) {
   const Measure m = measure_of(ui);
   const tk::Response r =
@@ -672,6 +684,13 @@ void folded(SheetApp& app, tk::Ui& ui, const GroupDef& def, const ActiveStyle& s
     };
     if (pressed && !r.clicked && !inside(shown.expand(8), *p) && !inside(r.rect, *p) && !other_open)
       open = false;
+    // The panel stands over the cells as a menu does: Escape closes it, and no other key or
+    // typed text reaches the cells beneath it, which would be edited, moved about or have the
+    // copied cells' marker cleared. A field of the panel that has the keys reads them itself.
+    if (open && !ui.ctx().text_field_focused()) {
+      if (ui.ctx().consume_key(tk::Key::Escape)) open = false;
+      hold_keys(ui.ctx());
+    }
   }
   ui.ctx().set_memory(key, open);
 }
