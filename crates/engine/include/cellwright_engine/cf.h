@@ -279,6 +279,10 @@ void lay_over(Style& style, const Style& rules);
 // The rule formula as seen from (row, col) when it is written for the anchor cell.
 std::string relative(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
                      std::uint32_t row, std::uint32_t col);
+// A rule formula written for one cell, rewritten for another, keeping a leading "="; the text
+// as given when it does not parse or no reference in it moves (list items, plain values).
+std::string moved_rule_formula(std::string_view formula, std::uint32_t from_row,
+                               std::uint32_t from_col, std::uint32_t to_row, std::uint32_t to_col);
 // The number a threshold stands for at the cell; formulas are evaluated there (errors give 0).
 double threshold(const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                  const RuleStats& stats, const CfValueKind& kind);

@@ -209,6 +209,11 @@ std::string relative(std::string_view formula, std::uint32_t anchor_row, std::ui
   return cmd::data::formula_at(formula, anchor_row, anchor_col, row, col);
 }
 
+std::string moved_rule_formula(std::string_view formula, std::uint32_t from_row,
+                               std::uint32_t from_col, std::uint32_t to_row, std::uint32_t to_col) {
+  return cmd::data::move_rule_formula(formula, from_row, from_col, to_row, to_col);
+}
+
 double threshold(const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                  const RuleStats& stats, const CfValueKind& kind) {
   return threshold_with(stats, kind, [&](const std::string& f) -> std::optional<Value> {

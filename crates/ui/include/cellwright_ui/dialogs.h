@@ -145,11 +145,6 @@ void ok_cancel(tk::Ui& ui, bool& ok, bool& open);
 // Data Validation: the rule under the active cell as values (JSON object text), and the fields
 // for a type and an operator.
 std::string validation_defaults(SheetApp& app);
-// A rule formula written for the cell (from_row, from_col) as it reads from (to_row, to_col),
-// with or without its "=" as given; unchanged when it holds no relative reference or does not
-// parse, so list items and plain values stay as typed.
-std::string rule_formula_at(const std::string& text, std::uint32_t from_row, std::uint32_t from_col,
-                            std::uint32_t to_row, std::uint32_t to_col);
 std::vector<Field> data_validation_fields(std::string_view type, std::string_view op);
 
 // The pages of their own.

@@ -1,11 +1,7 @@
 // Data Validation: the rule under the active cell as the dialog's first values, and the field
 // list that follows the chosen type and operator.
 
-#include <algorithm>
-
 #include "cellwright_engine/cf.h"
-#include "cellwright_formula/adjust.h"
-#include "cellwright_formula/parser.h"
 #include "cellwright_model/features.h"
 #include "cellwright_ui/app.h"
 #include "dialogs/json_value.h"
@@ -78,19 +74,6 @@ std::vector<Field> data_validation_fields(std::string_view t, std::string_view o
   return out;
 }
 
-std::string rule_formula_at(const std::string& text, std::uint32_t from_row, std::uint32_t from_col,
-                            std::uint32_t to_row, std::uint32_t to_col) {
-  if (from_row == to_row && from_col == to_col) return text;
-  const std::string_view bare =
-      std::string_view(text).substr(std::min(text.find_first_not_of('='), text.size()));
-  auto parsed = cellwright_formula::parser::parse_syntax(bare, false);
-  const auto* expr = std::get_if<cellwright_formula::ast::Expr>(&parsed);
-  if (expr == nullptr || !cellwright_formula::adjust::has_relative_refs(*expr)) return text;
-  const std::string moved =
-      cellwright_engine::cf::relative(bare, from_row, from_col, to_row, to_col);
-  return bare.size() == text.size() ? moved : "=" + moved;
-}
-
 std::string validation_defaults(SheetApp& app) {
   Json v = {{"type", "list"},
             {"operator", "between"},
@@ -114,7 +97,7 @@ std::string validation_defaults(SheetApp& app) {
     // The dialog shows the formulas as they read from the active cell, as Excel shows them.
     const auto at = [&](const std::string& f) {
       const auto anchor = rule.ranges.front().start;
-      return rule_formula_at(f, anchor.row, anchor.col, cell.row, cell.col);
+      return cellwright_engine::cf::moved_rule_formula(f, anchor.row, anchor.col, cell.row, cell.col);
     };
     v["formula1"] = at(rule.f1);
     if (rule.f2) v["formula2"] = at(*rule.f2);

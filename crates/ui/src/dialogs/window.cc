@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cellwright_engine/cf.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/i18n.h"
 #include "dialogs/json_value.h"
@@ -156,8 +157,9 @@ void move_to_first_cell(const Dialog& d, Json& p, std::initializer_list<const ch
   const auto move = [&](const char* key, bool need_equals) {
     const auto text = text_of(p, key);
     if (!text || text->empty() || (need_equals && text->front() != '=')) return;
-    p[key] = rule_formula_at(*text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
-                             to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
+    p[key] = cellwright_engine::cf::moved_rule_formula(
+        *text, from[0].get<std::uint32_t>(), from[1].get<std::uint32_t>(),
+        to[0].get<std::uint32_t>(), to[1].get<std::uint32_t>());
   };
   for (const char* key : always) move(key, false);
   for (const char* key : after_equals) move(key, true);
