@@ -606,6 +606,28 @@ TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
 }
 
+TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const double values[] = {0, 500000, 1000000};
+  for (std::uint32_t r = 0; r < 3; ++r) sh->set_value(r, 0, Value::number(values[r]));
+  cellwright_model::features::CondFormat f;
+  f.ranges = {*RangeRef::parse("A1:A3")};
+  f.rule.kind = cellwright_model::features::CfRule::IconSet{"3Arrows", {}, false, true};
+  sh->cond_formats.push_back(f);
+  const std::string pdf = render(wb).bytes;
+  // Each cell's arrow in its own colour; A3's points up from 1.5 px inside the cell's left
+  // edge, centred on the row (cell x 50.4, row top 84, a 9-point square at 87).
+  for (const auto colour : {cellwright_pdf::rgb(0xD1, 0x3B, 0x2F), cellwright_pdf::rgb(0xF2, 0xB8, 0x2E)})
+    EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(colour, false) + "\n"), std::string::npos);
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x2E, 0x9E, 0x4F), false) + "\n" +
+                     cellwright_pdf::n(56.4) + " " + cellwright_pdf::n(792 - 87) + " m "),
+            std::string::npos);
+  // The icon takes 15 px of the cell, so seven digits no longer fit its General room.
+  EXPECT_EQ(pdf.find("(1000000) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("(1E+06) Tj"), std::string::npos);
+}
+
 TEST(PrintRender, WrapLinesBreaksWordsAndCharacters) {
   const cellwright_pdf::Font f{0};
   EXPECT_EQ(wrap_lines("aa bb", f, 10, 1000), (std::vector<std::string>{"aa bb"}));

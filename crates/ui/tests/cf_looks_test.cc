@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -188,6 +189,62 @@ TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
   EXPECT_GE(in_view, 300u);
   EXPECT_EQ(last.formatted, in_view);
   EXPECT_GT(frames, 2);
+}
+
+// Icon sets: an arrow set's lowest value points down in red, the middle one right in amber
+// and the highest up in green, each in a 12-unit square 2 px in from the cell's left; a
+// rating set draws its ring and a bar as tall as the icon's place in the set.
+TEST(CfLooks, IconSetsDrawTheirShapesAndColoursAtTheCellsLeft) {
+  Headless h;
+  for (int r = 1; r <= 3; ++r) {
+    const std::string n = std::to_string(r);
+    run_ok(h, "cell.set", {{"cell", "A" + n}, {"input", std::to_string((r - 1) * 50)}});
+    run_ok(h, "cell.set", {{"cell", "B" + n}, {"input", std::to_string((r - 1) * 50)}});
+  }
+  run_ok(h, "home.conditionalFormat",
+         {{"range", "A1:A3"}, {"rule", {{"type", "iconSet"}, {"set", "3Arrows"}}}});
+  run_ok(h, "home.conditionalFormat",
+         {{"range", "B1:B3"}, {"rule", {{"type", "iconSet"}, {"set", "5Rating"}}}});
+  h.settle();
+  const auto& geo = *h.app.grid.last_geo;
+  const auto* sheet = h.app.active_sheet();
+  struct Want {
+    std::uint32_t row;
+    tk::Color colour;
+    float apex_dx, apex_dy;  // the first point from the icon square's centre, in units of 6
+  };
+  const Want arrows[] = {{0, tk::Color::rgb(0xD1, 0x3B, 0x2F), -1, -0.1f},
+                         {1, tk::Color::rgb(0xF2, 0xB8, 0x2E), -0.1f, -1},
+                         {2, tk::Color::rgb(0x2E, 0x9E, 0x4F), 0, -1}};
+  for (const Want& w : arrows) {
+    const tk::Rect cell = geo.cell_rect(*sheet, w.row, 0);
+    const float s = geo.scale;
+    const float cx = cell.left + 2 + 6 * s, cy = (cell.top + cell.bottom) / 2;
+    bool found = false;
+    for (const tk::Shape& sh : h.ctx.shapes()) {
+      if (sh.kind != tk::Shape::Kind::Polygon || !(sh.fill == w.colour) || sh.points.size() != 3) continue;
+      if (std::abs(sh.points[0].x - (cx + w.apex_dx * 6 * s)) > 0.01f ||
+          std::abs(sh.points[0].y - (cy + w.apex_dy * 6 * s)) > 0.01f)
+        continue;
+      found = true;
+    }
+    EXPECT_TRUE(found) << "arrow of row " << w.row + 1;
+  }
+  // The rating bars rise with the value: none at 0, half of 12s - 4 at 50, all of it at 100.
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    const tk::Rect cell = geo.cell_rect(*sheet, r, 1);
+    const float s = geo.scale;
+    const float want = (12 * s - 4) * (r == 0 ? 0.0f : r == 1 ? 0.5f : 1.0f);
+    int bars = 0;
+    for (const tk::Shape& sh : h.ctx.shapes()) {
+      if (sh.kind != tk::Shape::Kind::FillRect || !(sh.fill == tk::Color::rgb(0x2B, 0x7C, 0xD3))) continue;
+      if (sh.points.size() < 2 || std::abs(sh.points[0].x - (cell.left + 4)) > 0.01f) continue;
+      if (sh.points[0].y < cell.top || sh.points[1].y > cell.bottom) continue;
+      EXPECT_NEAR(sh.points[1].y - sh.points[0].y, want, 0.01f) << "rating of row " << r + 1;
+      ++bars;
+    }
+    EXPECT_EQ(bars, 1) << "rating of row " << r + 1;
+  }
 }
 
 }  // namespace cf_looks

@@ -60,6 +60,16 @@ struct DataBarLook {
   friend bool operator==(const DataBarLook&, const DataBarLook&) = default;
 };
 
+// How an icon-set icon is drawn, the same on the grid and on a printed page: its shape and
+// colour; each painter places it in a 12-unit square at the cell's left, in its own units.
+struct IconDrawing {
+  enum class Shape : std::uint8_t { ArrowUp, ArrowDown, ArrowRight, Rating, Dot };
+  Shape shape = Shape::Dot;
+  Rgb8 color;
+  float fraction = 0;  // the icon's place in its set, 0 for the first and 1 for the last
+};
+IconDrawing icon_drawing(std::string_view set, std::uint32_t index);
+
 struct CfLook {
   std::optional<Style> style;
   std::optional<std::pair<std::string, std::uint32_t>> icon;  // (set name, index)

@@ -204,6 +204,33 @@ bool holds(CfOperator op, std::weak_ordering c) {
 
 }  // namespace
 
+IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
+  const std::uint32_t n = cellwright_model::features::icon_count(set);
+  IconDrawing d;
+  d.fraction = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0;
+  if (n == 3) {
+    static constexpr Rgb8 kThree[] = {{0xD1, 0x3B, 0x2F}, {0xF2, 0xB8, 0x2E}, {0x2E, 0x9E, 0x4F}};
+    d.color = index < 3 ? kThree[index] : Rgb8{0xA0, 0xA0, 0xA0};
+  } else {
+    const auto ch = [&](float a, float b) {
+      return static_cast<std::uint8_t>(std::min(255.0f, std::trunc(a + (b - a) * d.fraction)));
+    };
+    d.color = Rgb8{ch(209, 46), ch(59, 158), ch(47, 79)};
+  }
+  // The set's name decides the shape, in ASCII letters whatever their case.
+  std::string name(set);
+  for (char& c : name) c = plv_base::ascii::lower(c);
+  if (name.find("arrow") != std::string::npos) {
+    d.shape = n > 0 && index == n - 1 ? IconDrawing::Shape::ArrowUp
+              : index == 0            ? IconDrawing::Shape::ArrowDown
+                                      : IconDrawing::Shape::ArrowRight;
+  } else if (name.find("rating") != std::string::npos ||
+             name.find("quarter") != std::string::npos) {
+    d.shape = IconDrawing::Shape::Rating;
+  }
+  return d;
+}
+
 std::string relative(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
                      std::uint32_t row, std::uint32_t col) {
   return cmd::data::formula_at(formula, anchor_row, anchor_col, row, col);

@@ -74,50 +74,33 @@ void paint_data_bar(Canvas& cv, tk::Rect r, const cellwright_engine::cf::DataBar
   cv.stroke_rect(b, 0, 1, c);
 }
 
-tk::Color icon_color(std::uint32_t n, std::uint32_t i) {
-  if (n == 3) {
-    switch (i) {
-      case 0:
-        return tk::Color::rgb(0xD1, 0x3B, 0x2F);
-      case 1:
-        return tk::Color::rgb(0xF2, 0xB8, 0x2E);
-      case 2:
-        return tk::Color::rgb(0x2E, 0x9E, 0x4F);
-      default:
-        return tk::Color::rgb(0xA0, 0xA0, 0xA0);
-    }
-  }
-  const float f = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-  auto ch = [&](float a, float b) {
-    return static_cast<std::uint8_t>(std::min(255.0f, std::trunc(a + (b - a) * f)));
-  };
-  return tk::Color::rgb(ch(209, 46), ch(59, 158), ch(47, 79));
-}
-
 void paint_icon(Canvas& cv, tk::Rect r, float x0, float s, const std::string& set,
                 std::uint32_t i) {
-  const std::uint32_t n = cellwright_model::features::icon_count(set);
-  const tk::Color col = icon_color(n, i);
+  using Shape = cellwright_engine::cf::IconDrawing::Shape;
+  const auto d = cellwright_engine::cf::icon_drawing(set, i);
+  const tk::Color col = tk::Color::rgb(d.color.r, d.color.g, d.color.b);
   const float side = 12 * s, top = (r.top + r.bottom) / 2 - 6 * s;
   const float cx = x0 + 2 + side / 2, cy = top + side / 2, h = 6 * s;
-  std::string lower = set;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const float f = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-  if (lower.find("arrow") != std::string::npos) {
-    if (n > 0 && i == n - 1) {
+  switch (d.shape) {
+    case Shape::ArrowUp:
       cv.polygon({{cx, cy - h}, {cx + h, cy + 0.1f * h}, {cx - h, cy + 0.1f * h}}, col);
-    } else if (i == 0) {
+      break;
+    case Shape::ArrowDown:
       cv.polygon({{cx - h, cy - 0.1f * h}, {cx + h, cy - 0.1f * h}, {cx, cy + h}}, col);
-    } else {
+      break;
+    case Shape::ArrowRight:
       cv.polygon({{cx - 0.1f * h, cy - h}, {cx + h, cy}, {cx - 0.1f * h, cy + h}}, col);
+      break;
+    case Shape::Rating: {
+      cv.stroke_circle({cx, cy}, h - 0.5f, 1, tk::Color::rgb(0xA0, 0xA0, 0xA0));
+      const float bottom = top + side - 2, height = d.fraction * (side - 4);
+      cv.fill_rect({x0 + 4, bottom - height, x0 + side, bottom}, 1,
+                   tk::Color::rgb(0x2B, 0x7C, 0xD3));
+      break;
     }
-  } else if (lower.find("rating") != std::string::npos ||
-             lower.find("quarter") != std::string::npos) {
-    cv.stroke_circle({cx, cy}, h - 0.5f, 1, tk::Color::rgb(0xA0, 0xA0, 0xA0));
-    const float bottom = top + side - 2, height = f * (side - 4);
-    cv.fill_rect({x0 + 4, bottom - height, x0 + side, bottom}, 1, tk::Color::rgb(0x2B, 0x7C, 0xD3));
-  } else {
-    cv.fill_circle({cx, cy}, h - 0.5f, col);
+    case Shape::Dot:
+      cv.fill_circle({cx, cy}, h - 0.5f, col);
+      break;
   }
 }
 

@@ -218,6 +218,14 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
       if (pic->second) draw_cell_picture(page, *pic->second, r, k);
       continue;
     }
+    if (c.look.icon) {
+      // The text starts after the icon, as on the grid, so a number that no longer fits
+      // shows "#" rather than printing over it.
+      draw_cell_icon(page, *c.look.icon, r, k);
+      const Rect after{r.x + 15 * k, r.y, std::max(r.w - 15 * k, 0.0), r.h};
+      print_cell_text(page, c.look, b, c.row, c.col, after, merged, c.merge.has_value());
+      continue;
+    }
     print_cell_text(page, c.look, b, c.row, c.col, r, merged, c.merge.has_value());
   }
   page.restore();
@@ -279,6 +287,36 @@ PdfColor blend(std::uint32_t rgba) {
   return cellwright_pdf::rgb(over(r), over(g), over(b));
 }
 
+void draw_cell_icon(Surface& page, const cf::IconDrawing& icon, const Rect& cell, double k) {
+  using Shape = cf::IconDrawing::Shape;
+  const PdfColor col = pdf_rgb(icon.color);
+  const double side = 12 * k, top = cell.y + cell.h / 2 - 6 * k;
+  const double cx = cell.x + 2 * k + side / 2, cy = top + side / 2, h = 6 * k;
+  using P = cellwright_pdf::Point;
+  switch (icon.shape) {
+    case Shape::ArrowUp:
+      page.polygon({P{cx, cy - h}, P{cx + h, cy + 0.1 * h}, P{cx - h, cy + 0.1 * h}}, col, {});
+      break;
+    case Shape::ArrowDown:
+      page.polygon({P{cx - h, cy - 0.1 * h}, P{cx + h, cy - 0.1 * h}, P{cx, cy + h}}, col, {});
+      break;
+    case Shape::ArrowRight:
+      page.polygon({P{cx - 0.1 * h, cy - h}, P{cx + h, cy}, P{cx - 0.1 * h, cy + h}}, col, {});
+      break;
+    case Shape::Rating: {
+      page.circle({}, cellwright_pdf::Stroke{cellwright_pdf::rgb(0xA0, 0xA0, 0xA0), static_cast<float>(k)},
+                  cx, cy, h - 0.5 * k);
+      const double bottom = top + side - 2 * k, height = icon.fraction * (side - 4 * k);
+      page.fill_rect(cellwright_pdf::rgb(0x2B, 0x7C, 0xD3), cell.x + 4 * k, bottom - height,
+                     side - 4 * k, height);
+      break;
+    }
+    case Shape::Dot:
+      page.circle(col, {}, cx, cy, h - 0.5 * k);
+      break;
+  }
+}
+
 double Block::x(std::uint32_t col) const {
   if (col >= first_col && col - first_col < xs.size()) return xs[col - first_col];
   return xs.front() + k * (col_index->start(col) - col_index->start(first_col));
@@ -308,6 +346,7 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
   if (c) {
     l.has_cf = true;
     l.data_bar = c->data_bar;
+    if (c->icon) l.icon = cf::icon_drawing(c->icon->first, c->icon->second);
     l.hide_value = c->hide_text;
     if (c->style) {
       cf::lay_over(st, *c->style);

@@ -22,6 +22,7 @@ struct Look {
   PdfColor font_color = 0;
   bool cf_font_color = false;  // a conditional format set the font colour
   std::optional<cf::DataBarLook> data_bar;
+  std::optional<cf::IconDrawing> icon;
   bool hide_value = false;
   bool has_cf = false;
 };
@@ -64,6 +65,9 @@ void draw_border(Surface& page, const cellwright_model::style::BorderLine& borde
 void print_cell_text(Surface& page, const Look& look, const Block& block, std::uint32_t row,
                      std::uint32_t col, const Rect& cell, const std::vector<RangeRef>& merged,
                      bool merged_cell);
+
+// An icon set's icon at the cell's left, as the grid draws it: a 12 px square, 2 px in.
+void draw_cell_icon(Surface& page, const cf::IconDrawing& icon, const Rect& cell, double k);
 
 // The sheet's sparklines, pictures, shapes and charts over the page's band block.
 void draw_objects(Surface& page, const Block& band);
