@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <regex>
 #include <sstream>
 
 #include "cellwright_engine/io/files.h"
@@ -626,6 +627,35 @@ TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   // The icon takes 15 px of the cell, so seven digits no longer fit its General room.
   EXPECT_EQ(pdf.find("(1000000) Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(1E+06) Tj"), std::string::npos);
+}
+
+TEST(PrintRender, AFormatsRepeatedCharacterFillsTheCell) {
+  struct Case {
+    const char* code;
+    double value;
+    std::regex printed;
+  };
+  const Case cases[] = {
+      // The currency sign at the left edge, the number at the right.
+      {R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))", 1234.5,
+       std::regex(R"(\( \$ {6,}1,234.50 \) Tj)")},
+      {R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))", -1234.5,
+       std::regex(R"(\( \$ {4,}\\\(1,234.50\\\)\) Tj)")},
+      {"0*-", 12, std::regex(R"(\(12-{10,}\) Tj)")},
+      // A number too wide for the cell still prints as "#", whatever the fill.
+      {"0*-", 1e20, std::regex(R"(\(#+\) Tj)")},
+  };
+  for (const auto& c : cases) {
+    Workbook wb;
+    auto* sh = wb.sheet_mut(0);
+    sh->default_col_width = 160;  // 120 points: room for the digits and the fill
+    sh->set_value(0, 0, Value::number(c.value));
+    Style st;
+    st.num_fmt = c.code;
+    sh->set_style(0, 0, wb.styles.intern(st));
+    const std::string pdf = render(wb).bytes;
+    EXPECT_TRUE(std::regex_search(pdf, c.printed)) << c.code << " " << c.value;
+  }
 }
 
 TEST(PrintRender, WrapLinesBreaksWordsAndCharacters) {

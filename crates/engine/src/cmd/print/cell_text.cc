@@ -142,6 +142,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   const double zero_w = std::max(s * Font::char_width(font, U'0') / 1000.0, 0.1);
 
   std::string text;
+  std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
   const auto formatted = display::format(value, st.num_fmt.text(), wb);
   if (formatted.colour) color = section_color(*formatted.colour);
@@ -153,6 +154,11 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     const auto fit = cellwright_numfmt::decimal::format_general_fit(
         static_cast<std::uint32_t>(std::min(n, 11.0)), value.as_number());
     text = fit ? *fit : repeat('#', n);
+  } else if (formatted.fill && formatted.fill_at <= formatted.text.size() && !st.align.wrap) {
+    // A format's "*c" repeats c to fill the cell, as on the grid: an accounting format's
+    // currency sign stands at the cell's left edge and its number at the right.
+    text = formatted.text;
+    fill_char = formatted.fill;
   } else {
     text = display::value_text_as(wb, value, st.num_fmt.text());
   }
@@ -174,12 +180,20 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     lines.push_back(std::move(first));
   }
   double width = lines.empty() ? 0 : text_width(font, s, lines[0]);
-  if (!wrap && st.align.shrink && width > room && width > 0) {
+  if (!wrap && st.align.shrink && !fill_char && width > room && width > 0) {
     s = std::max(s * room / width, 1.0);
     width = text_width(font, s, lines[0]);
   }
   if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01) {
     lines[0] = repeat('#', room / std::max(s * Font::char_width(font, U'#') / 1000.0, 0.1));
+    width = text_width(font, s, lines[0]);
+  } else if (fill_char) {
+    const std::string unit = plv_base::utf8::encode(*fill_char);
+    const double unit_w = std::max(text_width(font, s, unit), 0.1);
+    const double n = std::max(std::floor((room - width) / unit_w), 0.0);
+    std::string filled;
+    for (double i = 0; i < std::min(n, 2000.0); ++i) filled += unit;
+    lines[0].insert(formatted.fill_at, filled);
     width = text_width(font, s, lines[0]);
   }
 
