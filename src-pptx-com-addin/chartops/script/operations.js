@@ -264,28 +264,39 @@ function legendPosition(value) {
 function opFurniture(doc, args) {
   const annotations = objectAt(doc, 'annotations');
   const legend = objectAt(doc, 'legend');
+  // A section lists itself as changed only when the document it leaves
+  // differs, so the answer never names a change the slide does not show
+  // (the legend switched on when it is on already).
   const changed = [];
+  let given = 0;
+  let before = JSON.stringify(doc);
+  const mark = (name) => {
+    given += 1;
+    const after = JSON.stringify(doc);
+    if (after !== before) changed.push(name);
+    before = after;
+  };
   if (args.dataLabels !== undefined) {
     const labels = objectAt(annotations, 'dataLabels');
     labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
-    changed.push('dataLabels');
+    mark('dataLabels');
   }
   if (args.totals !== undefined) {
     objectAt(annotations, 'totals').visible = args.totals;
-    changed.push('totals');
+    mark('totals');
   }
   if (args.legend !== undefined) {
     legend.visible = args.legend;
-    changed.push('legend');
+    mark('legend');
   }
   if (args.legendReverseOrder !== undefined) {
     legend.reverseOrder = args.legendReverseOrder;
-    changed.push('legendReverseOrder');
+    mark('legendReverseOrder');
   }
   if (args.legendPosition !== undefined) {
     legend.position = legendPosition(args.legendPosition);
     if (args.legend === undefined) legend.visible = true;
-    changed.push('legendPosition');
+    mark('legendPosition');
   }
   if (isObject(args.legendStyle)) {
     const s = args.legendStyle;
@@ -305,7 +316,7 @@ function opFurniture(doc, args) {
       if (s.frame.strokeWidth !== undefined) frame.strokeWidth = s.frame.strokeWidth;
       legend.frame = frame;
     }
-    changed.push('legendStyle');
+    mark('legendStyle');
   }
   if (Array.isArray(args.dataLabelParts)) {
     const labels = objectAt(annotations, 'dataLabels');
@@ -313,7 +324,7 @@ function opFurniture(doc, args) {
     const abs = args.dataLabelParts.includes('absolute');
     const pct = args.dataLabelParts.includes('percentage');
     labels.displayType = abs && pct ? 'absoluteWithPercentage' : pct ? 'percentage' : 'absolute';
-    changed.push('dataLabelParts');
+    mark('dataLabelParts');
   }
   if (Array.isArray(args.dataLabelTexts)) {
     for (const [k, entry] of args.dataLabelTexts.entries()) {
@@ -347,13 +358,13 @@ function opFurniture(doc, args) {
         : [];
       if (named.length > 0 && !named.includes('text')) labels.labelParts = ['text', ...named];
     }
-    changed.push('dataLabelTexts');
+    mark('dataLabelTexts');
   }
   if (Array.isArray(args.labelContent)) {
     if (!isScatter(doc.chartType)) refuse('set_chart_furniture: labelContent needs a scatter or bubble chart.');
     const order = ['name', 'x', 'y', 'size'];
     objectAt(doc, 'scatter').labelContent = order.filter((p) => args.labelContent.includes(p));
-    changed.push('labelContent');
+    mark('labelContent');
   }
   if (isObject(args.sizeKey)) {
     if (!isScatter(doc.chartType)) refuse('set_chart_furniture: the size key needs a scatter or bubble chart.');
@@ -372,9 +383,10 @@ function opFurniture(doc, args) {
         key[name] = copy(value);
       }
     }
-    changed.push('sizeKey');
+    mark('sizeKey');
   }
-  if (changed.length === 0) refuse('set_chart_furniture: nothing to change.');
+  if (given === 0) refuse('set_chart_furniture: nothing to change.');
+  if (changed.length === 0) return { chartData: null, result: { changed } };
   return { chartData: doc, result: { changed } };
 }
 

@@ -61,3 +61,26 @@ test('a bar Mekko legend leaves out its widths series, and the kind it becomes l
   assert.equal(listed(refilled), false);
   assert.equal(listed(call('edit', refilled, { type: 'stackedBar' }).chartData), true);
 });
+
+// The furniture answer names only what the document shows differently
+// afterwards: a legend or totals asked for as they already are is no change,
+// and a call that changes nothing hands back no document to write.
+test('set_chart_furniture lists as changed only what differs afterwards', () => {
+  const doc = templateDocument('stackedBar');
+  assert.equal(doc.legend.visible, true);
+  assert.equal(doc.annotations.totals.visible, true);
+  const cases = [
+    { args: { legend: true }, changed: [], written: false },
+    { args: { legend: true, totals: true, legendReverseOrder: false }, changed: [], written: false },
+    { args: { legend: false }, changed: ['legend'], written: true },
+    { args: { legend: true, totals: false }, changed: ['totals'], written: true },
+    { args: { legendPosition: 'leftBottom' }, changed: [], written: false },
+    { args: { legendPosition: 'top' }, changed: ['legendPosition'], written: true },
+  ];
+  for (const c of cases) {
+    const out = call('set_chart_furniture', doc, c.args);
+    assert.deepEqual(out.result, { changed: c.changed }, JSON.stringify(c.args));
+    assert.equal(out.chartData !== null, c.written, JSON.stringify(c.args));
+  }
+  assert.deepEqual(call('set_chart_furniture', doc, {}), { error: 'set_chart_furniture: nothing to change.' });
+});
