@@ -1016,7 +1016,10 @@ function opSetLayout(doc, args) {
   }
   if (args.legendArea !== undefined) patch.legend = { position: legendPosition(args.legendArea), visible: true };
   if (Object.keys(patch).length === 0) refuse('set_layout: nothing to change.');
-  const result = { changed: Object.keys(patch) };
+  // A member asked for as it already is (the legend's area it stands in) is
+  // no change: the answer lists only what the slide will show differently.
+  const merged = mergeInto(copy(doc), patch);
+  const result = { changed: Object.keys(patch).filter((k) => JSON.stringify(merged[k]) !== JSON.stringify(doc[k])) };
   if (notes.length > 0) result.note = notes.join(' ');
   return { changes: patch, result };
 }

@@ -84,3 +84,16 @@ test('set_chart_furniture lists as changed only what differs afterwards', () => 
   }
   assert.deepEqual(call('set_chart_furniture', doc, {}), { error: 'set_chart_furniture: nothing to change.' });
 });
+
+// The layout's answer, like the furniture's, lists a member only when the
+// patch leaves it different.
+test('set_layout lists as changed only the members it leaves different', () => {
+  const doc = templateDocument('stackedBar');
+  const cases = [
+    { args: { legendArea: 'leftBottom' }, changed: [] },
+    { args: { canvas: { width: doc.canvas.width, height: doc.canvas.height } }, changed: [] },
+    { args: { legendArea: 'top' }, changed: ['legend'] },
+    { args: { legendArea: 'leftBottom', canvas: { width: 640, height: 360 } }, changed: ['canvas'] },
+  ];
+  for (const c of cases) assert.deepEqual(call('set_layout', doc, c.args).result.changed, c.changed, JSON.stringify(c.args));
+});
