@@ -38,16 +38,32 @@ function resolveAxis(doc, name) {
   return side;
 }
 
+// A number out of range as an index may be a name that reads as a number
+// (a year): the refusal says to give it as text.
+function namedAs(names, index, kind) {
+  return names.includes(String(index)) ? ` To name the ${kind} ${quoted(index)}, give its name as text.` : '';
+}
+
+// The slices of a pie (and the categories of any chart) are categories, not
+// series, though a reading of the chart's rows lists each slice as a row of
+// its own: the refusal says where such a name goes.
+function categoryNotSeries(doc, name) {
+  if (!dataOf(doc).categories.includes(name)) return '';
+  return isPie(kindOf(doc))
+    ? ` ${quoted(name)} is a slice of this ${kindOf(doc)} chart, which is one of its categories: name it as a category (style_series colours a slice through categoryColors of the series ${quoted(dataOf(doc).series[0].name)}).`
+    : ` ${quoted(name)} is one of the chart's categories: name it as a category.`;
+}
+
 // The index of a series named by name or index.
 function seriesIndex(doc, name, index, what) {
   const series = dataOf(doc).series;
   if (Number.isInteger(index)) {
-    if (index < 0 || index >= series.length) refuse(`${what}: series index ${index} is out of range (the chart has ${series.length}).`);
+    if (index < 0 || index >= series.length) refuse(`${what}: series index ${index} is out of range (the chart has ${series.length}).${namedAs(series.map((s) => s.name), index, 'series')}`);
     return index;
   }
   if (typeof name === 'string') {
     const i = series.findIndex((s) => s.name === name);
-    if (i < 0) refuse(`${what}: no series named ${quoted(name)}. Series: ${series.map((s) => s.name).join(', ')}.`);
+    if (i < 0) refuse(`${what}: no series named ${quoted(name)}. Series: ${series.map((s) => s.name).join(', ')}.${categoryNotSeries(doc, name)}`);
     return i;
   }
   if (isNumber(name) && Number.isInteger(name)) return seriesIndex(doc, undefined, name, what);
@@ -58,7 +74,7 @@ function seriesIndex(doc, name, index, what) {
 function categoryIndex(doc, category, index, what) {
   const categories = dataOf(doc).categories;
   if (Number.isInteger(index)) {
-    if (index < 0 || index >= categories.length) refuse(`${what}: category index ${index} is out of range (the chart has ${categories.length}).`);
+    if (index < 0 || index >= categories.length) refuse(`${what}: category index ${index} is out of range (the chart has ${categories.length}).${namedAs(categories, index, 'category')}`);
     return index;
   }
   if (typeof category === 'string') {

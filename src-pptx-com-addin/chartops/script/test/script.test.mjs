@@ -97,3 +97,19 @@ test('set_layout lists as changed only the members it leaves different', () => {
   ];
   for (const c of cases) assert.deepEqual(call('set_layout', doc, c.args).result.changed, c.changed, JSON.stringify(c.args));
 });
+
+// A name the chart holds in the other role is refused with where it goes: a
+// pie's slice named as a series, a year named by its number.
+test('refusals of a name in the wrong role say how to name it', () => {
+  const pie = templateDocument('pie');
+  const bar = templateDocument('stackedBar');
+  bar.seriesData = [['', 2020, 2021, 2022], ['Series 1', 10, 20, 15], ['Series 2', 15, 10, 25]];
+  const cases = [
+    [pie, 'style_series', { series: [{ name: 'North', color: '#FF0000' }] }, /"North" is a slice of this pie chart.*categoryColors of the series "Value"/],
+    [bar, 'style_series', { series: [{ name: '2021', color: '#FF0000' }] }, /"2021" is one of the chart's categories: name it as a category\.$/],
+    [bar, 'manage_annotations', { action: 'add', kind: 'cagr', startCategory: 2021, endCategory: 2 }, /index 2021 is out of range \(the chart has 3\)\. To name the category "2021", give its name as text\.$/],
+    [bar, 'style_series', { series: [{ index: 5, color: '#FF0000' }] }, /series index 5 is out of range \(the chart has 2\)\.$/],
+    [bar, 'style_series', { series: [{ name: 'Nowhere', color: '#FF0000' }] }, /no series named "Nowhere"\. Series: Series 1, Series 2\.$/],
+  ];
+  for (const [doc, op, args, want] of cases) assert.match(call(op, doc, args).error ?? '', want, JSON.stringify(args));
+});
