@@ -29,7 +29,14 @@ const AXIS_ROLE = {
 // The side of an axis named by role or side.
 function resolveAxis(doc, name) {
   if (SIDES.includes(name)) {
-    if (!isObject(axesOf(doc)[name])) refuse(`The chart has no ${name} axis.`);
+    // A side the templates fill with a placeholder ("unused") draws nothing,
+    // so a setting there would change the document and not the slide.
+    const axis = axesOf(doc)[name];
+    if (!isObject(axis)) refuse(`The chart has no ${name} axis.`);
+    if (axis.id === 'unused') {
+      const held = SIDES.filter((s) => isObject(axesOf(doc)[s]) && typeof axesOf(doc)[s].id === 'string' && axesOf(doc)[s].id !== 'unused');
+      refuse(`The chart has no ${name} axis; its axes: ${held.map((s) => `${s} (${axesOf(doc)[s].id})`).join(', ')}.`);
+    }
     return name;
   }
   const role = AXIS_ROLE[name];

@@ -113,3 +113,21 @@ test('refusals of a name in the wrong role say how to name it', () => {
   ];
   for (const [doc, op, args, want] of cases) assert.match(call(op, doc, args).error ?? '', want, JSON.stringify(args));
 });
+
+// A side the chart fills with a placeholder draws no axis: a setting there is
+// refused with the axes the chart has, while an axis may still move there.
+test('configure_axes refuses a placeholder side and names the axes the chart has', () => {
+  const doc = templateDocument('stackedBar');
+  assert.equal(doc.axes.top.id, 'unused');
+  const cases = [
+    [{ axis: 'top', title: 'T' }, 'The chart has no top axis; its axes: left (primaryRange), bottom (domain), right (secondaryRange).'],
+    [{ axis: 'top', max: 5 }, 'The chart has no top axis; its axes: left (primaryRange), bottom (domain), right (secondaryRange).'],
+    [{ axis: 'left', title: 'L' }, undefined],
+    [{ axis: 'bottom', moveTo: 'top' }, undefined],
+  ];
+  for (const [request, error] of cases) {
+    const out = call('configure_axes', doc, { axes: [request] });
+    assert.equal(out.error, error, JSON.stringify(request));
+  }
+  assert.equal(call('configure_axes', doc, { axes: [{ axis: 'bottom', moveTo: 'top' }] }).chartData.axes.top.id, 'domain');
+});
