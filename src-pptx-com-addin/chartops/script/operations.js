@@ -304,9 +304,13 @@ function opFurniture(doc, args) {
     labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
     mark('dataLabels');
   }
+  // Lines, pies, donuts and scatter charts draw no totals: the setting is
+  // kept, and the answer says the slide shows nothing for it.
+  let note;
   if (args.totals !== undefined) {
     objectAt(annotations, 'totals').visible = args.totals;
     mark('totals');
+    if (['line', 'pie', 'donut', 'scatter', 'bubble'].includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
   }
   if (args.legend !== undefined) {
     legend.visible = args.legend;
@@ -409,8 +413,9 @@ function opFurniture(doc, args) {
     mark('sizeKey');
   }
   if (given === 0) refuse('set_chart_furniture: nothing to change.');
-  if (changed.length === 0) return { chartData: null, result: { changed } };
-  return { chartData: doc, result: { changed } };
+  const result = note === undefined ? { changed } : { changed, note };
+  if (changed.length === 0) return { chartData: null, result };
+  return { chartData: doc, result };
 }
 
 // --- configure_axes ---------------------------------------------------------

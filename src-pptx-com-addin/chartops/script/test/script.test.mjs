@@ -131,3 +131,21 @@ test('configure_axes refuses a placeholder side and names the axes the chart has
   }
   assert.equal(call('configure_axes', doc, { axes: [{ axis: 'bottom', moveTo: 'top' }] }).chartData.axes.top.id, 'domain');
 });
+
+// A chart kind that draws no totals keeps the setting, and the answer says
+// that the slide shows nothing for it.
+test('set_chart_furniture says a chart kind without totals does not draw them', () => {
+  const cases = [
+    ['line', false, 'a line chart draws no totals; the setting is kept but not drawn.'],
+    ['pie', false, 'a pie chart draws no totals; the setting is kept but not drawn.'],
+    ['scatter', false, 'a scatter chart draws no totals; the setting is kept but not drawn.'],
+    ['stackedBar', false, undefined],
+    ['stackedArea', false, undefined],
+    ['combo', false, undefined],
+  ];
+  for (const [type, totals, note] of cases) {
+    const out = call('set_chart_furniture', templateDocument(type), { totals });
+    assert.deepEqual(out.result.changed, ['totals'], type);
+    assert.equal(out.result.note, note, type);
+  }
+});
