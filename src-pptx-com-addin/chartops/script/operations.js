@@ -29,7 +29,14 @@ const AXIS_ROLE = {
 // The side of an axis named by role or side.
 function resolveAxis(doc, name) {
   if (SIDES.includes(name)) {
-    if (!isObject(axesOf(doc)[name])) refuse(`The chart has no ${name} axis.`);
+    // A side the templates fill with a placeholder ("unused") draws nothing,
+    // so a setting there would change the document and not the slide.
+    const axis = axesOf(doc)[name];
+    if (!isObject(axis)) refuse(`The chart has no ${name} axis.`);
+    if (axis.id === 'unused') {
+      const held = SIDES.filter((s) => isObject(axesOf(doc)[s]) && typeof axesOf(doc)[s].id === 'string' && axesOf(doc)[s].id !== 'unused');
+      refuse(`The chart has no ${name} axis; its axes: ${held.map((s) => `${s} (${axesOf(doc)[s].id})`).join(', ')}.`);
+    }
     return name;
   }
   const role = AXIS_ROLE[name];
@@ -38,16 +45,32 @@ function resolveAxis(doc, name) {
   return side;
 }
 
+// A number out of range as an index may be a name that reads as a number
+// (a year): the refusal says to give it as text.
+function namedAs(names, index, kind) {
+  return names.includes(String(index)) ? ` To name the ${kind} ${quoted(index)}, give its name as text.` : '';
+}
+
+// The slices of a pie (and the categories of any chart) are categories, not
+// series, though a reading of the chart's rows lists each slice as a row of
+// its own: the refusal says where such a name goes.
+function categoryNotSeries(doc, name) {
+  if (!dataOf(doc).categories.includes(name)) return '';
+  return isPie(kindOf(doc))
+    ? ` ${quoted(name)} is a slice of this ${kindOf(doc)} chart, which is one of its categories: name it as a category (style_series colours a slice through categoryColors of the series ${quoted(dataOf(doc).series[0].name)}).`
+    : ` ${quoted(name)} is one of the chart's categories: name it as a category.`;
+}
+
 // The index of a series named by name or index.
 function seriesIndex(doc, name, index, what) {
   const series = dataOf(doc).series;
   if (Number.isInteger(index)) {
-    if (index < 0 || index >= series.length) refuse(`${what}: series index ${index} is out of range (the chart has ${series.length}).`);
+    if (index < 0 || index >= series.length) refuse(`${what}: series index ${index} is out of range (the chart has ${series.length}).${namedAs(series.map((s) => s.name), index, 'series')}`);
     return index;
   }
   if (typeof name === 'string') {
     const i = series.findIndex((s) => s.name === name);
-    if (i < 0) refuse(`${what}: no series named ${quoted(name)}. Series: ${series.map((s) => s.name).join(', ')}.`);
+    if (i < 0) refuse(`${what}: no series named ${quoted(name)}. Series: ${series.map((s) => s.name).join(', ')}.${categoryNotSeries(doc, name)}`);
     return i;
   }
   if (isNumber(name) && Number.isInteger(name)) return seriesIndex(doc, undefined, name, what);
@@ -58,7 +81,7 @@ function seriesIndex(doc, name, index, what) {
 function categoryIndex(doc, category, index, what) {
   const categories = dataOf(doc).categories;
   if (Number.isInteger(index)) {
-    if (index < 0 || index >= categories.length) refuse(`${what}: category index ${index} is out of range (the chart has ${categories.length}).`);
+    if (index < 0 || index >= categories.length) refuse(`${what}: category index ${index} is out of range (the chart has ${categories.length}).${namedAs(categories, index, 'category')}`);
     return index;
   }
   if (typeof category === 'string') {
@@ -264,28 +287,43 @@ function legendPosition(value) {
 function opFurniture(doc, args) {
   const annotations = objectAt(doc, 'annotations');
   const legend = objectAt(doc, 'legend');
+  // A section lists itself as changed only when the document it leaves
+  // differs, so the answer never names a change the slide does not show
+  // (the legend switched on when it is on already).
   const changed = [];
+  let given = 0;
+  let before = JSON.stringify(doc);
+  const mark = (name) => {
+    given += 1;
+    const after = JSON.stringify(doc);
+    if (after !== before) changed.push(name);
+    before = after;
+  };
   if (args.dataLabels !== undefined) {
     const labels = objectAt(annotations, 'dataLabels');
     labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
-    changed.push('dataLabels');
+    mark('dataLabels');
   }
+  // Lines, pies, donuts and scatter charts draw no totals: the setting is
+  // kept, and the answer says the slide shows nothing for it.
+  let note;
   if (args.totals !== undefined) {
     objectAt(annotations, 'totals').visible = args.totals;
-    changed.push('totals');
+    mark('totals');
+    if (['line', 'pie', 'donut', 'scatter', 'bubble'].includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
   }
   if (args.legend !== undefined) {
     legend.visible = args.legend;
-    changed.push('legend');
+    mark('legend');
   }
   if (args.legendReverseOrder !== undefined) {
     legend.reverseOrder = args.legendReverseOrder;
-    changed.push('legendReverseOrder');
+    mark('legendReverseOrder');
   }
   if (args.legendPosition !== undefined) {
     legend.position = legendPosition(args.legendPosition);
     if (args.legend === undefined) legend.visible = true;
-    changed.push('legendPosition');
+    mark('legendPosition');
   }
   if (isObject(args.legendStyle)) {
     const s = args.legendStyle;
@@ -305,7 +343,7 @@ function opFurniture(doc, args) {
       if (s.frame.strokeWidth !== undefined) frame.strokeWidth = s.frame.strokeWidth;
       legend.frame = frame;
     }
-    changed.push('legendStyle');
+    mark('legendStyle');
   }
   if (Array.isArray(args.dataLabelParts)) {
     const labels = objectAt(annotations, 'dataLabels');
@@ -313,7 +351,7 @@ function opFurniture(doc, args) {
     const abs = args.dataLabelParts.includes('absolute');
     const pct = args.dataLabelParts.includes('percentage');
     labels.displayType = abs && pct ? 'absoluteWithPercentage' : pct ? 'percentage' : 'absolute';
-    changed.push('dataLabelParts');
+    mark('dataLabelParts');
   }
   if (Array.isArray(args.dataLabelTexts)) {
     for (const [k, entry] of args.dataLabelTexts.entries()) {
@@ -347,13 +385,13 @@ function opFurniture(doc, args) {
         : [];
       if (named.length > 0 && !named.includes('text')) labels.labelParts = ['text', ...named];
     }
-    changed.push('dataLabelTexts');
+    mark('dataLabelTexts');
   }
   if (Array.isArray(args.labelContent)) {
     if (!isScatter(doc.chartType)) refuse('set_chart_furniture: labelContent needs a scatter or bubble chart.');
     const order = ['name', 'x', 'y', 'size'];
     objectAt(doc, 'scatter').labelContent = order.filter((p) => args.labelContent.includes(p));
-    changed.push('labelContent');
+    mark('labelContent');
   }
   if (isObject(args.sizeKey)) {
     if (!isScatter(doc.chartType)) refuse('set_chart_furniture: the size key needs a scatter or bubble chart.');
@@ -372,10 +410,12 @@ function opFurniture(doc, args) {
         key[name] = copy(value);
       }
     }
-    changed.push('sizeKey');
+    mark('sizeKey');
   }
-  if (changed.length === 0) refuse('set_chart_furniture: nothing to change.');
-  return { chartData: doc, result: { changed } };
+  if (given === 0) refuse('set_chart_furniture: nothing to change.');
+  const result = note === undefined ? { changed } : { changed, note };
+  if (changed.length === 0) return { chartData: null, result };
+  return { chartData: doc, result };
 }
 
 // --- configure_axes ---------------------------------------------------------
@@ -1004,7 +1044,10 @@ function opSetLayout(doc, args) {
   }
   if (args.legendArea !== undefined) patch.legend = { position: legendPosition(args.legendArea), visible: true };
   if (Object.keys(patch).length === 0) refuse('set_layout: nothing to change.');
-  const result = { changed: Object.keys(patch) };
+  // A member asked for as it already is (the legend's area it stands in) is
+  // no change: the answer lists only what the slide will show differently.
+  const merged = mergeInto(copy(doc), patch);
+  const result = { changed: Object.keys(patch).filter((k) => JSON.stringify(merged[k]) !== JSON.stringify(doc[k])) };
   if (notes.length > 0) result.note = notes.join(' ');
   return { changes: patch, result };
 }

@@ -61,3 +61,91 @@ test('a bar Mekko legend leaves out its widths series, and the kind it becomes l
   assert.equal(listed(refilled), false);
   assert.equal(listed(call('edit', refilled, { type: 'stackedBar' }).chartData), true);
 });
+
+// The furniture answer names only what the document shows differently
+// afterwards: a legend or totals asked for as they already are is no change,
+// and a call that changes nothing hands back no document to write.
+test('set_chart_furniture lists as changed only what differs afterwards', () => {
+  const doc = templateDocument('stackedBar');
+  assert.equal(doc.legend.visible, true);
+  assert.equal(doc.annotations.totals.visible, true);
+  const cases = [
+    { args: { legend: true }, changed: [], written: false },
+    { args: { legend: true, totals: true, legendReverseOrder: false }, changed: [], written: false },
+    { args: { legend: false }, changed: ['legend'], written: true },
+    { args: { legend: true, totals: false }, changed: ['totals'], written: true },
+    { args: { legendPosition: 'leftBottom' }, changed: [], written: false },
+    { args: { legendPosition: 'top' }, changed: ['legendPosition'], written: true },
+  ];
+  for (const c of cases) {
+    const out = call('set_chart_furniture', doc, c.args);
+    assert.deepEqual(out.result, { changed: c.changed }, JSON.stringify(c.args));
+    assert.equal(out.chartData !== null, c.written, JSON.stringify(c.args));
+  }
+  assert.deepEqual(call('set_chart_furniture', doc, {}), { error: 'set_chart_furniture: nothing to change.' });
+});
+
+// The layout's answer, like the furniture's, lists a member only when the
+// patch leaves it different.
+test('set_layout lists as changed only the members it leaves different', () => {
+  const doc = templateDocument('stackedBar');
+  const cases = [
+    { args: { legendArea: 'leftBottom' }, changed: [] },
+    { args: { canvas: { width: doc.canvas.width, height: doc.canvas.height } }, changed: [] },
+    { args: { legendArea: 'top' }, changed: ['legend'] },
+    { args: { legendArea: 'leftBottom', canvas: { width: 640, height: 360 } }, changed: ['canvas'] },
+  ];
+  for (const c of cases) assert.deepEqual(call('set_layout', doc, c.args).result.changed, c.changed, JSON.stringify(c.args));
+});
+
+// A name the chart holds in the other role is refused with where it goes: a
+// pie's slice named as a series, a year named by its number.
+test('refusals of a name in the wrong role say how to name it', () => {
+  const pie = templateDocument('pie');
+  const bar = templateDocument('stackedBar');
+  bar.seriesData = [['', 2020, 2021, 2022], ['Series 1', 10, 20, 15], ['Series 2', 15, 10, 25]];
+  const cases = [
+    [pie, 'style_series', { series: [{ name: 'North', color: '#FF0000' }] }, /"North" is a slice of this pie chart.*categoryColors of the series "Value"/],
+    [bar, 'style_series', { series: [{ name: '2021', color: '#FF0000' }] }, /"2021" is one of the chart's categories: name it as a category\.$/],
+    [bar, 'manage_annotations', { action: 'add', kind: 'cagr', startCategory: 2021, endCategory: 2 }, /index 2021 is out of range \(the chart has 3\)\. To name the category "2021", give its name as text\.$/],
+    [bar, 'style_series', { series: [{ index: 5, color: '#FF0000' }] }, /series index 5 is out of range \(the chart has 2\)\.$/],
+    [bar, 'style_series', { series: [{ name: 'Nowhere', color: '#FF0000' }] }, /no series named "Nowhere"\. Series: Series 1, Series 2\.$/],
+  ];
+  for (const [doc, op, args, want] of cases) assert.match(call(op, doc, args).error ?? '', want, JSON.stringify(args));
+});
+
+// A side the chart fills with a placeholder draws no axis: a setting there is
+// refused with the axes the chart has, while an axis may still move there.
+test('configure_axes refuses a placeholder side and names the axes the chart has', () => {
+  const doc = templateDocument('stackedBar');
+  assert.equal(doc.axes.top.id, 'unused');
+  const cases = [
+    [{ axis: 'top', title: 'T' }, 'The chart has no top axis; its axes: left (primaryRange), bottom (domain), right (secondaryRange).'],
+    [{ axis: 'top', max: 5 }, 'The chart has no top axis; its axes: left (primaryRange), bottom (domain), right (secondaryRange).'],
+    [{ axis: 'left', title: 'L' }, undefined],
+    [{ axis: 'bottom', moveTo: 'top' }, undefined],
+  ];
+  for (const [request, error] of cases) {
+    const out = call('configure_axes', doc, { axes: [request] });
+    assert.equal(out.error, error, JSON.stringify(request));
+  }
+  assert.equal(call('configure_axes', doc, { axes: [{ axis: 'bottom', moveTo: 'top' }] }).chartData.axes.top.id, 'domain');
+});
+
+// A chart kind that draws no totals keeps the setting, and the answer says
+// that the slide shows nothing for it.
+test('set_chart_furniture says a chart kind without totals does not draw them', () => {
+  const cases = [
+    ['line', false, 'a line chart draws no totals; the setting is kept but not drawn.'],
+    ['pie', false, 'a pie chart draws no totals; the setting is kept but not drawn.'],
+    ['scatter', false, 'a scatter chart draws no totals; the setting is kept but not drawn.'],
+    ['stackedBar', false, undefined],
+    ['stackedArea', false, undefined],
+    ['combo', false, undefined],
+  ];
+  for (const [type, totals, note] of cases) {
+    const out = call('set_chart_furniture', templateDocument(type), { totals });
+    assert.deepEqual(out.result.changed, ['totals'], type);
+    assert.equal(out.result.note, note, type);
+  }
+});
