@@ -442,7 +442,8 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
 // Rows inserted below the objects leave their cells where they were: nothing is left out.
 // A kept chart sheet still draws the cells it drew once rows or columns of its data's sheet
 // are inserted or deleted, or the cells are cut and pasted elsewhere, as a chart on the sheet
-// itself does; rows after its data, or another sheet's, change nothing.
+// itself does; rows after its data, or another sheet's, change nothing; once its data is
+// deleted whole it stays, naming no cells.
 TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> edits;
@@ -459,6 +460,10 @@ TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
        "<c:f>Data!$D$5:$D$6</c:f>"},
       {{{"home.insertSheet", R"({"name":"Other"})"}, {"home.insertRows", R"({"rows":"1:3"})"}},
        "<c:f>Data!$A$1:$A$2</c:f>"},
+      // Its data deleted whole, the chart sheet stays and reads #REF!, as a chart on the sheet
+      // itself does; its sheet is still there.
+      {{{"home.deleteRows", R"({"rows":"1:2"})"}}, "<c:f>#REF!</c:f>"},
+      {{{"home.deleteColumns", R"({"cols":"A:A"})"}}, "<c:f>#REF!</c:f>"},
   };
   write("sheet.xlsx", with_chart_sheet("Data!$A$1:$A$2").bytes());
   for (const Case& c : cases) {
