@@ -263,6 +263,21 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
     bool held;
   };
   const auto insert_rows = [](Session& s) { ok(s, "home.insertRows", R"({"rows":"1:1"})"); };
+  // A PivotTable on a sheet of its own over Sheet1!A1:B2, then the edits run on its source.
+  const auto pivot_then = [](std::vector<std::pair<std::string, std::string>> edits) {
+    return [edits](Session& s) {
+      ok(s, "cell.set", R"({"cell":"A1","value":"Region"})");
+      ok(s, "cell.set", R"({"cell":"B1","value":"Sales"})");
+      ok(s, "cell.set", R"({"cell":"A2","value":"East"})");
+      ok(s, "cell.set", R"({"cell":"B2","value":"10"})");
+      ok(s, "insert.pivotTable",
+         R"({"source":"A1:B2","destination":"NEW","rows":["Region"],"values":["Sales"]})");
+      for (const auto& [command, params] : edits) ok(s, command, params);
+    };
+  };
+  const std::string source_gone =
+      "PivotTable \"PivotTable1\" on sheet \"Sheet2\" is saved as plain cells: its source, "
+      "#REF!, names no cells.";
   const std::vector<Case> cases = {
       {"macros saved as .xlsx", with_macros(), nullptr, "macros.xlsx", "",
        "The saved file lacks the macros (VBA project): only .xlsm and .xltm files can hold them.",
@@ -302,6 +317,13 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "PivotTable \"Areas\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the grouped field \"Area\".",
        false},
+      {"a PivotTable whose source sheet is deleted", std::nullopt,
+       pivot_then({{"home.deleteSheet", R"({"sheet":"Sheet1"})"}}), "source-sheet.xlsx", "",
+       source_gone, true},
+      {"a PivotTable whose source rows are deleted", std::nullopt,
+       pivot_then({{"sheet.activate", R"({"sheet":"Sheet1"})"},
+                   {"home.deleteRows", R"({"rows":"1:2"})"}}),
+       "source-rows.xlsx", "", source_gone, true},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -328,6 +350,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
     s.ui_requests.clear();
     const Json saved = ok(s, "file.save", Json{{"path", at(c.target)}}.dump());
     EXPECT_NE(joined(saved["warnings"]).find(c.save_says), std::string::npos) << saved.dump();
+    // Each loss is told once, by its own reason, not also under a general one.
+    EXPECT_EQ(saved["warnings"].size(), 1u) << saved.dump();
     EXPECT_NE(last_alert(s).find(c.save_says), std::string::npos) << last_alert(s);
     ASSERT_FALSE(s.journal.empty());
     EXPECT_EQ(s.journal.back().id, "file.save");
@@ -442,7 +466,8 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
 // Rows inserted below the objects leave their cells where they were: nothing is left out.
 // A kept chart sheet still draws the cells it drew once rows or columns of its data's sheet
 // are inserted or deleted, or the cells are cut and pasted elsewhere, as a chart on the sheet
-// itself does; rows after its data, or another sheet's, change nothing.
+// itself does; rows after its data, or another sheet's, change nothing; once its data is
+// deleted whole it stays, naming no cells.
 TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> edits;
@@ -459,6 +484,10 @@ TEST_F(Says, AKeptChartSheetFollowsTheRowsAndColumnsOfItsData) {
        "<c:f>Data!$D$5:$D$6</c:f>"},
       {{{"home.insertSheet", R"({"name":"Other"})"}, {"home.insertRows", R"({"rows":"1:3"})"}},
        "<c:f>Data!$A$1:$A$2</c:f>"},
+      // Its data deleted whole, the chart sheet stays and reads #REF!, as a chart on the sheet
+      // itself does; its sheet is still there.
+      {{{"home.deleteRows", R"({"rows":"1:2"})"}}, "<c:f>#REF!</c:f>"},
+      {{{"home.deleteColumns", R"({"cols":"A:A"})"}}, "<c:f>#REF!</c:f>"},
   };
   write("sheet.xlsx", with_chart_sheet("Data!$A$1:$A$2").bytes());
   for (const Case& c : cases) {

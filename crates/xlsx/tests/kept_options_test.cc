@@ -479,6 +479,39 @@ TEST(SavedChartSeries, NumericCategoriesAndMarkersStayAsRead) {
   EXPECT_EQ(series_of(parse(part)), (std::vector<SeriesSeen>{{"strRef", "", "none", "", "", ""}}));
 }
 
+// Categories read as numbers whose cells hold labels (a program that writes every category as
+// a number reference, or labels typed over the years since) are saved as text with the labels
+// in their cache, since a number cache would hold none of them.
+TEST(SavedChartSeries, NumericCategoriesOverLabelsAreSavedAsText) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::uint32_t, std::string>> labels;  // row of column A, text
+    std::string cache;
+  };
+  const std::vector<Case> cases = {
+      {"all labels", {{1, "Q1"}, {2, "Q2"}, {3, "Q3"}, {4, "Q4"}},
+       "<c:strCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"1\">"
+       "<c:v>Q2</c:v></c:pt><c:pt idx=\"2\"><c:v>Q3</c:v></c:pt><c:pt idx=\"3\"><c:v>Q4</c:v>"
+       "</c:pt></c:strCache>"},
+      {"one label among years", {{2, "n/a"}},
+       "<c:strCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>2021</c:v></c:pt><c:pt "
+       "idx=\"1\"><c:v>n/a</c:v></c:pt><c:pt idx=\"2\"><c:v>2023</c:v></c:pt><c:pt idx=\"3\">"
+       "<c:v>2024</c:v></c:pt></c:strCache>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = open(chart_fixture(chart_cases()[0]));
+    for (const auto& [row, text] : c.labels)
+      read.workbook.sheet_mut(0)->set_value(row, 0, cellwright_core::value::Value::text(text));
+    const auto saved = write_check::unzip(save(read.workbook));
+    const std::string& part = saved["xl/charts/chart1.xml"];
+    EXPECT_EQ(series_of(parse(part)), (std::vector<SeriesSeen>{{"strRef", "", "", "", "", ""}}))
+        << part;
+    EXPECT_NE(part.find(c.cache), std::string::npos) << part;
+    EXPECT_EQ(write_check::bad_parts(saved), std::vector<std::string>());
+  }
+}
+
 // A plot group no chart record holds (a surface plot) beside columns: the chart keeps its
 // columns, and the series left out are named, so that the save that follows says so.
 TEST(SavedChartSeries, SeriesOfAGroupTheChartCannotHoldAreNamed) {

@@ -294,6 +294,10 @@ TEST(KeptWrite, SheetNamesInFormulas) {
       {"SUM(A!B1,'C d'!E2)", {"A", "C d"}},
       {"!A1", {}},
       {"(Sheet2!A1 Sheet3!B2)", {"Sheet2", "Sheet3"}},
+      // A series whose cells were all deleted reads #REF!, which names no sheet.
+      {"#REF!", {}},
+      {"(#REF!,Sheet2!A1)", {"Sheet2"}},
+      {"'#Totals'!A1", {"#Totals"}},
   };
   for (const auto& [f, want] : cases) EXPECT_EQ(sheet_names_in(f), want) << f;
 }

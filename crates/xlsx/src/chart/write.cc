@@ -18,6 +18,16 @@ using cellwright_model::workbook::Workbook;
 
 namespace {
 
+// Whether the cells a reference names hold text: categories read as numbers are cached as
+// text once they do (a program that wrote them as numbers over labels, or labels typed in
+// since), since a number cache keeps none of the labels.
+bool names_text(const Workbook& wb, std::size_t sheet, std::string_view text) {
+  const auto values = ref_values(wb, sheet, text);
+  return values && std::any_of(values->begin(), values->end(), [](const auto& v) {
+           return (v.is_array() ? v.scalar() : v).is_text();
+         });
+}
+
 enum class Family : std::uint8_t { Bar, Line, Pie, Doughnut, Area, Scatter, Bubble, Radar, Stock };
 
 // The plot-group element of a kind and its details.
@@ -264,7 +274,7 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
     }
   } else {
     if (ser.categories)
-      s += ser.category_format
+      s += ser.category_format && !names_text(ctx.wb, ctx.sheet, *ser.categories)
                ? num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *ser.category_format)
                : str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
     s += num_data("val", ser.values, ctx.wb, ctx.sheet);

@@ -158,7 +158,8 @@ std::vector<std::string> sheet_names_in(std::string_view f) {
   std::size_t i = 0;
   while (i < f.size()) {
     std::string token;
-    if (f[i] == '\'') {
+    const bool quoted = f[i] == '\'';
+    if (quoted) {
       ++i;
       while (i < f.size()) {
         if (f[i] == '\'') {
@@ -184,7 +185,10 @@ std::vector<std::string> sheet_names_in(std::string_view f) {
       }
     }
     if (i < f.size() && f[i] == '!') {
-      if (!token.empty() && token.front() != '[') out.push_back(std::move(token));
+      // An unquoted "#" starts an error value, such as the #REF! a series reads once all its
+      // cells are deleted; a sheet name that begins with one is written quoted.
+      if (!token.empty() && token.front() != '[' && (quoted || token.front() != '#'))
+        out.push_back(std::move(token));
       ++i;
     }
   }

@@ -472,9 +472,21 @@ std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook&
     const auto& sheet = *wb.sheets[s];
     for (const auto& t : sheet.pivots) {
       if (written_as_read(t)) continue;
-      // A table whose source does not resolve is left out whole, which the save counts.
+      // A table whose source no longer names cells (its sheet deleted, its rows or columns
+      // deleted whole) is left out whole, its cells kept as values: the user is told which and
+      // why, since that is what a deleted source sheet costs.
       auto src = placed_source(wb, t, s);
-      if (!src) continue;
+      if (!src) {
+        const auto named = resolve_source(wb, t.source, s, 0);
+        const bool large = named && wb.sheet(named->sheet) &&
+                           named->range.cell_count() > kMaxWriteSourceCells;
+        out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet.name +
+                      "\" is saved as plain cells: its source, " + t.source +
+                      (large ? ", holds more than " + std::to_string(kMaxWriteSourceCells) +
+                                   " cells."
+                             : ", names no cells."));
+        continue;
+      }
       std::vector<std::string> lost;
       if (t.kept) lost = t.kept->lacks;
       const std::vector<std::string> columns = field_names(wb, *src);

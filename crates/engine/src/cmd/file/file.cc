@@ -79,6 +79,8 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
                     "stock or the newer chart kinds beside the others.");
     }
+    // The PivotTables left out are named one by one with their reason below.
+    left.pivot_tables = 0;
     if (left.any()) {
       out.push_back("The saved file lacks " + left.describe() +
                     ": this version cannot write them to xlsx.");
