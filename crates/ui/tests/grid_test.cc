@@ -331,6 +331,33 @@ TEST_F(GridFixture, FormatColoursPaintTheText) {
   }
 }
 
+// A General number is shortened to what its column holds at every zoom: it turns into "#"
+// only when no shorter form fits, never because the zoom changed the room it was fitted to.
+TEST_F(GridFixture, GeneralNumbersFitTheirColumnAtEveryZoom) {
+  const char* cells[][2] = {
+      {"A1", "12345678"}, {"A2", "123456789"}, {"A3", "=1/3"}, {"A4", "-1234567"},
+      {"A5", "0.000123456"}, {"A6", "98765.4321"},
+  };
+  for (const auto& c : cells) run_ok("cell.set", {{"cell", c[0]}, {"input", c[1]}});
+  run_ok("selection.set", {{"cell", "D9"}});
+  for (int zoom : {50, 75, 100, 120, 150, 175, 200, 300}) {
+    run_ok("view.zoom", {{"percent", zoom}});
+    h.settle();
+    for (const auto& c : cells) {
+      SCOPED_TRACE(std::to_string(zoom) + "% " + c[1]);
+      const auto at = CellRef::parse(c[0]);
+      const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
+      std::optional<std::string> shown;
+      for (const auto& s : h.ctx.shapes())
+        if (s.kind == tk::Shape::Kind::Text && s.layer == "central" && !s.points.empty() &&
+            r.contains(s.points[0]))
+          shown = s.text;
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->find('#'), std::string::npos) << *shown;
+    }
+  }
+}
+
 // A merged range whose first row or column is hidden still shows its fill and its text over
 // the part left in view, as it does when a middle line is hidden.
 TEST_F(GridFixture, AMergedRangeShowsWhenItsFirstLineIsHidden) {
