@@ -331,6 +331,75 @@ TEST_F(GridFixture, FormatColoursPaintTheText) {
   }
 }
 
+// A General number is shortened to what its column holds at every zoom: it turns into "#"
+// only when no shorter form fits, never because the zoom changed the room it was fitted to.
+TEST_F(GridFixture, GeneralNumbersFitTheirColumnAtEveryZoom) {
+  const char* cells[][2] = {
+      {"A1", "12345678"}, {"A2", "123456789"}, {"A3", "=1/3"}, {"A4", "-1234567"},
+      {"A5", "0.000123456"}, {"A6", "98765.4321"},
+  };
+  for (const auto& c : cells) run_ok("cell.set", {{"cell", c[0]}, {"input", c[1]}});
+  run_ok("selection.set", {{"cell", "D9"}});
+  for (int zoom : {50, 75, 100, 120, 150, 175, 200, 300}) {
+    run_ok("view.zoom", {{"percent", zoom}});
+    h.settle();
+    for (const auto& c : cells) {
+      SCOPED_TRACE(std::to_string(zoom) + "% " + c[1]);
+      const auto at = CellRef::parse(c[0]);
+      const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
+      std::optional<std::string> shown;
+      for (const auto& s : h.ctx.shapes())
+        if (s.kind == tk::Shape::Kind::Text && s.layer == "central" && !s.points.empty() &&
+            r.contains(s.points[0]))
+          shown = s.text;
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->find('#'), std::string::npos) << *shown;
+    }
+  }
+}
+
+// A merged range whose first row or column is hidden still shows its fill and its text over
+// the part left in view, as it does when a middle line is hidden.
+TEST_F(GridFixture, AMergedRangeShowsWhenItsFirstLineIsHidden) {
+  const tk::Color fill = tk::Color::rgb(0xFF, 0xC0, 0x00);
+  run_ok("cell.set", {{"cell", "B2"}, {"input", "joined"}});
+  run_ok("home.mergeCells", {{"range", "B2:D4"}});
+  run_ok("home.fillColor", {{"range", "B2"}, {"color", "#FFC000"}});
+  run_ok("selection.set", {{"cell", "F8"}});
+  struct Case {
+    const char* rows;  // hidden, or null
+    const char* cols;
+    const char* seen;  // a cell of the range still in view
+  };
+  const Case cases[] = {
+      {nullptr, "C1", "B2"},
+      {nullptr, "B1", "C3"},
+      {"B2", nullptr, "C3"},
+      {"B2", "B1", "C3"},
+      {"B2:B3", "B1:C1", "D4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rows ? c.rows : "-") + " " + (c.cols ? c.cols : "-"));
+    if (c.rows) run_ok("home.hideRows", {{"rows", c.rows}});
+    if (c.cols) run_ok("home.hideColumns", {{"cols", c.cols}});
+    h.settle();
+    const tk::Vec2 at = center(c.seen);
+    bool filled = false, text = false;
+    for (const auto& s : h.ctx.shapes()) {
+      if (s.layer != "central") continue;
+      if (s.kind == tk::Shape::Kind::FillRect && s.fill == fill && s.points.size() == 2 &&
+          s.points[0].x <= at.x && at.x <= s.points[1].x && s.points[0].y <= at.y &&
+          at.y <= s.points[1].y)
+        filled = true;
+      if (s.kind == tk::Shape::Kind::Text && s.text == "joined") text = true;
+    }
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(text);
+    run_ok("home.unhideRows", {{"rows", "A1:A9"}});
+    run_ok("home.unhideColumns", {{"cols", "A1:I1"}});
+  }
+}
+
 // The scrollbar's extent follows the used range, which the grid keeps between frames: an
 // entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
 TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {

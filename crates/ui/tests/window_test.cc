@@ -110,6 +110,47 @@ TEST_F(WindowTest, GridPaintsCellsBordersOverflowAndTheSelection) {
   }
 }
 
+// Text turned a quarter inside a narrow clip keeps all its letters, and still paints nothing
+// outside the clip: a text rotated by 90 degrees in a narrow column showed its first letters
+// only.
+TEST_F(WindowTest, TurnedTextKeepsItsLettersWithinANarrowClip) {
+  const tk::Font font{"ui", 16};
+  const std::string text = "Turned a quarter, all of it";
+  const tk::Rect clip{100, 100, 124, 520};
+  struct Case {
+    float angle;
+    tk::Vec2 at;  // the unturned text's top-left corner
+  };
+  constexpr float kQuarter = 1.5707963f;
+  const Case cases[] = {{-kQuarter, {104, 500}}, {kQuarter, {120, 120}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    float width = 0;
+    draw([&](tk::Context& ctx) {
+      width = ctx.text_size(text, font).x;
+      ctx.central_panel(tk::PanelFrame::none(tk::Color::rgb(255, 255, 255)), [&](tk::Ui& ui) {
+        ui.painter().with_clip(clip).text_rotated(c.at, c.angle, text, font,
+                                                  tk::Color::rgb(0, 0, 0));
+      });
+    });
+    const tk::Image img = window->capture();
+    int first = img.height, last = -1, outside = 0;
+    for (int y = 60; y < 560; ++y)
+      for (int x = 60; x < 170; ++x) {
+        if (pixel(img, x, y)[0] > 128) continue;
+        if (clip.contains({x + 0.5f, y + 0.5f})) {
+          first = std::min(first, y);
+          last = std::max(last, y);
+        } else {
+          ++outside;
+        }
+      }
+    ASSERT_GT(width, 150);
+    EXPECT_GT(static_cast<float>(last - first), 0.85f * width);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // Runs a program with the window serving X events until it ends; gives its output.
 std::optional<std::string> run_beside(tk::Window& window, std::vector<std::string> argv,
                                       const std::string& input) {

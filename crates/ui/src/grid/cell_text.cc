@@ -246,7 +246,9 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
     return;
   } else if (code == "General" && value.is_number()) {
-    const float k = std::max(std::floor((s * (A / std::max(s, 0.1f)) - 4) / d), 1.0f);
+    // Fitted to the room the "#" test below leaves (A - 5s), so a number shortened to fit is
+    // never then turned into "#" at a zoom where a fixed margin falls short of that room.
+    const float k = std::max(std::floor((A - 5 * s) / d), 1.0f);
     const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
     const auto fallback = static_cast<std::size_t>(std::min(k, 400.0f));
     if (memo && memo->formatted && memo->digits == n &&

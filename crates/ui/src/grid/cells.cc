@@ -321,12 +321,23 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     }
   }
   // Pass B: the cell list and fills.
-  std::vector<const RangeRef*> merges;
-  for (const auto& m : sheet.merges)
-    if (intersects(m, p)) merges.push_back(&m);
-  auto merge_of = [&](std::uint32_t r, std::uint32_t c) -> const RangeRef* {
-    for (const auto* m : merges)
-      if (m->contains({r, c})) return m;
+  // Each merged range is painted once, at its first row and column that are in the pane and
+  // not hidden: a range whose top row or left column is hidden still shows over the rest.
+  struct Merge {
+    const RangeRef* range;
+    std::uint32_t row, col;
+  };
+  std::vector<Merge> merges;
+  for (const auto& m : sheet.merges) {
+    if (!intersects(m, p)) continue;
+    std::uint32_t r = std::max(m.start.row, p.r0), c = std::max(m.start.col, p.c0);
+    while (r < std::min(m.end.row, p.r1) && sheet.row_height(r) <= 0) ++r;
+    while (c < std::min(m.end.col, p.c1) && sheet.col_width(c) <= 0) ++c;
+    merges.push_back({&m, r, c});
+  }
+  auto merge_of = [&](std::uint32_t r, std::uint32_t c) -> const Merge* {
+    for (const auto& m : merges)
+      if (m.range->contains({r, c})) return &m;
     return nullptr;
   };
   // Without tables and conditional formats a cell's look is its style's alone: worked out once
@@ -343,11 +354,10 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     for (std::uint32_t c = p.c0; c <= p.c1; ++c) {
       if (sheet.col_width(c) <= 0) continue;
       Entry e;
-      e.merge = merges.empty() ? nullptr : merge_of(r, c);
+      const Merge* merge = merges.empty() ? nullptr : merge_of(r, c);
+      e.merge = merge ? merge->range : nullptr;
       if (e.merge) {
-        const std::uint32_t fr = std::max(e.merge->start.row, p.r0);
-        const std::uint32_t fc = std::max(e.merge->start.col, p.c0);
-        if (r != fr || c != fc) continue;
+        if (r != merge->row || c != merge->col) continue;
         e.row = e.merge->start.row;
         e.col = e.merge->start.col;
         e.rect = geo.range_rect(sheet, *e.merge);

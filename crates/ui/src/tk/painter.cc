@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tk/impl.h"
 
@@ -119,12 +120,23 @@ namespace {
 
 // Each family and size has an atlas and a texture of its own: the text's glyphs are drawn
 // from its font's, and the list goes back to the texture it drew from before.
-void add_text(ImDrawList* dl, ImFont* f, float size, Vec2 min, Color c, std::string_view text) {
-  if (!f) return;
+// `whole` lays out every glyph, wherever it falls: the library leaves out the glyphs outside
+// the clip as it lays them out, which is right for upright text but cuts a text that is turned
+// afterwards to the few letters that lay within the clip before the turn. The draw command
+// keeps the clip, which still cuts the turned text to it.
+void add_text(ImDrawList* dl, ImFont* f, float size, Vec2 min, Color c, std::string_view text,
+              bool whole = false) {
+  if (!f || text.empty()) return;
   const ImTextureID tex = f->ContainerAtlas->TexID;
   const bool other = dl->_CmdHeader.TextureId != tex;
   if (other) dl->PushTextureID(tex);
-  dl->AddText(f, size, im(min), im_color(c), text.data(), text.data() + text.size());
+  if (whole) {
+    const float inf = std::numeric_limits<float>::infinity();
+    f->RenderText(dl, size, im(min), im_color(c), ImVec4(-inf, -inf, inf, inf), text.data(),
+                  text.data() + text.size());
+  } else {
+    dl->AddText(f, size, im(min), im_color(c), text.data(), text.data() + text.size());
+  }
   if (other) dl->PopTextureID();
 }
 
@@ -405,7 +417,7 @@ void Painter::text_rotated(Vec2 min, float angle, std::string_view text, const F
   if (!dl || c.a == 0) return;
   ClipScope clip(dl, clip_);
   const int first = dl->VtxBuffer.Size;
-  add_text(dl, ctx_->impl().font_for(font), font.size, min, c, text);
+  add_text(dl, ctx_->impl().font_for(font), font.size, min, c, text, true);
   // The glyph quads are turned about the text's corner after the library laid them out.
   const float co = std::cos(angle), si = std::sin(angle);
   for (int i = first; i < dl->VtxBuffer.Size; ++i) {
