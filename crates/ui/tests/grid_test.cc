@@ -331,6 +331,44 @@ TEST_F(GridFixture, FormatColoursPaintTheText) {
   }
 }
 
+// With formulas shown, a formula reads as text from its cell's left edge on, whatever it
+// results in: a number's formula too long for its column is not a run of "#", and neither a
+// number's nor a truth value's formula takes its result's alignment. Constants keep theirs.
+TEST_F(GridFixture, ShownFormulasLineUpAsText) {
+  struct Case {
+    const char* cell;
+    const char* input;
+    const char* shown;
+    bool from_left;
+  };
+  const Case cases[] = {
+      {"B1", "=SUM(A1:A3)*1000+A1", "=SUM(A1:A3)*1000+A1", true},  // wider than its column
+      {"B2", "=A1", "=A1", true},
+      {"B3", "=A1=1", "=A1=1", true},
+      {"B4", "=\"a\"&A1", "=\"a\"&A1", true},
+      {"B5", "42", "42", false},
+  };
+  run_ok("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  for (const auto& c : cases) run_ok("cell.set", {{"cell", c.cell}, {"input", c.input}});
+  run_ok("formulas.showFormulas", {{"on", true}});
+  h.settle();
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.kind == tk::Shape::Kind::Text && s.layer == "central") {
+      EXPECT_NE(s.text.find_first_not_of('#'), std::string::npos) << "a run of # is shown";
+    }
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const auto at = CellRef::parse(c.cell);
+    const tk::Rect cell = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
+    const auto text = h.text_rect(c.shown, "central");
+    EXPECT_TRUE(text);
+    if (text) {
+      EXPECT_EQ(text->left < cell.left + 6, c.from_left);
+    }
+  }
+}
+
 // The scrollbar's extent follows the used range, which the grid keeps between frames: an
 // entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
 TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {
