@@ -68,6 +68,41 @@ TEST_F(Filter, ToggleInstallsOnTheRegionAndRemovesShowingFilteredRows) {
   EXPECT_FALSE(sheet().autofilter.has_value());
 }
 
+// On a protected sheet the AutoFilter is used only when its owner allowed it: otherwise each
+// filter command is refused with the protection message, and the buttons and rows stay.
+TEST_F(Filter, AProtectedSheetFiltersOnlyWhenItsOwnerAllowedIt) {
+  column({"1", "2", "3"});
+  ok(s, "data.filter");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","2"]})");
+  ASSERT_EQ(shown(4), (std::vector<int>{2, 3}));
+  struct Step {
+    const char* command;
+    const char* params;
+    std::vector<int> shown_when_allowed;
+  };
+  const Step steps[] = {
+      {"data.filterBy", R"({"column":"A","values":["3"]})", {4}},
+      {"data.reapply", "{}", {4}},
+      {"data.clearFilter", "{}", {2, 3, 4}},
+      {"data.filter", "{}", {2, 3, 4}},
+  };
+  ok(s, "review.protectSheet");
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command);
+    EXPECT_EQ(fails(s, step.command, step.params),
+              "The cell or chart you're trying to change is on a protected sheet.");
+    EXPECT_TRUE(sheet().autofilter.has_value());
+    EXPECT_EQ(shown(4), (std::vector<int>{2, 3}));
+  }
+  ok(s, "review.protectSheet", R"({"autofilter":true})");
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command);
+    ok(s, step.command, step.params);
+    EXPECT_EQ(shown(4), step.shown_when_allowed);
+  }
+  EXPECT_FALSE(sheet().autofilter.has_value());
+}
+
 TEST_F(Filter, HeaderRowSelectionExtendsDownTheBlock) {
   for (int r = 1; r <= 20; ++r) {
     for (const char* c : {"A", "B", "C", "D"})

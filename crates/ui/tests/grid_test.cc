@@ -400,6 +400,82 @@ TEST_F(GridFixture, AMergedRangeShowsWhenItsFirstLineIsHidden) {
   }
 }
 
+// With formulas shown, a formula reads as text from its cell's left edge on, whatever it
+// results in: a number's formula too long for its column is not a run of "#", and neither a
+// number's nor a truth value's formula takes its result's alignment. Constants keep theirs.
+TEST_F(GridFixture, ShownFormulasLineUpAsText) {
+  struct Case {
+    const char* cell;
+    const char* input;
+    const char* shown;
+    bool from_left;
+  };
+  const Case cases[] = {
+      {"B1", "=SUM(A1:A3)*1000+A1", "=SUM(A1:A3)*1000+A1", true},  // wider than its column
+      {"B2", "=A1", "=A1", true},
+      {"B3", "=A1=1", "=A1=1", true},
+      {"B4", "=\"a\"&A1", "=\"a\"&A1", true},
+      {"B5", "42", "42", false},
+  };
+  run_ok("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  for (const auto& c : cases) run_ok("cell.set", {{"cell", c.cell}, {"input", c.input}});
+  run_ok("formulas.showFormulas", {{"on", true}});
+  h.settle();
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.kind == tk::Shape::Kind::Text && s.layer == "central") {
+      EXPECT_NE(s.text.find_first_not_of('#'), std::string::npos) << "a run of # is shown";
+    }
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const auto at = CellRef::parse(c.cell);
+    const tk::Rect cell = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
+    const auto text = h.text_rect(c.shown, "central");
+    EXPECT_TRUE(text);
+    if (text) {
+      EXPECT_EQ(text->left < cell.left + 6, c.from_left);
+    }
+  }
+}
+
+// Circle Invalid Data rings each cell whose content its rule refuses, and only those; a ring
+// stays while the cell is still refused and goes once the cell holds what its rule allows.
+TEST_F(GridFixture, CircleInvalidDataRingsTheRefusedCellsUntilTheyAreSetRight) {
+  run_ok("data.validation", {{"range", "B2:B4"}, {"type", "list"}, {"formula1", "4,9"}});
+  const std::pair<const char*, const char*> entries[] = {
+      {"B2", "4"}, {"B3", "25"}, {"B4", "7"}, {"B5", "30"}};
+  for (const auto& [cell, input] : entries) run_ok("cell.set", {{"cell", cell}, {"input", input}});
+  // A closed curve of many points around the cell's middle, past its edges.
+  auto ringed = [&](std::string_view a1) {
+    const auto c = CellRef::parse(a1);
+    const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), c->row, c->col);
+    for (const auto& s : h.ctx.shapes()) {
+      if (s.kind != tk::Shape::Kind::Polyline || !s.closed || s.points.size() < 12) continue;
+      float left = s.points[0].x, right = left, top = s.points[0].y, bottom = top;
+      for (const auto& p : s.points) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+      }
+      if (left < r.left && right > r.right && top < r.top && bottom > r.bottom &&
+          std::abs((left + right) / 2 - r.center().x) < 2 &&
+          std::abs((top + bottom) / 2 - r.center().y) < 2)
+        return true;
+    }
+    return false;
+  };
+  h.app.run_or_alert("data.circleInvalid");
+  h.settle();
+  EXPECT_FALSE(ringed("B2"));
+  EXPECT_TRUE(ringed("B3"));
+  EXPECT_TRUE(ringed("B4"));
+  EXPECT_FALSE(ringed("B5"));  // no rule
+  // Setting one right takes its ring away; the other stays.
+  run_ok("cell.set", {{"cell", "B3"}, {"input", "9"}});
+  h.settle();
+  EXPECT_FALSE(ringed("B3"));
+  EXPECT_TRUE(ringed("B4"));
+}
+
 // The scrollbar's extent follows the used range, which the grid keeps between frames: an
 // entry far down the sheet lengthens the track's reach at once, and clearing it shortens it.
 TEST_F(GridFixture, TheScrollbarFollowsTheUsedRangeAfterEachEdit) {

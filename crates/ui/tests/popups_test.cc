@@ -236,6 +236,28 @@ TEST_F(PopupFixture, TheFilterDropDownSearchesAppliesAndReopensOnTheSheetsFilter
   EXPECT_FALSE(h.app.active_sheet()->rows.contains(1) && h.app.active_sheet()->rows.at(1).hidden);
 }
 
+// A table's header button lists its column's values while the active cell is in the table,
+// and opening it leaves the undo list as it is from then on.
+TEST_F(PopupFixture, ATablesFilterDropDownListsItsColumnFromInsideTheTable) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "A1:A4"}});
+  run_ok("selection.set", {{"cell", "A3"}});
+  h.settle();
+  ASSERT_TRUE(h.app.active_sheet()->has_filter_button(0, 0));
+  const tk::Rect button =
+      grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
+  h.click(button.center());
+  ASSERT_TRUE(h.app.grid.filter_menu);
+  h.settle();
+  EXPECT_TRUE(h.text_rect("pear", "foreground"));
+  EXPECT_TRUE(h.text_rect("fig", "foreground"));
+  const std::size_t steps = h.app.active_doc()->undo.size();
+  for (int i = 0; i < 4; ++i) h.frame();
+  EXPECT_EQ(h.app.active_doc()->undo.size(), steps);
+  EXPECT_TRUE(h.app.active_sheet()->has_filter_button(0, 0));
+}
+
 // The list read at an opening serves the next opening of the same column while the document
 // stays as it was; after an edit the opening shows the edit, while the list shown before
 // stays as it was.

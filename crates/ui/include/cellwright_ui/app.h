@@ -188,6 +188,20 @@ class SheetApp {
   // After a change to the document, traces the kept cells again: an arrow whose formula no
   // longer refers to its cell goes (no arrow is added), and a trace left without any goes.
   void refresh_traces();
+  // The cells Circle Invalid Data ringed, on the sheet it looked at, with the document's
+  // revision they were last checked at. A ring stays until its cell holds what its rule allows
+  // (or the command runs again); cells that turn invalid later get none until then.
+  struct InvalidCircles {
+    std::uint64_t doc = 0;
+    std::size_t sheet = 0;
+    std::uint64_t revision = 0;
+    std::vector<cellwright_core::addr::CellRef> cells;
+  };
+  std::optional<InvalidCircles> invalid_circles;
+  // Keeps the cells of a Circle Invalid Data answer (JSON text) for the grid to ring.
+  void keep_invalid_circles(std::string_view answer_json);
+  // After a change to the document, drops the rings of the cells that are valid now.
+  void refresh_invalid_circles();
   // A link a command asked to open, waiting for the user's yes.
   std::optional<std::string> pending_link;
   // An export that would replace a file the save chooser never showed, waiting for the yes.

@@ -81,6 +81,7 @@ void SheetApp::logic(tk::Context& ctx) {
   }
   control::poll(*this, ctx);
   refresh_traces();
+  refresh_invalid_circles();
   open_handed_over_files();
   if (session().documents.empty()) session().new_workbook();
   quit_step(ctx);

@@ -11,11 +11,13 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/formula_locale.h"
+#include "cmd/data/validation.h"
 #include "cmd/solver/solver.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_ui {
 
+using cellwright_core::addr::CellRef;
 using json_util::Json;
 
 namespace {
@@ -279,6 +281,8 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
       keep_trace(name, j->text);
     } else if (name == "formulas.removeArrows") {
       traces.clear();
+    } else if (name == "data.circleInvalid") {
+      keep_invalid_circles(j->text);
     }
   }
   return result;
@@ -440,6 +444,47 @@ void SheetApp::refresh_traces() {
       t.origin->formula = sheet->input_text(t.origin->row, t.origin->col);
     return false;
   });
+}
+
+namespace {
+
+// The cells named by the "invalid" list of a Circle Invalid Data answer.
+std::vector<CellRef> invalid_cells(const Json& answer) {
+  std::vector<CellRef> cells;
+  const auto list = answer.is_object() ? answer.find("invalid") : answer.end();
+  if (list == answer.end() || !list->is_array()) return cells;
+  for (const Json& a1 : *list)
+    if (a1.is_string())
+      if (auto c = CellRef::parse(a1.get<std::string>())) cells.push_back(*c);
+  return cells;
+}
+
+}  // namespace
+
+void SheetApp::keep_invalid_circles(std::string_view answer_json) {
+  const auto* doc = active_doc();
+  if (!doc) return;
+  invalid_circles = InvalidCircles{doc->uid, doc->workbook->active_sheet, doc->revision,
+                                   invalid_cells(json_util::parse_or_null(answer_json))};
+}
+
+void SheetApp::refresh_invalid_circles() {
+  const auto* doc = active_doc();
+  if (!invalid_circles || !doc) return;
+  auto& rings = *invalid_circles;
+  if (rings.doc != doc->uid || rings.sheet != doc->workbook->active_sheet ||
+      rings.revision == doc->revision)
+    return;
+  rings.revision = doc->revision;
+  // The engine's own check, called without the command so that no journal entry is made
+  // for a look the user did not ask for.
+  const auto again = cellwright_engine::cmd::data::circle_invalid(session(), Json::object());
+  const auto* now = std::get_if<Json>(&again);
+  const std::vector<CellRef> still = now ? invalid_cells(*now) : std::vector<CellRef>{};
+  std::erase_if(rings.cells, [&](const CellRef& c) {
+    return std::find(still.begin(), still.end(), c) == still.end();
+  });
+  if (rings.cells.empty()) invalid_circles.reset();
 }
 
 }  // namespace cellwright_ui

@@ -25,6 +25,7 @@ namespace {
 constexpr tk::Color kTrace = tk::Color::rgb(0x1F, 0x5F, 0xC9);
 constexpr tk::Color kPage = tk::Color::rgb(0x2E, 0x6F, 0xD8);
 constexpr tk::Color kNoteFill = tk::Color::rgb(0xFF, 0xFF, 0xE1);
+constexpr tk::Color kInvalidRing = tk::Color::rgb(0xE0, 0x1B, 0x1B);
 
 bool touches(tk::Rect a, tk::Rect b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -48,6 +49,19 @@ void paint_arrow(Canvas& cv, tk::Vec2 a, tk::Vec2 b) {
               {b.x - 9 * dx + 4 * nx, b.y - 9 * dy + 4 * ny},
               {b.x - 9 * dx - 4 * nx, b.y - 9 * dy - 4 * ny}},
              kTrace);
+}
+
+// An ellipse a little larger than the cell, as a pen would ring it.
+void paint_ring(Canvas& cv, tk::Rect cell) {
+  const tk::Vec2 c = cell.center();
+  const float rx = cell.width() / 2 + 4, ry = cell.height() / 2 + 3;
+  std::vector<tk::Vec2> pts;
+  constexpr int kSteps = 48;
+  for (int i = 0; i < kSteps; ++i) {
+    const float a = 6.28318530718f * static_cast<float>(i) / kSteps;
+    pts.push_back({c.x + rx * std::cos(a), c.y + ry * std::sin(a)});
+  }
+  cv.polyline(std::move(pts), 1.5f, kInvalidRing, true);
 }
 
 // The page list of the page break preview for the active document state and sheet.
@@ -240,6 +254,17 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
         paint_trace_arrows(cv, geo, sheet, t.arrows, o.row, o.col);
     } else {
       paint_trace_arrows(cv, geo, sheet, t.arrows, ar, ac);
+    }
+  }
+
+  // The rings of Circle Invalid Data, on the sheet they were found on.
+  if (const auto* doc = app.active_doc(); app.invalid_circles && doc &&
+                                          app.invalid_circles->doc == doc->uid &&
+                                          app.invalid_circles->sheet == doc->workbook->active_sheet) {
+    for (const cellwright_core::addr::CellRef& c : app.invalid_circles->cells) {
+      if (geo.hidden_under_frozen(sheet, c.row, c.col)) continue;
+      const tk::Rect r = geo.cell_rect(sheet, c.row, c.col);
+      if (touches(r, area)) paint_ring(cv, r);
     }
   }
 

@@ -241,7 +241,11 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   const auto* stored = sheet.cells.get(cell.row, cell.col);
   // The text below came from the memo or was just kept in it.
   bool formatted = false;
-  if (sheet.show_formulas && stored && stored->formula) {
+  // A shown formula lines up, overflows and is cut as text is, whatever its result: a run of
+  // "#" for a number, or a result's centring, would hide the formula the view was asked for.
+  const bool formula_shown = sheet.show_formulas && stored && stored->formula;
+  const bool number_shown = !formula_shown && value.is_number();
+  if (formula_shown) {
     text = formula_locale::display(stored->input_text(), cell.spanish, wb, wb.active_sheet);
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
     return;
@@ -316,9 +320,9 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     h = HAlign::Left;
   }
   if (h == HAlign::General) {
-    if (value.is_bool() || value.is_error()) {
+    if (!formula_shown && (value.is_bool() || value.is_error())) {
       h = HAlign::Center;
-    } else if (value.is_number() || numeric) {
+    } else if (number_shown || numeric) {
       h = HAlign::Right;
     } else {
       h = HAlign::Left;
@@ -368,7 +372,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       shrunk = true;
     }
   }
-  if (!shrunk && (value.is_number() || numeric) && size.x > A - 5 * s && h != HAlign::Fill) {
+  if (!shrunk && (number_shown || numeric) && size.x > A - 5 * s && h != HAlign::Fill) {
     const float n = std::max(std::floor((A - 5 * s) / d), 1.0f);
     const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));
     text = repeat("#", hashes);
@@ -404,7 +408,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   float left_bound = L, right_bound = span_grew ? span_right : Rp;
   const bool rotated90 = rot == 90 || rot == -90 || rot == 180;
   if (!button && !cell.merged) {
-    const bool number_like = value.is_number() || numeric || rotated90;
+    const bool number_like = number_shown || numeric || rotated90;
     const bool may = number_like ? span_grew : (span_grew || w > (Rp - L) - 5 * s);
     if (may) {
       if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {

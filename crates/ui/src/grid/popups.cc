@@ -264,6 +264,12 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
       run_direct(app, "data.filter", p);
       // The command toggles: a second run turns on what a first one may have turned off.
       if (app.active_sheet() && !app.active_sheet()->autofilter) run_direct(app, "data.filter", p);
+      // With the active cell in the table both runs switched the table's own buttons, off and
+      // on again, and left the sheet without the filter the list is read from: the list stayed
+      // empty and every frame added two steps to the undo list. The filter is put over the
+      // table itself then.
+      if (app.active_sheet() && !app.active_sheet()->autofilter)
+        (void)cellwright_engine::cmd::data::install_filter(app.session(), p);
     }
   }
   const Sheet* now = app.active_sheet();

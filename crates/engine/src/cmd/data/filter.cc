@@ -14,6 +14,7 @@
 #include "cmd/composite.h"
 #include "cmd/data/sort.h"
 #include "cmd/edit/edit.h"
+#include "cmd/format/format.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 
@@ -321,6 +322,19 @@ bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::str
   return condition_ok(condition_of(op, operand), v, t);
 }
 
+namespace {
+
+// A protected sheet keeps its filter as its owner left it unless the owner allowed the
+// AutoFilter to be used: Filter took a table's buttons away there, and a drop-down's choice
+// hid the rows the owner meant to show.
+std::optional<EngineError> filter_protected(const Sheet& sheet) {
+  if (sheet.protection && !sheet.protection->autofilter)
+    return EngineError::failed(std::string(format::kProtectedSheet));
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result install_filter(Session& session, const Json& params) {
   auto range_r = data_range(session, params);
   if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
@@ -347,6 +361,7 @@ Result toggle_filter(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
   const Sheet& sheet = *doc->workbook->sheet(si);
+  if (auto e = filter_protected(sheet)) return *e;
   const CellRef a = doc->selection.active;
   if (const auto* t = sheet.table_at(a.row, a.col)) {
     const std::string name = t->name;
@@ -392,6 +407,7 @@ Result filter_by(Session& session, const Json& params) {
     composite.restore();
     return e;
   };
+  if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   if (!doc->workbook->sheet(si)->autofilter) {
     Result r = install_filter(session, Json::object());
     if (auto* e = std::get_if<EngineError>(&r)) return *e;
@@ -432,6 +448,7 @@ Result clear_filter(Session& session, const Json&) {
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
   if (!doc->workbook->sheet(si)->autofilter) return Json();
+  if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -449,6 +466,7 @@ Result reapply(Session& session, const Json&) {
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
   if (!doc->workbook->sheet(si)->autofilter) return Json();
+  if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     apply_filter(ctx.workbook, si);
     return Json();
