@@ -245,6 +245,40 @@ TEST_F(Select, HiddenLinesMergesAndJumps) {
   EXPECT_EQ(ok(s, "selection.move", R"({"dr":5,"jump":true})")["active"], "E3");
 }
 
+// Whichever part of a merged area is clicked, the area is selected as the one cell it stands
+// for: its first cell is active, and a move or a Shift extension starts from the whole area.
+TEST_F(Select, AnyPartOfAMergedAreaSelectsItFromItsFirstCell) {
+  ok(s, "home.mergeCells", R"({"range":"D2:E3"})");
+  struct Move {
+    const char* params;
+    const char* selection;
+    const char* active;
+  };
+  const std::vector<Move> moves = {
+      {R"({"dr":1})", "D4", "D4"},
+      {R"({"dc":1})", "F2", "F2"},
+      {R"({"dr":-1})", "D1", "D1"},
+      {R"({"dc":-1})", "C2", "C2"},
+      {R"({"dr":1,"extend":true})", "D2:E4", "D2"},
+      {R"({"dc":1,"extend":true})", "D2:F3", "D2"},
+  };
+  for (const char* part : {"D2", "E2", "D3", "E3"}) {
+    EXPECT_EQ(ok(s, "selection.set", Json{{"cell", part}}.dump()),
+              Json::parse(R"({"selection":"D2:E3","active":"D2"})"))
+        << part;
+    EXPECT_EQ(doc().selection.anchor.a1(), "D2") << part;
+    for (const auto& m : moves) {
+      ok(s, "selection.set", Json{{"cell", part}}.dump());
+      const Json moved = ok(s, "selection.move", m.params);
+      EXPECT_EQ(moved["selection"], m.selection) << part << " " << m.params;
+      EXPECT_EQ(moved["active"], m.active) << part << " " << m.params;
+    }
+  }
+  // Going to a covered cell by its address lands on the merged area the same way.
+  EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"E3"})"),
+            Json::parse(R"({"selection":"D2:E3","active":"D2"})"));
+}
+
 TEST_F(Select, NextAllRegionRowsColumns) {
   ok(s, "selection.set", R"({"range":"B2:C3"})");
   std::vector<std::string> seen;

@@ -134,10 +134,19 @@ bool SheetApp::commit_edit(int dr, int dc, bool array, bool fill) {
   return true;
 }
 
+bool SheetApp::one_cell_selected() const {
+  const auto* doc = active_doc();
+  if (!doc || doc->selection.ranges.size() != 1) return false;
+  const auto& r = doc->selection.ranges[0];
+  if (r.start == r.end) return true;
+  const auto* sheet = active_sheet();
+  const auto* m = sheet ? sheet->merge_at(r.start.row, r.start.col) : nullptr;
+  return m && *m == r;
+}
+
 void SheetApp::move_after_enter(int dr, int dc) {
   const auto* doc = active_doc();
-  const bool single = doc && doc->selection.ranges.size() == 1 &&
-                      doc->selection.ranges[0].start == doc->selection.ranges[0].end;
+  const bool single = one_cell_selected();
   std::optional<TabRun> run = std::exchange(tab_run, std::nullopt);
   if (doc && !single) {
     (void)session_run("selection.next",
