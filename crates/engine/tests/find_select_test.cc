@@ -274,6 +274,23 @@ TEST_F(Select, AnyPartOfAMergedAreaSelectsItFromItsFirstCell) {
       EXPECT_EQ(moved["active"], m.active) << part << " " << m.params;
     }
   }
+  // Enter and Tab inside a larger selection visit the merged cell once, at its first cell.
+  struct Steps {
+    const char* params;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Steps> steps = {
+      {R"({})", {"D2", "D4", "E1", "E4", "D1"}},
+      {R"({"byRow":true})", {"E1", "D2", "D4", "E4", "D1"}},
+      {R"({"forward":false})", {"E4", "E1", "D4", "D2", "D1"}},
+  };
+  for (const auto& st : steps) {
+    ok(s, "selection.set", R"({"range":"D1:E4","active":"D1"})");
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < st.seen.size(); ++i)
+      seen.push_back(ok(s, "selection.next", st.params)["active"]);
+    EXPECT_EQ(seen, st.seen) << st.params;
+  }
   // Going to a covered cell by its address lands on the merged area the same way.
   EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"E3"})"),
             Json::parse(R"({"selection":"D2:E3","active":"D2"})"));

@@ -118,8 +118,22 @@ Result selection_move(Session& session, const Json& params) {
 Result selection_next(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
-  doc->selection.cycle(bool_param(params, "forward").value_or(true),
-                       bool_param(params, "byRow").value_or(false));
+  const bool forward = bool_param(params, "forward").value_or(true);
+  const bool by_row = bool_param(params, "byRow").value_or(false);
+  Selection& sel = doc->selection;
+  sel.cycle(forward, by_row);
+  // A merged area inside the range is one cell: the steps pass over the cells it covers, or the
+  // next entry typed there would go into the merged cell and replace what was just entered.
+  if (const Sheet* sheet = doc->workbook->sheet(doc->workbook->active_sheet)) {
+    const RangeRef r = sel.current();
+    const std::uint64_t cells = (std::uint64_t{r.end.row} - r.start.row + 1) *
+                                (std::uint64_t{r.end.col} - r.start.col + 1);
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(cells, 1u << 20); ++i) {
+      const RangeRef* m = sheet->merge_at(sel.active.row, sel.active.col);
+      if (m == nullptr || m->start == sel.active) break;
+      sel.cycle(forward, by_row);
+    }
+  }
   Json out = Json::object();
   out["active"] = doc->selection.active.a1();
   return out;
