@@ -261,6 +261,8 @@ TEST_F(Select, AnyPartOfAMergedAreaSelectsItFromItsFirstCell) {
       {R"({"dc":-1})", "C2", "C2"},
       {R"({"dr":1,"extend":true})", "D2:E4", "D2"},
       {R"({"dc":1,"extend":true})", "D2:F3", "D2"},
+      {R"({"dr":-1,"extend":true})", "D1:E3", "D2"},
+      {R"({"dc":-1,"extend":true})", "C2:E3", "D2"},
   };
   for (const char* part : {"D2", "E2", "D3", "E3"}) {
     EXPECT_EQ(ok(s, "selection.set", Json{{"cell", part}}.dump()),

@@ -405,6 +405,8 @@ TEST_F(GridFixture, AMergedCellIsOneCellWhereverItIsClicked) {
       {"Shift+Tab", tk::Key::Tab, shift, "C2", "C2"},
       {"Shift+Down", tk::Key::Down, shift, "D2:E4", "D2"},
       {"Shift+Right", tk::Key::Right, shift, "D2:F3", "D2"},
+      {"Shift+Up", tk::Key::Up, shift, "D1:E3", "D2"},
+      {"Shift+Left", tk::Key::Left, shift, "C2:E3", "D2"},
   };
   for (const char* part : {"D2", "E2", "D3", "E3"}) {
     for (const Case& c : cases) {

@@ -79,7 +79,17 @@ Result selection_move(Session& session, const Json& params) {
   const bool extend = bool_param(params, "extend").value_or(false);
   const bool jump = bool_param(params, "jump").value_or(false);
   Selection& sel = doc->selection;
-  const CellRef start = extend ? sel.moving_end() : sel.active;
+  CellRef start = extend ? sel.moving_end() : sel.active;
+  // A moving end inside the anchor's merged cell is that cell's far corner: a Shift move up or
+  // left steps from the cell's near edge, or it would land back inside the cell and the
+  // selection would not change.
+  if (extend) {
+    if (const RangeRef* m = sheet->merge_at(sel.anchor.row, sel.anchor.col);
+        m && m->contains(start)) {
+      if (dr < 0) start.row = m->start.row;
+      if (dc < 0) start.col = m->start.col;
+    }
+  }
   CellRef target;
   if (!jump) {
     target = CellRef(clamp_line(start.row, dr, kMaxRow), clamp_line(start.col, dc, kMaxCol));
