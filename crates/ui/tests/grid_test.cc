@@ -421,8 +421,17 @@ TEST_F(GridFixture, AMergedCellIsOneCellWhereverItIsClicked) {
       EXPECT_EQ(h.app.active_doc()->selection.active.a1(), c.active);
     }
   }
+  // While a drag stays inside the merged cell, the name box names it, not its size.
   h.clock += 1000;
-  h.click(center("E3"));
+  const tk::Vec2 e3 = center("E3"), nearby{e3.x + 16, e3.y};
+  h.settle({tk::Event::moved(e3)});
+  h.frame({tk::Event::press(e3)});
+  h.frame({tk::Event::moved(nearby)});
+  h.frame();
+  ASSERT_TRUE(h.app.selection_dragging);
+  EXPECT_EQ(selection(), "D2:E3");
+  EXPECT_EQ(h.app.name_box_text(), "D2");
+  h.settle({tk::Event::release(nearby)});
   h.settle({tk::Event::typed("x")});
   key(tk::Key::Enter);
   EXPECT_EQ(input_at("D2"), "x");
