@@ -420,6 +420,11 @@ TEST_F(Select, GoToSpecialKinds) {
   EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"numbers"})")["selection"], "B2,C2");
   ok(s, "selection.set", R"({"range":"A1:D4"})");
   EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"text"})")["selection"], "D2");
+  // A selected merged cell is one cell: the search covers the sheet, as from any single cell.
+  set("F1", "m");
+  ok(s, "home.mergeCells", R"({"range":"F1:G2"})");
+  ok(s, "selection.set", R"({"range":"G2"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"text"})")["selection"], "D2,F1");
 }
 
 TEST_F(Select, GoToSpecialKeepsTwoThousandRanges) {
