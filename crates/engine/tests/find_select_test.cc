@@ -245,6 +245,59 @@ TEST_F(Select, HiddenLinesMergesAndJumps) {
   EXPECT_EQ(ok(s, "selection.move", R"({"dr":5,"jump":true})")["active"], "E3");
 }
 
+// Whichever part of a merged area is clicked, the area is selected as the one cell it stands
+// for: its first cell is active, and a move or a Shift extension starts from the whole area.
+TEST_F(Select, AnyPartOfAMergedAreaSelectsItFromItsFirstCell) {
+  ok(s, "home.mergeCells", R"({"range":"D2:E3"})");
+  struct Move {
+    const char* params;
+    const char* selection;
+    const char* active;
+  };
+  const std::vector<Move> moves = {
+      {R"({"dr":1})", "D4", "D4"},
+      {R"({"dc":1})", "F2", "F2"},
+      {R"({"dr":-1})", "D1", "D1"},
+      {R"({"dc":-1})", "C2", "C2"},
+      {R"({"dr":1,"extend":true})", "D2:E4", "D2"},
+      {R"({"dc":1,"extend":true})", "D2:F3", "D2"},
+      {R"({"dr":-1,"extend":true})", "D1:E3", "D2"},
+      {R"({"dc":-1,"extend":true})", "C2:E3", "D2"},
+  };
+  for (const char* part : {"D2", "E2", "D3", "E3"}) {
+    EXPECT_EQ(ok(s, "selection.set", Json{{"cell", part}}.dump()),
+              Json::parse(R"({"selection":"D2:E3","active":"D2"})"))
+        << part;
+    EXPECT_EQ(doc().selection.anchor.a1(), "D2") << part;
+    for (const auto& m : moves) {
+      ok(s, "selection.set", Json{{"cell", part}}.dump());
+      const Json moved = ok(s, "selection.move", m.params);
+      EXPECT_EQ(moved["selection"], m.selection) << part << " " << m.params;
+      EXPECT_EQ(moved["active"], m.active) << part << " " << m.params;
+    }
+  }
+  // Enter and Tab inside a larger selection visit the merged cell once, at its first cell.
+  struct Steps {
+    const char* params;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Steps> steps = {
+      {R"({})", {"D2", "D4", "E1", "E4", "D1"}},
+      {R"({"byRow":true})", {"E1", "D2", "D4", "E4", "D1"}},
+      {R"({"forward":false})", {"E4", "E1", "D4", "D2", "D1"}},
+  };
+  for (const auto& st : steps) {
+    ok(s, "selection.set", R"({"range":"D1:E4","active":"D1"})");
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < st.seen.size(); ++i)
+      seen.push_back(ok(s, "selection.next", st.params)["active"]);
+    EXPECT_EQ(seen, st.seen) << st.params;
+  }
+  // Going to a covered cell by its address lands on the merged area the same way.
+  EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"E3"})"),
+            Json::parse(R"({"selection":"D2:E3","active":"D2"})"));
+}
+
 TEST_F(Select, NextAllRegionRowsColumns) {
   ok(s, "selection.set", R"({"range":"B2:C3"})");
   std::vector<std::string> seen;
@@ -367,6 +420,11 @@ TEST_F(Select, GoToSpecialKinds) {
   EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"numbers"})")["selection"], "B2,C2");
   ok(s, "selection.set", R"({"range":"A1:D4"})");
   EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"text"})")["selection"], "D2");
+  // A selected merged cell is one cell: the search covers the sheet, as from any single cell.
+  set("F1", "m");
+  ok(s, "home.mergeCells", R"({"range":"F1:G2"})");
+  ok(s, "selection.set", R"({"range":"G2"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"text"})")["selection"], "D2,F1");
 }
 
 TEST_F(Select, GoToSpecialKeepsTwoThousandRanges) {

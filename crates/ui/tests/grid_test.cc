@@ -524,6 +524,72 @@ TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
   EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{2, 1}));
 }
 
+// A merged area is one cell wherever it is clicked: the name box and the formula bar show its
+// first cell, typing goes there, and the keys leave the area or grow from it as a whole.
+TEST_F(GridFixture, AMergedCellIsOneCellWhereverItIsClicked) {
+  run_ok("cell.set", {{"cell", "D2"}, {"input", "merged"}});
+  run_ok("home.mergeCells", {{"range", "D2:E3"}});
+  h.settle();
+  tk::Modifiers shift;
+  shift.shift = true;
+  struct Case {
+    const char* keys;
+    tk::Key key;
+    tk::Modifiers mods;
+    const char* selection;  // after the key
+    const char* active;
+  };
+  const Case cases[] = {
+      {"Down", tk::Key::Down, {}, "D4", "D4"},
+      {"Right", tk::Key::Right, {}, "F2", "F2"},
+      {"Up", tk::Key::Up, {}, "D1", "D1"},
+      {"Left", tk::Key::Left, {}, "C2", "C2"},
+      {"Enter", tk::Key::Enter, {}, "D4", "D4"},
+      {"Tab", tk::Key::Tab, {}, "F2", "F2"},
+      {"Shift+Enter", tk::Key::Enter, shift, "D1", "D1"},
+      {"Shift+Tab", tk::Key::Tab, shift, "C2", "C2"},
+      {"Shift+Down", tk::Key::Down, shift, "D2:E4", "D2"},
+      {"Shift+Right", tk::Key::Right, shift, "D2:F3", "D2"},
+      {"Shift+Up", tk::Key::Up, shift, "D1:E3", "D2"},
+      {"Shift+Left", tk::Key::Left, shift, "C2:E3", "D2"},
+  };
+  for (const char* part : {"D2", "E2", "D3", "E3"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(part) + " then " + c.keys);
+      h.clock += 1000;  // a click of its own, not the second of a double click
+      h.click(center(part));
+      ASSERT_EQ(selection(), "D2:E3");
+      EXPECT_EQ(h.app.name_box_text(), "D2");
+      EXPECT_EQ(formula_bar::content_text(h.app), "merged");
+      key(c.key, c.mods);
+      EXPECT_EQ(selection(), c.selection);
+      EXPECT_EQ(h.app.active_doc()->selection.active.a1(), c.active);
+    }
+  }
+  // While a drag stays inside the merged cell, the name box names it, not its size.
+  h.clock += 1000;
+  const tk::Vec2 e3 = center("E3"), nearby{e3.x + 16, e3.y};
+  h.settle({tk::Event::moved(e3)});
+  h.frame({tk::Event::press(e3)});
+  h.frame({tk::Event::moved(nearby)});
+  h.frame();
+  ASSERT_TRUE(h.app.selection_dragging);
+  EXPECT_EQ(selection(), "D2:E3");
+  EXPECT_EQ(h.app.name_box_text(), "D2");
+  h.settle({tk::Event::release(nearby)});
+  h.settle({tk::Event::typed("x")});
+  key(tk::Key::Enter);
+  EXPECT_EQ(input_at("D2"), "x");
+  EXPECT_EQ(selection(), "D4");
+  // Backspace empties the merged cell and opens it for typing, as it does a single cell.
+  h.clock += 1000;
+  h.click(center("E3"));
+  key(tk::Key::Backspace);
+  EXPECT_EQ(input_at("D2"), "");
+  ASSERT_TRUE(h.app.edit);
+  EXPECT_EQ(CellRef(h.app.edit->row, h.app.edit->col).a1(), "D2");
+}
+
 TEST_F(GridFixture, ClicksWithin449msEditAndFrom450msSelect) {
   for (auto [gap, edits] : {std::pair<double, bool>{449, true}, {450, false}}) {
     Headless hh;

@@ -307,6 +307,9 @@ class SheetApp {
   plv_base::Status commit_text_box_edit();
   bool commit_edit(int dr, int dc, bool array, bool fill);
   void move_after_enter(int dr, int dc);
+  // Whether the selection is one cell: a single one-cell range, or exactly one merged area,
+  // which stands for one cell, so Enter and Tab leave it instead of stepping inside it.
+  bool one_cell_selected() const;
   // A run of cells entered with Tab: the column it began in and the cell the last Tab moved
   // to. The Enter that ends the run goes to the row below at the run's first column.
   struct TabRun {

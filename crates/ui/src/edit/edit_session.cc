@@ -39,6 +39,14 @@ std::string_view trim_newlines_end(std::string_view s) {
   return s;
 }
 
+// A range that is one cell, or exactly one merged area, which stands for one cell.
+bool one_cell(const cellwright_model::sheet::Sheet* sheet,
+              const cellwright_core::addr::RangeRef& r) {
+  if (r.start == r.end) return true;
+  const auto* m = sheet ? sheet->merge_at(r.start.row, r.start.col) : nullptr;
+  return m && *m == r;
+}
+
 }  // namespace
 
 void SheetApp::begin_edit(std::optional<std::string> initial, bool caret) {
@@ -134,10 +142,15 @@ bool SheetApp::commit_edit(int dr, int dc, bool array, bool fill) {
   return true;
 }
 
+bool SheetApp::one_cell_selected() const {
+  const auto* doc = active_doc();
+  return doc && doc->selection.ranges.size() == 1 &&
+         one_cell(active_sheet(), doc->selection.ranges[0]);
+}
+
 void SheetApp::move_after_enter(int dr, int dc) {
   const auto* doc = active_doc();
-  const bool single = doc && doc->selection.ranges.size() == 1 &&
-                      doc->selection.ranges[0].start == doc->selection.ranges[0].end;
+  const bool single = one_cell_selected();
   std::optional<TabRun> run = std::exchange(tab_run, std::nullopt);
   if (doc && !single) {
     (void)session_run("selection.next",
@@ -188,7 +201,7 @@ std::string SheetApp::name_box_text() const {
     auto parsed = cellwright_core::addr::RangeRef::parse(part);
     if (parsed && *parsed == range) return dn.name;
   }
-  if (selection_dragging && !(range.start == range.end)) {
+  if (selection_dragging && !one_cell(sheet, range)) {
     return std::to_string(range.end.row - range.start.row + 1) + "R x " +
            std::to_string(range.end.col - range.start.col + 1) + "C";
   }

@@ -146,11 +146,6 @@ bool dispatch(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods mods, const G
   return true;
 }
 
-bool single_cell(const cellwright_engine::DocState* doc) {
-  return doc && doc->selection.ranges.size() == 1 &&
-         doc->selection.ranges[0].start == doc->selection.ranges[0].end;
-}
-
 void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo& geo,
                const Sheet& sheet) {
   using K = tk::Key;
@@ -203,7 +198,7 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       // when the deletion is refused.
       if (delete_selected_object(app, sheet)) return;
       app.run_or_alert("edit.clearContents", "{}");
-      if (single_cell(app.active_doc())) app.begin_edit(std::string(), false);
+      if (app.one_cell_selected()) app.begin_edit(std::string(), false);
       return;
     case K::Enter:
       if (m.alt || m.ctrl) {

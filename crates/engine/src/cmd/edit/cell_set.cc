@@ -179,7 +179,14 @@ Result selection_set(Session& session, const Json& params) {
   auto act = cell_param_on(session, params, "active", si);
   if (failed(act)) return err(act);
   if (auto a = std::get<std::optional<CellRef>>(act)) sel.active = *a;
-  if (const Sheet* sheet = doc->workbook->sheet(si)) sel.expand_merges(*sheet);
+  if (const Sheet* sheet = doc->workbook->sheet(si)) {
+    sel.expand_merges(*sheet);
+    // A merged area is one cell known by its first cell: a click on the part of it that covers
+    // another cell makes that first cell active, so the name box shows it, the arrows leave the
+    // area from it and a Shift extension grows from it, as they do after a click on that cell.
+    for (CellRef* c : {&sel.active, &sel.anchor})
+      if (const RangeRef* m = sheet->merge_at(c->row, c->col)) *c = m->start;
+  }
   doc->selection = std::move(sel);
   Json out = Json::object();
   out["selection"] = doc->selection.a1();

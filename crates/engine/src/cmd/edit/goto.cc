@@ -71,7 +71,12 @@ Result go_to_special(Session& session, const Json& params) {
   const Selection& sel = doc->selection;
   RangeRef area;
   const auto used = sheet->used_range();
-  if (sel.ranges.size() == 1 && sel.ranges[0].start == sel.ranges[0].end) {
+  // A merged cell selected alone is one cell too, and searches the sheet.
+  const RangeRef* merged =
+      sel.ranges.size() == 1 ? sheet->merge_at(sel.ranges[0].start.row, sel.ranges[0].start.col)
+                             : nullptr;
+  if (sel.ranges.size() == 1 &&
+      (sel.ranges[0].start == sel.ranges[0].end || (merged && *merged == sel.ranges[0]))) {
     area = used ? *used : RangeRef::single(sel.active);
   } else {
     area = sel.bounds();

@@ -79,7 +79,17 @@ Result selection_move(Session& session, const Json& params) {
   const bool extend = bool_param(params, "extend").value_or(false);
   const bool jump = bool_param(params, "jump").value_or(false);
   Selection& sel = doc->selection;
-  const CellRef start = extend ? sel.moving_end() : sel.active;
+  CellRef start = extend ? sel.moving_end() : sel.active;
+  // A moving end inside the anchor's merged cell is that cell's far corner: a Shift move up or
+  // left steps from the cell's near edge, or it would land back inside the cell and the
+  // selection would not change.
+  if (extend) {
+    if (const RangeRef* m = sheet->merge_at(sel.anchor.row, sel.anchor.col);
+        m && m->contains(start)) {
+      if (dr < 0) start.row = m->start.row;
+      if (dc < 0) start.col = m->start.col;
+    }
+  }
   CellRef target;
   if (!jump) {
     target = CellRef(clamp_line(start.row, dr, kMaxRow), clamp_line(start.col, dc, kMaxCol));
@@ -118,8 +128,22 @@ Result selection_move(Session& session, const Json& params) {
 Result selection_next(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
-  doc->selection.cycle(bool_param(params, "forward").value_or(true),
-                       bool_param(params, "byRow").value_or(false));
+  const bool forward = bool_param(params, "forward").value_or(true);
+  const bool by_row = bool_param(params, "byRow").value_or(false);
+  Selection& sel = doc->selection;
+  sel.cycle(forward, by_row);
+  // A merged area inside the range is one cell: the steps pass over the cells it covers, or the
+  // next entry typed there would go into the merged cell and replace what was just entered.
+  if (const Sheet* sheet = doc->workbook->sheet(doc->workbook->active_sheet)) {
+    const RangeRef r = sel.current();
+    const std::uint64_t cells = (std::uint64_t{r.end.row} - r.start.row + 1) *
+                                (std::uint64_t{r.end.col} - r.start.col + 1);
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(cells, 1u << 20); ++i) {
+      const RangeRef* m = sheet->merge_at(sel.active.row, sel.active.col);
+      if (m == nullptr || m->start == sel.active) break;
+      sel.cycle(forward, by_row);
+    }
+  }
   Json out = Json::object();
   out["active"] = doc->selection.active.a1();
   return out;
