@@ -430,6 +430,30 @@ TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
   }
 }
 
+// A plain formula read from a file intersects a range where Excel takes one value from it,
+// and leaves it whole where Excel computes the argument as an array without an array
+// formula: LOOKUP's vectors and AGGREGATE's arrays, as SUMPRODUCT's arguments.
+TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
+  struct Case {
+    const char* file;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"LOOKUP(2,1/(A1:A5>2),A1:A5)", "LOOKUP(2,1/(A1:A5>2),A1:A5)"},
+      {"LOOKUP(2,1/(A1:A5>2),B1:B5*2)", "LOOKUP(2,1/(A1:A5>2),B1:B5*2)"},
+      {"LOOKUP(A1:A5,B1:B5)", "LOOKUP(@A1:A5,B1:B5)"},
+      {"AGGREGATE(15,6,A1:A5/(A1:A5>2),1)", "AGGREGATE(15,6,A1:A5/(A1:A5>2),1)"},
+      {"SUMPRODUCT(A1:A5*2)", "SUMPRODUCT(A1:A5*2)"},
+      {"MATCH(TRUE,A1:A5>2,0)", "MATCH(TRUE,@A1:A5>2,0)"},
+      {"SUM(A1:A5*2)", "SUM(@A1:A5*2)"},
+  };
+  for (const Case& c : cases) {
+    auto r = one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>")
+                 .read();
+    EXPECT_EQ(formula_at(r, "C2"), c.read) << c.file;
+  }
+}
+
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {
   auto r = one_sheet(
                "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"B1\" "
