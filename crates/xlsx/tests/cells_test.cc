@@ -430,8 +430,8 @@ TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
   }
 }
 
-// A plain formula read from a file intersects a range where Excel takes one value from it,
-// and leaves it whole where Excel computes the argument as an array without an array
+// A plain formula read from a file intersects a range where Excel takes one value from it
+// (TEXT's value and format too, although the evaluator runs TEXT itself), and leaves it whole where Excel computes the argument as an array without an array
 // formula: LOOKUP's vectors and AGGREGATE's arrays, as SUMPRODUCT's arguments.
 TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
   struct Case {
@@ -446,6 +446,8 @@ TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
       {"SUMPRODUCT(A1:A5*2)", "SUMPRODUCT(A1:A5*2)"},
       {"MATCH(TRUE,A1:A5>2,0)", "MATCH(TRUE,@A1:A5>2,0)"},
       {"SUM(A1:A5*2)", "SUM(@A1:A5*2)"},
+      {"TEXT(A1:A5,\"0\")", "TEXT(@A1:A5,\"0\")"},
+      {"TEXT(A2,B1:B5)", "TEXT(A2,@B1:B5)"},
   };
   for (const Case& c : cases) {
     auto r = one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>")

@@ -344,6 +344,10 @@ bool array_argument(std::string_view f, std::size_t i) {
          (f == "AGGREGATE" && i >= 2);
 }
 
+// Whether a plain formula takes one value at argument `i` of `f` where the function table
+// holds no row for it: TEXT, which the evaluator runs itself, formats one value with one code.
+bool single_argument(std::string_view f, std::size_t i) { return f == "TEXT" && i <= 1; }
+
 class Legacy {
  public:
   Legacy(const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
@@ -383,7 +387,8 @@ class Legacy {
         for (std::size_t i = 0; i < out.children.size(); ++i) {
           const bool arg_arrays = arrays || array_argument(f, i);
           Expr a = rewrite(out.children[i], arg_arrays, depth + 1);
-          if (!arg_arrays && spec != nullptr && spec->lifts(i)) a = single(std::move(a), false);
+          const bool one = spec != nullptr ? spec->lifts(i) : single_argument(f, i);
+          if (!arg_arrays && one) a = single(std::move(a), false);
           out.children[i] = std::move(a);
         }
         return out;
