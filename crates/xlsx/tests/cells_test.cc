@@ -431,7 +431,8 @@ TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
 }
 
 // A plain formula read from a file intersects a range where Excel takes one value from it
-// (TEXT's value and format too, although the evaluator runs TEXT itself), and leaves it whole where Excel computes the argument as an array without an array
+// (also where the evaluator runs the function itself: IF's condition, CHOOSE's index, TEXT's
+// value), and leaves it whole where Excel computes the argument as an array without an array
 // formula: LOOKUP's vectors and AGGREGATE's arrays, as SUMPRODUCT's arguments.
 TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
   struct Case {
@@ -448,6 +449,12 @@ TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
       {"SUM(A1:A5*2)", "SUM(@A1:A5*2)"},
       {"TEXT(A1:A5,\"0\")", "TEXT(@A1:A5,\"0\")"},
       {"TEXT(A2,B1:B5)", "TEXT(A2,@B1:B5)"},
+      {"IF(A1:A5,\"y\",\"n\")", "IF(@A1:A5,\"y\",\"n\")"},
+      {"IFS(A1:A5,1,B1:B5,2)", "IFS(@A1:A5,1,@B1:B5,2)"},
+      {"CHOOSE(A1:A5,\"a\",\"b\")", "CHOOSE(@A1:A5,\"a\",\"b\")"},
+      {"SWITCH(A1:A5,2,\"two\",\"other\")", "SWITCH(@A1:A5,2,\"two\",\"other\")"},
+      {"SUBTOTAL(A1:A5,B1:B5)", "SUBTOTAL(@A1:A5,B1:B5)"},
+      {"AGGREGATE(A1:A5,6,B1:B5)", "AGGREGATE(@A1:A5,6,B1:B5)"},
   };
   for (const Case& c : cases) {
     auto r = one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>")

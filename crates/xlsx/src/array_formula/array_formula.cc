@@ -344,9 +344,15 @@ bool array_argument(std::string_view f, std::size_t i) {
          (f == "AGGREGATE" && i >= 2);
 }
 
-// Whether a plain formula takes one value at argument `i` of `f` where the function table
-// holds no row for it: TEXT, which the evaluator runs itself, formats one value with one code.
-bool single_argument(std::string_view f, std::size_t i) { return f == "TEXT" && i <= 1; }
+// Whether a plain formula takes one value at argument `i` of `f` where the function table does
+// not say so, the evaluator running these itself: the conditions of IF and IFS, the index of
+// CHOOSE, the value SWITCH matches, the function numbers and options of SUBTOTAL and
+// AGGREGATE, and TEXT's value and format code.
+bool single_argument(std::string_view f, std::size_t i) {
+  if (f == "IF" || f == "CHOOSE" || f == "SWITCH" || f == "SUBTOTAL") return i == 0;
+  if (f == "IFS") return i % 2 == 0;
+  return (f == "AGGREGATE" || f == "TEXT") && i <= 1;
+}
 
 class Legacy {
  public:
@@ -387,7 +393,7 @@ class Legacy {
         for (std::size_t i = 0; i < out.children.size(); ++i) {
           const bool arg_arrays = arrays || array_argument(f, i);
           Expr a = rewrite(out.children[i], arg_arrays, depth + 1);
-          const bool one = spec != nullptr ? spec->lifts(i) : single_argument(f, i);
+          const bool one = single_argument(f, i) || (spec != nullptr && spec->lifts(i));
           if (!arg_arrays && one) a = single(std::move(a), false);
           out.children[i] = std::move(a);
         }
