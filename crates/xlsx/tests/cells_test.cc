@@ -451,6 +451,8 @@ TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
       {"TEXT(A2,B1:B5)", "TEXT(A2,@B1:B5)"},
       {"IF(A1:A5,\"y\",\"n\")", "IF(@A1:A5,\"y\",\"n\")"},
       {"IFS(A1:A5,1,B1:B5,2)", "IFS(@A1:A5,1,@B1:B5,2)"},
+      {"IFERROR(A1:A5,\"e\")", "IFERROR(@A1:A5,\"e\")"},
+      {"IFNA(A1:A5,\"e\")", "IFNA(@A1:A5,\"e\")"},
       {"CHOOSE(A1:A5,\"a\",\"b\")", "CHOOSE(@A1:A5,\"a\",\"b\")"},
       {"SWITCH(A1:A5,2,\"two\",\"other\")", "SWITCH(@A1:A5,2,\"two\",\"other\")"},
       {"SUBTOTAL(A1:A5,B1:B5)", "SUBTOTAL(@A1:A5,B1:B5)"},

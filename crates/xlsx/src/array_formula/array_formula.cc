@@ -345,11 +345,13 @@ bool array_argument(std::string_view f, std::size_t i) {
 }
 
 // Whether a plain formula takes one value at argument `i` of `f` where the function table does
-// not say so, the evaluator running these itself: the conditions of IF and IFS, the index of
-// CHOOSE, the value SWITCH matches, the function numbers and options of SUBTOTAL and
-// AGGREGATE, and TEXT's value and format code.
+// not say so, the evaluator running these itself: the conditions of IF and IFS, the value
+// IFERROR and IFNA test, the index of CHOOSE, the value SWITCH matches, the function numbers
+// and options of SUBTOTAL and AGGREGATE, and TEXT's value and format code.
 bool single_argument(std::string_view f, std::size_t i) {
-  if (f == "IF" || f == "CHOOSE" || f == "SWITCH" || f == "SUBTOTAL") return i == 0;
+  if (f == "IF" || f == "IFERROR" || f == "IFNA" || f == "CHOOSE" || f == "SWITCH" ||
+      f == "SUBTOTAL")
+    return i == 0;
   if (f == "IFS") return i % 2 == 0;
   return (f == "AGGREGATE" || f == "TEXT") && i <= 1;
 }
