@@ -430,6 +430,41 @@ TEST(CellData, LegacyIntersectionsAreMarkedAlikeOnOneAndManyThreads) {
   }
 }
 
+// A plain formula read from a file intersects a range where Excel takes one value from it
+// (also where the evaluator runs the function itself: IF's condition, CHOOSE's index, TEXT's
+// value), and leaves it whole where Excel computes the argument as an array without an array
+// formula: LOOKUP's vectors and AGGREGATE's arrays, as SUMPRODUCT's arguments.
+TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
+  struct Case {
+    const char* file;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"LOOKUP(2,1/(A1:A5>2),A1:A5)", "LOOKUP(2,1/(A1:A5>2),A1:A5)"},
+      {"LOOKUP(2,1/(A1:A5>2),B1:B5*2)", "LOOKUP(2,1/(A1:A5>2),B1:B5*2)"},
+      {"LOOKUP(A1:A5,B1:B5)", "LOOKUP(@A1:A5,B1:B5)"},
+      {"AGGREGATE(15,6,A1:A5/(A1:A5>2),1)", "AGGREGATE(15,6,A1:A5/(A1:A5>2),1)"},
+      {"SUMPRODUCT(A1:A5*2)", "SUMPRODUCT(A1:A5*2)"},
+      {"MATCH(TRUE,A1:A5>2,0)", "MATCH(TRUE,@A1:A5>2,0)"},
+      {"SUM(A1:A5*2)", "SUM(@A1:A5*2)"},
+      {"TEXT(A1:A5,\"0\")", "TEXT(@A1:A5,\"0\")"},
+      {"TEXT(A2,B1:B5)", "TEXT(A2,@B1:B5)"},
+      {"IF(A1:A5,\"y\",\"n\")", "IF(@A1:A5,\"y\",\"n\")"},
+      {"IFS(A1:A5,1,B1:B5,2)", "IFS(@A1:A5,1,@B1:B5,2)"},
+      {"IFERROR(A1:A5,\"e\")", "IFERROR(@A1:A5,\"e\")"},
+      {"IFNA(A1:A5,\"e\")", "IFNA(@A1:A5,\"e\")"},
+      {"CHOOSE(A1:A5,\"a\",\"b\")", "CHOOSE(@A1:A5,\"a\",\"b\")"},
+      {"SWITCH(A1:A5,2,\"two\",\"other\")", "SWITCH(@A1:A5,2,\"two\",\"other\")"},
+      {"SUBTOTAL(A1:A5,B1:B5)", "SUBTOTAL(@A1:A5,B1:B5)"},
+      {"AGGREGATE(A1:A5,6,B1:B5)", "AGGREGATE(@A1:A5,6,B1:B5)"},
+  };
+  for (const Case& c : cases) {
+    auto r = one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>")
+                 .read();
+    EXPECT_EQ(formula_at(r, "C2"), c.read) << c.file;
+  }
+}
+
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {
   auto r = one_sheet(
                "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"B1\" "

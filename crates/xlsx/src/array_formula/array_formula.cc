@@ -336,6 +336,26 @@ namespace {
 const Set kArrayArgs = {"MMULT",   "TREND",    "LINEST",    "LOGEST",    "GROWTH",
                         "MDETERM", "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"};
 
+// Whether a plain formula evaluates argument `i` of `f` as an array: besides the functions
+// above, INDEX's first, LOOKUP's lookup and result vectors and AGGREGATE's arrays, which
+// Excel computes in full without an array formula, as in LOOKUP(2,1/(A1:A9>0),B1:B9).
+bool array_argument(std::string_view f, std::size_t i) {
+  return kArrayArgs.count(f) > 0 || (f == "INDEX" && i == 0) || (f == "LOOKUP" && i >= 1) ||
+         (f == "AGGREGATE" && i >= 2);
+}
+
+// Whether a plain formula takes one value at argument `i` of `f` where the function table does
+// not say so, the evaluator running these itself: the conditions of IF and IFS, the value
+// IFERROR and IFNA test, the index of CHOOSE, the value SWITCH matches, the function numbers
+// and options of SUBTOTAL and AGGREGATE, and TEXT's value and format code.
+bool single_argument(std::string_view f, std::size_t i) {
+  if (f == "IF" || f == "IFERROR" || f == "IFNA" || f == "CHOOSE" || f == "SWITCH" ||
+      f == "SUBTOTAL")
+    return i == 0;
+  if (f == "IFS") return i % 2 == 0;
+  return (f == "AGGREGATE" || f == "TEXT") && i <= 1;
+}
+
 class Legacy {
  public:
   Legacy(const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
@@ -373,9 +393,10 @@ class Legacy {
         const auto* spec = cellwright_functions::lookup(f);
         Expr out = e;
         for (std::size_t i = 0; i < out.children.size(); ++i) {
-          const bool arg_arrays = arrays || kArrayArgs.count(f) > 0 || (f == "INDEX" && i == 0);
+          const bool arg_arrays = arrays || array_argument(f, i);
           Expr a = rewrite(out.children[i], arg_arrays, depth + 1);
-          if (!arg_arrays && spec != nullptr && spec->lifts(i)) a = single(std::move(a), false);
+          const bool one = single_argument(f, i) || (spec != nullptr && spec->lifts(i));
+          if (!arg_arrays && one) a = single(std::move(a), false);
           out.children[i] = std::move(a);
         }
         return out;
