@@ -922,3 +922,29 @@ TEST_F(Placed, AShapeAddedOverAChartTakesTheClicksBeforeAnySelectionChange) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The ribbon's switch turns the add-in off and on again: while it is off a
+// press on the chart is PowerPoint's, and once it is on the overlay takes
+// the press again and selects the chart, without the user first selecting
+// something else in PowerPoint.
+TEST_F(Placed, AChartTakesItsClickAgainOnceTheAddInIsSwitchedBackOn) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  const std::string click = "down 300 300\nup 300 300\nwait 300\ncat chart.txt\n";
+  const std::string out = run("place c1 100 80 " + example.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + click +
+                              "ribbon-switch 0\n" + click + "ribbon-switch 1\n" + click);
+  EXPECT_EQ(sim_run::lines_of(out, "ribbon-switch "),
+            (std::vector<std::string>{"ribbon-switch 0", "ribbon-switch 1"}))
+      << out;
+  // The overlay swallows a press it takes; PowerPoint gets the others.
+  EXPECT_EQ(sim_run::lines_of(out, "down "),
+            (std::vector<std::string>{"down swallow", "down pass", "down swallow"}))
+      << out;
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), 3u) << out;
+  EXPECT_EQ(seen.back(), "c1") << out;
+}
+
+}  // namespace placed_sim_test
