@@ -1213,7 +1213,16 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "ribbon-switch") {
       // The ribbon's on/off switch: "0" off, "1" on, "?" asks.
       const long long n = rest == "?" ? -1 : rest == "1" ? 1 : 0;
-      std::cout << "ribbon-switch " << (lib.enabled ? lib.enabled(n) : -9) << "\n";
+      const long long now = lib.enabled ? lib.enabled(n) : -9;
+      std::cout << "ribbon-switch " << now << "\n";
+      // The library skipped every slide refresh while the add-in was off:
+      // switched on again, the VBA describes the slide and tells the
+      // library, so the charts take their clicks again at once rather
+      // than after the next selection change.
+      if (n == 1 && now == 1) {
+        describe();
+        if (lib.selected) (void)lib.selected(1);
+      }
     } else if (cmd == "script-run") {
       // The start script's handlers run the helper as the add-in's script does.
       g_run_scripts = rest == "on";

@@ -375,11 +375,15 @@ long long Vba::call(long long op, long long arg) {
       deck_.selection.clear();
       return 1;
     case 7: {
+      const std::string before = deck_.description();
       const bool written = write("opreply.txt", run_operation(read("op.txt")));
       if (written && exports_.op_done) exports_.op_done();
-      // A slide shown or selected by the operation: the VBA describes the
-      // slide and tells the library, as PowerPoint's selection event does.
-      if (office.view_changed) {
+      // A slide shown or selected by the operation, or shapes added, moved
+      // or removed on the slide in view: the VBA describes the slide and
+      // tells the library, as PowerPoint's selection event does, so that
+      // the add-in knows at once what the user sees (a shape now in front
+      // of a chart takes the clicks made on it).
+      if (office.view_changed || deck_.description() != before) {
         office.view_changed = false;
         (void)write("shapes.txt", deck_.description());
         if (exports_.selected) exports_.selected(1);

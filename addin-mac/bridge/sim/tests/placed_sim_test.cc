@@ -884,3 +884,67 @@ TEST_F(Placed, AShiftClickedChartIsShownSelectedWithTheOther) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A shape an AI agent adds over a chart is in front of it at once: PowerPoint
+// shows it there, so a press on it is PowerPoint's without the user first
+// changing the selection, and the chart beside it still takes its clicks.
+// Each kind of shape is added over another part of the plot area.
+TEST_F(Placed, AShapeAddedOverAChartTakesTheClicksBeforeAnySelectionChange) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  struct Added {
+    const char* op;  // the relayed operation and its arguments
+    const char* on;  // a slide point on the added shape
+  } added[] = {
+      {"AddShape\\t{\"index\":1,\"preset\":\"rect\",\"x\":450,\"y\":150,\"w\":200,\"h\":100}",
+       "550 200"},
+      {"AddTextBox\\t{\"index\":1,\"text\":\"Note\",\"x\":150,\"y\":150,\"w\":120,\"h\":60}",
+       "200 170"},
+      {"InsertTable\\t{\"index\":1,\"rows\":2,\"cols\":2,\"x\":300,\"y\":320,\"w\":120,\"h\":60}",
+       "360 350"},
+  };
+  std::string script = "place c1 100 80 " + example.string() +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+  for (const Added& a : added)
+    script += "mcp op\\t" + std::string(a.op) + "\nwait 300\ndown " + a.on + "\nup " + a.on +
+              "\nwait 300\ncat chart.txt\n";
+  // The chart where no shape lies.
+  script += "down 300 300\nup 300 300\nwait 300\ncat chart.txt\n";
+  const std::string out = run(script);
+  EXPECT_EQ(sim_run::lines_of(out, "mcp J\t{").size(), std::size(added)) << out;
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), std::size(added) + 1) << out;
+  for (std::size_t i = 0; i < std::size(added); ++i)
+    EXPECT_EQ(seen[i], "") << added[i].op << "\n" << out;
+  EXPECT_EQ(seen.back(), "c1") << out;
+  EXPECT_EQ(sim_run::lines_of(out, "down pass").size(), std::size(added)) << out;
+}
+
+}  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The ribbon's switch turns the add-in off and on again: while it is off a
+// press on the chart is PowerPoint's, and once it is on the overlay takes
+// the press again and selects the chart, without the user first selecting
+// something else in PowerPoint.
+TEST_F(Placed, AChartTakesItsClickAgainOnceTheAddInIsSwitchedBackOn) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  const std::string click = "down 300 300\nup 300 300\nwait 300\ncat chart.txt\n";
+  const std::string out = run("place c1 100 80 " + example.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + click +
+                              "ribbon-switch 0\n" + click + "ribbon-switch 1\n" + click);
+  EXPECT_EQ(sim_run::lines_of(out, "ribbon-switch "),
+            (std::vector<std::string>{"ribbon-switch 0", "ribbon-switch 1"}))
+      << out;
+  // The overlay swallows a press it takes; PowerPoint gets the others.
+  EXPECT_EQ(sim_run::lines_of(out, "down "),
+            (std::vector<std::string>{"down swallow", "down pass", "down swallow"}))
+      << out;
+  const std::vector<std::string> seen = selections(out);
+  ASSERT_EQ(seen.size(), 3u) << out;
+  EXPECT_EQ(seen.back(), "c1") << out;
+}
+
+}  // namespace placed_sim_test
