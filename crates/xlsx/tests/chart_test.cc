@@ -435,6 +435,19 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/></c:dLbl>"
        "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
+      {"percentages on a pie", "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
+                               "<c:showPercent val=\"1\"/></c:dLbls>" + ser +
+                                   "</c:ser></c:pieChart>",
+       [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"the name of one point's label", "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
+                                        "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+                                        "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+                                            "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"names of deleted labels show nothing",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
+       "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
+       [](Dropped&) {}},
       {"a point of its own colour and a plain one",
        "<c:barChart><c:ser>" + point(1, accent) + point(2, "<c:invertIfNegative val=\"0\"/>") +
            ser + "</c:ser></c:barChart>",

@@ -33,6 +33,7 @@ struct DroppedObjects {
   std::uint64_t chart_error_bars = 0;     // error-bar sets of series
   std::uint64_t chart_point_formats = 0;  // points with a fill, line, marker or gap of their own
   std::uint64_t chart_labels = 0;         // charts whose series or points differ in labels
+  std::uint64_t chart_label_texts = 0;    // charts whose labels show names or percentages
   std::uint64_t chart_line_styles = 0;    // series lines dashed, hidden or of another width
   std::uint64_t chart_drop_lines = 0;
   std::uint64_t chart_high_low_lines = 0;

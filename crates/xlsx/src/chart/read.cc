@@ -327,6 +327,18 @@ bool labels_show(const xml::El& labels) {
   return !bool_val(labels, "delete") && bool_val(labels, "showVal");
 }
 
+// Whether labels of these settings, or any point's label among them, show a category or
+// series name, a percentage or a bubble size: the record's labels show values only.
+bool labels_show_more(const xml::El& labels) {
+  const auto more = [](const xml::El& l) {
+    return !bool_val(l, "delete") && (bool_val(l, "showCatName") || bool_val(l, "showSerName") ||
+                                      bool_val(l, "showPercent") || bool_val(l, "showBubbleSize"));
+  };
+  bool any = more(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || more(l); });
+  return any;
+}
+
 // Whether any label of a labels element shows otherwise than the element itself, or a text
 // of its own: the record holds one switch for the whole chart.
 bool point_labels_differ(const xml::El& labels) {
@@ -399,7 +411,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (!plot) return out;
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
-  bool any_shown = false, points_differ = false;
+  bool any_shown = false, points_differ = false, more_than_values = false;
   for (const xml::El& g : plot->children) {
     const auto kind = group_kind(g);
     if (!kind) continue;
@@ -414,6 +426,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
+    if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -432,6 +445,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       const xml::El* labels = ser.child("dLbls");
       if (shows_values(ser)) any_shown = true;
       if (labels && point_labels_differ(*labels)) points_differ = true;
+      if (labels && labels_show_more(*labels)) more_than_values = true;
       shown.push_back(labels         ? labels_show(*labels)
                       : group_labels ? labels_show(*group_labels)
                                      : false);
@@ -441,6 +455,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
         return s != any_shown;
       }))
     out.chart_labels = 1;
+  if (more_than_values) out.chart_label_texts = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   return out;
 }

@@ -14,7 +14,7 @@ struct Kind {
   const char* many;
 };
 
-constexpr std::size_t kKinds = 25;
+constexpr std::size_t kKinds = 26;
 
 // Every kind with its count and its names, in the order a description lists them.
 std::array<Kind, kKinds> kinds_of(const DroppedObjects& d) {
@@ -41,6 +41,8 @@ std::array<Kind, kKinds> kinds_of(const DroppedObjects& d) {
        "chart points formatted on their own"},
       {d.chart_labels, "chart's data labels as set series by series",
        "charts' data labels as set series by series"},
+      {d.chart_label_texts, "chart's data labels of names or percentages",
+       "charts' data labels of names or percentages"},
       {d.chart_line_styles, "chart series line style", "chart series line styles"},
       {d.chart_drop_lines, "set of chart drop lines", "sets of chart drop lines"},
       {d.chart_high_low_lines, "set of chart high-low lines", "sets of chart high-low lines"},
@@ -80,6 +82,7 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   chart_error_bars += o.chart_error_bars;
   chart_point_formats += o.chart_point_formats;
   chart_labels += o.chart_labels;
+  chart_label_texts += o.chart_label_texts;
   chart_line_styles += o.chart_line_styles;
   chart_drop_lines += o.chart_drop_lines;
   chart_high_low_lines += o.chart_high_low_lines;
