@@ -451,9 +451,8 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                                      : false);
     });
   }
-  if (points_differ || std::any_of(shown.begin(), shown.end(), [&](bool s) {
-        return s != any_shown;
-      }))
+  if (points_differ ||
+      std::any_of(shown.begin(), shown.end(), [&](bool s) { return s != any_shown; }))
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
