@@ -499,6 +499,15 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_series_lines = 1;
          d.chart_data_tables = 1;
        }},
+      {"one series of columns in varied colours, and two",
+       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_varied_series = 1; }},
+      {"columns and a pie in 3-D", "<c:bar3DChart><c:ser>" + ser +
+                                       "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
+                                       "</c:ser></c:pie3DChart>",
+       [](Dropped& d) { d.chart_3d = 1; }},
       {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",

@@ -40,6 +40,8 @@ struct DroppedObjects {
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;
   std::uint64_t chart_data_tables = 0;
+  std::uint64_t chart_varied_series = 0;  // lone series of bars or lines coloured point by point
+  std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

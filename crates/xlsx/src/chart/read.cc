@@ -411,7 +411,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (!plot) return out;
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
-  bool any_shown = false, points_differ = false, more_than_values = false;
+  bool any_shown = false, points_differ = false, more_than_values = false, three_d = false;
   for (const xml::El& g : plot->children) {
     const auto kind = group_kind(g);
     if (!kind) continue;
@@ -421,8 +421,16 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     g.each("serLines", [&](const xml::El& l) {
       if (!path(&l, {"spPr", "ln", "noFill"})) ++out.chart_series_lines;
     });
-    const bool varied = (*kind == ChartKind::Pie || *kind == ChartKind::Doughnut) &&
-                        g.child("varyColors") && bool_val(g, "varyColors");
+    const bool round = *kind == ChartKind::Pie || *kind == ChartKind::Doughnut;
+    const bool varied = round && g.child("varyColors") && bool_val(g, "varyColors");
+    // A group of one series in varied colours draws each point in its own; the written chart
+    // varies only the slices of pies and doughnuts.
+    if (!round && bool_val(g, "varyColors")) {
+      std::size_t n = 0;
+      g.each("ser", [&](const xml::El&) { ++n; });
+      if (n == 1) ++out.chart_varied_series;
+    }
+    if (g.name.ends_with("3DChart")) three_d = true;
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
@@ -456,6 +464,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
+  if (three_d) out.chart_3d = 1;
   return out;
 }
 

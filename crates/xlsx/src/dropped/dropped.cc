@@ -14,7 +14,7 @@ struct Kind {
   const char* many;
 };
 
-constexpr std::size_t kKinds = 26;
+constexpr std::size_t kKinds = 28;
 
 // Every kind with its count and its names, in the order a description lists them.
 std::array<Kind, kKinds> kinds_of(const DroppedObjects& d) {
@@ -49,6 +49,9 @@ std::array<Kind, kKinds> kinds_of(const DroppedObjects& d) {
       {d.chart_up_down_bars, "set of chart up/down bars", "sets of chart up/down bars"},
       {d.chart_series_lines, "set of chart series lines", "sets of chart series lines"},
       {d.chart_data_tables, "chart data table", "chart data tables"},
+      {d.chart_varied_series, "chart series coloured point by point",
+       "chart series coloured point by point"},
+      {d.chart_3d, "chart's 3-D look", "charts' 3-D look"},
   }};
 }
 
@@ -89,6 +92,8 @@ DroppedObjects& DroppedObjects::operator+=(const DroppedObjects& o) {
   chart_up_down_bars += o.chart_up_down_bars;
   chart_series_lines += o.chart_series_lines;
   chart_data_tables += o.chart_data_tables;
+  chart_varied_series += o.chart_varied_series;
+  chart_3d += o.chart_3d;
   return *this;
 }
 
