@@ -135,6 +135,18 @@ Package with_broken_link() {
   return p;
 }
 
+// The chart part of drawing1, its plot area holding `plot`, with the drawing's relationship
+// that names it.
+std::vector<Part> drawn_chart(const std::string& plot) {
+  return {{"xl/drawings/_rels/drawing1.xml.rels", "",
+           rels_xml({{"rId1", kRel + "/chart", "../charts/chart1.xml"}})},
+          {"xl/charts/chart1.xml",
+           "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+           "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+           "<c:chart><c:plotArea>" +
+               plot + "</c:plotArea></c:chart></c:chartSpace>"}};
+}
+
 // A chart sheet after the worksheet whose chart's series has the formula `f`.
 Package with_chart_sheet(const std::string& f) {
   Package p;
@@ -148,14 +160,35 @@ Package with_chart_sheet(const std::string& f) {
            kRel + "\"><drawing r:id=\"rId1\"/></chartsheet>"},
       {"xl/chartsheets/_rels/sheet1.xml.rels", "",
        rels_xml({{"rId1", kRel + "/drawing", "../drawings/drawing1.xml"}})},
-      {"xl/drawings/drawing1.xml", ml + "drawing+xml", "<wsDr/>"},
-      {"xl/drawings/_rels/drawing1.xml.rels", "",
-       rels_xml({{"rId1", kRel + "/chart", "../charts/chart1.xml"}})},
-      {"xl/charts/chart1.xml", ml + "drawingml.chart+xml",
-       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>"
-       "<c:plotArea><c:barChart><c:ser><c:val><c:numRef><c:f>" +
-           f +
-           "</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"}};
+      {"xl/drawings/drawing1.xml", ml + "drawing+xml", "<wsDr/>"}};
+  for (Part& part :
+       drawn_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>" + f +
+                   "</c:f></c:numRef></c:val></c:ser></c:barChart>"))
+    p.parts.push_back(std::move(part));
+  return p;
+}
+
+// A worksheet chart whose plot area holds `plot`, anchored over D2:H12.
+Package with_chart(const std::string& plot) {
+  Package p;
+  p.sheet_tail = "<drawing r:id=\"rIdD\"/>";
+  p.sheet_rels = {{"rIdD", kRel + "/drawing", "../drawings/drawing1.xml"}};
+  const std::string ml = "application/vnd.openxmlformats-officedocument.";
+  p.parts = {
+      {"xl/drawings/drawing1.xml", ml + "drawing+xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
+           kRel +
+           "\"><xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff>"
+           "<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>7</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>11</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+           "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+           "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+           "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/>"
+           "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>"
+           "</xdr:wsDr>"}};
+  for (Part& part : drawn_chart(plot)) p.parts.push_back(std::move(part));
   return p;
 }
 
@@ -324,6 +357,17 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        pivot_then({{"sheet.activate", R"({"sheet":"Sheet1"})"},
                    {"home.deleteRows", R"({"rows":"1:2"})"}}),
        "source-rows.xlsx", "", source_gone, true},
+      {"a chart with error bars and labels on one series",
+       with_chart("<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/></c:dLbls><c:val><c:numRef>"
+                  "<c:f>Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser><c:ser><c:errBars>"
+                  "<c:errValType val=\"stdErr\"/></c:errBars><c:val><c:numRef>"
+                  "<c:f>Data!$B$1:$B$2</c:f></c:numRef></c:val></c:ser></c:barChart>"),
+       nullptr, "chart.xlsx",
+       "chart xl/charts/chart1.xml: 1 set of chart error bars and 1 chart's data labels as set "
+       "series by series were left out",
+       "The saved file lacks 1 set of chart error bars and 1 chart's data labels as set series by "
+       "series of the file that was opened: they were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "

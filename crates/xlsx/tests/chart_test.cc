@@ -384,6 +384,156 @@ TEST(ReadChart, ChartLevelDefaults) {
   EXPECT_EQ(xy->y_title, "Y");
 }
 
+// What a chart part shows beyond its record is counted, and only that: each case's part and
+// the counts its read leaves out. What the record holds again (one switch of labels for every
+// series, a pie's slices in their accents, an undashed line of the usual width) counts nothing.
+TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
+  using Dropped = cellwright_xlsx::DroppedObjects;
+  const std::string ser = "<c:val><c:numRef><c:f>S!$B$1:$B$4</c:f></c:numRef></c:val>";
+  const auto labels = [](bool on) {
+    return std::string("<c:dLbls><c:showVal val=\"") + (on ? "1" : "0") + "\"/></c:dLbls>";
+  };
+  const auto line = [](const std::string& ln) {
+    return "<c:spPr><a:ln" + ln + "</a:ln></c:spPr>";
+  };
+  const auto point = [](int idx, const std::string& inner) {
+    return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/>" + inner + "</c:dPt>";
+  };
+  const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
+                             "</c:spPr>";
+  struct Case {
+    const char* what;
+    std::string plot;
+    std::function<void(Dropped&)> want;
+  };
+  const Case cases[] = {
+      {"plain series", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
+      {"error bars on one series",
+       "<c:barChart><c:ser><c:errBars><c:errDir val=\"y\"/><c:errValType val=\"fixedVal\"/>"
+       "<c:val val=\"1\"/></c:errBars><c:errBars/>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_error_bars = 2; }},
+      {"labels on every series", "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" +
+                                     labels(true) + ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
+      {"labels on the group", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
+                                  labels(true) + "</c:barChart>",
+       [](Dropped&) {}},
+      {"labels on one series only", "<c:barChart><c:ser>" + labels(true) + ser +
+                                        "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_labels = 1; }},
+      {"one series turns the group's labels off",
+       "<c:barChart><c:ser>" + labels(false) + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
+           labels(true) + "</c:barChart>",
+       [](Dropped& d) { d.chart_labels = 1; }},
+      {"labels of the columns but not of the lines",
+       "<c:barChart><c:ser>" + ser + "</c:ser>" + labels(true) + "</c:barChart><c:lineChart><c:ser>" +
+           ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_labels = 1; }},
+      {"one point's label deleted",
+       "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/></c:dLbl>"
+       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_labels = 1; }},
+      {"percentages on a pie", "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
+                               "<c:showPercent val=\"1\"/></c:dLbls>" + ser +
+                                   "</c:ser></c:pieChart>",
+       [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"the name of one point's label", "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
+                                        "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+                                        "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+                                            "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"names of deleted labels show nothing",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
+       "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
+       [](Dropped&) {}},
+      {"a point of its own colour and a plain one",
+       "<c:barChart><c:ser>" + point(1, accent) + point(2, "<c:invertIfNegative val=\"0\"/>") +
+           ser + "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_point_formats = 1; }},
+      {"pie slices in their accents",
+       "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(1, accent) + ser +
+           "</c:ser></c:pieChart>",
+       [](Dropped&) {}},
+      {"pie slices in the theme's accents as numbers, their outlines hidden",
+       "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" +
+           point(0, "<c:spPr><a:solidFill><a:srgbClr val=\"156082\"/></a:solidFill><a:ln "
+                    "w=\"0\"><a:noFill/></a:ln></c:spPr>") +
+           point(7, "<c:spPr><a:solidFill><a:srgbClr val=\"E97132\"/></a:solidFill></c:spPr>") +
+           ser + "</c:ser></c:pieChart>",
+       [](Dropped&) {}},
+      {"a bar in its series' colour", "<c:barChart><c:ser><c:spPr><a:solidFill><a:srgbClr "
+                                      "val=\"FF0000\"/></a:solidFill></c:spPr>" +
+                                          point(1, "<c:spPr><a:solidFill><a:srgbClr "
+                                                   "val=\"FF0000\"/></a:solidFill></c:spPr>") +
+                                          ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
+      {"hidden high-low and drop lines", "<c:lineChart><c:ser>" + ser +
+                                             "</c:ser><c:dropLines>" + line("><a:noFill/>") +
+                                             "</c:dropLines><c:hiLowLines>" +
+                                             line(" w=\"0\"><a:noFill/>") +
+                                             "</c:hiLowLines></c:lineChart>",
+       [](Dropped&) {}},
+      {"a pie slice in another accent and one pulled out",
+       "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
+           point(3, "<c:explosion val=\"20\"/>") + ser + "</c:ser></c:pieChart>",
+       [](Dropped& d) { d.chart_point_formats = 2; }},
+      {"dashed, hidden and wide lines against plain ones",
+       "<c:lineChart><c:ser>" + line(" w=\"28575\"><a:prstDash val=\"dash\"/>") + ser +
+           "</c:ser><c:ser>" + line("><a:noFill/>") + ser + "</c:ser><c:ser>" +
+           line(" w=\"50800\">") + ser + "</c:ser><c:ser>" +
+           line(" w=\"28575\"><a:prstDash val=\"solid\"/>") + ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_line_styles = 3; }},
+      {"bar outlines are no series lines",
+       "<c:barChart><c:ser>" + line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
+      {"drop, high-low and series lines, up/down bars and a data table",
+       "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
+       "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser><c:serLines/></c:barChart><c:dTable/>",
+       [](Dropped& d) {
+         d.chart_drop_lines = 1;
+         d.chart_high_low_lines = 1;
+         d.chart_up_down_bars = 1;
+         d.chart_series_lines = 1;
+         d.chart_data_tables = 1;
+       }},
+      {"one series of columns in varied colours, and two",
+       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_varied_series = 1; }},
+      {"columns and a pie in 3-D", "<c:bar3DChart><c:ser>" + ser +
+                                       "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
+                                       "</c:ser></c:pie3DChart>",
+       [](Dropped& d) { d.chart_3d = 1; }},
+      {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
+                                                 ser + "</c:ser><c:ser>" + ser +
+                                                 "</c:ser><c:hiLowLines/></c:stockChart>",
+       [](Dropped&) {}},
+      {"what a group no record holds shows is the series' loss",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:surfaceChart><c:ser><c:errBars/>" +
+           ser + "</c:ser></c:surfaceChart>",
+       [](Dropped&) {}},
+  };
+  for (const Case& c : cases) {
+    Dropped want;
+    c.want(want);
+    EXPECT_EQ(chart::unkept_elements(parse(space(c.plot)), style::Theme()).describe(),
+              want.describe())
+        << c.what;
+  }
+  Dropped all;
+  all.chart_error_bars = 1;
+  all.chart_labels = 1;
+  all.chart_line_styles = 2;
+  EXPECT_EQ(all.describe(),
+            "1 set of chart error bars, 1 chart's data labels as set series by series and 2 "
+            "chart series line styles");
+  EXPECT_EQ(all.count(), 4u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing chart parts: one golden part per kind
 
@@ -912,32 +1062,67 @@ TEST(ChartPackage, ChartsOfEveryKindComeBackThroughTheDrawing) {
   }
 }
 
+// A package of one column chart written by this program, its chart part replaced by `part`,
+// read again.
+cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) {
+  auto wb = book();
+  wb.sheet_mut(0)->charts.push_back(sample(ChartKind::ColumnClustered));
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  EXPECT_TRUE(bytes);
+  if (!bytes) return {};
+  auto parts = write_check::unzip(*bytes);
+  cellwright_xlsx::package::ZipOut z;
+  for (const auto& n : parts.order) EXPECT_TRUE(z.add(n, n == "xl/charts/chart1.xml" ? part : parts[n]));
+  auto changed = std::move(z).finish();
+  EXPECT_TRUE(changed);
+  if (!changed) return {};
+  auto read = cellwright_xlsx::read::read_xlsx(*changed);
+  EXPECT_TRUE(read);
+  return read ? std::move(*read) : cellwright_xlsx::read::ReadResult{};
+}
+
 TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
   // Written charts are never counted as left out; a part with no supported plot is skipped on
   // reading with the drawing reader's warning.
   auto wb = book();
   wb.sheet_mut(0)->charts.push_back(sample(ChartKind::ColumnClustered));
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
-  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
-  ASSERT_TRUE(bytes);
-  auto parts = write_check::unzip(*bytes);
-  cellwright_xlsx::package::ZipOut z;
-  for (const auto& n : parts.order) {
-    std::string t = parts[n];
-    if (n == "xl/charts/chart1.xml")
-      t = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-          "<c:chart><c:plotArea><c:surfaceChart/></c:plotArea></c:chart></c:chartSpace>";
-    ASSERT_TRUE(z.add(n, t));
-  }
-  auto changed = std::move(z).finish();
-  ASSERT_TRUE(changed);
-  auto read = cellwright_xlsx::read::read_xlsx(*changed);
-  ASSERT_TRUE(read);
-  EXPECT_TRUE(read->workbook.sheets[0]->charts.empty());
+  const auto read = read_with_chart_part(space("<c:surfaceChart/>"));
+  EXPECT_TRUE(read.workbook.sheets[0]->charts.empty());
   EXPECT_EQ(
-      read->warnings,
+      read.warnings,
       std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
-  EXPECT_EQ(read->dropped.charts, 1u);
+  EXPECT_EQ(read.dropped.charts, 1u);
+}
+
+// A kept chart whose part shows what its record cannot hold is named on reading with what it
+// loses, and the counts go with the workbook's other losses for the save that follows.
+TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
+  const std::string ser = "<c:val><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f></c:numRef></c:val>";
+  struct Case {
+    std::string plot;
+    std::string warning;
+    cellwright_xlsx::DroppedObjects dropped;
+  };
+  cellwright_xlsx::DroppedObjects bars_and_labels, table;
+  bars_and_labels.chart_error_bars = 1;
+  bars_and_labels.chart_labels = 1;
+  table.chart_data_tables = 1;
+  const Case cases[] = {
+      {"<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser><c:errBars/>" + ser + "</c:ser></c:barChart>",
+       "chart xl/charts/chart1.xml: 1 set of chart error bars and 1 chart's data labels as set "
+       "series by series were left out",
+       bars_and_labels},
+      {"<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:dTable/>",
+       "chart xl/charts/chart1.xml: 1 chart data table was left out", table},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_with_chart_part(space(c.plot));
+    EXPECT_EQ(read.workbook.sheets[0]->charts.size(), 1u);
+    EXPECT_EQ(read.warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(read.dropped.describe(), c.dropped.describe());
+  }
 }
 
 TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
@@ -949,6 +1134,12 @@ TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
       reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->dropped.charts, 0u);
+  // What LibreOffice writes of its own accord (hidden high-low lines on a line chart, labels
+  // point by point as the series has them) is no loss; the pie's slices are, since the file
+  // has no theme whose accents they would take again.
+  EXPECT_EQ(r->dropped.describe(), "6 chart points formatted on their own");
+  EXPECT_EQ(r->warnings, std::vector<std::string>{"chart xl/charts/chart3.xml: 6 chart points "
+                                                  "formatted on their own were left out"});
   const auto& charts = r->workbook.sheets[0]->charts;
   ASSERT_EQ(charts.size(), 4u);
   // LibreOffice writes the line chart's series without markers and the scatter chart with

@@ -513,11 +513,12 @@ TEST(SavedChartSeries, NumericCategoriesOverLabelsAreSavedAsText) {
 }
 
 // A plot group no chart record holds (a surface plot) beside columns: the chart keeps its
-// columns, and the series left out are named, so that the save that follows says so.
+// columns, and the series left out are named, so that the save that follows says so; so is
+// the 3-D look of columns drawn flat.
 TEST(SavedChartSeries, SeriesOfAGroupTheChartCannotHoldAreNamed) {
   struct Case {
     std::string groups;
-    std::string warning;
+    std::vector<std::string> warnings;
     std::string lost;
   };
   const std::string surface = "<c:surfaceChart>" + line_series("1", "C", "") +
@@ -525,20 +526,21 @@ TEST(SavedChartSeries, SeriesOfAGroupTheChartCannotHoldAreNamed) {
   const std::vector<Case> cases = {
       {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
            "</c:barChart>" + surface,
-       "chart xl/charts/chart1.xml: 2 series of a kind Cellwright does not draw were left out",
+       {"chart xl/charts/chart1.xml: 2 series of a kind Cellwright does not draw were left out"},
        "2 chart series"},
       {"<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + kBarSeries + kAxes +
            "</c:bar3DChart><c:surface3DChart>" + line_series("1", "C", "") + kAxes +
            "</c:surface3DChart>",
-       "chart xl/charts/chart1.xml: 1 series of a kind Cellwright does not draw was left out",
-       "1 chart series"},
+       {"chart xl/charts/chart1.xml: 1 series of a kind Cellwright does not draw was left out",
+        "chart xl/charts/chart1.xml: 1 chart's 3-D look was left out"},
+       "1 chart series and 1 chart's 3-D look"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lost);
     const auto read = open(chart_fixture({"", c.groups, {}}));
     ASSERT_EQ(read.workbook.sheets[0]->charts.size(), 1u);
     EXPECT_EQ(read.workbook.sheets[0]->charts[0].series.size(), 1u);
-    EXPECT_EQ(read.warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(read.warnings, c.warnings);
     EXPECT_EQ(read.dropped.describe(), c.lost);
   }
 }

@@ -15,6 +15,7 @@
 #include "cellwright_core/value.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/dropped.h"
 #include "cellwright_xlsx/xml.h"
 
 namespace cellwright_xlsx::chart {
@@ -60,6 +61,12 @@ std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root)
 // chart record holds, such as surface plots, beside groups it reads): a save that follows
 // lacks them.
 std::size_t unread_series(const xml::El& root);
+// What the read plot groups of a chart part show that its chart record cannot hold and a save
+// does not write again: error bars, points formatted on their own, data labels chosen series
+// by series or showing names or percentages, line styles of series, drop, high-low and series
+// lines, up/down bars, data tables, a lone series of bars or lines in varied colours and a 3-D
+// look. Counted in the chart fields of the result. `theme` resolves the colours of points.
+DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the
 // position of the chart's sheet.

@@ -74,6 +74,8 @@ struct Ctx {
   DrawingReader drawing;
   // The objects the read found and did not keep.
   DroppedObjects dropped;
+  // The workbook's theme once its part is read, for the colours chart parts name by scheme.
+  cellwright_model::style::Theme theme;
   // The workbook lists links to external workbooks, which the read does not keep: formulas
   // that refer to them keep only their saved values.
   bool external_books = false;

@@ -322,6 +322,65 @@ bool shows_values(const xml::El& el) {
   return d && bool_val(*d, "showVal");
 }
 
+// Whether labels of these settings show the values: a deleted label shows nothing.
+bool labels_show(const xml::El& labels) {
+  return !bool_val(labels, "delete") && bool_val(labels, "showVal");
+}
+
+// Whether labels of these settings, or any point's label among them, show a category or
+// series name, a percentage or a bubble size: the record's labels show values only.
+bool labels_show_more(const xml::El& labels) {
+  const auto more = [](const xml::El& l) {
+    return !bool_val(l, "delete") && (bool_val(l, "showCatName") || bool_val(l, "showSerName") ||
+                                      bool_val(l, "showPercent") || bool_val(l, "showBubbleSize"));
+  };
+  bool any = more(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || more(l); });
+  return any;
+}
+
+// Whether any label of a labels element shows otherwise than the element itself, or a text
+// of its own: the record holds one switch for the whole chart.
+bool point_labels_differ(const xml::El& labels) {
+  const bool shown = labels_show(labels);
+  bool differ = false;
+  labels.each("dLbl", [&](const xml::El& l) {
+    if (labels_show(l) != shown || l.child("tx")) differ = true;
+  });
+  return differ;
+}
+
+// Whether a point is formatted on its own, so that the written chart, which draws every point
+// of a series alike (each slice of a pie in the accent of its place), shows it otherwise: a
+// marker, a gap from the centre, or a fill other than `usual` (none: any fill is its own).
+bool own_point_format(const xml::El& point, const std::optional<std::string>& usual,
+                      const cellwright_model::style::Theme& theme) {
+  if (point.child("marker") || f64_val(point, "explosion").value_or(0) > 0) return true;
+  const xml::El* sp = point.child("spPr");
+  if (!sp) return false;
+  if (const auto fill = drawing::dml_color(sp->child("solidFill")))
+    return !usual || drawing::srgb(*fill, theme) != usual;
+  return sp->child("gradFill") || sp->child("pattFill") || sp->child("blipFill") ||
+         sp->child("noFill");
+}
+
+// Whether a group draws lines of this kind: present and not hidden.
+bool drawn_lines(const xml::El& group, std::string_view name) {
+  const xml::El* lines = group.child(name);
+  return lines && !path(lines, {"spPr", "ln", "noFill"});
+}
+
+// Whether a drawn series line is dashed, hidden or of a width the written chart does not give
+// it (the default 2.25 pt, within a quarter point).
+bool own_line_style(const xml::El& ser) {
+  const xml::El* ln = path(&ser, {"spPr", "ln"});
+  if (!ln) return false;
+  if (ln->child("noFill") || ln->child("custDash")) return true;
+  if (const std::string* dash = ln->child_val("prstDash"); dash && *dash != "solid") return true;
+  const auto w = ln->attr_f64("w");
+  return w && std::abs(*w - 28575.0) > drawing::kEmuPerPoint / 4;
+}
+
 }  // namespace
 
 std::string rich_lines(const xml::El& rich) {
@@ -344,6 +403,69 @@ std::size_t unread_series(const xml::El& root) {
   for (const xml::El& g : plot->children)
     if (g.name.ends_with("Chart") && !group_kind(g)) g.each("ser", [&](const xml::El&) { ++n; });
   return n;
+}
+
+DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme) {
+  DroppedObjects out;
+  const xml::El* plot = path(&root, {"chart", "plotArea"});
+  if (!plot) return out;
+  // The labels each read series shows in the file, against the one switch the record keeps.
+  std::vector<bool> shown;
+  bool any_shown = false, points_differ = false, more_than_values = false, three_d = false;
+  for (const xml::El& g : plot->children) {
+    const auto kind = group_kind(g);
+    if (!kind) continue;
+    if (drawn_lines(g, "dropLines")) ++out.chart_drop_lines;
+    if (drawn_lines(g, "hiLowLines") && *kind != ChartKind::Stock) ++out.chart_high_low_lines;
+    if (g.child("upDownBars")) ++out.chart_up_down_bars;
+    g.each("serLines", [&](const xml::El& l) {
+      if (!path(&l, {"spPr", "ln", "noFill"})) ++out.chart_series_lines;
+    });
+    const bool round = *kind == ChartKind::Pie || *kind == ChartKind::Doughnut;
+    const bool varied = round && g.child("varyColors") && bool_val(g, "varyColors");
+    // A group of one series in varied colours draws each point in its own; the written chart
+    // varies only the slices of pies and doughnuts.
+    if (!round && bool_val(g, "varyColors")) {
+      std::size_t n = 0;
+      g.each("ser", [&](const xml::El&) { ++n; });
+      if (n == 1) ++out.chart_varied_series;
+    }
+    if (g.name.ends_with("3DChart")) three_d = true;
+    const xml::El* group_labels = g.child("dLbls");
+    if (shows_values(g)) any_shown = true;
+    if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
+    if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
+    g.each("ser", [&](const xml::El& ser) {
+      ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
+      const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
+      ser.each("dPt", [&](const xml::El& pt) {
+        std::optional<std::string> usual = own ? drawing::srgb(*own, theme) : std::nullopt;
+        if (varied) {
+          const auto idx = small_unsigned(pt.child_val("idx"), 4294967295u);
+          usual = idx ? drawing::srgb(cellwright_model::style::Color::theme(
+                                          static_cast<std::uint8_t>(4 + *idx % 6)),
+                                      theme)
+                      : std::nullopt;
+        }
+        if (own_point_format(pt, usual, theme)) ++out.chart_point_formats;
+      });
+      if (draws_line(*kind) && own_line_style(ser)) ++out.chart_line_styles;
+      const xml::El* labels = ser.child("dLbls");
+      if (shows_values(ser)) any_shown = true;
+      if (labels && point_labels_differ(*labels)) points_differ = true;
+      if (labels && labels_show_more(*labels)) more_than_values = true;
+      shown.push_back(labels         ? labels_show(*labels)
+                      : group_labels ? labels_show(*group_labels)
+                                     : false);
+    });
+  }
+  if (points_differ ||
+      std::any_of(shown.begin(), shown.end(), [&](bool s) { return s != any_shown; }))
+    out.chart_labels = 1;
+  if (more_than_values) out.chart_label_texts = 1;
+  if (plot->child("dTable")) ++out.chart_data_tables;
+  if (three_d) out.chart_3d = 1;
+  return out;
 }
 
 std::optional<Chart> read_chart(const xml::El& root) {

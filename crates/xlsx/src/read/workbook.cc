@@ -263,7 +263,10 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   if (const package::Rel* r = find_rel(wb_rels, "theme")) {
     auto t = ctx.optional_xml(r->target);
     if (!t) return t.error();
-    if (t->has_value()) wb.theme = theme::read_theme(**t);
+    if (t->has_value()) {
+      wb.theme = theme::read_theme(**t);
+      ctx.theme = wb.theme;
+    }
   }
 
   // 12: shared strings, streamed one "si" at a time.
