@@ -214,8 +214,11 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
                      std::max((r.w - 3 * k) * fraction, 0.0), std::max(r.h - 3 * k, 0.0));
     }
   }
+  // A cell of a hidden row or column has no room on the page: its borders would stroke a line
+  // where the grid shows none, and its icon or checkbox would stand over its neighbours.
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
+    if (r.w <= 0 || r.h <= 0) continue;
     auto borders = c.look.style.borders;
     if (c.merge) {
       borders.right = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->start.row,
@@ -235,6 +238,7 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   }
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
+    if (r.w <= 0 || r.h <= 0) continue;
     if (const auto pic = sheet.cell_pictures.find(CellRef(c.row, c.col));
         pic != sheet.cell_pictures.end()) {
       if (pic->second) draw_cell_picture(page, *pic->second, r, k);
