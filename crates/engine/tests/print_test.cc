@@ -629,6 +629,65 @@ TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   EXPECT_NE(pdf.find("(1E+06) Tj"), std::string::npos);
 }
 
+TEST(PrintRender, CheckboxCellsPrintTheirBoxesRatherThanTheirValues) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  Style st;
+  st.num_fmt = "checkbox";
+  const auto checkbox = wb.styles.intern(st);
+  // A1 checked, A2 unchecked, A3 empty (unchecked too), A4 a text that shows as it is.
+  sh->set_value(0, 0, Value::boolean(true));
+  sh->set_value(1, 0, Value::boolean(false));
+  sh->set_value(3, 0, Value::text("note"));
+  for (std::uint32_t r = 0; r < 4; ++r) sh->set_style(r, 0, checkbox);
+  const std::string pdf = render(wb).bytes;
+  EXPECT_EQ(pdf.find("(TRUE) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(FALSE) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("(note) Tj"), std::string::npos);
+  // A 13.2-pixel square centred in A1 (cell x 50.4, width 48, row top 54, height 15), filled
+  // blue, with its white check; the unchecked ones outlined grey on white.
+  const std::string blue = cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x1A, 0x73, 0xE8), false);
+  EXPECT_NE(pdf.find(blue + "\n" + cellwright_pdf::n(74.4 - 4.95) + " " +
+                     cellwright_pdf::n(792 - 61.5 - 4.95) + " 9.9 9.9 re f"),
+            std::string::npos);
+  EXPECT_EQ(count(pdf, cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x6E, 0x6E, 0x6E), true)), 2u);
+  EXPECT_EQ(count(pdf, cellwright_pdf::rgb_op(cellwright_pdf::rgb(255, 255, 255), true)), 1u);
+}
+
+TEST(PrintRender, HiddenRowsAndColumnsPrintNothingOfTheirCells) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto thick = [](std::uint32_t rgb) {
+    return BorderLine{BorderStyle::Thick, Color::rgb(rgb)};
+  };
+  sh->set_value(0, 0, Value::text("above"));
+  sh->set_value(2, 0, Value::text("below"));
+  sh->set_value(0, 4, Value::text("right"));
+  // Row 2 hidden: a bottom and a diagonal border and a checked checkbox.
+  Style row_style;
+  row_style.borders.bottom = thick(0xFF0000);
+  row_style.borders.diag_down = thick(0xFF00FF);
+  row_style.num_fmt = "checkbox";
+  sh->set_value(1, 0, Value::boolean(true));
+  sh->set_style(1, 0, wb.styles.intern(row_style));
+  sh->rows[1].hidden = true;
+  // Column C hidden: a left border, and a text that would spill over the empty D1.
+  Style col_style;
+  col_style.borders.left = thick(0x00AA00);
+  sh->set_value(0, 2, Value::text("hidden"));
+  sh->set_style(0, 2, wb.styles.intern(col_style));
+  sh->cols[2].hidden = true;
+  const std::string pdf = render(wb).bytes;
+  EXPECT_NE(pdf.find("(below) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(hidden) Tj"), std::string::npos);
+  // None of the three borders strokes a line, not even along the hidden line's place.
+  for (const auto ink : {cellwright_pdf::rgb(0xFF, 0, 0), cellwright_pdf::rgb(0xFF, 0, 0xFF),
+                         cellwright_pdf::rgb(0, 0xAA, 0)})
+    EXPECT_EQ(pdf.find(cellwright_pdf::rgb_op(ink, true)), std::string::npos) << ink;
+  EXPECT_EQ(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x1A, 0x73, 0xE8), false)),
+            std::string::npos);
+}
+
 TEST(PrintRender, AFormatsRepeatedCharacterFillsTheCell) {
   struct Case {
     const char* code;

@@ -105,6 +105,26 @@ void draw_headings(Surface& page, const Block& b, const SheetLayout& l, double x
   }
 }
 
+bool is_checkbox(const Look& look) { return look.style.num_fmt.text() == "checkbox"; }
+
+// A checkbox as the grid draws one: a square of 13.2 px, kept within the grid's 8 to 24
+// screen pixels (0.75 points each on paper), centred in the cell; blue with a white check when
+// checked, else white outlined in grey.
+void draw_cell_checkbox(Surface& page, const Rect& cell, double k, bool checked) {
+  const double side = std::clamp(13.2 * k, 8 * 0.75, 24 * 0.75);
+  const double x = cell.x + (cell.w - side) / 2, y = cell.y + (cell.h - side) / 2;
+  const PdfColor blue = cellwright_pdf::rgb(0x1A, 0x73, 0xE8);
+  page.fill_rect(checked ? blue : kWhite, x, y, side, side);
+  page.rect_stroke(checked ? blue : cellwright_pdf::rgb(0x6E, 0x6E, 0x6E), x, y, side, side, k);
+  if (!checked) return;
+  const double in = 1.5 * k, w = side - 2 * in;
+  const auto at = [&](double fx, double fy) {
+    return cellwright_pdf::Point{x + in + w * fx, y + in + w * fy};
+  };
+  page.polyline({at(0.2, 0.52), at(0.42, 0.74), at(0.8, 0.3)}, kWhite, {},
+                std::max(1.5 * k, w * 0.12));
+}
+
 struct Considered {
   std::uint32_t row;
   std::uint32_t col;
@@ -154,8 +174,10 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   const auto consider = [&](std::uint32_t r, std::uint32_t c, std::optional<RangeRef> merge) {
     Look look = cell_look(s.workbook, s.layout.sheet, sheet, r, c, cache);
     const auto* v = sheet.value_ref(r, c);
+    // An empty checkbox cell still prints its unchecked box.
     const bool keep = look.fill || look.has_cf || merge || (v && !v->is_empty()) ||
-                      any_border(look.style.borders) || sheet.cell_pictures.count(CellRef(r, c));
+                      is_checkbox(look) || any_border(look.style.borders) ||
+                      sheet.cell_pictures.count(CellRef(r, c));
     if (keep) looks.push_back(Considered{r, c, std::move(look), merge});
   };
   for (const auto& c : cells) consider(c.row, c.col, std::nullopt);
@@ -192,8 +214,11 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
                      std::max((r.w - 3 * k) * fraction, 0.0), std::max(r.h - 3 * k, 0.0));
     }
   }
+  // A cell of a hidden row or column has no room on the page: its borders would stroke a line
+  // where the grid shows none, and its icon or checkbox would stand over its neighbours.
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
+    if (r.w <= 0 || r.h <= 0) continue;
     auto borders = c.look.style.borders;
     if (c.merge) {
       borders.right = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->start.row,
@@ -213,15 +238,23 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   }
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
+    if (r.w <= 0 || r.h <= 0) continue;
     if (const auto pic = sheet.cell_pictures.find(CellRef(c.row, c.col));
         pic != sheet.cell_pictures.end()) {
       if (pic->second) draw_cell_picture(page, *pic->second, r, k);
       continue;
     }
+    if (c.look.icon) draw_cell_icon(page, *c.look.icon, r, k);
+    const auto* v = sheet.value_ref(c.row, c.col);
+    const bool blank = v == nullptr || v->is_empty();
+    if (is_checkbox(c.look) && (blank || v->is_bool())) {
+      // The box stands for the value, as on the grid: no TRUE or FALSE is printed under it.
+      draw_cell_checkbox(page, r, k, !blank && v->as_bool());
+      continue;
+    }
     if (c.look.icon) {
       // The text starts after the icon, as on the grid, so a number that no longer fits
       // shows "#" rather than printing over it.
-      draw_cell_icon(page, *c.look.icon, r, k);
       const Rect after{r.x + 15 * k, r.y, std::max(r.w - 15 * k, 0.0), r.h};
       print_cell_text(page, c.look, b, c.row, c.col, after, merged, c.merge.has_value());
       continue;
