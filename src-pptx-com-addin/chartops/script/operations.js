@@ -911,6 +911,43 @@ function opAnnotations(doc, args) {
 
 // --- manage_axis_breaks -----------------------------------------------------
 
+// The span of values a break can cut on this chart: from the lowest to the
+// highest end of its bars (clusters, lines and points by their single
+// values; stacks summed, single values too, so that no line of a combo is
+// missed; a waterfall's columns climb on one another, so its sums run on
+// across the categories). The layout drops a break that lies beyond the
+// axis and keeps none on a 100% or Mekko chart, whose axis always runs 0 to
+// 100%: a break answered as added must stand on the slide.
+function breakableSpan(doc) {
+  if (['stackedBar100', 'stackedArea100', 'mekko'].includes(doc.chartType)) return null;
+  const { series } = dataOf(doc);
+  let lo = 0;
+  let hi = 0;
+  const n = series.reduce((m, s) => Math.max(m, s.values.length), 0);
+  const stacks = !['clusteredBar', 'line', 'scatter', 'bubble'].includes(kindOf(doc));
+  const runOn = doc.chartType === 'waterfall';
+  let up = 0;
+  let down = 0;
+  for (let c = 0; c < n; c++) {
+    if (!runOn) {
+      up = 0;
+      down = 0;
+    }
+    for (const s of series) {
+      const v = s.values[c];
+      if (!isNumber(v)) continue;
+      if (v >= 0) up += v;
+      else down += v;
+      lo = Math.min(lo, v);
+      hi = Math.max(hi, v);
+    }
+    if (!stacks) continue;
+    lo = Math.min(lo, down);
+    hi = Math.max(hi, up);
+  }
+  return { lo, hi };
+}
+
 function opAxisBreaks(doc, args) {
   const side = sideWithRole(doc, 'primaryRange');
   if (side === null) refuse('manage_axis_breaks: the chart has no value axis.');
@@ -920,6 +957,11 @@ function opAxisBreaks(doc, args) {
   const check = (b) => {
     if (!isNumber(b.domainStart) || !isNumber(b.domainEnd)) refuse('manage_axis_breaks: a break needs domainStart and domainEnd.');
     if (b.domainStart >= b.domainEnd) refuse(`manage_axis_breaks: domainStart ${b.domainStart} must lie below domainEnd ${b.domainEnd}.`);
+    const span = breakableSpan(doc);
+    if (span === null) refuse(`manage_axis_breaks: a ${doc.chartType} chart's value axis always runs from 0 to 100% and takes no breaks.`);
+    if (b.domainStart >= span.hi || b.domainEnd <= span.lo) {
+      refuse(`manage_axis_breaks: a break from ${b.domainStart} to ${b.domainEnd} cuts none of the chart's values, which run from ${span.lo} to ${span.hi}; give a domainStart and domainEnd between those.`);
+    }
   };
   const fields = ['domainStart', 'domainEnd', 'gapPixels', 'style', 'coverageMode'];
   if (args.action === 'clear') {

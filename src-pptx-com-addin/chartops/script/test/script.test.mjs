@@ -149,3 +149,27 @@ test('set_chart_furniture says a chart kind without totals does not draw them', 
     assert.equal(out.result.note, note, type);
   }
 });
+
+// A break is added only where it cuts the chart's values: one beyond them,
+// or on a chart whose axis always runs to 100%, would stand in the document
+// while the layout draws nothing for it.
+test('manage_axis_breaks refuses a break that cuts none of the values', () => {
+  const chart = (type, rows) => call('create', {}, { type, categories: ['a', 'b', 'c'], series: rows.map((values, i) => ({ name: `s${i}`, values })) }).chartData;
+  const stacked = chart('stackedBar', [[50, 60, 70], [40, 52, 30]]);
+  const cases = [
+    [stacked, 500, 600, /cuts none of the chart's values, which run from 0 to 112/],
+    [stacked, 112, 130, /cuts none/],
+    [stacked, 90, 105, null],
+    [chart('clusteredBar', [[50, -60, 70], [40, 52, 30]]), -90, -70, /run from -60 to 70/],
+    [chart('clusteredBar', [[50, -60, 70], [40, 52, 30]]), -50, -10, null],
+    [chart('waterfall', [[100, 50, 30]]), 150, 170, null],
+    [chart('stackedBar100', [[50, 60, 70], [40, 52, 30]]), 10, 20, /always runs from 0 to 100% and takes no breaks/],
+  ];
+  for (const [doc, domainStart, domainEnd, refusal] of cases) {
+    const out = call('manage_axis_breaks', doc, { action: 'add', id: 'b', domainStart, domainEnd });
+    if (refusal === null) assert.deepEqual(out.chartData.axes.left.breaks.map((b) => [b.domainStart, b.domainEnd]), [[domainStart, domainEnd]], `${domainStart}..${domainEnd}`);
+    else assert.match(out.error, refusal, `${domainStart}..${domainEnd}`);
+  }
+  const added = call('manage_axis_breaks', stacked, { action: 'add', id: 'b', domainStart: 90, domainEnd: 105 }).chartData;
+  assert.match(call('manage_axis_breaks', added, { action: 'update', id: 'b', domainStart: 400, domainEnd: 450 }).error, /cuts none/);
+});
