@@ -442,6 +442,33 @@ function axisRequests(args) {
   return out;
 }
 
+// Whether the layout draws the secondaryRange axis: only a line or combo
+// chart has one, and only while a series bound to it is drawn as a line
+// (a combo series is a line by its own type, else by the chart's base type,
+// else when it is the first series).
+function drawsSecondary(doc) {
+  const type = doc.chartType;
+  if (type !== 'line' && type !== 'combo') return false;
+  const axes = axesOf(doc);
+  let bound = [];
+  if (isObject(axes.right) && Array.isArray(axes.right.boundSeries)) bound = axes.right.boundSeries;
+  else {
+    const side = ['left', 'top', 'bottom'].find((s) => isObject(axes[s]) && axes[s].id === 'secondaryRange');
+    if (side !== undefined && Array.isArray(axes[side].boundSeries)) bound = axes[side].boundSeries;
+  }
+  const combo = isObject(doc.combo) ? doc.combo : {};
+  const types = isObject(combo.seriesTypes) || Array.isArray(combo.seriesTypes) ? combo.seriesTypes : {};
+  const isLine = (i) => {
+    if (type === 'line') return true;
+    const own = types[String(i)];
+    if (typeof own === 'string') return own === 'line';
+    if (typeof combo.baseChartType === 'string') return combo.baseChartType === 'line';
+    return i === 0;
+  };
+  const count = seriesCount(doc);
+  return bound.some((i) => Number.isInteger(i) && i >= 0 && i < count && isLine(i));
+}
+
 function configureOne(doc, request, index) {
   const name = request.axis !== undefined ? request.axis : request.target;
   if (name === undefined) refuse(`configure_axes: axes[${index}] names no axis (axis or target).`);
@@ -449,6 +476,14 @@ function configureOne(doc, request, index) {
   if (name === 'secondaryRange' && sideWithRole(doc, 'secondaryRange') === null) refuse('configure_axes: the chart has no secondaryRange axis.');
   side = resolveAxis(doc, name);
   const axis = doc.axes[side];
+  // The layout skips a secondaryRange axis no line series stands on, so a
+  // setting there would change the document and not the slide.
+  if (axis.id === 'secondaryRange' && !drawsSecondary(doc)) {
+    const type = doc.chartType;
+    refuse(type === 'combo' ? 'configure_axes: no line series stands on the secondaryRange axis, so the chart draws none; put one there first with setup_chart_type combo.rightAxisSeries.'
+      : type === 'line' ? 'configure_axes: no series stands on the secondaryRange axis of this line chart, so it draws none; set the primaryRange axis instead.'
+        : `configure_axes: a ${type} chart draws no secondaryRange axis (a combo chart draws one for its line series); set the primaryRange axis instead.`);
+  }
   const labels = objectAt(axis, 'labels');
   if (request.title !== undefined) setElementText(objectAt(axis, 'axisTitle'), request.title);
   if (request.titleVisible !== undefined) objectAt(axis, 'axisTitle').visible = request.titleVisible;

@@ -173,3 +173,30 @@ test('manage_axis_breaks refuses a break that cuts none of the values', () => {
   const added = call('manage_axis_breaks', stacked, { action: 'add', id: 'b', domainStart: 90, domainEnd: 105 }).chartData;
   assert.match(call('manage_axis_breaks', added, { action: 'update', id: 'b', domainStart: 400, domainEnd: 450 }).error, /cuts none/);
 });
+
+// The layout draws the secondaryRange axis only for the line series bound to
+// it on a line or combo chart; a setting on it elsewhere leaves the slide as
+// it was, so it is refused with what to do instead.
+test('configure_axes refuses a secondaryRange axis the chart does not draw', () => {
+  const lineBound = templateDocument('line');
+  lineBound.axes.right.boundSeries = [0];
+  const comboOnBar = templateDocument('combo');
+  comboOnBar.axes.right.boundSeries = [1];
+  const stackedBound = templateDocument('stackedBar');
+  stackedBound.axes.right.boundSeries = [0];
+  const cases = [
+    ['stackedBar', templateDocument('stackedBar'), { axis: 'secondaryRange', max: 5 }, /a stackedBar chart draws no secondaryRange axis/],
+    ['stackedBar right', templateDocument('stackedBar'), { axis: 'right', gridlines: true }, /a stackedBar chart draws no secondaryRange axis/],
+    ['stackedBar bound', stackedBound, { axis: 'secondaryRange', max: 5 }, /a stackedBar chart draws no secondaryRange axis/],
+    ['clusteredBar', templateDocument('clusteredBar'), { axes: [{ axis: 'secondaryRange', min: 1, tickInterval: 2 }] }, /draws no secondaryRange axis/],
+    ['line unbound', templateDocument('line'), { axis: 'secondaryRange', max: 5 }, /no series stands on the secondaryRange axis of this line chart/],
+    ['combo on a bar', comboOnBar, { axis: 'secondaryRange', max: 5 }, /put one there first with setup_chart_type combo.rightAxisSeries/],
+    ['combo', templateDocument('combo'), { axis: 'secondaryRange', max: 500 }, null],
+    ['line bound', lineBound, { axis: 'secondaryRange', max: 500 }, null],
+  ];
+  for (const [name, doc, args, refusal] of cases) {
+    const out = call('configure_axes', doc, args);
+    if (refusal === null) assert.equal(out.chartData.axes.right.labels.customMax, 500, name);
+    else assert.match(out.error, refusal, name);
+  }
+});
