@@ -149,7 +149,7 @@ function opEdit(doc, args) {
       kept.axes = fresh.axes;
     }
     if (args.categories === undefined) {
-      const fitted = readData(args.type, data.categories, fittedSeries(args.type, data.series, data.categories.length));
+      const fitted = readData(args.type, data.cells, fittedSeries(args.type, data.series, data.categories.length));
       kept.seriesData = gridOf(args.type, fitted);
     }
     Object.keys(doc).forEach((k) => delete doc[k]);
@@ -160,7 +160,7 @@ function opEdit(doc, args) {
   }
   if (args.categories !== undefined || args.series !== undefined) {
     const current = dataOf(doc);
-    const categories = args.categories !== undefined ? args.categories : current.categories;
+    const categories = args.categories !== undefined ? args.categories : current.cells;
     const series = args.series !== undefined ? args.series : current.series;
     const data = readData(kind, categories, series);
     doc.seriesData = gridOf(kind, data);

@@ -200,3 +200,21 @@ test('configure_axes refuses a secondaryRange axis the chart does not draw', () 
     else assert.match(out.error, refusal, name);
   }
 });
+
+// A number among the categories is stored as a number, so that a date format
+// on the category axis reads it as a date serial; text would stay as written.
+// An edit that writes the grid anew from the chart's own categories keeps it.
+test('numeric categories stay numbers through create and edit', () => {
+  const serials = [45292, 45323, 45352];
+  const header = (doc) => (doc.chartType === 'pie' ? doc.seriesData.slice(1).map((r) => r[0]) : doc.seriesData[0].slice(1));
+  const made = call('create', {}, { type: 'line', categories: serials, series: [{ name: 'Users', values: [3, 4, 5] }] }).chartData;
+  const mixed = call('create', {}, { type: 'pie', categories: ['Rent', 2024], series: [{ name: 'Cost', values: [3, 4] }] }).chartData;
+  const cases = [
+    ['create', made, serials],
+    ['create mixed', mixed, ['Rent', 2024]],
+    ['edit type', call('edit', made, { type: 'clusteredBar' }).chartData, serials],
+    ['edit series', call('edit', made, { series: [{ name: 'Users', values: [1, 2, 3] }] }).chartData, serials],
+    ['edit pie to bar', call('edit', mixed, { type: 'stackedBar' }).chartData, ['Rent', 2024]],
+  ];
+  for (const [name, doc, cells] of cases) assert.deepEqual(header(doc), cells, name);
+});
