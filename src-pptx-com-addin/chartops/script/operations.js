@@ -549,6 +549,8 @@ function configureOne(doc, request, index) {
 }
 
 function opConfigureAxes(doc, args) {
+  // A pie or donut keeps the axes of its template but draws none of them.
+  if (isPie(doc.chartType)) refuse(`configure_axes: a ${kindOf(doc)} chart draws no axes.`);
   const before = JSON.stringify(doc.axes);
   const requests = axisRequests(args);
   requests.forEach((r, i) => configureOne(doc, r, i));
@@ -984,6 +986,8 @@ function breakableSpan(doc) {
 }
 
 function opAxisBreaks(doc, args) {
+  // A pie or donut keeps its template's value axis but draws none.
+  if (isPie(doc.chartType)) refuse(`manage_axis_breaks: a ${kindOf(doc)} chart has no value axis.`);
   const side = sideWithRole(doc, 'primaryRange');
   if (side === null) refuse('manage_axis_breaks: the chart has no value axis.');
   const axis = doc.axes[side];

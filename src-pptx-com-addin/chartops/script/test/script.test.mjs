@@ -218,3 +218,19 @@ test('numeric categories stay numbers through create and edit', () => {
   ];
   for (const [name, doc, cells] of cases) assert.deepEqual(header(doc), cells, name);
 });
+
+// A pie or donut keeps the axes of its template, which it never draws, so
+// axis settings and breaks on one are refused rather than stored unseen.
+test('a pie or donut refuses axis settings and breaks', () => {
+  const cases = [
+    ['pie', 'configure_axes', { axis: 'primaryRange', max: 100 }, 'configure_axes: a pie chart draws no axes.'],
+    ['donut', 'configure_axes', { axes: [{ axis: 'domain', labelsVisible: false }] }, 'configure_axes: a donut chart draws no axes.'],
+    ['pie', 'configure_axes', { yAxisGridlines: true }, 'configure_axes: a pie chart draws no axes.'],
+    ['pie', 'manage_axis_breaks', { action: 'add', domainStart: 10, domainEnd: 20 }, 'manage_axis_breaks: a pie chart has no value axis.'],
+    ['donut', 'manage_axis_breaks', { action: 'add', domainStart: 10, domainEnd: 20 }, 'manage_axis_breaks: a donut chart has no value axis.'],
+  ];
+  for (const [type, op, args, refusal] of cases) {
+    const doc = call('create', {}, { type, categories: ['North', 'South'], series: [{ name: 'Sales', values: [3, 4] }] }).chartData;
+    assert.equal(call(op, doc, args).error, refusal, `${type} ${op}`);
+  }
+});
