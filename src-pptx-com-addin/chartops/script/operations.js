@@ -469,6 +469,38 @@ function drawsSecondary(doc) {
   return bound.some((i) => Number.isInteger(i) && i >= 0 && i < count && isLine(i));
 }
 
+// Chart kinds whose category axis shows the category cells as written, with
+// no scale of its own to bound, step or format.
+const CATEGORY_AXIS_KINDS = ['clusteredBar', 'stackedBar', 'stackedBar100', 'line', 'stackedArea', 'stackedArea100', 'waterfall', 'combo'];
+const PERCENT_KINDS = ['stackedBar100', 'stackedArea100', 'mekko'];
+const TICK_STEPS = [1, 2, 2.5, 4, 5, 8, 10];
+
+// The round interval nearest to a tick interval; the layout steps a value
+// axis only by 1, 2, 2.5, 4, 5 or 8 times a power of ten and puts its own
+// choice in the place of any other interval.
+function roundTickInterval(v) {
+  const power = Math.pow(10, Math.floor(Math.log10(v)));
+  let best = power;
+  for (const m of TICK_STEPS) if (Math.abs(m * power - v) < Math.abs(best - v)) best = m * power;
+  return Number(best.toPrecision(12));
+}
+
+// Settings the layout would not draw on this axis, refused with what to do.
+function refuseUndrawn(doc, request, name, axis) {
+  const type = doc.chartType;
+  const scaleFields = ['min', 'max', 'tickInterval', 'numberFormat'].filter((f) => request[f] !== undefined && request[f] !== null);
+  if (axis.id === 'domain' && CATEGORY_AXIS_KINDS.includes(type) && scaleFields.length > 0) {
+    refuse(`configure_axes: the ${name} axis of a ${type} chart shows the categories as written and has no scale, so ${scaleFields.join(', ')} would not be drawn; set them on the primaryRange axis.`);
+  }
+  if (axis.id === 'primaryRange' && PERCENT_KINDS.includes(type) && (isNumber(request.min) || isNumber(request.max))) {
+    refuse(`configure_axes: a ${type} chart's value axis always runs from 0 to 100%, so min and max would not be drawn.`);
+  }
+  const step = request.tickInterval;
+  if (isNumber(step) && step > 0 && roundTickInterval(step) !== step) {
+    refuse(`configure_axes: an axis steps by 1, 2, 2.5, 4, 5 or 8 times a power of ten, so the tickInterval ${step} would not be drawn; give ${roundTickInterval(step)} instead.`);
+  }
+}
+
 function configureOne(doc, request, index) {
   const name = request.axis !== undefined ? request.axis : request.target;
   if (name === undefined) refuse(`configure_axes: axes[${index}] names no axis (axis or target).`);
@@ -476,6 +508,7 @@ function configureOne(doc, request, index) {
   if (name === 'secondaryRange' && sideWithRole(doc, 'secondaryRange') === null) refuse('configure_axes: the chart has no secondaryRange axis.');
   side = resolveAxis(doc, name);
   const axis = doc.axes[side];
+  refuseUndrawn(doc, request, name, axis);
   // The layout skips a secondaryRange axis no line series stands on, so a
   // setting there would change the document and not the slide.
   if (axis.id === 'secondaryRange' && !drawsSecondary(doc)) {

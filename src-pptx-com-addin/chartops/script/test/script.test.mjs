@@ -234,3 +234,28 @@ test('a pie or donut refuses axis settings and breaks', () => {
     assert.equal(call(op, doc, args).error, refusal, `${type} ${op}`);
   }
 });
+
+// Settings that the layout never draws on an axis are refused with what to
+// give instead: a category axis has no scale, a 100% chart's value axis
+// always spans 0 to 100%, and ticks step only by round intervals.
+test('configure_axes refuses scale settings the axis does not draw', () => {
+  const cases = [
+    ['clusteredBar', { axis: 'domain', min: 1 }, /the domain axis of a clusteredBar chart shows the categories as written and has no scale, so min would not be drawn/],
+    ['line', { axis: 'category', tickInterval: 2, numberFormat: { prefix: '#' } }, /so tickInterval, numberFormat would not be drawn/],
+    ['stackedBar100', { axis: 'primaryRange', max: 80 }, /a stackedBar100 chart's value axis always runs from 0 to 100%/],
+    ['stackedArea100', { yAxisMin: 10 }, /always runs from 0 to 100%/],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 7 }, /the tickInterval 7 would not be drawn; give 8 instead/],
+    ['scatter', { axis: 'domain', tickInterval: 0.3 }, /the tickInterval 0.3 would not be drawn; give 0.25 instead/],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 2.5 }, null],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 40000 }, null],
+    ['stackedBar100', { axis: 'primaryRange', tickInterval: 25 }, null],
+    ['scatter', { axis: 'domain', min: 2, max: 40 }, null],
+    ['barMekko', { axis: 'domain', max: 200 }, null],
+    ['clusteredBar', { axis: 'domain', dateFormat: 'MMM YY' }, null],
+  ];
+  for (const [type, args, refusal] of cases) {
+    const out = call('configure_axes', templateDocument(type), args);
+    if (refusal === null) assert.ok(out.chartData, `${type} ${JSON.stringify(args)}: ${out.error}`);
+    else assert.match(out.error, refusal, `${type} ${JSON.stringify(args)}`);
+  }
+});
