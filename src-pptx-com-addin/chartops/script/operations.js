@@ -226,11 +226,16 @@ function readPattern(pattern) {
   };
 }
 
+// Lines, pies, donuts and scatter charts draw no totals.
+const KINDS_WITHOUT_TOTALS = ['line', 'pie', 'donut', 'scatter', 'bubble'];
+
 function numberFormatTargets(doc, target) {
   const annotations = objectAt(doc, 'annotations');
   const out = [];
   const want = (t) => target === t || target === 'all';
-  if (want('yAxis')) {
+  // A pie or donut keeps its template's value axis but draws none.
+  if (target === 'yAxis' && isPie(doc.chartType)) refuse(`format_numbers: a ${kindOf(doc)} chart has no value axis.`);
+  if (want('yAxis') && !isPie(doc.chartType)) {
     const side = sideWithRole(doc, 'primaryRange');
     if (side !== null) out.push(objectAt(objectAt(doc.axes[side], 'labels'), 'numberFormat'));
     else if (target === 'yAxis') refuse('format_numbers: the chart has no value axis.');
@@ -273,7 +278,9 @@ function opFormatNumbers(doc, args) {
     delete format.source;
     mergeInto(objectAt(format, 'customFormat'), custom);
   }
-  return { chartData: doc, result: { target, formats: formats.length } };
+  const result = { target, formats: formats.length };
+  if (target === 'totals' && KINDS_WITHOUT_TOTALS.includes(kindOf(doc))) result.note = `a ${kindOf(doc)} chart draws no totals; the format is kept but not drawn.`;
+  return { chartData: doc, result };
 }
 
 // --- set_chart_furniture ----------------------------------------------------
@@ -310,7 +317,7 @@ function opFurniture(doc, args) {
   if (args.totals !== undefined) {
     objectAt(annotations, 'totals').visible = args.totals;
     mark('totals');
-    if (['line', 'pie', 'donut', 'scatter', 'bubble'].includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
+    if (KINDS_WITHOUT_TOTALS.includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
   }
   if (args.legend !== undefined) {
     legend.visible = args.legend;

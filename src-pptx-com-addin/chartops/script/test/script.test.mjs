@@ -259,3 +259,22 @@ test('configure_axes refuses scale settings the axis does not draw', () => {
     else assert.match(out.error, refusal, `${type} ${JSON.stringify(args)}`);
   }
 });
+
+// format_numbers answers for what the slide shows: a pie has no value axis to
+// format, and a chart kind without totals keeps their format unseen.
+test('format_numbers refuses a pie axis and notes totals a chart does not draw', () => {
+  const pie = call('create', {}, { type: 'pie', categories: ['North', 'South'], series: [{ name: 'Sales', values: [3, 4] }] }).chartData;
+  assert.equal(call('format_numbers', pie, { target: 'yAxis', prefix: '$' }).error, 'format_numbers: a pie chart has no value axis.');
+  assert.equal(call('format_numbers', pie, { target: 'all', prefix: '$' }).result.formats, 2);
+  const cases = [
+    ['line', 'a line chart draws no totals; the format is kept but not drawn.'],
+    ['scatter', 'a scatter chart draws no totals; the format is kept but not drawn.'],
+    ['stackedBar', undefined],
+    ['waterfall', undefined],
+  ];
+  for (const [type, note] of cases) {
+    const out = call('format_numbers', templateDocument(type), { target: 'totals', decimals: 2 });
+    assert.equal(out.result.formats, 1, type);
+    assert.equal(out.result.note, note, type);
+  }
+});
