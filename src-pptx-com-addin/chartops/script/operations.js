@@ -450,9 +450,7 @@ function axisRequests(args) {
 }
 
 // Whether the layout draws the secondaryRange axis: only a line or combo
-// chart has one, and only while a series bound to it is drawn as a line
-// (a combo series is a line by its own type, else by the chart's base type,
-// else when it is the first series).
+// chart has one, and only while a series bound to it is drawn as a line.
 function drawsSecondary(doc) {
   const type = doc.chartType;
   if (type !== 'line' && type !== 'combo') return false;
@@ -463,17 +461,22 @@ function drawsSecondary(doc) {
     const side = ['left', 'top', 'bottom'].find((s) => isObject(axes[s]) && axes[s].id === 'secondaryRange');
     if (side !== undefined && Array.isArray(axes[side].boundSeries)) bound = axes[side].boundSeries;
   }
+  const count = seriesCount(doc);
+  return bound.some((i) => Number.isInteger(i) && i >= 0 && i < count && drawnAsLine(doc, i));
+}
+
+// Whether series i of a line or combo chart is drawn as a line: a combo
+// series by its own type, else by the chart's base type, else when it is
+// the first series.
+function drawnAsLine(doc, i) {
+  if (doc.chartType === 'line') return true;
+  if (doc.chartType !== 'combo') return false;
   const combo = isObject(doc.combo) ? doc.combo : {};
   const types = isObject(combo.seriesTypes) || Array.isArray(combo.seriesTypes) ? combo.seriesTypes : {};
-  const isLine = (i) => {
-    if (type === 'line') return true;
-    const own = types[String(i)];
-    if (typeof own === 'string') return own === 'line';
-    if (typeof combo.baseChartType === 'string') return combo.baseChartType === 'line';
-    return i === 0;
-  };
-  const count = seriesCount(doc);
-  return bound.some((i) => Number.isInteger(i) && i >= 0 && i < count && isLine(i));
+  const own = types[String(i)];
+  if (typeof own === 'string') return own === 'line';
+  if (typeof combo.baseChartType === 'string') return combo.baseChartType === 'line';
+  return i === 0;
 }
 
 // Chart kinds whose category axis shows the category cells as written, with
@@ -650,6 +653,27 @@ function setSeriesVisible(doc, i, visible) {
   if (Object.keys(overrides).length === 0) delete doc.seriesVisibility;
 }
 
+// Line, bar, area and scatter settings show only where the series is drawn
+// so; on another kind they would change the document and not the slide.
+const LOOK_KINDS = {
+  bar: ['clusteredBar', 'stackedBar', 'stackedBar100', 'waterfall', 'barMekko', 'combo'],
+  area: ['stackedArea', 'stackedArea100'],
+  scatter: ['scatter', 'bubble'],
+};
+
+function refuseUnseenLook(doc, entry, i, what) {
+  const kind = kindOf(doc);
+  if (isObject(entry.line) && !drawnAsLine(doc, i)) {
+    refuse(doc.chartType === 'combo' ? `${what}: series ${i} is drawn as a bar; line settings need a line series (setup_chart_type combo.seriesTypes).`
+      : `${what}: a ${kind} chart draws no lines; line settings need a line chart or a combo chart's line series.`);
+  }
+  for (const look of Object.keys(LOOK_KINDS)) {
+    if (isObject(entry[look]) && !LOOK_KINDS[look].includes(kind)) {
+      refuse(`${what}: a ${kind} chart draws no ${look === 'area' ? 'areas' : look === 'bar' ? 'bars' : 'scatter points'}; ${look} settings need a ${LOOK_KINDS[look].join(', ')} chart.`);
+    }
+  }
+}
+
 function opStyleSeries(doc, args) {
   const type = doc.chartType;
   const legend = objectAt(doc, 'legend');
@@ -686,6 +710,7 @@ function opStyleSeries(doc, args) {
     }
     if (entry.visible !== undefined) setSeriesVisible(doc, i, entry.visible);
     if (typeof entry.rename === 'string') renameSeries(doc, i, entry.rename);
+    refuseUnseenLook(doc, entry, i, what);
     if (isObject(entry.line)) {
       const patch = objectAt(objectAt(objectAt(doc, 'line'), 'overrides'), String(i));
       if (entry.line.dashStyle !== undefined) patch.strokeDashArray = DASH[entry.line.dashStyle];

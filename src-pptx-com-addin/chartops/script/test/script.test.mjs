@@ -278,3 +278,26 @@ test('format_numbers refuses a pie axis and notes totals a chart does not draw',
     assert.equal(out.result.note, note, type);
   }
 });
+
+// Line, bar, area and scatter settings are refused where the series is not
+// drawn so, with the chart kinds that draw them, rather than kept unseen.
+test('style_series refuses a look the series is not drawn with', () => {
+  const combo = call('create', {}, { type: 'combo', categories: ['a', 'b'], series: [{ name: 'Bars', values: [1, 2] }, { name: 'Trend', values: [2, 3] }] }).chartData;
+  const cases = [
+    [templateDocument('clusteredBar'), { index: 0, line: { width: 4 } }, /a clusteredBar chart draws no lines/],
+    [combo, { index: 0, line: { width: 4 } }, /series 0 is drawn as a bar; line settings need a line series/],
+    [combo, { index: 1, line: { width: 4 } }, null],
+    [templateDocument('line'), { index: 0, bar: { cornerRadius: 5 } }, /a line chart draws no bars/],
+    [templateDocument('mekko'), { index: 0, bar: { padding: 0.5 } }, /a mekko chart draws no bars/],
+    [combo, { index: 0, bar: { cornerRadius: 5 } }, null],
+    [templateDocument('stackedBar'), { index: 0, area: { fillOpacity: 0.3 } }, /a stackedBar chart draws no areas; area settings need a stackedArea, stackedArea100 chart/],
+    [templateDocument('stackedArea'), { index: 0, area: { fillOpacity: 0.3 } }, null],
+    [templateDocument('line'), { index: 0, scatter: { shape: 'square' } }, /a line chart draws no scatter points/],
+    [templateDocument('scatter'), { index: 0, scatter: { shape: 'square' } }, null],
+  ];
+  for (const [doc, entry, refusal] of cases) {
+    const out = call('style_series', doc, { series: [entry] });
+    if (refusal === null) assert.deepEqual(out.result, { series: [entry.index] }, JSON.stringify(entry));
+    else assert.match(out.error, refusal, `${doc.chartType} ${JSON.stringify(entry)}`);
+  }
+});
