@@ -56,9 +56,10 @@ function seriesBounds(type) {
 function readData(type, categories, series) {
   if (!Array.isArray(categories) || !Array.isArray(series)) refuse('create requires categories and series.');
   if (categories.length === 0) refuse('create needs at least one category.');
+  // A number stays a number: the category axis reads a number as a date
+  // serial when it is given a date format, and shows it as written otherwise.
   const cats = categories.map((c, i) => {
-    if (typeof c === 'string') return c;
-    if (isNumber(c)) return String(c);
+    if (typeof c === 'string' || isNumber(c)) return c;
     refuse(`categories[${i}] must be a string or a number.`);
   });
   const rows = series.map((s, i) => {
@@ -122,16 +123,23 @@ function kindOf(doc) {
   return sized ? 'bubble' : type;
 }
 
-// The categories and series a document holds, in the plain form.
+// The categories and series a document holds, in the plain form; "cells"
+// are the category cells with their numbers kept, for a grid written anew.
 function dataOf(doc) {
+  const data = plainData(doc);
+  const cells = data.cells.map((c) => (isNumber(c) ? c : String(c)));
+  return { categories: cells.map((c) => String(c)), cells, series: data.series };
+}
+
+function plainData(doc) {
   const grid = Array.isArray(doc.seriesData) ? doc.seriesData : [];
   const type = kindOf(doc);
   const rows = grid.filter((r) => Array.isArray(r));
-  if (rows.length === 0) return { categories: [], series: [] };
+  if (rows.length === 0) return { cells: [], series: [] };
   if (isPie(type)) {
     const body = rows.slice(1);
     return {
-      categories: body.map((r) => String(r[0])),
+      cells: body.map((r) => r[0]),
       series: [{ name: String(rows[0][1] !== undefined ? rows[0][1] : 'Value'), values: body.map((r) => (isNumber(r[1]) ? r[1] : null)) }],
     };
   }
@@ -144,10 +152,10 @@ function dataOf(doc) {
       { name: String(header[2]), values: column(2) },
     ];
     if (type === 'bubble') series.push({ name: String(header[3]), values: column(3) });
-    return { categories: body.map((r) => String(r[0])), series };
+    return { cells: body.map((r) => r[0]), series };
   }
   return {
-    categories: rows[0].slice(1).map((c) => String(c)),
+    cells: rows[0].slice(1),
     series: rows.slice(1).map((r) => ({ name: String(r[0]), values: r.slice(1).map((v) => (isNumber(v) ? v : null)) })),
   };
 }

@@ -149,7 +149,7 @@ function opEdit(doc, args) {
       kept.axes = fresh.axes;
     }
     if (args.categories === undefined) {
-      const fitted = readData(args.type, data.categories, fittedSeries(args.type, data.series, data.categories.length));
+      const fitted = readData(args.type, data.cells, fittedSeries(args.type, data.series, data.categories.length));
       kept.seriesData = gridOf(args.type, fitted);
     }
     Object.keys(doc).forEach((k) => delete doc[k]);
@@ -160,7 +160,7 @@ function opEdit(doc, args) {
   }
   if (args.categories !== undefined || args.series !== undefined) {
     const current = dataOf(doc);
-    const categories = args.categories !== undefined ? args.categories : current.categories;
+    const categories = args.categories !== undefined ? args.categories : current.cells;
     const series = args.series !== undefined ? args.series : current.series;
     const data = readData(kind, categories, series);
     doc.seriesData = gridOf(kind, data);
@@ -226,11 +226,16 @@ function readPattern(pattern) {
   };
 }
 
+// Lines, pies, donuts and scatter charts draw no totals.
+const KINDS_WITHOUT_TOTALS = ['line', 'pie', 'donut', 'scatter', 'bubble'];
+
 function numberFormatTargets(doc, target) {
   const annotations = objectAt(doc, 'annotations');
   const out = [];
   const want = (t) => target === t || target === 'all';
-  if (want('yAxis')) {
+  // A pie or donut keeps its template's value axis but draws none.
+  if (target === 'yAxis' && isPie(doc.chartType)) refuse(`format_numbers: a ${kindOf(doc)} chart has no value axis.`);
+  if (want('yAxis') && !isPie(doc.chartType)) {
     const side = sideWithRole(doc, 'primaryRange');
     if (side !== null) out.push(objectAt(objectAt(doc.axes[side], 'labels'), 'numberFormat'));
     else if (target === 'yAxis') refuse('format_numbers: the chart has no value axis.');
@@ -273,7 +278,9 @@ function opFormatNumbers(doc, args) {
     delete format.source;
     mergeInto(objectAt(format, 'customFormat'), custom);
   }
-  return { chartData: doc, result: { target, formats: formats.length } };
+  const result = { target, formats: formats.length };
+  if (target === 'totals' && KINDS_WITHOUT_TOTALS.includes(kindOf(doc))) result.note = `a ${kindOf(doc)} chart draws no totals; the format is kept but not drawn.`;
+  return { chartData: doc, result };
 }
 
 // --- set_chart_furniture ----------------------------------------------------
@@ -310,7 +317,7 @@ function opFurniture(doc, args) {
   if (args.totals !== undefined) {
     objectAt(annotations, 'totals').visible = args.totals;
     mark('totals');
-    if (['line', 'pie', 'donut', 'scatter', 'bubble'].includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
+    if (KINDS_WITHOUT_TOTALS.includes(kindOf(doc))) note = `a ${kindOf(doc)} chart draws no totals; the setting is kept but not drawn.`;
   }
   if (args.legend !== undefined) {
     legend.visible = args.legend;
@@ -442,6 +449,68 @@ function axisRequests(args) {
   return out;
 }
 
+// Whether the layout draws the secondaryRange axis: only a line or combo
+// chart has one, and only while a series bound to it is drawn as a line.
+function drawsSecondary(doc) {
+  const type = doc.chartType;
+  if (type !== 'line' && type !== 'combo') return false;
+  const axes = axesOf(doc);
+  let bound = [];
+  if (isObject(axes.right) && Array.isArray(axes.right.boundSeries)) bound = axes.right.boundSeries;
+  else {
+    const side = ['left', 'top', 'bottom'].find((s) => isObject(axes[s]) && axes[s].id === 'secondaryRange');
+    if (side !== undefined && Array.isArray(axes[side].boundSeries)) bound = axes[side].boundSeries;
+  }
+  const count = seriesCount(doc);
+  return bound.some((i) => Number.isInteger(i) && i >= 0 && i < count && drawnAsLine(doc, i));
+}
+
+// Whether series i of a line or combo chart is drawn as a line: a combo
+// series by its own type, else by the chart's base type, else when it is
+// the first series.
+function drawnAsLine(doc, i) {
+  if (doc.chartType === 'line') return true;
+  if (doc.chartType !== 'combo') return false;
+  const combo = isObject(doc.combo) ? doc.combo : {};
+  const types = isObject(combo.seriesTypes) || Array.isArray(combo.seriesTypes) ? combo.seriesTypes : {};
+  const own = types[String(i)];
+  if (typeof own === 'string') return own === 'line';
+  if (typeof combo.baseChartType === 'string') return combo.baseChartType === 'line';
+  return i === 0;
+}
+
+// Chart kinds whose category axis shows the category cells as written, with
+// no scale of its own to bound, step or format.
+const CATEGORY_AXIS_KINDS = ['clusteredBar', 'stackedBar', 'stackedBar100', 'line', 'stackedArea', 'stackedArea100', 'waterfall', 'combo'];
+const PERCENT_KINDS = ['stackedBar100', 'stackedArea100', 'mekko'];
+const TICK_STEPS = [1, 2, 2.5, 4, 5, 8, 10];
+
+// The round interval nearest to a tick interval; the layout steps a value
+// axis only by 1, 2, 2.5, 4, 5 or 8 times a power of ten and puts its own
+// choice in the place of any other interval.
+function roundTickInterval(v) {
+  const power = Math.pow(10, Math.floor(Math.log10(v)));
+  let best = power;
+  for (const m of TICK_STEPS) if (Math.abs(m * power - v) < Math.abs(best - v)) best = m * power;
+  return Number(best.toPrecision(12));
+}
+
+// Settings the layout would not draw on this axis, refused with what to do.
+function refuseUndrawn(doc, request, name, axis) {
+  const type = doc.chartType;
+  const scaleFields = ['min', 'max', 'tickInterval', 'numberFormat'].filter((f) => request[f] !== undefined && request[f] !== null);
+  if (axis.id === 'domain' && CATEGORY_AXIS_KINDS.includes(type) && scaleFields.length > 0) {
+    refuse(`configure_axes: the ${name} axis of a ${type} chart shows the categories as written and has no scale, so ${scaleFields.join(', ')} would not be drawn; set them on the primaryRange axis.`);
+  }
+  if (axis.id === 'primaryRange' && PERCENT_KINDS.includes(type) && (isNumber(request.min) || isNumber(request.max))) {
+    refuse(`configure_axes: a ${type} chart's value axis always runs from 0 to 100%, so min and max would not be drawn.`);
+  }
+  const step = request.tickInterval;
+  if (isNumber(step) && step > 0 && roundTickInterval(step) !== step) {
+    refuse(`configure_axes: an axis steps by 1, 2, 2.5, 4, 5 or 8 times a power of ten, so the tickInterval ${step} would not be drawn; give ${roundTickInterval(step)} instead.`);
+  }
+}
+
 function configureOne(doc, request, index) {
   const name = request.axis !== undefined ? request.axis : request.target;
   if (name === undefined) refuse(`configure_axes: axes[${index}] names no axis (axis or target).`);
@@ -449,6 +518,15 @@ function configureOne(doc, request, index) {
   if (name === 'secondaryRange' && sideWithRole(doc, 'secondaryRange') === null) refuse('configure_axes: the chart has no secondaryRange axis.');
   side = resolveAxis(doc, name);
   const axis = doc.axes[side];
+  refuseUndrawn(doc, request, name, axis);
+  // The layout skips a secondaryRange axis no line series stands on, so a
+  // setting there would change the document and not the slide.
+  if (axis.id === 'secondaryRange' && !drawsSecondary(doc)) {
+    const type = doc.chartType;
+    refuse(type === 'combo' ? 'configure_axes: no line series stands on the secondaryRange axis, so the chart draws none; put one there first with setup_chart_type combo.rightAxisSeries.'
+      : type === 'line' ? 'configure_axes: no series stands on the secondaryRange axis of this line chart, so it draws none; set the primaryRange axis instead.'
+        : `configure_axes: a ${type} chart draws no secondaryRange axis (a combo chart draws one for its line series); set the primaryRange axis instead.`);
+  }
   const labels = objectAt(axis, 'labels');
   if (request.title !== undefined) setElementText(objectAt(axis, 'axisTitle'), request.title);
   if (request.titleVisible !== undefined) objectAt(axis, 'axisTitle').visible = request.titleVisible;
@@ -514,6 +592,8 @@ function configureOne(doc, request, index) {
 }
 
 function opConfigureAxes(doc, args) {
+  // A pie or donut keeps the axes of its template but draws none of them.
+  if (isPie(doc.chartType)) refuse(`configure_axes: a ${kindOf(doc)} chart draws no axes.`);
   const before = JSON.stringify(doc.axes);
   const requests = axisRequests(args);
   requests.forEach((r, i) => configureOne(doc, r, i));
@@ -573,6 +653,27 @@ function setSeriesVisible(doc, i, visible) {
   if (Object.keys(overrides).length === 0) delete doc.seriesVisibility;
 }
 
+// Line, bar, area and scatter settings show only where the series is drawn
+// so; on another kind they would change the document and not the slide.
+const LOOK_KINDS = {
+  bar: ['clusteredBar', 'stackedBar', 'stackedBar100', 'waterfall', 'barMekko', 'combo'],
+  area: ['stackedArea', 'stackedArea100'],
+  scatter: ['scatter', 'bubble'],
+};
+
+function refuseUnseenLook(doc, entry, i, what) {
+  const kind = kindOf(doc);
+  if (isObject(entry.line) && !drawnAsLine(doc, i)) {
+    refuse(doc.chartType === 'combo' ? `${what}: series ${i} is drawn as a bar; line settings need a line series (setup_chart_type combo.seriesTypes).`
+      : `${what}: a ${kind} chart draws no lines; line settings need a line chart or a combo chart's line series.`);
+  }
+  for (const look of Object.keys(LOOK_KINDS)) {
+    if (isObject(entry[look]) && !LOOK_KINDS[look].includes(kind)) {
+      refuse(`${what}: a ${kind} chart draws no ${look === 'area' ? 'areas' : look === 'bar' ? 'bars' : 'scatter points'}; ${look} settings need a ${LOOK_KINDS[look].join(', ')} chart.`);
+    }
+  }
+}
+
 function opStyleSeries(doc, args) {
   const type = doc.chartType;
   const legend = objectAt(doc, 'legend');
@@ -609,6 +710,7 @@ function opStyleSeries(doc, args) {
     }
     if (entry.visible !== undefined) setSeriesVisible(doc, i, entry.visible);
     if (typeof entry.rename === 'string') renameSeries(doc, i, entry.rename);
+    refuseUnseenLook(doc, entry, i, what);
     if (isObject(entry.line)) {
       const patch = objectAt(objectAt(objectAt(doc, 'line'), 'overrides'), String(i));
       if (entry.line.dashStyle !== undefined) patch.strokeDashArray = DASH[entry.line.dashStyle];
@@ -911,7 +1013,46 @@ function opAnnotations(doc, args) {
 
 // --- manage_axis_breaks -----------------------------------------------------
 
+// The span of values a break can cut on this chart: from the lowest to the
+// highest end of its bars (clusters, lines and points by their single
+// values; stacks summed, single values too, so that no line of a combo is
+// missed; a waterfall's columns climb on one another, so its sums run on
+// across the categories). The layout drops a break that lies beyond the
+// axis and keeps none on a 100% or Mekko chart, whose axis always runs 0 to
+// 100%: a break answered as added must stand on the slide.
+function breakableSpan(doc) {
+  if (['stackedBar100', 'stackedArea100', 'mekko'].includes(doc.chartType)) return null;
+  const { series } = dataOf(doc);
+  let lo = 0;
+  let hi = 0;
+  const n = series.reduce((m, s) => Math.max(m, s.values.length), 0);
+  const stacks = !['clusteredBar', 'line', 'scatter', 'bubble'].includes(kindOf(doc));
+  const runOn = doc.chartType === 'waterfall';
+  let up = 0;
+  let down = 0;
+  for (let c = 0; c < n; c++) {
+    if (!runOn) {
+      up = 0;
+      down = 0;
+    }
+    for (const s of series) {
+      const v = s.values[c];
+      if (!isNumber(v)) continue;
+      if (v >= 0) up += v;
+      else down += v;
+      lo = Math.min(lo, v);
+      hi = Math.max(hi, v);
+    }
+    if (!stacks) continue;
+    lo = Math.min(lo, down);
+    hi = Math.max(hi, up);
+  }
+  return { lo, hi };
+}
+
 function opAxisBreaks(doc, args) {
+  // A pie or donut keeps its template's value axis but draws none.
+  if (isPie(doc.chartType)) refuse(`manage_axis_breaks: a ${kindOf(doc)} chart has no value axis.`);
   const side = sideWithRole(doc, 'primaryRange');
   if (side === null) refuse('manage_axis_breaks: the chart has no value axis.');
   const axis = doc.axes[side];
@@ -920,6 +1061,11 @@ function opAxisBreaks(doc, args) {
   const check = (b) => {
     if (!isNumber(b.domainStart) || !isNumber(b.domainEnd)) refuse('manage_axis_breaks: a break needs domainStart and domainEnd.');
     if (b.domainStart >= b.domainEnd) refuse(`manage_axis_breaks: domainStart ${b.domainStart} must lie below domainEnd ${b.domainEnd}.`);
+    const span = breakableSpan(doc);
+    if (span === null) refuse(`manage_axis_breaks: a ${doc.chartType} chart's value axis always runs from 0 to 100% and takes no breaks.`);
+    if (b.domainStart >= span.hi || b.domainEnd <= span.lo) {
+      refuse(`manage_axis_breaks: a break from ${b.domainStart} to ${b.domainEnd} cuts none of the chart's values, which run from ${span.lo} to ${span.hi}; give a domainStart and domainEnd between those.`);
+    }
   };
   const fields = ['domainStart', 'domainEnd', 'gapPixels', 'style', 'coverageMode'];
   if (args.action === 'clear') {

@@ -149,3 +149,155 @@ test('set_chart_furniture says a chart kind without totals does not draw them', 
     assert.equal(out.result.note, note, type);
   }
 });
+
+// A break is added only where it cuts the chart's values: one beyond them,
+// or on a chart whose axis always runs to 100%, would stand in the document
+// while the layout draws nothing for it.
+test('manage_axis_breaks refuses a break that cuts none of the values', () => {
+  const chart = (type, rows) => call('create', {}, { type, categories: ['a', 'b', 'c'], series: rows.map((values, i) => ({ name: `s${i}`, values })) }).chartData;
+  const stacked = chart('stackedBar', [[50, 60, 70], [40, 52, 30]]);
+  const cases = [
+    [stacked, 500, 600, /cuts none of the chart's values, which run from 0 to 112/],
+    [stacked, 112, 130, /cuts none/],
+    [stacked, 90, 105, null],
+    [chart('clusteredBar', [[50, -60, 70], [40, 52, 30]]), -90, -70, /run from -60 to 70/],
+    [chart('clusteredBar', [[50, -60, 70], [40, 52, 30]]), -50, -10, null],
+    [chart('waterfall', [[100, 50, 30]]), 150, 170, null],
+    [chart('stackedBar100', [[50, 60, 70], [40, 52, 30]]), 10, 20, /always runs from 0 to 100% and takes no breaks/],
+  ];
+  for (const [doc, domainStart, domainEnd, refusal] of cases) {
+    const out = call('manage_axis_breaks', doc, { action: 'add', id: 'b', domainStart, domainEnd });
+    if (refusal === null) assert.deepEqual(out.chartData.axes.left.breaks.map((b) => [b.domainStart, b.domainEnd]), [[domainStart, domainEnd]], `${domainStart}..${domainEnd}`);
+    else assert.match(out.error, refusal, `${domainStart}..${domainEnd}`);
+  }
+  const added = call('manage_axis_breaks', stacked, { action: 'add', id: 'b', domainStart: 90, domainEnd: 105 }).chartData;
+  assert.match(call('manage_axis_breaks', added, { action: 'update', id: 'b', domainStart: 400, domainEnd: 450 }).error, /cuts none/);
+});
+
+// The layout draws the secondaryRange axis only for the line series bound to
+// it on a line or combo chart; a setting on it elsewhere leaves the slide as
+// it was, so it is refused with what to do instead.
+test('configure_axes refuses a secondaryRange axis the chart does not draw', () => {
+  const lineBound = templateDocument('line');
+  lineBound.axes.right.boundSeries = [0];
+  const comboOnBar = templateDocument('combo');
+  comboOnBar.axes.right.boundSeries = [1];
+  const stackedBound = templateDocument('stackedBar');
+  stackedBound.axes.right.boundSeries = [0];
+  const cases = [
+    ['stackedBar', templateDocument('stackedBar'), { axis: 'secondaryRange', max: 5 }, /a stackedBar chart draws no secondaryRange axis/],
+    ['stackedBar right', templateDocument('stackedBar'), { axis: 'right', gridlines: true }, /a stackedBar chart draws no secondaryRange axis/],
+    ['stackedBar bound', stackedBound, { axis: 'secondaryRange', max: 5 }, /a stackedBar chart draws no secondaryRange axis/],
+    ['clusteredBar', templateDocument('clusteredBar'), { axes: [{ axis: 'secondaryRange', min: 1, tickInterval: 2 }] }, /draws no secondaryRange axis/],
+    ['line unbound', templateDocument('line'), { axis: 'secondaryRange', max: 5 }, /no series stands on the secondaryRange axis of this line chart/],
+    ['combo on a bar', comboOnBar, { axis: 'secondaryRange', max: 5 }, /put one there first with setup_chart_type combo.rightAxisSeries/],
+    ['combo', templateDocument('combo'), { axis: 'secondaryRange', max: 500 }, null],
+    ['line bound', lineBound, { axis: 'secondaryRange', max: 500 }, null],
+  ];
+  for (const [name, doc, args, refusal] of cases) {
+    const out = call('configure_axes', doc, args);
+    if (refusal === null) assert.equal(out.chartData.axes.right.labels.customMax, 500, name);
+    else assert.match(out.error, refusal, name);
+  }
+});
+
+// A number among the categories is stored as a number, so that a date format
+// on the category axis reads it as a date serial; text would stay as written.
+// An edit that writes the grid anew from the chart's own categories keeps it.
+test('numeric categories stay numbers through create and edit', () => {
+  const serials = [45292, 45323, 45352];
+  const header = (doc) => (doc.chartType === 'pie' ? doc.seriesData.slice(1).map((r) => r[0]) : doc.seriesData[0].slice(1));
+  const made = call('create', {}, { type: 'line', categories: serials, series: [{ name: 'Users', values: [3, 4, 5] }] }).chartData;
+  const mixed = call('create', {}, { type: 'pie', categories: ['Rent', 2024], series: [{ name: 'Cost', values: [3, 4] }] }).chartData;
+  const cases = [
+    ['create', made, serials],
+    ['create mixed', mixed, ['Rent', 2024]],
+    ['edit type', call('edit', made, { type: 'clusteredBar' }).chartData, serials],
+    ['edit series', call('edit', made, { series: [{ name: 'Users', values: [1, 2, 3] }] }).chartData, serials],
+    ['edit pie to bar', call('edit', mixed, { type: 'stackedBar' }).chartData, ['Rent', 2024]],
+  ];
+  for (const [name, doc, cells] of cases) assert.deepEqual(header(doc), cells, name);
+});
+
+// A pie or donut keeps the axes of its template, which it never draws, so
+// axis settings and breaks on one are refused rather than stored unseen.
+test('a pie or donut refuses axis settings and breaks', () => {
+  const cases = [
+    ['pie', 'configure_axes', { axis: 'primaryRange', max: 100 }, 'configure_axes: a pie chart draws no axes.'],
+    ['donut', 'configure_axes', { axes: [{ axis: 'domain', labelsVisible: false }] }, 'configure_axes: a donut chart draws no axes.'],
+    ['pie', 'configure_axes', { yAxisGridlines: true }, 'configure_axes: a pie chart draws no axes.'],
+    ['pie', 'manage_axis_breaks', { action: 'add', domainStart: 10, domainEnd: 20 }, 'manage_axis_breaks: a pie chart has no value axis.'],
+    ['donut', 'manage_axis_breaks', { action: 'add', domainStart: 10, domainEnd: 20 }, 'manage_axis_breaks: a donut chart has no value axis.'],
+  ];
+  for (const [type, op, args, refusal] of cases) {
+    const doc = call('create', {}, { type, categories: ['North', 'South'], series: [{ name: 'Sales', values: [3, 4] }] }).chartData;
+    assert.equal(call(op, doc, args).error, refusal, `${type} ${op}`);
+  }
+});
+
+// Settings that the layout never draws on an axis are refused with what to
+// give instead: a category axis has no scale, a 100% chart's value axis
+// always spans 0 to 100%, and ticks step only by round intervals.
+test('configure_axes refuses scale settings the axis does not draw', () => {
+  const cases = [
+    ['clusteredBar', { axis: 'domain', min: 1 }, /the domain axis of a clusteredBar chart shows the categories as written and has no scale, so min would not be drawn/],
+    ['line', { axis: 'category', tickInterval: 2, numberFormat: { prefix: '#' } }, /so tickInterval, numberFormat would not be drawn/],
+    ['stackedBar100', { axis: 'primaryRange', max: 80 }, /a stackedBar100 chart's value axis always runs from 0 to 100%/],
+    ['stackedArea100', { yAxisMin: 10 }, /always runs from 0 to 100%/],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 7 }, /the tickInterval 7 would not be drawn; give 8 instead/],
+    ['scatter', { axis: 'domain', tickInterval: 0.3 }, /the tickInterval 0.3 would not be drawn; give 0.25 instead/],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 2.5 }, null],
+    ['stackedBar', { axis: 'primaryRange', tickInterval: 40000 }, null],
+    ['stackedBar100', { axis: 'primaryRange', tickInterval: 25 }, null],
+    ['scatter', { axis: 'domain', min: 2, max: 40 }, null],
+    ['barMekko', { axis: 'domain', max: 200 }, null],
+    ['clusteredBar', { axis: 'domain', dateFormat: 'MMM YY' }, null],
+  ];
+  for (const [type, args, refusal] of cases) {
+    const out = call('configure_axes', templateDocument(type), args);
+    if (refusal === null) assert.ok(out.chartData, `${type} ${JSON.stringify(args)}: ${out.error}`);
+    else assert.match(out.error, refusal, `${type} ${JSON.stringify(args)}`);
+  }
+});
+
+// format_numbers answers for what the slide shows: a pie has no value axis to
+// format, and a chart kind without totals keeps their format unseen.
+test('format_numbers refuses a pie axis and notes totals a chart does not draw', () => {
+  const pie = call('create', {}, { type: 'pie', categories: ['North', 'South'], series: [{ name: 'Sales', values: [3, 4] }] }).chartData;
+  assert.equal(call('format_numbers', pie, { target: 'yAxis', prefix: '$' }).error, 'format_numbers: a pie chart has no value axis.');
+  assert.equal(call('format_numbers', pie, { target: 'all', prefix: '$' }).result.formats, 2);
+  const cases = [
+    ['line', 'a line chart draws no totals; the format is kept but not drawn.'],
+    ['scatter', 'a scatter chart draws no totals; the format is kept but not drawn.'],
+    ['stackedBar', undefined],
+    ['waterfall', undefined],
+  ];
+  for (const [type, note] of cases) {
+    const out = call('format_numbers', templateDocument(type), { target: 'totals', decimals: 2 });
+    assert.equal(out.result.formats, 1, type);
+    assert.equal(out.result.note, note, type);
+  }
+});
+
+// Line, bar, area and scatter settings are refused where the series is not
+// drawn so, with the chart kinds that draw them, rather than kept unseen.
+test('style_series refuses a look the series is not drawn with', () => {
+  const combo = call('create', {}, { type: 'combo', categories: ['a', 'b'], series: [{ name: 'Bars', values: [1, 2] }, { name: 'Trend', values: [2, 3] }] }).chartData;
+  const cases = [
+    [templateDocument('clusteredBar'), { index: 0, line: { width: 4 } }, /a clusteredBar chart draws no lines/],
+    [combo, { index: 0, line: { width: 4 } }, /series 0 is drawn as a bar; line settings need a line series/],
+    [combo, { index: 1, line: { width: 4 } }, null],
+    [templateDocument('line'), { index: 0, bar: { cornerRadius: 5 } }, /a line chart draws no bars/],
+    [templateDocument('mekko'), { index: 0, bar: { padding: 0.5 } }, /a mekko chart draws no bars/],
+    [combo, { index: 0, bar: { cornerRadius: 5 } }, null],
+    [templateDocument('stackedBar'), { index: 0, area: { fillOpacity: 0.3 } }, /a stackedBar chart draws no areas; area settings need a stackedArea, stackedArea100 chart/],
+    [templateDocument('stackedArea'), { index: 0, area: { fillOpacity: 0.3 } }, null],
+    [templateDocument('line'), { index: 0, scatter: { shape: 'square' } }, /a line chart draws no scatter points/],
+    [templateDocument('scatter'), { index: 0, scatter: { shape: 'square' } }, null],
+  ];
+  for (const [doc, entry, refusal] of cases) {
+    const out = call('style_series', doc, { series: [entry] });
+    if (refusal === null) assert.deepEqual(out.result, { series: [entry.index] }, JSON.stringify(entry));
+    else assert.match(out.error, refusal, `${doc.chartType} ${JSON.stringify(entry)}`);
+  }
+});
