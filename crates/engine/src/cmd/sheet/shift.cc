@@ -246,6 +246,14 @@ void unhold_kept_anchors(Sheet& sheet, std::uint32_t first_row, std::uint32_t fi
   sheet.kept = std::move(moved);
 }
 
+// A table's totals row is always its last row. Once the rows holding it are deleted, the
+// table goes on without one: left on, the data row above would be drawn as totals and left out
+// of the table's column references.
+void drop_deleted_totals(Table& table, std::uint32_t first_row, std::uint32_t last_row) {
+  if (table.totals_row && table.range.end.row >= first_row && table.range.end.row <= last_row)
+    table.totals_row = false;
+}
+
 }  // namespace
 
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
@@ -274,6 +282,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
     auto r = map_range(t.range, edit);
     if (!r) continue;
     if (columns) shift_table_columns(t, at, count, insert);
+    if (!columns && !insert) drop_deleted_totals(t, at, at + count - 1);
     t.range = *r;
     if (!t.columns.empty()) tables.push_back(std::move(t));
   }
@@ -325,6 +334,9 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
     }
     auto r = map_range(t.range, edit);
     if (!r) continue;
+    if (edit.kind == Edit::Kind::DeleteCells && edit.axis == Axis::Rows &&
+        edit.band.start.col <= t.range.start.col && t.range.end.col <= edit.band.end.col)
+      drop_deleted_totals(t, edit.band.start.row, edit.band.end.row);
     t.range = *r;
     if (!t.columns.empty()) tables.push_back(std::move(t));
   }
