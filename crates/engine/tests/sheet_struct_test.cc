@@ -80,8 +80,9 @@ struct Structure : engine_fixture::Book {
     doc().calc.recalc_all(*snap);
     doc().workbook = snap;
   }
-  // The first sheet's only table: T over `range`, with a header row and columns a and b.
-  void give_table(std::string_view range, bool totals_row) {
+  // The first sheet's only table: T over `range`, with a header row and the given columns.
+  void give_table(std::string_view range, bool totals_row,
+                  std::vector<cellwright_model::features::TableColumn> columns = {"a", "b"}) {
     edit_book([&](Workbook& wb) {
       cellwright_model::features::Table t;
       t.id = 1;
@@ -89,7 +90,7 @@ struct Structure : engine_fixture::Book {
       t.range = *RangeRef::parse(range);
       t.header_row = true;
       t.totals_row = totals_row;
-      t.columns = {"a", "b"};
+      t.columns = columns;
       wb.sheet_mut(0)->tables = {t};
     });
   }
@@ -277,6 +278,42 @@ TEST_F(Structure, DeletingTheTotalsRowTurnsItOff) {
     EXPECT_EQ(value("E1"), Json(c.sum));
     ok(s, "edit.undo");
     EXPECT_TRUE(sheet().tables[0].totals_row);
+  }
+}
+
+// A structured reference to a table column that a deletion takes away gives #REF!, as a
+// reference to the deleted cells would, rather than naming a column the table no longer has.
+TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
+  set("B2", "a");
+  set("C2", "b");
+  set("D2", "c");
+  give_table("B2:D5", false, {"a", "b", "c"});
+  set("A10", "=SUM(T[a])");
+  set("A11", "=SUM(T[B])");
+  set("A12", "=ROWS(T[#All])");
+  set("A13", "=SUM(T[[a]:[b]])");
+  struct Case {
+    const char* cols;
+    const char* a10;
+    const char* a11;
+    const char* a12;
+    const char* a13;
+  };
+  const Case cases[] = {
+      {"C:C", "=SUM(T[a])", "=SUM(#REF!)", "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
+      {"B:C", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(T[#All])", "=SUM(#REF!)"},
+      {"B:D", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(#REF!)", "=SUM(#REF!)"},
+      {"E:F", "=SUM(T[a])", "=SUM(T[B])", "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cols);
+    ok(s, "home.deleteColumns", std::string(R"({"cols":")") + c.cols + "\"}");
+    EXPECT_EQ(input("A10"), c.a10);
+    EXPECT_EQ(input("A11"), c.a11);
+    EXPECT_EQ(input("A12"), c.a12);
+    EXPECT_EQ(input("A13"), c.a13);
+    ok(s, "edit.undo");
+    EXPECT_EQ(input("A11"), "=SUM(T[B])");
   }
 }
 

@@ -262,8 +262,11 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
           sheet.cells.shift_rows(last + 1, back);
         }
       }
+      const auto gone =
+          columns ? gone_table_columns(sheet, b.at, last) : std::vector<GoneColumns>{};
       shift_sheet_features(sheet, columns, b.at, b.count, false);
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+      refer_gone_columns(ctx.workbook, gone);
     }
     ctx.full_recalc = true;
     ctx.skip_protection = true;
