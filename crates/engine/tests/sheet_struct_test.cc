@@ -293,21 +293,29 @@ TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
   set("A12", "=ROWS(T[#All])");
   set("A13", "=SUM(T[[a]:[b]])");
   struct Case {
-    const char* cols;
+    const char* command;
+    const char* params;
     const char* a10;
     const char* a11;
     const char* a12;
     const char* a13;
   };
   const Case cases[] = {
-      {"C:C", "=SUM(T[a])", "=SUM(#REF!)", "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
-      {"B:C", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(T[#All])", "=SUM(#REF!)"},
-      {"B:D", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(#REF!)", "=SUM(#REF!)"},
-      {"E:F", "=SUM(T[a])", "=SUM(T[B])", "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
+      {"home.deleteColumns", R"({"cols":"C:C"})", "=SUM(T[a])", "=SUM(#REF!)", "=ROWS(T[#All])",
+       "=SUM(T[[a]:[b]])"},
+      {"home.deleteColumns", R"({"cols":"B:C"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(T[#All])",
+       "=SUM(#REF!)"},
+      {"home.deleteColumns", R"({"cols":"B:D"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(#REF!)",
+       "=SUM(#REF!)"},
+      {"home.deleteColumns", R"({"cols":"E:F"})", "=SUM(T[a])", "=SUM(T[B])", "=ROWS(T[#All])",
+       "=SUM(T[[a]:[b]])"},
+      // Cells shifted left over all the table's rows take its columns as well.
+      {"home.deleteCells", R"({"range":"C1:C6","shift":"left"})", "=SUM(T[a])", "=SUM(#REF!)",
+       "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cols);
-    ok(s, "home.deleteColumns", std::string(R"({"cols":")") + c.cols + "\"}");
+    SCOPED_TRACE(c.params);
+    ok(s, c.command, c.params);
     EXPECT_EQ(input("A10"), c.a10);
     EXPECT_EQ(input("A11"), c.a11);
     EXPECT_EQ(input("A12"), c.a12);

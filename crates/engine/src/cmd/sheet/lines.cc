@@ -345,8 +345,13 @@ void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool i
                                      -static_cast<std::int64_t>(height));
     }
   }
+  const auto gone = !insert && horizontal
+                        ? gone_table_columns(sheet, range.start.col, range.end.col,
+                                             std::make_pair(range.start.row, range.end.row))
+                        : std::vector<GoneColumns>{};
   shift_cell_features(sheet, edit);
   rewrite(workbook, name, edit);
+  refer_gone_columns(workbook, gone);
 }
 
 Result insert_rows(Session& session, const Json& params) {

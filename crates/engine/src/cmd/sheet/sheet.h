@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cellwright_formula/adjust.h"
@@ -38,9 +39,11 @@ struct GoneColumns {
   std::vector<std::string> names;
   bool whole_table = false;  // every column of the table goes, and the table with them
 };
-// Read before the deletion of columns `first` .. `last` of `sheet`.
-std::vector<GoneColumns> gone_table_columns(const Sheet& sheet, std::uint32_t first,
-                                            std::uint32_t last);
+// Read before the deletion of columns `first` .. `last` of `sheet`; with `rows`, of the
+// cells of those rows only, which takes columns from the tables lying wholly within them.
+std::vector<GoneColumns> gone_table_columns(
+    const Sheet& sheet, std::uint32_t first, std::uint32_t last,
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> rows = std::nullopt);
 // Structured references to columns that are gone give #REF!, as references to deleted cells
 // do, instead of naming a column the table no longer has.
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone);

@@ -257,10 +257,12 @@ void drop_deleted_totals(Table& table, std::uint32_t first_row, std::uint32_t la
 
 }  // namespace
 
-std::vector<GoneColumns> gone_table_columns(const Sheet& sheet, std::uint32_t first,
-                                            std::uint32_t last) {
+std::vector<GoneColumns> gone_table_columns(
+    const Sheet& sheet, std::uint32_t first, std::uint32_t last,
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> rows) {
   std::vector<GoneColumns> gone;
   for (const auto& t : sheet.tables) {
+    if (rows && (t.range.start.row < rows->first || t.range.end.row > rows->second)) continue;
     const std::uint32_t c0 = t.range.start.col;
     const std::uint32_t lo = std::max(first, c0);
     const std::uint32_t hi = std::min(last, t.range.end.col);
