@@ -80,6 +80,20 @@ struct Structure : engine_fixture::Book {
     doc().calc.recalc_all(*snap);
     doc().workbook = snap;
   }
+  // The first sheet's only table: T over `range`, with a header row and the given columns.
+  void give_table(std::string_view range, bool totals_row,
+                  std::vector<cellwright_model::features::TableColumn> columns = {"a", "b"}) {
+    edit_book([&](Workbook& wb) {
+      cellwright_model::features::Table t;
+      t.id = 1;
+      t.name = "T";
+      t.range = *RangeRef::parse(range);
+      t.header_row = true;
+      t.totals_row = totals_row;
+      t.columns = columns;
+      wb.sheet_mut(0)->tables = {t};
+    });
+  }
   std::string input(std::string_view cell, std::size_t sheet_index = 0) {
     auto r = RangeRef::parse(cell);
     return sheet(sheet_index).input_text(r->start.row, r->start.col);
@@ -213,15 +227,7 @@ TEST_F(Structure, CellShiftsAndTheirForms) {
 }
 
 TEST_F(Structure, TablesRefusePartialShifts) {
-  edit_book([](Workbook& wb) {
-    cellwright_model::features::Table t;
-    t.id = 1;
-    t.name = "T";
-    t.range = *RangeRef::parse("B2:C5");
-    t.header_row = true;
-    t.columns = {"a", "b"};
-    wb.sheet_mut(0)->tables = {t};
-  });
+  give_table("B2:C5", false);
   const std::string msg =
       "This operation isn't allowed: it would shift cells in a table on your worksheet.";
   EXPECT_EQ(fails(s, "home.insertCells", R"({"range":"B3","shift":"down"})"), msg);
@@ -238,6 +244,85 @@ TEST_F(Structure, TablesRefusePartialShifts) {
   EXPECT_EQ(sheet().tables[0].range.a1(), "C3:F6");
   ok(s, "home.deleteColumns", R"({"cols":"C:F"})");
   EXPECT_TRUE(sheet().tables.empty());
+}
+
+// The totals row is the table's last row: deleting the rows that hold it leaves a table
+// without one, so that the data row above it is neither drawn as totals nor left out of the
+// column's sum.
+TEST_F(Structure, DeletingTheTotalsRowTurnsItOff) {
+  set("C3", "1");
+  set("C4", "2");
+  set("C5", "3");
+  give_table("B2:C6", true);
+  set("E1", "=SUM(T[b])");
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* range;
+    bool totals;
+    double sum;
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"6:6"})", "B2:C5", false, 6},
+      {"home.deleteRows", R"({"rows":"5:7"})", "B2:C4", false, 3},
+      {"home.deleteRows", R"({"rows":"4:4"})", "B2:C5", true, 4},
+      {"home.deleteCells", R"({"range":"A6:D6","shift":"up"})", "B2:C5", false, 6},
+      {"home.deleteCells", R"({"range":"B5:C5","shift":"up"})", "B2:C5", true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, c.command, c.params);
+    ASSERT_EQ(sheet().tables.size(), 1u);
+    EXPECT_EQ(sheet().tables[0].range.a1(), c.range);
+    EXPECT_EQ(sheet().tables[0].totals_row, c.totals);
+    EXPECT_EQ(value("E1"), Json(c.sum));
+    ok(s, "edit.undo");
+    EXPECT_TRUE(sheet().tables[0].totals_row);
+  }
+}
+
+// A structured reference to a table column that a deletion takes away gives #REF!, as a
+// reference to the deleted cells would, rather than naming a column the table no longer has.
+TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
+  set("B2", "a");
+  set("C2", "b");
+  set("D2", "c");
+  give_table("B2:D5", false, {"a", "b", "c"});
+  set("A10", "=SUM(T[a])");
+  set("A11", "=SUM(T[B])");
+  set("A12", "=ROWS(T[#All])");
+  set("A13", "=SUM(T[[a]:[b]])");
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* a10;
+    const char* a11;
+    const char* a12;
+    const char* a13;
+  };
+  const Case cases[] = {
+      {"home.deleteColumns", R"({"cols":"C:C"})", "=SUM(T[a])", "=SUM(#REF!)", "=ROWS(T[#All])",
+       "=SUM(T[[a]:[b]])"},
+      {"home.deleteColumns", R"({"cols":"B:C"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(T[#All])",
+       "=SUM(#REF!)"},
+      {"home.deleteColumns", R"({"cols":"B:D"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(#REF!)",
+       "=SUM(#REF!)"},
+      {"home.deleteColumns", R"({"cols":"E:F"})", "=SUM(T[a])", "=SUM(T[B])", "=ROWS(T[#All])",
+       "=SUM(T[[a]:[b]])"},
+      // Cells shifted left over all the table's rows take its columns as well.
+      {"home.deleteCells", R"({"range":"C1:C6","shift":"left"})", "=SUM(T[a])", "=SUM(#REF!)",
+       "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    ok(s, c.command, c.params);
+    EXPECT_EQ(input("A10"), c.a10);
+    EXPECT_EQ(input("A11"), c.a11);
+    EXPECT_EQ(input("A12"), c.a12);
+    EXPECT_EQ(input("A13"), c.a13);
+    ok(s, "edit.undo");
+    EXPECT_EQ(input("A11"), "=SUM(T[B])");
+  }
 }
 
 TEST_F(Structure, ProtectionRulesForLines) {

@@ -8,6 +8,7 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
+#include "cmd/formula_cells.h"
 #include "cmd/hooks.h"
 #include "plv_base/ascii.h"
 
@@ -151,25 +152,10 @@ void sync_headers(cmd::Ctx& ctx) {
       renames.push_back(Rename{si, ms->tables[ti].name, ms->tables[ti].range, old_name, name});
   }
   if (renames.empty()) return;
-  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
-    std::vector<std::pair<cellwright_core::addr::CellRef, cellwright_model::cell::ExprHandle>>
-        rewrites;
-    wb.sheets[si]->cells.for_each(
-        [&](cellwright_core::addr::CellRef pos, const cellwright_model::cell::Cell& c) {
-          if (!c.formula) return;
-          auto expr = c.formula->expr_arc();
-          if (!expr) return;
-          if (auto e = renamed(*expr, renames, si, pos.row, pos.col))
-            rewrites.emplace_back(pos, std::move(e));
-        });
-    if (rewrites.empty()) continue;
-    auto* ms = wb.sheet_mut(si);
-    for (auto& [pos, expr] : rewrites) {
-      auto* cell = ms->cells.get_mut(pos.row, pos.col);
-      cell->formula =
-          cellwright_model::cell::FormulaRef::make(cell->formula->rewritten(std::move(expr)));
-    }
-  }
+  cmd::rewrite_formulas(wb, [&](std::size_t si, cellwright_core::addr::CellRef pos,
+                                const cellwright_formula::ast::Expr& expr) {
+    return renamed(expr, renames, si, pos.row, pos.col);
+  });
   ctx.full_recalc = true;
 }
 

@@ -12,6 +12,7 @@
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_formula/ast.h"
+#include "cmd/formula_cells.h"
 #include "cmd/frame.h"
 #include "cmd/insert/chart.h"
 #include "cmd/insert/insert.h"
@@ -99,28 +100,6 @@ class UniqueNames {
 Table& table_at(Ctx& ctx, const TablePos& pos, Sheet*& sheet_out) {
   sheet_out = ctx.workbook.sheet_mut(pos.first);
   return sheet_out->tables[pos.second];
-}
-
-// Rewrites every parsable cell formula of the workbook through `f` (null: unchanged).
-template <class F>
-void rewrite_formulas(Workbook& wb, F&& f) {
-  using cellwright_model::cell::ExprHandle;
-  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
-    std::vector<std::pair<CellRef, ExprHandle>> rewrites;
-    wb.sheets[si]->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& c) {
-      if (!c.formula) return;
-      auto expr = c.formula->expr_arc();
-      if (!expr) return;
-      if (auto e = f(si, *expr)) rewrites.emplace_back(pos, std::move(e));
-    });
-    if (rewrites.empty()) continue;
-    auto* ms = wb.sheet_mut(si);
-    for (auto& [pos, expr] : rewrites) {
-      auto* cell = ms->cells.get_mut(pos.row, pos.col);
-      cell->formula =
-          cellwright_model::cell::FormulaRef::make(cell->formula->rewritten(std::move(expr)));
-    }
-  }
 }
 
 std::optional<std::uint32_t> subtotal_number(TotalsFn fn) {
@@ -353,7 +332,7 @@ Result table_rename(Session& session, const Json& params) {
     using cellwright_formula::ast::Expr;
     using cellwright_formula::ast::Kind;
     const Workbook& names = ctx.workbook;
-    rewrite_formulas(ctx.workbook, [&](std::size_t si, const Expr& expr) {
+    rewrite_formulas(ctx.workbook, [&](std::size_t si, CellRef, const Expr& expr) {
       const bool name_shadowed = names.name(old, si) != nullptr;
       bool changed = false;
       Expr out = Expr::map(expr, [&](Expr e) {

@@ -262,8 +262,11 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
           sheet.cells.shift_rows(last + 1, back);
         }
       }
+      const auto gone =
+          columns ? gone_table_columns(sheet, b.at, last) : std::vector<GoneColumns>{};
       shift_sheet_features(sheet, columns, b.at, b.count, false);
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+      refer_gone_columns(ctx.workbook, gone);
     }
     ctx.full_recalc = true;
     ctx.skip_protection = true;
@@ -342,8 +345,13 @@ void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool i
                                      -static_cast<std::int64_t>(height));
     }
   }
+  const auto gone = !insert && horizontal
+                        ? gone_table_columns(sheet, range.start.col, range.end.col,
+                                             std::make_pair(range.start.row, range.end.row))
+                        : std::vector<GoneColumns>{};
   shift_cell_features(sheet, edit);
   rewrite(workbook, name, edit);
+  refer_gone_columns(workbook, gone);
 }
 
 Result insert_rows(Session& session, const Json& params) {

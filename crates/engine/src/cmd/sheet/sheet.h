@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cellwright_formula/adjust.h"
 #include "cmd/frame.h"
@@ -30,6 +32,21 @@ void shift_cell_features(Sheet& sheet, const Edit& edit);
 // the table's range as it was before the edit.
 void shift_table_columns(cellwright_model::features::Table& table, std::uint32_t at,
                          std::uint32_t count, bool insert);
+
+// The columns of one table that a deletion of whole columns takes away.
+struct GoneColumns {
+  std::string table;
+  std::vector<std::string> names;
+  bool whole_table = false;  // every column of the table goes, and the table with them
+};
+// Read before the deletion of columns `first` .. `last` of `sheet`; with `rows`, of the
+// cells of those rows only, which takes columns from the tables lying wholly within them.
+std::vector<GoneColumns> gone_table_columns(
+    const Sheet& sheet, std::uint32_t first, std::uint32_t last,
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> rows = std::nullopt);
+// Structured references to columns that are gone give #REF!, as references to deleted cells
+// do, instead of naming a column the table no longer has.
+void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone);
 
 struct Corner {
   std::uint32_t col = 0;

@@ -12,6 +12,7 @@
 #include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
+#include "cmd/formula_cells.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 
@@ -246,7 +247,66 @@ void unhold_kept_anchors(Sheet& sheet, std::uint32_t first_row, std::uint32_t fi
   sheet.kept = std::move(moved);
 }
 
+// A table's totals row is always its last row. Once the rows holding it are deleted, the
+// table goes on without one: left on, the data row above would be drawn as totals and left out
+// of the table's column references.
+void drop_deleted_totals(Table& table, std::uint32_t first_row, std::uint32_t last_row) {
+  if (table.totals_row && table.range.end.row >= first_row && table.range.end.row <= last_row)
+    table.totals_row = false;
+}
+
 }  // namespace
+
+std::vector<GoneColumns> gone_table_columns(
+    const Sheet& sheet, std::uint32_t first, std::uint32_t last,
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> rows) {
+  std::vector<GoneColumns> gone;
+  for (const auto& t : sheet.tables) {
+    if (rows && (t.range.start.row < rows->first || t.range.end.row > rows->second)) continue;
+    const std::uint32_t c0 = t.range.start.col;
+    const std::uint32_t lo = std::max(first, c0);
+    const std::uint32_t hi = std::min(last, t.range.end.col);
+    if (lo > hi) continue;
+    GoneColumns g;
+    g.table = t.name;
+    g.whole_table = first <= c0 && t.range.end.col <= last;
+    for (std::uint32_t c = lo; c - c0 < t.columns.size(); ++c) {
+      g.names.push_back(t.columns[c - c0].name);
+      if (c == hi) break;
+    }
+    gone.push_back(std::move(g));
+  }
+  return gone;
+}
+
+void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
+  if (gone.empty()) return;
+  const auto named_gone = [](const GoneColumns& g, const std::optional<std::string>& column) {
+    return column && std::any_of(g.names.begin(), g.names.end(), [&](const std::string& n) {
+             return plv_base::ascii::iequal(n, *column);
+           });
+  };
+  rewrite_formulas(workbook, [&](std::size_t, CellRef, const ast::Expr& expr) {
+    bool changed = false;
+    ast::Expr out = ast::Expr::map(expr, [&](ast::Expr e) {
+      if (e.kind != ast::Kind::StructRef || !e.sref || e.sref->table.empty()) return e;
+      const auto& ref = *e.sref;
+      for (const auto& g : gone) {
+        if (!plv_base::ascii::iequal(ref.table, g.table)) continue;
+        // A span keeps what is left of it while one of its end columns stays.
+        const bool first_gone = named_gone(g, ref.first_column);
+        const bool last_gone = !ref.last_column || named_gone(g, ref.last_column);
+        if (g.whole_table || (first_gone && last_gone)) {
+          changed = true;
+          return ast::Expr::make_error(cellwright_core::value::CellError::Ref);
+        }
+      }
+      return e;
+    });
+    return changed ? std::make_shared<const ast::Expr>(std::move(out))
+                   : cellwright_model::cell::ExprHandle();
+  });
+}
 
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
                           bool insert) {
@@ -274,6 +334,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
     auto r = map_range(t.range, edit);
     if (!r) continue;
     if (columns) shift_table_columns(t, at, count, insert);
+    if (!columns && !insert) drop_deleted_totals(t, at, at + count - 1);
     t.range = *r;
     if (!t.columns.empty()) tables.push_back(std::move(t));
   }
@@ -325,6 +386,9 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
     }
     auto r = map_range(t.range, edit);
     if (!r) continue;
+    if (edit.kind == Edit::Kind::DeleteCells && edit.axis == Axis::Rows &&
+        edit.band.start.col <= t.range.start.col && t.range.end.col <= edit.band.end.col)
+      drop_deleted_totals(t, edit.band.start.row, edit.band.end.row);
     t.range = *r;
     if (!t.columns.empty()) tables.push_back(std::move(t));
   }
