@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cellwright_model/sheet.h"
 #include "headless.h"
 
@@ -67,6 +69,28 @@ TEST(EditSession, MovesInsideAMultiCellSelection) {
   auto move = h.sent_named("selection.move");
   ASSERT_EQ(move.size(), 1u);
   EXPECT_EQ(move[0].params, json({{"dc", 0}, {"dr", -1}}));
+}
+
+// While a cell is being edited, Ctrl+; types today's date and Ctrl+Shift+; the time where the
+// caret is, as Excel does, instead of the key being lost; the rest of the text stays.
+TEST(EditSession, DateAndTimeKeysTypeAtTheCaret) {
+  const tk::Modifiers ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  const std::tuple<tk::Modifiers, const char*> cases[] = {
+      {ctrl, R"(a\d{1,2}/\d{1,2}/\d{4}b)"}, {ctrl_shift, R"(a\d{1,2}:\d{2} (AM|PM)b)"}};
+  for (const auto& [mods, pattern] : cases) {
+    SCOPED_TRACE(pattern);
+    Headless h;
+    h.app.begin_edit(std::string("ab"), false);
+    ASSERT_TRUE(h.app.edit);
+    h.app.edit->set_byte_caret(1);
+    h.app.edit->caret_dirty = true;
+    h.settle();
+    h.settle({tk::Event::key_down(tk::Key::Semicolon, mods), tk::Event::key_up(tk::Key::Semicolon, mods)});
+    ASSERT_TRUE(h.app.edit);
+    const std::string text = h.app.edit->text;
+    EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << text;
+    EXPECT_EQ(h.app.edit->byte_caret(), text.size() - 1) << "the caret follows what was typed";
+  }
 }
 
 TEST(EditSession, AFailedCommitKeepsTheTypedText) {
