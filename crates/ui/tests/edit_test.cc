@@ -93,6 +93,59 @@ TEST(EditSession, DateAndTimeKeysTypeAtTheCaret) {
   }
 }
 
+// F2 while typing over a cell switches to Edit mode, as in Excel: the arrows then move the
+// caret inside the entry instead of storing it and leaving the cell; a second F2 switches back.
+TEST(EditSession, F2SwitchesTheArrowsBetweenTheCellsAndTheCaret) {
+  using K = tk::Key;
+  struct Case {
+    std::vector<K> keys;
+    bool editing;  // the entry is still open afterwards
+    cellwright_engine::Mode mode;
+  } cases[] = {
+      {{K::Left}, false, cellwright_engine::Mode::Ready},
+      {{K::F2, K::Left}, true, cellwright_engine::Mode::Edit},
+      {{K::F2, K::F2, K::Left}, false, cellwright_engine::Mode::Ready},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    Headless h;
+    h.app.begin_edit(std::string("=B1"), false);
+    h.settle();
+    for (K k : c.keys) h.settle({tk::Event::key_down(k), tk::Event::key_up(k)});
+    EXPECT_EQ(h.app.session().mode, c.mode);
+    if (c.editing) {
+      ASSERT_TRUE(h.app.edit);
+      EXPECT_EQ(h.app.edit->text, "=B1");
+      EXPECT_EQ(h.app.edit->byte_caret(), 2u);
+    } else {
+      EXPECT_FALSE(h.app.edit);
+      EXPECT_EQ(input_at(h, 0, 0), "=B1");
+    }
+  }
+}
+
+// A key that starts an entry from the grid is spent there; the entry's editor, which reads the
+// same frame's keys, does not run it again: F2 opens the cell in Edit mode and stays there,
+// Ctrl+; and Ctrl+Shift+; start the entry with one date or one time.
+TEST(EditSession, TheKeyThatStartsAnEntryActsOnce) {
+  using cellwright_engine::Mode;
+  const tk::Modifiers none, ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  const std::tuple<tk::Key, tk::Modifiers, const char*, Mode> cases[] = {
+      {tk::Key::F2, none, "=B1", Mode::Edit},
+      {tk::Key::Semicolon, ctrl, R"(\d{1,2}/\d{1,2}/\d{4})", Mode::Enter},
+      {tk::Key::Semicolon, ctrl_shift, R"(\d{1,2}:\d{2} (AM|PM))", Mode::Enter},
+  };
+  for (const auto& [key, mods, pattern, mode] : cases) {
+    SCOPED_TRACE(pattern);
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "=B1"}});
+    h.settle({tk::Event::key_down(key, mods), tk::Event::key_up(key, mods)});
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_TRUE(std::regex_match(h.app.edit->text, std::regex(pattern))) << h.app.edit->text;
+    EXPECT_EQ(h.app.session().mode, mode);
+  }
+}
+
 TEST(EditSession, AFailedCommitKeepsTheTypedText) {
   Headless h;
   h.app.begin_edit(std::string("=1+"), true);

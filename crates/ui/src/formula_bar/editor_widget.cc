@@ -170,6 +170,14 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
               d.cancel = true;
             }
             break;
+          case K::F2:
+            // F2 switches between Enter mode, where the arrows store the entry and leave the
+            // cell (or point at cells), and Edit mode, where they move the caret in the text.
+            st.typed = !st.typed;
+            app.session().mode = !st.typed        ? cellwright_engine::Mode::Edit
+                                 : st.can_point() ? cellwright_engine::Mode::Point
+                                                  : cellwright_engine::Mode::Enter;
+            break;
           case K::F4:
             if (auto r = editor::cycle_reference(st.text, st.byte_caret())) {
               st.text = r->first;
