@@ -126,12 +126,17 @@ TEST(EditSession, F2SwitchesTheArrowsBetweenTheCellsAndTheCaret) {
 
 // A key that starts an entry from the grid is spent there; the entry's editor, which reads the
 // same frame's keys, does not run it again: F2 opens the cell in Edit mode and stays there,
-// Ctrl+; and Ctrl+Shift+; start the entry with one date or one time.
+// Ctrl+; and Ctrl+Shift+; start the entry with one date or one time, and Ctrl+Enter or
+// Alt+Enter only open the cell, without storing its text over the selection or adding a line
+// break to it.
 TEST(EditSession, TheKeyThatStartsAnEntryActsOnce) {
   using cellwright_engine::Mode;
-  const tk::Modifiers none, ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  const tk::Modifiers none, ctrl{true, false, false, false}, ctrl_shift{true, true, false, false},
+      alt{false, false, true, false};
   const std::tuple<tk::Key, tk::Modifiers, const char*, Mode> cases[] = {
       {tk::Key::F2, none, "=B1", Mode::Edit},
+      {tk::Key::Enter, ctrl, "=B1", Mode::Edit},
+      {tk::Key::Enter, alt, "=B1", Mode::Edit},
       {tk::Key::Semicolon, ctrl, R"(\d{1,2}/\d{1,2}/\d{4})", Mode::Enter},
       {tk::Key::Semicolon, ctrl_shift, R"(\d{1,2}:\d{2} (AM|PM))", Mode::Enter},
   };
@@ -139,7 +144,9 @@ TEST(EditSession, TheKeyThatStartsAnEntryActsOnce) {
     SCOPED_TRACE(pattern);
     Headless h;
     run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "=B1"}});
+    run_ok(h, "selection.set", {{"range", "A1:A2"}, {"active", "A1"}});
     h.settle({tk::Event::key_down(key, mods), tk::Event::key_up(key, mods)});
+    EXPECT_EQ(input_at(h, 1, 0), "");
     ASSERT_TRUE(h.app.edit);
     EXPECT_TRUE(std::regex_match(h.app.edit->text, std::regex(pattern))) << h.app.edit->text;
     EXPECT_EQ(h.app.session().mode, mode);
