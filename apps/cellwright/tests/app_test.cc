@@ -347,8 +347,9 @@ TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
       {Key::W, ctrl, false, nullptr, Case::Above::message},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") + (c.in_text_field ? " in a field" : "") +
-                 " key " + std::to_string(static_cast<int>(c.key)) +
+    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") +
+                 (c.in_text_field ? " in a field" : "") + " key " +
+                 std::to_string(static_cast<int>(c.key)) +
                  (c.above == Case::Above::nothing ? "" : " under a dialog or message"));
     cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),
                                 cellwright_ui::Services{});

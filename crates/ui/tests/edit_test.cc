@@ -85,7 +85,8 @@ TEST(EditSession, DateAndTimeKeysTypeAtTheCaret) {
     h.app.edit->set_byte_caret(1);
     h.app.edit->caret_dirty = true;
     h.settle();
-    h.settle({tk::Event::key_down(tk::Key::Semicolon, mods), tk::Event::key_up(tk::Key::Semicolon, mods)});
+    h.settle({tk::Event::key_down(tk::Key::Semicolon, mods),
+              tk::Event::key_up(tk::Key::Semicolon, mods)});
     ASSERT_TRUE(h.app.edit);
     const std::string text = h.app.edit->text;
     EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << text;

@@ -173,6 +173,10 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
           case K::F2:
             // F2 switches between Enter mode, where the arrows store the entry and leave the
             // cell (or point at cells), and Edit mode, where they move the caret in the text.
+            if (m.ctrl || m.shift || m.alt || m.super) {
+              taken = false;
+              break;
+            }
             st.typed = !st.typed;
             app.session().mode = !st.typed        ? cellwright_engine::Mode::Edit
                                  : st.can_point() ? cellwright_engine::Mode::Point

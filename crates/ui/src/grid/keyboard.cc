@@ -310,7 +310,8 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet) {
       }
       continue;
     }
-    if (!dispatch(app, ui, e.key, m, geo, sheet, has_text)) fixed_key(app, ui, e.key, m, geo, sheet);
+    if (!dispatch(app, ui, e.key, m, geo, sheet, has_text))
+      fixed_key(app, ui, e.key, m, geo, sheet);
     if (app.edit) {
       // The key that started the entry is spent: the entry's editor, which takes the frame's
       // keys next, must not run it a second time (F2 would leave Edit mode at once, Ctrl+;
