@@ -102,17 +102,22 @@ TEST(EditSession, F2SwitchesTheArrowsBetweenTheCellsAndTheCaret) {
     std::vector<K> keys;
     bool editing;  // the entry is still open afterwards
     cellwright_engine::Mode mode;
+    tk::Modifiers f2_mods = {};  // held with each F2
   } cases[] = {
       {{K::Left}, false, cellwright_engine::Mode::Ready},
       {{K::F2, K::Left}, true, cellwright_engine::Mode::Edit},
       {{K::F2, K::F2, K::Left}, false, cellwright_engine::Mode::Ready},
+      {{K::F2, K::Left}, false, cellwright_engine::Mode::Ready, {false, true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys.size());
     Headless h;
     h.app.begin_edit(std::string("=B1"), false);
     h.settle();
-    for (K k : c.keys) h.settle({tk::Event::key_down(k), tk::Event::key_up(k)});
+    for (K k : c.keys) {
+      const tk::Modifiers m = k == K::F2 ? c.f2_mods : tk::Modifiers{};
+      h.settle({tk::Event::key_down(k, m), tk::Event::key_up(k, m)});
+    }
     EXPECT_EQ(h.app.session().mode, c.mode);
     if (c.editing) {
       ASSERT_TRUE(h.app.edit);
