@@ -270,6 +270,10 @@ const std::vector<KeyEquivalent>& key_equivalents() {
 }
 
 void give_key_equivalents(cellwright_ui::SheetApp& app, cellwright_ui::tk::Context& ctx) {
+  // A dialog, a message box or the prompt before a link is followed waits for its answer, and
+  // the menus it covers wait with it: Ctrl+Z under the Name Manager, which has no field to
+  // keep the key, would undo the sheet behind it. The key stays for the dialog.
+  if (app.dialog || app.message || app.pending_link) return;
   const bool typing = ctx.text_field_focused() || app.edit || app.text_box_edit;
   for (const KeyEquivalent& k : key_equivalents()) {
     if (k.not_while_typing && typing) continue;

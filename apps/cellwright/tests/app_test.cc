@@ -318,7 +318,8 @@ TEST(NativeMenu, SelectionsRunInOrderAndTheThemeChecksFollow) {
 // Without a menu bar to hold them, the menu's key equivalents reach the window on this desktop
 // from any focus: Ctrl+Q quits, Ctrl+W closes, Ctrl+S saves, and so on; Undo and Redo stay with
 // a field or cell being edited. Each key is taken from the frame's input, so the grid does not
-// run it a second time.
+// run it a second time. A dialog or a message box waiting for its answer holds them all: Ctrl+Z
+// under the Name Manager, which has no field, must not undo the sheet behind it.
 TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
   using cellwright_ui::tk::Event;
   using cellwright_ui::tk::Key;
@@ -329,6 +330,7 @@ TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
     Modifiers mods;
     bool in_text_field;
     const char* command;  // the session command it runs; null: none
+    enum class Above { nothing, dialog, message } above = Above::nothing;
   } cases[] = {
       {Key::W, ctrl, false, "file.close"},  {Key::S, ctrl, false, "file.save"},
       {Key::S, ctrl_shift, false, "file.saveAs"}, {Key::N, ctrl, false, "file.new"},
@@ -337,9 +339,18 @@ TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
       {Key::S, ctrl, true, "file.save"},    {Key::W, ctrl, true, "file.close"},
       {Key::Z, ctrl, true, nullptr},        {Key::Q, ctrl, false, nullptr},
       {Key::S, {}, false, nullptr},
+      {Key::Z, ctrl, false, nullptr, Case::Above::dialog},
+      {Key::Y, ctrl, false, nullptr, Case::Above::dialog},
+      {Key::S, ctrl, false, nullptr, Case::Above::dialog},
+      {Key::Q, ctrl, false, nullptr, Case::Above::dialog},
+      {Key::Z, ctrl, false, nullptr, Case::Above::message},
+      {Key::W, ctrl, false, nullptr, Case::Above::message},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") + (c.in_text_field ? " in a field" : ""));
+    SCOPED_TRACE(std::string(c.command ? c.command : "nothing") +
+                 (c.in_text_field ? " in a field" : "") + " key " +
+                 std::to_string(static_cast<int>(c.key)) +
+                 (c.above == Case::Above::nothing ? "" : " under a dialog or message"));
     cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),
                                 cellwright_ui::Services{});
     app.session().new_workbook();
@@ -351,6 +362,12 @@ TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
     };
     cellwright_ui::tk::Context ctx;
     if (c.in_text_field) app.edit.emplace();
+    if (c.above == Case::Above::dialog) {
+      app.open_dialog("nameManager", "{}");
+      ASSERT_TRUE(app.dialog.has_value());
+    }
+    if (c.above == Case::Above::message) app.message = std::make_pair("Cellwright", "Saved.");
+    ran.clear();
     ctx.begin_frame({800, 600}, {Event::key_down(c.key, c.mods)});
     native_menu::give_key_equivalents(app, ctx);
     const bool still_there = ctx.key_pressed(c.key);
@@ -363,7 +380,10 @@ TEST(NativeMenu, KeyEquivalentsReachTheirCommands) {
       EXPECT_TRUE(ran.empty()) << ran.front();
     }
     if (c.key == Key::Q) {
-      EXPECT_TRUE(app.quitting);
+      EXPECT_EQ(app.quitting, c.above == Case::Above::nothing);
+    }
+    if (c.above != Case::Above::nothing) {
+      EXPECT_TRUE(still_there) << "the dialog or message box keeps the key for itself";
     }
   }
   // The print item, the sixth equivalent, and the quit of the application menu are in the list.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cellwright_model/sheet.h"
 #include "headless.h"
 
@@ -67,6 +69,94 @@ TEST(EditSession, MovesInsideAMultiCellSelection) {
   auto move = h.sent_named("selection.move");
   ASSERT_EQ(move.size(), 1u);
   EXPECT_EQ(move[0].params, json({{"dc", 0}, {"dr", -1}}));
+}
+
+// While a cell is being edited, Ctrl+; types today's date and Ctrl+Shift+; the time where the
+// caret is, as Excel does, instead of the key being lost; the rest of the text stays.
+TEST(EditSession, DateAndTimeKeysTypeAtTheCaret) {
+  const tk::Modifiers ctrl{true, false, false, false}, ctrl_shift{true, true, false, false};
+  const std::tuple<tk::Modifiers, const char*> cases[] = {
+      {ctrl, R"(a\d{1,2}/\d{1,2}/\d{4}b)"}, {ctrl_shift, R"(a\d{1,2}:\d{2} (AM|PM)b)"}};
+  for (const auto& [mods, pattern] : cases) {
+    SCOPED_TRACE(pattern);
+    Headless h;
+    h.app.begin_edit(std::string("ab"), false);
+    ASSERT_TRUE(h.app.edit);
+    h.app.edit->set_byte_caret(1);
+    h.app.edit->caret_dirty = true;
+    h.settle();
+    h.settle({tk::Event::key_down(tk::Key::Semicolon, mods),
+              tk::Event::key_up(tk::Key::Semicolon, mods)});
+    ASSERT_TRUE(h.app.edit);
+    const std::string text = h.app.edit->text;
+    EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << text;
+    EXPECT_EQ(h.app.edit->byte_caret(), text.size() - 1) << "the caret follows what was typed";
+  }
+}
+
+// F2 while typing over a cell switches to Edit mode, as in Excel: the arrows then move the
+// caret inside the entry instead of storing it and leaving the cell; a second F2 switches back.
+TEST(EditSession, F2SwitchesTheArrowsBetweenTheCellsAndTheCaret) {
+  using K = tk::Key;
+  struct Case {
+    std::vector<K> keys;
+    bool editing;  // the entry is still open afterwards
+    cellwright_engine::Mode mode;
+    tk::Modifiers f2_mods = {};  // held with each F2
+  } cases[] = {
+      {{K::Left}, false, cellwright_engine::Mode::Ready},
+      {{K::F2, K::Left}, true, cellwright_engine::Mode::Edit},
+      {{K::F2, K::F2, K::Left}, false, cellwright_engine::Mode::Ready},
+      {{K::F2, K::Left}, false, cellwright_engine::Mode::Ready, {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    Headless h;
+    h.app.begin_edit(std::string("=B1"), false);
+    h.settle();
+    for (K k : c.keys) {
+      const tk::Modifiers m = k == K::F2 ? c.f2_mods : tk::Modifiers{};
+      h.settle({tk::Event::key_down(k, m), tk::Event::key_up(k, m)});
+    }
+    EXPECT_EQ(h.app.session().mode, c.mode);
+    if (c.editing) {
+      ASSERT_TRUE(h.app.edit);
+      EXPECT_EQ(h.app.edit->text, "=B1");
+      EXPECT_EQ(h.app.edit->byte_caret(), 2u);
+    } else {
+      EXPECT_FALSE(h.app.edit);
+      EXPECT_EQ(input_at(h, 0, 0), "=B1");
+    }
+  }
+}
+
+// A key that starts an entry from the grid is spent there; the entry's editor, which reads the
+// same frame's keys, does not run it again: F2 opens the cell in Edit mode and stays there,
+// Ctrl+; and Ctrl+Shift+; start the entry with one date or one time, and Ctrl+Enter or
+// Alt+Enter only open the cell, without storing its text over the selection or adding a line
+// break to it.
+TEST(EditSession, TheKeyThatStartsAnEntryActsOnce) {
+  using cellwright_engine::Mode;
+  const tk::Modifiers none, ctrl{true, false, false, false}, ctrl_shift{true, true, false, false},
+      alt{false, false, true, false};
+  const std::tuple<tk::Key, tk::Modifiers, const char*, Mode> cases[] = {
+      {tk::Key::F2, none, "=B1", Mode::Edit},
+      {tk::Key::Enter, ctrl, "=B1", Mode::Edit},
+      {tk::Key::Enter, alt, "=B1", Mode::Edit},
+      {tk::Key::Semicolon, ctrl, R"(\d{1,2}/\d{1,2}/\d{4})", Mode::Enter},
+      {tk::Key::Semicolon, ctrl_shift, R"(\d{1,2}:\d{2} (AM|PM))", Mode::Enter},
+  };
+  for (const auto& [key, mods, pattern, mode] : cases) {
+    SCOPED_TRACE(pattern);
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "=B1"}});
+    run_ok(h, "selection.set", {{"range", "A1:A2"}, {"active", "A1"}});
+    h.settle({tk::Event::key_down(key, mods), tk::Event::key_up(key, mods)});
+    EXPECT_EQ(input_at(h, 1, 0), "");
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_TRUE(std::regex_match(h.app.edit->text, std::regex(pattern))) << h.app.edit->text;
+    EXPECT_EQ(h.app.session().mode, mode);
+  }
 }
 
 TEST(EditSession, AFailedCommitKeepsTheTypedText) {

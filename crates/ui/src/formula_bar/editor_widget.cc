@@ -12,6 +12,7 @@
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/grid.h"
+#include "cellwright_ui/keymap.h"
 #include "cellwright_ui/theme.h"
 #include "plv_base/utf8.h"
 
@@ -25,10 +26,27 @@ struct Decision {
 };
 
 #ifdef __APPLE__
+constexpr bool kIsMac = true;
 bool command_key(tk::Modifiers m) { return m.super; }
 #else
+constexpr bool kIsMac = false;
 bool command_key(tk::Modifiers m) { return m.ctrl; }
 #endif
+
+// Whether a key types the time (true) or today's date (false) into the entry: the keys that
+// start an entry with them from the grid, its key table first and then the command shortcut,
+// so that a user's Ctrl+; means the same before and while typing. None for any other key.
+std::optional<bool> now_key(tk::Key key, tk::Modifiers m) {
+  using Kind = keymap::KeyAction::Kind;
+  const keymap::Mods mods = keymap::Mods::from(m, kIsMac);
+  if (const auto action = keymap::lookup(key, mods, kIsMac)) {
+    if (action->kind == Kind::InsertDate) return false;
+    if (action->kind == Kind::InsertTime) return true;
+    return std::nullopt;
+  }
+  if (key == tk::Key::Semicolon && mods.command && !m.alt) return false;
+  return std::nullopt;
+}
 
 void insert_text(editor::EditState& st, std::string_view t) {
   const std::size_t b = st.byte_caret();
@@ -152,6 +170,18 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
               d.cancel = true;
             }
             break;
+          case K::F2:
+            // F2 switches between Enter mode, where the arrows store the entry and leave the
+            // cell (or point at cells), and Edit mode, where they move the caret in the text.
+            if (m.ctrl || m.shift || m.alt || m.super) {
+              taken = false;
+              break;
+            }
+            st.typed = !st.typed;
+            app.session().mode = !st.typed        ? cellwright_engine::Mode::Edit
+                                 : st.can_point() ? cellwright_engine::Mode::Point
+                                                  : cellwright_engine::Mode::Enter;
+            break;
           case K::F4:
             if (auto r = editor::cycle_reference(st.text, st.byte_caret())) {
               st.text = r->first;
@@ -216,6 +246,14 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
             st.text.erase(b, c - b);
             break;
           }
+          case K::Semicolon:
+            if (const auto time = now_key(e.key, m)) {
+              insert_text(st, keymap::now_text(app, *time));
+              st.caret_dirty = true;
+            } else {
+              taken = false;
+            }
+            break;
           case K::V:
             if (command_key(m)) {
               if (auto t = app.system_clipboard_text()) insert_text(st, *t);

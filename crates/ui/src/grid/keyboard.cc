@@ -310,9 +310,15 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet) {
       }
       continue;
     }
-    if (dispatch(app, ui, e.key, m, geo, sheet, has_text)) continue;
-    fixed_key(app, ui, e.key, m, geo, sheet);
-    if (app.edit) return;
+    if (!dispatch(app, ui, e.key, m, geo, sheet, has_text))
+      fixed_key(app, ui, e.key, m, geo, sheet);
+    if (app.edit) {
+      // The key that started the entry is spent: the entry's editor, which takes the frame's
+      // keys next, must not run it a second time (F2 would leave Edit mode at once, Ctrl+;
+      // would type the date twice).
+      events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
   }
 }
 
