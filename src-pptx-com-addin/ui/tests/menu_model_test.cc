@@ -285,6 +285,21 @@ TEST(Laid, OneSlotPerThread) {
   EXPECT_FALSE(mm::combo_line(doc("{}"), 0));
   EXPECT_FALSE(mm::combo_line(doc(R"({"combo":{"seriesTypes":["bar"]}})"), 0));
   EXPECT_TRUE(mm::combo_line(doc(R"({"combo":{"seriesTypes":["bar","line"]}})"), 1));
+  // Charts key the types by the series' decimal index.
+  struct Keyed {
+    const char* types;
+    std::uint64_t series;
+    bool line;
+  };
+  for (const Keyed& c : {Keyed{R"({"0":"line","1":"bar"})", 0, true},
+                         Keyed{R"({"0":"line","1":"bar"})", 1, false},
+                         Keyed{R"({"2":"line"})", 2, true}, Keyed{R"({"2":"line"})", 0, false},
+                         Keyed{R"({"1":"area"})", 1, false}, Keyed{R"({"01":"line"})", 1, false},
+                         Keyed{R"({})", 0, false}})
+    EXPECT_EQ(mm::combo_line(
+                  doc((std::string(R"({"combo":{"seriesTypes":)") + c.types + "}}").c_str()), c.series),
+              c.line)
+        << c.types << " " << c.series;
 }
 
 std::string keys(const std::vector<Value>& sel) {
@@ -576,6 +591,50 @@ TEST(MenuCommands, TogglesOfferTheOppositeRowAfterwards) {
   EXPECT_GT(toggles, 20u);
 }
 
+// A data label's own "Hide" row, run through the command manager on every
+// example, takes that label off the chart: a row that writes where the engine
+// does not read leaves the label drawn although the menu says it is hidden.
+TEST(MenuCommands, HidingADataLabelTakesItOffTheChart) {
+  const std::filesystem::path data = PLV_TEST_DATA_DIR;
+  const std::filesystem::path examples = data / ".." / ".." / ".." / ".." / "examples";
+  std::size_t hidden = 0;
+  std::set<std::string> kinds;
+  for (const auto& file : std::filesystem::directory_iterator(examples)) {
+    if (file.path().extension() != ".json") continue;
+    const Value document = plv_json::must_parse(read_file(file.path()));
+    auto laid = plv_pptx_ui::platform::layout(document);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << file.path();
+    const auto& scene = std::get<plv_pptx_scene::Scene>(laid);
+    for (const auto& element : scene.elements) {
+      if (element.id.rfind("dataLabel-", 0) != 0) continue;
+      const mm::MenuAnswer menu =
+          mm::menu_for_all_at(document, scene, element.id, {}, 0, std::nullopt);
+      for (const mm::Entry& entry : menu.entries) {
+        const Value* icon = plv_json::find(entry.item, "iconName");
+        if (!entry.command || !icon || !icon->is_string() ||
+            icon->get_ref<const std::string&>() != "hideDataLabel")
+          continue;
+        const std::string where = file.path().stem().string() + " " + element.id;
+        Value changed = document;
+        plv_pptx_ui_model::commands::CommandManager manager;
+        plv_pptx_ui_model::commands::Host host;
+        ASSERT_FALSE(manager.execute(*entry.command, changed, host).has_value()) << where;
+        auto relaid = plv_pptx_ui::platform::layout(changed);
+        ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(relaid)) << where;
+        const auto& after = std::get<plv_pptx_scene::Scene>(relaid);
+        const bool still = std::any_of(after.elements.begin(), after.elements.end(),
+                                       [&](const Element& e) { return e.id == element.id; });
+        EXPECT_FALSE(still) << where << " "
+                            << plv_json::dump(plv_pptx_ui_model::menus::actions::edits_json(*entry.command));
+        ++hidden;
+        kinds.insert(plv_json::find(document, "chartType")->get_ref<const std::string&>());
+      }
+    }
+  }
+  EXPECT_GT(hidden, 20u);
+  EXPECT_TRUE(kinds.count("combo")) << "no combination chart offered a label to hide";
+}
+
 // Every row that adds an annotation, run through the command manager on every
 // example, leaves a chart that lays out and draws the new annotation: the
 // new key appears among the scene's element ids (arrows and level lines),
@@ -605,6 +664,16 @@ TEST(MenuCommands, AddedAnnotationsAreDrawn) {
         if (action != "showCAGRArrow" && action != "showDifferenceArrow" &&
             action != "showLevelArrow" && action != "showLevelLine" && action != "addAxisBreak")
           continue;
+        // A combination chart's legend swatch shows its line series' menu,
+        // whose arrow row that swatch does not act on: it is shown disabled.
+        const Value* enabled = plv_json::find(entry.item, "enabled");
+        const bool combo_swatch =
+            plv_json::find(document, "chartType")->get_ref<const std::string&>() == "combo" &&
+            (element.id.rfind("legendLine-", 0) == 0 || element.id.rfind("legendIcon-", 0) == 0);
+        if (combo_swatch && enabled && enabled->is_boolean() && !enabled->get<bool>()) {
+          EXPECT_FALSE(entry.command) << file.path() << " " << element.id << " " << action;
+          continue;
+        }
         ASSERT_TRUE(entry.command) << file.path() << " " << element.id << " " << action;
         const Value edits = plv_pptx_ui_model::menus::actions::edits_json(*entry.command);
         const std::string where = file.path().stem().string() + " " + element.id + " " + action;

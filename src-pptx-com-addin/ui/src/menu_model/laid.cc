@@ -48,10 +48,16 @@ bool is_xy(const Value& document) {
 }
 
 bool combo_line(const Value& document, std::uint64_t series) {
+  // Charts store the series types keyed by the series' decimal index; a list
+  // indexed by position reads the same, as a JSON pointer would read either.
   const Value* types = plv_json::find_path(document, {"combo", "seriesTypes"});
-  if (!types || !types->is_array() || series >= types->size()) return false;
-  const Value& t = (*types)[static_cast<std::size_t>(series)];
-  return t.is_string() && t.get_ref<const std::string&>() == "line";
+  const Value* t = nullptr;
+  if (types && types->is_object()) {
+    t = plv_json::find(*types, std::to_string(series));
+  } else if (types && types->is_array() && series < types->size()) {
+    t = &(*types)[static_cast<std::size_t>(series)];
+  }
+  return t && t->is_string() && t->get_ref<const std::string&>() == "line";
 }
 
 }  // namespace plv_pptx_ui::menu_model
