@@ -226,7 +226,7 @@ function readPattern(pattern) {
   };
 }
 
-// Lines, pies, donuts and scatter charts draw no totals.
+// Line, pie, donut, scatter and bubble charts draw no totals.
 const KINDS_WITHOUT_TOTALS = ['line', 'pie', 'donut', 'scatter', 'bubble'];
 
 function numberFormatTargets(doc, target) {
@@ -311,7 +311,7 @@ function opFurniture(doc, args) {
     labels.visible = Array.from({ length: Math.max(labelFlagCount(doc), 1) }, () => args.dataLabels);
     mark('dataLabels');
   }
-  // Lines, pies, donuts and scatter charts draw no totals: the setting is
+  // Line, pie, donut, scatter and bubble charts draw no totals: the setting is
   // kept, and the answer says the slide shows nothing for it.
   let note;
   if (args.totals !== undefined) {
