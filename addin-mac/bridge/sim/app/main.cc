@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -262,6 +263,16 @@ struct Window {
     slide(r);
     return {r[0] + sx * zoom, r[1] + r[3] - sy * zoom};
   }
+  // A window point in slide points, the other way.
+  std::pair<double, double> slide_point(double wx, double wy) const {
+    double r[4];
+    slide(r);
+    return {(wx - r[0]) / zoom, (r[1] + r[3] - wy) / zoom};
+  }
+  // Whether a window point lies on the slide view.
+  bool in_view(double wx, double wy) const {
+    return wx >= view_x && wx < view_x + view_w && wy >= view_y && wy < view_y + view_h;
+  }
   // The pasteboard's rectangle in window points: the slide with the
   // margin PowerPoint scrolls beyond it, joined with the view.
   void pasteboard(double r[4]) const {
@@ -303,6 +314,74 @@ constexpr MenuEntry kMainMenu[] = {
     {"Paste", "v", PLVMAC_COMMAND},
 };
 constexpr int kMenuUndo = 3, kMenuRedo = 4;
+
+// PowerPoint's own selection on the slide in view: add-in charts (the
+// deck's) and the other shapes (the object model's).
+struct Picked {
+  std::vector<std::string> charts;
+  std::vector<long long> items;
+  bool operator==(const Picked&) const = default;
+  bool holds(const plvmac_sim::Hit& h) const {
+    return h.chart.empty() ? std::find(items.begin(), items.end(), h.item) != items.end()
+                           : std::find(charts.begin(), charts.end(), h.chart) != charts.end();
+  }
+  // Adds the shape, or takes it out when it is already selected.
+  void toggle(const plvmac_sim::Hit& h) {
+    if (h.chart.empty()) {
+      const auto at = std::find(items.begin(), items.end(), h.item);
+      if (at == items.end())
+        items.push_back(h.item);
+      else
+        items.erase(at);
+    } else {
+      const auto at = std::find(charts.begin(), charts.end(), h.chart);
+      if (at == charts.end())
+        charts.push_back(h.chart);
+      else
+        charts.erase(at);
+    }
+  }
+};
+
+Picked picked() {
+  if (!g_deck || !g_vba) return {};
+  return {g_deck->selection, g_vba->office.selected_shapes};
+}
+
+// PowerPoint selects: when that changes its selection, the VBA's selection
+// event describes the slide and tells the library.
+void pick(const Picked& next) {
+  if (!g_deck || !g_vba || next == picked()) return;
+  g_deck->selection = next.charts;
+  g_vba->office.selected_shapes = next.items;
+  (void)g_vba->selection_changed();
+}
+
+// PowerPoint's part in a press on the slide view that the library let
+// through: the front-most shape under it is selected alone, unless the
+// selection already holds it (so that a drag or a right press acts on the
+// whole selection); Shift or Command adds the shape or takes it out again.
+// A press on the bare slide, or on the pasteboard around it, drops the
+// selection.
+void powerpoint_press(const plvmac_event& e) {
+  const bool right = e.type == PLVMAC_RIGHT_DOWN;
+  if ((e.type != PLVMAC_LEFT_DOWN && !right) || e.window != g_win.number || !g_deck ||
+      !g_win.in_view(e.x, e.y))
+    return;
+  const auto [sx, sy] = g_win.slide_point(e.x, e.y);
+  const std::optional<plvmac_sim::Hit> hit = g_deck->shape_at(sx, sy);
+  const bool adding = !right && (e.mods & (PLVMAC_SHIFT | PLVMAC_COMMAND)) != 0;
+  Picked next = picked();
+  if (!hit) {
+    if (!adding) next = {};
+  } else if (adding) {
+    next.toggle(*hit);
+  } else if (!next.holds(*hit)) {
+    next = {};
+    next.toggle(*hit);
+  }
+  pick(next);
+}
 
 // PowerPoint takes back (or makes again) its last undo step; its undo
 // manager posts the notice unless `quiet`. False when there was nothing to
@@ -640,9 +719,25 @@ plvmac_sim::Image overlay_picture() {
   return img;
 }
 
+// The boxes (left, top, right, bottom in slide points) of what PowerPoint
+// has selected on the slide in view.
+std::vector<std::array<double, 4>> selected_boxes(const plvmac_sim::Deck& deck) {
+  std::vector<std::array<double, 4>> out;
+  for (const auto& c : deck.slide().charts)
+    if (std::find(deck.selection.begin(), deck.selection.end(), c.id) != deck.selection.end())
+      if (const auto box = plvmac_sim::covered(c.shapes())) out.push_back(*box);
+  if (!g_vba) return out;
+  const auto& items = g_vba->office.selected_shapes;
+  for (const auto& i : deck.slide().items)
+    if (std::find(items.begin(), items.end(), i.id) != items.end())
+      if (const auto box = plvmac_sim::covered(plvmac_sim::drawn(i))) out.push_back(*box);
+  return out;
+}
+
 // The slide view as the window shows it: the pasteboard, the slide drawn at
-// its zoom and scroll, and the overlay's last picture over both (its
-// premultiplied colours composited as the window server does).
+// its zoom and scroll with PowerPoint's selection marks, and the overlay's
+// last picture over both (its premultiplied colours composited as the
+// window server does).
 std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck) {
   const double px = g_win.backing > 0 ? g_win.backing : 1;
   const auto slide = plvmac_sim::render(deck.shapes(), deck.page(g_win.zoom * px));
@@ -666,6 +761,31 @@ std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck) {
       out.px[static_cast<std::size_t>(wy) * static_cast<std::size_t>(out.width) +
              static_cast<std::size_t>(wx)] = slide->at(x, y);
     }
+  // PowerPoint's own selection, under the overlay: a thin line around each
+  // selected shape with a handle at its corners and the middles of its sides.
+  const auto fill = [&out](long x0, long y0, long x1, long y1, std::uint32_t colour) {
+    for (long y = std::max(y0, 0L); y <= std::min<long>(y1, out.height - 1); ++y)
+      for (long x = std::max(x0, 0L); x <= std::min<long>(x1, out.width - 1); ++x)
+        out.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+               static_cast<std::size_t>(x)] = colour;
+  };
+  constexpr std::uint32_t kLine = 0xFF5B7FA6u, kHandle = 0xFFFFFFFFu;
+  const long line = std::max(1L, std::lround(px)), half = std::lround(3 * px);
+  for (const auto& b : selected_boxes(deck)) {
+    const double scale = g_win.zoom * px;
+    const long l = x0 + std::lround(b[0] * scale), t = y0 + std::lround(b[1] * scale);
+    const long r = x0 + std::lround(b[2] * scale), bo = y0 + std::lround(b[3] * scale);
+    fill(l, t, r, t + line - 1, kLine);
+    fill(l, bo - line + 1, r, bo, kLine);
+    fill(l, t, l + line - 1, bo, kLine);
+    fill(r - line + 1, t, r, bo, kLine);
+    for (long hx : {l, (l + r) / 2, r})
+      for (long hy : {t, (t + bo) / 2, bo}) {
+        if (hx == (l + r) / 2 && hy == (t + bo) / 2) continue;
+        fill(hx - half, hy - half, hx + half, hy + half, kLine);
+        fill(hx - half + line, hy - half + line, hx + half - line, hy + half - line, kHandle);
+      }
+  }
   if (g_win.overlay_w == out.width && g_win.overlay_h == out.height) {
     for (std::size_t i = 0; i < out.px.size(); ++i) {
       const std::uint32_t o = g_win.overlay[i], b = out.px[i];
@@ -688,7 +808,9 @@ bool deliver(plvmac_event& e) {
                                       std::chrono::steady_clock::now().time_since_epoch())
                                       .count()) /
               1000.0;
-  return g_win.monitor ? g_win.monitor(&e) != 0 : true;
+  const bool pass = g_win.monitor ? g_win.monitor(&e) != 0 : true;
+  if (pass) powerpoint_press(e);
+  return pass;
 }
 
 // The user's pointer at a slide point: the window takes the location and the
@@ -1070,6 +1192,7 @@ int run_main(const std::vector<std::string>& args) {
   // description and reports the change.
   auto select = [&](const std::string& id_list) {
     deck.selection.clear();
+    vba.office.selected_shapes.clear();
     std::istringstream ids(id_list);
     for (std::string id; ids >> id;) deck.selection.push_back(id);
     describe();
@@ -1708,7 +1831,8 @@ int run_main(const std::vector<std::string>& args) {
       if (!ok) status = 1;
     } else if (cmd == "window-png") {
       // What the user sees: the slide view with the slide at its place and
-      // zoom, and the overlay's picture composited over it.
+      // zoom, PowerPoint's own selection on it, and the overlay's picture
+      // composited over both.
       const auto image = window_picture(deck);
       const bool ok = image && plvmac_sim::write_png(*image, rest);
       std::cout << "window-png " << (ok ? "written" : "failed") << "\n";

@@ -338,6 +338,23 @@ std::vector<Placed> z_ordered(const Slide& slide) {
 
 }  // namespace
 
+std::optional<Hit> Deck::shape_at(double x, double y) const {
+  const std::vector<Placed> placed = z_ordered(slide());
+  for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+    if (p->item && !p->item->visible) continue;
+    const auto box = covered(p->chart ? p->chart->shapes() : drawn(*p->item));
+    if (!box) continue;
+    // A straight line's box is as thin as the line: a press within two
+    // points of it takes it.
+    const auto [x0, y0, x1, y1] = *box;
+    const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
+    if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
+    if (p->chart) return Hit{p->chart->id, 0};
+    return Hit{"", p->item->id};
+  }
+  return std::nullopt;
+}
+
 std::string Deck::description() const {
   const Slide& s = slide();
   // Line 1: the slide's number and id; line 2: the slide count and the

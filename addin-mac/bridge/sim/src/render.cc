@@ -286,6 +286,14 @@ std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes) {
   return std::array<double, 4>{x0, y0, x1, y1};
 }
 
+std::optional<std::array<double, 4>> covered(std::vector<Shape> shapes) {
+  for (auto& s : shapes) {
+    if (s.w < 0) s.x += s.w, s.w = -s.w;
+    if (s.h < 0) s.y += s.h, s.h = -s.h;
+  }
+  return extent(shapes);
+}
+
 Page page_around(const std::vector<Shape>& shapes, double margin, double scale) {
   Page p;
   p.scale = scale;

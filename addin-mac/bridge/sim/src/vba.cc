@@ -322,6 +322,11 @@ void Vba::changed() {
   office.trace();
 }
 
+long long Vba::selection_changed() {
+  (void)write("shapes.txt", deck_.description());
+  return exports_.selected ? exports_.selected(1) : -9;
+}
+
 long long Vba::paste() {
   // A chart pasted where its source stands is set a little below and to
   // the right of it, as PowerPoint pastes onto the same slide; PowerPoint
@@ -372,7 +377,9 @@ long long Vba::call(long long op, long long arg) {
     case 2:
       return write("shapes.txt", deck_.description()) ? 1 : 0;
     case 6:
+      // PowerPoint drops its whole selection, the other shapes with the charts.
       deck_.selection.clear();
+      office.selected_shapes.clear();
       return 1;
     case 7: {
       const std::string before = deck_.description();
@@ -385,8 +392,7 @@ long long Vba::call(long long op, long long arg) {
       // of a chart takes the clicks made on it).
       if (office.view_changed || deck_.description() != before) {
         office.view_changed = false;
-        (void)write("shapes.txt", deck_.description());
-        if (exports_.selected) exports_.selected(1);
+        (void)selection_changed();
       }
       return written ? 1 : 0;
     }

@@ -176,6 +176,45 @@ TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
   EXPECT_NE(d.description().find("\nP\t1\tc1\tc9\n"), std::string::npos);
 }
 
+// A press lands on the front-most shape that covers the point: a shape in
+// front of a chart takes it there, a hidden one takes nothing, and a line
+// (here drawn leftwards) takes presses within two points of it.
+TEST(Deck, APressLandsOnTheFrontMostShapeThere) {
+  Deck d;
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);  // shapes over 10..35 × 10..15
+  auto add = [&](long long id, int type, double x, double y, double w, double h, bool visible) {
+    plvmac_sim::Item i;
+    i.id = id;
+    i.type = type;
+    i.preset = "rect";
+    i.fill = "#FF0000";
+    i.x = x, i.y = y, i.w = w, i.h = h;
+    i.x1 = x, i.y1 = y, i.x2 = x + w, i.y2 = y + h;
+    i.visible = visible;
+    i.z = d.slide().next_z++;
+    d.slide().items.push_back(i);
+  };
+  add(50, plvmac_sim::kAutoShape, 25, 5, 20, 20, true);
+  add(51, plvmac_sim::kAutoShape, 0, 0, 100, 100, false);
+  add(52, plvmac_sim::kLine, 90, 60, -40, 0, true);
+  struct Press {
+    double x, y;
+    const char* chart;
+    long long item;  // 0: none
+  } presses[] = {
+      {12, 12, "c1", 0}, {30, 12, "", 50}, {40, 20, "", 50}, {70, 61.5, "", 52},
+      {70, 63, "", 0},   {5, 50, "", 0},   {36, 12, "", 50},
+  };
+  for (const Press& p : presses) {
+    const auto hit = d.shape_at(p.x, p.y);
+    const bool some = *p.chart || p.item;
+    ASSERT_EQ(hit.has_value(), some) << p.x << ", " << p.y;
+    if (!some) continue;
+    EXPECT_EQ(hit->chart, p.chart) << p.x << ", " << p.y;
+    EXPECT_EQ(hit->item, p.item) << p.x << ", " << p.y;
+  }
+}
+
 struct Reports {
   static inline std::vector<long long> wrote;
   static inline int done = 0;

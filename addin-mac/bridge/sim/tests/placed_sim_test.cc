@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "plvmac_sim/render.h"
@@ -945,6 +948,130 @@ TEST_F(Placed, AChartTakesItsClickAgainOnceTheAddInIsSwitchedBackOn) {
   const std::vector<std::string> seen = selections(out);
   ASSERT_EQ(seen.size(), 3u) << out;
   EXPECT_EQ(seen.back(), "c1") << out;
+}
+
+}  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The box of window pixels where two pictures of the window differ, as
+// left, top, right, bottom; none when they are the same pixels.
+std::optional<std::array<long, 4>> changed_box(const plvmac_sim::Image& a,
+                                               const plvmac_sim::Image& b) {
+  std::optional<std::array<long, 4>> box;
+  for (int y = 0; y < std::min(a.height, b.height); ++y)
+    for (int x = 0; x < std::min(a.width, b.width); ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      if (!box) box = std::array<long, 4>{x, y, x, y};
+      (*box)[0] = std::min<long>((*box)[0], x);
+      (*box)[1] = std::min<long>((*box)[1], y);
+      (*box)[2] = std::max<long>((*box)[2], x);
+      (*box)[3] = std::max<long>((*box)[3], y);
+    }
+  return box;
+}
+
+// A press the overlay lets through is PowerPoint's: it selects the front-most
+// shape under the press (an add-in chart like any other shape while the
+// add-in is switched off), Shift adds a shape or takes it out, a right press
+// keeps a selection that holds the shape, and a press on the bare slide drops
+// the selection. A chart the overlay takes the press of is selected there,
+// and PowerPoint drops its own selection. An AI agent is told PowerPoint's
+// selection, and the window shows it around the shapes.
+TEST_F(Placed, APressTheOverlayLetsThroughSelectsTheShapeBeneathInPowerPoint) {
+  const fs::path example =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  struct Press {
+    const char* first;  // script lines before the press
+    const char* how;    // "down" or "right-down", then the slide point and the keys held
+    bool taken;         // by the overlay
+    bool chart, shape;  // what PowerPoint has selected afterwards
+  } presses[] = {
+      // On the shape in front of the chart's plot area.
+      {"", "down 550 200", false, false, true},
+      // On the chart beside it, which the overlay selects.
+      {"", "down 300 300", true, false, false},
+      // Left of the chart, on the bare slide: the overlay lets go of the chart.
+      {"", "down 50 500", false, false, false},
+      // On the chart, which takes no clicks of its own while the add-in is off.
+      {"ribbon-switch 0\n", "down 300 300", false, true, false},
+      {"", "down 550 200 shift", false, true, true},
+      {"", "right-down 300 300", false, true, true},
+      {"", "down 300 300 shift", false, false, true},
+      {"", "down 50 500", false, false, false},
+  };
+  auto png = [&](std::size_t i) {
+    return (root / ("press-" + std::to_string(i) + ".png")).string();
+  };
+  std::string script =
+      "place c1 100 80 " + example.string() +
+      "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+      "mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"rect\",\"x\":450,\"y\":150,\"w\":200,"
+      "\"h\":100}\nselect\nwait 300\nshapes c1\nwindow-png " +
+      (root / "none.png").string() + "\n";
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    std::string release = presses[i].how;
+    release.replace(0, release.find(' '), release.rfind("right", 0) == 0 ? "right-up" : "up");
+    script += std::string(presses[i].first) + presses[i].how + "\n" + release +
+              "\nwait 300\nmcp op\\tGetSelection\\t{}\nwindow-png " + png(i) + "\n";
+  }
+  const std::string out = run(script);
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
+  const auto added = out.find("\"shape_id\":");
+  ASSERT_NE(added, std::string::npos) << out;
+  const std::string shape_id = std::to_string(std::atol(out.c_str() + added + 11));
+  const auto answers = sim_run::lines_of(out, "mcp J\t{\"chart_refs\"");
+  ASSERT_EQ(answers.size(), std::size(presses)) << out;
+  std::vector<std::string> passed;
+  for (const auto& l : lines_of(out))
+    if (l.rfind("down ", 0) == 0 || l.rfind("right-down ", 0) == 0) passed.push_back(l);
+  ASSERT_EQ(passed.size(), std::size(presses)) << out;
+
+  // The chart's box, from its shapes (it holds the added shape's).
+  Box chart{1e300, 1e300, -1e300, -1e300};
+  for (const auto& [name, b] : shapes_of(out, "c1")) {
+    chart.x = std::min(chart.x, b.x);
+    chart.y = std::min(chart.y, b.y);
+    chart.w = std::max(chart.w, b.x + b.w);
+    chart.h = std::max(chart.h, b.y + b.h);
+  }
+  chart.w -= chart.x;
+  chart.h -= chart.y;
+  ASSERT_GT(chart.w, 0) << out;
+  const Box shape{450, 150, 200, 100};
+  const auto none = plvmac_sim::read_png((root / "none.png").string());
+  ASSERT_TRUE(none);
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    const Press& p = presses[i];
+    SCOPED_TRACE(std::string(p.first) + p.how);
+    EXPECT_NE(
+        answers[i].find(std::string("\"chart_refs\":") + (p.chart ? "[\"pptcom:c1\"]," : "[],")),
+        std::string::npos)
+        << answers[i];
+    EXPECT_EQ(answers[i].find("\"shape_ids\":[" + shape_id + "]") != std::string::npos, p.shape)
+        << answers[i];
+    EXPECT_EQ(passed[i].substr(passed[i].find(' ') + 1), p.taken ? "swallow" : "pass");
+    // The overlay's own frame and card are another test's.
+    if (p.taken) continue;
+    // What the window shows changed only around the selected shapes, on
+    // every side of them (slide points are window pixels 120 to the right
+    // and 130 down).
+    const auto shown = plvmac_sim::read_png(png(i));
+    ASSERT_TRUE(shown);
+    const auto changed = changed_box(*none, *shown);
+    if (!p.chart && !p.shape) {
+      EXPECT_FALSE(changed) << "the window shows a selection";
+      continue;
+    }
+    ASSERT_TRUE(changed) << "the window shows no selection";
+    const Box& b = p.chart ? chart : shape;
+    const double want[4] = {kSlideX + b.x, kSlideY + b.y, kSlideX + b.x + b.w, kSlideY + b.y + b.h};
+    for (int side = 0; side < 4; ++side)
+      EXPECT_LE(std::fabs(double((*changed)[side]) - want[side]), 8.0)
+          << "side " << side << ": the window changed up to " << (*changed)[side]
+          << ", the selected box's side is at " << want[side];
+  }
 }
 
 }  // namespace placed_sim_test

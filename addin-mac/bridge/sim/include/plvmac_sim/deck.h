@@ -42,6 +42,13 @@ struct DeckChart {
   std::pair<double, double> top_left() const;
 };
 
+// What a press at a slide point lands on: an add-in chart (its id) or
+// another shape of the slide (its shape id).
+struct Hit {
+  std::string chart;
+  long long item = 0;
+};
+
 struct Slide {
   long long id = 256;
   std::vector<DeckChart> charts;
@@ -107,6 +114,9 @@ class Deck {
   Slide* slide_of(std::string_view chart_id);
   // A slide's shapes, charts and other shapes in z-order, back to front.
   static std::vector<Shape> shapes_of(const Slide& slide);
+  // The front-most shape of the current slide whose box holds a slide point
+  // (a chart's box is the one around its shapes); none on the bare slide.
+  std::optional<Hit> shape_at(double x, double y) const;
   // The slide description (`shapes.txt`) of the current slide.
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).

@@ -45,6 +45,9 @@ TextExtent measure_text(const Shape& shape);
 // The box around every shape in slide points: left, top, right, bottom;
 // none without shapes.
 std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes);
+// The same box where a line drawn leftwards or upwards (a negative width or
+// height) counts from both of its ends: what the shapes cover on the slide.
+std::optional<std::array<double, 4>> covered(std::vector<Shape> shapes);
 // The box around every shape, widened by `margin` points on each side (a
 // 10 × 10 page at the origin when there are none).
 Page page_around(const std::vector<Shape>& shapes, double margin, double scale);

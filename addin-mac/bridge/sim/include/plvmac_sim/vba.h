@@ -98,6 +98,11 @@ class Vba {
   // library and asks for the conversion button over it.
   long long tc_select();
 
+  // PowerPoint's selection or the slide in view changed: the VBA describes
+  // the slide and tells the library, as its selection event does; the
+  // library's answer (-9 without the export).
+  long long selection_changed();
+
   // PowerPoint pastes the charts copied or cut last onto the current slide
   // (its Command-V, or the VBA's for a selected chart); 0 when there are none.
   long long paste();
