@@ -383,15 +383,51 @@ void powerpoint_press(const plvmac_event& e) {
   pick(next);
 }
 
+// The charts and other shapes of the slide in view.
+struct OnSlide {
+  long long slide = 0;
+  Picked shapes;
+};
+OnSlide on_slide() {
+  OnSlide on;
+  if (!g_deck) return on;
+  on.slide = g_deck->slide().id;
+  for (const auto& c : g_deck->slide().charts) on.shapes.charts.push_back(c.id);
+  for (const auto& i : g_deck->slide().items) on.shapes.items.push_back(i.id);
+  return on;
+}
+
+// After an undo or a redo PowerPoint selects the shapes the step brought
+// back; a step that brought none back keeps the selection of what is still
+// there. Another slide shown has nothing selected.
+void select_restored(const OnSlide& before) {
+  const OnSlide now = on_slide();
+  if (now.slide != before.slide) return pick({});
+  Picked back, kept;
+  for (const auto& id : now.shapes.charts)
+    if (!before.shapes.holds({id, 0})) back.charts.push_back(id);
+  for (long long id : now.shapes.items)
+    if (!before.shapes.holds({"", id})) back.items.push_back(id);
+  if (back != Picked{}) return pick(back);
+  const Picked was = picked();
+  for (const auto& id : was.charts)
+    if (now.shapes.holds({id, 0})) kept.charts.push_back(id);
+  for (long long id : was.items)
+    if (now.shapes.holds({"", id})) kept.items.push_back(id);
+  pick(kept);
+}
+
 // PowerPoint takes back (or makes again) its last undo step; its undo
-// manager posts the notice unless `quiet`. False when there was nothing to
-// do.
+// manager posts the notice unless `quiet`, and PowerPoint selects what the
+// step brought back. False when there was nothing to do.
 bool edit_undo(bool redo, bool quiet = false) {
   if (!g_deck) return false;
+  const OnSlide before = on_slide();
   const bool done = redo ? g_deck->redo() : g_deck->undo();
   if (done && !quiet)
     g_win.notify(redo ? "NSUndoManagerDidRedoChangeNotification"
                       : "NSUndoManagerDidUndoChangeNotification");
+  if (done) select_restored(before);
   return done;
 }
 

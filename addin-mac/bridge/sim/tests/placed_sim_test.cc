@@ -1074,4 +1074,42 @@ TEST_F(Placed, APressTheOverlayLetsThroughSelectsTheShapeBeneathInPowerPoint) {
   }
 }
 
+// PowerPoint selects a chart that an undo or a redo brings back, and the
+// add-in follows it: a chart inserted, taken back and made again is shown
+// selected with its card, as it was right after the insert.
+TEST_F(Placed, AChartInsertedUndoneAndRedoneComesBackSelectedWithItsCard) {
+  auto png = [&](const std::string& name) { return (root / (name + ".png")).string(); };
+  const std::string card =
+      "wait-in 20000 1 " + (folder / "targets.txt").string() + " -- card-generalChart.data\n";
+  const std::string out =
+      run("insert\n" + card + "cat chart.txt\ncat targets.txt\nwindow-png " + png("inserted") +
+          "\nundo\nwait-log 5000 \"ev\":\"slide\"\ncat chart.txt\n"
+          "window-png " +
+          png("undone") + "\nredo\nwait-log 5000 \"ev\":\"slide\"\n" + card +
+          "cat chart.txt\ncat targets.txt\nwindow-png " + png("redone") + "\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("undo pass done\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("redo pass done\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("missing"), std::string::npos) << out << log;
+  const auto seen = selections(out);
+  ASSERT_EQ(seen.size(), 3u) << out;
+  ASSERT_FALSE(seen[0].empty()) << out;
+  EXPECT_EQ(seen, (std::vector<std::string>{seen[0], "", seen[0]})) << out;
+  const auto cards = cards_of(out);
+  ASSERT_EQ(cards.size(), 2u) << out;
+  EXPECT_FALSE(cards[0].empty()) << out;
+  EXPECT_EQ(cards[1].size(), cards[0].size()) << out;
+  for (const auto& [id, b] : cards[0]) {
+    const auto again = cards[1].find(id);
+    ASSERT_NE(again, cards[1].end()) << id << "\n" << out;
+    EXPECT_NEAR(again->second.x, b.x, 0.01) << id;
+    EXPECT_NEAR(again->second.y, b.y, 0.01) << id;
+  }
+  // The window shows the chart gone, then exactly as it was after the
+  // insert: the overlay's frame and card, and nothing of PowerPoint's own
+  // selection, which the add-in took over.
+  EXPECT_FALSE(same_picture(png("undone"), png("inserted")));
+  EXPECT_TRUE(same_picture(png("redone"), png("inserted")));
+}
+
 }  // namespace placed_sim_test
