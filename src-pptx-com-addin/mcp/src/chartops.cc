@@ -180,7 +180,7 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
     if (r.value().chart) {
       // A change the chart would not draw is refused here, before anything
       // is written, rather than answered as applied.
-      if (auto why = shown::unshown(document, *r.value().chart)) {
+      if (auto why = shown::unshown(step.operation, document, *r.value().chart)) {
         const auto refusal = plv_pptx_chartops::refused(*why);
         return BridgeError(refusal.code, step.label + ": " + refusal.message);
       }

@@ -1,5 +1,6 @@
 #include "plv_pptx_mac_mcp/shown.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -29,10 +30,13 @@ const Value* member(const Value* v, std::string_view key) {
   return it == v->end() ? nullptr : &*it;
 }
 
+const Value* at(const Value* v, std::initializer_list<std::string_view> path) {
+  for (auto key : path) v = member(v, key);
+  return v;
+}
+
 const Value* at(const Value& v, std::initializer_list<std::string_view> path) {
-  const Value* here = &v;
-  for (auto key : path) here = member(here, key);
-  return here;
+  return at(&v, path);
 }
 
 std::string text_or(const Value* v, std::string fallback) {
@@ -65,6 +69,20 @@ std::string one_of(const std::vector<std::string>& items, const char* last_word)
 bool is_scatter(const Value& document) {
   const std::string type = text_or(member(&document, "chartType"), "");
   return type == "scatter" || type == "bubble";
+}
+
+// The axis of `before` that the axis on `side` of `after` was: the one of
+// the same role, wherever it stood, since an axis moved to another side
+// keeps its settings.
+const Value* was(const Value& before, const Value& after, const char* side) {
+  const Value* id = at(after, {"axes", side, "id"});
+  if (!id) return at(before, {"axes", side});
+  for (const char* s : kSides) {
+    const Value* axis = at(before, {"axes", s});
+    const Value* other = member(axis, "id");
+    if (other && plv_json::equal(*other, *id)) return axis;
+  }
+  return nullptr;
 }
 
 const engine::document::Measurements& measurements() {
@@ -137,7 +155,7 @@ std::optional<std::string> replaced_tick_interval(
     const Value* axis = at(after, {"axes", side});
     const Value* asked = at(after, {"axes", side, "labels", "customTickInterval"});
     if (!asked || !asked->is_number() || !(plv_json::as_double(*asked) > 0)) continue;
-    if (!changed(at(before, {"axes", side, "labels", "customTickInterval"}), asked)) continue;
+    if (!changed(at(was(before, after, side), {"labels", "customTickInterval"}), asked)) continue;
     const engine::seed::Laid* laid = laid_out();
     if (!laid) return std::nullopt;
     auto scale = drawn_scale(*laid, *axis);
@@ -145,11 +163,11 @@ std::optional<std::string> replaced_tick_interval(
     if (!scale || same_step(scale->interval, step)) continue;
     const std::vector<std::string> kept = kept_intervals(after, side, *scale);
     const double ticks = std::floor((scale->max - scale->min) / step);
-    std::string why = "the " + text_or(member(axis, "id"), side) + " axis runs from " +
-                      number(scale->min) + " to " + number(scale->max) +
-                      ", where a tickInterval of " + number(step) + " would give it " +
-                      number(ticks) + " steps, so the layout steps it by its own " +
-                      number(scale->interval) + " instead; give ";
+    std::string why =
+        "the " + text_or(member(axis, "id"), side) + " axis runs from " + number(scale->min) +
+        " to " + number(scale->max) + ", where a tickInterval of " + number(step) +
+        " would give it " + number(ticks) + (ticks == 1 ? " step" : " steps") +
+        ", so the layout steps it by its own " + number(scale->interval) + " instead; give ";
     if (!kept.empty()) why += one_of(kept, "or") + ", or ";
     return why + "null to let the layout choose.";
   }
@@ -165,7 +183,7 @@ std::optional<std::string> undated_categories(const Value& before, const Value& 
     const Value* settings = at(after, {"axes", side, "labels", "dateFormat"});
     const Value* on = member(settings, "treatAsDate");
     if (!on || !on->is_boolean() || !on->get<bool>()) continue;
-    if (!changed(at(before, {"axes", side, "labels", "dateFormat"}), settings)) continue;
+    if (!changed(at(was(before, after, side), {"labels", "dateFormat"}), settings)) continue;
     // The categories are read as dates from the category side alone.
     if (side != std::string_view(domain_side) || is_scatter(after)) {
       std::string why = std::string("the ") + side +
@@ -245,6 +263,21 @@ constexpr AnnotationFamily kFamilies[] = {{"cagrs", "cagr"},
                                           {"horizontalLevelLines", "horizontalLine"},
                                           {"shadedRegions", "shadedRegion"}};
 
+// The annotation kinds a chart draws: an area or Mekko chart draws no
+// arrows, a line chart shows its changes by difference arrows rather than
+// CAGRs, and a chart whose columns have widths of their own has no slots to
+// shade.
+std::vector<const char*> kinds_drawn(const engine::model::Chart& chart, const Value& document) {
+  const bool arrows = !chart.area && !chart.mekko;
+  const bool line = text_or(member(&document, "chartType"), "") == "line" && !chart.horizontal;
+  std::vector<const char*> kinds;
+  if (arrows && !line) kinds.push_back("cagr");
+  if (arrows) kinds.insert(kinds.end(), {"differenceArrow", "levelArrow"});
+  kinds.push_back("horizontalLine");
+  if (!chart.mekko && !chart.mekko_widths) kinds.push_back("shadedRegion");
+  return kinds;
+}
+
 std::optional<std::string> undrawn_annotation(
     const Value& before, const Value& after,
     const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
@@ -257,18 +290,15 @@ std::optional<std::string> undrawn_annotation(
       if (!scene) return std::nullopt;
       if (annotation_look(*scene, f.family, item.key()).drawn) continue;
       const auto chart = engine::model::load_chart(after);
-      const std::string type = text_or(member(&after, "chartType"), "this");
-      if (chart && (chart->area || chart->mekko)) {
-        return "a " + type + " chart draws no " + f.kind +
-               "; its annotations are level lines (horizontalLine) and shaded regions "
-               "(shadedRegion).";
-      }
-      // A vertical line chart shows its changes by difference arrows only.
-      if (f.kind == std::string_view("cagr") && type == "line" &&
-          text_or(member(&after, "orientation"), "") != "horizontal") {
-        return std::string(
-            "a line chart draws no cagr; a differenceArrow between the two categories shows the "
-            "change instead.");
+      if (chart) {
+        const auto kinds = kinds_drawn(*chart, after);
+        if (std::none_of(kinds.begin(), kinds.end(),
+                         [&](const char* k) { return std::string_view(k) == f.kind; })) {
+          std::vector<std::string> instead;
+          for (const char* k : kinds) instead.push_back(std::string("a ") + k);
+          return "a " + text_or(member(&after, "chartType"), "this") + " chart draws no " + f.kind +
+                 "; add " + one_of(instead, "or") + " instead.";
+        }
       }
       return "the chart would draw nothing for the " + std::string(f.kind) + " " +
              wire::quoted(item.key()) + " as given; check its categories, series and values.";
@@ -308,7 +338,8 @@ AnnotationLook annotation_look(const plv_pptx_scene::Scene& scene, std::string_v
   return look;
 }
 
-std::optional<std::string> unshown(const Value& before, const Value& after) {
+std::optional<std::string> unshown(std::string_view operation, const Value& before,
+                                   const Value& after) {
   if (!after.is_object()) return std::nullopt;
   // Each look lays the chart out at most once, and only when it needs to.
   std::optional<std::optional<engine::seed::Laid>> laid;
@@ -321,11 +352,19 @@ std::optional<std::string> unshown(const Value& before, const Value& after) {
     if (!drawn) drawn = engine::chart::layout(after, measurements());
     return std::get_if<plv_pptx_scene::Scene>(&*drawn);
   };
-  if (auto why = replaced_tick_interval(before, after, laid_out)) return why;
-  if (auto why = undated_categories(before, after)) return why;
-  if (auto why = keyless_scatter(before, after)) return why;
-  if (auto why = unstyled_legend(before, after)) return why;
-  return undrawn_annotation(before, after, scene_of);
+  // Only what the step was asked for is held to the drawing: a chart made
+  // another type takes that type's own tick interval, which the layout may
+  // step anew, and keeps annotations that the new type may leave out.
+  if (operation == "configure_axes") {
+    if (auto why = replaced_tick_interval(before, after, laid_out)) return why;
+    return undated_categories(before, after);
+  }
+  if (operation == "set_chart_furniture" || operation == "format_numbers") {
+    if (auto why = keyless_scatter(before, after)) return why;
+    return unstyled_legend(before, after);
+  }
+  if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
+  return std::nullopt;
 }
 
 }  // namespace plv_pptx_mac_mcp::shown

@@ -416,7 +416,7 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
     const char* days[] = {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31"};
     for (std::size_t i = 0; i < 5; ++i) d["seriesData"][0][i + 1] = days[i];
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       // The values run to 124: at 5 the axis would take 25 ticks, and the
       // layout steps it by its own interval.
       {"stacked-bar-growth", as_is, "configure_axes",
@@ -466,7 +466,10 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        R"("action":"add","kind":"horizontalLine","id":"x1","value":50)", ""},
       {"line-users", as_is, "manage_annotations",
        R"("action":"add","kind":"cagr","id":"x1","startCategory":"Jan","endCategory":"May")",
-       "manage_annotations: a line chart draws no cagr; a differenceArrow"},
+       "manage_annotations: a line chart draws no cagr; add a differenceArrow"},
+      {"mekko-market", as_is, "manage_annotations",
+       R"("action":"add","kind":"shadedRegion","id":"x1","startCategory":"Americas","endCategory":"APAC")",
+       "manage_annotations: a mekko chart draws no shadedRegion; add a horizontalLine instead."},
       {"line-users", as_is, "manage_annotations",
        R"("action":"add","kind":"differenceArrow","id":"x1","startCategory":"Jan","endCategory":"May")",
        ""},
@@ -474,6 +477,13 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2023","endCategory":"2025")",
        ""},
   };
+  // A chart made another type takes that type's own tick interval, and
+  // keeps the arrows the new type leaves out: the edit was not asked for them.
+  const std::vector<Case> edits{
+      {"pie-costs", as_is, "edit_chart", R"("type":"clusteredBar")", ""},
+      {"clustered-bar-annotated", as_is, "edit_chart", R"("type":"stackedArea")", ""},
+  };
+  cases.insert(cases.end(), edits.begin(), edits.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample + " " + c.tool + " " + c.args);
     plv_json::Value doc = sample_chart(c.sample);

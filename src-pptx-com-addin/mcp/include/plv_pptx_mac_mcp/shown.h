@@ -15,9 +15,11 @@
 
 namespace plv_pptx_mac_mcp::shown {
 
-// Why the chart drawn from `after` would not show what changed from
-// `before`, or nothing when every change is drawn (or none needs a look).
-std::optional<std::string> unshown(const plv_json::Value& before, const plv_json::Value& after);
+// Why the chart drawn from `after` would not show what the step of the
+// chart-operations script `operation` ("configure_axes") changed from
+// `before`, or nothing when every such change is drawn.
+std::optional<std::string> unshown(std::string_view operation, const plv_json::Value& before,
+                                   const plv_json::Value& after);
 
 // An annotation family of the chart document ("levelArrows") and the kind
 // the tools call its members ("levelArrow").
