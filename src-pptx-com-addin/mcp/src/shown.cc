@@ -111,9 +111,9 @@ struct Scale {
 std::optional<Scale> drawn_scale(const engine::seed::Laid& laid, const Value& axis) {
   const std::string id = text_or(member(&axis, "id"), "");
   if (id == "primaryRange") return Scale{laid.values.min, laid.values.max, laid.values.interval};
-  if (id == "secondaryRange" && laid.chart.secondary_interval) {
-    auto v = engine::bar::secondary_values(laid.chart);
-    if (v) return Scale{v->min, v->max, *laid.chart.secondary_interval};
+  if (id == "secondaryRange") {
+    if (auto v = engine::bar::secondary_values(laid.chart))
+      return Scale{v->min, v->max, v->interval};
   }
   if (id == "domain" && laid.solved.scatter_x) {
     const auto& x = *laid.solved.scatter_x;

@@ -481,6 +481,10 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
   // keeps the arrows the new type leaves out: the edit was not asked for them.
   const std::vector<Case> edits{
       {"pie-costs", as_is, "edit_chart", R"("type":"clusteredBar")", ""},
+      {"clustered-bar-headcount", as_is, "configure_axes",
+       R"("axes":[{"axis":"primaryRange","moveTo":"right"}])", ""},
+      {"combo-orders", as_is, "configure_axes", R"("axes":[{"axis":"right","tickInterval":0.1}])",
+       "configure_axes: the secondaryRange axis runs from"},
       {"clustered-bar-annotated", as_is, "edit_chart", R"("type":"stackedArea")", ""},
   };
   cases.insert(cases.end(), edits.begin(), edits.end());
