@@ -236,7 +236,9 @@ std::optional<std::string> keyless_scatter(const Value& before, const Value& aft
       "bubble chart first (edit_chart with type bubble and a third series of sizes that differ).");
 }
 
-std::optional<std::string> unstyled_legend(const Value& before, const Value& after) {
+std::optional<std::string> unstyled_legend(
+    const Value& before, const Value& after,
+    const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
   const Value* frame = at(after, {"legend", "frame"});
   if (changed(at(before, {"legend", "frame"}), frame) && frame && frame->is_object() &&
       (text_or(member(frame, "fill"), "") != "" || text_or(member(frame, "stroke"), "") != "")) {
@@ -251,7 +253,28 @@ std::optional<std::string> unstyled_legend(const Value& before, const Value& aft
         "the legend draws its texts in one colour, so colorBySeries would not be drawn; give "
         "that colour with apply_house_style legend.fontColor.");
   }
-  return std::nullopt;
+  // The rest of the legend's style is drawn, on a legend the chart shows.
+  const bool styled =
+      changed(at(before, {"legend", "text", "fontWeight"}),
+              at(after, {"legend", "text", "fontWeight"})) ||
+      changed(at(before, {"legend", "text", "fontStyle"}),
+              at(after, {"legend", "text", "fontStyle"})) ||
+      changed(at(before, {"legend", "entryGap"}), at(after, {"legend", "entryGap"})) ||
+      changed(at(before, {"legend", "markerGap"}), at(after, {"legend", "markerGap"}));
+  if (!styled) return std::nullopt;
+  const plv_pptx_scene::Scene* scene = scene_of();
+  if (!scene || std::any_of(scene->elements.begin(), scene->elements.end(), [](const auto& e) {
+        return e.visible && e.id.starts_with("legendText-");
+      }))
+    return std::nullopt;
+  const Value* visible = at(after, {"legend", "visible"});
+  if (!visible || !visible->is_boolean() || !visible->get<bool>()) {
+    return std::string(
+        "the legend is hidden, so its style would not be drawn; give legend true with it.");
+  }
+  return std::string(
+      "the chart shows no legend (direct labels name its series, or no series has an entry), so "
+      "its style would not be drawn.");
 }
 
 // --- annotations ------------------------------------------------------------
@@ -361,7 +384,7 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   }
   if (operation == "set_chart_furniture" || operation == "format_numbers") {
     if (auto why = keyless_scatter(before, after)) return why;
-    return unstyled_legend(before, after);
+    return unstyled_legend(before, after, scene_of);
   }
   if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/charts.h"
@@ -455,6 +456,11 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "set_chart_furniture: the legend draws its texts in one colour"},
       {"stacked-bar-growth", as_is, "set_chart_furniture",
        R"("legendStyle":{"bold":true,"entryGap":2})", ""},
+      {"line-direct-labels", as_is, "set_chart_furniture", R"("legendStyle":{"italic":true})",
+       "set_chart_furniture: the legend is hidden, so its style would not be drawn"},
+      {"line-direct-labels", as_is, "set_chart_furniture",
+       R"("legend":true,"legendStyle":{"italic":true})",
+       "set_chart_furniture: the chart shows no legend (direct labels name its series"},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",
@@ -510,6 +516,33 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
         << r.text();
     EXPECT_FALSE(wrote);
   }
+}
+
+// The legend style that is applied stands in the drawing of the written chart.
+TEST(ChartOps, AnAppliedLegendStyleIsDrawn) {
+  plv_json::Value doc = sample_chart("stacked-bar-growth");
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartDocument") doc = a["document"];
+    return helper_answers(op, a, doc);
+  };
+  auto r =
+      tools::call_tool(addin, "set_chart_furniture",
+                       J(R"({"chart_ref":"pptcom:7","legendStyle":{"bold":true,"italic":true}})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  ASSERT_NE(scene, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& e : scene->elements) {
+    if (!e.visible || !e.id.starts_with("legendText-") || !e.text) continue;
+    texts.push_back(e.text->content);
+    EXPECT_EQ(e.text->bold, std::optional<bool>(true)) << e.id;
+    EXPECT_EQ(e.text->italic, std::optional<bool>(true)) << e.id;
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Hardware", "Services", "Software"}));
 }
 
 // A clustered chart labels every bar rather than each column: its totals
