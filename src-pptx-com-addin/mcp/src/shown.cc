@@ -230,10 +230,24 @@ std::optional<std::string> undated_categories(const Value& before, const Value& 
 std::optional<std::string> keyless_scatter(const Value& before, const Value& after) {
   if (!changed(member(&before, "sizeKey"), member(&after, "sizeKey"))) return std::nullopt;
   const auto chart = engine::model::load_chart(after);
-  if (!chart || !chart->scatter || chart->scatter->sized) return std::nullopt;
-  return std::string(
-      "the points of this scatter chart are all one size, so it draws no size key; make it a "
-      "bubble chart first (edit_chart with type bubble and a third series of sizes that differ).");
+  if (!chart || !chart->scatter) return std::nullopt;
+  if (!chart->scatter->sized) {
+    return std::string(
+        "the points of this scatter chart are all one size, so it draws no size key; make it a "
+        "bubble chart first (edit_chart with type bubble and a third series of sizes that "
+        "differ).");
+  }
+  // A key that stays hidden shows none of its settings.
+  auto shown_key = [](const Value& document) {
+    const Value* v = at(document, {"sizeKey", "visible"});
+    return v && v->is_boolean() && v->get<bool>();
+  };
+  if (!shown_key(before) && !shown_key(after)) {
+    return std::string(
+        "the size key is hidden, so its settings would not be drawn; show it with "
+        "set_chart_furniture sizeKey.visible true.");
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> unstyled_legend(

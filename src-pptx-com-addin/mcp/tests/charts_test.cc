@@ -445,6 +445,8 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "set_chart_furniture: the points of this scatter chart are all one size"},
       {"scatter-stores", as_is, "format_numbers", R"("target":"sizeKey","decimals":1)",
        "format_numbers: the points of this scatter chart are all one size"},
+      {"bubble-products", as_is, "set_chart_furniture", R"("sizeKey":{"mode":"compact"})",
+       "set_chart_furniture: the size key is hidden, so its settings would not be drawn"},
       {"bubble-products", as_is, "set_chart_furniture",
        R"("sizeKey":{"visible":true,"mode":"compact"})", ""},
       // The legend draws its texts in one colour and no box around them.

@@ -420,9 +420,19 @@ test("settings the slide would not show are refused, and what they offer is draw
   // A level line on the area chart stands on the slide.
   assert.equal((await ok("manage_annotations", { chart_ref: "pptcom:a1", action: "add", kind: "horizontalLine", id: "L9", value: 50, labelVisible: true })).status, "applied");
   assert.equal(slideTexts("a1")["annotation-hll-label-L9-text"], "50");
+  // Bubbles of different sizes take a size key, which stands on the slide.
+  const bubbles = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "bubble-products.json"), "utf8"));
+  await ok("set_chart_data", { chart_ref: "pptcom:sc1", chart_data: bubbles });
+  assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:sc1", sizeKey: { visible: true } })).status, "applied");
+  const keyShapes = JSON.parse(deckText())
+    .slides.flatMap((sl) => sl.charts)
+    .find((c) => c.id === "sc1")
+    .lines.map((l) => l.split("\t")[1] ?? "")
+    .filter((name) => name.startsWith("sizeKeyCircle-"));
+  assert.ok(keyShapes.length > 0, "no size key circles on the slide");
   // The pictures, for a person to look at.
   if (process.env.PLV_KEEP_PNG) {
-    for (const id of ["s1", "a1"]) {
+    for (const id of ["s1", "a1", "sc1"]) {
       const png = path.join(s.home, `${id}.png`);
       await ok("export_chart_png", { chart_ref: `pptcom:${id}`, file_path: png, scale_factor: 1 });
       fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `drawn-${id}.png`));
