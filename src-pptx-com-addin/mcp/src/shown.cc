@@ -135,7 +135,8 @@ std::vector<std::string> kept_intervals(const Value& document, const char* side,
   const int top = static_cast<int>(std::floor(std::log10(span)));
   for (int e = top - 1; e <= top; ++e) {
     for (double m : {1.0, 2.0, 2.5, 4.0, 5.0, 8.0}) {
-      const double c = std::stod(number(m * std::pow(10.0, e)));
+      // Divided rather than multiplied below 1, so that 4 tenths is 0.4.
+      const double c = e >= 0 ? m * std::pow(10.0, e) : m / std::pow(10.0, -e);
       if (c > span || span / c > 10) continue;
       Value trial = document;
       trial["axes"][side]["labels"]["customTickInterval"] = c;

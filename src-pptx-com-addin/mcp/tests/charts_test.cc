@@ -422,7 +422,9 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
       // layout steps it by its own interval.
       {"stacked-bar-growth", as_is, "configure_axes",
        R"("axes":[{"axis":"left","tickInterval":5}])",
-       "configure_axes: the primaryRange axis runs from 0 to"},
+       "configure_axes: the primaryRange axis runs from 0 to 125, where a tickInterval of 5 would "
+       "give it 25 steps, so the layout steps it by its own 25 instead; give 20 or 25, or null to "
+       "let the layout choose. (nothing changed)"},
       {"stacked-bar-growth", as_is, "configure_axes",
        R"("axes":[{"axis":"left","tickInterval":25}])", ""},
       {"scatter-stores", as_is, "configure_axes",
@@ -492,7 +494,10 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
       {"clustered-bar-headcount", as_is, "configure_axes",
        R"("axes":[{"axis":"primaryRange","moveTo":"right"}])", ""},
       {"combo-orders", as_is, "configure_axes", R"("axes":[{"axis":"right","tickInterval":0.1}])",
-       "configure_axes: the secondaryRange axis runs from"},
+       "configure_axes: the secondaryRange axis runs from 0 to 3.5, where a tickInterval of 0.1 "
+       "would "
+       "give it 35 steps, so the layout steps it by its own 0.5 instead; give 0.5, or null to let "
+       "the layout choose. (nothing changed)"},
       {"clustered-bar-annotated", as_is, "edit_chart", R"("type":"stackedArea")", ""},
   };
   cases.insert(cases.end(), edits.begin(), edits.end());
