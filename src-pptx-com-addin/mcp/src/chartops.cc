@@ -6,6 +6,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_mac_mcp/charts.h"
+#include "plv_pptx_mac_mcp/shown.h"
 #include "plv_pptx_mac_mcp/validate.h"
 #include "plv_pptx_mac_mcp/wire.h"
 
@@ -177,6 +178,12 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
     // only a different document is a change, so an answer never says a
     // change was made when none was.
     if (r.value().chart) {
+      // A change the chart would not draw is refused here, before anything
+      // is written, rather than answered as applied.
+      if (auto why = shown::unshown(step.operation, document, *r.value().chart)) {
+        const auto refusal = plv_pptx_chartops::refused(*why);
+        return BridgeError(refusal.code, step.label + ": " + refusal.message);
+      }
       if (!plv_json::equal(*r.value().chart, document)) out.changed = true;
       document = std::move(*r.value().chart);
     }

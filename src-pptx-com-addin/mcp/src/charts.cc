@@ -23,6 +23,7 @@
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
+#include "plv_pptx_mac_mcp/shown.h"
 #include "plv_pptx_mac_mcp/wire.h"
 
 namespace plv_pptx_mac_mcp::charts {
@@ -566,20 +567,7 @@ void add_drawn(Value& state, const Value& document) {
     }
   }
   const Value* all = member(document, "annotations");
-  // The arrows' elements carry the annotation's id as their key; a level
-  // line draws its line and its label under keys of their own, and a shaded
-  // region its body and label under one, so those are found by those keys.
-  const struct {
-    const char* family;
-    const char* kind;
-    std::array<const char*, 2> key_prefixes;
-  } kFamilies[] = {{"cagrs", "cagr", {}},
-                   {"differenceArrows", "differenceArrow", {}},
-                   {"levelArrows", "levelArrow", {}},
-                   {"levelLines", "horizontalLine", {"hll-line-", "hll-label-"}},
-                   {"horizontalLevelLines", "horizontalLine", {}},
-                   {"shadedRegions", "shadedRegion", {"shaded-region-"}}};
-  for (const auto& f : kFamilies) {
+  for (const auto& f : shown::annotation_families()) {
     const Value* family = all ? member(*all, f.family) : nullptr;
     if (!family || !family->is_object()) continue;
     for (const auto& item : family->items()) {
@@ -605,30 +593,11 @@ void add_drawn(Value& state, const Value& document) {
       one["from"] = category_name(categories, from);
       one["to"] = category_name(categories, to);
       if (const Value* v = member(a, "value"); v && v->is_number()) one["value"] = *v;
-      // The label as drawn: the texts of the annotation's own elements, in
-      // painting order; null when the chart draws no text for it.
-      std::string label;
-      bool drawn = false;
-      if (scene) {
-        const std::string prefix = "annotation-" + id + "-";
-        auto own_element = [&](const plv_pptx_scene::Element& e) {
-          if (!f.key_prefixes[0]) return (e.key && *e.key == id) || e.id.starts_with(prefix);
-          return std::any_of(f.key_prefixes.begin(), f.key_prefixes.end(), [&](const char* p) {
-            return p && e.key && *e.key == p + id;
-          });
-        };
-        for (const auto& e : scene->elements) {
-          const bool own = own_element(e);
-          if (!own || !e.visible) continue;
-          drawn = true;
-          const std::string text = shown_text(e);
-          if (text.empty()) continue;
-          if (!label.empty()) label += ' ';
-          label += text;
-        }
-      }
-      one["drawn"] = drawn;
-      one["label"] = label.empty() ? Value() : Value(label);
+      // The label as drawn: null when the chart draws no text for it.
+      const shown::AnnotationLook look =
+          scene ? shown::annotation_look(*scene, f.family, id) : shown::AnnotationLook{};
+      one["drawn"] = look.drawn;
+      one["label"] = look.label.empty() ? Value() : Value(look.label);
       annotations.push_back(std::move(one));
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/charts.h"
@@ -397,6 +399,157 @@ TEST(ChartState, EveryDrawnAnnotationWithItsLabel) {
               d["annotations"]["horizontalLevelLines"]["L1"] = plv_json::Value::object({{"value", 50}});
             }).at("L1"),
             "false null");
+}
+
+// A setting the chart would not show is refused with what to ask instead,
+// through the tools and through create_chart's sections alike, and nothing
+// is written; the same kind of setting that the chart shows is applied.
+TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
+  struct Case {
+    std::string sample;
+    std::function<void(plv_json::Value&)> change;  // the chart before the call
+    std::string tool;
+    std::string args;     // the tool's arguments after chart_ref
+    std::string refusal;  // the start of the message after the code; empty: applied
+  };
+  const auto as_is = [](plv_json::Value&) {};
+  const auto dated = [](plv_json::Value& d) {
+    const char* days[] = {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31"};
+    for (std::size_t i = 0; i < 5; ++i) d["seriesData"][0][i + 1] = days[i];
+  };
+  std::vector<Case> cases{
+      // The values run to 124: at 5 the axis would take 25 ticks, and the
+      // layout steps it by its own interval.
+      {"stacked-bar-growth", as_is, "configure_axes",
+       R"("axes":[{"axis":"left","tickInterval":5}])",
+       "configure_axes: the primaryRange axis runs from 0 to 125, where a tickInterval of 5 would "
+       "give it 25 steps, so the layout steps it by its own 25 instead; give 20 or 25, or null to "
+       "let the layout choose. (nothing changed)"},
+      {"stacked-bar-growth", as_is, "configure_axes",
+       R"("axes":[{"axis":"left","tickInterval":25}])", ""},
+      {"scatter-stores", as_is, "configure_axes",
+       R"("axes":[{"axis":"bottom","tickInterval":0.5}])",
+       "configure_axes: the domain axis runs from"},
+      // Text categories that read as no dates keep their text.
+      {"stacked-bar-revenue", as_is, "configure_axes",
+       R"("axes":[{"axis":"bottom","dateFormat":"MMM YY"}])",
+       "configure_axes: the categories \"Q1\", \"Q2\", \"Q3\" and \"Q4\" read as no dates"},
+      {"stacked-bar-growth", dated, "configure_axes",
+       R"("axes":[{"axis":"bottom","dateFormat":"MMM YY"}])", ""},
+      {"stacked-bar-growth", dated, "configure_axes",
+       R"("axes":[{"axis":"left","dateFormat":"MMM YY"}])",
+       "configure_axes: the left axis shows values, not categories"},
+      {"scatter-stores", as_is, "configure_axes",
+       R"("axes":[{"axis":"bottom","dateFormat":"MMM YY"}])",
+       "configure_axes: the bottom axis shows values, not categories"},
+      // A size key stands only beside bubbles of different sizes.
+      {"scatter-stores", as_is, "set_chart_furniture", R"("sizeKey":{"visible":true})",
+       "set_chart_furniture: the points of this scatter chart are all one size"},
+      {"scatter-stores", as_is, "format_numbers", R"("target":"sizeKey","decimals":1)",
+       "format_numbers: the points of this scatter chart are all one size"},
+      {"bubble-products", as_is, "set_chart_furniture", R"("sizeKey":{"mode":"compact"})",
+       "set_chart_furniture: the size key is hidden, so its settings would not be drawn"},
+      {"bubble-products", as_is, "set_chart_furniture",
+       R"("sizeKey":{"visible":true,"mode":"compact"})", ""},
+      // The legend draws its texts in one colour and no box around them.
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("legendStyle":{"frame":{"fill":"#EEEEEE"}})",
+       "set_chart_furniture: the legend draws no frame"},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("legendStyle":{"colorBySeries":true})",
+       "set_chart_furniture: the legend draws its texts in one colour"},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("legendStyle":{"bold":true,"entryGap":2})", ""},
+      {"line-direct-labels", as_is, "set_chart_furniture", R"("legendStyle":{"italic":true})",
+       "set_chart_furniture: the legend is hidden, so its style would not be drawn"},
+      {"line-direct-labels", as_is, "set_chart_furniture",
+       R"("legend":true,"legendStyle":{"italic":true})",
+       "set_chart_furniture: the chart shows no legend (direct labels name its series"},
+      // Arrows on an area chart are left out of its drawing.
+      {"area-share", as_is, "manage_annotations",
+       R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",
+       "manage_annotations: a stackedArea100 chart draws no levelArrow"},
+      {"area-traffic", as_is, "manage_annotations",
+       R"("action":"add","kind":"cagr","id":"x1","startCategory":"W1","endCategory":"W5")",
+       "manage_annotations: a stackedArea chart draws no cagr"},
+      {"area-share", as_is, "manage_annotations",
+       R"("action":"add","kind":"horizontalLine","id":"x1","value":50)", ""},
+      {"line-users", as_is, "manage_annotations",
+       R"("action":"add","kind":"cagr","id":"x1","startCategory":"Jan","endCategory":"May")",
+       "manage_annotations: a line chart draws no cagr; add a differenceArrow"},
+      {"mekko-market", as_is, "manage_annotations",
+       R"("action":"add","kind":"shadedRegion","id":"x1","startCategory":"Americas","endCategory":"APAC")",
+       "manage_annotations: a mekko chart draws no shadedRegion; add a horizontalLine instead."},
+      {"line-users", as_is, "manage_annotations",
+       R"("action":"add","kind":"differenceArrow","id":"x1","startCategory":"Jan","endCategory":"May")",
+       ""},
+      {"stacked-bar-share", as_is, "manage_annotations",
+       R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2023","endCategory":"2025")",
+       ""},
+  };
+  // A chart made another type takes that type's own tick interval, and
+  // keeps the arrows the new type leaves out: the edit was not asked for them.
+  const std::vector<Case> edits{
+      {"pie-costs", as_is, "edit_chart", R"("type":"clusteredBar")", ""},
+      {"clustered-bar-headcount", as_is, "configure_axes",
+       R"("axes":[{"axis":"primaryRange","moveTo":"right"}])", ""},
+      {"combo-orders", as_is, "configure_axes", R"("axes":[{"axis":"right","tickInterval":0.1}])",
+       "configure_axes: the secondaryRange axis runs from 0 to 3.5, where a tickInterval of 0.1 "
+       "would "
+       "give it 35 steps, so the layout steps it by its own 0.5 instead; give 0.5, or null to let "
+       "the layout choose. (nothing changed)"},
+      {"clustered-bar-annotated", as_is, "edit_chart", R"("type":"stackedArea")", ""},
+  };
+  cases.insert(cases.end(), edits.begin(), edits.end());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample + " " + c.tool + " " + c.args);
+    plv_json::Value doc = sample_chart(c.sample);
+    ASSERT_TRUE(doc.is_object());
+    c.change(doc);
+    RecordingAddin addin;
+    addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+      return helper_answers(op, a, doc);
+    };
+    auto r = tools::call_tool(addin, c.tool, J(R"({"chart_ref":"pptcom:7",)" + c.args + "}"));
+    const bool wrote = std::any_of(addin.calls.begin(), addin.calls.end(),
+                                   [](const auto& call) { return call.op == "SetChartDocument"; });
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(r.is_error()) << r.text();
+      EXPECT_TRUE(wrote) << r.text();
+      continue;
+    }
+    EXPECT_TRUE(r.is_error());
+    EXPECT_EQ(r.text().substr(0, 18 + c.refusal.size()), "chart_op_refused: " + c.refusal)
+        << r.text();
+    EXPECT_FALSE(wrote);
+  }
+}
+
+// The legend style that is applied stands in the drawing of the written chart.
+TEST(ChartOps, AnAppliedLegendStyleIsDrawn) {
+  plv_json::Value doc = sample_chart("stacked-bar-growth");
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartDocument") doc = a["document"];
+    return helper_answers(op, a, doc);
+  };
+  auto r =
+      tools::call_tool(addin, "set_chart_furniture",
+                       J(R"({"chart_ref":"pptcom:7","legendStyle":{"bold":true,"italic":true}})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  ASSERT_NE(scene, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& e : scene->elements) {
+    if (!e.visible || !e.id.starts_with("legendText-") || !e.text) continue;
+    texts.push_back(e.text->content);
+    EXPECT_EQ(e.text->bold, std::optional<bool>(true)) << e.id;
+    EXPECT_EQ(e.text->italic, std::optional<bool>(true)) << e.id;
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Hardware", "Services", "Software"}));
 }
 
 // A clustered chart labels every bar rather than each column: its totals

@@ -58,6 +58,9 @@ before(async () => {
   const annotated = chartFile("clustered-bar-annotated", () => {});
   // A donut of four slices.
   const donut = chartFile("donut-tickets", () => {});
+  // A 100% stacked area chart and a scatter chart whose points are all one size.
+  const area = chartFile("area-share", () => {});
+  const scatter = chartFile("scatter-stores", () => {});
   sim = runSim(
     SIM,
     s.home,
@@ -75,6 +78,10 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"k1"',
       `place p1 120 120 ${donut}`,
       'select-until 30000 -- "ev":"load","chart":"p1"',
+      `place a1 140 140 ${area}`,
+      'select-until 30000 -- "ev":"load","chart":"a1"',
+      `place sc1 160 160 ${scatter}`,
+      'select-until 30000 -- "ev":"load","chart":"sc1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -371,5 +378,64 @@ test("a chart made a bar Mekko leaves its widths series out of the legend on the
   for (const [type, names] of [["barMekko", ["Software"]], ["stackedBar", ["Hardware", "Software"]]]) {
     assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied");
     assert.deepEqual(legend().sort(), names, type);
+  }
+});
+
+// A setting the slide would not show is refused with what to ask instead,
+// and the deck stays as it was: a tick interval the layout replaces by its
+// own, a date format over text categories, a legend frame or series-coloured
+// legend texts, a size key beside points of one size, an arrow on an area
+// chart. What the refusal offers instead stands on the slide.
+test("settings the slide would not show are refused, and what they offer is drawn", { skip }, async () => {
+  const rows = [
+    ["configure_axes", { chart_ref: "pptcom:s1", axes: [{ axis: "left", tickInterval: 5 }] }, /steps it by its own \d+ instead; give \d+/],
+    ["configure_axes", { chart_ref: "pptcom:s1", axes: [{ axis: "bottom", dateFormat: "MMM YY" }] }, /the categories "2020", "2021", "2022" and 2 more read as no dates/],
+    ["set_chart_furniture", { chart_ref: "pptcom:s1", legend: true, legendStyle: { frame: { fill: "#EEEEEE" } } }, /the legend draws no frame/],
+    ["set_chart_furniture", { chart_ref: "pptcom:s1", legendStyle: { colorBySeries: true } }, /the legend draws its texts in one colour/],
+    ["set_chart_furniture", { chart_ref: "pptcom:sc1", sizeKey: { visible: true } }, /the points of this scatter chart are all one size/],
+    ["manage_annotations", { chart_ref: "pptcom:a1", action: "add", kind: "levelArrow", id: "x1", startCategory: "2019", endCategory: "2025" }, /a stackedArea100 chart draws no levelArrow/],
+    ["create_chart", { type: "stackedBar", categories: ["Q1", "Q2"], series: [{ name: "A", values: [40, 84] }], axes: [{ axis: "left", tickInterval: 1 }] }, /^chart_op_refused: axes: the primaryRange axis/],
+  ];
+  const wrong = [];
+  let offered;
+  for (const [name, args, want] of rows) {
+    const what = `${name} ${JSON.stringify(args)}`;
+    const was = deckText();
+    const a = await answer(name, args);
+    if (!a.error || !want.test(a.text)) wrong.push(`${what}: ${a.text}`);
+    offered ??= /give (\d+)/.exec(a.text)?.[1];
+    await new Promise((r) => setTimeout(r, 30));
+    if (deckText() !== was) wrong.push(`${what} changed the deck`);
+  }
+  assert.deepEqual(wrong, []);
+  // The interval offered is the one the value axis's labels step by.
+  const step = Number(offered);
+  assert.equal((await ok("configure_axes", { chart_ref: "pptcom:s1", axes: [{ axis: "left", tickInterval: step }] })).status, "applied");
+  const ticks = Object.entries(slideTexts("s1"))
+    .filter(([name]) => name.startsWith("axisLabel-left-"))
+    .map(([, text]) => Number(text))
+    .sort((x, y) => x - y);
+  assert.ok(ticks.length > 1, JSON.stringify(slideTexts("s1")));
+  assert.deepEqual(ticks, ticks.map((_, i) => i * step), JSON.stringify(ticks));
+  // A level line on the area chart stands on the slide.
+  assert.equal((await ok("manage_annotations", { chart_ref: "pptcom:a1", action: "add", kind: "horizontalLine", id: "L9", value: 50, labelVisible: true })).status, "applied");
+  assert.equal(slideTexts("a1")["annotation-hll-label-L9-text"], "50");
+  // Bubbles of different sizes take a size key, which stands on the slide.
+  const bubbles = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "bubble-products.json"), "utf8"));
+  await ok("set_chart_data", { chart_ref: "pptcom:sc1", chart_data: bubbles });
+  assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:sc1", sizeKey: { visible: true } })).status, "applied");
+  const keyShapes = JSON.parse(deckText())
+    .slides.flatMap((sl) => sl.charts)
+    .find((c) => c.id === "sc1")
+    .lines.map((l) => l.split("\t")[1] ?? "")
+    .filter((name) => name.startsWith("sizeKeyCircle-"));
+  assert.ok(keyShapes.length > 0, "no size key circles on the slide");
+  // The pictures, for a person to look at.
+  if (process.env.PLV_KEEP_PNG) {
+    for (const id of ["s1", "a1", "sc1"]) {
+      const png = path.join(s.home, `${id}.png`);
+      await ok("export_chart_png", { chart_ref: `pptcom:${id}`, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `drawn-${id}.png`));
+    }
   }
 });
