@@ -607,6 +607,46 @@ TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
 }
 
+// A calendar whose seven rules colour each date by its weekday, over more cells than one pass
+// of rule work covers: the last pages are coloured like the first.
+TEST(PrintRender, ConditionalFormatsReachEveryCellOfALongPrint) {
+  const std::uint32_t cols = 10;
+  const auto rows =
+      static_cast<std::uint32_t>(cellwright_engine::cf::kEvaluationsPerPass / 7 / cols + 200);
+  const std::uint32_t fills[7] = {0xFFC7CE, 0xC6EFCE, 0xFFEB9C, 0xBDD7EE,
+                                  0xE2CFEA, 0xF8CBAD, 0xD9D9D9};
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  std::size_t want[7] = {};
+  for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t c = 0; c < cols; ++c) {
+      const double serial = 46000 + (r * cols + c) % 97;
+      sh->set_value(r, c, Value::number(serial));
+      // Serial 1, 1 January 1900, was a Sunday: WEEKDAY 1.
+      ++want[static_cast<std::size_t>(serial - 1) % 7];
+    }
+  for (int k = 0; k < 7; ++k) {
+    cellwright_model::features::CondFormat f;
+    f.ranges = {RangeRef(CellRef(0, 0), CellRef(rows - 1, cols - 1))};
+    cellwright_model::features::CfRule::Expression e;
+    e.formula = "WEEKDAY(A1)=" + std::to_string(k + 1);
+    e.style.fill.pattern = PatternType::Solid;
+    e.style.fill.fg = Color::rgb(fills[k]);
+    f.rule.kind = e;
+    f.priority = static_cast<std::uint32_t>(k + 1);
+    sh->cond_formats.push_back(f);
+  }
+  const std::string pdf = render(wb).bytes;
+  for (int k = 0; k < 7; ++k) {
+    const std::uint32_t v = fills[k];
+    const auto op = cellwright_pdf::rgb_op(
+        cellwright_pdf::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v)),
+        false);
+    EXPECT_EQ(count(pdf, op + "\n"), want[k]) << "weekday " << k + 1;
+  }
+}
+
 TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);

@@ -116,15 +116,20 @@ TEST(CfLooks, KeptLooksFollowEveryEditAsAFreshWindowDrawsIt) {
 // the picture settles with every cell in view in its own rule's colour. Every cell of A1:Z5000
 // has one rule that holds (k = (row + 3 column) mod 250); the old budget of a pass was spent
 // after some 800 cells, and the rest were drawn plain in every frame.
-TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
-  Headless h;
+constexpr int kRules = 250;
+tk::Color rule_colour(int k) {
+  return tk::Color::rgb(0x20, static_cast<std::uint8_t>(k),
+                        static_cast<std::uint8_t>(0x90 + k % 2));
+}
+const tk::Color kWaiting = tk::Color::rgb(0xD9, 0xD9, 0xD9);
+
+// The rules of the two tests below, in the active sheet of the window's document.
+void many_rules(Headless& h, std::uint16_t zoom = 100) {
   auto* doc = h.app.active_doc();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
   auto* sh = wb->sheet_mut(0);
-  const auto colour = [](int k) {
-    return tk::Color::rgb(0x20, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(0x90 + k % 2));
-  };
-  constexpr int kRules = 250;
+  sh->zoom = zoom;
+  const auto colour = rule_colour;
   for (int k = 0; k < kRules; ++k) {
     cellwright_model::features::CondFormat f;
     f.ranges = {*cellwright_core::addr::RangeRef::parse("A1:Z5000")};
@@ -140,7 +145,13 @@ TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
   }
   doc->workbook = wb;
   doc->saved = wb;
-  const tk::Color waiting = tk::Color::rgb(0xD9, 0xD9, 0xD9);
+}
+
+TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
+  Headless h;
+  many_rules(h);
+  const auto colour = rule_colour;
+  const tk::Color waiting = kWaiting;
   struct Count {
     std::size_t waiting = 0, formatted = 0, wrong = 0;
   };
@@ -189,6 +200,41 @@ TEST(CfLooks, CellsNotWorkedOutInAFrameWaitGreyAndGetTheirFormatsInTheNext) {
   EXPECT_GE(in_view, 300u);
   EXPECT_EQ(last.formatted, in_view);
   EXPECT_GT(frames, 2);
+}
+
+// The same rules seen zoomed out in the page layout view, where the pages in view hold more
+// cells than one frame's work covers: the view goes on in the frames after, as the grid does,
+// until no cell waits and each has its own rule's colour.
+TEST(CfLooks, ThePageLayoutViewGoesOnWithCellsNotWorkedOutInAFrame) {
+  Headless h;
+  many_rules(h, 40);
+  run_ok(h, "view.pageLayout", json::object());
+  struct Count {
+    std::size_t waiting = 0, formatted = 0;
+  };
+  const auto count = [&] {
+    Count n;
+    for (const tk::Shape& s : h.ctx.shapes()) {
+      if (s.layer != "central" || s.kind != tk::Shape::Kind::FillRect) continue;
+      if (s.fill == kWaiting) {
+        ++n.waiting;
+      } else if (s.fill.r == 0x20 && (s.fill.b == 0x90 || s.fill.b == 0x91) &&
+                 s.fill == rule_colour(s.fill.g)) {
+        ++n.formatted;
+      }
+    }
+    return n;
+  };
+  h.frame();
+  const Count first = count();
+  EXPECT_GT(first.waiting, 0u) << "the first frame had the work for every cell";
+  for (int frames = 1; frames < 400 && first.waiting > 0; ++frames) {
+    if (count().waiting == 0) break;
+    h.frame();
+  }
+  const Count last = count();
+  EXPECT_EQ(last.waiting, 0u);
+  EXPECT_EQ(last.formatted, first.waiting + first.formatted);
 }
 
 // Icon sets: an arrow set's lowest value points down in red, the middle one right in amber

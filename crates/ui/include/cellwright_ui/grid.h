@@ -505,6 +505,12 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
 
 // Draws the active sheet in the region.
 void show(SheetApp& app, tk::Ui& ui);
+// The conditional-format looks for drawing the sheet of the workbook this frame, whichever
+// view draws it: kept from frame to frame while the workbook, sheet and day stay the same, and
+// each frame a pass of its own that goes on with the cells the last one left pending.
+cellwright_engine::cf::CfCache& frame_looks(
+    SheetApp& app, const std::shared_ptr<const cellwright_model::workbook::Workbook>& workbook,
+    std::size_t sheet_index);
 // Paints one border line from `a` to `b` with the width and dash pattern of its style code
 // (`cellwright_model::style::BorderStyle`), as the sheet shows it.
 void paint_border(tk::Painter& painter, tk::Vec2 a, tk::Vec2 b, std::uint8_t style,

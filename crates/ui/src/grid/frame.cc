@@ -233,6 +233,32 @@ Geo lay_out(SheetApp& app, const Sheet& sheet, const cellwright_engine::DocState
 
 }  // namespace
 
+cellwright_engine::cf::CfCache& frame_looks(SheetApp& app,
+                                            const std::shared_ptr<const Workbook>& workbook,
+                                            std::size_t sheet_index) {
+  auto& kept = app.grid.cf_looks;
+  const double today = std::floor(cellwright_calc::recalc::now_serial());
+  if (!kept.cache || kept.workbook.lock() != workbook || kept.sheet != sheet_index ||
+      kept.day != today) {
+    // The looks of the state drawn before stand in for those not worked out yet: after an
+    // edit most cells keep theirs.
+    const bool follows = kept.cache && kept.sheet == sheet_index && kept.day == today;
+    auto earlier = follows ? std::move(kept.cache) : nullptr;
+    auto earlier_workbook = follows ? kept.workbook.lock() : nullptr;
+    kept.workbook = workbook;
+    kept.sheet = sheet_index;
+    kept.day = today;
+    kept.cache = std::make_shared<cellwright_engine::cf::CfCache>(
+        std::nullopt, kCfEvaluationsPerFrame, cellwright_engine::cf::kStepsPerPass);
+    kept.cache->follow(std::move(earlier), std::move(earlier_workbook));
+  } else if (kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
+    kept.cache->forget_looks();
+  }
+  // Each frame gets the work of a frame; what did not fit goes on from there in the next.
+  kept.cache->begin_pass();
+  return *kept.cache;
+}
+
 void show(SheetApp& app, tk::Ui& ui) {
   tk::Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
@@ -346,27 +372,7 @@ void show(SheetApp& app, tk::Ui& ui) {
   Canvas cv(grid_rect, &ctx);
   cv.fill_rect(grid_rect, 0, tokens.sheet);
   const std::size_t mirror_from = cv.reserve_slot();
-  auto& kept = app.grid.cf_looks;
-  const double today = std::floor(cellwright_calc::recalc::now_serial());
-  if (!kept.cache || kept.workbook.lock() != doc->workbook || kept.sheet != sheet_index ||
-      kept.day != today) {
-    // The looks of the state drawn before stand in for those not worked out yet: after an
-    // edit most cells keep theirs.
-    const bool follows = kept.cache && kept.sheet == sheet_index && kept.day == today;
-    auto earlier = follows ? std::move(kept.cache) : nullptr;
-    auto earlier_workbook = follows ? kept.workbook.lock() : nullptr;
-    kept.workbook = doc->workbook;
-    kept.sheet = sheet_index;
-    kept.day = today;
-    kept.cache = std::make_shared<cellwright_engine::cf::CfCache>(
-        std::nullopt, kCfEvaluationsPerFrame, cellwright_engine::cf::kStepsPerPass);
-    kept.cache->follow(std::move(earlier), std::move(earlier_workbook));
-  } else if (kept.cache->looks_kept() > 4 * cellwright_engine::cf::CfCache::kPrefetchCells) {
-    kept.cache->forget_looks();
-  }
-  cellwright_engine::cf::CfCache& cf = *kept.cache;
-  // Each frame gets the work of a frame; what did not fit goes on from there in the next.
-  cf.begin_pass();
+  cellwright_engine::cf::CfCache& cf = frame_looks(app, doc->workbook, sheet_index);
   app.grid.sparks.keep_for(&s2, doc->uid, doc->revision);
   const std::vector<Pane> list = panes(geo);
   const bool spanish = app.ui_state.language.is_spanish();

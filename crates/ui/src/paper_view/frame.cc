@@ -145,9 +145,11 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   // Painting: the pages, then the headers and footers over them, then the rulers, all laid out
   // left to right; a right-to-left sheet's are shown mirrored.
   grid::Canvas cv(grid_rect, &ctx);
-  cellwright_engine::cf::CfCache cf;
+  cellwright_engine::cf::CfCache& cf = grid::frame_looks(app, doc->workbook, index);
   st.visible =
       paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf, tokens);
+  // Cells whose looks are not worked out yet are drawn as waiting, and the next frame goes on.
+  if (cf.pending() > 0) ctx.request_repaint();
   if (geo.rtl) cv.mirror(0, cv.size(), grid_rect.left + grid_rect.right);
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.flush(painter);

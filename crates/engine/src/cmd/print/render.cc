@@ -374,7 +374,17 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     l.style = wb.styles.get(sheet.style_id(row, col));
   }
   std::optional<cf::CfLook> c;
-  if (cache && !sheet.cond_formats.empty()) c = cache->look(wb, sheet_index, row, col);
+  if (cache && !sheet.cond_formats.empty()) {
+    c = cache->look(wb, sheet_index, row, col);
+    // The cache bounds the rule work of one pass, so that painting a frame never stalls; a
+    // print has no later frame to finish the cells it left pending, so it goes on with fresh
+    // passes. Each pass takes a cell's rules further, and a cell has no more rules than the
+    // sheet, which bounds the passes should one make no headway.
+    for (std::size_t pass = 0; c && c->pending && pass <= sheet.cond_formats.size(); ++pass) {
+      cache->begin_pass();
+      c = cache->look(wb, sheet_index, row, col);
+    }
+  }
   auto& st = l.style;
   if (c) {
     l.has_cf = true;
