@@ -307,8 +307,9 @@ wb.save(sys.argv[1])
 
 // What openpyxl's own chart model finds in each chart part of a file, one line per part in
 // the order of their names: "outline" for a filled series outlined in dashes, "inverted" for
-// bars or bubbles inverted if negative, "bounds", "log" and "format" for an axis with a fixed
-// bound, a log scale and a shown number format not linked to the cells.
+// bars or bubbles inverted if negative, "bounds" for an axis of values or dates with a fixed
+// bound, "log" for an axis of values on a log scale and "format" for a shown axis with a number
+// format not linked to the cells.
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
@@ -327,9 +328,10 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
             if group.tagname in ("barChart", "bar3DChart", "bubbleChart") and s.invertIfNegative:
                 seen.append("inverted")
     for axis in plot._axes:
-        if axis.scaling.min is not None or axis.scaling.max is not None:
+        if axis.tagname in ("valAx", "dateAx") and (axis.scaling.min is not None or
+                                                    axis.scaling.max is not None):
             seen.append("bounds")
-        if axis.scaling.logBase is not None:
+        if axis.tagname == "valAx" and axis.scaling.logBase is not None:
             seen.append("log")
         fmt = axis.numFmt
         if not axis.delete and fmt is not None and not fmt.sourceLinked and \

@@ -525,10 +525,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:dateAx><c:scaling><c:min val=\"45000\"/></c:scaling><c:numFmt "
            "formatCode=\"d mmm\"/></c:dateAx>"
            // General not linked, and a format of a hidden axis, show nothing of their own;
-           // bounds that are no numbers fix nothing.
-           "<c:catAx><c:scaling><c:min val=\"low\"/><c:logBase/></c:scaling><c:numFmt "
-           "formatCode=\" general \" sourceLinked=\"0\"/></c:catAx><c:valAx><c:delete "
-           "val=\"1\"/><c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/></c:valAx>",
+           // bounds that are no numbers fix nothing, and categories take no bounds or log
+           // scale.
+           "<c:catAx><c:scaling><c:min val=\"2\"/><c:max val=\"3\"/><c:logBase "
+           "val=\"10\"/></c:scaling><c:numFmt formatCode=\" general \" sourceLinked=\"0\"/>"
+           "</c:catAx><c:valAx><c:scaling><c:min val=\"low\"/><c:logBase/></c:scaling>"
+           "<c:delete val=\"1\"/><c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/>"
+           "</c:valAx>",
        [](Dropped& d) {
          d.chart_axis_bounds = 3;
          d.chart_log_scales = 1;

@@ -417,12 +417,14 @@ bool dashed_outline(const xml::El& ser) {
 }
 
 // What an axis shows that the written axes, scaled from the data and labelled in the
-// cells' format, do not: fixed bounds, a log scale, a number format of its own.
+// cells' format, do not: fixed bounds (of values or dates), a log scale (of values), a number
+// format of its own. Categories and series take no bounds and no log scale.
 void count_axis(const xml::El& axis, DroppedObjects& out) {
-  if (const xml::El* scaling = axis.child("scaling")) {
-    if (f64_val(*scaling, "min") || f64_val(*scaling, "max")) ++out.chart_axis_bounds;
-    if (f64_val(*scaling, "logBase")) ++out.chart_log_scales;
-  }
+  const bool values = axis.name == "valAx", dates = axis.name == "dateAx";
+  const xml::El* scaling = axis.child("scaling");
+  if (scaling && (values || dates) && (f64_val(*scaling, "min") || f64_val(*scaling, "max")))
+    ++out.chart_axis_bounds;
+  if (scaling && values && f64_val(*scaling, "logBase")) ++out.chart_log_scales;
   // A hidden axis shows no labels, so its format shows nothing.
   if (bool_val(axis, "delete")) return;
   const xml::El* fmt = axis.child("numFmt");
