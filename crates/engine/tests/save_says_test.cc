@@ -368,6 +368,22 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 set of chart error bars and 1 chart's data labels as set series by "
        "series of the file that was opened: they were removed when it was read.",
        false},
+      {"a chart of dashed bars inverted if negative on a log axis of fixed bounds and format",
+       with_chart("<c:barChart><c:ser><c:spPr><a:ln><a:prstDash val=\"dash\"/></a:ln></c:spPr>"
+                  "<c:invertIfNegative val=\"1\"/><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f>"
+                  "</c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+                  "</c:barChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
+                  "<c:valAx><c:axId val=\"2\"/><c:scaling><c:logBase val=\"10\"/><c:max "
+                  "val=\"100\"/><c:min val=\"1\"/></c:scaling><c:numFmt formatCode=\"0%\" "
+                  "sourceLinked=\"0\"/><c:crossAx val=\"1\"/></c:valAx>"),
+       nullptr, "looks.xlsx",
+       "chart xl/charts/chart1.xml: 1 dashed chart series outline, 1 chart series inverted if "
+       "negative, 1 chart axis with fixed bounds, 1 chart axis on a log scale and 1 chart axis "
+       "number format were left out",
+       "The saved file lacks 1 dashed chart series outline, 1 chart series inverted if negative, "
+       "1 chart axis with fixed bounds, 1 chart axis on a log scale and 1 chart axis number "
+       "format of the file that was opened: they were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/features_json.h"
@@ -81,6 +86,16 @@ fs::path write_book(const TempDir& dir) {
   auto bytes = cellwright_xlsx::write::write_xlsx(book(), cellwright_xlsx::XlsxKind::Xlsx);
   EXPECT_TRUE(bytes);
   return spit(dir.path / "charts.xlsx", bytes ? *bytes : cellwright_xlsx::package::Bytes());
+}
+
+// A chart record as JSON, with the sheet name unquoted as our writer spells it.
+std::string record_text(const features::Chart& c) {
+  std::string out;
+  cellwright_core::json::Writer w(out);
+  features::write(w, c);
+  for (auto at = out.find("'Data'"); at != std::string::npos; at = out.find("'Data'"))
+    out.replace(at, 6, "Data");
+  return out;
 }
 
 TEST(ChartPeers, LibreOfficeListsOurChartsWithTheirRangesAndTrendline) {
@@ -234,16 +249,7 @@ for c in chart._charts:
   auto got = back->workbook.sheets[0]->charts[0];
   got.id = read.id;
   got.anchor = read.anchor;
-  // The record as JSON, with the sheet name unquoted as our writer spells it.
-  const auto text = [](const features::Chart& c) {
-    std::string out;
-    cellwright_core::json::Writer w(out);
-    features::write(w, c);
-    for (auto at = out.find("'Data'"); at != std::string::npos; at = out.find("'Data'"))
-      out.replace(at, 6, "Data");
-    return out;
-  };
-  EXPECT_EQ(text(got), text(read));
+  EXPECT_EQ(record_text(got), record_text(read));
 
   // openpyxl finds in our file a bar group and a scatter group whose series has numeric x
   // values, a marker and no line. (It cannot read its own file back: it takes a scatter
@@ -267,6 +273,174 @@ TEST(ChartPeers, ACombinationTheFormatCannotHoldIsCounted) {
   EXPECT_EQ(left.describe(), "1 series of a combination chart");
   combo.series[0].kind = ChartKind::Bubble;
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 2u);
+}
+
+// A bar chart made by openpyxl with what a chart record cannot hold: its series outlined in
+// dashes and inverted if negative, its value axis from 1 to 1000 on a log scale with a number
+// format of its own; and a plain bar chart beside it.
+constexpr std::string_view kChartLooks = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales"])
+for m, v in (("Jan", 4), ("Feb", -6), ("Mar", 50), ("Apr", 800)):
+    ws.append([m, v])
+for at, looks in (("D2", True), ("D20", False)):
+    bar = BarChart()
+    bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+    bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=5))
+    if looks:
+        s = bar.series[0]
+        s.invertIfNegative = True
+        s.graphicalProperties.solidFill = "4472C4"
+        s.graphicalProperties.line.solidFill = "000000"
+        s.graphicalProperties.line.prstDash = "dash"
+        bar.y_axis.scaling.min = 1
+        bar.y_axis.scaling.max = 1000
+        bar.y_axis.scaling.logBase = 10
+        bar.y_axis.number_format = '0.0"k"'
+    ws.add_chart(bar, at)
+wb.save(sys.argv[1])
+)";
+
+// What openpyxl's own chart model finds in each chart part of a file, one line per part in
+// the order of their names: "outline" for a filled series outlined in dashes, "inverted" for
+// bars or bubbles inverted if negative, "bounds" for an axis of values or dates with a fixed
+// bound, "log" for an axis of values on a log scale and "format" for a shown axis with a number
+// format not linked to the cells.
+constexpr std::string_view kSeenLooks = R"(import sys, zipfile
+from openpyxl.chart.chartspace import ChartSpace
+from openpyxl.xml.functions import fromstring
+z = zipfile.ZipFile(sys.argv[1])
+for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
+    plot = ChartSpace.from_tree(fromstring(z.read(name))).chart.plotArea
+    seen = []
+    for group in plot._charts:
+        filled = group.tagname in ("barChart", "bar3DChart", "pieChart", "pie3DChart",
+                                   "doughnutChart", "areaChart", "area3DChart", "bubbleChart")
+        for s in group.series:
+            ln = s.spPr.ln if s.spPr is not None else None
+            if filled and ln is not None and not ln.noFill and (
+                    ln.custDash is not None or ln.prstDash not in (None, "solid")):
+                seen.append("outline")
+            if group.tagname in ("barChart", "bar3DChart", "bubbleChart") and s.invertIfNegative:
+                seen.append("inverted")
+    for axis in plot._axes:
+        if axis.tagname in ("valAx", "dateAx") and (axis.scaling.min is not None or
+                                                    axis.scaling.max is not None):
+            seen.append("bounds")
+        if axis.tagname == "valAx" and axis.scaling.logBase is not None:
+            seen.append("log")
+        fmt = axis.numFmt
+        if not axis.delete and fmt is not None and not fmt.sourceLinked and \
+                fmt.formatCode.strip().lower() != "general":
+            seen.append("format")
+    print(" ".join(seen))
+)";
+
+// The looks each chart part of a file holds, as openpyxl sees them.
+std::vector<std::vector<std::string>> seen_looks(const fs::path& script, const fs::path& file) {
+  std::istringstream lines(
+      run("/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1"));
+  std::vector<std::vector<std::string>> charts;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    charts.emplace_back(std::istream_iterator<std::string>(words),
+                        std::istream_iterator<std::string>());
+  }
+  return charts;
+}
+
+// The looks of `before` missing from `after`, as the kinds a read names.
+cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
+                                           const std::vector<std::string>& after) {
+  for (const std::string& w : after)
+    if (auto at = std::find(before.begin(), before.end(), w); at != before.end()) before.erase(at);
+  cellwright_xlsx::DroppedObjects lost;
+  for (const std::string& w : before) {
+    if (w == "outline") ++lost.chart_outline_dashes;
+    if (w == "inverted") ++lost.chart_inverted_series;
+    if (w == "bounds") ++lost.chart_axis_bounds;
+    if (w == "log") ++lost.chart_log_scales;
+    if (w == "format") ++lost.chart_axis_formats;
+  }
+  return lost;
+}
+
+// A file of charts with looks their records cannot hold, opened and saved: what openpyxl finds
+// in the file's charts and not in our saved ones is what the open names, chart by chart; the
+// saved charts read back as the records read; and a save of those names nothing more.
+void expect_lost_looks_named(const fs::path& file, const TempDir& dir) {
+  const fs::path look = spit(dir.path / "look.py", kSeenLooks);
+  const auto before = seen_looks(look, file);
+  ASSERT_EQ(before.size(), 2u) << run("/usr/bin/python3 " + look.string() + " " + file.string());
+  // The file shows what it was made with: the test is about something.
+  EXPECT_FALSE(before[0].empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(file));
+  ASSERT_TRUE(r);
+  const auto& read = r->workbook.sheets[0]->charts;
+  ASSERT_EQ(read.size(), 2u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  const auto after = seen_looks(look, ours);
+  ASSERT_EQ(after.size(), 2u);
+
+  cellwright_xlsx::DroppedObjects lost;
+  std::vector<std::string> want_warnings;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto one = looks_lost(before[i], after[i]);
+    lost += one;
+    if (one.any())
+      want_warnings.push_back("chart xl/charts/chart" + std::to_string(i + 1) + ".xml: " +
+                              one.describe() + (one.count() == 1 ? " was" : " were") + " left out");
+  }
+  EXPECT_EQ(r->dropped.describe(), lost.describe());
+  std::vector<std::string> chart_warnings;
+  for (const std::string& w : r->warnings)
+    if (w.starts_with("chart ")) chart_warnings.push_back(w);
+  EXPECT_EQ(chart_warnings, want_warnings);
+
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dropped.describe(), "");
+  const auto& again = back->workbook.sheets[0]->charts;
+  ASSERT_EQ(again.size(), read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    auto got = again[i];
+    got.id = read[i].id;
+    got.anchor = read[i].anchor;
+    EXPECT_EQ(record_text(got), record_text(read[i])) << i;
+  }
+}
+
+TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", kChartLooks);
+  const fs::path file = dir.path / "looks.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
+  expect_lost_looks_named(file, dir);
+}
+
+// The same file saved by LibreOffice, which writes the looks in its own way (and keeps of
+// them what it keeps).
+TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", kChartLooks);
+  const fs::path made = dir.path / "looks.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + made.string() + " 2>&1"), "");
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + made.string() +
+      " >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(out_dir / "looks.xlsx")) << "LibreOffice wrote no xlsx";
+  expect_lost_looks_named(out_dir / "looks.xlsx", dir);
 }
 
 // LibreOffice draws the sparklines we write: each file holds one sparkline over five numbers in

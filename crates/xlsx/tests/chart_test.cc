@@ -485,9 +485,58 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            line(" w=\"50800\">") + ser + "</c:ser><c:ser>" +
            line(" w=\"28575\"><a:prstDash val=\"solid\"/>") + ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_line_styles = 3; }},
-      {"bar outlines are no series lines",
-       "<c:barChart><c:ser>" + line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser></c:barChart>",
+      {"bar outlines dashed are no series lines; solid and hidden ones show no dashes",
+       "<c:barChart><c:ser>" + line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" +
+           line("><a:custDash><a:ds d=\"100000\" sp=\"100000\"/></a:custDash>") + ser +
+           "</c:ser><c:ser>" + line("><a:prstDash val=\"solid\"/>") + ser + "</c:ser><c:ser>" +
+           line("><a:noFill/><a:prstDash val=\"dash\"/>") + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_outline_dashes = 2; }},
+      {"slices, areas and bubbles outlined in dashes",
+       "<c:pieChart><c:ser>" + line("><a:prstDash val=\"sysDot\"/>") + ser +
+           "</c:ser></c:pieChart><c:areaChart><c:ser>" + line("><a:prstDash val=\"lgDash\"/>") +
+           ser + "</c:ser></c:areaChart><c:bubbleChart><c:ser>" +
+           line("><a:prstDash val=\"dot\"/>") + ser + "</c:ser></c:bubbleChart>",
+       [](Dropped& d) { d.chart_outline_dashes = 3; }},
+      {"bars and bubbles inverted if negative, against bars that are not",
+       "<c:barChart><c:ser><c:invertIfNegative val=\"1\"/>" + ser +
+           "</c:ser><c:ser><c:invertIfNegative/>" + ser +
+           "</c:ser><c:ser><c:invertIfNegative val=\"0\"/>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" +
+           ser + "</c:ser></c:bubbleChart>",
+       [](Dropped& d) { d.chart_inverted_series = 3; }},
+      {"axes as this program writes them",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:catAx><c:scaling><c:orientation val=\"minMax\"/>"
+           "</c:scaling><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/></c:catAx>"
+           "<c:valAx><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:numFmt "
+           "formatCode=\"General\" sourceLinked=\"1\"/></c:valAx>",
        [](Dropped&) {}},
+      {"fixed bounds, log scales and number formats of their own",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:lineChart><c:ser>" + ser +
+           "</c:ser></c:lineChart>"
+           // A lower bound and a log scale; a format the cells give.
+           "<c:valAx><c:scaling><c:logBase val=\"10\"/><c:orientation val=\"minMax\"/>"
+           "<c:min val=\"1\"/></c:scaling><c:numFmt formatCode=\"0%\" sourceLinked=\"1\"/>"
+           "</c:valAx>"
+           // An upper bound only, and a format of its own.
+           "<c:valAx><c:scaling><c:max val=\"-2.5\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:numFmt formatCode=\"0.0&quot;k&quot;\" sourceLinked=\"0\"/></c:valAx>"
+           // Dates from a fixed day, in a format of their own without a word of linking.
+           "<c:dateAx><c:scaling><c:min val=\"45000\"/></c:scaling><c:numFmt "
+           "formatCode=\"d mmm\"/></c:dateAx>"
+           // General not linked, and a format of a hidden axis, show nothing of their own;
+           // bounds that are no numbers fix nothing, and categories take no bounds or log
+           // scale.
+           "<c:catAx><c:scaling><c:min val=\"2\"/><c:max val=\"3\"/><c:logBase "
+           "val=\"10\"/></c:scaling><c:numFmt formatCode=\" general \" sourceLinked=\"0\"/>"
+           "</c:catAx><c:valAx><c:scaling><c:min val=\"low\"/><c:logBase/></c:scaling>"
+           "<c:delete val=\"1\"/><c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/>"
+           "</c:valAx>",
+       [](Dropped& d) {
+         d.chart_axis_bounds = 3;
+         d.chart_log_scales = 1;
+         d.chart_axis_formats = 2;
+       }},
       {"drop, high-low and series lines, up/down bars and a data table",
        "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
        "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
@@ -532,6 +581,15 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "1 set of chart error bars, 1 chart's data labels as set series by series and 2 "
             "chart series line styles");
   EXPECT_EQ(all.count(), 4u);
+  Dropped looks;
+  looks.chart_outline_dashes = 2;
+  looks.chart_inverted_series = 1;
+  looks.chart_axis_bounds = 2;
+  looks.chart_log_scales = 1;
+  looks.chart_axis_formats = 2;
+  EXPECT_EQ(looks.describe(),
+            "2 dashed chart series outlines, 1 chart series inverted if negative, 2 chart axes "
+            "with fixed bounds, 1 chart axis on a log scale and 2 chart axis number formats");
 }
 
 // ---------------------------------------------------------------------------------------

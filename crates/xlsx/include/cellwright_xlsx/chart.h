@@ -63,9 +63,11 @@ std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root)
 std::size_t unread_series(const xml::El& root);
 // What the read plot groups of a chart part show that its chart record cannot hold and a save
 // does not write again: error bars, points formatted on their own, data labels chosen series
-// by series or showing names or percentages, line styles of series, drop, high-low and series
-// lines, up/down bars, data tables, a lone series of bars or lines in varied colours and a 3-D
-// look. Counted in the chart fields of the result. `theme` resolves the colours of points.
+// by series or showing names or percentages, line styles of series, dashed outlines of bars,
+// slices, areas and bubbles, bars and bubbles inverted if negative, drop, high-low and series
+// lines, up/down bars, data tables, a lone series of bars or lines in varied colours, axes of
+// fixed bounds, of a log scale or of a number format of their own, and a 3-D look. Counted in
+// the chart fields of the result. `theme` resolves the colours of points.
 DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the

@@ -30,17 +30,22 @@ struct DroppedObjects {
   // columns), left out of a chart that keeps its other groups.
   std::uint64_t chart_series = 0;
   // What a kept chart shows that its record cannot hold, each counted where the file has it.
-  std::uint64_t chart_error_bars = 0;     // error-bar sets of series
-  std::uint64_t chart_point_formats = 0;  // points with a fill, line, marker or gap of their own
-  std::uint64_t chart_labels = 0;         // charts whose series or points differ in labels
-  std::uint64_t chart_label_texts = 0;    // charts whose labels show names or percentages
-  std::uint64_t chart_line_styles = 0;    // series lines dashed, hidden or of another width
+  std::uint64_t chart_error_bars = 0;       // error-bar sets of series
+  std::uint64_t chart_point_formats = 0;    // points with a fill, line, marker or gap of their own
+  std::uint64_t chart_labels = 0;           // charts whose series or points differ in labels
+  std::uint64_t chart_label_texts = 0;      // charts whose labels show names or percentages
+  std::uint64_t chart_line_styles = 0;      // series lines dashed, hidden or of another width
+  std::uint64_t chart_outline_dashes = 0;   // bars, slices, areas and bubbles outlined in dashes
+  std::uint64_t chart_inverted_series = 0;  // bars and bubbles drawn otherwise below zero
   std::uint64_t chart_drop_lines = 0;
   std::uint64_t chart_high_low_lines = 0;
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;
   std::uint64_t chart_data_tables = 0;
   std::uint64_t chart_varied_series = 0;  // lone series of bars or lines coloured point by point
+  std::uint64_t chart_axis_bounds = 0;    // axes with a fixed minimum or maximum
+  std::uint64_t chart_log_scales = 0;     // axes on a logarithmic scale
+  std::uint64_t chart_axis_formats = 0;   // shown axes with a number format not of their cells
   std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
 
   bool any() const;

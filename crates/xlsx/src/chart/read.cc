@@ -1,7 +1,8 @@
 // Reading a chart part into the sheet chart record: the kind of its plot groups, the series
 // with their ranges, colours and trend lines, the titles, legend, labels and gridlines. What
 // the record cannot hold (layout, text formats, axis scaling, caches) is passed over: the
-// caches are rebuilt from the cells on the next save.
+// caches are rebuilt from the cells on the next save, and what else of it a chart shows is
+// counted (unkept_elements) for the open and the save to name.
 
 #include <algorithm>
 #include <cmath>
@@ -370,15 +371,67 @@ bool drawn_lines(const xml::El& group, std::string_view name) {
   return lines && !path(lines, {"spPr", "ln", "noFill"});
 }
 
+// Whether a line is dashed, by a preset or by dashes of its own: the written chart dashes no
+// series' line or outline.
+bool dashed(const xml::El& ln) {
+  if (ln.child("custDash")) return true;
+  const std::string* dash = ln.child_val("prstDash");
+  return dash && *dash != "solid";
+}
+
 // Whether a drawn series line is dashed, hidden or of a width the written chart does not give
 // it (the default 2.25 pt, within a quarter point).
 bool own_line_style(const xml::El& ser) {
   const xml::El* ln = path(&ser, {"spPr", "ln"});
   if (!ln) return false;
-  if (ln->child("noFill") || ln->child("custDash")) return true;
-  if (const std::string* dash = ln->child_val("prstDash"); dash && *dash != "solid") return true;
+  if (ln->child("noFill") || dashed(*ln)) return true;
   const auto w = ln->attr_f64("w");
   return w && std::abs(*w - 28575.0) > drawing::kEmuPerPoint / 4;
+}
+
+// The kinds of bars and columns.
+bool bars(ChartKind kind) {
+  switch (kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::ColumnStacked:
+    case ChartKind::ColumnStacked100:
+    case ChartKind::BarClustered:
+    case ChartKind::BarStacked:
+    case ChartKind::BarStacked100:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kinds a series fills (bars, slices, areas, bubbles), whose line is their outline.
+bool fills(ChartKind kind) {
+  return bars(kind) || kind == ChartKind::Pie || kind == ChartKind::Doughnut ||
+         kind == ChartKind::Area || kind == ChartKind::AreaStacked || kind == ChartKind::Bubble;
+}
+
+// Whether a series' outline is drawn and dashed.
+bool dashed_outline(const xml::El& ser) {
+  const xml::El* ln = path(&ser, {"spPr", "ln"});
+  return ln && !ln->child("noFill") && dashed(*ln);
+}
+
+// What an axis shows that the written axes, scaled from the data and labelled in the
+// cells' format, do not: fixed bounds (of values or dates), a log scale (of values), a number
+// format of its own. Categories and series take no bounds and no log scale.
+void count_axis(const xml::El& axis, DroppedObjects& out) {
+  const bool values = axis.name == "valAx", dates = axis.name == "dateAx";
+  const xml::El* scaling = axis.child("scaling");
+  if (scaling && (values || dates) && (f64_val(*scaling, "min") || f64_val(*scaling, "max")))
+    ++out.chart_axis_bounds;
+  if (scaling && values && f64_val(*scaling, "logBase")) ++out.chart_log_scales;
+  // A hidden axis shows no labels, so its format shows nothing.
+  if (bool_val(axis, "delete")) return;
+  const xml::El* fmt = axis.child("numFmt");
+  if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return;
+  const std::string* code = fmt->attr("formatCode");
+  const std::string_view c = code ? trim_c_space(*code) : std::string_view();
+  if (!c.empty() && !plv_base::ascii::iequal(c, "General")) ++out.chart_axis_formats;
 }
 
 }  // namespace
@@ -450,6 +503,10 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
         if (own_point_format(pt, usual, theme)) ++out.chart_point_formats;
       });
       if (draws_line(*kind) && own_line_style(ser)) ++out.chart_line_styles;
+      if (fills(*kind) && dashed_outline(ser)) ++out.chart_outline_dashes;
+      // The written bars and bubbles are drawn alike above and below zero.
+      if ((bars(*kind) || *kind == ChartKind::Bubble) && bool_val(ser, "invertIfNegative"))
+        ++out.chart_inverted_series;
       const xml::El* labels = ser.child("dLbls");
       if (shows_values(ser)) any_shown = true;
       if (labels && point_labels_differ(*labels)) points_differ = true;
@@ -464,6 +521,10 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
+  for (const xml::El& axis : plot->children)
+    if (axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx" ||
+        axis.name == "serAx")
+      count_axis(axis, out);
   if (three_d) out.chart_3d = 1;
   return out;
 }

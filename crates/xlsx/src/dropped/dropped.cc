@@ -43,6 +43,10 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_label_texts, "chart's data labels of names or percentages",
      "charts' data labels of names or percentages"},
     {&DroppedObjects::chart_line_styles, "chart series line style", "chart series line styles"},
+    {&DroppedObjects::chart_outline_dashes, "dashed chart series outline",
+     "dashed chart series outlines"},
+    {&DroppedObjects::chart_inverted_series, "chart series inverted if negative",
+     "chart series inverted if negative"},
     {&DroppedObjects::chart_drop_lines, "set of chart drop lines", "sets of chart drop lines"},
     {&DroppedObjects::chart_high_low_lines, "set of chart high-low lines",
      "sets of chart high-low lines"},
@@ -53,6 +57,10 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_data_tables, "chart data table", "chart data tables"},
     {&DroppedObjects::chart_varied_series, "chart series coloured point by point",
      "chart series coloured point by point"},
+    {&DroppedObjects::chart_axis_bounds, "chart axis with fixed bounds",
+     "chart axes with fixed bounds"},
+    {&DroppedObjects::chart_log_scales, "chart axis on a log scale", "chart axes on log scales"},
+    {&DroppedObjects::chart_axis_formats, "chart axis number format", "chart axis number formats"},
     {&DroppedObjects::chart_3d, "chart's 3-D look", "charts' 3-D look"},
 };
 
