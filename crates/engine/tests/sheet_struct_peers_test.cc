@@ -1,5 +1,6 @@
 // What a deletion of rows or columns leaves in a saved xlsx, read back by openpyxl: the
-// structured references of a table that lost columns.
+// structured references of a table that lost columns, and the hyperlinks of a workbook that
+// lost the row a link pointed to.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -82,6 +83,47 @@ TEST_F(StructPeers, TableFormulasFollowADeletedColumnIntoTheSavedFile) {
     expected += std::string(c.cell) + " " + c.saved + "\n";
   }
   EXPECT_EQ(got, expected);
+}
+
+// A workbook openpyxl wrote with in-workbook and outside links loses a row: the saved file
+// holds every link as read, with the display text it had, except that the link into the
+// deleted row names its sheet and #REF! and the link below it names its moved cell.
+TEST_F(StructPeers, LinksKeepTheirTextAndASoundPlaceAfterARowDeletion) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "wb.create_sheet('Other sheet')\n"
+                   "def link(cell, text, **kw):\n"
+                   "  ws[cell]=text; ws[cell].hyperlink=Hyperlink(ref=cell, display=text, **kw)\n"
+                   "link('A1', 'Row five', location='Data!A5')\n"
+                   "link('A2', 'Nine', location='Data!B9:C9', tooltip='below')\n"
+                   "link('A3', 'Elsewhere', location=\"'Other sheet'!C3\")\n"
+                   "ws['A4']='Site'; ws['A4'].hyperlink='https://example.com/a'\n"
+                   "ws['A4'].hyperlink.display='Example site'\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteRows", R"({"rows":"5:5"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  // One line per link: its cell, then each part of it openpyxl reads.
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows():\n"
+      "  for c in row:\n"
+      "    h=c.hyperlink\n"
+      "    if h: print(c.coordinate, repr(h.location), repr(h.display), repr(h.tooltip),"
+      " repr(h.target), repr(c.value))\n";
+  std::string expected = python(dump, at("in.xlsx"));
+  const auto moved = [&](const std::string& from, const std::string& to) {
+    const auto p = expected.find(from);
+    ASSERT_NE(p, std::string::npos) << expected;
+    expected.replace(p, from.size(), to);
+  };
+  moved("'Data!A5'", "'Data!#REF!'");
+  moved("'Data!B9:C9'", "'Data!B8:C8'");
+  EXPECT_EQ(python(dump, at("out.xlsx")), expected);
 }
 
 }  // namespace sheet_struct_peers_test

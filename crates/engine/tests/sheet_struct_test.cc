@@ -403,6 +403,43 @@ TEST_F(Structure, StructuredSpansShrinkAndThisRowReferencesFollow) {
   }
 }
 
+// A link into the workbook follows its cells as a formula does; once they are gone it keeps
+// its sheet and names #REF! there, so that a saved file still holds a place of that sheet
+// rather than a bare "REF!" when the leading "#" is dropped.
+TEST_F(Structure, LinksIntoDeletedCellsKeepTheirSheet) {
+  ok(s, "home.insertSheet", R"({"name":"Other"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  const char* targets[] = {"Sheet1!A10",    "#Sheet1!A10", "'Sheet1'!B10:C10", "Sheet1!A12",
+                           "Sheet1!A9:A11", "Other!B2",    "#Other!B2:B20",    "Sheet1"};
+  edit_book([&](Workbook& wb) {
+    for (std::uint32_t i = 0; i < std::size(targets); ++i)
+      wb.sheet_mut(0)->hyperlinks[CellRef(i, 0)].target = targets[i];
+  });
+  struct Case {
+    const char* command;
+    const char* params;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {"home.deleteRows",
+       R"({"rows":"10:10"})",
+       {"Sheet1!#REF!", "#Sheet1!#REF!", "'Sheet1'!#REF!", "Sheet1!A11", "Sheet1!A9:A10",
+        "Other!B2", "#Other!B2:B20", "Sheet1"}},
+      {"home.deleteSheet",
+       R"({"sheet":1})",
+       {"Sheet1!A10", "#Sheet1!A10", "'Sheet1'!B10:C10", "Sheet1!A12", "Sheet1!A9:A11",
+        "Other!#REF!", "#Other!#REF!", "Sheet1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, c.command, c.params);
+    std::vector<std::string> now;
+    for (const auto& [cell, link] : sheet().hyperlinks) now.push_back(link.target);
+    EXPECT_EQ(now, c.targets);
+    ok(s, "edit.undo");
+  }
+}
+
 TEST_F(Structure, ProtectionRulesForLines) {
   using cellwright_model::features::SheetProtection;
   std::uint32_t unlocked = 0;

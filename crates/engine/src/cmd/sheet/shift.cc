@@ -524,7 +524,12 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
       const bool hash = !link.target.empty() && link.target.front() == '#';
       std::string bare = hash ? link.target.substr(1) : link.target;
       if (bare.find('!') == std::string::npos) continue;
-      if (auto t = fn(bare, name)) link.target = hash ? "#" + *t : *t;
+      auto t = fn(bare, name);
+      if (!t) continue;
+      // A place that is gone keeps its sheet, as "Sheet1!#REF!": a bare "#REF!" would be
+      // saved as the place "REF!" once the leading "#" of the location is dropped.
+      if (*t == "#REF!") t = bare.substr(0, bare.rfind('!') + 1) + *t;
+      link.target = hash ? "#" + *t : *t;
     }
   }
 }
