@@ -223,6 +223,10 @@ TEST_F(Cells, InsertLinkStylesTheCellAndOpenFollowsIt) {
   ok(s, "insert.link", R"({"cell":"C1","target":"https://example.com","text":"site"})");
   EXPECT_EQ(value("C1"), "site");
   EXPECT_FALSE(sheet().cells.get(0, 2)->formula);
+  // A typed text is the link's own display text too, which a save writes; without one the
+  // link shows its target.
+  EXPECT_EQ(sheet().hyperlinks.at(CellRef(0, 2)).display, std::optional<std::string>("site"));
+  EXPECT_EQ(sheet().hyperlinks.at(CellRef(0, 0)).display, std::nullopt);
 
   // Following: a place in the workbook is selected, an address waits for the user's yes, a
   // file link goes to Go To and is refused there.

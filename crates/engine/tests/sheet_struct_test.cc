@@ -302,7 +302,9 @@ TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
   };
   const Case cases[] = {
       {"home.deleteColumns", R"({"cols":"C:C"})", "=SUM(T[a])", "=SUM(#REF!)", "=ROWS(T[#All])",
-       "=SUM(T[[a]:[b]])"},
+       "=SUM(T[a])"},
+      {"home.deleteColumns", R"({"cols":"B:B"})", "=SUM(#REF!)", "=SUM(T[B])", "=ROWS(T[#All])",
+       "=SUM(T[b])"},
       {"home.deleteColumns", R"({"cols":"B:C"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(T[#All])",
        "=SUM(#REF!)"},
       {"home.deleteColumns", R"({"cols":"B:D"})", "=SUM(#REF!)", "=SUM(#REF!)", "=ROWS(#REF!)",
@@ -311,7 +313,7 @@ TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
        "=SUM(T[[a]:[b]])"},
       // Cells shifted left over all the table's rows take its columns as well.
       {"home.deleteCells", R"({"range":"C1:C6","shift":"left"})", "=SUM(T[a])", "=SUM(#REF!)",
-       "=ROWS(T[#All])", "=SUM(T[[a]:[b]])"},
+       "=ROWS(T[#All])", "=SUM(T[a])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);
@@ -322,6 +324,119 @@ TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {
     EXPECT_EQ(input("A13"), c.a13);
     ok(s, "edit.undo");
     EXPECT_EQ(input("A11"), "=SUM(T[B])");
+  }
+}
+
+// A column span loses its deleted end columns as A1:C1 does, whatever order it is written in
+// and whatever items it carries; a reference without a table name, in a cell of the table or
+// in a column formula, follows the deletion as a named one does.
+TEST_F(Structure, StructuredSpansShrinkAndThisRowReferencesFollow) {
+  ok(s, "range.setValues",
+     R"({"range":"B2","values":[["a","b","c","d","e"],[13,23,33,43],[14,24,34,44],[15,25,35,45]]})");
+  give_table("B2:F5", false, {"a", "b", "c", "d", "e"});
+  edit_book([](Workbook& wb) { wb.sheet_mut(0)->tables[0].columns[4].formula = "[@a]+[@d]"; });
+  const char* outside[] = {"=SUM(T[[a]:[c]])", "=SUM(T[[d]:[b]])", "=SUM(T[[#Data],[b]:[d]])",
+                           "=SUM(T[[a]:[b]])"};
+  for (int i = 0; i < 4; ++i) set("A" + std::to_string(i + 7), outside[i]);
+  set("F3", "=[@a]");
+  set("F4", "=SUM([[#This Row],[a]:[c]])");
+  set("F5", "=SUM([[#This Row],[b]:[d]])");
+  struct Case {
+    const char* cols;
+    char inside;                       // the column holding the table's last column afterwards
+    std::vector<std::string> outside;  // A7 to A10
+    std::vector<std::string> inside_inputs;  // rows 3 to 5 of the last column
+    std::string column_formula;
+    std::vector<std::string> shown;  // A7 to A10, then the inside cells
+  };
+  const Case cases[] = {
+      // The middle of a span goes: the span keeps its ends.
+      {"C:C",
+       'E',
+       {"=SUM(T[[a]:[c]])", "=SUM(T[[d]:[c]])", "=SUM(T[[#Data],[c]:[d]])", "=SUM(T[a])"},
+       {"=[@a]", "=SUM([[#This Row],[a]:[c]])", "=SUM([[#This Row],[c]:[d]])"},
+       "[@a]+[@d]",
+       {"144", "234", "234", "42", "13", "48", "80"}},
+      // A first end goes: the span starts at the column after it.
+      {"B:B",
+       'E',
+       {"=SUM(T[[b]:[c]])", "=SUM(T[[d]:[b]])", "=SUM(T[[#Data],[b]:[d]])", "=SUM(T[b])"},
+       {"=#REF!", "=SUM([[#This Row],[b]:[c]])", "=SUM([[#This Row],[b]:[d]])"},
+       "#REF!+[@d]",
+       {"174", "306", "306", "72", "#REF!", "58", "105"}},
+      // A last end goes: the span ends at the column before it.
+      {"D:D",
+       'E',
+       {"=SUM(T[[a]:[b]])", "=SUM(T[[d]:[b]])", "=SUM(T[[#Data],[b]:[d]])", "=SUM(T[[a]:[b]])"},
+       {"=[@a]", "=SUM([[#This Row],[a]:[b]])", "=SUM([[#This Row],[b]:[d]])"},
+       "[@a]+[@d]",
+       {"114", "204", "204", "114", "13", "38", "70"}},
+      // Both ends move onto one column: the span names that column alone.
+      {"C:D",
+       'D',
+       {"=SUM(T[a])", "=SUM(T[d])", "=SUM(T[[#Data],[d]])", "=SUM(T[a])"},
+       {"=[@a]", "=SUM([@a])", "=SUM([@d])"},
+       "[@a]+[@d]",
+       {"42", "132", "132", "42", "13", "14", "45"}},
+  };
+  const auto texts = [&](char col, int first, int last, bool shown) {
+    std::vector<std::string> out;
+    for (int r = first; r <= last; ++r) {
+      const std::string cell = std::string(1, col) + std::to_string(r);
+      out.push_back(shown
+                        ? ok(s, "cell.get", Json{{"cell", cell}}.dump())["text"].get<std::string>()
+                        : input(cell));
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cols);
+    ok(s, "home.deleteColumns", Json{{"cols", c.cols}}.dump());
+    EXPECT_EQ(texts('A', 7, 10, false), c.outside);
+    EXPECT_EQ(texts(c.inside, 3, 5, false), c.inside_inputs);
+    EXPECT_EQ(sheet().tables[0].columns.back().formula, c.column_formula);
+    auto shown = texts('A', 7, 10, true);
+    for (auto& t : texts(c.inside, 3, 5, true)) shown.push_back(t);
+    EXPECT_EQ(shown, c.shown);
+    ok(s, "edit.undo");
+    EXPECT_EQ(input("A7"), outside[0]);
+  }
+}
+
+// A link into the workbook follows its cells as a formula does; once they are gone it keeps
+// its sheet and names #REF! there, so that a saved file still holds a place of that sheet
+// rather than a bare "REF!" when the leading "#" is dropped.
+TEST_F(Structure, LinksIntoDeletedCellsKeepTheirSheet) {
+  ok(s, "home.insertSheet", R"({"name":"Other"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  const char* targets[] = {"Sheet1!A10",    "#Sheet1!A10", "'Sheet1'!B10:C10", "Sheet1!A12",
+                           "Sheet1!A9:A11", "Other!B2",    "#Other!B2:B20",    "Sheet1"};
+  edit_book([&](Workbook& wb) {
+    for (std::uint32_t i = 0; i < std::size(targets); ++i)
+      wb.sheet_mut(0)->hyperlinks[CellRef(i, 0)].target = targets[i];
+  });
+  struct Case {
+    const char* command;
+    const char* params;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {"home.deleteRows",
+       R"({"rows":"10:10"})",
+       {"Sheet1!#REF!", "#Sheet1!#REF!", "'Sheet1'!#REF!", "Sheet1!A11", "Sheet1!A9:A10",
+        "Other!B2", "#Other!B2:B20", "Sheet1"}},
+      {"home.deleteSheet",
+       R"({"sheet":1})",
+       {"Sheet1!A10", "#Sheet1!A10", "'Sheet1'!B10:C10", "Sheet1!A12", "Sheet1!A9:A11",
+        "Other!#REF!", "#Other!#REF!", "Sheet1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, c.command, c.params);
+    std::vector<std::string> now;
+    for (const auto& [cell, link] : sheet().hyperlinks) now.push_back(link.target);
+    EXPECT_EQ(now, c.targets);
+    ok(s, "edit.undo");
   }
 }
 

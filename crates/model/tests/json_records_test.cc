@@ -740,6 +740,12 @@ TEST(CommentLinkJson, RecordsAndCellMaps) {
   ASSERT_EQ(rd(R"({"$B$3":{"target":"https://example.com"}})", links), "ok");
   EXPECT_EQ(compact(wr(links)),
             R"({"B3":{"target":"https://example.com","tooltip":null,"external":false}})");
+  // A display text of the link's own is kept, after the three keys.
+  std::map<CellRef, f::Hyperlink> shown;
+  ASSERT_EQ(rd(R"({"A1":{"display":"Row five","target":"Data!A5"}})", shown), "ok");
+  EXPECT_EQ(shown.at(CellRef(0, 0)).display, std::optional<std::string>("Row five"));
+  EXPECT_EQ(compact(wr(shown)),
+            R"({"A1":{"target":"Data!A5","tooltip":null,"external":false,"display":"Row five"}})");
   EXPECT_EQ(rd<f::Comment>(
                 R"({"author":"a","text":"x","threaded":false,"resolved":false,"visible":false})"),
             "missing field `replies` at line 1 column 74");

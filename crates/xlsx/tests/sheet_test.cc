@@ -68,7 +68,8 @@ TEST(SheetLayout, MergesAndHyperlinks) {
       "",
       "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"C3\"/><mergeCell "
       "ref=\"junk\"/></mergeCells>"
-      "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\" location=\"x\" tooltip=\"\"/>"
+      "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\" location=\"x\" tooltip=\"\" "
+      "display=\"Our &amp; site\"/>"
       "<hyperlink ref=\"B1:B2\" location=\"##Sheet2!A1\"/><hyperlink ref=\"C1\"/></hyperlinks>");
   b.extra.emplace_back(
       "xl/worksheets/_rels/sheet1.xml.rels",
@@ -81,8 +82,10 @@ TEST(SheetLayout, MergesAndHyperlinks) {
   EXPECT_EQ(a1.target, "https://example.com/a#x");
   EXPECT_TRUE(a1.external);
   EXPECT_EQ(a1.tooltip, std::string());
+  EXPECT_EQ(a1.display, "Our & site");
   EXPECT_EQ(s.hyperlinks.at(CellRef(1, 1)).target, "Sheet2!A1");
   EXPECT_FALSE(s.hyperlinks.at(CellRef(1, 1)).external);
+  EXPECT_EQ(s.hyperlinks.at(CellRef(1, 1)).display, std::nullopt);
 }
 
 TEST(SheetLayout, WholeGridHyperlinkIsCapped) {

@@ -317,6 +317,38 @@ TEST(WriteSheet, MergesLinksAndPage) {
             std::string::npos);
 }
 
+// A link's own display text is written as it was read or typed, for links into the workbook
+// and outside it alike; a link without one shows its place.
+TEST(WriteSheet, LinksWriteTheirOwnDisplayText) {
+  struct Case {
+    const char* target;
+    bool external;
+    std::optional<std::string> display;
+    const char* element;
+  };
+  const Case cases[] = {
+      {"Data!A5", false, "Row <five>",
+       "<hyperlink ref=\"A1\" location=\"Data!A5\" display=\"Row &lt;five&gt;\"/>"},
+      {"#Data!#REF!", false, std::nullopt,
+       "<hyperlink ref=\"A1\" location=\"Data!#REF!\" display=\"Data!#REF!\"/>"},
+      {"https://example.com/a#top", true, "Site",
+       "<hyperlink ref=\"A1\" r:id=\"rId1\" location=\"top\" display=\"Site\"/>"},
+      {"https://example.com/a", true, std::nullopt, "<hyperlink ref=\"A1\" r:id=\"rId1\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto w = sheet_of([&](workbook::Workbook&, sheet::Sheet& s) {
+      features::Hyperlink h;
+      h.target = c.target;
+      h.external = c.external;
+      h.display = c.display;
+      s.hyperlinks[CellRef(0, 0)] = h;
+    });
+    EXPECT_EQ(element(w.text, "<hyperlinks>", "</hyperlinks>"),
+              std::string("<hyperlinks>") + c.element + "</hyperlinks>");
+  }
+}
+
 TEST(WriteSheet, ConditionalFormats) {
   using features::CfValueKind;
   cellwright_xlsx::write::Out out;

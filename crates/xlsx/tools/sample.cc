@@ -162,9 +162,11 @@ workbook::Workbook sample_workbook() {
   web.target = "https://example.com/fruit#figs";
   web.tooltip = "More";
   web.external = true;
+  web.display = "Fruit notes";
   a.hyperlinks[CellRef(1, 0)] = web;
   features::Hyperlink inner;
   inner.target = "'My Sheet'!A1";
+  inner.display = "Top of My Sheet";
   a.hyperlinks[CellRef(2, 0)] = inner;
 
   features::Sparkline sp;

@@ -769,6 +769,9 @@ struct Hyperlink {
   std::string target;
   std::optional<std::string> tooltip;
   bool external = false;
+  // The link's own text in a package file, as read or typed; without one a save writes the
+  // target there. Given here, so that a link built from its first three fields is complete.
+  std::optional<std::string> display = std::nullopt;
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 };
 

@@ -591,6 +591,7 @@ void fields(V& v, Hyperlink& h) {
   v("target", h.target);
   v("tooltip", h.tooltip, nullable);
   v("external", h.external, defaulted);
+  v("display", h.display, omitted_when_empty);
 }
 
 // --- protection ---------------------------------------------------------------------------

@@ -192,8 +192,10 @@ struct SheetReader {
       cellwright_model::features::Hyperlink link;
       link.target = target;
       if (const std::string* tip = h.attr("tooltip")) link.tooltip = *tip;
+      if (const std::string* shown = h.attr("display")) link.display = *shown;
       link.external = external;
-      const std::uint64_t cost = target.size() + (link.tooltip ? link.tooltip->size() : 0);
+      const std::uint64_t cost = target.size() + (link.tooltip ? link.tooltip->size() : 0) +
+                                 (link.display ? link.display->size() : 0);
       for (std::uint32_t r = range->start.row; r <= range->end.row; ++r) {
         for (std::uint32_t c = range->start.col; c <= range->end.col; ++c) {
           if (hyperlink_cells >= kMaxHyperlinkCells) {

@@ -186,11 +186,13 @@ std::string hyperlinks_xml(const sheet::Sheet& sh, write::Rels& rels) {
       } else {
         s += " r:id=\"" + rels.add_external("hyperlink", target) + "\"";
       }
+      if (link.display) s += " display=\"" + xml::esc_attr(*link.display) + "\"";
     } else {
       std::string_view loc = target;
       while (!loc.empty() && loc.front() == '#') loc.remove_prefix(1);
-      std::string e = xml::esc_attr(loc);
-      s += " location=\"" + e + "\" display=\"" + e + "\"";
+      const std::string e = xml::esc_attr(loc);
+      s += " location=\"" + e + "\" display=\"" +
+           (link.display ? xml::esc_attr(*link.display) : e) + "\"";
     }
     if (link.tooltip) s += " tooltip=\"" + xml::esc_attr(*link.tooltip) + "\"";
     s += "/>";

@@ -89,6 +89,7 @@ Result insert_link(Session& session, const Json& params) {
     cellwright_model::features::Hyperlink link;
     link.target = target;
     if (tip) link.tooltip = std::string(*tip);
+    if (text) link.display = std::string(*text);
     link.external = external;
     s.hyperlinks[at] = std::move(link);
     ctx.changed.push_back(Changed{si, at.row, at.col});

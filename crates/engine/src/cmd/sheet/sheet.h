@@ -36,7 +36,9 @@ void shift_table_columns(cellwright_model::features::Table& table, std::uint32_t
 // The columns of one table that a deletion of whole columns takes away.
 struct GoneColumns {
   std::string table;
-  std::vector<std::string> names;
+  std::vector<std::string> columns;  // the table's column names before the deletion
+  std::size_t first = 0;             // the gone ones: `count` names of `columns` from `first`
+  std::size_t count = 0;
   bool whole_table = false;  // every column of the table goes, and the table with them
 };
 // Read before the deletion of columns `first` .. `last` of `sheet`; with `rows`, of the
@@ -44,8 +46,10 @@ struct GoneColumns {
 std::vector<GoneColumns> gone_table_columns(
     const Sheet& sheet, std::uint32_t first, std::uint32_t last,
     std::optional<std::pair<std::uint32_t, std::uint32_t>> rows = std::nullopt);
-// Structured references to columns that are gone give #REF!, as references to deleted cells
-// do, instead of naming a column the table no longer has.
+// Structured references follow the columns that are gone as cell references follow deleted
+// cells: a reference to gone columns only gives #REF!, and a column span that loses an end
+// column ends at the nearest column left inside it. A reference without a table name is read
+// in the table that holds its formula: the cell's table, or the table of a column formula.
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone);
 
 struct Corner {

@@ -270,42 +270,103 @@ std::vector<GoneColumns> gone_table_columns(
     GoneColumns g;
     g.table = t.name;
     g.whole_table = first <= c0 && t.range.end.col <= last;
-    for (std::uint32_t c = lo; c - c0 < t.columns.size(); ++c) {
-      g.names.push_back(t.columns[c - c0].name);
-      if (c == hi) break;
-    }
+    for (const auto& c : t.columns) g.columns.push_back(c.name);
+    g.first = std::min<std::size_t>(lo - c0, g.columns.size());
+    g.count = std::min<std::size_t>(std::size_t{hi} - c0 + 1, g.columns.size()) - g.first;
     gone.push_back(std::move(g));
   }
   return gone;
 }
 
+namespace {
+
+// A structured reference of table `g.table` after its gone columns; none for #REF!. A span
+// whose end column is gone ends at the next column left on that side, as A1:C1 ends at B1
+// once column C goes.
+std::optional<ast::StructRef> follow_gone(const ast::StructRef& ref, const GoneColumns& g) {
+  if (g.whole_table) return std::nullopt;
+  if (!ref.first_column) return ref;
+  const auto position = [&](const std::string& name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < g.columns.size(); ++i)
+      if (plv_base::ascii::iequal(g.columns[i], name)) return i;
+    return std::nullopt;
+  };
+  const auto p1 = position(*ref.first_column);
+  const auto p2 = ref.last_column ? position(*ref.last_column) : p1;
+  // A name the table did not have stays as written: it gave #REF! already.
+  if (!p1 || !p2) return ref;
+  const std::size_t end = g.first + g.count;
+  const auto is_gone = [&](std::size_t p) { return p >= g.first && p < end; };
+  const std::size_t lo = std::min(*p1, *p2), hi = std::max(*p1, *p2);
+  if (is_gone(lo) && is_gone(hi)) return std::nullopt;
+  if (!is_gone(lo) && !is_gone(hi)) return ref;
+  // One end is gone and the other lies beyond the band, so the neighbours named here exist.
+  ast::StructRef out = ref;
+  const auto follow = [&](std::optional<std::string>& name, std::size_t p) {
+    if (!is_gone(p)) return;
+    name = p == lo ? g.columns[end] : g.columns[g.first - 1];
+  };
+  follow(out.first_column, *p1);
+  if (out.last_column) follow(out.last_column, *p2);
+  if (out.last_column && plv_base::ascii::iequal(*out.first_column, *out.last_column))
+    out.last_column.reset();
+  return out;
+}
+
+// `expr` after the gone columns, reading a reference without a table name in the table
+// `holder` (empty when its formula stands in none); null when nothing changed.
+cellwright_model::cell::ExprHandle follow_gone_columns(const ast::Expr& expr,
+                                                       const std::vector<GoneColumns>& gone,
+                                                       std::string_view holder) {
+  bool changed = false;
+  ast::Expr out = ast::Expr::map(expr, [&](ast::Expr e) {
+    if (e.kind != ast::Kind::StructRef || !e.sref) return e;
+    const std::string_view table = e.sref->table.empty() ? holder : e.sref->table;
+    if (table.empty()) return e;
+    for (const auto& g : gone) {
+      if (!plv_base::ascii::iequal(table, g.table)) continue;
+      auto kept = follow_gone(*e.sref, g);
+      changed = changed || kept != *e.sref;
+      if (!kept) return ast::Expr::make_error(cellwright_core::value::CellError::Ref);
+      *e.sref = std::move(*kept);
+    }
+    return e;
+  });
+  return changed ? std::make_shared<const ast::Expr>(std::move(out))
+                 : cellwright_model::cell::ExprHandle();
+}
+
+}  // namespace
+
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
   if (gone.empty()) return;
-  const auto named_gone = [](const GoneColumns& g, const std::optional<std::string>& column) {
-    return column && std::any_of(g.names.begin(), g.names.end(), [&](const std::string& n) {
-             return plv_base::ascii::iequal(n, *column);
-           });
-  };
-  rewrite_formulas(workbook, [&](std::size_t, CellRef, const ast::Expr& expr) {
-    bool changed = false;
-    ast::Expr out = ast::Expr::map(expr, [&](ast::Expr e) {
-      if (e.kind != ast::Kind::StructRef || !e.sref || e.sref->table.empty()) return e;
-      const auto& ref = *e.sref;
-      for (const auto& g : gone) {
-        if (!plv_base::ascii::iequal(ref.table, g.table)) continue;
-        // A span keeps what is left of it while one of its end columns stays.
-        const bool first_gone = named_gone(g, ref.first_column);
-        const bool last_gone = !ref.last_column || named_gone(g, ref.last_column);
-        if (g.whole_table || (first_gone && last_gone)) {
-          changed = true;
-          return ast::Expr::make_error(cellwright_core::value::CellError::Ref);
-        }
+  rewrite_formulas(workbook, [&](std::size_t si, CellRef pos, const ast::Expr& expr) {
+    // The first table holding the cell, as the formula's own table is found when it runs.
+    std::string_view holder;
+    for (const auto& t : workbook.sheets[si]->tables) {
+      if (t.range.contains(pos)) {
+        holder = t.name;
+        break;
       }
-      return e;
-    });
-    return changed ? std::make_shared<const ast::Expr>(std::move(out))
-                   : cellwright_model::cell::ExprHandle();
+    }
+    return follow_gone_columns(expr, gone, holder);
   });
+  // A column formula is written in its own table and is saved with it.
+  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    const auto& tables = workbook.sheet(si)->tables;
+    for (std::size_t ti = 0; ti < tables.size(); ++ti) {
+      const std::string table = tables[ti].name;
+      for (std::size_t ci = 0; ci < tables[ti].columns.size(); ++ci) {
+        const auto& formula = tables[ti].columns[ci].formula;
+        if (!formula) continue;
+        auto text = adjust_text(*formula, [&](ast::Expr e) {
+          auto moved = follow_gone_columns(e, gone, table);
+          return moved ? *moved : e;
+        });
+        if (text) workbook.sheet_mut(si)->tables[ti].columns[ci].formula = std::move(*text);
+      }
+    }
+  }
 }
 
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
@@ -463,7 +524,12 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
       const bool hash = !link.target.empty() && link.target.front() == '#';
       std::string bare = hash ? link.target.substr(1) : link.target;
       if (bare.find('!') == std::string::npos) continue;
-      if (auto t = fn(bare, name)) link.target = hash ? "#" + *t : *t;
+      auto t = fn(bare, name);
+      if (!t) continue;
+      // A place that is gone keeps its sheet, as "Sheet1!#REF!": a bare "#REF!" would be
+      // saved as the place "REF!" once the leading "#" of the location is dropped.
+      if (*t == "#REF!") t = bare.substr(0, bare.rfind('!') + 1) + *t;
+      link.target = hash ? "#" + *t : *t;
     }
   }
 }

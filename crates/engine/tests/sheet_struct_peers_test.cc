@@ -1,0 +1,129 @@
+// What a deletion of rows or columns leaves in a saved xlsx, read back by openpyxl: the
+// structured references of a table that lost columns, and the hyperlinks of a workbook that
+// lost the row a link pointed to.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine_fixture.h"
+
+namespace sheet_struct_peers_test {
+
+using engine_fixture::Book;
+using engine_fixture::Json;
+using engine_fixture::ok;
+using engine_fixture::run;
+
+struct StructPeers : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    if (!run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty())
+      GTEST_SKIP() << "python3-openpyxl is missing";
+    char tmpl[] = "/tmp/cw_struct_peers_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  std::string python(const std::string& script, const std::string& args) {
+    std::ofstream(dir / "script.py") << script;
+    return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
+  }
+  std::string shown(const std::string& cell) {
+    return ok(s, "cell.get", Json{{"cell", cell}}.dump())["text"].get<std::string>();
+  }
+};
+
+// After the table's first column goes, the saved formulas name what is left of their spans,
+// a this-row reference to the gone column is #REF!, and the values shown agree with them.
+TEST_F(StructPeers, TableFormulasFollowADeletedColumnIntoTheSavedFile) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["a","b","c","d"],[1,2,3,null],[4,5,6,null]]})");
+  ok(s, "selection.set", R"({"range":"A1:D3"})");
+  ok(s, "insert.table");
+  set("D2", "=[@a]*10");
+  set("D3", "=SUM([[#This Row],[a]:[b]])");
+  set("F1", "=SUM(Table1[[a]:[b]])");
+  set("F2", "=SUM(Table1[[b]:[c]])");
+  set("F3", "=SUM(Table1[[c]:[a]])");
+  ok(s, "home.deleteColumns", R"({"cols":"A:A"})");
+  struct Case {
+    const char* cell;
+    const char* shown;
+    const char* saved;  // the formula as openpyxl reads it from the file
+  };
+  const Case cases[] = {
+      {"C2", "#REF!", "=#REF!*10"},            // was [@a]*10
+      {"C3", "5", "=SUM([[#This Row],[b]])"},  // was [[#This Row],[a]:[b]]
+      {"E1", "7", "=SUM(Table1[b])"},          // was Table1[[a]:[b]]
+      {"E2", "16", "=SUM(Table1[[b]:[c]])"},   // unchanged
+      {"E3", "16", "=SUM(Table1[[c]:[b]])"},   // was Table1[[c]:[a]]
+  };
+  ok(s, "file.save", Json{{"path", at("book.xlsx")}}.dump());
+  std::string cells;
+  for (const auto& c : cases) cells += std::string(" ") + c.cell;
+  const std::string got = python(
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "t=ws.tables['Table1']\n"
+      "print('columns', t.ref, *[c.name for c in t.tableColumns])\n"
+      "for a in sys.argv[2:]: print(a, ws[a].value)\n",
+      at("book.xlsx") + cells);
+  std::string expected = "columns A1:C3 b c d\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(shown(c.cell), c.shown);
+    expected += std::string(c.cell) + " " + c.saved + "\n";
+  }
+  EXPECT_EQ(got, expected);
+}
+
+// A workbook openpyxl wrote with in-workbook and outside links loses a row: the saved file
+// holds every link as read, with the display text it had, except that the link into the
+// deleted row names its sheet and #REF! and the link below it names its moved cell.
+TEST_F(StructPeers, LinksKeepTheirTextAndASoundPlaceAfterARowDeletion) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "wb.create_sheet('Other sheet')\n"
+                   "def link(cell, text, **kw):\n"
+                   "  ws[cell]=text; ws[cell].hyperlink=Hyperlink(ref=cell, display=text, **kw)\n"
+                   "link('A1', 'Row five', location='Data!A5')\n"
+                   "link('A2', 'Nine', location='Data!B9:C9', tooltip='below')\n"
+                   "link('A3', 'Elsewhere', location=\"'Other sheet'!C3\")\n"
+                   "ws['A4']='Site'; ws['A4'].hyperlink='https://example.com/a'\n"
+                   "ws['A4'].hyperlink.display='Example site'\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteRows", R"({"rows":"5:5"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  // One line per link: its cell, then each part of it openpyxl reads.
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows():\n"
+      "  for c in row:\n"
+      "    h=c.hyperlink\n"
+      "    if h: print(c.coordinate, repr(h.location), repr(h.display), repr(h.tooltip),"
+      " repr(h.target), repr(c.value))\n";
+  std::string expected = python(dump, at("in.xlsx"));
+  const auto moved = [&](const std::string& from, const std::string& to) {
+    const auto p = expected.find(from);
+    ASSERT_NE(p, std::string::npos) << expected;
+    expected.replace(p, from.size(), to);
+  };
+  moved("'Data!A5'", "'Data!#REF!'");
+  moved("'Data!B9:C9'", "'Data!B8:C8'");
+  EXPECT_EQ(python(dump, at("out.xlsx")), expected);
+}
+
+}  // namespace sheet_struct_peers_test
