@@ -507,6 +507,56 @@ TEST_F(Pivot, RefreshChangeSourceDeleteAndRefreshAll) {
   EXPECT_EQ(ok(s, "data.refreshAll"), Json::parse(R"({"refreshed":0,"errors":[]})"));
 }
 
+// The report's cells move with the lines and cells inserted or deleted around them, and the
+// PivotTable must move with them: a refresh clears its old place, which may now hold other
+// cells, and a saved file puts the report where the record says it is. "keep" is a cell beside
+// the report (J12 before the edit), which a refresh must leave alone wherever it went.
+TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* anchor;
+    const char* range;  // "" when the edit took every cell of the report
+    const char* keep;   // "" when the edit took the cell beside it
+  };
+  const Case cases[] = {
+      {"home.insertRows", R"({"rows":"1:2"})", "H12", "H12:I16", "J14"},
+      {"home.deleteRows", R"({"rows":"9:9"})", "H9", "H9:I13", "J11"},
+      {"home.insertColumns", R"({"cols":"A:A"})", "I10", "I10:J14", "K12"},
+      {"home.deleteColumns", R"({"cols":"F:F"})", "G10", "G10:H14", "I12"},
+      {"home.insertCells", R"({"range":"H1:I1","shift":"down"})", "H11", "H11:I15", "J12"},
+      {"home.deleteCells", R"({"range":"F10:G14","shift":"left"})", "F10", "F10:G14", "H12"},
+      {"home.deleteRows", R"({"rows":"10:14"})", "H10", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    s.new_workbook();
+    data();
+    set("J12", "keep");
+    ok(s, "insert.pivotTable",
+       R"({"source":"A1:D7","destination":"Sheet1!H10","rows":["Region"],"values":["Sales"]})");
+    ok(s, c.command, c.params);
+    const Json listed = ok(s, "pivot.list").at(0);
+    EXPECT_EQ(listed["anchor"], Json(c.anchor));
+    EXPECT_EQ(listed["range"], *c.range ? Json(c.range) : Json());
+    if (*c.range) {
+      EXPECT_EQ(text(c.anchor), "Row Labels") << "the cells moved with the record";
+    }
+    ok(s, "pivot.refresh");
+    const auto area = *cellwright_core::addr::RangeRef::parse(
+        ok(s, "pivot.list").at(0)["range"].get<std::string>());
+    EXPECT_EQ(area.start.a1(), c.anchor);
+    EXPECT_EQ(text(area.start.a1()), "Row Labels");
+    EXPECT_EQ(text(cellwright_core::addr::CellRef(area.end.row, area.start.col).a1()),
+              "Grand Total");
+    EXPECT_EQ(text(cellwright_core::addr::CellRef(area.end.row + 1, area.start.col).a1()), "")
+        << "nothing of the report stays below it";
+    if (*c.keep) {
+      EXPECT_EQ(text(c.keep), "keep");
+    }
+  }
+}
+
 TEST_F(Pivot, PivotChartsFollowTheReport) {
   data();
   report(R"(,"rows":["Region","Product"])");
