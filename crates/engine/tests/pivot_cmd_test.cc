@@ -557,6 +557,38 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
   }
 }
 
+// Source cells cut and pasted elsewhere take the PivotTable's source with them, as they take
+// the formulas that name them: a refresh then shows the same report, where it read empty
+// cells before, and a save writes the cache from the cells where they went.
+TEST_F(Pivot, ACutAndPastedSourceTakesTheSourceWithIt) {
+  const struct {
+    const char* destination;
+    const char* source;
+  } cases[] = {
+      {"Sheet1!A20", "Sheet1!$A$20:$D$26"},
+      {"Other!B2", "Other!$B$2:$E$8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    s.new_workbook();
+    ok(s, "home.insertSheet", R"({"name":"Other"})");
+    ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+    data();
+    report();
+    ok(s, "selection.set", R"({"range":"A1:D7"})");
+    ok(s, "edit.cut");
+    const std::string to = c.destination;
+    ok(s, "sheet.activate", Json{{"sheet", to.substr(0, to.find('!'))}}.dump());
+    ok(s, "selection.set", Json{{"range", to.substr(to.find('!') + 1)}}.dump());
+    ok(s, "edit.paste");
+    ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+    EXPECT_EQ(ok(s, "pivot.list").at(0)["source"], Json(c.source));
+    EXPECT_EQ(ok(s, "pivot.refresh")["records"], 6);
+    EXPECT_EQ(text("H4"), "East");
+    EXPECT_EQ(text("I7"), "210");
+  }
+}
+
 TEST_F(Pivot, PivotChartsFollowTheReport) {
   data();
   report(R"(,"rows":["Region","Product"])");

@@ -72,6 +72,9 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
 // The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
 // follow the edit of sheet `edited`, as the cells' formulas do.
 void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
+// Every PivotTable's source follows cells of sheet `edited` cut and pasted elsewhere (a
+// structural edit takes the sources along with the rule texts).
+void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink
