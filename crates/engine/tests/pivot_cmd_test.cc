@@ -589,6 +589,36 @@ TEST_F(Pivot, ACutAndPastedSourceTakesTheSourceWithIt) {
   }
 }
 
+// A whole report cut and pasted elsewhere on its sheet takes its PivotTable with it, as moved
+// rows do; a report cut in part stays where the rest of it is.
+TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
+  const struct {
+    const char* cut;
+    const char* paste;
+    const char* anchor;
+    const char* range;
+  } cases[] = {
+      {"H3:I7", "K10", "K10", "K10:L14"},
+      {"G2:J8", "K10", "L11", "L11:M15"},
+      {"H4:I5", "K10", "H3", "H3:I7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    s.new_workbook();
+    data();
+    report();
+    ok(s, "selection.set", Json{{"range", c.cut}}.dump());
+    ok(s, "edit.cut");
+    ok(s, "selection.set", Json{{"range", c.paste}}.dump());
+    ok(s, "edit.paste");
+    const Json listed = ok(s, "pivot.list").at(0);
+    EXPECT_EQ(listed["anchor"], Json(c.anchor));
+    EXPECT_EQ(listed["range"], Json(c.range));
+    ok(s, "pivot.refresh", R"({"replace":true})");
+    EXPECT_EQ(text(c.anchor), "Row Labels");
+  }
+}
+
 TEST_F(Pivot, PivotChartsFollowTheReport) {
   data();
   report(R"(,"rows":["Region","Product"])");

@@ -472,6 +472,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       // Charts, sparklines and PivotTables drawing on the moved cells draw them where they went.
       sheet::series_follow(wb, src_name, change);
       sheet::pivot_sources_follow(wb, src_name, change);
+      // A whole report moved on its sheet takes its PivotTable along.
+      if (ts == clip.sheet) sheet::reports_follow(*wb.sheet_mut(ts), change);
       ctx.full_recalc = true;
     }
     Selection sel;

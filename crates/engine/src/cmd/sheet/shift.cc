@@ -24,7 +24,6 @@ using cellwright_core::addr::kColCount;
 using cellwright_core::addr::kRowCount;
 using cellwright_model::features::Anchor;
 using cellwright_model::features::AnchorMode;
-using cellwright_model::features::PivotTable;
 using cellwright_model::features::Table;
 using cellwright_model::features::TableColumn;
 
@@ -73,23 +72,27 @@ void map_keys_by_edit(Map& map, const Edit& edit) {
   map = std::move(out);
 }
 
-// A PivotTable's report is cells of its sheet, which the edit has moved; its place follows
-// them, or a refresh would clear what stands in the old place now and a saved file would put
-// the report where its cells no longer are. The top-left cell follows as the span from it to
-// the report's far corner does, so that when the edit takes it away the report starts at the
-// first cell past what was deleted, as its area does. A report whose every cell was deleted
-// keeps its place with no cells, for a refresh to draw it again.
-void report_follows(PivotTable& pt, const Edit& edit) {
-  const CellRef far = pt.last_range ? CellRef(std::max(pt.anchor.row, pt.last_range->end.row),
-                                              std::max(pt.anchor.col, pt.last_range->end.col))
-                                    : pt.anchor;
-  if (auto m = map_range(RangeRef(pt.anchor, far), edit)) {
-    pt.anchor = m->start;
-  } else if (edit.kind == Edit::Kind::Delete) {
-    (edit.axis == Axis::Cols ? pt.anchor.col : pt.anchor.row) = edit.at;
+}  // namespace
+
+// The top-left cell follows as the span from it to the report's far corner does, so that when
+// the edit takes it away the report starts at the first cell past what was deleted, as its
+// area does. A report whose every cell was deleted keeps its place with no cells, for a refresh
+// to draw it again.
+void reports_follow(Sheet& sheet, const Edit& edit) {
+  for (auto& pt : sheet.pivots) {
+    const CellRef far = pt.last_range ? CellRef(std::max(pt.anchor.row, pt.last_range->end.row),
+                                                std::max(pt.anchor.col, pt.last_range->end.col))
+                                      : pt.anchor;
+    if (auto m = map_range(RangeRef(pt.anchor, far), edit)) {
+      pt.anchor = m->start;
+    } else if (edit.kind == Edit::Kind::Delete) {
+      (edit.axis == Axis::Cols ? pt.anchor.col : pt.anchor.row) = edit.at;
+    }
+    if (pt.last_range) pt.last_range = map_range(*pt.last_range, edit);
   }
-  if (pt.last_range) pt.last_range = map_range(*pt.last_range, edit);
 }
+
+namespace {
 
 void map_list(std::vector<RangeRef>& ranges, const Edit& edit) {
   std::vector<RangeRef> out;
@@ -368,7 +371,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   map_keys_by_line(sheet.cell_pictures, columns, at, count, insert);
   map_keys_by_line(sheet.comments, columns, at, count, insert);
   map_keys_by_line(sheet.hyperlinks, columns, at, count, insert);
-  for (auto& pt : sheet.pivots) report_follows(pt, edit);
+  reports_follow(sheet, edit);
 
   std::size_t k = 0;
   for (auto& c : sheet.charts)
@@ -417,7 +420,7 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
   map_keys_by_edit(sheet.cell_pictures, edit);
   map_keys_by_edit(sheet.comments, edit);
   map_keys_by_edit(sheet.hyperlinks, edit);
-  for (auto& pt : sheet.pivots) report_follows(pt, edit);
+  reports_follow(sheet, edit);
   for (auto& sp : sheet.sparklines) {
     if (auto r = map_range(RangeRef::single(sp.cell), edit)) sp.cell = r->start;
   }
