@@ -47,6 +47,18 @@ struct Pivot : engine_fixture::Book {
   cellwright_model::workbook::Workbook& book() {
     return const_cast<cellwright_model::workbook::Workbook&>(*doc().workbook);
   }
+  // Cuts `from` on the active sheet and pastes it at `to` ("K10", or "Other!B2" on another
+  // sheet, which becomes the active one).
+  void cut_and_paste(const std::string& from, std::string to) {
+    ok(s, "selection.set", Json{{"range", from}}.dump());
+    ok(s, "edit.cut");
+    if (const auto bang = to.find('!'); bang != std::string::npos) {
+      ok(s, "sheet.activate", Json{{"sheet", to.substr(0, bang)}}.dump());
+      to = to.substr(bang + 1);
+    }
+    ok(s, "selection.set", Json{{"range", to}}.dump());
+    ok(s, "edit.paste");
+  }
   const cellwright_model::features::PivotTable& pt(std::size_t sheet = 0, std::size_t i = 0) {
     return this->sheet(sheet).pivots.at(i);
   }
@@ -575,12 +587,7 @@ TEST_F(Pivot, ACutAndPastedSourceTakesTheSourceWithIt) {
     ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
     data();
     report();
-    ok(s, "selection.set", R"({"range":"A1:D7"})");
-    ok(s, "edit.cut");
-    const std::string to = c.destination;
-    ok(s, "sheet.activate", Json{{"sheet", to.substr(0, to.find('!'))}}.dump());
-    ok(s, "selection.set", Json{{"range", to.substr(to.find('!') + 1)}}.dump());
-    ok(s, "edit.paste");
+    cut_and_paste("A1:D7", c.destination);
     ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
     EXPECT_EQ(ok(s, "pivot.list").at(0)["source"], Json(c.source));
     EXPECT_EQ(ok(s, "pivot.refresh")["records"], 6);
@@ -607,10 +614,7 @@ TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
     s.new_workbook();
     data();
     report();
-    ok(s, "selection.set", Json{{"range", c.cut}}.dump());
-    ok(s, "edit.cut");
-    ok(s, "selection.set", Json{{"range", c.paste}}.dump());
-    ok(s, "edit.paste");
+    cut_and_paste(c.cut, c.paste);
     const Json listed = ok(s, "pivot.list").at(0);
     EXPECT_EQ(listed["anchor"], Json(c.anchor));
     EXPECT_EQ(listed["range"], Json(c.range));
