@@ -355,11 +355,13 @@ std::optional<std::string> format_attr(const features::PivotKeptStyles& styles,
 }
 
 // A kept table definition with the ids of this package, its cache's and its styles', and the
-// place its report stands now: the only attribute "ref" of a child of the root is the
-// location's.
+// place its report stands now when that moved: the only attribute "ref" of a child of the root
+// is the location's.
 std::string kept_table_xml(const features::PivotTable& table, const Pending& p,
                            const FormatId& format_id) {
   const features::PivotKept& kept = *table.kept;
+  const bool moved =
+      table.anchor != kept.as_read.anchor || table.last_range != kept.as_read.last_range;
   const std::string_view text = kept.definition;
   return detail::replace_attrs(text, [&](const detail::AttrAt& a) -> std::optional<std::string> {
     const std::string_view name = detail::local_name(a.name);
@@ -368,7 +370,7 @@ std::string kept_table_xml(const features::PivotTable& table, const Pending& p,
       return std::to_string(p.cache_id);
     }
     if (name == "ref") {
-      if (a.depth != 1) return std::nullopt;
+      if (a.depth != 1 || !moved) return std::nullopt;
       return location(table).a1();
     }
     if (name == "dxfId") {
