@@ -177,6 +177,26 @@ check(a["ok"] and a["result"].get("value") in (73, 73.0), "the warned workbook i
 a = c.call("app.open", {"path": os.path.join(work, "no such book.xlsx")})
 check(a.get("ok") is False and "error" in a and "result" not in a, "app.open of a missing file: %r" % a)
 
+# A save that warns leaves its message box up; the open after it answers what it met itself,
+# not the save's warning. A 3-D chart loses its look on reading, which the save names.
+import openpyxl.chart
+wb = openpyxl.Workbook()
+for v in (1, 2, 3):
+    wb.active.append([v])
+bars = openpyxl.chart.BarChart3D()
+bars.add_data(openpyxl.chart.Reference(wb.active, min_col=1, min_row=1, max_row=3))
+wb.active.add_chart(bars, "C1")
+lossy = os.path.join(work, "lossy.xlsx")
+wb.save(lossy)
+c.call("app.open", {"path": lossy})
+a = c.call("app.save", {"path": os.path.join(work, "lossy saved.xlsx")})
+check(a.get("ok") is True and "3-D" in " ".join(a["result"].get("warnings", [])), "a save that warns: %r" % a)
+plain = os.path.join(work, "plain.xlsx")
+openpyxl.Workbook().save(plain)
+a = c.call("app.open", {"path": plain})
+check(a.get("ok") is True and "warnings" not in a.get("result", {}),
+      "an open after a save that warned answers no warning: %r" % a)
+
 # A peer of another user is closed without an answer.
 if os.getuid() == 0:
     other = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", sys.executable, "-c",

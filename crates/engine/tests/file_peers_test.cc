@@ -282,6 +282,33 @@ TEST_F(FilePeers, ACopiedSheetsChartShowsTheCopysData) {
             "Plan (2) Other!$A$1:$A$2 None\n");
 }
 
+TEST_F(FilePeers, APivotTableMovedByInsertedRowsIsDrawnWhereItsCellsWent) {
+  // LibreOffice draws a saved PivotTable afresh at the place its definition names. Two rows
+  // inserted above a report at H10 move its cells to H12; drawn at H10, it would leave the
+  // moved cells' last rows standing under it. LibreOffice writes its own captions over ours.
+  const char* rows[][3] = {
+      {"Region", "Sales", ""}, {"East", "10", ""}, {"West", "20", ""}, {"East", "30", ""}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 2; ++c)
+      set(std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1), rows[r][c]);
+  ok(s, "insert.pivotTable",
+     R"({"source":"A1:B4","destination":"Sheet1!H10","rows":["Region"],"values":["Sales"]})");
+  ok(s, "home.insertRows", R"({"rows":"1:2"})");
+  ok(s, "file.save", Json{{"path", at("moved.xlsx")}}.dump());
+  soffice("--convert-to csv " + at("moved.xlsx"));
+  std::ifstream in(at("moved.csv"));
+  std::vector<std::string> column_h;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream fields(line);
+    std::vector<std::string> cells;
+    for (std::string field; std::getline(fields, field, ',');) cells.push_back(field);
+    column_h.push_back(cells.size() > 7 ? cells[7] : "");
+  }
+  column_h.resize(std::max<std::size_t>(column_h.size(), 17));
+  EXPECT_EQ(std::vector<std::string>(column_h.begin() + 9, column_h.begin() + 17),
+            (std::vector<std::string>{"", "", "Region", "East", "West", "Total Result", "", ""}));
+}
+
 TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {
   // A formula of an openpyxl book that intersects implicitly shows "@" here; kept through the
   // JSON workbook, or typed with "@", it is saved as the plain formula Excel writes, not as

@@ -47,6 +47,18 @@ struct Pivot : engine_fixture::Book {
   cellwright_model::workbook::Workbook& book() {
     return const_cast<cellwright_model::workbook::Workbook&>(*doc().workbook);
   }
+  // Cuts `from` on the active sheet and pastes it at `to` ("K10", or "Other!B2" on another
+  // sheet, which becomes the active one).
+  void cut_and_paste(const std::string& from, std::string to) {
+    ok(s, "selection.set", Json{{"range", from}}.dump());
+    ok(s, "edit.cut");
+    if (const auto bang = to.find('!'); bang != std::string::npos) {
+      ok(s, "sheet.activate", Json{{"sheet", to.substr(0, bang)}}.dump());
+      to = to.substr(bang + 1);
+    }
+    ok(s, "selection.set", Json{{"range", to}}.dump());
+    ok(s, "edit.paste");
+  }
   const cellwright_model::features::PivotTable& pt(std::size_t sheet = 0, std::size_t i = 0) {
     return this->sheet(sheet).pivots.at(i);
   }
@@ -505,6 +517,110 @@ TEST_F(Pivot, RefreshChangeSourceDeleteAndRefreshAll) {
   EXPECT_EQ(ok(s, "data.refreshAll")["refreshed"], 1);
   ok(s, "pivot.delete");
   EXPECT_EQ(ok(s, "data.refreshAll"), Json::parse(R"({"refreshed":0,"errors":[]})"));
+}
+
+// The report's cells move with the lines and cells inserted or deleted around them, and the
+// PivotTable must move with them: a refresh clears its old place, which may now hold other
+// cells, and a saved file puts the report where the record says it is. "keep" is a cell beside
+// the report (J12 before the edit), which a refresh must leave alone wherever it went.
+TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* anchor;
+    const char* range;  // "" when the edit took every cell of the report
+    const char* keep;   // "" when the edit took the cell beside it
+  };
+  const Case cases[] = {
+      {"home.insertRows", R"({"rows":"1:2"})", "H12", "H12:I16", "J14"},
+      {"home.deleteRows", R"({"rows":"9:9"})", "H9", "H9:I13", "J11"},
+      {"home.insertColumns", R"({"cols":"A:A"})", "I10", "I10:J14", "K12"},
+      {"home.deleteColumns", R"({"cols":"F:F"})", "G10", "G10:H14", "I12"},
+      {"home.insertCells", R"({"range":"H1:I1","shift":"down"})", "H11", "H11:I15", "J12"},
+      {"home.deleteCells", R"({"range":"F10:G14","shift":"left"})", "F10", "F10:G14", "H12"},
+      {"home.deleteRows", R"({"rows":"10:14"})", "H10", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    s.new_workbook();
+    data();
+    set("J12", "keep");
+    ok(s, "insert.pivotTable",
+       R"({"source":"A1:D7","destination":"Sheet1!H10","rows":["Region"],"values":["Sales"]})");
+    ok(s, c.command, c.params);
+    const Json listed = ok(s, "pivot.list").at(0);
+    EXPECT_EQ(listed["anchor"], Json(c.anchor));
+    EXPECT_EQ(listed["range"], *c.range ? Json(c.range) : Json());
+    if (*c.range) {
+      EXPECT_EQ(text(c.anchor), "Row Labels") << "the cells moved with the record";
+    }
+    ok(s, "pivot.refresh");
+    const auto area = *cellwright_core::addr::RangeRef::parse(
+        ok(s, "pivot.list").at(0)["range"].get<std::string>());
+    EXPECT_EQ(area.start.a1(), c.anchor);
+    EXPECT_EQ(text(area.start.a1()), "Row Labels");
+    EXPECT_EQ(text(cellwright_core::addr::CellRef(area.end.row, area.start.col).a1()),
+              "Grand Total");
+    EXPECT_EQ(text(cellwright_core::addr::CellRef(area.end.row + 1, area.start.col).a1()), "")
+        << "nothing of the report stays below it";
+    if (*c.keep) {
+      EXPECT_EQ(text(c.keep), "keep");
+    }
+  }
+}
+
+// Source cells cut and pasted elsewhere take the PivotTable's source with them, as they take
+// the formulas that name them: a refresh then shows the same report, where it read empty
+// cells before, and a save writes the cache from the cells where they went.
+TEST_F(Pivot, ACutAndPastedSourceTakesTheSourceWithIt) {
+  const struct {
+    const char* destination;
+    const char* source;
+  } cases[] = {
+      {"Sheet1!A20", "Sheet1!$A$20:$D$26"},
+      {"Other!B2", "Other!$B$2:$E$8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    s.new_workbook();
+    ok(s, "home.insertSheet", R"({"name":"Other"})");
+    ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+    data();
+    report();
+    cut_and_paste("A1:D7", c.destination);
+    ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+    EXPECT_EQ(ok(s, "pivot.list").at(0)["source"], Json(c.source));
+    EXPECT_EQ(ok(s, "pivot.refresh")["records"], 6);
+    EXPECT_EQ(text("H4"), "East");
+    EXPECT_EQ(text("I7"), "210");
+  }
+}
+
+// A whole report cut and pasted elsewhere on its sheet takes its PivotTable with it, as moved
+// rows do; a report cut in part stays where the rest of it is.
+TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
+  const struct {
+    const char* cut;
+    const char* paste;
+    const char* anchor;
+    const char* range;
+  } cases[] = {
+      {"H3:I7", "K10", "K10", "K10:L14"},
+      {"G2:J8", "K10", "L11", "L11:M15"},
+      {"H4:I5", "K10", "H3", "H3:I7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    s.new_workbook();
+    data();
+    report();
+    cut_and_paste(c.cut, c.paste);
+    const Json listed = ok(s, "pivot.list").at(0);
+    EXPECT_EQ(listed["anchor"], Json(c.anchor));
+    EXPECT_EQ(listed["range"], Json(c.range));
+    ok(s, "pivot.refresh", R"({"replace":true})");
+    EXPECT_EQ(text(c.anchor), "Row Labels");
+  }
 }
 
 TEST_F(Pivot, PivotChartsFollowTheReport) {

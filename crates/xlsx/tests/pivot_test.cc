@@ -1156,6 +1156,46 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
     EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
 }
 
+// Rows or columns inserted or deleted around a report move it whole: the table is still the one
+// read and is written back as read at its new place. A report that changed its size on the way
+// is another table, written from its record.
+TEST(PivotKept, ATableMovedWholeIsWrittenBackAtItsNewPlace) {
+  const Book book = kept_book();
+  const struct {
+    const char* name;
+    const char* anchor;
+    const char* last_range;  // "" for none
+    std::string location;    // of the kept text; "" when it is written from its record
+  } cases[] = {
+      {"moved down", "D3", "D3:E6", "D3:E6"},
+      {"moved right", "F1", "F1:G4", "F1:G4"},
+      {"grown", "D1", "D1:E5", ""},
+      {"without its cells", "D1", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = book.read();
+    auto& t = read.workbook.sheets.at(0)->pivots.at(0);
+    t.anchor = *cellwright_core::addr::CellRef::parse(c.anchor);
+    t.last_range =
+        *c.last_range ? cellwright_core::addr::RangeRef::parse(c.last_range) : std::nullopt;
+    EXPECT_EQ(cellwright_xlsx::pivot::written_as_read(t), !c.location.empty());
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const std::string saved = write_check::unzip(*bytes)["xl/pivotTables/pivotTable1.xml"];
+    const std::string location = write_check::element(saved, "<location ", "/>");
+    EXPECT_EQ(attr_of(location, "ref"), c.location.empty()
+                                            ? std::string(*c.last_range ? c.last_range : c.anchor)
+                                            : c.location);
+    // Kept: the formats list of the text read is there; from the record: it is not.
+    EXPECT_EQ(saved.find("<formats count=\"1\">") != std::string::npos, !c.location.empty())
+        << saved;
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->workbook.sheets.at(0)->pivots.at(0).anchor, t.anchor);
+  }
+}
+
 // What a table written from its record loses is named by the save, table by table: a field,
 // a value or a filter whose name the source no longer has (its header was retyped), and the
 // second of a field shown twice. A table that loses nothing is not named.

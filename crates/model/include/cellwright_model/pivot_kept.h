@@ -46,9 +46,27 @@ struct PivotKept {
   std::shared_ptr<const PivotKeptCache> cache;
 };
 
-// Whether the table is still the one read with its kept parts, which a save writes back.
+// Whether the table is still the one read with its kept parts, which a save writes back. A
+// report that lines or cells inserted or deleted around it moved whole, its size and its cell
+// offsets as read, still is: the save writes its new place into the kept text.
 inline bool unchanged(const PivotTable& table) {
-  return table.kept && table.kept->cache && table == table.kept->as_read;
+  if (!table.kept || !table.kept->cache) return false;
+  const PivotTable& read = table.kept->as_read;
+  if (table.anchor == read.anchor && table.last_range == read.last_range) return table == read;
+  if (!table.last_range || !read.last_range) return false;
+  const auto offset = [](const PivotTable& t) {
+    return std::pair(t.anchor.row - t.last_range->start.row,
+                     t.anchor.col - t.last_range->start.col);
+  };
+  const auto size = [](const PivotTable& t) {
+    return std::pair(t.last_range->end.row - t.last_range->start.row,
+                     t.last_range->end.col - t.last_range->start.col);
+  };
+  if (offset(table) != offset(read) || size(table) != size(read)) return false;
+  PivotTable placed = table;
+  placed.anchor = read.anchor;
+  placed.last_range = read.last_range;
+  return placed == read;
 }
 
 }  // namespace cellwright_model::features

@@ -526,10 +526,14 @@ Outcome on_app_open(Call& call) {
   if (!path) return refuse("missing `path`");
   auto password = text_param(p, "password");
   const json params = {{"path", *path}, {"password", password ? json(*password) : json(nullptr)}};
+  // A message box still up from an earlier command (a save that warned) is not this open's
+  // to report; it stays unless the open raises one of its own.
+  auto earlier = std::exchange(app.message, std::nullopt);
   const RunResult r = app.run("file.open", params.dump(-1, ' ', false, kLenient));
   if (auto* j = std::get_if<JsonText>(&r)) app.after_open(*path, *j);
   app.after_engine();
   const auto shown = std::exchange(app.message, std::nullopt);
+  if (!shown) app.message = std::move(earlier);
   if (auto* e = std::get_if<std::string>(&r)) return call.answer(err(clean_error(*e)));
   // The file is open: a warning the open raised (shown as a message box, which is taken away)
   // goes beside the title, not in place of it, so a client does not take the open for failed.

@@ -27,6 +27,17 @@ std::optional<std::size_t> field_named(const std::vector<CField>& fields, std::s
   return std::nullopt;
 }
 
+// The location a definition names: from the top-left cell to the end of the report's area,
+// page filter rows above the table left out.
+RangeRef location(const features::PivotTable& t) {
+  RangeRef loc{t.anchor, t.anchor};
+  if (t.last_range) {
+    loc.end.row = std::max(t.last_range->end.row, t.anchor.row);
+    loc.end.col = std::max(t.last_range->end.col, t.anchor.col);
+  }
+  return loc;
+}
+
 std::string_view subtotal_name(features::PivotFunc func) {
   using F = features::PivotFunc;
   switch (func) {
@@ -163,11 +174,7 @@ std::string table_xml(
   if (!t.grand_totals_rows) x += " colGrandTotals=\"0\"";
   x += " multipleFieldFilters=\"0\">";
 
-  RangeRef loc{t.anchor, t.anchor};
-  if (t.last_range) {
-    loc.end.row = std::max(t.last_range->end.row, t.anchor.row);
-    loc.end.col = std::max(t.last_range->end.col, t.anchor.col);
-  }
+  const RangeRef loc = location(t);
   const std::size_t first_row = C > 0 ? C + 1 + (on_cols ? 1 : 0) : 1;
   const std::size_t n = R + (on_rows ? 1 : 0);
   const std::size_t first_col = (C == 0 && n == 0)                           ? 0
@@ -347,15 +354,24 @@ std::optional<std::string> format_attr(const features::PivotKeptStyles& styles,
   return std::nullopt;
 }
 
-// A kept table definition with the ids of this package: its cache's and its styles'.
-std::string kept_table_xml(const features::PivotKept& kept, const Pending& p,
+// A kept table definition with the ids of this package, its cache's and its styles', and the
+// place its report stands now when that moved: the only attribute "ref" of a child of the root
+// is the location's.
+std::string kept_table_xml(const features::PivotTable& table, const Pending& p,
                            const FormatId& format_id) {
+  const features::PivotKept& kept = *table.kept;
+  const bool moved =
+      table.anchor != kept.as_read.anchor || table.last_range != kept.as_read.last_range;
   const std::string_view text = kept.definition;
   return detail::replace_attrs(text, [&](const detail::AttrAt& a) -> std::optional<std::string> {
     const std::string_view name = detail::local_name(a.name);
     if (name == "cacheId") {
       if (a.depth != 0) return std::nullopt;
       return std::to_string(p.cache_id);
+    }
+    if (name == "ref") {
+      if (a.depth != 1 || !moved) return std::nullopt;
+      return location(table).a1();
     }
     if (name == "dxfId") {
       auto id = xml::parse_u32(trim(text.substr(a.from, a.to - a.from)));
@@ -426,7 +442,7 @@ void PivotWriter::finish(
     if (!sheet || p.table >= sheet->pivots.size()) continue;
     const auto& table = sheet->pivots[p.table];
     if (p.kept)
-      out.part(p.part, kType, kept_table_xml(*table.kept, p, format_id));
+      out.part(p.part, kType, kept_table_xml(table, p, format_id));
     else if (p.cache)
       out.part(p.part, kType, table_xml(table, p.table, p, format_id));
   }

@@ -469,8 +469,11 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
               ? cellwright_formula::adjust::Change::move(range, anchor)
               : cellwright_formula::adjust::Change::move_to_sheet(wb.sheets[ts]->name, range, anchor);
       rewrite_all_formulas(wb, src_name, change);
-      // Charts and sparklines drawing the moved cells draw them where they went.
+      // Charts, sparklines and PivotTables drawing on the moved cells draw them where they went.
       sheet::series_follow(wb, src_name, change);
+      sheet::pivot_sources_follow(wb, src_name, change);
+      // A whole report moved on its sheet takes its PivotTable along.
+      if (ts == clip.sheet) sheet::reports_follow(*wb.sheet_mut(ts), change);
       ctx.full_recalc = true;
     }
     Selection sel;

@@ -76,6 +76,13 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
 // The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
 // follow the edit of sheet `edited`, as the cells' formulas do.
 void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
+// A PivotTable's report is cells of its sheet, which the edit moved; its place follows them,
+// or a refresh would clear what stands in the old place now and a saved file would put the
+// report where its cells no longer are.
+void reports_follow(Sheet& sheet, const Edit& edit);
+// Every PivotTable's source follows cells of sheet `edited` cut and pasted elsewhere (a
+// structural edit takes the sources along with the rule texts).
+void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink

@@ -72,6 +72,28 @@ void map_keys_by_edit(Map& map, const Edit& edit) {
   map = std::move(out);
 }
 
+}  // namespace
+
+// The top-left cell follows as the span from it to the report's far corner does, so that when
+// the edit takes it away the report starts at the first cell past what was deleted, as its
+// area does. A report whose every cell was deleted keeps its place with no cells, for a refresh
+// to draw it again.
+void reports_follow(Sheet& sheet, const Edit& edit) {
+  for (auto& pt : sheet.pivots) {
+    const CellRef far = pt.last_range ? CellRef(std::max(pt.anchor.row, pt.last_range->end.row),
+                                                std::max(pt.anchor.col, pt.last_range->end.col))
+                                      : pt.anchor;
+    if (auto m = map_range(RangeRef(pt.anchor, far), edit)) {
+      pt.anchor = m->start;
+    } else if (edit.kind == Edit::Kind::Delete) {
+      (edit.axis == Axis::Cols ? pt.anchor.col : pt.anchor.row) = edit.at;
+    }
+    if (pt.last_range) pt.last_range = map_range(*pt.last_range, edit);
+  }
+}
+
+namespace {
+
 void map_list(std::vector<RangeRef>& ranges, const Edit& edit) {
   std::vector<RangeRef> out;
   out.reserve(ranges.size());
@@ -410,6 +432,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   map_keys_by_line(sheet.cell_pictures, columns, at, count, insert);
   map_keys_by_line(sheet.comments, columns, at, count, insert);
   map_keys_by_line(sheet.hyperlinks, columns, at, count, insert);
+  reports_follow(sheet, edit);
 
   std::size_t k = 0;
   for (auto& c : sheet.charts)
@@ -458,6 +481,7 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
   map_keys_by_edit(sheet.cell_pictures, edit);
   map_keys_by_edit(sheet.comments, edit);
   map_keys_by_edit(sheet.hyperlinks, edit);
+  reports_follow(sheet, edit);
   for (auto& sp : sheet.sparklines) {
     if (auto r = map_range(RangeRef::single(sp.cell), edit)) sp.cell = r->start;
   }
@@ -550,6 +574,18 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
             *workbook.kept, edited,
             [&](ast::Expr e) { return adj::adjust(std::move(e), "", edited, edit); }))
       workbook.kept = kept;
+}
+
+void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit) {
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    if (workbook.sheet(i)->pivots.empty()) continue;
+    Sheet& s = *workbook.sheet_mut(i);
+    const std::string own = s.name;
+    for (auto& p : s.pivots)
+      if (auto t = adjust_text(
+              p.source, [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); }))
+        p.source = std::move(*t);
+  }
 }
 
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
