@@ -6,8 +6,9 @@ and stores nothing; F2 turns the arrows to the text, where Shift+Left twice sele
 selection painted on the cell's editor, looked for in the window's pixels) and X replaces it;
 Ctrl+Z takes the X back, Ctrl+A selects the whole entry and Z replaces it, Ctrl+Z again brings
 "abcd" back, the workbook's own change in A1 untouched by either Ctrl+Z; Enter stores "abcd" in
-B2. The control channel only sets A1 up and reads state back. Screenshots are left in WORKDIR
-to be looked at. Exits non-zero after the last check when any failed."""
+B2. Typing =A1+ over B3, two Rights point the reference at D3. The control channel only sets
+A1 up and reads state back. Screenshots are left in WORKDIR to be looked at. Exits non-zero
+after the last check when any failed."""
 import subprocess
 import sys
 import time
@@ -95,5 +96,14 @@ xdo("Return")
 check(until(lambda: value("B2") == "abcd", 5), "Enter stored abcd in B2: %r" % value("B2"))
 check(doc().get("activeCell") == "B3", "and moved down: %r" % doc().get("activeCell"))
 check(value("A1") == "kept", "A1 still holds its text: %r" % value("A1"))
+
+# Pointing with the arrows while typing a formula: each Right moves the reference on.
+subprocess.run(["xdotool", "type", "--delay", "40", "=A1+"], capture_output=True)
+check(until(lambda: editor_text() == "=A1+", 5), "typed a formula over B3: %r" % editor_text())
+xdo("Right", "Right")
+check(editor_text() == "=A1+D3", "two Rights point at D3: %r" % editor_text())
+ui.shot("editor-pointed.png")
+xdo("Escape")
+check(until(lambda: editor_text() is None, 5) and value("B3") is None, "Escape drops the formula")
 
 quit_checked(c, proc, wm, errlog, check, failures)

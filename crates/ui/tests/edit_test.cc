@@ -221,33 +221,65 @@ TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
   }
 }
 
+// A reference pointed into a formula by the arrows is one step for Ctrl+Z however often the
+// arrows moved it; typing after it begins a step of its own.
+TEST(EditSession, UndoTakesBackAPointedReferenceAtOnce) {
+  using K = tk::Key;
+#ifdef __APPLE__
+  const tk::Modifiers command{false, false, false, true};
+#else
+  const tk::Modifiers command{true, false, false, false};
+#endif
+  const Stroke right{K::Right}, down{K::Down}, undo{K::Z, command}, plus{K::None, {}, "+"};
+  const std::tuple<std::vector<Stroke>, const char*> cases[] = {
+      {{right, right, down, undo}, "=A1+"},
+      {{right, plus, undo}, "=A1+C2"},
+      {{right, plus, right, undo}, "=A1+C2+"},
+      {{right, plus, right, undo, undo, undo}, "=A1+"},
+  };
+  for (const auto& [strokes, want] : cases) {
+    SCOPED_TRACE(want);
+    Headless h;
+    run_ok(h, "selection.set", {{"cell", "B2"}});
+    h.app.begin_edit(std::string("=A1+"), false);
+    h.settle();
+    strike(h, strokes);
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_EQ(h.app.edit->text, want);
+  }
+}
+
 // Typing over a cell (Enter mode), an arrow that moves on the grid stores the entry and moves,
-// or points a reference into a formula that awaits one, Shift stretching it; Alt+Down, which
-// opens a cell's list on the grid instead of moving, keeps the entry open as it stands.
+// or points a reference into a formula that awaits one, each further arrow moving it on and
+// Shift stretching it; Alt+Down, which opens a cell's list on the grid instead of moving,
+// keeps the entry open as it stands.
 TEST(EditSession, ArrowsWhileTypingOverACell) {
   using K = tk::Key;
-  const tk::Modifiers none, shift{false, true, false, false}, alt{false, false, true, false};
+  const tk::Modifiers shift{false, true, false, false}, alt{false, false, true, false};
+  const Stroke down{K::Down}, right{K::Right}, shift_right{K::Right, shift},
+      shift_left{K::Left, shift}, shift_down{K::Down, shift}, alt_down{K::Down, alt};
   struct Case {
     const char* typed;
-    K key;
-    tk::Modifiers mods;
+    std::vector<Stroke> strokes;
     const char* open;    // the entry's text when it stays open, else null
     const char* active;  // the active cell afterwards
   } cases[] = {
-      {"ab", K::Down, none, nullptr, "B3"},
-      {"ab", K::Right, shift, nullptr, "C2"},
-      {"ab", K::Left, shift, nullptr, "A2"},
-      {"=A1+", K::Right, shift, "=A1+B2:C2", "B2"},
-      {"ab", K::Down, alt, "ab", "B2"},
-      {"=A1+", K::Down, alt, "=A1+", "B2"},
+      {"ab", {down}, nullptr, "B3"},
+      {"ab", {shift_right}, nullptr, "C2"},
+      {"ab", {shift_left}, nullptr, "A2"},
+      {"=A1+", {right, right}, "=A1+D2", "B2"},
+      {"=A1+", {shift_right}, "=A1+B2:C2", "B2"},
+      {"=A1+", {shift_right, shift_right, shift_down}, "=A1+B2:D3", "B2"},
+      {"ab", {alt_down}, "ab", "B2"},
+      {"=A1+", {alt_down}, "=A1+", "B2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.typed << " " << static_cast<int>(c.key));
+    SCOPED_TRACE(::testing::Message() << c.typed << " then " << c.strokes.size() << " keys");
     Headless h;
     run_ok(h, "selection.set", {{"cell", "B2"}});
     h.app.begin_edit(std::string(c.typed), false);
     h.settle();
-    h.settle(tk::key_tap(c.key, c.mods));
+    strike(h, c.strokes);
     EXPECT_EQ(h.app.active_doc()->selection.active.a1(), c.active);
     if (c.open) {
       ASSERT_TRUE(h.app.edit);

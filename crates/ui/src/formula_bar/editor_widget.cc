@@ -151,7 +151,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
       // What the entry was before this event, kept as a step to take back when it changes.
       const std::string was = st.text;
       const std::size_t was_caret = st.caret, steps = st.undo.size();
-      bool typing = false, undone = false;
+      bool typing = false, undone = false, pointed = false;
       if (e.kind == tk::Event::Kind::Text) {
         if (printable(e.text)) {
           insert_text(st, e.text);
@@ -232,6 +232,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
                 grid::point_move(app, dr, dc, m.shift);
                 st = std::move(*app.edit);
                 app.edit.reset();
+                pointed = true;
               } else {
                 d.commit = true;
                 d.dr = dr;
@@ -316,11 +317,15 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
         taken = false;
       }
       if (taken) {
-        // A change is one step back, typed characters in a row together; a step that pointing
-        // or autocomplete kept already is not kept twice.
-        if (!undone && st.text != was && st.undo.size() == steps && !(typing && st.typing))
+        // A change is one step back, typed characters in a row together; pointing and
+        // autocomplete keep their own steps (a reference moved on by arrows stays one).
+        if (!undone && !pointed && st.text != was && st.undo.size() == steps &&
+            !(typing && st.typing))
           st.undo.emplace_back(was, was_caret);
         st.typing = typing && st.text != was;
+        // The person's own change ends the pointing; the next arrow moves the reference just
+        // pointed instead of storing the entry.
+        if (st.text != was && !pointed) st.point_span.reset();
         events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         ++i;
@@ -431,7 +436,6 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
         sheet && doc && st.sheet < doc->workbook->sheets.size())
       st.column_hint =
           editor::column_completion(*doc->workbook->sheets[st.sheet], st.row, st.col, st.text);
-    st.point_span.reset();
     std::vector<std::string> names;
     for (const auto& n : function_names())
       names.push_back(doc ? formula_locale::completion_name(n, st.spanish, *doc->workbook, st.sheet)
