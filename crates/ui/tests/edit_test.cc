@@ -159,6 +159,139 @@ TEST(EditSession, TheKeyThatStartsAnEntryActsOnce) {
   }
 }
 
+// One step of a person at the keyboard: a key pressed and released, or text typed.
+struct Stroke {
+  tk::Key key = tk::Key::None;
+  tk::Modifiers mods = {};
+  const char* typed = nullptr;
+};
+
+void strike(Headless& h, const std::vector<Stroke>& strokes) {
+  for (const Stroke& s : strokes)
+    h.settle(s.typed ? std::vector<tk::Event>{tk::Event::typed(s.typed)} : tk::key_tap(s.key, s.mods));
+}
+
+// Inside an entry the keys work on its text as in any text field, in the cell and in the
+// formula bar: Shift with a caret key selects, Ctrl+A (Command+A on the Mac) selects the whole
+// entry, and what is typed or deleted then replaces the selection; Ctrl+Z takes back the
+// entry's own changes, a run of typing at once, and never the workbook's.
+TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
+  using K = tk::Key;
+  const tk::Modifiers shift{false, true, false, false};
+#ifdef __APPLE__
+  const tk::Modifiers command{false, false, false, true};
+#else
+  const tk::Modifiers command{true, false, false, false};
+#endif
+  const Stroke left{K::Left}, right{K::Right}, home{K::Home}, del{K::Delete},
+      back{K::Backspace}, shift_left{K::Left, shift}, shift_right{K::Right, shift},
+      shift_home{K::Home, shift}, all{K::A, command}, undo{K::Z, command};
+  const Stroke x{K::None, {}, "X"}, y{K::None, {}, "Y"};
+  const std::tuple<std::vector<Stroke>, const char*> cases[] = {
+      {{shift_left, shift_left, x}, "abX"},
+      {{shift_left, shift_left, left, x}, "abXcd"},
+      {{shift_left, shift_left, right, x}, "abcdX"},
+      {{home, shift_right, del}, "bcd"},
+      {{shift_home, back}, ""},
+      {{all, x}, "X"},
+      {{all, back}, ""},
+      {{all, shift_left, x}, "Xd"},
+      {{x, y, undo}, "abcd"},
+      {{x, left, y, undo}, "abcdX"},
+      {{x, back, undo}, "abcdX"},
+      {{x, back, undo, undo}, "abcd"},
+      {{all, x, undo}, "abcd"},
+      {{undo}, "abcd"},
+  };
+  for (const bool bar : {false, true}) {
+    for (const auto& [strokes, want] : cases) {
+      SCOPED_TRACE(::testing::Message() << want << (bar ? " in the formula bar" : " in the cell"));
+      Headless h;
+      run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "abcd"}});
+      h.app.begin_edit(std::nullopt, false);
+      ASSERT_TRUE(h.app.edit);
+      h.app.edit->in_formula_bar = bar;
+      h.settle();
+      strike(h, strokes);
+      ASSERT_TRUE(h.app.edit);
+      EXPECT_EQ(h.app.edit->text, want);
+      EXPECT_EQ(input_at(h, 0, 0), "abcd");
+      EXPECT_TRUE(h.sent_named("edit.undo").empty());
+    }
+  }
+}
+
+// A reference pointed into a formula by the arrows is one step for Ctrl+Z however often the
+// arrows moved it; typing after it begins a step of its own.
+TEST(EditSession, UndoTakesBackAPointedReferenceAtOnce) {
+  using K = tk::Key;
+#ifdef __APPLE__
+  const tk::Modifiers command{false, false, false, true};
+#else
+  const tk::Modifiers command{true, false, false, false};
+#endif
+  const Stroke right{K::Right}, down{K::Down}, undo{K::Z, command}, plus{K::None, {}, "+"};
+  const std::tuple<std::vector<Stroke>, const char*> cases[] = {
+      {{right, right, down, undo}, "=A1+"},
+      {{right, plus, undo}, "=A1+C2"},
+      {{right, plus, right, undo}, "=A1+C2+"},
+      {{right, plus, right, undo, undo, undo}, "=A1+"},
+  };
+  for (const auto& [strokes, want] : cases) {
+    SCOPED_TRACE(want);
+    Headless h;
+    run_ok(h, "selection.set", {{"cell", "B2"}});
+    h.app.begin_edit(std::string("=A1+"), false);
+    h.settle();
+    strike(h, strokes);
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_EQ(h.app.edit->text, want);
+  }
+}
+
+// Typing over a cell (Enter mode), an arrow that moves on the grid stores the entry and moves,
+// or points a reference into a formula that awaits one, each further arrow moving it on and
+// Shift stretching it; Alt+Down, which opens a cell's list on the grid instead of moving,
+// keeps the entry open as it stands.
+TEST(EditSession, ArrowsWhileTypingOverACell) {
+  using K = tk::Key;
+  const tk::Modifiers shift{false, true, false, false}, alt{false, false, true, false};
+  const Stroke down{K::Down}, right{K::Right}, shift_right{K::Right, shift},
+      shift_left{K::Left, shift}, shift_down{K::Down, shift}, alt_down{K::Down, alt};
+  struct Case {
+    const char* typed;
+    std::vector<Stroke> strokes;
+    const char* open;    // the entry's text when it stays open, else null
+    const char* active;  // the active cell afterwards
+  } cases[] = {
+      {"ab", {down}, nullptr, "B3"},
+      {"ab", {shift_right}, nullptr, "C2"},
+      {"ab", {shift_left}, nullptr, "A2"},
+      {"=A1+", {right, right}, "=A1+D2", "B2"},
+      {"=A1+", {shift_right}, "=A1+B2:C2", "B2"},
+      {"=A1+", {shift_right, shift_right, shift_down}, "=A1+B2:D3", "B2"},
+      {"ab", {alt_down}, "ab", "B2"},
+      {"=A1+", {alt_down}, "=A1+", "B2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.typed << " then " << c.strokes.size() << " keys");
+    Headless h;
+    run_ok(h, "selection.set", {{"cell", "B2"}});
+    h.app.begin_edit(std::string(c.typed), false);
+    h.settle();
+    strike(h, c.strokes);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), c.active);
+    if (c.open) {
+      ASSERT_TRUE(h.app.edit);
+      EXPECT_EQ(h.app.edit->text, c.open);
+      EXPECT_EQ(input_at(h, 1, 1), "");
+    } else {
+      EXPECT_FALSE(h.app.edit);
+      EXPECT_EQ(input_at(h, 1, 1), c.typed);
+    }
+  }
+}
+
 TEST(EditSession, AFailedCommitKeepsTheTypedText) {
   Headless h;
   h.app.begin_edit(std::string("=1+"), true);

@@ -46,6 +46,13 @@ struct EditState {
   bool in_formula_bar = false;
   bool want_focus = true;
   bool caret_dirty = true;
+  // The other end of the selected text, in characters like `caret`; nothing is selected when
+  // it is absent or equals the caret.
+  std::optional<std::size_t> anchor;
+  // The entry's earlier texts with their carets, newest last: what Ctrl+Z goes back to.
+  std::vector<std::pair<std::string, std::size_t>> undo;
+  // The newest earlier text began a run of typing that further typed characters join.
+  bool typing = false;
 
   static EditState make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text,
                         bool typed, bool in_formula_bar);
@@ -56,6 +63,12 @@ struct EditState {
   // Whether a click on a cell (or an arrow key while typing) inserts a reference now.
   bool can_point() const;
   void insert_ref(std::string_view reference);
+  // The selected text as byte offsets (first, end); none when nothing is selected.
+  std::optional<std::pair<std::size_t, std::size_t>> selection() const;
+  // Deletes the selected text and leaves the caret where it was; false when none was selected.
+  bool erase_selection();
+  // Keeps the text and caret as they are now as the step Ctrl+Z returns to.
+  void remember();
   // (function name in upper case, argument index) of the innermost open call at the caret.
   std::optional<std::pair<std::string, std::size_t>> current_function() const;
   void update_autocomplete(const std::vector<std::string>& names);

@@ -101,10 +101,32 @@ void EditState::insert_ref(std::string_view reference) {
   const std::size_t b = byte_caret();
   const std::size_t start = point_span && point_span->second == b ? point_span->first : b;
   if (!boundary(text, b) || !boundary(text, start) || start > b) return;
+  // A pointing drag replaces its own reference frame after frame: one step to take back.
+  if (start == b) remember();
   text = text.substr(0, start) + std::string(reference) + text.substr(b);
   point_span = std::make_pair(start, start + reference.size());
   set_byte_caret(start + reference.size());
   caret_dirty = true;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> EditState::selection() const {
+  if (!anchor || *anchor == caret) return std::nullopt;
+  const std::size_t a = plv_base::utf8::byte_offset(text, *anchor), b = byte_caret();
+  return std::make_pair(std::min(a, b), std::max(a, b));
+}
+
+bool EditState::erase_selection() {
+  const auto sel = selection();
+  anchor.reset();
+  if (!sel) return false;
+  text.erase(sel->first, sel->second - sel->first);
+  set_byte_caret(sel->first);
+  return true;
+}
+
+void EditState::remember() {
+  undo.emplace_back(text, caret);
+  typing = false;
 }
 
 std::optional<std::pair<std::string, std::size_t>> EditState::current_function() const {
@@ -162,6 +184,7 @@ bool EditState::accept_autocomplete() {
   const std::size_t b = byte_caret();
   const std::size_t n = word_before(text, b);
   const std::string name = candidates[selected];
+  remember();
   text = text.substr(0, b - n) + name + "(" + text.substr(b);
   set_byte_caret(b - n + name.size() + 1);
   candidates.clear();

@@ -48,7 +48,15 @@ std::optional<bool> now_key(tk::Key key, tk::Modifiers m) {
   return std::nullopt;
 }
 
+// Whether the grid, holding the keyboard, moves its selection on this arrow: an arrow its key
+// table binds (Alt+Down opens the cell's list there) moves nothing.
+bool grid_moves(tk::Key key, tk::Modifiers m) {
+  return !keymap::lookup(key, keymap::Mods::from(m, kIsMac), kIsMac);
+}
+
+// Puts the text where the caret is, over the selected text when there is one.
 void insert_text(editor::EditState& st, std::string_view t) {
+  st.erase_selection();
   const std::size_t b = st.byte_caret();
   st.text.insert(b, t);
   st.set_byte_caret(b + t.size());
@@ -66,6 +74,14 @@ std::size_t next_char(std::string_view s, std::size_t b) {
   ++b;
   while (b < s.size() && plv_base::utf8::is_continuation(s[b])) ++b;
   return b;
+}
+
+// Moves the caret to a byte offset; with Shift held the selection stretches to it, without it
+// the selection ends.
+void move_caret(editor::EditState& st, std::size_t byte, bool extend) {
+  if (!extend) st.anchor.reset();
+  else if (!st.anchor) st.anchor = st.caret;
+  st.set_byte_caret(byte);
 }
 
 bool printable(std::string_view t) {
@@ -132,8 +148,15 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
     while (i < events.size() && !d.commit && !d.cancel) {
       const tk::Event e = events[i];
       bool taken = true;
+      // What the entry was before this event, kept as a step to take back when it changes.
+      const std::string was = st.text;
+      const std::size_t was_caret = st.caret, steps = st.undo.size();
+      bool typing = false, undone = false, pointed = false;
       if (e.kind == tk::Event::Kind::Text) {
-        if (printable(e.text)) insert_text(st, e.text);
+        if (printable(e.text)) {
+          insert_text(st, e.text);
+          typing = true;
+        }
       } else if (e.kind == tk::Event::Kind::Key && e.down) {
         const tk::Modifiers m = e.mods;
         const bool list = !st.candidates.empty();
@@ -184,6 +207,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
             break;
           case K::F4:
             if (auto r = editor::cycle_reference(st.text, st.byte_caret())) {
+              st.anchor.reset();
               st.text = r->first;
               st.set_byte_caret(r->second);
               st.want_focus = st.caret_dirty = true;
@@ -199,7 +223,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
               st.selected = e.key == K::Down ? (st.selected + 1) % n : (st.selected + n - 1) % n;
               break;
             }
-            if (st.typed && !st.in_formula_bar) {
+            if (st.typed && !st.in_formula_bar && grid_moves(e.key, m)) {
               int dr = e.key == K::Up ? -1 : e.key == K::Down ? 1 : 0;
               int dc = e.key == K::Left ? -1 : e.key == K::Right ? 1 : 0;
               if (rtl) dc = -dc;
@@ -208,6 +232,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
                 grid::point_move(app, dr, dc, m.shift);
                 st = std::move(*app.edit);
                 app.edit.reset();
+                pointed = true;
               } else {
                 d.commit = true;
                 d.dr = dr;
@@ -215,37 +240,60 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
               }
               break;
             }
+            // Without Shift, Left and Right first close a selection at its own end.
             const std::size_t b = st.byte_caret();
+            const auto sel = m.shift ? std::nullopt : st.selection();
             if (e.key == K::Left)
-              st.set_byte_caret(prev_char(st.text, b));
+              move_caret(st, sel ? sel->first : prev_char(st.text, b), m.shift);
             else if (e.key == K::Right)
-              st.set_byte_caret(next_char(st.text, b));
-            else if (e.key == K::Up)
-              st.caret = 0;
+              move_caret(st, sel ? sel->second : next_char(st.text, b), m.shift);
             else
-              st.set_byte_caret(st.text.size());
+              move_caret(st, e.key == K::Up ? 0 : st.text.size(), m.shift);
             break;
           }
           case K::Home:
-            st.caret = 0;
-            break;
           case K::End:
-            st.set_byte_caret(st.text.size());
+            move_caret(st, e.key == K::Home ? 0 : st.text.size(), m.shift);
             break;
           case K::Backspace:
             if (hint) {
               st.column_hint.reset();
-            } else {
+            } else if (!st.erase_selection()) {
               const std::size_t b = st.byte_caret(), a = prev_char(st.text, b);
               st.text.erase(a, b - a);
               st.set_byte_caret(a);
             }
             break;
-          case K::Delete: {
-            const std::size_t b = st.byte_caret(), c = next_char(st.text, b);
-            st.text.erase(b, c - b);
+          case K::Delete:
+            if (!st.erase_selection()) {
+              const std::size_t b = st.byte_caret(), c = next_char(st.text, b);
+              st.text.erase(b, c - b);
+            }
             break;
-          }
+          case K::A:
+            // The whole entry, as in any text field; the grid's Select All waits for the entry
+            // to end.
+            if (command_key(m) && !m.alt && !m.shift) {
+              st.anchor = 0;
+              st.set_byte_caret(st.text.size());
+            } else {
+              taken = false;
+            }
+            break;
+          case K::Z:
+            // The entry's own last change; the workbook's undo waits for the entry to end.
+            if (command_key(m) && !m.alt && !m.shift) {
+              if (!st.undo.empty()) {
+                st.text = std::move(st.undo.back().first);
+                st.caret = st.undo.back().second;
+                st.undo.pop_back();
+                st.anchor.reset();
+              }
+              undone = true;
+            } else {
+              taken = false;
+            }
+            break;
           case K::Semicolon:
             if (const auto time = now_key(e.key, m)) {
               insert_text(st, keymap::now_text(app, *time));
@@ -269,6 +317,15 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
         taken = false;
       }
       if (taken) {
+        // A change is one step back, typed characters in a row together; pointing and
+        // autocomplete keep their own steps (a reference moved on by arrows stays one).
+        if (!undone && !pointed && st.text != was && st.undo.size() == steps &&
+            !(typing && st.typing))
+          st.undo.emplace_back(was, was_caret);
+        st.typing = typing && st.text != was;
+        // The person's own change ends the pointing; the next arrow moves the reference just
+        // pointed instead of storing the entry.
+        if (st.text != was && !pointed) st.point_span.reset();
         events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         ++i;
@@ -302,10 +359,24 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
   float text_end_x = box.left, text_top = box.top;
   tk::Vec2 caret_at{box.left, box.top};
   const std::size_t bc = st.byte_caret();
+  // The selected text lies on a light accent, in the host alone like the caret: the cell's
+  // text is black in either theme, the formula bar's follows the theme.
+  const auto sel = host ? st.selection() : std::nullopt;
+  const tk::Color sel_fill =
+      bar ? tokens.header_selected_strong : theme::Tokens::light().header_selected_strong;
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const auto [a, b] = lines[li];
     const float y = box.top + static_cast<float>(li) * line_h + (line_h - font.size) / 2;
     float x = box.left;
+    if (sel && sel->first <= b && sel->second >= a) {
+      const std::string_view line = std::string_view(st.text).substr(a, b - a);
+      const std::size_t from = std::max(sel->first, a) - a, to = std::min(sel->second, b) - a;
+      const float x0 = box.left + ctx.text_size(line.substr(0, from), font).x;
+      // A selected line break shows as a little room after its line.
+      const float x1 = box.left + ctx.text_size(line.substr(0, to), font).x +
+                       (sel->second > b ? font.size * 0.3f : 0.0f);
+      if (x1 > x0) p.fill_rect({x0, y, x1, y + font.size * 1.15f}, 0, sel_fill);
+    }
     for (const Run& r : runs(st.text, a, b, ink)) {
       const std::string_view part = std::string_view(st.text).substr(r.a, r.b - r.a);
       p.text({x, y}, tk::Align::LeftTop, part, font, r.color);
@@ -334,11 +405,14 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
   if (host && (st.want_focus || st.caret_dirty)) {
     if (st.want_focus) ctx.set_memory(focus_key, std::string(id));
     st.want_focus = st.caret_dirty = false;
+    st.anchor.reset();
   } else if (resp.clicked) {
     ctx.set_memory(focus_key, std::string(id));
     st.in_formula_bar = bar;
     st.typed = false;
     app.session().mode = cellwright_engine::Mode::Edit;
+    st.anchor.reset();
+    st.typing = false;
     if (resp.pointer) {
       const std::size_t li = std::min<std::size_t>(
           lines.size() - 1,
@@ -362,7 +436,6 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
         sheet && doc && st.sheet < doc->workbook->sheets.size())
       st.column_hint =
           editor::column_completion(*doc->workbook->sheets[st.sheet], st.row, st.col, st.text);
-    st.point_span.reset();
     std::vector<std::string> names;
     for (const auto& n : function_names())
       names.push_back(doc ? formula_locale::completion_name(n, st.spanish, *doc->workbook, st.sheet)

@@ -1,0 +1,109 @@
+"""The keys inside a cell being typed into, with real keys from xdotool (XTest).
+
+Usage: cell_editor_keys.py PROGRAM WORKDIR. Starts a window manager (openbox) and the program,
+selects B2 and types "abcd" over it with real key events, then: Alt+Down keeps the entry open
+and stores nothing; F2 turns the arrows to the text, where Shift+Left twice selects "cd" (the
+selection painted on the cell's editor, looked for in the window's pixels) and X replaces it;
+Ctrl+Z takes the X back, Ctrl+A selects the whole entry and Z replaces it, Ctrl+Z again brings
+"abcd" back, the workbook's own change in A1 untouched by either Ctrl+Z; Enter stores "abcd" in
+B2. Typing =A1+ over B3, two Rights point the reference at D3. The control channel only sets
+A1 up and reads state back. Screenshots are left in WORKDIR to be looked at. Exits non-zero
+after the last check when any failed."""
+import subprocess
+import sys
+import time
+
+from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
+inspect, doc, run = ui.inspect, ui.doc, ui.run
+until(lambda: inspect().get("grid"), 30)
+W, H, ox, oy = ui.measure()
+
+
+def xdo(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), capture_output=True)
+    time.sleep(0.3)
+
+
+def editor_text():
+    e = inspect().get("editor")
+    return e["text"] if e else None
+
+
+def value(a1):
+    a = c.call("cell.get", {"cell": a1})
+    return a.get("result", {}).get("value") if a.get("ok") else "(unread)"
+
+
+def highlighted(cell_centre, cell_w, cell_h):
+    """How many pixels of the selected-text colour (#C6DAFC) lie inside the cell's editor, clear
+    of its blue frame (whose soft edges come near that colour)."""
+    px = ui.capture()
+    n = 0
+    for py in range(int(cell_centre[1] - cell_h / 2 + 4), int(cell_centre[1] + cell_h / 2 - 4)):
+        for qx in range(int(cell_centre[0] - cell_w / 2 + 4), int(cell_centre[0] + cell_w / 2 - 4)):
+            i = (py * W + qx) * 4
+            b, g, r = px[i], px[i + 1], px[i + 2]
+            n += abs(r - 0xC6) <= 3 and abs(g - 0xDA) <= 3 and abs(b - 0xFC) <= 3
+    return n
+
+
+check(run("cell.set", {"cell": "A1", "input": "kept"})["ok"], "A1 set up")
+b2 = click_centre(c, "B2", True)
+c2 = click_centre(c, "C3", True)
+cw, rh = c2["x"] - b2["x"], c2["y"] - b2["y"]
+ui.click_at(b2["x"], b2["y"])
+check(until(lambda: doc().get("activeCell") == "B2", 5), "B2 selected: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "40", "abcd"], capture_output=True)
+check(until(lambda: editor_text() == "abcd", 5), "typed over B2: %r" % editor_text())
+
+# Alt+Down opens a cell's list on the grid; while typing it stores nothing and moves nowhere.
+xdo("alt+Down")
+check(editor_text() == "abcd", "Alt+Down keeps the entry open: %r" % editor_text())
+check(value("B2") is None, "Alt+Down stores nothing: %r" % value("B2"))
+check(doc().get("activeCell") == "B2", "Alt+Down moves nowhere: %r" % doc().get("activeCell"))
+
+# Edit mode: Shift+Left selects characters, and what is typed replaces them.
+xdo("F2")
+check(highlighted((b2["x"], b2["y"]), cw, rh) == 0, "nothing selected yet")
+xdo("shift+Left", "shift+Left")
+ui.shot("editor-selected.png")
+check(highlighted((b2["x"], b2["y"]), cw, rh) > 20, "the selected cd is painted on the editor")
+check(editor_text() == "abcd", "selecting changes no text: %r" % editor_text())
+subprocess.run(["xdotool", "type", "X"], capture_output=True)
+check(until(lambda: editor_text() == "abX", 5), "X replaced the selected cd: %r" % editor_text())
+ui.shot("editor-replaced.png")
+
+# Ctrl+Z takes the entry's own change back; the workbook's change in A1 stays.
+xdo("ctrl+z")
+check(editor_text() == "abcd", "Ctrl+Z brought cd back: %r" % editor_text())
+xdo("ctrl+a")
+ui.shot("editor-all-selected.png")
+check(highlighted((b2["x"], b2["y"]), cw, rh) > 40, "the whole entry is painted selected")
+subprocess.run(["xdotool", "type", "Z"], capture_output=True)
+check(until(lambda: editor_text() == "Z", 5), "Z replaced the whole entry: %r" % editor_text())
+xdo("ctrl+z")
+check(editor_text() == "abcd", "Ctrl+Z brought abcd back: %r" % editor_text())
+check(value("A1") == "kept", "the workbook's change stays: %r" % value("A1"))
+
+xdo("Return")
+check(until(lambda: value("B2") == "abcd", 5), "Enter stored abcd in B2: %r" % value("B2"))
+check(doc().get("activeCell") == "B3", "and moved down: %r" % doc().get("activeCell"))
+check(value("A1") == "kept", "A1 still holds its text: %r" % value("A1"))
+
+# Pointing with the arrows while typing a formula: each Right moves the reference on.
+subprocess.run(["xdotool", "type", "--delay", "40", "=A1+"], capture_output=True)
+check(until(lambda: editor_text() == "=A1+", 5), "typed a formula over B3: %r" % editor_text())
+xdo("Right", "Right")
+check(editor_text() == "=A1+D3", "two Rights point at D3: %r" % editor_text())
+ui.shot("editor-pointed.png")
+xdo("Escape")
+check(until(lambda: editor_text() is None, 5) and value("B3") is None, "Escape drops the formula")
+
+quit_checked(c, proc, wm, errlog, check, failures)
