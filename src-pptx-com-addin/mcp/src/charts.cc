@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -244,7 +245,9 @@ std::vector<tools::Spec> specs() {
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values, "
                      "colors, legend and canvas; and what is drawn: totals (each as its bar "
-                     "or label shows it) and annotations (kind, from, to, label text as drawn). "
+                     "or label shows it), data labels (series, category, text as drawn), axes "
+                     "(side, tick labels, title, gridlines) and annotations (kind, from, to, "
+                     "label text as drawn). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -507,8 +510,11 @@ Value category_name(const Value& categories, const Value* index) {
 void add_drawn(Value& state, const Value& document) {
   Value totals = Value::array();
   Value annotations = Value::array();
+  Value data_labels = Value::array();
   state["totals"] = Value::array();
   state["annotations"] = Value::array();
+  state["dataLabels"] = Value::array();
+  state["axes"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
   const auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
@@ -564,6 +570,62 @@ void add_drawn(Value& state, const Value& document) {
         if (c < row.size()) sum += row[c];
       total(c, sum);
     }
+  }
+  // Each data label with its series and category as the grid names them (a
+  // pie's slices are its series and have no category), and its text as drawn:
+  // the only place an agent sees the label parts and number formats shown.
+  if (scene) {
+    const Value& series = state["series"];
+    for (const auto& e : scene->elements) {
+      if (e.kind != plv_pptx_scene::ElementKind::DataLabel || !e.visible) continue;
+      const std::string text = shown_text(e);
+      if (text.empty()) continue;
+      // A waterfall's total column stacks every series under one label,
+      // "dataLabel-<column>-total", which carries neither index.
+      std::optional<std::size_t> category = e.category;
+      if (!category && e.id.starts_with("dataLabel-") && e.id.ends_with("-total")) {
+        const std::string_view digits = std::string_view(e.id).substr(10, e.id.size() - 10 - 6);
+        std::size_t column = 0;
+        const auto [end, err] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), column);
+        if (err == std::errc() && end == digits.data() + digits.size()) category = column;
+      }
+      Value one = Value::object();
+      one["series"] = e.series && *e.series < series.size() && series[*e.series].is_object()
+                          ? series[*e.series]["name"]
+                          : Value();
+      one["category"] = category && *category < categories.size() ? categories[*category] : Value();
+      one["label"] = text;
+      data_labels.push_back(std::move(one));
+    }
+  }
+  // Each axis by the side it is drawn on, with its parts as they stand: the
+  // tick labels (number formats and breaks included), its title and its
+  // gridlines. A side counts only when it draws one of them, so a pie, whose
+  // scene keeps empty axis groups, reads back without axes.
+  Value axes = Value::array();
+  if (scene) {
+    using plv_pptx_scene::ElementKind;
+    std::vector<plv_pptx_scene::Side> sides;
+    std::map<plv_pptx_scene::Side, Value> by_side;
+    for (const auto& e : scene->elements) {
+      const bool part = e.kind == ElementKind::TickLabel || e.kind == ElementKind::AxisTitle ||
+                        e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
+      if (!part || !e.side || !e.visible) continue;
+      auto [it, added] = by_side.try_emplace(*e.side, Value::object());
+      Value& axis = it->second;
+      if (added) {
+        sides.push_back(*e.side);
+        axis["side"] = std::string(plv_pptx_scene::side_name(*e.side));
+        axis["labels"] = Value::array();
+        axis["title"] = Value();
+        axis["gridlines"] = false;
+      }
+      if (e.kind == ElementKind::TickLabel && e.text) axis["labels"].push_back(shown_text(e));
+      if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
+      if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
+    }
+    for (const auto side : sides) axes.push_back(std::move(by_side[side]));
   }
   const Value* all = member(document, "annotations");
   // The arrows' elements carry the annotation's id as their key; a level
@@ -634,6 +696,8 @@ void add_drawn(Value& state, const Value& document) {
   }
   state["totals"] = std::move(totals);
   state["annotations"] = std::move(annotations);
+  state["dataLabels"] = std::move(data_labels);
+  state["axes"] = std::move(axes);
 }
 
 Value state_of(const std::string& ref, const Value& document) {

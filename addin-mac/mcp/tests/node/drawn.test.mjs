@@ -110,6 +110,14 @@ function deckText() {
   return fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
 }
 
+// A shape line's text field as PowerPoint holds the text: the line writes a
+// backslash, TAB, line feed and every character outside ASCII escaped.
+function unescaped(field) {
+  return field.replace(/\\(u[0-9A-Fa-f]{4}|[\\tn])/g, (_, e) =>
+    e === "n" ? "\n" : e === "t" ? "\t" : e === "\\" ? "\\" : String.fromCharCode(parseInt(e.slice(1), 16)),
+  );
+}
+
 // The texts PowerPoint holds for a chart's shapes, by shape name.
 function slideTexts(id) {
   const deck = JSON.parse(deckText());
@@ -118,7 +126,7 @@ function slideTexts(id) {
   const texts = {};
   for (const line of chart.lines) {
     const f = line.split("\t");
-    if (f[0] === "S" && f[2] === "text") texts[f[1].split("#")[0]] = f[12];
+    if (f[0] === "S" && f[2] === "text") texts[f[1].split("#")[0]] = unescaped(f[12]);
   }
   return texts;
 }
@@ -371,5 +379,64 @@ test("a chart made a bar Mekko leaves its widths series out of the legend on the
   for (const [type, names] of [["barMekko", ["Software"]], ["stackedBar", ["Hardware", "Software"]]]) {
     assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied");
     assert.deepEqual(legend().sort(), names, type);
+  }
+});
+
+// Every data label the slide shows is read back with its text as drawn:
+// the bar labels switched on, a cell's own text among them, and a donut's
+// slice labels with their percentages.
+test("get_chart_state reads back the data labels the slide shows", { skip }, async () => {
+  assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:w1", dataLabels: true })).status, "applied");
+  for (const id of ["w1", "s1", "p1"]) {
+    const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
+    const shown = Object.entries(slideTexts(id))
+      .filter(([name]) => /^(dataLabel|seriesLabel)-/.test(name))
+      .map(([, text]) => text);
+    assert.ok(shown.length > 0, `${id}: the slide shows no data labels`);
+    assert.deepEqual(state.dataLabels.map((l) => l.label).sort(), shown.sort(), id);
+    // Each label names its series, its category or both (a waterfall's
+    // total column stacks every series; a pie's slices are its series).
+    for (const l of state.dataLabels) {
+      const series = state.series.some((s) => s.name === l.series);
+      const category = state.categories.includes(l.category);
+      assert.ok((series || l.series === null) && (category || l.category === null) && (series || category), `${id}: ${JSON.stringify(l)}`);
+    }
+  }
+});
+
+// Each axis the slide shows is read back with its tick labels, its title
+// and its gridlines, as given through configure_axes; a donut shows none.
+test("get_chart_state reads back the axes the slide shows", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const axes = [
+    { axis: "left", title: "Revenue ($m)", titleVisible: true, gridlines: true },
+    { axis: "bottom", title: "Year", titleVisible: true },
+  ];
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes })).status, "applied");
+  for (const id of ["s1", "w1", "p1"]) {
+    const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
+    const deck = JSON.parse(deckText());
+    const names = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id).lines
+      .map((l) => l.split("\t"))
+      .filter((f) => f[0] === "S")
+      .map((f) => f[1].split("#")[0]);
+    const shown = slideTexts(id);
+    const sides = [...new Set(names.filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
+    assert.deepEqual(state.axes.map((a) => a.side).sort(), sides.sort(), id);
+    for (const a of state.axes) {
+      const labels = Object.keys(shown)
+        .filter((n) => n.startsWith(`axisLabel-${a.side}-`))
+        .sort((x, y) => Number(x.split("-")[2]) - Number(y.split("-")[2]))
+        .map((n) => shown[n]);
+      assert.deepEqual(a.labels, labels, `${id} ${a.side}`);
+      assert.equal(a.title, shown[`axisTitle-${a.side}`] ?? null, `${id} ${a.side}`);
+      assert.equal(a.gridlines, names.some((n) => n.startsWith(`gridline-${a.side}-`)), `${id} ${a.side}`);
+    }
+    if (id === "s1") {
+      const left = state.axes.find((a) => a.side === "left");
+      assert.deepEqual([left?.title, left?.gridlines], ["Revenue ($m)", true], JSON.stringify(state.axes));
+      assert.equal(state.axes.find((a) => a.side === "bottom")?.title, "Year", JSON.stringify(state.axes));
+    }
+    if (id === "p1") assert.deepEqual(state.axes, []);
   }
 });
