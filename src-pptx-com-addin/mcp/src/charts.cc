@@ -25,6 +25,7 @@
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_pptx_scene/parts.h"
 
 namespace plv_pptx_mac_mcp::charts {
 using bridge::BridgeError;
@@ -438,10 +439,18 @@ ToolResult create_chart(bridge::Addin& bridge, const Value& args) {
   return as_result(out);
 }
 
-Result<Value> doc_of(bridge::Addin& bridge, const std::string& ref) {
+namespace {
+// The helper's answer for a chart's document: the document and the parts
+// its session drew.
+Result<Value> document_answer(bridge::Addin& bridge, const std::string& ref) {
   Value args = Value::object();
   args["chart_ref"] = ref;
-  auto answer = answer_of(bridge, "GetChartDocument", args);
+  return answer_of(bridge, "GetChartDocument", args);
+}
+}  // namespace
+
+Result<Value> doc_of(bridge::Addin& bridge, const std::string& ref) {
+  auto answer = document_answer(bridge, ref);
   if (!answer.ok()) return answer.error();
   return copy_or_null(answer.value(), "document");
 }
@@ -507,7 +516,7 @@ Value category_name(const Value& categories, const Value* index) {
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
 // agent checking its work reads what the slide shows.
-void add_drawn(Value& state, const Value& document) {
+void add_drawn(Value& state, const Value& document, const Value* parts) {
   Value totals = Value::array();
   Value annotations = Value::array();
   Value data_labels = Value::array();
@@ -517,8 +526,18 @@ void add_drawn(Value& state, const Value& document) {
   state["axes"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
-  const auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
-  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  // The parts the helper's session drew are the slide's own; this server
+  // measures no text, and its own layout, which estimates the widths, can
+  // land on other tick intervals or hide other labels.
+  std::optional<plv_pptx_scene::Scene> drawn;
+  if (parts && parts->is_array()) {
+    drawn.emplace();
+    drawn->elements = plv_pptx_scene::parts_from_json(*parts);
+  } else {
+    auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
+    if (auto* own = std::get_if<plv_pptx_scene::Scene>(&laid)) drawn = std::move(*own);
+  }
+  const plv_pptx_scene::Scene* scene = drawn ? &*drawn : nullptr;
   std::map<std::string, const plv_pptx_scene::Element*> by_id;
   if (scene)
     for (const auto& e : scene->elements) by_id.emplace(e.id, &e);
@@ -582,19 +601,18 @@ void add_drawn(Value& state, const Value& document) {
       if (text.empty()) continue;
       // A waterfall's total column stacks every series under one label,
       // "dataLabel-<column>-total", which carries neither index.
-      std::optional<std::size_t> category = e.category;
-      if (!category && e.id.starts_with("dataLabel-") && e.id.ends_with("-total")) {
+      std::size_t column = e.category.value_or(categories.size());
+      if (!e.category && e.id.starts_with("dataLabel-") && e.id.ends_with("-total")) {
         const std::string_view digits = std::string_view(e.id).substr(10, e.id.size() - 10 - 6);
-        std::size_t column = 0;
         const auto [end, err] =
             std::from_chars(digits.data(), digits.data() + digits.size(), column);
-        if (err == std::errc() && end == digits.data() + digits.size()) category = column;
+        if (err != std::errc() || end != digits.data() + digits.size()) column = categories.size();
       }
       Value one = Value::object();
       one["series"] = e.series && *e.series < series.size() && series[*e.series].is_object()
                           ? series[*e.series]["name"]
                           : Value();
-      one["category"] = category && *category < categories.size() ? categories[*category] : Value();
+      one["category"] = column < categories.size() ? categories[column] : Value();
       one["label"] = text;
       data_labels.push_back(std::move(one));
     }
@@ -700,7 +718,7 @@ void add_drawn(Value& state, const Value& document) {
   state["axes"] = std::move(axes);
 }
 
-Value state_of(const std::string& ref, const Value& document) {
+Value state_of(const std::string& ref, const Value& document, const Value* parts) {
   Value s = Value::object();
   s["chart_ref"] = ref;
   s["chartType"] = copy_or_null(document, "chartType");
@@ -737,7 +755,7 @@ Value state_of(const std::string& ref, const Value& document) {
   lg["position"] = legend ? copy_or_null(*legend, "position") : Value();
   s["colors"] = legend ? copy_or_null(*legend, "colors") : Value();
   s["legend"] = std::move(lg);
-  add_drawn(s, document);
+  add_drawn(s, document, parts);
   return s;
 }
 
@@ -753,9 +771,10 @@ ToolResult get_chart_data(bridge::Addin& bridge, const Value& args) {
 
 ToolResult get_chart_state(bridge::Addin& bridge, const Value& args) {
   const std::string ref = string_or(args, "chart_ref");
-  auto doc = doc_of(bridge, ref);
-  if (!doc.ok()) return ToolResult::from_error(doc.error());
-  return ToolResult::json(state_of(ref, doc.value()));
+  auto answer = document_answer(bridge, ref);
+  if (!answer.ok()) return ToolResult::from_error(answer.error());
+  return ToolResult::json(
+      state_of(ref, copy_or_null(answer.value(), "document"), member(answer.value(), "parts")));
 }
 
 ToolResult set_chart_data(bridge::Addin& bridge, const Value& args) {

@@ -515,6 +515,47 @@ TEST(ChartState, AxesAsDrawn) {
   }
 }
 
+// The helper answers a chart's document with the parts its session drew,
+// whose texts were measured as the slide measures them and may lie on
+// another tick interval than this server's own estimate would give: the
+// state reads the parts, and lays the chart out itself only without them.
+TEST(ChartState, ReadsThePartsTheHelperDrew) {
+  const plv_json::Value doc = sample_chart("clustered-bar-headcount");
+  ASSERT_TRUE(doc.is_object());
+  RecordingAddin addin;
+  plv_json::Value answer = plv_json::Value::object();
+  answer["ok"] = true;
+  answer["document"] = doc;
+  answer["parts"] = J(R"([
+      {"id":"axisLabel-left-0","kind":"tickLabel","side":"left","text":"0"},
+      {"id":"axisLabel-left-1","kind":"tickLabel","side":"left","text":"80"},
+      {"id":"axisLabel-left-2","kind":"tickLabel","side":"left","text":"160"},
+      {"id":"axisLabel-bottom-0","kind":"tickLabel","side":"bottom","category":0,"text":"Sales"},
+      {"id":"totalLabel-0-1","kind":"total","category":0,"series":1,"text":"134"},
+      {"id":"dataLabel-0-0","kind":"dataLabel","category":0,"series":0,"text":"Own 120"}])");
+  auto read = [&](const plv_json::Value& answered) {
+    addin.answers.push_back(answered);
+    const auto r = charts::get_chart_state(addin, J(R"({"chart_ref":"pptcom:h"})"));
+    EXPECT_FALSE(r.is_error()) << r.text();
+    const plv_json::Value state = plv_json::parse_or(r.text());
+    std::vector<std::string> out;
+    for (const auto& a : state["axes"]) out.push_back(w(a["side"]) + " " + w(a["labels"]));
+    for (const auto& t : state["totals"]) out.push_back(w(t["series"]) + " " + w(t["label"]));
+    for (const auto& l : state["dataLabels"]) out.push_back(w(l["series"]) + " " + w(l["label"]));
+    return out;
+  };
+  EXPECT_EQ(read(answer),
+            (std::vector<std::string>{R"("left" ["0","80","160"])", R"("bottom" ["Sales"])",
+                                      R"("2025" "134")", R"("2024" "Own 120")"}));
+  ASSERT_EQ(addin.calls.size(), 1u);
+  EXPECT_EQ(addin.calls[0].op, "GetChartDocument");
+  // Without parts the server's own layout stands in.
+  answer.erase("parts");
+  const auto own = read(answer);
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own[0], R"("left" ["0","25","50","75","100","125","150"])");
+}
+
 TEST(ChartData, DocumentsFromAFileWithinTheLimit) {
   plv_test::ScratchDir d;
   plv_test::EnvVar home("HOME", d.path().c_str());

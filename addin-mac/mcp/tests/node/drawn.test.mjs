@@ -58,6 +58,9 @@ before(async () => {
   const annotated = chartFile("clustered-bar-annotated", () => {});
   // A donut of four slices.
   const donut = chartFile("donut-tickets", () => {});
+  // A line chart whose value axis the slide's text measuring puts on
+  // another tick interval than an estimate of the label widths does.
+  const lines = chartFile("line-users", () => {});
   sim = runSim(
     SIM,
     s.home,
@@ -75,6 +78,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"k1"',
       `place p1 120 120 ${donut}`,
       'select-until 30000 -- "ev":"load","chart":"p1"',
+      `place u1 140 140 ${lines}`,
+      'select-until 30000 -- "ev":"load","chart":"u1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -405,7 +410,8 @@ test("get_chart_state reads back the data labels the slide shows", { skip }, asy
 });
 
 // Each axis the slide shows is read back with its tick labels, its title
-// and its gridlines, as given through configure_axes; a donut shows none.
+// and its gridlines, as given through configure_axes, on the tick interval
+// the slide's own text measuring gave; a donut shows none.
 test("get_chart_state reads back the axes the slide shows", { skip }, async () => {
   const ref = "pptcom:s1";
   const axes = [
@@ -413,7 +419,7 @@ test("get_chart_state reads back the axes the slide shows", { skip }, async () =
     { axis: "bottom", title: "Year", titleVisible: true },
   ];
   assert.equal((await ok("configure_axes", { chart_ref: ref, axes })).status, "applied");
-  for (const id of ["s1", "w1", "p1"]) {
+  for (const id of ["s1", "w1", "p1", "u1"]) {
     const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
     const deck = JSON.parse(deckText());
     const names = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id).lines
