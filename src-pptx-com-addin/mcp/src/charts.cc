@@ -626,6 +626,10 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     using plv_pptx_scene::ElementKind;
     std::vector<plv_pptx_scene::Side> sides;
     std::map<plv_pptx_scene::Side, Value> by_side;
+    // A tick label's id ends in its place along the axis,
+    // "axisLabel-<side>-<place>"; a bar Mekko, which stands its columns
+    // tallest first, emits them in the grid's order instead.
+    std::map<plv_pptx_scene::Side, std::vector<std::pair<std::size_t, std::string>>> ticks;
     for (const auto& e : scene->elements) {
       const bool part = e.kind == ElementKind::TickLabel || e.kind == ElementKind::AxisTitle ||
                         e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
@@ -635,15 +639,29 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       if (added) {
         sides.push_back(*e.side);
         axis["side"] = std::string(plv_pptx_scene::side_name(*e.side));
-        axis["labels"] = Value::array();
         axis["title"] = Value();
         axis["gridlines"] = false;
       }
-      if (e.kind == ElementKind::TickLabel && e.text) axis["labels"].push_back(shown_text(e));
+      if (e.kind == ElementKind::TickLabel && e.text) {
+        auto& placed = ticks[*e.side];
+        const std::string_view place = std::string_view(e.id).substr(e.id.rfind('-') + 1);
+        std::size_t at = 0;
+        const auto [end, err] = std::from_chars(place.data(), place.data() + place.size(), at);
+        if (err != std::errc() || end != place.data() + place.size()) at = placed.size();
+        placed.emplace_back(at, shown_text(e));
+      }
       if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
       if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
     }
-    for (const auto side : sides) axes.push_back(std::move(by_side[side]));
+    for (const auto side : sides) {
+      auto& placed = ticks[side];
+      std::stable_sort(placed.begin(), placed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      Value labels = Value::array();
+      for (auto& [at, text] : placed) labels.push_back(std::move(text));
+      by_side[side]["labels"] = std::move(labels);
+      axes.push_back(std::move(by_side[side]));
+    }
   }
   const Value* all = member(document, "annotations");
   // The arrows' elements carry the annotation's id as their key; a level

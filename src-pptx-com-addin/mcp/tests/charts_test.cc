@@ -504,6 +504,11 @@ TEST(ChartState, AxesAsDrawn) {
        },
        {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true)",
         R"("bottom" ["2023","2024","2025"] null false)"}},
+      // A bar Mekko stands its columns tallest first: the labels read in
+      // the order they stand along the axis.
+      {"bar-mekko-segments",
+       [](plv_json::Value& d) { d["seriesData"][2] = J(R"(["Margin %", 18, 31, 24, 12])"); },
+       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false)"}},
       {"pie-costs", as_is, {}},
   };
   for (const auto& c : cases) {

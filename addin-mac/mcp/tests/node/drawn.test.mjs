@@ -411,7 +411,8 @@ test("get_chart_state reads back the data labels the slide shows", { skip }, asy
 
 // Each axis the slide shows is read back with its tick labels, its title
 // and its gridlines, as given through configure_axes, on the tick interval
-// the slide's own text measuring gave; a donut shows none.
+// the slide's own text measuring gave and in the order the labels stand
+// (a bar Mekko stands its columns tallest first); a donut shows none.
 test("get_chart_state reads back the axes the slide shows", { skip }, async () => {
   const ref = "pptcom:s1";
   const axes = [
@@ -419,26 +420,31 @@ test("get_chart_state reads back the axes the slide shows", { skip }, async () =
     { axis: "bottom", title: "Year", titleVisible: true },
   ];
   assert.equal((await ok("configure_axes", { chart_ref: ref, axes })).status, "applied");
-  for (const id of ["s1", "w1", "p1", "u1"]) {
+  for (const [id, type] of [["s1"], ["w1"], ["p1"], ["u1"], ["s1", "barMekko"]]) {
+    if (type) assert.equal((await ok("edit_chart", { chart_ref: "pptcom:" + id, type })).status, "applied");
     const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
     const deck = JSON.parse(deckText());
-    const names = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id).lines
+    const shapes = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id).lines
       .map((l) => l.split("\t"))
-      .filter((f) => f[0] === "S")
-      .map((f) => f[1].split("#")[0]);
+      .filter((f) => f[0] === "S");
+    const names = shapes.map((f) => f[1].split("#")[0]);
     const shown = slideTexts(id);
+    // A side's tick labels in the order they stand: left to right along a
+    // horizontal axis, bottom to top along a vertical one.
+    const standing = (side) =>
+      shapes
+        .filter((f) => f[2] === "text" && f[1].startsWith(`axisLabel-${side}-`))
+        .map((f) => ({ at: ["bottom", "top"].includes(side) ? Number(f[3]) : -Number(f[4]), name: f[1].split("#")[0] }))
+        .sort((x, y) => x.at - y.at)
+        .map(({ name }) => shown[name]);
     const sides = [...new Set(names.filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
     assert.deepEqual(state.axes.map((a) => a.side).sort(), sides.sort(), id);
     for (const a of state.axes) {
-      const labels = Object.keys(shown)
-        .filter((n) => n.startsWith(`axisLabel-${a.side}-`))
-        .sort((x, y) => Number(x.split("-")[2]) - Number(y.split("-")[2]))
-        .map((n) => shown[n]);
-      assert.deepEqual(a.labels, labels, `${id} ${a.side}`);
+      assert.deepEqual(a.labels, standing(a.side), `${id} ${type ?? ""} ${a.side}`);
       assert.equal(a.title, shown[`axisTitle-${a.side}`] ?? null, `${id} ${a.side}`);
       assert.equal(a.gridlines, names.some((n) => n.startsWith(`gridline-${a.side}-`)), `${id} ${a.side}`);
     }
-    if (id === "s1") {
+    if (id === "s1" && !type) {
       const left = state.axes.find((a) => a.side === "left");
       assert.deepEqual([left?.title, left?.gridlines], ["Revenue ($m)", true], JSON.stringify(state.axes));
       assert.equal(state.axes.find((a) => a.side === "bottom")?.title, "Year", JSON.stringify(state.axes));
