@@ -31,7 +31,9 @@ const std::string* text_of(const plv_json::Value& part, const char* key) {
 plv_json::Value parts_json(const Scene& scene) {
   plv_json::Value out = plv_json::Value::array();
   for (const auto& e : scene.elements) {
-    if (!e.visible) continue;
+    const bool says = e.text || e.kind == ElementKind::Annotation ||
+                      e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
+    if (!e.visible || !says) continue;
     plv_json::Value part = plv_json::Value::object();
     part["id"] = e.id;
     part["kind"] = std::string(kind_name(e.kind));

@@ -20,7 +20,8 @@ std::string described(const Element& e) {
 }
 
 // What a chart shows crosses from the helper to the MCP server as parts: the
-// visible elements with their names and texts, read back as they were.
+// visible texts, annotations, gridlines and axis lines with their names and
+// texts, read back as they were; a bar without a text stays out.
 TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   plv_pptx_scene::Scene scene;
   Element label;
@@ -47,13 +48,28 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   Element hidden = label;
   hidden.id = "dataLabel-2-0";
   hidden.visible = false;
-  scene.elements = {label, hidden, tick, line};
+  Element bar;
+  bar.id = "segment-1-0";
+  bar.kind = ElementKind::Segment;
+  bar.series = 0;
+  bar.category = 1;
+  Element grid;
+  grid.id = "gridline-left-1";
+  grid.kind = ElementKind::Gridline;
+  grid.side = plv_pptx_scene::Side::Left;
+  Element arrow;
+  arrow.id = "annotation-c1-line";
+  arrow.kind = ElementKind::Annotation;
+  arrow.key = "c1";
+  scene.elements = {bar, label, hidden, tick, line, grid, arrow};
   std::vector<std::string> read;
   for (const auto& e : plv_pptx_scene::parts_from_json(plv_pptx_scene::parts_json(scene)))
     read.push_back(described(e));
   EXPECT_EQ(read, (std::vector<std::string>{"dataLabel-1-0 dataLabel 0 1 - - Dip\n26",
                                             "axisLabel-left-0 tickLabel - - left - 0",
-                                            "axisLine-left other - - left axisLine -"}));
+                                            "axisLine-left other - - left axisLine -",
+                                            "gridline-left-1 gridline - - left - -",
+                                            "annotation-c1-line annotation - - - c1 -"}));
 }
 
 // A parts list from outside reads what it can: entries without a string id

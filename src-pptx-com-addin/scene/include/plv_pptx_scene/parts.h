@@ -1,9 +1,12 @@
 #pragma once
 // The parts of a scene that say what a chart shows, without its geometry:
-// each visible element's id, kind, series, category, side, key and text. The
-// helper hands them to the MCP server with a chart's document, so what an
-// agent reads back is what the chart session drew with the slide's own text
-// measuring rather than another layout's estimate.
+// each visible text, annotation, gridline and axis line with its id, kind,
+// series, category, side, key and text. The helper hands them to the MCP
+// server with a chart's document, so what an agent reads back is what the
+// chart session drew with the slide's own text measuring rather than
+// another layout's estimate. The marks without a text (bars, points, lines)
+// stay out: a chart of many thousand bars would send them all and they
+// name nothing the texts do not.
 
 #include <vector>
 
@@ -12,7 +15,7 @@
 
 namespace plv_pptx_scene {
 
-// One object a visible element, in scene order: "id", "kind" and, when the
+// One object a visible part, in scene order: "id", "kind" and, when the
 // element has them, "series", "category", "side", "key" and "text".
 plv_json::Value parts_json(const Scene& scene);
 
