@@ -608,11 +608,14 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
             std::from_chars(digits.data(), digits.data() + digits.size(), column);
         if (err != std::errc() || end != digits.data() + digits.size()) column = categories.size();
       }
+      // A scatter chart's label carries its point's row as the category and
+      // the row's group as the series; the state's series are its rows.
+      const std::optional<std::uint32_t> row = chart->scatter ? e.category : e.series;
       Value one = Value::object();
-      one["series"] = e.series && *e.series < series.size() && series[*e.series].is_object()
-                          ? series[*e.series]["name"]
-                          : Value();
-      one["category"] = column < categories.size() ? categories[column] : Value();
+      one["series"] =
+          row && *row < series.size() && series[*row].is_object() ? series[*row]["name"] : Value();
+      one["category"] =
+          !chart->scatter && column < categories.size() ? categories[column] : Value();
       one["label"] = text;
       data_labels.push_back(std::move(one));
     }

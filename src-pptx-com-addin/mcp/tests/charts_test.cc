@@ -422,9 +422,10 @@ TEST(ChartState, TotalsOfAClusteredChartAreItsBarLabels) {
 }
 
 // The data labels a chart shows are read back with their series, their
-// category (none for a pie's slices, which are its series; no series for a
-// waterfall's total column, which stacks them all) and their text as drawn,
-// number format and label parts included; a chart without labels shows none.
+// category (none for a pie's slices or a scatter chart's points, which are
+// its series; no series for a waterfall's total column, which stacks them
+// all) and their text as drawn, number format and label parts included; a
+// chart without labels shows none.
 TEST(ChartState, DataLabelsAsDrawn) {
   auto labels = [](const plv_json::Value& d) {
     std::vector<std::string> out;
@@ -460,6 +461,15 @@ TEST(ChartState, DataLabelsAsDrawn) {
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(labels(doc), c.drawn);
   }
+  // A scatter chart's rows are its points, each read back as a series of
+  // the state: a point's label names its row.
+  plv_json::Value scatter = sample_chart("scatter-stores");
+  ASSERT_TRUE(scatter.is_object());
+  for (auto& shown : scatter["annotations"]["dataLabels"]["visible"]) shown = true;
+  EXPECT_EQ(labels(scatter),
+            (std::vector<std::string>{R"("Store A" null "Store A")", R"("Store B" null "Store B")",
+                                      R"("Store C" null "Store C")", R"("Store D" null "Store D")",
+                                      R"("Store E" null "Store E")"}));
   plv_json::Value waterfall = sample_chart("waterfall-bridge");
   ASSERT_TRUE(waterfall.is_object());
   for (auto& shown : waterfall["annotations"]["dataLabels"]["visible"]) shown = true;

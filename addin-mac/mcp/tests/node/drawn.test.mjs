@@ -61,6 +61,10 @@ before(async () => {
   // A line chart whose value axis the slide's text measuring puts on
   // another tick interval than an estimate of the label widths does.
   const lines = chartFile("line-users", () => {});
+  // A scatter chart of five stores, each point labelled with its name.
+  const scatter = chartFile("scatter-stores", (d) => {
+    d.annotations.dataLabels.visible = d.annotations.dataLabels.visible.map(() => true);
+  });
   sim = runSim(
     SIM,
     s.home,
@@ -80,6 +84,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"p1"',
       `place u1 140 140 ${lines}`,
       'select-until 30000 -- "ev":"load","chart":"u1"',
+      `place x1 160 160 ${scatter}`,
+      'select-until 30000 -- "ev":"load","chart":"x1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -388,11 +394,12 @@ test("a chart made a bar Mekko leaves its widths series out of the legend on the
 });
 
 // Every data label the slide shows is read back with its text as drawn:
-// the bar labels switched on, a cell's own text among them, and a donut's
-// slice labels with their percentages.
+// the bar labels switched on, a cell's own text among them, a donut's
+// slice labels with their percentages, and a scatter chart's points, each
+// labelled with the name of its row.
 test("get_chart_state reads back the data labels the slide shows", { skip }, async () => {
   assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:w1", dataLabels: true })).status, "applied");
-  for (const id of ["w1", "s1", "p1"]) {
+  for (const id of ["w1", "s1", "p1", "x1"]) {
     const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
     const shown = Object.entries(slideTexts(id))
       .filter(([name]) => /^(dataLabel|seriesLabel)-/.test(name))
@@ -405,6 +412,7 @@ test("get_chart_state reads back the data labels the slide shows", { skip }, asy
       const series = state.series.some((s) => s.name === l.series);
       const category = state.categories.includes(l.category);
       assert.ok((series || l.series === null) && (category || l.category === null) && (series || category), `${id}: ${JSON.stringify(l)}`);
+      if (id === "x1") assert.deepEqual([l.series, l.category], [l.label, null], JSON.stringify(l));
     }
   }
 });
