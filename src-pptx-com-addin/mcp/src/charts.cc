@@ -504,6 +504,15 @@ std::string shown_text(const plv_pptx_scene::Element& e) {
   return e.text ? e.text->content : std::string();
 }
 
+// The index a part's id spells in full, such as the place of
+// "axisLabel-left-3"; nothing for other text.
+std::optional<std::size_t> index_text(std::string_view digits) {
+  std::size_t n = 0;
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
 // A category's name from the state's category list, null past its end.
 Value category_name(const Value& categories, const Value* index) {
   if (!index || !index->is_number()) return Value();
@@ -601,13 +610,10 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       if (text.empty()) continue;
       // A waterfall's total column stacks every series under one label,
       // "dataLabel-<column>-total", which carries neither index.
-      std::size_t column = e.category.value_or(categories.size());
-      if (!e.category && e.id.starts_with("dataLabel-") && e.id.ends_with("-total")) {
-        const std::string_view digits = std::string_view(e.id).substr(10, e.id.size() - 10 - 6);
-        const auto [end, err] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), column);
-        if (err != std::errc() || end != digits.data() + digits.size()) column = categories.size();
-      }
+      std::optional<std::size_t> named = e.category;
+      if (!named && e.id.starts_with("dataLabel-") && e.id.ends_with("-total"))
+        named = index_text(std::string_view(e.id).substr(10, e.id.size() - 10 - 6));
+      const std::size_t column = named.value_or(categories.size());
       // A scatter chart's label carries its point's row as the category and
       // the row's group as the series; the state's series are its rows.
       const std::optional<std::uint32_t> row = chart->scatter ? e.category : e.series;
@@ -647,11 +653,8 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       }
       if (e.kind == ElementKind::TickLabel && e.text) {
         auto& placed = ticks[*e.side];
-        const std::string_view place = std::string_view(e.id).substr(e.id.rfind('-') + 1);
-        std::size_t at = 0;
-        const auto [end, err] = std::from_chars(place.data(), place.data() + place.size(), at);
-        if (err != std::errc() || end != place.data() + place.size()) at = placed.size();
-        placed.emplace_back(at, shown_text(e));
+        const auto place = index_text(std::string_view(e.id).substr(e.id.rfind('-') + 1));
+        placed.emplace_back(place.value_or(placed.size()), shown_text(e));
       }
       if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
       if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
