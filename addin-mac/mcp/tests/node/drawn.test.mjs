@@ -460,3 +460,23 @@ test("get_chart_state reads back the axes the slide shows", { skip }, async () =
     if (id === "p1") assert.deepEqual(state.axes, []);
   }
 });
+
+// A chart turned through set_layout shows its categories and its value
+// labels on the sides its new orientation draws them on, and reads them
+// back there; turned back, it shows them where they stood.
+test("a chart turned through set_layout keeps its axis labels on the slide", { skip }, async () => {
+  const ref = "pptcom:w1";
+  const categories = (await ok("get_chart_state", { chart_ref: ref })).categories;
+  const axisTexts = (side) =>
+    Object.entries(slideTexts("w1"))
+      .filter(([name]) => name.startsWith(`axisLabel-${side}-`))
+      .map(([, text]) => text);
+  for (const [orientation, categorySide, valueSide] of [["horizontal", "left", "bottom"], ["vertical", "bottom", "left"]]) {
+    assert.equal((await ok("set_layout", { chart_ref: ref, orientation })).status, "applied", orientation);
+    assert.deepEqual(axisTexts(categorySide).sort(), categories.map(String).sort(), orientation);
+    const values = axisTexts(valueSide);
+    assert.ok(values.length > 1 && values.every((t) => Number.isFinite(Number(t))), `${orientation}: ${JSON.stringify(values)}`);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    assert.deepEqual(state.axes.find((a) => a.side === valueSide)?.labels.slice().sort(), values.slice().sort(), orientation);
+  }
+});
