@@ -18,6 +18,7 @@
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_scene/parts.h"
 
 namespace dispatcher_test {
 
@@ -431,6 +432,34 @@ TEST(Automation, GetChartDocumentFormats) {
   EXPECT_EQ(r["doc_bytes"].get<std::int64_t>(), 10);
   EXPECT_EQ(r["document"]["a"].get<std::string>(), "\xC3\xA9");
   EXPECT_EQ(error_code(get(nullptr, "")), "damaged_document");
+}
+
+// A chart's document comes with the parts its session drew, measured as the
+// slide measures its texts, whether PowerPoint names the chart with its
+// document or the helper answers from the session alone; a document the
+// session could not draw comes without them.
+TEST(Automation, GetChartDocumentCarriesTheDrawnParts) {
+  Fixture f;
+  f.sign_in();
+  f.ok("load\th\t100\t50\t" + doc_text());
+  const std::string drawn = plv_json::dump(plv_pptx_scene::parts_json(f.helper.held("h")->scene));
+  ASSERT_NE(drawn, "[]");
+  auto get = [&](const std::string& doc) {
+    Value args =
+        plv_json::parse_or(R"({"chart_ref":"pptcom:h","charts":[{"chart_ref":"pptcom:h"}]})");
+    if (!doc.empty())
+      args["charts"][0]["doc"] = doc;
+    else
+      args.erase("charts");
+    return f.j("op\tGetChartDocument\t" + plv_json::dump(args));
+  };
+  EXPECT_EQ(plv_json::dump(get(doc_text())["parts"]), drawn);
+  EXPECT_EQ(plv_json::dump(get("")["parts"]), drawn);
+  const Value line = get(doc_text("line"));
+  EXPECT_EQ(plv_json::dump(line["parts"]),
+            plv_json::dump(plv_pptx_scene::parts_json(f.helper.held("h")->scene)));
+  EXPECT_NE(plv_json::dump(line["parts"]), drawn);
+  EXPECT_EQ(plv_json::dump(get(R"({"chartType":"nothing"})")["parts"]), "null");
 }
 
 TEST(Automation, GetChartElementsFromTheSlideOrTheHeldChart) {

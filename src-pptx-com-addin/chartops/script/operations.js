@@ -20,6 +20,70 @@ function sideWithRole(doc, role) {
   return null;
 }
 
+// The sides a chart's axes stand on for an orientation, by axis id: the
+// engine reads the categories and the value scale of a turned chart from
+// these sides, and the chart's own orientation switch moves them so.
+const AXIS_SIDES = {
+  horizontal: { domain: 'left', primaryRange: 'bottom', secondaryRange: 'top' },
+  vertical: { domain: 'bottom', primaryRange: 'left', secondaryRange: 'right' },
+};
+
+// An axis put on a side: its position, its title's id and turn, and a
+// category axis's labels follow the side.
+function placedAxis(axis, side) {
+  const out = isObject(axis) ? copy(axis) : {};
+  out.position = side;
+  const title = out.axisTitle;
+  if (isObject(title)) {
+    if (title.id !== undefined && title.id !== null && title.id !== '') {
+      const parts = String(title.id).split('-');
+      if (parts.length >= 2) {
+        parts[parts.length - 2] = side;
+        title.id = parts.join('-');
+      }
+    }
+    title.rotation = side === 'left' ? -90 : side === 'right' ? 90 : 0;
+  }
+  if (out.id === 'domain' && isObject(out.labels)) out.labels.position = side;
+  return out;
+}
+
+// The four axes of a chart turned to an orientation: the category axis and
+// the two value axes on the sides that orientation draws them on, any other
+// axis (or an unused one) on the sides left over.
+function remapAxes(axes, orientation) {
+  const sides = AXIS_SIDES[orientation === 'horizontal' ? 'horizontal' : 'vertical'];
+  const known = {};
+  let spare = null;
+  for (const side of ['left', 'right', 'top', 'bottom']) {
+    const axis = isObject(axes) ? axes[side] : undefined;
+    if (!isObject(axis)) continue;
+    if (Object.prototype.hasOwnProperty.call(sides, axis.id)) known[axis.id] = axis;
+    else spare = axis;
+  }
+  const out = {};
+  for (const id of ['domain', 'primaryRange', 'secondaryRange']) {
+    if (known[id]) out[sides[id]] = placedAxis(known[id], sides[id]);
+  }
+  for (const side of ['left', 'right', 'top', 'bottom']) {
+    if (out[side]) continue;
+    const unused = {
+      id: 'unused', enabled: false, visible: false, scaleType: 'band', labels: { visible: false },
+      axisTitle: { id: `multiline-${side}-title`, text: '', visible: false },
+    };
+    out[side] = placedAxis(spare || unused, side);
+  }
+  return out;
+}
+
+// A chart turned to an orientation, its axes moved with it.
+function turned(doc, orientation) {
+  const now = typeof doc.orientation === 'string' && doc.orientation !== '' ? doc.orientation : 'vertical';
+  if (now !== orientation && isObject(doc.axes)) doc.axes = remapAxes(doc.axes, orientation);
+  doc.orientation = orientation;
+  return doc;
+}
+
 const AXIS_ROLE = {
   domain: 'domain', category: 'domain', x: 'domain',
   primaryRange: 'primaryRange', value: 'primaryRange', y: 'primaryRange',
@@ -1192,10 +1256,16 @@ function opSetLayout(doc, args) {
   if (Object.keys(patch).length === 0) refuse('set_layout: nothing to change.');
   // A member asked for as it already is (the legend's area it stands in) is
   // no change: the answer lists only what the slide will show differently.
+  const asked = Object.keys(patch).flatMap((k) => (k === 'orientation' ? ['orientation', 'axes'] : [k]));
+  const orientation = patch.orientation;
+  delete patch.orientation;
   const merged = mergeInto(copy(doc), patch);
-  const result = { changed: Object.keys(patch).filter((k) => JSON.stringify(merged[k]) !== JSON.stringify(doc[k])) };
+  // A turned chart's axes are replaced, not merged, so that no member of the
+  // axis that stood on a side before stays on it.
+  if (orientation !== undefined) turned(merged, orientation);
+  const result = { changed: asked.filter((k) => JSON.stringify(merged[k]) !== JSON.stringify(doc[k])) };
   if (notes.length > 0) result.note = notes.join(' ');
-  return { changes: patch, result };
+  return { chartData: merged, result };
 }
 
 // --- set_chart_data ---------------------------------------------------------

@@ -110,7 +110,7 @@ function styleRecipe(doc, recipe) {
   }
   if (style.hole !== undefined && isPie(doc.chartType)) objectAt(doc, 'pie').innerRadiusRatio = style.hole;
   if (style.horizontal) {
-    doc.orientation = 'horizontal';
+    turned(doc, 'horizontal');
     notes.push('horizontal bars');
   }
   if (style.lines && doc.chartType === 'combo') {

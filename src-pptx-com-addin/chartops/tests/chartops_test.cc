@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <plv_pptx_engine/chart/chart.h>
 #include <plv_pptx_engine/document/document.h>
+#include <plv_pptx_ui_model/menus/chart_writes.h>
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_chartops/worker.h"
@@ -249,6 +251,54 @@ TEST(Script, DonutAndPieTurnIntoEachOther) {
     EXPECT_EQ(plv_json::dump(out.result["type"]), std::string("\"") + c.type + "\"");
     EXPECT_EQ((*out.chart_data)["pie"]["innerRadiusRatio"].get<double>() > 0, c.hole);
   }
+}
+
+// A bar chart turned through set_layout keeps its categories and its value
+// scale readable: its axes move to the sides the new orientation draws them
+// on, as the chart's own orientation switch moves them, so the slide shows
+// the category names and the value labels on their new sides.
+TEST(Script, TurnedChartsKeepTheirAxisLabels) {
+  namespace writes = plv_pptx_ui_model::menus::chart_writes;
+  const plv_json::Value upright = *plv_pptx_engine::document::document_for("clusteredBar");
+  plv_json::Value lying = upright;
+  lying["axes"] = writes::remap_axes(upright["axes"], "horizontal");
+  lying["orientation"] = "horizontal";
+  // The sides that draw tick labels, each with how many it draws.
+  auto ticks = [](const plv_json::Value& doc) {
+    std::map<std::string, std::size_t> out;
+    const auto laid =
+        plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::Measurements{});
+    const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+    if (!scene) ADD_FAILURE() << "the turned chart does not lay out";
+    for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{})
+      if (e.kind == plv_pptx_scene::ElementKind::TickLabel && e.visible && e.side && e.text)
+        ++out[std::string(plv_pptx_scene::side_name(*e.side))];
+    return out;
+  };
+  const struct {
+    const plv_json::Value& from;
+    const char* orientation;
+    const plv_json::Value& drawn_as;
+  } cases[] = {{upright, "horizontal", lying}, {lying, "vertical", upright}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    plv_json::Value args = plv_json::Value::object();
+    args["orientation"] = c.orientation;
+    const Outcome out = ok(plv_pptx_chartops::run("set_layout", c.from, args));
+    ASSERT_TRUE(out.chart_data.has_value());
+    EXPECT_EQ(plv_json::dump((*out.chart_data)["axes"]),
+              plv_json::dump(writes::remap_axes(c.from["axes"], c.orientation)));
+    EXPECT_EQ(ticks(*out.chart_data), ticks(c.drawn_as));
+    EXPECT_EQ(ticks(*out.chart_data).size(), 2u);
+  }
+  // A recipe drawn with horizontal bars shows its stages on the left and its
+  // value scale along the bottom.
+  plv_json::Value recipe = plv_json::Value::object();
+  recipe["recipe"] = "funnel-conversion";
+  const Outcome funnel = ok(plv_pptx_chartops::run("recipe", plv_json::Value::object(), recipe));
+  ASSERT_TRUE(funnel.chart_data.has_value());
+  const auto drawn = ticks(*funnel.chart_data);
+  EXPECT_TRUE(drawn.contains("left") && drawn.contains("bottom")) << drawn.size();
 }
 
 }  // namespace chartops_test

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/shown.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_pptx_scene/parts.h"
 
 namespace plv_pptx_mac_mcp::charts {
 using bridge::BridgeError;
@@ -245,7 +247,9 @@ std::vector<tools::Spec> specs() {
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values, "
                      "colors, legend and canvas; and what is drawn: totals (each as its bar "
-                     "or label shows it) and annotations (kind, from, to, label text as drawn). "
+                     "or label shows it), data labels (series, category, text as drawn), axes "
+                     "(side, tick labels, title, gridlines) and annotations (kind, from, to, "
+                     "label text as drawn). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -436,10 +440,18 @@ ToolResult create_chart(bridge::Addin& bridge, const Value& args) {
   return as_result(out);
 }
 
-Result<Value> doc_of(bridge::Addin& bridge, const std::string& ref) {
+namespace {
+// The helper's answer for a chart's document: the document and the parts
+// its session drew.
+Result<Value> document_answer(bridge::Addin& bridge, const std::string& ref) {
   Value args = Value::object();
   args["chart_ref"] = ref;
-  auto answer = answer_of(bridge, "GetChartDocument", args);
+  return answer_of(bridge, "GetChartDocument", args);
+}
+}  // namespace
+
+Result<Value> doc_of(bridge::Addin& bridge, const std::string& ref) {
+  auto answer = document_answer(bridge, ref);
   if (!answer.ok()) return answer.error();
   return copy_or_null(answer.value(), "document");
 }
@@ -493,6 +505,15 @@ std::string shown_text(const plv_pptx_scene::Element& e) {
   return e.text ? e.text->content : std::string();
 }
 
+// The index a part's id spells in full, such as the place of
+// "axisLabel-left-3"; nothing for other text.
+std::optional<std::size_t> index_text(std::string_view digits) {
+  std::size_t n = 0;
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
 // A category's name from the state's category list, null past its end.
 Value category_name(const Value& categories, const Value* index) {
   if (!index || !index->is_number()) return Value();
@@ -505,15 +526,28 @@ Value category_name(const Value& categories, const Value* index) {
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
 // agent checking its work reads what the slide shows.
-void add_drawn(Value& state, const Value& document) {
+void add_drawn(Value& state, const Value& document, const Value* parts) {
   Value totals = Value::array();
   Value annotations = Value::array();
+  Value data_labels = Value::array();
   state["totals"] = Value::array();
   state["annotations"] = Value::array();
+  state["dataLabels"] = Value::array();
+  state["axes"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
-  const auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
-  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  // The parts the helper's session drew are the slide's own; this server
+  // measures no text, and its own layout, which estimates the widths, can
+  // land on other tick intervals or hide other labels.
+  std::optional<plv_pptx_scene::Scene> drawn;
+  if (parts && parts->is_array()) {
+    drawn.emplace();
+    drawn->elements = plv_pptx_scene::parts_from_json(*parts);
+  } else {
+    auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
+    if (auto* own = std::get_if<plv_pptx_scene::Scene>(&laid)) drawn = std::move(*own);
+  }
+  const plv_pptx_scene::Scene* scene = drawn ? &*drawn : nullptr;
   std::map<std::string, const plv_pptx_scene::Element*> by_id;
   if (scene)
     for (const auto& e : scene->elements) by_id.emplace(e.id, &e);
@@ -566,6 +600,76 @@ void add_drawn(Value& state, const Value& document) {
       total(c, sum);
     }
   }
+  // Each data label with its series and category as the grid names them (a
+  // pie's slices are its series and have no category), and its text as drawn:
+  // the only place an agent sees the label parts and number formats shown.
+  if (scene) {
+    const Value& series = state["series"];
+    for (const auto& e : scene->elements) {
+      if (e.kind != plv_pptx_scene::ElementKind::DataLabel || !e.visible) continue;
+      const std::string text = shown_text(e);
+      if (text.empty()) continue;
+      // A waterfall's total column stacks every series under one label,
+      // "dataLabel-<column>-total", which carries neither index.
+      std::optional<std::size_t> named = e.category;
+      if (!named && e.id.starts_with("dataLabel-") && e.id.ends_with("-total"))
+        named = index_text(std::string_view(e.id).substr(10, e.id.size() - 10 - 6));
+      const std::size_t column = named.value_or(categories.size());
+      // A scatter chart's label carries its point's row as the category and
+      // the row's group as the series; the state's series are its rows.
+      const std::optional<std::uint32_t> row = chart->scatter ? e.category : e.series;
+      Value one = Value::object();
+      one["series"] =
+          row && *row < series.size() && series[*row].is_object() ? series[*row]["name"] : Value();
+      one["category"] =
+          !chart->scatter && column < categories.size() ? categories[column] : Value();
+      one["label"] = text;
+      data_labels.push_back(std::move(one));
+    }
+  }
+  // Each axis by the side it is drawn on, with its parts as they stand: the
+  // tick labels (number formats and breaks included), its title and its
+  // gridlines. A side counts only when it draws one of them, so a pie, whose
+  // scene keeps empty axis groups, reads back without axes.
+  Value axes = Value::array();
+  if (scene) {
+    using plv_pptx_scene::ElementKind;
+    std::vector<plv_pptx_scene::Side> sides;
+    std::map<plv_pptx_scene::Side, Value> by_side;
+    // A tick label's id ends in its place along the axis,
+    // "axisLabel-<side>-<place>"; a bar Mekko, which stands its columns
+    // tallest first, emits them in the grid's order instead.
+    std::map<plv_pptx_scene::Side, std::vector<std::pair<std::size_t, std::string>>> ticks;
+    for (const auto& e : scene->elements) {
+      const bool part = e.kind == ElementKind::TickLabel || e.kind == ElementKind::AxisTitle ||
+                        e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
+      if (!part || !e.side || !e.visible) continue;
+      auto [it, added] = by_side.try_emplace(*e.side, Value::object());
+      Value& axis = it->second;
+      if (added) {
+        sides.push_back(*e.side);
+        axis["side"] = std::string(plv_pptx_scene::side_name(*e.side));
+        axis["title"] = Value();
+        axis["gridlines"] = false;
+      }
+      if (e.kind == ElementKind::TickLabel && e.text) {
+        auto& placed = ticks[*e.side];
+        const auto place = index_text(std::string_view(e.id).substr(e.id.rfind('-') + 1));
+        placed.emplace_back(place.value_or(placed.size()), shown_text(e));
+      }
+      if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
+      if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
+    }
+    for (const auto side : sides) {
+      auto& placed = ticks[side];
+      std::stable_sort(placed.begin(), placed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      Value labels = Value::array();
+      for (auto& [at, text] : placed) labels.push_back(std::move(text));
+      by_side[side]["labels"] = std::move(labels);
+      axes.push_back(std::move(by_side[side]));
+    }
+  }
   const Value* all = member(document, "annotations");
   for (const auto& f : shown::annotation_families()) {
     const Value* family = all ? member(*all, f.family) : nullptr;
@@ -603,9 +707,11 @@ void add_drawn(Value& state, const Value& document) {
   }
   state["totals"] = std::move(totals);
   state["annotations"] = std::move(annotations);
+  state["dataLabels"] = std::move(data_labels);
+  state["axes"] = std::move(axes);
 }
 
-Value state_of(const std::string& ref, const Value& document) {
+Value state_of(const std::string& ref, const Value& document, const Value* parts) {
   Value s = Value::object();
   s["chart_ref"] = ref;
   s["chartType"] = copy_or_null(document, "chartType");
@@ -642,7 +748,7 @@ Value state_of(const std::string& ref, const Value& document) {
   lg["position"] = legend ? copy_or_null(*legend, "position") : Value();
   s["colors"] = legend ? copy_or_null(*legend, "colors") : Value();
   s["legend"] = std::move(lg);
-  add_drawn(s, document);
+  add_drawn(s, document, parts);
   return s;
 }
 
@@ -658,9 +764,10 @@ ToolResult get_chart_data(bridge::Addin& bridge, const Value& args) {
 
 ToolResult get_chart_state(bridge::Addin& bridge, const Value& args) {
   const std::string ref = string_or(args, "chart_ref");
-  auto doc = doc_of(bridge, ref);
-  if (!doc.ok()) return ToolResult::from_error(doc.error());
-  return ToolResult::json(state_of(ref, doc.value()));
+  auto answer = document_answer(bridge, ref);
+  if (!answer.ok()) return ToolResult::from_error(answer.error());
+  return ToolResult::json(
+      state_of(ref, copy_or_null(answer.value(), "document"), member(answer.value(), "parts")));
 }
 
 ToolResult set_chart_data(bridge::Addin& bridge, const Value& args) {

@@ -342,7 +342,7 @@ TEST(ChartState, SummaryOfADocument) {
       "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
   EXPECT_EQ(
       w(charts::state_of("pptcom:1", doc)),
-      R"({"annotations":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away","totals":[]})");
+      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away","totals":[]})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
   // The lines a title is drawn in stay lines when it is read back.
   for (const auto& [text, plain] : std::vector<std::pair<std::string, std::string>>{
@@ -572,6 +572,156 @@ TEST(ChartState, TotalsOfAClusteredChartAreItsBarLabels) {
                              R"("Finance" "2024" 22.0 "22")", R"("Finance" "2025" 24.0 "24")"}));
   doc["annotations"]["totals"]["visible"] = false;
   EXPECT_EQ(totals(doc), std::vector<std::string>{});
+}
+
+// The data labels a chart shows are read back with their series, their
+// category (none for a pie's slices or a scatter chart's points, which are
+// its series; no series for a waterfall's total column, which stacks them
+// all) and their text as drawn, number format and label parts included; a
+// chart without labels shows none.
+TEST(ChartState, DataLabelsAsDrawn) {
+  auto labels = [](const plv_json::Value& d) {
+    std::vector<std::string> out;
+    const plv_json::Value state = charts::state_of("pptcom:1", d);
+    for (const auto& l : state["dataLabels"])
+      out.push_back(w(l["series"]) + " " + w(l["category"]) + " " + w(l["label"]));
+    return out;
+  };
+  const struct {
+    const char* sample;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"pie-costs",
+       {R"("Staff" null "Staff - 52%")", R"("Facilities" null "Facilities - 18%")",
+        R"("IT" null "IT - 16%")", R"("Travel" null "Travel - 14%")"}},
+      {"bar-mekko-segments",
+       {R"("Margin %" "Enterprise" "Size 45")", R"("Margin %" "Mid-market" "Size 25")",
+        R"("Margin %" "SMB" "Size 20")", R"("Margin %" "Public" "Size 10")"}},
+      {"combo-labels",
+       {R"("Web orders" "Jan" "340")", R"("Store orders" "Jan" "210")",
+        R"("Web orders" "Feb" "360")", R"("Store orders" "Feb" "190")",
+        R"("Web orders" "Mar" "410")", R"("Store orders" "Mar" "220")",
+        R"("Web orders" "Apr" "395")", R"("Store orders" "Apr" "230")",
+        R"("Web orders" "May" "450")", R"("Store orders" "May" "215")",
+        R"("Web orders" "Jun" "480")", R"("Store orders" "Jun" "240")",
+        R"("Conversion" "Jan" "2.1")", R"("Conversion" "Feb" "2.4")", R"("Conversion" "Mar" "2.2")",
+        R"("Conversion" "Apr" "2.8")", R"("Conversion" "May" "3")", R"("Conversion" "Jun" "3.1")"}},
+      {"stacked-bar-revenue", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const plv_json::Value doc = sample_chart(c.sample);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(labels(doc), c.drawn);
+  }
+  // A scatter chart's rows are its points, each read back as a series of
+  // the state: a point's label names its row.
+  plv_json::Value scatter = sample_chart("scatter-stores");
+  ASSERT_TRUE(scatter.is_object());
+  for (auto& shown : scatter["annotations"]["dataLabels"]["visible"]) shown = true;
+  EXPECT_EQ(labels(scatter),
+            (std::vector<std::string>{R"("Store A" null "Store A")", R"("Store B" null "Store B")",
+                                      R"("Store C" null "Store C")", R"("Store D" null "Store D")",
+                                      R"("Store E" null "Store E")"}));
+  plv_json::Value waterfall = sample_chart("waterfall-bridge");
+  ASSERT_TRUE(waterfall.is_object());
+  for (auto& shown : waterfall["annotations"]["dataLabels"]["visible"]) shown = true;
+  EXPECT_EQ(labels(waterfall),
+            (std::vector<std::string>{R"(null "FY24 profit" "120")", R"("Value" "Price" "18")",
+                                      R"("Value" "Volume" "9")", R"("Value" "Costs" "-14")",
+                                      R"(null "FY25 profit" "133")"}));
+}
+
+// Each axis the chart draws is read back by its side with its tick labels
+// as they stand (number formats and axis breaks shown), its title and
+// whether its gridlines show; a pie draws no axis.
+TEST(ChartState, AxesAsDrawn) {
+  auto axes = [](const plv_json::Value& d) {
+    std::vector<std::string> out;
+    const plv_json::Value state = charts::state_of("pptcom:1", d);
+    for (const auto& a : state["axes"])
+      out.push_back(w(a["side"]) + " " + w(a["labels"]) + " " + w(a["title"]) + " " +
+                    w(a["gridlines"]));
+    return out;
+  };
+  auto as_is = [](plv_json::Value&) {};
+  const struct {
+    const char* sample;
+    std::function<void(plv_json::Value&)> change;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"combo-labels",
+       as_is,
+       {R"("left" ["0","100","200","300","400","500"] null false)",
+        R"("right" ["0.0","0.5","1.0","1.5","2.0","2.5","3.0","3.5"] null false)",
+        R"("bottom" ["Jan","Feb","Mar","Apr","May","Jun"] null false)"}},
+      {"clustered-bar-outlier",
+       as_is,
+       {R"("left" ["0","25","50","400","425"] null false)",
+        R"("bottom" ["Berlin","Paris","Madrid","Rome","London"] null false)"}},
+      {"stacked-bar-share",
+       [](plv_json::Value& d) {
+         d["axes"]["left"]["axisTitle"]["visible"] = true;
+         d["axes"]["left"]["axisTitle"]["text"] = "<b>Share</b> of sales";
+         d["axes"]["left"]["gridlines"]["visible"] = true;
+       },
+       {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true)",
+        R"("bottom" ["2023","2024","2025"] null false)"}},
+      // A bar Mekko stands its columns tallest first: the labels read in
+      // the order they stand along the axis.
+      {"bar-mekko-segments",
+       [](plv_json::Value& d) { d["seriesData"][2] = J(R"(["Margin %", 18, 31, 24, 12])"); },
+       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false)"}},
+      {"pie-costs", as_is, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    plv_json::Value doc = sample_chart(c.sample);
+    ASSERT_TRUE(doc.is_object());
+    c.change(doc);
+    EXPECT_EQ(axes(doc), c.drawn);
+  }
+}
+
+// The helper answers a chart's document with the parts its session drew,
+// whose texts were measured as the slide measures them and may lie on
+// another tick interval than this server's own estimate would give: the
+// state reads the parts, and lays the chart out itself only without them.
+TEST(ChartState, ReadsThePartsTheHelperDrew) {
+  const plv_json::Value doc = sample_chart("clustered-bar-headcount");
+  ASSERT_TRUE(doc.is_object());
+  RecordingAddin addin;
+  plv_json::Value answer = plv_json::Value::object();
+  answer["ok"] = true;
+  answer["document"] = doc;
+  answer["parts"] = J(R"([
+      {"id":"axisLabel-left-0","kind":"tickLabel","side":"left","text":"0"},
+      {"id":"axisLabel-left-1","kind":"tickLabel","side":"left","text":"80"},
+      {"id":"axisLabel-left-2","kind":"tickLabel","side":"left","text":"160"},
+      {"id":"axisLabel-bottom-0","kind":"tickLabel","side":"bottom","category":0,"text":"Sales"},
+      {"id":"totalLabel-0-1","kind":"total","category":0,"series":1,"text":"134"},
+      {"id":"dataLabel-0-0","kind":"dataLabel","category":0,"series":0,"text":"Own 120"}])");
+  auto read = [&](const plv_json::Value& answered) {
+    addin.answers.push_back(answered);
+    const auto r = charts::get_chart_state(addin, J(R"({"chart_ref":"pptcom:h"})"));
+    EXPECT_FALSE(r.is_error()) << r.text();
+    const plv_json::Value state = plv_json::parse_or(r.text());
+    std::vector<std::string> out;
+    for (const auto& a : state["axes"]) out.push_back(w(a["side"]) + " " + w(a["labels"]));
+    for (const auto& t : state["totals"]) out.push_back(w(t["series"]) + " " + w(t["label"]));
+    for (const auto& l : state["dataLabels"]) out.push_back(w(l["series"]) + " " + w(l["label"]));
+    return out;
+  };
+  EXPECT_EQ(read(answer),
+            (std::vector<std::string>{R"("left" ["0","80","160"])", R"("bottom" ["Sales"])",
+                                      R"("2025" "134")", R"("2024" "Own 120")"}));
+  ASSERT_EQ(addin.calls.size(), 1u);
+  EXPECT_EQ(addin.calls[0].op, "GetChartDocument");
+  // Without parts the server's own layout stands in.
+  answer.erase("parts");
+  const auto own = read(answer);
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own[0], R"("left" ["0","25","50","75","100","125","150"])");
 }
 
 TEST(ChartData, DocumentsFromAFileWithinTheLimit) {

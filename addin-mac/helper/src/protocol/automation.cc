@@ -12,6 +12,7 @@
 #include "plv_pptx_mac_helper/excel.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
+#include "plv_pptx_scene/parts.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/spacing.h"
 #include "state.h"
@@ -346,6 +347,7 @@ Value held_document(const chart::Chart& chart) {
   out["format"] = Value("editable");
   out["format_version"] = Value("1");
   out["ok"] = Value(true);
+  out["parts"] = plv_pptx_scene::parts_json(chart.scene);
   out["shape_id"] = Value();
   out["slide_id"] = Value();
   return out;
@@ -390,6 +392,13 @@ Value get_chart_document(Ctx& c, const Value& args) {
   out["format"] = Value(format);
   out["format_version"] = Value(stamp);
   out["ok"] = Value(true);
+  // What the session drew of this very document, so an agent reads back the
+  // texts the slide shows (measured as the slide measures them); a document
+  // the session does not hold as drawn comes without them.
+  const auto held = c.state.charts.find(id);
+  out["parts"] = held != c.state.charts.end() && held->second.document == out["document"]
+                     ? plv_pptx_scene::parts_json(held->second.scene)
+                     : Value();
   out["shape_id"] = or_null(entry, "shape_id");
   out["slide_id"] = or_null(entry, "slide_id");
   return out;

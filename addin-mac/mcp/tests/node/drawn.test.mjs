@@ -61,6 +61,13 @@ before(async () => {
   // A 100% stacked area chart and a scatter chart whose points are all one size.
   const area = chartFile("area-share", () => {});
   const scatter = chartFile("scatter-stores", () => {});
+  // A line chart whose value axis the slide's text measuring puts on
+  // another tick interval than an estimate of the label widths does.
+  const lines = chartFile("line-users", () => {});
+  // A scatter chart of five stores, each point labelled with its name.
+  const labelledScatter = chartFile("scatter-stores", (d) => {
+    d.annotations.dataLabels.visible = d.annotations.dataLabels.visible.map(() => true);
+  });
   sim = runSim(
     SIM,
     s.home,
@@ -82,6 +89,10 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"a1"',
       `place sc1 160 160 ${scatter}`,
       'select-until 30000 -- "ev":"load","chart":"sc1"',
+      `place u1 180 180 ${lines}`,
+      'select-until 30000 -- "ev":"load","chart":"u1"',
+      `place x1 200 200 ${labelledScatter}`,
+      'select-until 30000 -- "ev":"load","chart":"x1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -117,6 +128,14 @@ function deckText() {
   return fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
 }
 
+// A shape line's text field as PowerPoint holds the text: the line writes a
+// backslash, TAB, line feed and every character outside ASCII escaped.
+function unescaped(field) {
+  return field.replace(/\\(u[0-9A-Fa-f]{4}|[\\tn])/g, (_, e) =>
+    e === "n" ? "\n" : e === "t" ? "\t" : e === "\\" ? "\\" : String.fromCharCode(parseInt(e.slice(1), 16)),
+  );
+}
+
 // The texts PowerPoint holds for a chart's shapes, by shape name.
 function slideTexts(id) {
   const deck = JSON.parse(deckText());
@@ -125,7 +144,7 @@ function slideTexts(id) {
   const texts = {};
   for (const line of chart.lines) {
     const f = line.split("\t");
-    if (f[0] === "S" && f[2] === "text") texts[f[1].split("#")[0]] = f[12];
+    if (f[0] === "S" && f[2] === "text") texts[f[1].split("#")[0]] = unescaped(f[12]);
   }
   return texts;
 }
@@ -437,5 +456,93 @@ test("settings the slide would not show are refused, and what they offer is draw
       await ok("export_chart_png", { chart_ref: `pptcom:${id}`, file_path: png, scale_factor: 1 });
       fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `drawn-${id}.png`));
     }
+  }
+});
+
+// Every data label the slide shows is read back with its text as drawn:
+// the bar labels switched on, a cell's own text among them, a donut's
+// slice labels with their percentages, and a scatter chart's points, each
+// labelled with the name of its row.
+test("get_chart_state reads back the data labels the slide shows", { skip }, async () => {
+  assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:w1", dataLabels: true })).status, "applied");
+  for (const id of ["w1", "s1", "p1", "x1"]) {
+    const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
+    const shown = Object.entries(slideTexts(id))
+      .filter(([name]) => /^(dataLabel|seriesLabel)-/.test(name))
+      .map(([, text]) => text);
+    assert.ok(shown.length > 0, `${id}: the slide shows no data labels`);
+    assert.deepEqual(state.dataLabels.map((l) => l.label).sort(), shown.sort(), id);
+    // Each label names its series, its category or both (a waterfall's
+    // total column stacks every series; a pie's slices are its series).
+    for (const l of state.dataLabels) {
+      const series = state.series.some((s) => s.name === l.series);
+      const category = state.categories.includes(l.category);
+      assert.ok((series || l.series === null) && (category || l.category === null) && (series || category), `${id}: ${JSON.stringify(l)}`);
+      if (id === "x1") assert.deepEqual([l.series, l.category], [l.label, null], JSON.stringify(l));
+    }
+  }
+});
+
+// Each axis the slide shows is read back with its tick labels, its title
+// and its gridlines, as given through configure_axes, on the tick interval
+// the slide's own text measuring gave and in the order the labels stand
+// (a bar Mekko stands its columns tallest first); a donut shows none.
+test("get_chart_state reads back the axes the slide shows", { skip }, async () => {
+  const ref = "pptcom:s1";
+  const axes = [
+    { axis: "left", title: "Revenue ($m)", titleVisible: true, gridlines: true },
+    { axis: "bottom", title: "Year", titleVisible: true },
+  ];
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axes })).status, "applied");
+  for (const [id, type] of [["s1"], ["w1"], ["p1"], ["u1"], ["s1", "barMekko"]]) {
+    if (type) assert.equal((await ok("edit_chart", { chart_ref: "pptcom:" + id, type })).status, "applied");
+    const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
+    const deck = JSON.parse(deckText());
+    const shapes = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id).lines
+      .map((l) => l.split("\t"))
+      .filter((f) => f[0] === "S");
+    const names = shapes.map((f) => f[1].split("#")[0]);
+    const shown = slideTexts(id);
+    // A side's tick labels in the order they stand: left to right along a
+    // horizontal axis, bottom to top along a vertical one.
+    const standing = (side) =>
+      shapes
+        .filter((f) => f[2] === "text" && f[1].startsWith(`axisLabel-${side}-`))
+        .map((f) => ({ at: ["bottom", "top"].includes(side) ? Number(f[3]) : -Number(f[4]), name: f[1].split("#")[0] }))
+        .sort((x, y) => x.at - y.at)
+        .map(({ name }) => shown[name]);
+    const sides = [...new Set(names.filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
+    assert.deepEqual(state.axes.map((a) => a.side).sort(), sides.sort(), id);
+    for (const a of state.axes) {
+      assert.deepEqual(a.labels, standing(a.side), `${id} ${type ?? ""} ${a.side}`);
+      assert.equal(a.title, shown[`axisTitle-${a.side}`] ?? null, `${id} ${a.side}`);
+      assert.equal(a.gridlines, names.some((n) => n.startsWith(`gridline-${a.side}-`)), `${id} ${a.side}`);
+    }
+    if (id === "s1" && !type) {
+      const left = state.axes.find((a) => a.side === "left");
+      assert.deepEqual([left?.title, left?.gridlines], ["Revenue ($m)", true], JSON.stringify(state.axes));
+      assert.equal(state.axes.find((a) => a.side === "bottom")?.title, "Year", JSON.stringify(state.axes));
+    }
+    if (id === "p1") assert.deepEqual(state.axes, []);
+  }
+});
+
+// A chart turned through set_layout shows its categories and its value
+// labels on the sides its new orientation draws them on, and reads them
+// back there; turned back, it shows them where they stood.
+test("a chart turned through set_layout keeps its axis labels on the slide", { skip }, async () => {
+  const ref = "pptcom:w1";
+  const categories = (await ok("get_chart_state", { chart_ref: ref })).categories;
+  const axisTexts = (side) =>
+    Object.entries(slideTexts("w1"))
+      .filter(([name]) => name.startsWith(`axisLabel-${side}-`))
+      .map(([, text]) => text);
+  for (const [orientation, categorySide, valueSide] of [["horizontal", "left", "bottom"], ["vertical", "bottom", "left"]]) {
+    assert.equal((await ok("set_layout", { chart_ref: ref, orientation })).status, "applied", orientation);
+    assert.deepEqual(axisTexts(categorySide).sort(), categories.map(String).sort(), orientation);
+    const values = axisTexts(valueSide);
+    assert.ok(values.length > 1 && values.every((t) => Number.isFinite(Number(t))), `${orientation}: ${JSON.stringify(values)}`);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    assert.deepEqual(state.axes.find((a) => a.side === valueSide)?.labels.slice().sort(), values.slice().sort(), orientation);
   }
 });

@@ -41,7 +41,10 @@ struct Built {
 bridge::Result<Built> build_document(const Value& args);
 
 bridge::Result<Value> doc_of(bridge::Addin& bridge, const std::string& chart_ref);
-Value state_of(const std::string& chart_ref, const Value& document);
+// The state of a chart: what its document configures and what it draws,
+// read from `parts` (the parts the helper's session drew, as it answers
+// them with the document) when given, else from a layout of its own.
+Value state_of(const std::string& chart_ref, const Value& document, const Value* parts = nullptr);
 // The title text of a title member: tags dropped, entities read, trimmed.
 std::optional<std::string> title_text(const Value& document, const char* key);
 ToolResult as_result(const bridge::Result<Value>& r);

@@ -1,0 +1,75 @@
+#include "plv_pptx_scene/parts.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "plv_json/json.h"
+
+namespace plv_pptx_scene {
+
+namespace {
+
+std::optional<std::uint32_t> index_of(const plv_json::Value& part, const char* key) {
+  const plv_json::Value* v = plv_json::find(part, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  const double d = v->get<double>();
+  if (!(d >= 0) || d > std::numeric_limits<std::uint32_t>::max() || d != std::floor(d))
+    return std::nullopt;
+  return static_cast<std::uint32_t>(d);
+}
+
+const std::string* text_of(const plv_json::Value& part, const char* key) {
+  const plv_json::Value* v = plv_json::find(part, key);
+  return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+}
+
+}  // namespace
+
+plv_json::Value parts_json(const Scene& scene) {
+  plv_json::Value out = plv_json::Value::array();
+  for (const auto& e : scene.elements) {
+    const bool says = e.text || e.kind == ElementKind::Annotation ||
+                      e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
+    if (!e.visible || !says) continue;
+    plv_json::Value part = plv_json::Value::object();
+    part["id"] = e.id;
+    part["kind"] = std::string(kind_name(e.kind));
+    if (e.series) part["series"] = *e.series;
+    if (e.category) part["category"] = *e.category;
+    if (e.side) part["side"] = std::string(side_name(*e.side));
+    if (e.key) part["key"] = *e.key;
+    if (e.text) part["text"] = e.text->content;
+    out.push_back(std::move(part));
+  }
+  return out;
+}
+
+std::vector<Element> parts_from_json(const plv_json::Value& parts) {
+  std::vector<Element> out;
+  if (!parts.is_array()) return out;
+  for (const auto& part : parts) {
+    if (!part.is_object()) continue;
+    const std::string* id = text_of(part, "id");
+    if (!id) continue;
+    Element e;
+    e.id = *id;
+    const std::string* kind = text_of(part, "kind");
+    e.kind = kind ? kind_from_name(*kind).value_or(ElementKind::Other) : ElementKind::Other;
+    e.series = index_of(part, "series");
+    e.category = index_of(part, "category");
+    if (const std::string* side = text_of(part, "side")) e.side = side_from_name(*side);
+    if (const std::string* key = text_of(part, "key")) e.key = *key;
+    if (const std::string* text = text_of(part, "text")) {
+      Text t;
+      t.content = *text;
+      e.text = std::move(t);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace plv_pptx_scene

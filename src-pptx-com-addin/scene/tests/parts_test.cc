@@ -1,0 +1,100 @@
+#include "plv_pptx_scene/parts.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plv_json/json.h"
+
+namespace {
+
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+
+std::string described(const Element& e) {
+  auto n = [](const std::optional<std::uint32_t>& v) { return v ? std::to_string(*v) : "-"; };
+  return e.id + " " + std::string(plv_pptx_scene::kind_name(e.kind)) + " " + n(e.series) + " " +
+         n(e.category) + " " + (e.side ? std::string(plv_pptx_scene::side_name(*e.side)) : "-") +
+         " " + e.key.value_or("-") + " " + (e.text ? e.text->content : "-");
+}
+
+// What a chart shows crosses from the helper to the MCP server as parts: the
+// visible texts, annotations, gridlines and axis lines with their names and
+// texts, read back as they were; a bar without a text stays out.
+TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
+  plv_pptx_scene::Scene scene;
+  Element label;
+  label.id = "dataLabel-1-0";
+  label.kind = ElementKind::DataLabel;
+  label.series = 0;
+  label.category = 1;
+  plv_pptx_scene::Text text;
+  text.content = "Dip\n26";
+  text.size_pt = 10;
+  label.text = text;
+  label.bounds = {1, 2, 3, 4};
+  Element tick;
+  tick.id = "axisLabel-left-0";
+  tick.kind = ElementKind::TickLabel;
+  tick.side = plv_pptx_scene::Side::Left;
+  plv_pptx_scene::Text zero;
+  zero.content = "0";
+  tick.text = zero;
+  Element line;
+  line.id = "axisLine-left";
+  line.key = "axisLine";
+  line.side = plv_pptx_scene::Side::Left;
+  Element hidden = label;
+  hidden.id = "dataLabel-2-0";
+  hidden.visible = false;
+  Element bar;
+  bar.id = "segment-1-0";
+  bar.kind = ElementKind::Segment;
+  bar.series = 0;
+  bar.category = 1;
+  Element grid;
+  grid.id = "gridline-left-1";
+  grid.kind = ElementKind::Gridline;
+  grid.side = plv_pptx_scene::Side::Left;
+  Element arrow;
+  arrow.id = "annotation-c1-line";
+  arrow.kind = ElementKind::Annotation;
+  arrow.key = "c1";
+  scene.elements = {bar, label, hidden, tick, line, grid, arrow};
+  std::vector<std::string> read;
+  for (const auto& e : plv_pptx_scene::parts_from_json(plv_pptx_scene::parts_json(scene)))
+    read.push_back(described(e));
+  EXPECT_EQ(read, (std::vector<std::string>{"dataLabel-1-0 dataLabel 0 1 - - Dip\n26",
+                                            "axisLabel-left-0 tickLabel - - left - 0",
+                                            "axisLine-left other - - left axisLine -",
+                                            "gridline-left-1 gridline - - left - -",
+                                            "annotation-c1-line annotation - - - c1 -"}));
+}
+
+// A parts list from outside reads what it can: entries without a string id
+// are skipped, an unknown kind is Other and a member of the wrong type is
+// absent.
+TEST(Parts, ForeignListsReadWhatTheyCan) {
+  const struct {
+    const char* parts;
+    std::vector<std::string> read;
+  } cases[] = {
+      {R"({"id":"x"})", {}},
+      {R"([1,"a",{},{"id":7},{"id":"t","kind":"title","text":"Sales"}])",
+       {"t title - - - - Sales"}},
+      {R"([{"id":"a","kind":"nope","series":-1,"category":1.5,"side":"middle","key":3,"text":9}])",
+       {"a other - - - - -"}},
+      {R"([{"id":"b","kind":"segment","series":4294967296,"category":2}])",
+       {"b segment - 2 - - -"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parts);
+    std::vector<std::string> read;
+    for (const auto& e : plv_pptx_scene::parts_from_json(plv_json::parse_or(c.parts)))
+      read.push_back(described(e));
+    EXPECT_EQ(read, c.read);
+  }
+}
+
+}  // namespace
