@@ -638,6 +638,22 @@ TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
     EXPECT_EQ(stacked.bars, c.kept);
     EXPECT_EQ(stacked.legend, c.kept);
   }
+  // A kind that draws more series than the chart has makes the others from
+  // its first series, and the answer says so.
+  plv_json::Value one = sample_chart("waterfall-bridge");
+  one["legend"]["visible"] = true;
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartDocument") one = a["document"];
+    return helper_answers(op, a, one);
+  };
+  auto combo =
+      tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":"combo"})"));
+  ASSERT_FALSE(combo.is_error()) << combo.text();
+  EXPECT_NE(combo.text().find(R"(\"Series 2\" is made from the values of \"Value\")"),
+            std::string::npos)
+      << combo.text();
+  EXPECT_EQ(drawn_of(one).legend, (Names{"Series 2", "Value"}));
 }
 
 // A clustered chart labels every bar rather than each column: its totals

@@ -102,6 +102,21 @@ test('a type change keeps the series the kind holds and names the ones it leaves
     const kept = rows.filter((r) => keeps.includes(r[0]));
     if (JSON.stringify(back.seriesData.slice(1)) !== JSON.stringify(kept)) wrong.push(`${type} and back: ${JSON.stringify(back.seriesData)}`);
   }
+  // A chart with fewer series than the kind draws gets the others made from
+  // its first series' values, and the answer says so.
+  const one = templateDocument('stackedBar');
+  one.seriesData = [['', '2020', '2021', '2022'], rows[0].slice()];
+  const madeUp = [
+    ['scatter', /a scatter chart draws two series \(as x and y\): the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['bubble', /a bubble chart draws three series \(as x, y and size\): the chart had 1, so "Series 2" and "Series 3" are made from the values of "Hardware"/],
+    ['combo', /a combo chart draws two series or more: the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['barMekko', /a barMekko chart draws two series or more: the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['line', null],
+  ];
+  for (const [type, note] of madeUp) {
+    const result = call('edit', one, { type }).result;
+    if (note === null ? result.note !== undefined : !note.test(result.note ?? '')) wrong.push(`${type} of one series: ${JSON.stringify(result)}`);
+  }
   // A bubble chart made a scatter chart leaves its sizes out.
   const bubble = call('edit', four, { type: 'bubble' }).chartData;
   const scatter = call('edit', bubble, { type: 'scatter' }).result;
