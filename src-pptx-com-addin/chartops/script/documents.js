@@ -42,13 +42,15 @@ function isScatter(type) {
   return type === 'scatter' || type === 'bubble';
 }
 
-// How many series a chart kind needs and takes.
+// How many series a chart kind needs and takes. A waterfall stacks its
+// series in each column, and a bar Mekko stacks every series after its
+// widths; a pie draws one series, and a scatter chart's points take theirs
+// as x, y and (on a bubble chart) size.
 function seriesBounds(type) {
-  if (isPie(type) || type === 'waterfall') return [1, 1];
+  if (isPie(type)) return [1, 1];
   if (type === 'scatter') return [2, 2];
   if (type === 'bubble') return [3, 3];
-  if (type === 'barMekko') return [2, 2];
-  if (type === 'combo') return [2, 100];
+  if (type === 'barMekko' || type === 'combo') return [2, 100];
   return [1, 100];
 }
 

@@ -212,9 +212,14 @@ function opEdit(doc, args) {
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
       kept.axes = fresh.axes;
     }
-    if (args.categories === undefined) {
-      const fitted = readData(args.type, data.cells, fittedSeries(args.type, data.series, data.categories.length));
-      kept.seriesData = gridOf(args.type, fitted);
+    // The grid is rewritten in the new kind's layout unless the call gives
+    // the whole data, so that categories given alone relabel these series.
+    if (args.categories === undefined || args.series === undefined) {
+      const fitted = fittedSeries(args.type, data.series, data.categories.length);
+      kept.seriesData = gridOf(args.type, readData(args.type, data.cells, fitted.series));
+      // Series given with the type are the ones asked for; otherwise the
+      // answer names those the new kind has no room for.
+      if (args.series === undefined) Object.assign(report, fittingNote(args.type, fitted));
     }
     Object.keys(doc).forEach((k) => delete doc[k]);
     Object.assign(doc, kept);
@@ -258,15 +263,55 @@ function opEdit(doc, args) {
   return { chartData: doc, result: report };
 }
 
-// The series a kind can take from another kind's series.
+// The series a kind can take from another kind's series, the names of those
+// it has no room for, and the names of those made up to fill the kind's least.
 function fittedSeries(type, series, count) {
   const [least, most] = seriesBounds(type);
   let out = series.slice(0, most);
+  const leftOut = series.slice(most).map((s) => s.name);
+  const madeUp = [];
   while (out.length < least) {
+    madeUp.push(`Series ${out.length + 1}`);
     out.push({ name: `Series ${out.length + 1}`, values: Array.from({ length: count }, (_, i) => (out[0] ? Math.abs(out[0].values[i] || 0) : 1)) });
   }
   if (type === 'barMekko') out[0] = { name: out[0].name, values: out[0].values.map((v) => Math.abs(v || 0)) };
   if (isScatter(type)) out = out.map((s) => ({ name: s.name, values: s.values.map((v) => v || 0) }));
+  return { series: out, leftOut, madeUp, had: series.length };
+}
+
+const SERIES_ROOM = {
+  pie: 'one series',
+  donut: 'one series',
+  scatter: 'two series (as x and y)',
+  bubble: 'three series (as x, y and size)',
+  combo: 'two series or more',
+  barMekko: 'two series or more',
+};
+
+// "a", "a and b", "a, b and c", each name quoted.
+function namesText(names) {
+  const q = names.map(quoted);
+  return q.length < 2 ? q.join('') : `${q.slice(0, -1).join(', ')} and ${q[q.length - 1]}`;
+}
+
+// What the answer of a type change says about the series the chart shows.
+function fittingNote(type, fitted) {
+  const shown = fitted.series.map((s) => s.name);
+  const room = SERIES_ROOM[type] || `${shown.length} series`;
+  const out = {};
+  const notes = [];
+  const are = (names) => (names.length === 1 ? 'is' : 'are');
+  if (fitted.leftOut.length > 0) {
+    out.left_out = fitted.leftOut;
+    notes.push(`a ${type} chart draws ${room}, so it shows ${namesText(shown)}; ${namesText(fitted.leftOut)} ${are(fitted.leftOut)} left out. Give series with the type to choose the ones it shows.`);
+  }
+  if (fitted.madeUp.length > 0 && fitted.had > 0) {
+    notes.push(`a ${type} chart draws ${room}: the chart had ${fitted.had}, so ${namesText(fitted.madeUp)} ${are(fitted.madeUp)} made from the values of ${quoted(shown[0])}. Give series with the type to set them.`);
+  }
+  if (type === 'barMekko' && shown.length > 1) {
+    notes.push(`a barMekko chart takes its first series, ${quoted(shown[0])}, as the column widths and stacks ${namesText(shown.slice(1))}.`);
+  }
+  if (notes.length > 0) out.note = notes.join(' ');
   return out;
 }
 

@@ -552,6 +552,110 @@ TEST(ChartOps, AnAppliedLegendStyleIsDrawn) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Hardware", "Services", "Software"}));
 }
 
+// The legend texts and the series of the bars the written chart draws.
+struct Drawn {
+  std::vector<std::string> legend;
+  std::vector<std::string> bars;  // the series names of the drawn segments
+};
+
+Drawn drawn_of(const plv_json::Value& doc) {
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  if (!scene) return {};
+  Drawn d;
+  const auto& grid = doc["seriesData"];
+  for (const auto& e : scene->elements) {
+    if (!e.visible) continue;
+    if (e.id.starts_with("legendText-") && e.text) d.legend.push_back(e.text->content);
+    // "segment-{category}-{series}"; a total column has no series of its own.
+    if (!e.id.starts_with("segment-")) continue;
+    const std::string series = e.id.substr(e.id.rfind('-') + 1);
+    if (series.empty() || series.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::size_t row = std::stoul(series) + 1;
+    if (row < grid.size() && grid[row].is_array() && !grid[row].empty() && grid[row][0].is_string())
+      d.bars.push_back(grid[row][0].get<std::string>());
+  }
+  for (auto* names : {&d.legend, &d.bars}) {
+    std::sort(names->begin(), names->end());
+    names->erase(std::unique(names->begin(), names->end()), names->end());
+  }
+  return d;
+}
+
+// An agent's type change keeps every series the new kind holds, in the
+// chart it draws and in the chart made stacked again; the series a kind has
+// no room for are named in the answer.
+TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
+  using Names = std::vector<std::string>;
+  const Names all{"Hardware", "Services", "Software"};
+  struct Case {
+    std::string type;
+    Names left_out;  // named in the answer
+    Names bars;      // the series of the bars the changed chart draws (none for pie or scatter)
+    Names kept;      // the series the chart draws once made stacked again
+  };
+  const std::vector<Case> cases{
+      {"barMekko", {}, {"Services", "Software"}, all},
+      {"waterfall", {}, all, all},
+      {"clusteredBar", {}, all, all},
+      {"mekko", {}, all, all},
+      {"bubble", {}, {}, all},
+      {"scatter", {"Services"}, {}, {"Hardware", "Software"}},
+      {"pie", {"Software", "Services"}, {}, {"Hardware"}},
+      {"donut", {"Software", "Services"}, {}, {"Hardware"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    plv_json::Value doc = sample_chart("stacked-bar-growth");
+    ASSERT_TRUE(doc.is_object());
+    RecordingAddin addin;
+    addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+      if (op == "SetChartDocument") doc = a["document"];
+      return helper_answers(op, a, doc);
+    };
+    auto changed = tools::call_tool(addin, "edit_chart",
+                                    J(R"({"chart_ref":"pptcom:7","type":")" + c.type + R"("})"));
+    ASSERT_FALSE(changed.is_error()) << changed.text();
+    const auto answer = J(changed.text());
+    EXPECT_EQ(answer["status"], "applied");
+    const auto& result = answer["steps"][0]["result"];
+    Names left_out;
+    if (result.contains("left_out"))
+      for (const auto& name : result["left_out"]) left_out.push_back(name.get<std::string>());
+    EXPECT_EQ(left_out, c.left_out) << changed.text();
+    // The answer names the series left out.
+    const std::string note = result.contains("note") && result["note"].is_string()
+                                 ? result["note"].get<std::string>()
+                                 : "";
+    for (const auto& name : c.left_out)
+      EXPECT_NE(note.find("\"" + name + "\""), std::string::npos) << changed.text();
+    EXPECT_EQ(drawn_of(doc).bars, c.bars);
+    auto back =
+        tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":"stackedBar"})"));
+    ASSERT_FALSE(back.is_error()) << back.text();
+    const Drawn stacked = drawn_of(doc);
+    EXPECT_EQ(stacked.bars, c.kept);
+    EXPECT_EQ(stacked.legend, c.kept);
+  }
+  // A kind that draws more series than the chart has makes the others from
+  // its first series, and the answer says so.
+  plv_json::Value one = sample_chart("waterfall-bridge");
+  one["legend"]["visible"] = true;
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartDocument") one = a["document"];
+    return helper_answers(op, a, one);
+  };
+  auto combo =
+      tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":"combo"})"));
+  ASSERT_FALSE(combo.is_error()) << combo.text();
+  EXPECT_NE(combo.text().find(R"(\"Series 2\" is made from the values of \"Value\")"),
+            std::string::npos)
+      << combo.text();
+  EXPECT_EQ(drawn_of(one).legend, (Names{"Series 2", "Value"}));
+}
+
 // A clustered chart labels every bar rather than each column: its totals
 // are those labels, each with its series, as the slide shows them; with the
 // labels turned off there are none.

@@ -53,6 +53,10 @@ before(async () => {
     d.annotations.cagrs = { "cagr-w": { start: 0, end: 4, labelShape: "pill" } };
   });
   const stacked = chartFile("stacked-bar-growth", () => {});
+  // The same three series again, for type changes that leave some out.
+  const growth = chartFile("stacked-bar-growth", (d) => {
+    d.id = "growth-copy";
+  });
   // A clustered chart with a label on every bar and one annotation of each
   // kind: arrows, a level line and a shaded region.
   const annotated = chartFile("clustered-bar-annotated", () => {});
@@ -93,6 +97,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"u1"',
       `place x1 200 200 ${labelledScatter}`,
       'select-until 30000 -- "ev":"load","chart":"x1"',
+      `place g1 220 220 ${growth}`,
+      'select-until 30000 -- "ev":"load","chart":"g1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -384,20 +390,43 @@ test("set_chart_furniture's own label text stands in the cell's data label", { s
 });
 
 // A chart made a bar Mekko takes its first series as the column widths,
-// which no bar draws: the legend on the slide names only the series the
-// columns are made of, and names the first one again once the chart is a
-// stacked chart, where it is drawn like the others.
-test("a chart made a bar Mekko leaves its widths series out of the legend on the slide", { skip }, async () => {
-  const ref = "pptcom:s1";
-  const legend = () =>
-    Object.entries(slideTexts("s1"))
+// which no bar draws: the legend on the slide names the series the columns
+// are made of, every one of them, and names the first one again once the
+// chart is a stacked chart, where it is drawn like the others. A kind with
+// room for fewer series (a pie draws one) shows the first ones, and the
+// answer names the others, as the slide shows once the chart is stacked again.
+test("a type change keeps every series on the slide or names the ones it leaves out", { skip }, async () => {
+  const legend = (id) =>
+    Object.entries(slideTexts(id))
       .filter(([name]) => name.startsWith("legendText-"))
-      .map(([, text]) => text);
-  await ok("set_chart_furniture", { chart_ref: ref, legend: true });
-  for (const [type, names] of [["barMekko", ["Software"]], ["stackedBar", ["Hardware", "Software"]]]) {
-    assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied");
-    assert.deepEqual(legend().sort(), names, type);
+      .map(([, text]) => text)
+      .sort();
+  const all = ["Hardware", "Services", "Software"];
+  const rows = [
+    // [chart, type, series left out, legend on the slide afterwards]
+    ["s1", "barMekko", [], ["Services", "Software"]],
+    ["s1", "stackedBar", [], all],
+    ["s1", "waterfall", [], null],
+    ["s1", "stackedBar", [], all],
+    ["g1", "scatter", ["Services"], null],
+    ["g1", "stackedBar", [], ["Hardware", "Software"]],
+    ["g1", "pie", ["Software"], null],
+    ["g1", "stackedBar", [], ["Hardware"]],
+  ];
+  for (const id of ["s1", "g1"]) await ok("set_chart_furniture", { chart_ref: "pptcom:" + id, legend: true });
+  const wrong = [];
+  for (const [id, type, leftOut, shown] of rows) {
+    const a = await ok("edit_chart", { chart_ref: "pptcom:" + id, type });
+    const result = a.steps[0].result;
+    if (a.status !== "applied") wrong.push(`${id} ${type}: ${JSON.stringify(a)}`);
+    if (JSON.stringify(result.left_out ?? []) !== JSON.stringify(leftOut)) wrong.push(`${id} ${type} left out ${JSON.stringify(result)}`);
+    for (const name of leftOut) if (!(result.note ?? "").includes(`"${name}"`)) wrong.push(`${id} ${type} note ${result.note}`);
+    if (shown && JSON.stringify(legend(id)) !== JSON.stringify(shown)) wrong.push(`${id} ${type} legend ${JSON.stringify(legend(id))}`);
   }
+  assert.deepEqual(wrong, []);
+  // What the agent reads back is what the slide shows.
+  const series = (await ok("get_chart_state", { chart_ref: "pptcom:g1" })).series.map((one) => one.name);
+  assert.deepEqual(series, ["Hardware"]);
 });
 
 // A setting the slide would not show is refused with what to ask instead,

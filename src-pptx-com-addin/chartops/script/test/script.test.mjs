@@ -62,6 +62,77 @@ test('a bar Mekko legend leaves out its widths series, and the kind it becomes l
   assert.equal(listed(call('edit', refilled, { type: 'stackedBar' }).chartData), true);
 });
 
+// A type change keeps every series the new kind can hold, so a later change
+// back shows them again; the series a kind has no room for (a pie draws one,
+// a scatter chart two as x and y, a bubble chart three) are named in the
+// answer, which also says which ones the chart shows.
+test('a type change keeps the series the kind holds and names the ones it leaves out', () => {
+  const rows = [
+    ['Hardware', 52, 44, 47],
+    ['Software', 30, 26, 29],
+    ['Services', 18, 14, 16],
+    ['Support', 7, 9, 8],
+  ];
+  const four = templateDocument('stackedBar');
+  four.seriesData = [['', '2020', '2021', '2022']].concat(rows.map((r) => r.slice()));
+  four.legend.colors = ['#111111', '#222222', '#333333', '#444444'];
+  const all = rows.map((r) => r[0]);
+  const cases = [
+    // [kind changed to, the series it keeps, the words of the note]
+    ...['clusteredBar', 'stackedBar100', 'line', 'stackedArea', 'stackedArea100', 'mekko', 'combo', 'waterfall'].map((type) => [type, all, null]),
+    ['barMekko', all, /takes its first series, "Hardware", as the column widths/],
+    ['pie', all.slice(0, 1), /a pie chart draws one series, so it shows "Hardware"; "Software", "Services" and "Support" are left out/],
+    ['donut', all.slice(0, 1), /a donut chart draws one series, so it shows "Hardware"; "Software", "Services" and "Support" are left out/],
+    ['scatter', all.slice(0, 2), /a scatter chart draws two series \(as x and y\), so it shows "Hardware" and "Software"; "Services" and "Support" are left out/],
+    ['bubble', all.slice(0, 3), /a bubble chart draws three series \(as x, y and size\), so it shows "Hardware", "Software" and "Services"; "Support" is left out/],
+  ];
+  const wrong = [];
+  for (const [type, keeps, note] of cases) {
+    const changed = call('edit', four, { type });
+    if (changed.error) {
+      wrong.push(`${type}: ${changed.error}`);
+      continue;
+    }
+    const leftOut = all.filter((name) => !keeps.includes(name));
+    const result = changed.result;
+    if (JSON.stringify(result.left_out ?? []) !== JSON.stringify(leftOut)) wrong.push(`${type} left out ${JSON.stringify(result.left_out)}`);
+    if (note === null ? result.note !== undefined : !note.test(result.note ?? '')) wrong.push(`${type} note ${JSON.stringify(result.note)}`);
+    // Made a stacked chart again, it shows what it kept, value for value.
+    const back = call('edit', changed.chartData, { type: 'stackedBar' }).chartData;
+    const kept = rows.filter((r) => keeps.includes(r[0]));
+    if (JSON.stringify(back.seriesData.slice(1)) !== JSON.stringify(kept)) wrong.push(`${type} and back: ${JSON.stringify(back.seriesData)}`);
+  }
+  // A chart with fewer series than the kind draws gets the others made from
+  // its first series' values, and the answer says so.
+  const one = templateDocument('stackedBar');
+  one.seriesData = [['', '2020', '2021', '2022'], rows[0].slice()];
+  const madeUp = [
+    ['scatter', /a scatter chart draws two series \(as x and y\): the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['bubble', /a bubble chart draws three series \(as x, y and size\): the chart had 1, so "Series 2" and "Series 3" are made from the values of "Hardware"/],
+    ['combo', /a combo chart draws two series or more: the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['barMekko', /a barMekko chart draws two series or more: the chart had 1, so "Series 2" is made from the values of "Hardware"/],
+    ['line', null],
+  ];
+  for (const [type, note] of madeUp) {
+    const result = call('edit', one, { type }).result;
+    if (note === null ? result.note !== undefined : !note.test(result.note ?? '')) wrong.push(`${type} of one series: ${JSON.stringify(result)}`);
+  }
+  // A bubble chart made a scatter chart leaves its sizes out.
+  const bubble = call('edit', four, { type: 'bubble' }).chartData;
+  const scatter = call('edit', bubble, { type: 'scatter' }).result;
+  if (JSON.stringify(scatter.left_out) !== '["Services"]') wrong.push(`bubble to scatter: ${JSON.stringify(scatter)}`);
+  // Series given with the type are the ones the agent chose: nothing to name.
+  const chosen = call('edit', four, { type: 'pie', series: [{ name: 'Software', values: [30, 26, 29] }] });
+  if (chosen.result.left_out !== undefined || chosen.chartData.seriesData[0][1] !== 'Software') wrong.push(`pie of a chosen series: ${JSON.stringify(chosen.result)}`);
+  // Categories given with the type relabel the series the chart had.
+  const relabelled = call('edit', four, { type: 'pie', categories: ['a', 'b', 'c'] });
+  if (JSON.stringify(relabelled.chartData?.seriesData) !== '[["Category","Hardware"],["a",52],["b",44],["c",47]]' ||
+      JSON.stringify(relabelled.result?.left_out) !== '["Software","Services","Support"]') {
+    wrong.push(`pie with categories: ${JSON.stringify(relabelled)}`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // The furniture answer names only what the document shows differently
 // afterwards: a legend or totals asked for as they already are is no change,
 // and a call that changes nothing hands back no document to write.
