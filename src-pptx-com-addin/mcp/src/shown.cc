@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "plv_pptx_engine/bar/values_secondary.h"
@@ -14,6 +15,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_mcp/wire.h"
 
 namespace plv_pptx_mac_mcp::shown {
@@ -91,10 +93,21 @@ const engine::document::Measurements& measurements() {
   return m;
 }
 
+// The slide's texts are measured by the helper with the faces PowerPoint
+// sets them in, and the plot those widths leave decides which tick steps an
+// axis keeps and which labels it shows: a changed chart is laid out here with
+// the same measurer (it reads the face index the helper keeps), so that what
+// a check finds is what the slide will draw. One a thread, as in the helper.
+engine::text::MeasureText* measurer() {
+  thread_local std::unique_ptr<plv_pptx_mac_helper::coretext::CoreText> one;
+  if (!one) one = std::make_unique<plv_pptx_mac_helper::coretext::CoreText>();
+  return one.get();
+}
+
 std::optional<engine::seed::Laid> lay_out(const Value& document) {
   if (!engine::model::bounds_problem(document).ok()) return std::nullopt;
   const auto& m = measurements();
-  return engine::seed::lay_out(document, m.layout, true, &m.samples, m.metrics, nullptr,
+  return engine::seed::lay_out(document, m.layout, true, &m.samples, m.metrics, measurer(),
                                engine::seed::default_options());
 }
 
@@ -387,7 +400,7 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   };
   std::optional<engine::chart::LayoutResult> drawn;
   auto scene_of = [&]() -> const plv_pptx_scene::Scene* {
-    if (!drawn) drawn = engine::chart::layout(after, measurements());
+    if (!drawn) drawn = engine::chart::layout_with(after, measurements(), measurer());
     return std::get_if<plv_pptx_scene::Scene>(&*drawn);
   };
   // Only what the step was asked for is held to the drawing: a chart made

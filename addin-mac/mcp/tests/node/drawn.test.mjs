@@ -451,20 +451,23 @@ test("settings the slide would not show are refused, and what they offer is draw
     const was = deckText();
     const a = await answer(name, args);
     if (!a.error || !want.test(a.text)) wrong.push(`${what}: ${a.text}`);
-    offered ??= /give (\d+)/.exec(a.text)?.[1];
+    // Every interval a refusal offers ("give 25 or 40, or null").
+    offered ??= /give ([^,]+?), or null/.exec(a.text)?.[1].split(/, | or /).map(Number);
     await new Promise((r) => setTimeout(r, 30));
     if (deckText() !== was) wrong.push(`${what} changed the deck`);
   }
   assert.deepEqual(wrong, []);
-  // The interval offered is the one the value axis's labels step by.
-  const step = Number(offered);
-  assert.equal((await ok("configure_axes", { chart_ref: "pptcom:s1", axes: [{ axis: "left", tickInterval: step }] })).status, "applied");
-  const ticks = Object.entries(slideTexts("s1"))
-    .filter(([name]) => name.startsWith("axisLabel-left-"))
-    .map(([, text]) => Number(text))
-    .sort((x, y) => x - y);
-  assert.ok(ticks.length > 1, JSON.stringify(slideTexts("s1")));
-  assert.deepEqual(ticks, ticks.map((_, i) => i * step), JSON.stringify(ticks));
+  // Each interval offered is the one the value axis's labels then step by.
+  assert.ok(offered?.length > 0 && offered.every(Number.isFinite), JSON.stringify(offered));
+  for (const step of offered) {
+    assert.equal((await ok("configure_axes", { chart_ref: "pptcom:s1", axes: [{ axis: "left", tickInterval: step }] })).status, "applied");
+    const ticks = Object.entries(slideTexts("s1"))
+      .filter(([name]) => name.startsWith("axisLabel-left-"))
+      .map(([, text]) => Number(text))
+      .sort((x, y) => x - y);
+    assert.ok(ticks.length > 1, JSON.stringify(slideTexts("s1")));
+    assert.deepEqual(ticks, ticks.map((_, i) => i * step), `${step}: ${JSON.stringify(ticks)}`);
+  }
   // A level line on the area chart stands on the slide.
   assert.equal((await ok("manage_annotations", { chart_ref: "pptcom:a1", action: "add", kind: "horizontalLine", id: "L9", value: 50, labelVisible: true })).status, "applied");
   assert.equal(slideTexts("a1")["annotation-hll-label-L9-text"], "50");
