@@ -8,6 +8,8 @@
 #include "plv_pptx_mac_mcp/mac.h"
 #include "plv_pptx_mac_mcp/platform.h"
 #include "plv_pptx_mac_mcp/server.h"
+#include "plv_pptx_mac_mcp/shown.h"
+#include "plv_pptx_mac_helper/coretext.h"
 
 namespace mcp = plv_pptx_mac_mcp;
 
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", mcp::server::client_config(*exe.path).c_str());
     return 0;
   }
+  // Texts measured as the helper measures the slide's: the same faces, found
+  // through the face index it keeps under the same home.
+  mcp::shown::measure_with([] { return std::make_unique<plv_pptx_mac_helper::coretext::CoreText>(); });
   mcp::server::Server server(std::make_unique<mcp::mac::Helper>(mcp::mac::Helper::make()));
   if (auto err = server.serve(0, 1); !err.ok()) {
     std::fprintf(stderr, "plv-pptx-mac-mcp: %s\n", err.error().c_str());

@@ -15,7 +15,6 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_mcp/wire.h"
 
 namespace plv_pptx_mac_mcp::shown {
@@ -93,14 +92,18 @@ const engine::document::Measurements& measurements() {
   return m;
 }
 
-// The slide's texts are measured by the helper with the faces PowerPoint
-// sets them in, and the plot those widths leave decides which tick steps an
-// axis keeps and which labels it shows: a changed chart is laid out here with
-// the same measurer (it reads the face index the helper keeps), so that what
-// a check finds is what the slide will draw. One a thread, as in the helper.
+MeasurerMaker& maker() {
+  static MeasurerMaker make;
+  return make;
+}
+
+// The measurer of this thread, made once by the program's maker; none
+// without one (the layout then estimates the widths).
 engine::text::MeasureText* measurer() {
-  thread_local std::unique_ptr<plv_pptx_mac_helper::coretext::CoreText> one;
-  if (!one) one = std::make_unique<plv_pptx_mac_helper::coretext::CoreText>();
+  thread_local std::unique_ptr<engine::text::MeasureText> one;
+  thread_local bool made = false;
+  if (!made && maker()) one = maker()();
+  made = true;
   return one.get();
 }
 
@@ -388,6 +391,8 @@ AnnotationLook annotation_look(const plv_pptx_scene::Scene& scene, std::string_v
   }
   return look;
 }
+
+void measure_with(MeasurerMaker make) { maker() = std::move(make); }
 
 std::optional<std::string> unshown(std::string_view operation, const Value& before,
                                    const Value& after) {

@@ -423,7 +423,7 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
       {"stacked-bar-growth", as_is, "configure_axes",
        R"("axes":[{"axis":"left","tickInterval":5}])",
        "configure_axes: the primaryRange axis runs from 0 to 125, where a tickInterval of 5 would "
-       "give it 25 steps, so the layout steps it by its own 25 instead; give 25 or 40, or null to "
+       "give it 25 steps, so the layout steps it by its own 25 instead; give 20 or 25, or null to "
        "let the layout choose. (nothing changed)"},
       {"stacked-bar-growth", as_is, "configure_axes",
        R"("axes":[{"axis":"left","tickInterval":25}])", ""},

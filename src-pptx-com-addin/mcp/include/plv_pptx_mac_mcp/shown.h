@@ -5,6 +5,8 @@
 // instead, so that an answer of "applied" always stands on the slide.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +15,17 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/text/measure.h"
+
 namespace plv_pptx_mac_mcp::shown {
+
+// The slide's texts are measured by the helper in the faces PowerPoint sets
+// them in, and the plot those widths leave decides which tick steps an axis
+// keeps and which labels it shows. The program gives the checks below a
+// measurer of the same faces (one is made a thread), so that what a check
+// finds is what the slide will draw; without one the widths are estimated.
+using MeasurerMaker = std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()>;
+void measure_with(MeasurerMaker make);
 
 // Why the chart drawn from `after` would not show what the step of the
 // chart-operations script `operation` ("configure_axes") changed from
