@@ -54,8 +54,12 @@ function seriesBounds(type) {
   return [1, 100];
 }
 
-// Checks categories and series and gives them in one plain form.
-function readData(type, categories, series) {
+// Checks categories and series and gives them in one plain form. The values
+// a chart already holds ("own") stay as they are: a bar Mekko draws a width
+// below 0 or an empty one as no column and a scatter chart draws no point
+// without x or y, so only values an agent gives, and the cells of categories
+// added to a chart's own series, must fill every cell.
+function readData(type, categories, series, own = false) {
   if (!Array.isArray(categories) || !Array.isArray(series)) refuse('create requires categories and series.');
   if (categories.length === 0) refuse('create needs at least one category.');
   // A number stays a number: the category axis reads a number as a date
@@ -84,6 +88,7 @@ function readData(type, categories, series) {
     const wants = least === most ? `${least}` : `${least} to ${most}`;
     refuse(`A ${type} chart takes ${wants} series; got ${rows.length}.`);
   }
+  if (own && series.every((s) => s.values.length >= cats.length)) return { categories: cats, series: rows };
   if (isScatter(type) || isPie(type) || type === 'waterfall') {
     for (const r of rows) {
       if (r.values.some((v) => v === null) && (isScatter(type) || type === 'barMekko')) {

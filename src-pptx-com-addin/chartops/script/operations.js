@@ -216,10 +216,16 @@ function opEdit(doc, args) {
     // the whole data, so that categories given alone relabel these series.
     if (args.categories === undefined || args.series === undefined) {
       const fitted = fittedSeries(args.type, data.series, data.categories.length);
-      kept.seriesData = gridOf(args.type, readData(args.type, data.cells, fitted.series));
+      kept.seriesData = gridOf(args.type, readData(args.type, data.cells, fitted.series, true));
+      const groups = pointGroups(doc);
+      if (isScatter(args.type)) keepPointGroups(kept.seriesData, groups);
       // Series given with the type are the ones asked for; otherwise the
-      // answer names those the new kind has no room for.
-      if (args.series === undefined) Object.assign(report, fittingNote(args.type, fitted));
+      // answer names those the new kind has no room for and what it draws
+      // of the values kept.
+      if (args.series === undefined) {
+        const labels = Array.isArray(args.categories) ? args.categories.map(String) : data.categories;
+        Object.assign(report, fittingNote(args.type, fitted, labels, isScatter(args.type) ? [] : lostGroups(doc, groups)));
+      }
     }
     Object.keys(doc).forEach((k) => delete doc[k]);
     Object.assign(doc, kept);
@@ -231,7 +237,7 @@ function opEdit(doc, args) {
     const current = dataOf(doc);
     const categories = args.categories !== undefined ? args.categories : current.cells;
     const series = args.series !== undefined ? args.series : current.series;
-    const data = readData(kind, categories, series);
+    const data = readData(kind, categories, series, args.series === undefined);
     doc.seriesData = gridOf(kind, data);
     fitToData(doc);
     colourSeries(doc, Array.isArray(args.colors) ? args.colors : ownColours(doc), data);
@@ -274,8 +280,6 @@ function fittedSeries(type, series, count) {
     madeUp.push(`Series ${out.length + 1}`);
     out.push({ name: `Series ${out.length + 1}`, values: Array.from({ length: count }, (_, i) => (out[0] ? Math.abs(out[0].values[i] || 0) : 1)) });
   }
-  if (type === 'barMekko') out[0] = { name: out[0].name, values: out[0].values.map((v) => Math.abs(v || 0)) };
-  if (isScatter(type)) out = out.map((s) => ({ name: s.name, values: s.values.map((v) => v || 0) }));
   return { series: out, leftOut, madeUp, had: series.length };
 }
 
@@ -294,8 +298,48 @@ function namesText(names) {
   return q.length < 2 ? q.join('') : `${q.slice(0, -1).join(', ')} and ${q[q.length - 1]}`;
 }
 
+// The group cells of a scatter chart's points, by row; none for other kinds.
+function pointGroups(doc) {
+  if (!isScatter(kindOf(doc)) || !Array.isArray(doc.seriesData)) return [];
+  return doc.seriesData.filter((r) => Array.isArray(r)).slice(1).map((r) => r[4]);
+}
+
+// A scatter chart made a bubble chart, or back, keeps each point's group.
+function keepPointGroups(grid, groups) {
+  groups.forEach((group, i) => {
+    if (group !== undefined && Array.isArray(grid[i + 1])) grid[i + 1][4] = group;
+  });
+}
+
+// The point groups a kind without groups drops: every named group, unless the
+// points all carry the one a scatter chart made anew gives them again.
+function lostGroups(doc, groups) {
+  const names = [...new Set(groups.filter((g) => g !== undefined && g !== null && String(g).trim() !== '').map(String))];
+  const again = Array.isArray(doc.seriesData) && Array.isArray(doc.seriesData[0]) ? String(doc.seriesData[0][2]) : '';
+  return names.length === 1 && names[0] === again ? [] : names;
+}
+
+// What a bar Mekko or a scatter chart draws of the values kept for it.
+function drawnNotes(type, series, categories) {
+  const at = (ok) => categories.filter((_, i) => !ok(i));
+  const they = (names) => (names.length === 1 ? 'its width' : 'their widths');
+  if (type === 'barMekko' && series.length > 1) {
+    const widths = series[0].values;
+    if (!widths.some((v) => isNumber(v) && v > 0)) {
+      return [`no width in ${quoted(series[0].name)} is above 0, so a barMekko chart draws every column at one width.`];
+    }
+    const none = at((i) => isNumber(widths[i]) && widths[i] >= 0);
+    if (none.length > 0) return [`a barMekko chart draws no column for ${namesText(none)}: ${they(none)} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} below 0 or empty, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
+  }
+  if (isScatter(type) && series.length > 1) {
+    const none = at((i) => isNumber(series[0].values[i]) && isNumber(series[1].values[i]));
+    if (none.length > 0) return [`a ${type} chart draws no point for ${namesText(none)}: ${none.length === 1 ? 'it has' : 'they have'} no value in ${quoted(series[0].name)} or ${quoted(series[1].name)}, which ${none.length === 1 ? 'is' : 'are'} kept empty.`];
+  }
+  return [];
+}
+
 // What the answer of a type change says about the series the chart shows.
-function fittingNote(type, fitted) {
+function fittingNote(type, fitted, categories, groups) {
   const shown = fitted.series.map((s) => s.name);
   const room = SERIES_ROOM[type] || `${shown.length} series`;
   const out = {};
@@ -311,6 +355,8 @@ function fittingNote(type, fitted) {
   if (type === 'barMekko' && shown.length > 1) {
     notes.push(`a barMekko chart takes its first series, ${quoted(shown[0])}, as the column widths and stacks ${namesText(shown.slice(1))}.`);
   }
+  notes.push(...drawnNotes(type, fitted.series, categories));
+  if (groups.length > 0) notes.push(`a ${type} chart has no point groups, so the ${groups.length === 1 ? 'group' : 'groups'} ${namesText(groups)} of the points ${are(groups)} not kept.`);
   if (notes.length > 0) out.note = notes.join(' ');
   return out;
 }

@@ -552,10 +552,13 @@ TEST(ChartOps, AnAppliedLegendStyleIsDrawn) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Hardware", "Services", "Software"}));
 }
 
-// The legend texts and the series of the bars the written chart draws.
+// The legend texts, the series of the bars, the categories of the columns
+// and the point markers the written chart draws.
 struct Drawn {
   std::vector<std::string> legend;
-  std::vector<std::string> bars;  // the series names of the drawn segments
+  std::vector<std::string> bars;     // the series names of the drawn segments
+  std::vector<std::string> columns;  // the categories of the segments drawn with a width
+  std::vector<std::string> points;   // "point-{index}-{group}" of the markers drawn
 };
 
 Drawn drawn_of(const plv_json::Value& doc) {
@@ -568,19 +571,36 @@ Drawn drawn_of(const plv_json::Value& doc) {
   for (const auto& e : scene->elements) {
     if (!e.visible) continue;
     if (e.id.starts_with("legendText-") && e.text) d.legend.push_back(e.text->content);
+    if (e.id.starts_with("point-")) d.points.push_back(e.id);
     // "segment-{category}-{series}"; a total column has no series of its own.
     if (!e.id.starts_with("segment-")) continue;
+    const plv_json::Value* head = grid.is_array() && !grid.empty() ? &grid[0] : nullptr;
+    if (e.bounds.w > 0 && e.category && head && *e.category + 1 < head->size() &&
+        (*head)[*e.category + 1].is_string())
+      d.columns.push_back((*head)[*e.category + 1].get<std::string>());
     const std::string series = e.id.substr(e.id.rfind('-') + 1);
     if (series.empty() || series.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::size_t row = std::stoul(series) + 1;
     if (row < grid.size() && grid[row].is_array() && !grid[row].empty() && grid[row][0].is_string())
       d.bars.push_back(grid[row][0].get<std::string>());
   }
-  for (auto* names : {&d.legend, &d.bars}) {
+  for (auto* names : {&d.legend, &d.bars, &d.columns, &d.points}) {
     std::sort(names->begin(), names->end());
     names->erase(std::unique(names->begin(), names->end()), names->end());
   }
   return d;
+}
+
+// The chart an edit writes is the one the next call reads.
+void write_back(RecordingAddin& addin, plv_json::Value& doc) {
+  addin.by_op = [&doc](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartDocument") doc = a["document"];
+    return helper_answers(op, a, doc);
+  };
+}
+
+auto change_type(RecordingAddin& addin, const std::string& type) {
+  return tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":")" + type + R"("})"));
 }
 
 // An agent's type change keeps every series the new kind holds, in the
@@ -610,12 +630,8 @@ TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
     plv_json::Value doc = sample_chart("stacked-bar-growth");
     ASSERT_TRUE(doc.is_object());
     RecordingAddin addin;
-    addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
-      if (op == "SetChartDocument") doc = a["document"];
-      return helper_answers(op, a, doc);
-    };
-    auto changed = tools::call_tool(addin, "edit_chart",
-                                    J(R"({"chart_ref":"pptcom:7","type":")" + c.type + R"("})"));
+    write_back(addin, doc);
+    auto changed = change_type(addin, c.type);
     ASSERT_FALSE(changed.is_error()) << changed.text();
     const auto answer = J(changed.text());
     EXPECT_EQ(answer["status"], "applied");
@@ -631,8 +647,7 @@ TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
     for (const auto& name : c.left_out)
       EXPECT_NE(note.find("\"" + name + "\""), std::string::npos) << changed.text();
     EXPECT_EQ(drawn_of(doc).bars, c.bars);
-    auto back =
-        tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":"stackedBar"})"));
+    auto back = change_type(addin, "stackedBar");
     ASSERT_FALSE(back.is_error()) << back.text();
     const Drawn stacked = drawn_of(doc);
     EXPECT_EQ(stacked.bars, c.kept);
@@ -654,6 +669,59 @@ TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
             std::string::npos)
       << combo.text();
   EXPECT_EQ(drawn_of(one).legend, (Names{"Series 2", "Value"}));
+}
+
+// An agent's type change keeps the values the chart holds where the new
+// kind's document can hold them, and the answer says what the chart then
+// draws of them: a bar Mekko no column whose width is below 0 or empty, a
+// scatter chart no point without x or y, a kind without point groups none of
+// the groups; changed back, the chart has its values again.
+TEST(ChartOps, ATypeChangeSaysWhatItDrawsOfTheValuesItKeeps) {
+  plv_json::Value bars = sample_chart("stacked-bar-growth");
+  bars["seriesData"] = J(R"([["","2020","2021","2022"],["Hardware",52,-4,null],["Software",30,26,29],["Services",18,null,16]])");
+  plv_json::Value points = sample_chart("scatter-stores");
+  points["legend"]["visible"] = true;
+  points["seriesData"] = J(R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"North"],["Store B",18,4.6,1,"South"],["Store C",25,5.2,1,"North"]])");
+  struct Case {
+    plv_json::Value chart;
+    std::string type;
+    std::string note;   // words of the answer (none asked for when empty)
+    Drawn shown;        // what the changed chart draws
+    std::string back;   // kind changed back to
+    std::string grid;   // its data then
+  };
+  const std::vector<Case> cases{
+      {bars, "barMekko", R"(draws no column for \"2021\" and \"2022\": their widths in \"Hardware\" are below 0 or empty)",
+       {{}, {}, {"2020"}, {}}, "stackedBar", plv_json::dump(bars["seriesData"])},
+      {bars, "scatter", R"(draws no point for \"2022\": it has no value in \"Hardware\" or \"Software\")",
+       {{}, {}, {}, {"point-0-0", "point-1-0"}}, "stackedBar",
+       R"([["","2020","2021","2022"],["Hardware",52,-4,null],["Software",30,26,29]])"},
+      {points, "line", R"(has no point groups, so the groups \"North\" and \"South\" of the points are not kept)",
+       {{"Floor area", "Sales"}, {}, {}, {}}, "scatter",
+       R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"Sales"],["Store B",18,4.6,1,"Sales"],["Store C",25,5.2,1,"Sales"]])"},
+      {points, "bubble", "", {{"North", "South"}, {}, {}, {"point-0-0", "point-1-1", "point-2-0"}}, "scatter",
+       plv_json::dump(points["seriesData"])},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chart["chartType"].get<std::string>() + " to " + c.type);
+    plv_json::Value doc = c.chart;
+    RecordingAddin addin;
+    write_back(addin, doc);
+    auto changed = change_type(addin, c.type);
+    ASSERT_FALSE(changed.is_error()) << changed.text();
+    if (!c.note.empty()) {
+      EXPECT_NE(changed.text().find(c.note), std::string::npos) << changed.text();
+    }
+    const Drawn shown = drawn_of(doc);
+    EXPECT_EQ(shown.columns, c.shown.columns);
+    EXPECT_EQ(shown.points, c.shown.points);
+    if (!c.shown.legend.empty()) {
+      EXPECT_EQ(shown.legend, c.shown.legend);
+    }
+    auto back = change_type(addin, c.back);
+    ASSERT_FALSE(back.is_error()) << back.text();
+    EXPECT_EQ(plv_json::dump(doc["seriesData"]), plv_json::dump(J(c.grid)));
+  }
 }
 
 // A clustered chart labels every bar rather than each column: its totals

@@ -24,11 +24,12 @@ const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../
 
 let s, account, sim, client, folder, done;
 
-// A sample with changes made to it, written to the scratch home.
-function chartFile(name, change) {
+// A sample with changes made to it, written to the scratch home (under a
+// name of its own when the sample is placed more than once with other data).
+function chartFile(name, change, as = name) {
   const doc = JSON.parse(fs.readFileSync(path.join(EXAMPLES, name + ".json"), "utf8"));
   change(doc);
-  const file = path.join(s.home, name + ".json");
+  const file = path.join(s.home, as + ".json");
   fs.writeFileSync(file, JSON.stringify(doc));
   return file;
 }
@@ -57,6 +58,12 @@ before(async () => {
   const growth = chartFile("stacked-bar-growth", (d) => {
     d.id = "growth-copy";
   });
+  // The same chart with a negative and an empty value in its first series,
+  // which a bar Mekko takes as its column widths.
+  const widths = chartFile("stacked-bar-growth", (d) => {
+    d.id = "widths-copy";
+    d.seriesData[1] = ["Hardware", 52, -4, null, 50, 55];
+  }, "stacked-bar-widths");
   // A clustered chart with a label on every bar and one annotation of each
   // kind: arrows, a level line and a shaded region.
   const annotated = chartFile("clustered-bar-annotated", () => {});
@@ -99,6 +106,8 @@ before(async () => {
       'select-until 30000 -- "ev":"load","chart":"x1"',
       `place g1 220 220 ${growth}`,
       'select-until 30000 -- "ev":"load","chart":"g1"',
+      `place m1 240 240 ${widths}`,
+      'select-until 30000 -- "ev":"load","chart":"m1"',
       "cat chart.txt",
       `wait-file 300000 ${done}`,
       "detach",
@@ -427,6 +436,19 @@ test("a type change keeps every series on the slide or names the ones it leaves 
   // What the agent reads back is what the slide shows.
   const series = (await ok("get_chart_state", { chart_ref: "pptcom:g1" })).series.map((one) => one.name);
   assert.deepEqual(series, ["Hardware"]);
+});
+
+// A chart made a bar Mekko keeps the widths its first series holds: the
+// answer names the columns a width below 0 or an empty one draws as none,
+// and the chart made stacked again has the values it had.
+test("a bar Mekko keeps the widths it draws as no column and names those columns", { skip }, async () => {
+  const ref = "pptcom:m1";
+  const changed = await ok("edit_chart", { chart_ref: ref, type: "barMekko" });
+  assert.equal(changed.status, "applied");
+  assert.match(changed.steps[0].result.note ?? "", /draws no column for "2021" and "2022": their widths in "Hardware" are below 0 or empty/);
+  assert.equal((await ok("edit_chart", { chart_ref: ref, type: "stackedBar" })).status, "applied");
+  const hardware = (await ok("get_chart_state", { chart_ref: ref })).series.find((one) => one.name === "Hardware");
+  assert.deepEqual(hardware?.values, [52, -4, null, 50, 55]);
 });
 
 // A setting the slide would not show is refused with what to ask instead,

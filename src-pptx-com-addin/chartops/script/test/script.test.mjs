@@ -133,6 +133,63 @@ test('a type change keeps the series the kind holds and names the ones it leaves
   assert.deepEqual(wrong, []);
 });
 
+// A type change keeps the values the chart holds where the new kind's
+// document can hold them, and the answer says what the new kind draws of
+// them: a bar Mekko draws no column whose width is below 0 or empty, a
+// scatter chart no point without x or y, and a kind without point groups
+// keeps none of a scatter chart's groups.
+test('a type change keeps the values it can and says what the new kind draws of them', () => {
+  const bars = templateDocument('stackedBar');
+  bars.seriesData = [['', 'Q1', 'Q2', 'Q3', 'Q4'], ['Width', 4, -3, null, 5], ['Share', 10, 20, null, 40]];
+  const points = templateDocument('scatter');
+  points.seriesData = [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 1, 'East'], ['p2', 3, 4, 1, 'West'], ['p3', 5, 6, 1, 'East']];
+  const bubbles = templateDocument('scatter');
+  bubbles.seriesData = [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 7, 'East'], ['p2', 3, null, 8, 'West']];
+  const cases = [
+    // [chart, kind changed to, grid of the changed chart, words of the note or null, kind changed back to, grid then]
+    [bars, 'barMekko', bars.seriesData, /a barMekko chart draws no column for "Q2" and "Q3": their widths in "Width" are below 0 or empty/,
+      'stackedBar', bars.seriesData],
+    [bars, 'scatter', [['', 'Width', 'Share', 'Size', 'Group'], ['Q1', 4, 10, 1, 'Share'], ['Q2', -3, 20, 1, 'Share'], ['Q3', null, null, 1, 'Share'], ['Q4', 5, 40, 1, 'Share']],
+      /a scatter chart draws no point for "Q3": it has no value in "Width" or "Share"/, 'stackedBar', bars.seriesData],
+    [bars, 'line', bars.seriesData, null, 'barMekko', bars.seriesData],
+    [points, 'line', [['', 'p1', 'p2', 'p3'], ['X', 1, 3, 5], ['Y', 2, 4, 6]], /a line chart has no point groups, so the groups "East" and "West" of the points are not kept/,
+      'scatter', [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 1, 'Y'], ['p2', 3, 4, 1, 'Y'], ['p3', 5, 6, 1, 'Y']]],
+    [bubbles, 'scatter', [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 1, 'East'], ['p2', 3, null, 1, 'West']], /a scatter chart draws no point for "p2": it has no value in "X" or "Y"/,
+      'bubble', [['', 'X', 'Y', 'Series 3', 'Group'], ['p1', 1, 2, 1, 'East'], ['p2', 3, null, 3, 'West']]],
+  ];
+  const wrong = [];
+  for (const [chart, type, grid, note, backType, backGrid] of cases) {
+    const from = `${chart.seriesData[0][1]} ${chart.chartType} to ${type}`;
+    const changed = call('edit', chart, { type });
+    if (changed.error) {
+      wrong.push(`${from}: ${changed.error}`);
+      continue;
+    }
+    if (JSON.stringify(changed.chartData.seriesData) !== JSON.stringify(grid)) wrong.push(`${from} grid ${JSON.stringify(changed.chartData.seriesData)}`);
+    const said = changed.result.note;
+    if (note === null ? said !== undefined : !note.test(said ?? '')) wrong.push(`${from} note ${JSON.stringify(said)}`);
+    const back = call('edit', changed.chartData, { type: backType });
+    if (back.error || JSON.stringify(back.chartData.seriesData) !== JSON.stringify(backGrid)) wrong.push(`${from} and ${backType}: ${back.error ?? JSON.stringify(back.chartData.seriesData)}`);
+  }
+  // New categories for a kept chart relabel the values it holds.
+  const mekko = call('edit', bars, { type: 'barMekko' }).chartData;
+  const relabelled = call('edit', mekko, { categories: ['a', 'b', 'c', 'd'] });
+  if (relabelled.error || JSON.stringify(relabelled.chartData.seriesData.slice(1)) !== JSON.stringify(bars.seriesData.slice(1))) {
+    wrong.push(`relabelled Mekko: ${relabelled.error ?? JSON.stringify(relabelled.chartData.seriesData)}`);
+  }
+  // Widths the agent gives are still checked, and so are those of categories it adds.
+  const added = call('edit', mekko, { categories: ['a', 'b', 'c', 'd', 'e'] });
+  if (!/holds the widths/.test(added.error ?? '')) wrong.push(`added category: ${JSON.stringify(added)}`);
+  const given = call('edit', mekko, { series: [{ name: 'Width', values: [1, -1, 1, 1] }, { name: 'Share', values: [1, 2, 3, 4] }] });
+  if (!/holds the widths/.test(given.error ?? '')) wrong.push(`given widths: ${JSON.stringify(given)}`);
+  // With no width above 0 every column has one width.
+  const flat = templateDocument('stackedBar');
+  flat.seriesData = [['', 'Q1', 'Q2'], ['Width', -1, null], ['Share', 1, 2]];
+  const even = call('edit', flat, { type: 'barMekko' }).result.note ?? '';
+  if (!/no width in "Width" is above 0, so a barMekko chart draws every column at one width/.test(even)) wrong.push(`flat widths: ${even}`);
+  assert.deepEqual(wrong, []);
+});
+
 // The furniture answer names only what the document shows differently
 // afterwards: a legend or totals asked for as they already are is no change,
 // and a call that changes nothing hands back no document to write.
