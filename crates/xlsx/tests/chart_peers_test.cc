@@ -329,7 +329,8 @@ wb.save(sys.argv[1])
 // "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and
 // "labelpos" for labels high or low; "units" for an axis of values or dates with a major unit
 // that its labels or gridlines show, or a minor unit that its minor ticks or gridlines show.
-// (openpyxl reads a tick mark or label position of "none" as absent; these files have none.)
+// (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
+// one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
