@@ -274,10 +274,15 @@ struct Says : Book {
       if (n.find("chart") != std::string::npos) charts += saved_part(file, n);
     return charts;
   }
+  // The warnings of an answer, none when it has no list of them: an answer that lacks them
+  // fails the check that looks for a warning, not the whole test program.
+  static Json warnings(const Json& answer) {
+    const auto it = answer.is_object() ? answer.find("warnings") : answer.end();
+    return it != answer.end() && it->is_array() ? *it : Json::array();
+  }
   static std::string joined(const Json& list) {
     std::string out;
-    if (list.is_array())
-      for (const auto& w : list) out += w.get<std::string>() + "\n";
+    for (const auto& w : list) out += w.is_string() ? w.get<std::string>() + "\n" : w.dump();
     return out;
   }
 };
@@ -384,6 +389,26 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "1 chart axis with fixed bounds, 1 chart axis on a log scale and 1 chart axis number "
        "format of the file that was opened: they were removed when it was read.",
        false},
+      {"a chart of outlined bars, one inverted alone, on axes reversed, crossed, stepped, in "
+       "hundreds and labelled low",
+       with_chart("<c:barChart><c:ser><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+                  "val=\"000000\"/></a:solidFill></a:ln></c:spPr><c:dPt><c:idx val=\"0\"/>"
+                  "<c:invertIfNegative val=\"1\"/></c:dPt><c:val><c:numRef><c:f>"
+                  "Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId "
+                  "val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling>"
+                  "<c:orientation val=\"maxMin\"/></c:scaling><c:tickLblPos val=\"low\"/>"
+                  "<c:crossAx val=\"2\"/><c:crossesAt val=\"3\"/></c:catAx><c:valAx><c:axId "
+                  "val=\"2\"/><c:crossAx val=\"1\"/><c:majorUnit val=\"1\"/><c:dispUnits>"
+                  "<c:builtInUnit val=\"hundreds\"/></c:dispUnits></c:valAx>"),
+       nullptr, "axes.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart point formatted on its own, 1 chart bar series "
+       "outline, 1 chart axis in reverse order, 1 chart axis crossing point, 1 chart axis with "
+       "fixed units, 1 chart axis display unit and 1 chart axis label position were left out",
+       "The saved file lacks 1 chart point formatted on its own, 1 chart bar series outline, 1 "
+       "chart axis in reverse order, 1 chart axis crossing point, 1 chart axis with fixed "
+       "units, 1 chart axis display unit and 1 chart axis label position of the file that was "
+       "opened: they were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -400,22 +425,22 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
       s.ui_requests.clear();
       const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
       if (c.open_says.empty()) {
-        EXPECT_FALSE(opened.contains("warnings") && !opened["warnings"].empty()) << opened.dump();
+        EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
       } else {
-        EXPECT_NE(joined(opened["warnings"]).find(c.open_says), std::string::npos) << opened.dump();
+        EXPECT_NE(joined(warnings(opened)).find(c.open_says), std::string::npos) << opened.dump();
         EXPECT_NE(last_alert(s).find(c.open_says), std::string::npos) << last_alert(s);
       }
     }
     if (c.then) c.then(s);
     s.ui_requests.clear();
     const Json saved = ok(s, "file.save", Json{{"path", at(c.target)}}.dump());
-    EXPECT_NE(joined(saved["warnings"]).find(c.save_says), std::string::npos) << saved.dump();
+    EXPECT_NE(joined(warnings(saved)).find(c.save_says), std::string::npos) << saved.dump();
     // Each loss is told once, by its own reason, not also under a general one.
-    EXPECT_EQ(saved["warnings"].size(), 1u) << saved.dump();
+    EXPECT_EQ(warnings(saved).size(), 1u) << saved.dump();
     EXPECT_NE(last_alert(s).find(c.save_says), std::string::npos) << last_alert(s);
     ASSERT_FALSE(s.journal.empty());
     EXPECT_EQ(s.journal.back().id, "file.save");
-    EXPECT_NE(joined(Json::parse(s.journal.back().params)["warnings"]).find(c.save_says),
+    EXPECT_NE(joined(warnings(Json::parse(s.journal.back().params))).find(c.save_says),
               std::string::npos)
         << s.journal.back().params;
     EXPECT_EQ(s.active_doc()->modified(), c.held);
@@ -443,7 +468,7 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     if (c.file) {
       write("in.xlsm", c.file->bytes());
       const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
-      EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+      EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
     }
     s.ui_requests.clear();
     const Json saved = ok(s, "file.save", Json{{"path", at(c.target)}}.dump());
@@ -473,7 +498,7 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     fresh.new_workbook();
     write("sheet.xlsx", with_chart_sheet("Data!$A$1:$A$2").bytes());
     const Json opened = ok(fresh, "file.open", Json{{"path", at("sheet.xlsx")}}.dump());
-    EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+    EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
     ok(fresh, "sheet.rename", R"({"sheet":"Data","name":"Facts"})");
     const Json saved = ok(fresh, "file.save", Json{{"path", at("renamed.xlsx")}}.dump());
     EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
@@ -511,7 +536,7 @@ TEST_F(Says, ARoundTripOpensNoOtherFile) {
     ASSERT_EQ(mkfifo(at(other).c_str(), 0), 0) << other;
   }
   const Json opened = ok(s, "file.open", Json{{"path", at("books/book.xlsx")}}.dump());
-  EXPECT_TRUE(opened["warnings"].empty()) << opened.dump();
+  EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
   for (const char* target : {"books/book.xlsx", "backup/copy.xlsx"}) {
     const Json saved = ok(s, "file.save", Json{{"path", at(target)}}.dump());
     EXPECT_FALSE(saved.contains("warnings")) << saved.dump();

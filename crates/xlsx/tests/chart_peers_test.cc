@@ -275,41 +275,62 @@ TEST(ChartPeers, ACombinationTheFormatCannotHoldIsCounted) {
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).combined_series, 2u);
 }
 
-// A bar chart made by openpyxl with what a chart record cannot hold: its series outlined in
-// dashes and inverted if negative, its value axis from 1 to 1000 on a log scale with a number
-// format of its own; and a plain bar chart beside it.
+// Bar charts made by openpyxl with what a chart record cannot hold: one with its series
+// outlined in black dashes and inverted if negative, its categories in reverse order with their
+// labels low and crossed at 10, its value axis from 1 to 1000 on a log scale stepped by 10, in
+// hundreds and with a number format of its own; one plain; and one whose outline is only wide,
+// whose second bar alone is inverted if negative and whose value axis has a minor unit shown
+// by minor gridlines.
 constexpr std::string_view kChartLooks = R"(import sys
 from openpyxl import Workbook
 from openpyxl.chart import BarChart, Reference
+from openpyxl.chart.axis import ChartLines, DisplayUnitsLabelList
+from openpyxl.chart.marker import DataPoint
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
 ws.append(["Month", "Sales"])
 for m, v in (("Jan", 4), ("Feb", -6), ("Mar", 50), ("Apr", 800)):
     ws.append([m, v])
-for at, looks in (("D2", True), ("D20", False)):
+for at, looks in (("D2", "many"), ("D20", None), ("D38", "few")):
     bar = BarChart()
     bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
     bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=5))
-    if looks:
-        s = bar.series[0]
+    s = bar.series[0]
+    if looks == "many":
         s.invertIfNegative = True
         s.graphicalProperties.solidFill = "4472C4"
         s.graphicalProperties.line.solidFill = "000000"
         s.graphicalProperties.line.prstDash = "dash"
+        bar.x_axis.scaling.orientation = "maxMin"
+        bar.x_axis.tickLblPos = "low"
+        bar.x_axis.crossesAt = 10
         bar.y_axis.scaling.min = 1
         bar.y_axis.scaling.max = 1000
         bar.y_axis.scaling.logBase = 10
+        bar.y_axis.majorUnit = 10
+        bar.y_axis.dispUnits = DisplayUnitsLabelList(builtInUnit="hundreds")
         bar.y_axis.number_format = '0.0"k"'
+    if looks == "few":
+        s.graphicalProperties.line.width = 38100
+        s.dPt.append(DataPoint(idx=1, invertIfNegative=True))
+        bar.y_axis.minorGridlines = ChartLines()
+        bar.y_axis.minorUnit = 25
     ws.add_chart(bar, at)
 wb.save(sys.argv[1])
 )";
 
 // What openpyxl's own chart model finds in each chart part of a file, one line per part in
-// the order of their names: "outline" for a filled series outlined in dashes, "inverted" for
-// bars or bubbles inverted if negative, "bounds" for an axis of values or dates with a fixed
-// bound, "log" for an axis of values on a log scale and "format" for a shown axis with a number
-// format not linked to the cells.
+// the order of their names: "outline" for a filled series outlined in dashes, "barline" for
+// bars outlined in a colour or width, "inverted" for bars or bubbles inverted if negative,
+// "point" for a point of theirs inverted without its series, "bounds" for an axis of values or
+// dates with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis
+// in reverse order, and for shown axes "format" for a number format not linked to the cells,
+// "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and
+// "labelpos" for labels high or low; "units" for an axis of values or dates with a major unit
+// that its labels or gridlines show, or a minor unit that its minor ticks or gridlines show.
+// (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
+// one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
@@ -320,23 +341,49 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
     for group in plot._charts:
         filled = group.tagname in ("barChart", "bar3DChart", "pieChart", "pie3DChart",
                                    "doughnutChart", "areaChart", "area3DChart", "bubbleChart")
+        bars = group.tagname in ("barChart", "bar3DChart")
+        inverts = bars or group.tagname == "bubbleChart"
         for s in group.series:
             ln = s.spPr.ln if s.spPr is not None else None
             if filled and ln is not None and not ln.noFill and (
                     ln.custDash is not None or ln.prstDash not in (None, "solid")):
                 seen.append("outline")
-            if group.tagname in ("barChart", "bar3DChart", "bubbleChart") and s.invertIfNegative:
+            if bars and ln is not None and not ln.noFill and (
+                    ln.solidFill is not None or ln.gradFill is not None or
+                    ln.pattFill is not None or ln.w is not None):
+                seen.append("barline")
+            if inverts and s.invertIfNegative:
                 seen.append("inverted")
+            if inverts and not s.invertIfNegative:
+                seen.extend("point" for p in s.dPt if p.invertIfNegative)
     for axis in plot._axes:
-        if axis.tagname in ("valAx", "dateAx") and (axis.scaling.min is not None or
-                                                    axis.scaling.max is not None):
+        numbers = axis.tagname in ("valAx", "dateAx")
+        if numbers and (axis.scaling.min is not None or axis.scaling.max is not None):
             seen.append("bounds")
         if axis.tagname == "valAx" and axis.scaling.logBase is not None:
             seen.append("log")
+        if axis.tagname != "serAx" and axis.scaling.orientation == "maxMin":
+            seen.append("reversed")
+        shown = not axis.delete
+        if numbers and ((axis.majorUnit is not None and
+                         (shown or axis.majorGridlines is not None)) or
+                        (axis.minorUnit is not None and
+                         (axis.minorGridlines is not None or
+                          (shown and axis.minorTickMark is not None)))):
+            seen.append("units")
+        if not shown:
+            continue
         fmt = axis.numFmt
-        if not axis.delete and fmt is not None and not fmt.sourceLinked and \
+        if fmt is not None and not fmt.sourceLinked and \
                 fmt.formatCode.strip().lower() != "general":
             seen.append("format")
+        if axis.crossesAt is not None or axis.crosses not in (None, "autoZero"):
+            seen.append("crossing")
+        units = getattr(axis, "dispUnits", None)
+        if units is not None and (units.builtInUnit is not None or units.custUnit is not None):
+            seen.append("dispunits")
+        if axis.tickLblPos in ("high", "low"):
+            seen.append("labelpos")
     print(" ".join(seen))
 )";
 
@@ -361,36 +408,47 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
   cellwright_xlsx::DroppedObjects lost;
   for (const std::string& w : before) {
     if (w == "outline") ++lost.chart_outline_dashes;
+    if (w == "barline") ++lost.chart_bar_outlines;
     if (w == "inverted") ++lost.chart_inverted_series;
+    if (w == "point") ++lost.chart_point_formats;
     if (w == "bounds") ++lost.chart_axis_bounds;
     if (w == "log") ++lost.chart_log_scales;
     if (w == "format") ++lost.chart_axis_formats;
+    if (w == "reversed") ++lost.chart_reversed_axes;
+    if (w == "crossing") ++lost.chart_axis_crossings;
+    if (w == "units") ++lost.chart_axis_units;
+    if (w == "dispunits") ++lost.chart_display_units;
+    if (w == "labelpos") ++lost.chart_label_positions;
   }
   return lost;
 }
 
 // A file of charts with looks their records cannot hold, opened and saved: what openpyxl finds
 // in the file's charts and not in our saved ones is what the open names, chart by chart; the
-// saved charts read back as the records read; and a save of those names nothing more.
-void expect_lost_looks_named(const fs::path& file, const TempDir& dir) {
+// saved charts read back as the records read; and a save of those names nothing more. The
+// charts of `showing` show looks in the file.
+void expect_lost_looks_named(const fs::path& file, const TempDir& dir,
+                             const std::vector<std::size_t>& showing) {
   const fs::path look = spit(dir.path / "look.py", kSeenLooks);
+  // The charts kChartLooks makes.
+  constexpr std::size_t charts = 3;
   const auto before = seen_looks(look, file);
-  ASSERT_EQ(before.size(), 2u) << run("/usr/bin/python3 " + look.string() + " " + file.string());
+  ASSERT_EQ(before.size(), charts) << run("/usr/bin/python3 " + look.string() + " " + file.string());
   // The file shows what it was made with: the test is about something.
-  EXPECT_FALSE(before[0].empty());
+  for (std::size_t i : showing) EXPECT_FALSE(before.at(i).empty()) << i;
   auto r = cellwright_xlsx::read::read_xlsx(slurp(file));
   ASSERT_TRUE(r);
   const auto& read = r->workbook.sheets[0]->charts;
-  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(read.size(), charts);
   auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
   ASSERT_TRUE(bytes);
   const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
   const auto after = seen_looks(look, ours);
-  ASSERT_EQ(after.size(), 2u);
+  ASSERT_EQ(after.size(), charts);
 
   cellwright_xlsx::DroppedObjects lost;
   std::vector<std::string> want_warnings;
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < charts; ++i) {
     const auto one = looks_lost(before[i], after[i]);
     lost += one;
     if (one.any())
@@ -422,11 +480,11 @@ TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   const fs::path make = spit(dir.path / "make.py", kChartLooks);
   const fs::path file = dir.path / "looks.xlsx";
   ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir);
+  expect_lost_looks_named(file, dir, {0, 2});
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of
-// them what it keeps).
+// them what it keeps: none of the third chart's).
 TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
@@ -440,7 +498,7 @@ TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut)
       " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + made.string() +
       " >/dev/null 2>&1");
   ASSERT_TRUE(fs::exists(out_dir / "looks.xlsx")) << "LibreOffice wrote no xlsx";
-  expect_lost_looks_named(out_dir / "looks.xlsx", dir);
+  expect_lost_looks_named(out_dir / "looks.xlsx", dir, {0});
 }
 
 // LibreOffice draws the sparklines we write: each file holds one sparkline over five numbers in

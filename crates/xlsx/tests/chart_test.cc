@@ -504,6 +504,41 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" +
            ser + "</c:ser></c:bubbleChart>",
        [](Dropped& d) { d.chart_inverted_series = 3; }},
+      {"points inverted if negative on their own, where the kind draws it",
+       "<c:barChart><c:ser>" + point(0, "<c:invertIfNegative val=\"1\"/>") +
+           point(1, "<c:invertIfNegative val=\"0\"/>") + ser +
+           // A point as inverted as its series is counted with the series.
+           "</c:ser><c:ser><c:invertIfNegative val=\"1\"/>" +
+           point(0, "<c:invertIfNegative val=\"1\"/>") + ser +
+           // A point both inverted and of its own colour is one point of its own.
+           "</c:ser><c:ser>" + point(2, "<c:invertIfNegative/>" + accent) + ser +
+           "</c:ser></c:barChart><c:bubbleChart><c:ser>" +
+           point(3, "<c:invertIfNegative val=\"true\"/>") + ser +
+           // Lines are never inverted.
+           "</c:ser></c:bubbleChart><c:lineChart><c:ser>" +
+           point(0, "<c:invertIfNegative val=\"1\"/>") + ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) {
+         d.chart_point_formats = 3;
+         d.chart_inverted_series = 1;
+       }},
+      {"bars outlined in a colour or a width, against outlines hidden or dashed only",
+       "<c:barChart><c:ser>" + line("><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
+           ser + "</c:ser><c:ser>" + line(" w=\"25400\">") + ser + "</c:ser><c:ser>" +
+           line("><a:gradFill/>") + ser + "</c:ser><c:ser>" +
+           line(" w=\"0\"><a:noFill/>") + ser + "</c:ser><c:ser>" +
+           line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" + line(">") + ser +
+           "</c:ser></c:barChart>"
+           // The line of a line series is its colour and width, and slices keep their
+           // outlines out of this count.
+           "<c:lineChart><c:ser>" +
+           line(" w=\"28575\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>") + ser +
+           "</c:ser></c:lineChart><c:pieChart><c:ser>" +
+           line(" w=\"19050\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>") + ser +
+           "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_bar_outlines = 3;
+         d.chart_outline_dashes = 1;
+       }},
       {"axes as this program writes them",
        "<c:barChart><c:ser>" + ser +
            "</c:ser></c:barChart><c:catAx><c:scaling><c:orientation val=\"minMax\"/>"
@@ -537,6 +572,75 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_log_scales = 1;
          d.chart_axis_formats = 2;
        }},
+      {"axes in reverse order, shown or hidden",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:catAx><c:scaling><c:orientation val=\"maxMin\"/>"
+           "</c:scaling></c:catAx><c:valAx><c:scaling><c:orientation val=\"maxMin\"/>"
+           "</c:scaling><c:delete val=\"1\"/></c:valAx><c:dateAx><c:scaling><c:orientation "
+           "val=\"maxMin\"/></c:scaling></c:dateAx><c:valAx><c:scaling><c:orientation "
+           "val=\"minMax\"/></c:scaling></c:valAx><c:valAx><c:scaling/></c:valAx>",
+       [](Dropped& d) { d.chart_reversed_axes = 3; }},
+      {"axes crossing elsewhere than at zero, against hidden ones",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+           "<c:catAx><c:crossesAt val=\"10\"/></c:catAx><c:valAx><c:crosses val=\"max\"/>"
+           "</c:valAx><c:valAx><c:crosses val=\"min\"/></c:valAx><c:catAx><c:crosses "
+           "val=\"autoZero\"/></c:catAx><c:valAx><c:delete val=\"1\"/><c:crossesAt "
+           "val=\"5\"/></c:valAx><c:valAx><c:crossesAt val=\"far\"/></c:valAx><c:valAx>"
+           "<c:crosses/></c:valAx>",
+       [](Dropped& d) { d.chart_axis_crossings = 3; }},
+      {"secondary axes as this program writes them",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/><c:delete val=\"0\"/>"
+           "<c:tickLblPos val=\"nextTo\"/><c:crosses val=\"autoZero\"/></c:catAx><c:valAx>"
+           "<c:axId val=\"2\"/><c:delete val=\"0\"/><c:crosses val=\"autoZero\"/></c:valAx>"
+           "<c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/><c:crosses val=\"autoZero\"/>"
+           "</c:catAx><c:valAx><c:axId val=\"4\"/><c:delete val=\"0\"/><c:axPos val=\"r\"/>"
+           "<c:crosses val=\"max\"/></c:valAx>",
+       [](Dropped&) {}},
+      {"the secondary value axis at the minimum, and a primary one at the maximum",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:valAx><c:axId val=\"2\"/><c:crosses val=\"max\"/>"
+           "</c:valAx><c:valAx><c:axId val=\"4\"/><c:crosses val=\"min\"/></c:valAx>",
+       [](Dropped& d) { d.chart_axis_crossings = 2; }},
+      {"major and minor units where ticks, labels or gridlines show them",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+           // A shown axis's labels step by its major unit.
+           "<c:valAx><c:majorUnit val=\"20\"/></c:valAx>"
+           // A hidden axis's gridlines do; without them nothing does.
+           "<c:valAx><c:delete val=\"1\"/><c:majorGridlines/><c:majorUnit val=\"5\"/>"
+           "</c:valAx><c:valAx><c:delete val=\"1\"/><c:majorUnit val=\"5\"/></c:valAx>"
+           // Minor ticks drawn, or left to their usual cross, show a minor unit; none do not.
+           "<c:dateAx><c:minorTickMark val=\"out\"/><c:majorUnit val=\"x\"/><c:minorUnit "
+           "val=\"7\"/></c:dateAx><c:valAx><c:minorUnit val=\"2\"/></c:valAx><c:valAx>"
+           "<c:minorTickMark val=\"none\"/><c:minorUnit val=\"2\"/></c:valAx>"
+           // Minor gridlines show it on a hidden axis; both units on one axis count once.
+           "<c:valAx><c:delete val=\"1\"/><c:minorGridlines/><c:minorUnit val=\"1\"/>"
+           "</c:valAx><c:valAx><c:majorUnit val=\"10\"/><c:minorTickMark val=\"in\"/>"
+           "<c:minorUnit val=\"1\"/></c:valAx>"
+           // Categories have no units.
+           "<c:catAx><c:majorUnit val=\"2\"/></c:catAx>",
+       [](Dropped& d) { d.chart_axis_units = 6; }},
+      {"display units of shown axes with labels",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+           "<c:valAx><c:dispUnits><c:builtInUnit val=\"thousands\"/></c:dispUnits></c:valAx>"
+           "<c:valAx><c:dispUnits><c:custUnit val=\"250\"/></c:dispUnits></c:valAx>"
+           "<c:valAx><c:delete val=\"1\"/><c:dispUnits><c:builtInUnit val=\"millions\"/>"
+           "</c:dispUnits></c:valAx><c:valAx><c:tickLblPos val=\"none\"/><c:dispUnits>"
+           "<c:builtInUnit val=\"hundreds\"/></c:dispUnits></c:valAx><c:valAx><c:dispUnits/>"
+           "</c:valAx>",
+       [](Dropped& d) {
+         d.chart_display_units = 2;
+         d.chart_label_positions = 1;
+       }},
+      {"labels high, low or none on shown axes",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+           "<c:catAx><c:tickLblPos val=\"low\"/></c:catAx><c:valAx><c:tickLblPos "
+           "val=\"high\"/></c:valAx><c:valAx><c:tickLblPos val=\"none\"/></c:valAx>"
+           "<c:valAx><c:delete val=\"1\"/><c:tickLblPos val=\"low\"/></c:valAx><c:catAx>"
+           "<c:tickLblPos val=\"nextTo\"/></c:catAx><c:valAx><c:tickLblPos/></c:valAx>",
+       [](Dropped& d) { d.chart_label_positions = 3; }},
       {"drop, high-low and series lines, up/down bars and a data table",
        "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
        "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
@@ -587,9 +691,18 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   looks.chart_axis_bounds = 2;
   looks.chart_log_scales = 1;
   looks.chart_axis_formats = 2;
+  looks.chart_bar_outlines = 1;
+  looks.chart_reversed_axes = 2;
+  looks.chart_axis_crossings = 1;
+  looks.chart_axis_units = 2;
+  looks.chart_display_units = 1;
+  looks.chart_label_positions = 2;
   EXPECT_EQ(looks.describe(),
-            "2 dashed chart series outlines, 1 chart series inverted if negative, 2 chart axes "
-            "with fixed bounds, 1 chart axis on a log scale and 2 chart axis number formats");
+            "2 dashed chart series outlines, 1 chart bar series outline, 1 chart series inverted "
+            "if negative, 2 chart axes with fixed bounds, 1 chart axis on a log scale, 2 chart "
+            "axis number formats, 2 chart axes in reverse order, 1 chart axis crossing point, 2 "
+            "chart axes with fixed units, 1 chart axis display unit and 2 chart axis label "
+            "positions");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,11 +31,12 @@ struct DroppedObjects {
   std::uint64_t chart_series = 0;
   // What a kept chart shows that its record cannot hold, each counted where the file has it.
   std::uint64_t chart_error_bars = 0;       // error-bar sets of series
-  std::uint64_t chart_point_formats = 0;    // points with a fill, line, marker or gap of their own
+  std::uint64_t chart_point_formats = 0;    // points with a fill, line, marker, gap or inversion of their own
   std::uint64_t chart_labels = 0;           // charts whose series or points differ in labels
   std::uint64_t chart_label_texts = 0;      // charts whose labels show names or percentages
   std::uint64_t chart_line_styles = 0;      // series lines dashed, hidden or of another width
   std::uint64_t chart_outline_dashes = 0;   // bars, slices, areas and bubbles outlined in dashes
+  std::uint64_t chart_bar_outlines = 0;     // bar series outlined in a colour or width of their own
   std::uint64_t chart_inverted_series = 0;  // bars and bubbles drawn otherwise below zero
   std::uint64_t chart_drop_lines = 0;
   std::uint64_t chart_high_low_lines = 0;
@@ -46,6 +47,11 @@ struct DroppedObjects {
   std::uint64_t chart_axis_bounds = 0;    // axes with a fixed minimum or maximum
   std::uint64_t chart_log_scales = 0;     // axes on a logarithmic scale
   std::uint64_t chart_axis_formats = 0;   // shown axes with a number format not of their cells
+  std::uint64_t chart_reversed_axes = 0;  // axes running from their maximum to their minimum
+  std::uint64_t chart_axis_crossings = 0;  // shown axes crossing the other elsewhere than at zero
+  std::uint64_t chart_axis_units = 0;      // axes stepped by a fixed major or minor unit
+  std::uint64_t chart_display_units = 0;   // shown axes labelled in hundreds, thousands and so on
+  std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
   std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
 
   bool any() const;

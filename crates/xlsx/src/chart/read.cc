@@ -416,17 +416,56 @@ bool dashed_outline(const xml::El& ser) {
   return ln && !ln->child("noFill") && dashed(*ln);
 }
 
-// What an axis shows that the written axes, scaled from the data and labelled in the
-// cells' format, do not: fixed bounds (of values or dates), a log scale (of values), a number
-// format of its own. Categories and series take no bounds and no log scale.
-void count_axis(const xml::El& axis, DroppedObjects& out) {
+// Whether a series' outline is drawn in a colour or a width of its own: the written bars have
+// no outline.
+bool own_outline(const xml::El& ser) {
+  const xml::El* ln = path(&ser, {"spPr", "ln"});
+  return ln && !ln->child("noFill") &&
+         (ln->attr("w") || ln->child("solidFill") || ln->child("gradFill") ||
+          ln->child("pattFill"));
+}
+
+// What an axis shows that the written axes, scaled from the data in order, crossing at zero
+// and labelled next to the axis in the cells' format, do not: fixed bounds (of values or
+// dates), a log scale (of values), reverse order, fixed units (of values or dates), a crossing
+// point, a label position, display units (of values) or a number format of its own.
+// Categories and series take no bounds, units or log scale; a series axis, found only in
+// 3-D, turns with the 3-D look that is named on its own.
+// `written_at_max`: the written chart puts this axis at the other's maximum (a secondary value
+// axis), so a crossing there is kept.
+void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
   const bool values = axis.name == "valAx", dates = axis.name == "dateAx";
   const xml::El* scaling = axis.child("scaling");
   if (scaling && (values || dates) && (f64_val(*scaling, "min") || f64_val(*scaling, "max")))
     ++out.chart_axis_bounds;
   if (scaling && values && f64_val(*scaling, "logBase")) ++out.chart_log_scales;
-  // A hidden axis shows no labels, so its format shows nothing.
-  if (bool_val(axis, "delete")) return;
+  // A hidden axis still scales the plot: reversed, it turns the plot over.
+  const std::string* orientation = scaling ? scaling->child_val("orientation") : nullptr;
+  if (orientation && *orientation == "maxMin" && axis.name != "serAx") ++out.chart_reversed_axes;
+  const bool hidden = bool_val(axis, "delete");
+  if (values || dates) {
+    // The major unit steps a shown axis's labels and any axis's gridlines; the minor unit
+    // steps only minor ticks (crosses when the file names none) and minor gridlines.
+    const std::string* minor_ticks = axis.child_val("minorTickMark");
+    const bool major = f64_val(axis, "majorUnit") && (!hidden || axis.child("majorGridlines"));
+    const bool minor = f64_val(axis, "minorUnit") &&
+                       (axis.child("minorGridlines") ||
+                        (!hidden && (!minor_ticks || *minor_ticks != "none")));
+    if (major || minor) ++out.chart_axis_units;
+  }
+  // A hidden axis shows no line and no labels, so where it crosses and what its labels look
+  // like shows nothing.
+  if (hidden) return;
+  const std::string* crosses = axis.child_val("crosses");
+  if (f64_val(axis, "crossesAt") ||
+      (crosses && *crosses != "autoZero" && !(written_at_max && *crosses == "max")))
+    ++out.chart_axis_crossings;
+  const std::string* labels = axis.child_val("tickLblPos");
+  if (labels && *labels != "nextTo") ++out.chart_label_positions;
+  const xml::El* units = values ? axis.child("dispUnits") : nullptr;
+  if (units && (!labels || *labels != "none") &&
+      (units->child("builtInUnit") || units->child("custUnit")))
+    ++out.chart_display_units;
   const xml::El* fmt = axis.child("numFmt");
   if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return;
   const std::string* code = fmt->attr("formatCode");
@@ -465,9 +504,18 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   bool any_shown = false, points_differ = false, more_than_values = false, three_d = false;
+  // The first group's axes, and the value axes of groups on others: the written chart puts
+  // those groups on its secondary axes, their value axis at the maximum.
+  std::optional<std::vector<std::string>> first_axes;
+  std::vector<std::string> at_max;
   for (const xml::El& g : plot->children) {
     const auto kind = group_kind(g);
     if (!kind) continue;
+    const std::vector<std::string> ids = axis_ids(g);
+    if (!first_axes)
+      first_axes = ids;
+    else if (ids != *first_axes && ids.size() >= 2)
+      at_max.push_back(ids[1]);
     if (drawn_lines(g, "dropLines")) ++out.chart_drop_lines;
     if (drawn_lines(g, "hiLowLines") && *kind != ChartKind::Stock) ++out.chart_high_low_lines;
     if (g.child("upDownBars")) ++out.chart_up_down_bars;
@@ -491,6 +539,9 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
+      // The written bars and bubbles are drawn alike above and below zero.
+      const bool inverts = bars(*kind) || *kind == ChartKind::Bubble;
+      const bool inverted = inverts && bool_val(ser, "invertIfNegative");
       ser.each("dPt", [&](const xml::El& pt) {
         std::optional<std::string> usual = own ? drawing::srgb(*own, theme) : std::nullopt;
         if (varied) {
@@ -500,13 +551,15 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                                       theme)
                       : std::nullopt;
         }
-        if (own_point_format(pt, usual, theme)) ++out.chart_point_formats;
+        // A point inverted as its series is counted with the series.
+        if (own_point_format(pt, usual, theme) ||
+            (inverts && !inverted && bool_val(pt, "invertIfNegative")))
+          ++out.chart_point_formats;
       });
       if (draws_line(*kind) && own_line_style(ser)) ++out.chart_line_styles;
       if (fills(*kind) && dashed_outline(ser)) ++out.chart_outline_dashes;
-      // The written bars and bubbles are drawn alike above and below zero.
-      if ((bars(*kind) || *kind == ChartKind::Bubble) && bool_val(ser, "invertIfNegative"))
-        ++out.chart_inverted_series;
+      if (bars(*kind) && own_outline(ser)) ++out.chart_bar_outlines;
+      if (inverted) ++out.chart_inverted_series;
       const xml::El* labels = ser.child("dLbls");
       if (shows_values(ser)) any_shown = true;
       if (labels && point_labels_differ(*labels)) points_differ = true;
@@ -523,8 +576,13 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (plot->child("dTable")) ++out.chart_data_tables;
   for (const xml::El& axis : plot->children)
     if (axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx" ||
-        axis.name == "serAx")
-      count_axis(axis, out);
+        axis.name == "serAx") {
+      const std::string* id = axis.child_val("axId");
+      count_axis(axis,
+                 axis.name == "valAx" && id &&
+                     std::find(at_max.begin(), at_max.end(), *id) != at_max.end(),
+                 out);
+    }
   if (three_d) out.chart_3d = 1;
   return out;
 }

@@ -45,6 +45,7 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_line_styles, "chart series line style", "chart series line styles"},
     {&DroppedObjects::chart_outline_dashes, "dashed chart series outline",
      "dashed chart series outlines"},
+    {&DroppedObjects::chart_bar_outlines, "chart bar series outline", "chart bar series outlines"},
     {&DroppedObjects::chart_inverted_series, "chart series inverted if negative",
      "chart series inverted if negative"},
     {&DroppedObjects::chart_drop_lines, "set of chart drop lines", "sets of chart drop lines"},
@@ -61,6 +62,14 @@ constexpr Kind kKinds[] = {
      "chart axes with fixed bounds"},
     {&DroppedObjects::chart_log_scales, "chart axis on a log scale", "chart axes on log scales"},
     {&DroppedObjects::chart_axis_formats, "chart axis number format", "chart axis number formats"},
+    {&DroppedObjects::chart_reversed_axes, "chart axis in reverse order",
+     "chart axes in reverse order"},
+    {&DroppedObjects::chart_axis_crossings, "chart axis crossing point",
+     "chart axis crossing points"},
+    {&DroppedObjects::chart_axis_units, "chart axis with fixed units", "chart axes with fixed units"},
+    {&DroppedObjects::chart_display_units, "chart axis display unit", "chart axis display units"},
+    {&DroppedObjects::chart_label_positions, "chart axis label position",
+     "chart axis label positions"},
     {&DroppedObjects::chart_3d, "chart's 3-D look", "charts' 3-D look"},
 };
 
