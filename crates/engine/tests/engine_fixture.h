@@ -57,6 +57,10 @@ struct Book : ::testing::Test {
   Json value(std::string_view cell) {
     return ok(s, "cell.get", "{\"cell\":\"" + std::string(cell) + "\"}")["value"];
   }
+  // The cell's text as the grid shows it.
+  std::string shown(std::string_view cell) {
+    return ok(s, "cell.get", "{\"cell\":\"" + std::string(cell) + "\"}")["text"].get<std::string>();
+  }
   void set(std::string_view cell, std::string_view input) {
     Json p = Json::object();
     p["cell"] = std::string(cell);

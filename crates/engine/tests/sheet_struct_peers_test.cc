@@ -1,6 +1,6 @@
 // What a deletion of rows or columns leaves in a saved xlsx, read back by openpyxl: the
-// structured references of a table that lost columns, and the hyperlinks of a workbook that
-// lost the row a link pointed to.
+// structured references of a table that lost columns, in cells and beside them, and the
+// hyperlinks of a workbook that lost the row a link pointed to.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -35,9 +35,6 @@ struct StructPeers : Book {
   std::string python(const std::string& script, const std::string& args) {
     std::ofstream(dir / "script.py") << script;
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
-  }
-  std::string shown(const std::string& cell) {
-    return ok(s, "cell.get", Json{{"cell", cell}}.dump())["text"].get<std::string>();
   }
 };
 
@@ -83,6 +80,67 @@ TEST_F(StructPeers, TableFormulasFollowADeletedColumnIntoTheSavedFile) {
     expected += std::string(c.cell) + " " + c.saved + "\n";
   }
   EXPECT_EQ(got, expected);
+}
+
+// A workbook openpyxl wrote with a table whose columns a defined name, rule formulas, a
+// validation and chart series name loses the table's middle column: the saved file holds each
+// of those formulas as it now reads, a span shrunk to the column left and a reference to the
+// gone column as #REF!.
+TEST_F(StructPeers, FormulasBesideTheCellsFollowADeletedTableColumnIntoTheSavedFile) {
+  ASSERT_EQ(
+      python("import openpyxl,sys\n"
+             "from openpyxl.worksheet.table import Table\n"
+             "from openpyxl.workbook.defined_name import DefinedName\n"
+             "from openpyxl.formatting.rule import FormulaRule, CellIsRule\n"
+             "from openpyxl.styles import PatternFill\n"
+             "from openpyxl.worksheet.datavalidation import DataValidation\n"
+             "from openpyxl.chart import BarChart, Reference, Series\n"
+             "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+             "for row in [['a','b','c'],[1,10,100],[2,20,200],[3,30,300]]: ws.append(row)\n"
+             "ws.add_table(Table(displayName='Table1', ref='A1:C4'))\n"
+             "wb.defined_names.append(DefinedName('Span', attr_text='Table1[[a]:[b]]'))\n"
+             "wb.defined_names.append(DefinedName('First', attr_text='Table1[a]'))\n"
+             "fill=PatternFill('solid', fgColor='FFC7CE')\n"
+             "ws.conditional_formatting.add('F1', FormulaRule(formula=['SUM(Table1[[a]:[b]])>50'],"
+             " fill=fill))\n"
+             "ws.conditional_formatting.add('F2', CellIsRule(operator='lessThan',"
+             " formula=['MIN(Table1[[b]:[c]])'], fill=fill))\n"
+             "dv=DataValidation(type='whole', operator='lessThanOrEqual',"
+             " formula1='SUM(Table1[[a]:[b]])'); dv.add('F3'); ws.add_data_validation(dv)\n"
+             "chart=BarChart()\n"
+             "for f in ['Table1[b]', 'Table1[[b]:[c]]']:\n"
+             "  s=Series(Reference(ws, min_col=2, min_row=2, max_row=4)); s.val.numRef.f=f\n"
+             "  chart.series.append(s)\n"
+             "ws.add_chart(chart, 'H2')\n"
+             "wb.save(sys.argv[1])\n",
+             at("in.xlsx")),
+      "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteColumns", R"({"cols":"B:B"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  struct Case {
+    const char* what;
+    const char* saved;  // as openpyxl reads it from the file
+  };
+  const Case cases[] = {
+      {"name Span", "Table1[a]"},          {"name First", "Table1[a]"},
+      {"rule E1", "SUM(Table1[a])>50"},    {"rule E2", "MIN(Table1[c])"},
+      {"validation E3", "SUM(Table1[a])"}, {"series 0", "#REF!"},
+      {"series 1", "Table1[c]"},
+  };
+  std::string expected;
+  for (const auto& c : cases) expected += std::string(c.what) + " " + c.saved + "\n";
+  EXPECT_EQ(
+      python("import openpyxl,sys\n"
+             "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]\n"
+             "for d in wb.defined_names.definedName: print('name', d.name, d.attr_text)\n"
+             "for cf in ws.conditional_formatting:\n"
+             "  for r in cf.rules: print('rule', cf.sqref, *r.formula)\n"
+             "for dv in ws.data_validations.dataValidation:\n"
+             "  print('validation', dv.sqref, dv.formula1)\n"
+             "for i, s in enumerate(ws._charts[0].series): print('series', i, s.val.numRef.f)\n",
+             at("out.xlsx")),
+      expected);
 }
 
 // A workbook openpyxl wrote with in-workbook and outside links loses a row: the saved file

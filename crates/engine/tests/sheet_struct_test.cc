@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "cellwright_chart/resolve.h"
+#include "cellwright_engine/cf.h"
 #include "cellwright_model/workbook.h"
 #include "cmd/sheet/sheet.h"
 #include "engine_fixture.h"
@@ -383,9 +385,7 @@ TEST_F(Structure, StructuredSpansShrinkAndThisRowReferencesFollow) {
     std::vector<std::string> out;
     for (int r = first; r <= last; ++r) {
       const std::string cell = std::string(1, col) + std::to_string(r);
-      out.push_back(shown
-                        ? ok(s, "cell.get", Json{{"cell", cell}}.dump())["text"].get<std::string>()
-                        : input(cell));
+      out.push_back(shown ? Book::shown(cell) : input(cell));
     }
     return out;
   };
@@ -400,6 +400,196 @@ TEST_F(Structure, StructuredSpansShrinkAndThisRowReferencesFollow) {
     EXPECT_EQ(shown, c.shown);
     ok(s, "edit.undo");
     EXPECT_EQ(input("A7"), outside[0]);
+  }
+}
+
+// Structured references written outside cells (defined names, rule formulas, validation
+// formulas and chart series) follow a deletion of table columns as cell formulas do, so what
+// they show afterwards is what the cells left in the table give.
+struct TableOutsideCells : Structure {
+  void SetUp() override {
+    Structure::SetUp();
+    ok(s, "range.setValues",
+       R"({"range":"B2","values":[["a","b","c"],[1,10,100],[2,20,200],[3,30,300]]})");
+    give_table("B2:D5", false, {"a", "b", "c"});
+  }
+  // Deletes the columns, checks the case through `check`, and undoes the deletion.
+  template <class F>
+  void after_deleting(const char* cols, F&& check) {
+    SCOPED_TRACE(cols);
+    ok(s, "home.deleteColumns", Json{{"cols", cols}}.dump());
+    check();
+    ok(s, "edit.undo");
+  }
+};
+
+TEST_F(TableOutsideCells, DefinedNamesFollowTheDeletedColumns) {
+  edit_book([](Workbook& wb) {
+    wb.names.push_back({"Span", std::nullopt, "=T[[a]:[b]]", "", false});
+    wb.names.push_back({"Third", std::nullopt, "=T[c]", "", false});
+  });
+  set("A10", "=SUM(Span)");
+  set("A11", "=SUM(Third)");
+  struct Case {
+    const char* cols;
+    const char* span;
+    const char* third;
+    const char* sum_span;  // shown in A10
+    const char* sum_third;
+  };
+  const Case cases[] = {
+      {"C:C", "=T[a]", "=T[c]", "6", "600"},
+      {"B:B", "=T[b]", "=T[c]", "60", "600"},
+      {"D:D", "=T[[a]:[b]]", "=#REF!", "66", "#REF!"},
+      {"B:D", "=#REF!", "=#REF!", "#REF!", "#REF!"},
+      {"F:G", "=T[[a]:[b]]", "=T[c]", "66", "600"},
+  };
+  for (const auto& c : cases) {
+    after_deleting(c.cols, [&] {
+      const auto& names = doc().workbook->names;
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[0].formula, c.span);
+      EXPECT_EQ(names[1].formula, c.third);
+      EXPECT_EQ(shown("A10"), c.sum_span);
+      EXPECT_EQ(shown("A11"), c.sum_third);
+    });
+  }
+}
+
+TEST_F(TableOutsideCells, RuleFormulasFollowTheDeletedColumns) {
+  using cellwright_model::features::CfRule;
+  cellwright_model::style::Style fill;
+  fill.fill.pattern = cellwright_model::style::PatternType::Solid;
+  fill.fill.fg = cellwright_model::style::Color::rgb(0xFFC7CE);
+  set("A21", "50");
+  edit_book([&](Workbook& wb) {
+    const auto rule = [&](const char* range, CfRule::Kind kind, std::uint32_t priority) {
+      cellwright_model::features::CondFormat cf;
+      cf.ranges = {*RangeRef::parse(range)};
+      cf.rule.kind = std::move(kind);
+      cf.priority = priority;
+      return cf;
+    };
+    wb.sheet_mut(0)->cond_formats = {
+        rule("A20", CfRule::Expression{"SUM(T[[a]:[b]])>50", fill}, 1),
+        rule("A21",
+             CfRule::CellIs{cellwright_model::features::CfOperator::Less, "MIN(T[[b]:[c]])",
+                            std::nullopt, fill},
+             2),
+        // Written in the table without its name, as the table's own cells read it.
+        rule("B3:D5", CfRule::Expression{"[@a]>1", fill}, 3)};
+  });
+  struct Case {
+    const char* cols;
+    std::vector<std::string> texts;  // the three rules' formulas, in order
+    std::vector<bool> drawn;         // whether A20, A21 and B4 are filled
+  };
+  const Case cases[] = {
+      {"C:C", {"SUM(T[a])>50", "MIN(T[c])", "[@a]>1"}, {false, true, true}},
+      {"B:B", {"SUM(T[b])>50", "MIN(T[[b]:[c]])", "#REF!>1"}, {true, false, false}},
+      {"D:D", {"SUM(T[[a]:[b]])>50", "MIN(T[b])", "[@a]>1"}, {true, false, true}},
+      // An error bound takes its place in the value order, above every number.
+      {"B:D", {"SUM(#REF!)>50", "MIN(#REF!)"}, {false, true, false}},
+      {"F:G", {"SUM(T[[a]:[b]])>50", "MIN(T[[b]:[c]])", "[@a]>1"}, {true, false, true}},
+  };
+  const auto text_of = [](const cellwright_model::features::CondFormat& cf) {
+    if (const auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) return e->formula;
+    if (const auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) return c->a;
+    return std::string("(another kind)");
+  };
+  for (const auto& c : cases) {
+    after_deleting(c.cols, [&] {
+      std::vector<std::string> texts;
+      for (const auto& cf : sheet().cond_formats) texts.push_back(text_of(cf));
+      EXPECT_EQ(texts, c.texts);
+      cellwright_engine::cf::CfCache cache;
+      std::vector<bool> drawn;
+      for (const char* cell : {"A20", "A21", "B4"}) {
+        const auto at = *CellRef::parse(cell);
+        const auto look = cache.look(*doc().workbook, 0, at.row, at.col);
+        drawn.push_back(look && look->style && look->style->fill.fg == fill.fill.fg);
+      }
+      EXPECT_EQ(drawn, c.drawn);
+    });
+  }
+}
+
+TEST_F(TableOutsideCells, ValidationFormulasFollowTheDeletedColumns) {
+  ok(s, "data.validation",
+     R"~({"range":"A30","type":"whole","operator":"lessOrEqual","formula1":"=SUM(T[[a]:[b]])"})~");
+  ok(s, "data.validation",
+     R"~({"range":"A31","type":"custom","formula1":"=A31<MIN(T[[b]:[c]])"})~");
+  struct Case {
+    const char* cols;
+    const char* whole;   // the formula of A30's rule
+    const char* custom;  // of A31's
+    bool takes_50_in_a30;
+    bool takes_50_in_a31;
+  };
+  const Case cases[] = {
+      {"C:C", "SUM(T[a])", "A31<MIN(T[c])", false, true},
+      {"B:B", "SUM(T[b])", "A31<MIN(T[[b]:[c]])", true, false},
+      {"D:D", "SUM(T[[a]:[b]])", "A31<MIN(T[b])", true, false},
+      {"B:D", "SUM(#REF!)", "A31<MIN(#REF!)", false, false},
+      {"F:G", "SUM(T[[a]:[b]])", "A31<MIN(T[[b]:[c]])", true, false},
+  };
+  const auto takes = [&](const char* cell) {
+    return ok(s, "data.validate", Json{{"cell", cell}, {"input", "50"}}.dump())["ok"] == true;
+  };
+  for (const auto& c : cases) {
+    after_deleting(c.cols, [&] {
+      ASSERT_EQ(sheet().validations.size(), 2u);
+      EXPECT_EQ(sheet().validations[0].f1, c.whole);
+      EXPECT_EQ(sheet().validations[1].f1, c.custom);
+      EXPECT_EQ(takes("A30"), c.takes_50_in_a30);
+      EXPECT_EQ(takes("A31"), c.takes_50_in_a31);
+    });
+  }
+}
+
+TEST_F(TableOutsideCells, ChartSeriesFollowTheDeletedColumns) {
+  edit_book([](Workbook& wb) {
+    cellwright_model::features::Chart chart;
+    chart.id = 1;
+    chart.anchor.cell = *CellRef::parse("H2");
+    chart.anchor.width = 200;
+    chart.anchor.height = 120;
+    cellwright_model::features::Series first;
+    first.values = "T[b]";
+    first.categories = "T[a]";
+    cellwright_model::features::Series second;
+    second.values = "T[[b]:[c]]";
+    chart.series = {first, second};
+    wb.sheet_mut(0)->charts = {chart};
+  });
+  using Values = std::vector<std::optional<double>>;
+  struct Case {
+    const char* cols;
+    std::vector<std::string> texts;  // first values, first categories, second values
+    std::vector<Values> values;      // of the two series as the chart draws them
+  };
+  const Case cases[] = {
+      // A series of gone cells draws one empty point; a series over two columns takes its
+      // values row by row.
+      {"C:C", {"#REF!", "T[a]", "T[c]"}, {{std::nullopt}, {100, 200, 300}}},
+      {"B:B", {"T[b]", "#REF!", "T[[b]:[c]]"}, {{10, 20, 30}, {10, 100, 20, 200, 30, 300}}},
+      {"D:D", {"T[b]", "T[a]", "T[b]"}, {{10, 20, 30}, {10, 20, 30}}},
+      {"B:D", {"#REF!", "#REF!", "#REF!"}, {{std::nullopt}, {std::nullopt}}},
+      {"F:G", {"T[b]", "T[a]", "T[[b]:[c]]"}, {{10, 20, 30}, {10, 100, 20, 200, 30, 300}}},
+  };
+  for (const auto& c : cases) {
+    after_deleting(c.cols, [&] {
+      ASSERT_EQ(sheet().charts.size(), 1u);
+      const auto& series = sheet().charts[0].series;
+      ASSERT_EQ(series.size(), 2u);
+      EXPECT_EQ((std::vector<std::string>{series[0].values, series[0].categories.value_or(""),
+                                          series[1].values}),
+                c.texts);
+      const auto data = cellwright_chart::resolve::resolve(*doc().workbook, 0, sheet().charts[0]);
+      std::vector<Values> values;
+      for (const auto& d : data.series) values.push_back(d.values);
+      EXPECT_EQ(values, c.values);
+    });
   }
 }
 

@@ -48,8 +48,11 @@ std::vector<GoneColumns> gone_table_columns(
     std::optional<std::pair<std::uint32_t, std::uint32_t>> rows = std::nullopt);
 // Structured references follow the columns that are gone as cell references follow deleted
 // cells: a reference to gone columns only gives #REF!, and a column span that loses an end
-// column ends at the nearest column left inside it. A reference without a table name is read
-// in the table that holds its formula: the cell's table, or the table of a column formula.
+// column ends at the nearest column left inside it. So do those of defined names, table column
+// formulas, the formulas of conditional formats and validations, and chart series. A reference
+// without a table name is read in the table that holds its formula: the cell's table, the
+// table of a column formula, or the table holding the first cell of a rule's range; a name or a
+// series stands in none.
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone);
 
 struct Corner {

@@ -358,36 +358,80 @@ cellwright_model::cell::ExprHandle follow_gone_columns(const ast::Expr& expr,
                  : cellwright_model::cell::ExprHandle();
 }
 
+// The first table of `sheet` holding `pos`, as a formula's own table is found when it runs.
+std::string_view table_holding(const Sheet& sheet, CellRef pos) {
+  for (const auto& t : sheet.tables)
+    if (t.range.contains(pos)) return t.name;
+  return {};
+}
+
+// The formula texts of a sheet's conditional formats and validations, each with the ranges
+// of its rule. A colour-scale, data-bar or icon point given by a formula names cells as much
+// as a rule formula does.
+template <class F>
+void for_each_rule_formula(Sheet& sheet, F&& fn) {
+  using cellwright_model::features::CfRule;
+  for (auto& cf : sheet.cond_formats) {
+    const auto apply = [&](std::string& text) { fn(text, cf.ranges); };
+    const auto point = [&](cellwright_model::features::CfValueKind& v) {
+      if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula);
+    };
+    if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
+      apply(c->a);
+      if (c->b) apply(*c->b);
+    } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
+      apply(e->formula);
+    } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
+      for (auto& stop : scale->stops) point(stop.first);
+    } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
+      point(bar->min);
+      point(bar->max);
+    } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
+      for (auto& t : icons->thresholds) point(t);
+    }
+  }
+  for (auto& v : sheet.validations) {
+    fn(v.f1, v.ranges);
+    if (v.f2) fn(*v.f2, v.ranges);
+  }
+}
+
 }  // namespace
 
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
   if (gone.empty()) return;
   rewrite_formulas(workbook, [&](std::size_t si, CellRef pos, const ast::Expr& expr) {
-    // The first table holding the cell, as the formula's own table is found when it runs.
-    std::string_view holder;
-    for (const auto& t : workbook.sheets[si]->tables) {
-      if (t.range.contains(pos)) {
-        holder = t.name;
-        break;
-      }
-    }
-    return follow_gone_columns(expr, gone, holder);
+    return follow_gone_columns(expr, gone, table_holding(*workbook.sheets[si], pos));
   });
-  // A column formula is written in its own table and is saved with it.
+  const auto in_table = [&](std::string_view holder) {
+    return [&gone, holder](ast::Expr e) {
+      auto kept = follow_gone_columns(e, gone, holder);
+      return kept ? *kept : e;
+    };
+  };
+  const auto follow = [&](std::string& text, std::string_view holder) {
+    if (auto moved = adjust_text(text, in_table(holder))) text = std::move(*moved);
+  };
+  // A name stands in no table: only the references that name theirs follow.
+  for (auto& name : workbook.names) follow(name.formula, {});
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
-    const auto& tables = workbook.sheet(si)->tables;
-    for (std::size_t ti = 0; ti < tables.size(); ++ti) {
-      const std::string table = tables[ti].name;
-      for (std::size_t ci = 0; ci < tables[ti].columns.size(); ++ci) {
-        const auto& formula = tables[ti].columns[ci].formula;
-        if (!formula) continue;
-        auto text = adjust_text(*formula, [&](ast::Expr e) {
-          auto moved = follow_gone_columns(e, gone, table);
-          return moved ? *moved : e;
-        });
-        if (text) workbook.sheet_mut(si)->tables[ti].columns[ci].formula = std::move(*text);
-      }
-    }
+    const Sheet& view = *workbook.sheet(si);
+    if (view.tables.empty() && view.cond_formats.empty() && view.validations.empty() &&
+        view.charts.empty())
+      continue;
+    Sheet& sheet = *workbook.sheet_mut(si);
+    // A column formula is written in its own table and is saved with it.
+    for (auto& t : sheet.tables)
+      for (auto& c : t.columns)
+        if (c.formula) follow(*c.formula, t.name);
+    // A rule's formulas are written as they apply at the first cell of its first range, and
+    // read, as a cell's are, in the table holding the cell they are worked out for.
+    for_each_rule_formula(sheet, [&](std::string& text, const std::vector<RangeRef>& ranges) {
+      follow(text,
+             ranges.empty() ? std::string_view() : table_holding(sheet, ranges.front().start));
+    });
+    // A series stands in no table either.
+    for (auto& c : sheet.charts) rewrite_series_texts(c, in_table({}));
   }
 }
 
@@ -498,7 +542,6 @@ std::optional<std::string> adjust_text(std::string_view text,
 }
 
 void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
-  using cellwright_model::features::CfRule;
   auto apply = [&](std::string& text, const std::string& sheet) {
     if (auto t = fn(text, sheet)) text = std::move(*t);
   };
@@ -509,30 +552,7 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
     if (!any) continue;
     Sheet& s = *workbook.sheet_mut(i);
     const std::string name = s.name;
-    // A colour-scale, data-bar or icon point given by a formula names cells as much as a
-    // rule formula does.
-    const auto point = [&](cellwright_model::features::CfValueKind& v) {
-      if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula, name);
-    };
-    for (auto& cf : s.cond_formats) {
-      if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
-        apply(c->a, name);
-        if (c->b) apply(*c->b, name);
-      } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
-        apply(e->formula, name);
-      } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
-        for (auto& stop : scale->stops) point(stop.first);
-      } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
-        point(bar->min);
-        point(bar->max);
-      } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
-        for (auto& t : icons->thresholds) point(t);
-      }
-    }
-    for (auto& v : s.validations) {
-      apply(v.f1, name);
-      if (v.f2) apply(*v.f2, name);
-    }
+    for_each_rule_formula(s, [&](std::string& text, const auto&) { apply(text, name); });
     for (auto& t : s.tables) {
       for (auto& c : t.columns) {
         if (c.formula) apply(*c.formula, name);
