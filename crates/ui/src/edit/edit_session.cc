@@ -228,6 +228,20 @@ void SheetApp::copy_to_clipboard(tk::Context& ctx, std::string_view name) {
   ctx.copy_text(*text);
 }
 
+void SheetApp::copy_entry_text(tk::Context& ctx, const std::string& text) {
+  own_copy_text.reset();
+  cut_text.reset();
+  // The host's clipboard owner is also where the window reads the clipboard back from; with
+  // no HTML it offers the plain text alone.
+  if (services.set_clipboard_html) {
+    auto err = services.set_clipboard_html(std::string(), text);
+    if (err.ok()) return;
+    std::fprintf(stderr, "Clipboard unavailable; copying through the window: %s\n",
+                 err.error().c_str());
+  }
+  ctx.copy_text(text);
+}
+
 std::optional<std::string> SheetApp::system_clipboard_text() {
   if (!services.clipboard_text) return std::nullopt;
   auto t = services.clipboard_text();
