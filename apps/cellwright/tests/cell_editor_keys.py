@@ -9,8 +9,10 @@ Ctrl+Z takes the X back, Ctrl+A selects the whole entry and Z replaces it, Ctrl+
 B2. Typing =A1+ over B3, two Rights point the reference at D3. With A1's cells copied first,
 over B5 Ctrl+C and Ctrl+X put the selected text on the system clipboard as plain text (read
 back with xclip) and Ctrl+V puts the clipboard's text at the caret, the entry's own and then
-what another program (xclip) offered. The control channel only sets A1 up and reads state back. Screenshots are left in WORKDIR to be looked at. Exits non-zero
-after the last check when any failed."""
+what another program (xclip) offered; A1's cells copied again paste into an entry over B7
+as their text, on one line. The control channel only sets A1 up and reads state back.
+Screenshots are left in WORKDIR to be looked at. Exits non-zero after the last check when any
+failed."""
 import subprocess
 import sys
 import time
@@ -155,5 +157,18 @@ xdo("Return")
 check(until(lambda: value("B5") == "cdapq", 5), "Enter stored cdapq in B5: %r" % value("B5"))
 check(value("A1") == "kept", "A1 holds its text still: %r" % value("A1"))
 ui.shot("editor-clipboard-done.png")
+
+# A1's cells copied again paste into an entry as their text, without the copy's last line break.
+ui.click_at(b2["x"] - cw, b2["y"] - rh)
+xdo("ctrl+c")
+check(until(lambda: clipboard() == "kept\n", 5), "A1's cells copied again: %r" % clipboard())
+ui.click_at(b2["x"], b2["y"] + 5 * rh)
+subprocess.run(["xdotool", "type", "x"], capture_output=True)
+check(until(lambda: editor_text() == "x", 5), "typed x over B7: %r" % editor_text())
+xdo("ctrl+v")
+check(editor_text() == "xkept", "A1's text pasted after x on one line: %r" % editor_text())
+ui.shot("editor-cells-pasted.png")
+xdo("Return")
+check(until(lambda: value("B7") == "xkept", 5), "Enter stored xkept in B7: %r" % value("B7"))
 
 quit_checked(c, proc, wm, errlog, check, failures)

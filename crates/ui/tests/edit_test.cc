@@ -289,6 +289,28 @@ TEST(EditSession, CopyCutAndPasteTheEntrysText) {
   }
 }
 
+// Cells the window copied paste into an entry as their text, without the line break that
+// ends the copy's last row; the entry and the stored cell stay on one line.
+TEST(EditSession, CopiedCellsPasteIntoAnEntryWithoutTheirLastLineBreak) {
+  // The copied range, the entry's text after the paste at its end.
+  const std::tuple<const char*, const char*> cases[] = {{"A1", "xab"}, {"A1:B1", "xab\tcd"}};
+  for (const auto& [range, want] : cases) {
+    SCOPED_TRACE(range);
+    Headless h;
+    FakeClipboard board(h, "");
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "ab"}});
+    run_ok(h, "cell.set", {{"cell", "B1"}, {"input", "cd"}});
+    run_ok(h, "selection.set", {{"range", range}});
+    h.app.copy_to_clipboard(h.ctx, "edit.copy");
+    ASSERT_EQ(board.text.back(), '\n');
+    run_ok(h, "selection.set", {{"cell", "C3"}});
+    h.app.begin_edit(std::string("x"), false);
+    h.settle();
+    strike(h, {{tk::Key::V, command}, {tk::Key::Enter}});
+    EXPECT_EQ(input_at(h, 2, 2), want);
+  }
+}
+
 // Text copied out of an entry is what the grid's Ctrl+V then enters, even when it matches
 // the text of cells cut and already pasted, which would otherwise count as that cut again
 // and paste nothing.

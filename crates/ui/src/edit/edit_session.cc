@@ -249,6 +249,16 @@ std::optional<std::string> SheetApp::system_clipboard_text() {
   return crlf_to_lf(*t);
 }
 
+std::optional<std::string> SheetApp::entry_paste_text() {
+  auto t = system_clipboard_text();
+  // The window's own copy of cells ends its last row with a line break that belongs to no
+  // cell; the entry takes the cells' text without it, as pasting them into a cell would.
+  const auto& clip = session().clipboard;
+  if (t && clip && trim_newlines_end(clip->text) == trim_newlines_end(*t))
+    t->resize(trim_newlines_end(*t).size());
+  return t;
+}
+
 void SheetApp::paste_from_clipboard() {
   const auto t = system_clipboard_text();
   if (!t) {

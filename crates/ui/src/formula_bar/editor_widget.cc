@@ -317,7 +317,7 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
             break;
           case K::V:
             if (command_key(m)) {
-              if (auto t = app.system_clipboard_text()) insert_text(st, *t);
+              if (auto t = app.entry_paste_text()) insert_text(st, *t);
             } else {
               taken = false;
             }
