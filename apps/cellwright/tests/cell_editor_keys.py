@@ -6,9 +6,13 @@ and stores nothing; F2 turns the arrows to the text, where Shift+Left twice sele
 selection painted on the cell's editor, looked for in the window's pixels) and X replaces it;
 Ctrl+Z takes the X back, Ctrl+A selects the whole entry and Z replaces it, Ctrl+Z again brings
 "abcd" back, the workbook's own change in A1 untouched by either Ctrl+Z; Enter stores "abcd" in
-B2. Typing =A1+ over B3, two Rights point the reference at D3. The control channel only sets
-A1 up and reads state back. Screenshots are left in WORKDIR to be looked at. Exits non-zero
-after the last check when any failed."""
+B2. Typing =A1+ over B3, two Rights point the reference at D3. With A1's cells copied first,
+over B5 Ctrl+C and Ctrl+X put the selected text on the system clipboard as plain text (read
+back with xclip) and Ctrl+V puts the clipboard's text at the caret, the entry's own and then
+what another program (xclip) offered; A1's cells copied again paste into an entry over B7
+as their text, on one line. The control channel only sets A1 up and reads state back.
+Screenshots are left in WORKDIR to be looked at. Exits non-zero after the last check when any
+failed."""
 import subprocess
 import sys
 import time
@@ -105,5 +109,66 @@ check(editor_text() == "=A1+D3", "two Rights point at D3: %r" % editor_text())
 ui.shot("editor-pointed.png")
 xdo("Escape")
 check(until(lambda: editor_text() is None, 5) and value("B3") is None, "Escape drops the formula")
+
+
+# Copy, cut and paste inside the entry work on the system clipboard's plain text, as another
+# program reads and offers it; the grid's copy of A1, made first, takes no part.
+def clipboard():
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=10)
+    return r.stdout.decode("utf-8") if r.returncode == 0 else None
+
+
+def offer(text):
+    """Another program's copy: xclip keeps serving the text until something else is copied."""
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode("utf-8"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+
+# Centres found from B2's and C3's: a click of the channel's own on the cell just before the
+# real one would make the two a double click, which opens the cell.
+ui.click_at(b2["x"] - cw, b2["y"] - rh)
+check(until(lambda: doc().get("activeCell") == "A1", 5), "A1 selected: %r" % doc().get("activeCell"))
+xdo("ctrl+c")
+check(until(lambda: (clipboard() or "").startswith("kept"), 5), "A1's cells copied: %r" % clipboard())
+ui.click_at(b2["x"], b2["y"] + 3 * rh)
+check(until(lambda: doc().get("activeCell") == "B5", 5), "B5 selected: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "40", "abcd"], capture_output=True)
+check(until(lambda: editor_text() == "abcd", 5), "typed over B5: %r" % editor_text())
+xdo("F2")
+xdo("shift+Left", "shift+Left")
+xdo("ctrl+c")
+check(until(lambda: clipboard() == "cd", 5), "Ctrl+C copied the selected cd: %r" % clipboard())
+check(editor_text() == "abcd", "copying changes no text: %r" % editor_text())
+ui.shot("editor-copied.png")
+xdo("ctrl+x")
+check(editor_text() == "ab", "Ctrl+X took cd out: %r" % editor_text())
+check(clipboard() == "cd", "and left it on the clipboard: %r" % clipboard())
+xdo("Home")
+xdo("ctrl+v")
+check(editor_text() == "cdab", "Ctrl+V put cd at the caret: %r" % editor_text())
+offer("pq")
+xdo("End")
+xdo("shift+Left")
+xdo("ctrl+v")
+check(until(lambda: editor_text() == "cdapq", 5),
+      "Ctrl+V put another program's pq over the selected b: %r" % editor_text())
+ui.shot("editor-pasted.png")
+xdo("Return")
+check(until(lambda: value("B5") == "cdapq", 5), "Enter stored cdapq in B5: %r" % value("B5"))
+check(value("A1") == "kept", "A1 holds its text still: %r" % value("A1"))
+ui.shot("editor-clipboard-done.png")
+
+# A1's cells copied again paste into an entry as their text, without the copy's last line break.
+ui.click_at(b2["x"] - cw, b2["y"] - rh)
+xdo("ctrl+c")
+check(until(lambda: clipboard() == "kept\n", 5), "A1's cells copied again: %r" % clipboard())
+ui.click_at(b2["x"], b2["y"] + 5 * rh)
+subprocess.run(["xdotool", "type", "x"], capture_output=True)
+check(until(lambda: editor_text() == "x", 5), "typed x over B7: %r" % editor_text())
+xdo("ctrl+v")
+check(editor_text() == "xkept", "A1's text pasted after x on one line: %r" % editor_text())
+ui.shot("editor-cells-pasted.png")
+xdo("Return")
+check(until(lambda: value("B7") == "xkept", 5), "Enter stored xkept in B7: %r" % value("B7"))
 
 quit_checked(c, proc, wm, errlog, check, failures)

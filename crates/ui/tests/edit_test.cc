@@ -166,9 +166,17 @@ struct Stroke {
   const char* typed = nullptr;
 };
 
+// The modifier of the text-field commands: Command on the Mac, Ctrl elsewhere.
+#ifdef __APPLE__
+constexpr tk::Modifiers command{false, false, false, true};
+#else
+constexpr tk::Modifiers command{true, false, false, false};
+#endif
+
 void strike(Headless& h, const std::vector<Stroke>& strokes) {
   for (const Stroke& s : strokes)
-    h.settle(s.typed ? std::vector<tk::Event>{tk::Event::typed(s.typed)} : tk::key_tap(s.key, s.mods));
+    h.settle(s.typed ? std::vector<tk::Event>{tk::Event::typed(s.typed)}
+                     : tk::key_tap(s.key, s.mods));
 }
 
 // Inside an entry the keys work on its text as in any text field, in the cell and in the
@@ -178,14 +186,9 @@ void strike(Headless& h, const std::vector<Stroke>& strokes) {
 TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
   using K = tk::Key;
   const tk::Modifiers shift{false, true, false, false};
-#ifdef __APPLE__
-  const tk::Modifiers command{false, false, false, true};
-#else
-  const tk::Modifiers command{true, false, false, false};
-#endif
-  const Stroke left{K::Left}, right{K::Right}, home{K::Home}, del{K::Delete},
-      back{K::Backspace}, shift_left{K::Left, shift}, shift_right{K::Right, shift},
-      shift_home{K::Home, shift}, all{K::A, command}, undo{K::Z, command};
+  const Stroke left{K::Left}, right{K::Right}, home{K::Home}, del{K::Delete}, back{K::Backspace},
+      shift_left{K::Left, shift}, shift_right{K::Right, shift}, shift_home{K::Home, shift},
+      all{K::A, command}, undo{K::Z, command};
   const Stroke x{K::None, {}, "X"}, y{K::None, {}, "Y"};
   const std::tuple<std::vector<Stroke>, const char*> cases[] = {
       {{shift_left, shift_left, x}, "abX"},
@@ -221,15 +224,121 @@ TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
   }
 }
 
+// The system clipboard of a host, as plain text.
+struct FakeClipboard {
+  std::string text;
+  explicit FakeClipboard(Headless& h, std::string held) : text(std::move(held)) {
+    h.app.services.set_clipboard_html = [this](const std::string&, const std::string& t) {
+      text = t;
+      return plv_base::Status{};
+    };
+    h.app.services.clipboard_text = [this]() -> std::optional<std::string> { return text; };
+  }
+};
+
+// Ctrl+C and Ctrl+X (Command on the Mac) put the entry's selected text on the system clipboard
+// as plain text, Ctrl+X taking it out of the entry as one step of Ctrl+Z, and Ctrl+V puts the
+// clipboard's text at the caret over the selection; with nothing selected the clipboard
+// keeps what it held. The workbook's own clipboard of cells, copied from A1 before, is left
+// alone, so the grid still shows and pastes those cells.
+TEST(EditSession, CopyCutAndPasteTheEntrysText) {
+  using K = tk::Key;
+  const tk::Modifiers shift{false, true, false, false};
+  const Stroke left{K::Left}, home{K::Home}, end{K::End}, shift_left{K::Left, shift},
+      shift_right{K::Right, shift}, all{K::A, command}, copy{K::C, command}, cut{K::X, command},
+      paste{K::V, command}, undo{K::Z, command};
+  // Keys, the entry's text afterwards, the clipboard's text afterwards (it held "pq").
+  const std::tuple<std::vector<Stroke>, const char*, const char*> cases[] = {
+      {{shift_left, shift_left, copy}, "abcd", "cd"},
+      {{shift_left, shift_left, cut}, "ab", "cd"},
+      {{copy}, "abcd", "pq"},
+      {{cut}, "abcd", "pq"},
+      {{all, cut}, "", "abcd"},
+      {{all, cut, undo}, "abcd", "abcd"},
+      {{home, shift_right, copy, end, paste}, "abcda", "a"},
+      {{shift_left, cut, home, paste}, "dabc", "d"},
+      {{home, paste}, "pqabcd", "pq"},
+      {{left, paste}, "abcpqd", "pq"},
+      {{all, paste}, "pq", "pq"},
+      {{home, shift_right, shift_right, paste}, "pqcd", "pq"},
+      {{home, paste, undo}, "abcd", "pq"},
+  };
+  for (const bool bar : {false, true}) {
+    for (const auto& [strokes, want, clip] : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << want << " / " << clip << (bar ? " in the formula bar" : " in the cell"));
+      Headless h;
+      FakeClipboard board(h, "");
+      run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "abcd"}});
+      h.app.copy_to_clipboard(h.ctx, "edit.copy");
+      ASSERT_TRUE(h.app.session().clipboard);
+      board.text = "pq";
+      h.app.begin_edit(std::nullopt, false);
+      ASSERT_TRUE(h.app.edit);
+      h.app.edit->in_formula_bar = bar;
+      h.settle();
+      h.sent.clear();
+      strike(h, strokes);
+      ASSERT_TRUE(h.app.edit);
+      EXPECT_EQ(h.app.edit->text, want);
+      EXPECT_EQ(board.text, clip);
+      EXPECT_EQ(input_at(h, 0, 0), "abcd");
+      EXPECT_TRUE(h.app.session().clipboard) << "the copied cells stay copied";
+      for (const testing::Sent& s : h.sent) EXPECT_FALSE(s.name.starts_with("edit.")) << s.name;
+    }
+  }
+}
+
+// Cells the window copied paste into an entry as their text, without the line break that
+// ends the copy's last row; the entry and the stored cell stay on one line.
+TEST(EditSession, CopiedCellsPasteIntoAnEntryWithoutTheirLastLineBreak) {
+  // The copied range, the entry's text after the paste at its end.
+  const std::tuple<const char*, const char*> cases[] = {{"A1", "xab"}, {"A1:B1", "xab\tcd"}};
+  for (const auto& [range, want] : cases) {
+    SCOPED_TRACE(range);
+    Headless h;
+    FakeClipboard board(h, "");
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "ab"}});
+    run_ok(h, "cell.set", {{"cell", "B1"}, {"input", "cd"}});
+    run_ok(h, "selection.set", {{"range", range}});
+    h.app.copy_to_clipboard(h.ctx, "edit.copy");
+    ASSERT_EQ(board.text.back(), '\n');
+    run_ok(h, "selection.set", {{"cell", "C3"}});
+    h.app.begin_edit(std::string("x"), false);
+    h.settle();
+    strike(h, {{tk::Key::V, command}, {tk::Key::Enter}});
+    EXPECT_EQ(input_at(h, 2, 2), want);
+  }
+}
+
+// Text copied out of an entry is what the grid's Ctrl+V then enters, even when it matches
+// the text of cells cut and already pasted, which would otherwise count as that cut again
+// and paste nothing.
+TEST(EditSession, TheGridPastesTextCopiedOutOfAnEntry) {
+  Headless h;
+  FakeClipboard board(h, "");
+  run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "ab"}});
+  h.app.copy_to_clipboard(h.ctx, "edit.cut");
+  run_ok(h, "selection.set", {{"cell", "C1"}});
+  h.app.paste_from_clipboard();
+  ASSERT_EQ(input_at(h, 0, 2), "ab");
+  ASSERT_EQ(input_at(h, 0, 0), "");
+  run_ok(h, "selection.set", {{"cell", "E1"}});
+  h.app.begin_edit(std::string("ab"), false);
+  h.settle();
+  strike(h, {{tk::Key::A, command}, {tk::Key::C, command}, {tk::Key::Escape}});
+  ASSERT_FALSE(h.app.edit);
+  EXPECT_EQ(board.text, "ab");
+  run_ok(h, "selection.set", {{"cell", "E2"}});
+  h.app.paste_from_clipboard();
+  EXPECT_FALSE(h.app.message) << h.app.message->second;
+  EXPECT_EQ(input_at(h, 1, 4), "ab");
+}
+
 // A reference pointed into a formula by the arrows is one step for Ctrl+Z however often the
 // arrows moved it; typing after it begins a step of its own.
 TEST(EditSession, UndoTakesBackAPointedReferenceAtOnce) {
   using K = tk::Key;
-#ifdef __APPLE__
-  const tk::Modifiers command{false, false, false, true};
-#else
-  const tk::Modifiers command{true, false, false, false};
-#endif
   const Stroke right{K::Right}, down{K::Down}, undo{K::Z, command}, plus{K::None, {}, "+"};
   const std::tuple<std::vector<Stroke>, const char*> cases[] = {
       {{right, right, down, undo}, "=A1+"},
@@ -313,7 +422,8 @@ TEST(EditSession, TheEnterOfARefusedEntryLeavesItsMessageUp) {
     h.settle();
     h.settle(tk::key_tap(tk::Key::Enter));
     ASSERT_TRUE(h.app.message);
-    EXPECT_EQ(h.app.message->second, "There's a problem with this formula: unexpected end of formula");
+    EXPECT_EQ(h.app.message->second,
+              "There's a problem with this formula: unexpected end of formula");
     ASSERT_TRUE(h.app.edit);
     EXPECT_EQ(h.app.edit->text, typed);
     h.settle();

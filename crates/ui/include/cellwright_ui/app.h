@@ -321,6 +321,12 @@ class SheetApp {
   void paste_from_clipboard();
   void paste_external(const std::string& text);
   std::optional<std::string> system_clipboard_text();
+  // Puts text copied out of the cell entry on the system clipboard as plain text. The
+  // clipboard then holds neither the window's copied cells nor its last cut, so the grid's
+  // next paste enters that text; the workbook's own clipboard of cells stays as it was.
+  void copy_entry_text(tk::Context& ctx, const std::string& text);
+  // The clipboard's text as the cell entry pastes it; none when it holds no text.
+  std::optional<std::string> entry_paste_text();
   void open_path(const std::string& path);
   // The open document read from PATH (the same file by its canonical path), if any.
   std::optional<std::size_t> open_document_of(const std::string& path) const;

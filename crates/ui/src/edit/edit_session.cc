@@ -228,11 +228,35 @@ void SheetApp::copy_to_clipboard(tk::Context& ctx, std::string_view name) {
   ctx.copy_text(*text);
 }
 
+void SheetApp::copy_entry_text(tk::Context& ctx, const std::string& text) {
+  own_copy_text.reset();
+  cut_text.reset();
+  // The host's clipboard owner is also where the window reads the clipboard back from; with
+  // no HTML it offers the plain text alone.
+  if (services.set_clipboard_html) {
+    auto err = services.set_clipboard_html(std::string(), text);
+    if (err.ok()) return;
+    std::fprintf(stderr, "Clipboard unavailable; copying through the window: %s\n",
+                 err.error().c_str());
+  }
+  ctx.copy_text(text);
+}
+
 std::optional<std::string> SheetApp::system_clipboard_text() {
   if (!services.clipboard_text) return std::nullopt;
   auto t = services.clipboard_text();
   if (!t || t->empty()) return std::nullopt;
   return crlf_to_lf(*t);
+}
+
+std::optional<std::string> SheetApp::entry_paste_text() {
+  auto t = system_clipboard_text();
+  // The window's own copy of cells ends its last row with a line break that belongs to no
+  // cell; the entry takes the cells' text without it, as pasting them into a cell would.
+  const auto& clip = session().clipboard;
+  if (t && clip && trim_newlines_end(clip->text) == trim_newlines_end(*t))
+    t->resize(trim_newlines_end(*t).size());
+  return t;
 }
 
 void SheetApp::paste_from_clipboard() {

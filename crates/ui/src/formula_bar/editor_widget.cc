@@ -302,9 +302,22 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
               taken = false;
             }
             break;
+          case K::C:
+          case K::X:
+            // The selected text of the entry, as in any text field; the grid's copy of cells
+            // waits for the entry to end. With nothing selected the clipboard stays.
+            if (command_key(m) && !m.alt && !m.shift) {
+              if (const auto sel = st.selection()) {
+                app.copy_entry_text(ctx, st.text.substr(sel->first, sel->second - sel->first));
+                if (e.key == K::X) st.erase_selection();
+              }
+            } else {
+              taken = false;
+            }
+            break;
           case K::V:
             if (command_key(m)) {
-              if (auto t = app.system_clipboard_text()) insert_text(st, *t);
+              if (auto t = app.entry_paste_text()) insert_text(st, *t);
             } else {
               taken = false;
             }
