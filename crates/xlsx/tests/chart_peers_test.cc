@@ -18,6 +18,7 @@
 #include "cellwright_model/features_json.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
+#include "month_table.h"
 #include "peer_tools.h"
 
 namespace chart_peers_test {
@@ -142,6 +143,42 @@ TEST(ChartPeers, OpenpyxlOpensOurChartsWithTheirReferences) {
   EXPECT_EQ(out, "BarChart [" + s1 + "1), " + s2 + "]\nLineChart [" + s1 + "0), " + s2 +
                      "]\nPieChart [" + s1 + "0), " + s2 + "]\nBarChart [" + s1 +
                      "0)]\nLineChart [" + s2 + "]\n");
+}
+
+// A chart over a table, its series written as structured references, is saved with the points
+// of the table's cells in its caches, which openpyxl reads back: a reader that draws from the
+// caches shows the data and its labels.
+TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  workbook::Workbook wb = book();
+  auto& sh = *wb.sheets[0];
+  sh.tables.push_back(month_table::monthly());
+  features::Chart c = chart_of(ChartKind::ColumnClustered, 1, 0, false);
+  c.series.resize(1);
+  c.series[0].name = std::nullopt;
+  c.series[0].categories = "Monthly[Month]";
+  c.series[0].values = "Monthly[[#Data],[Cost]]";
+  sh.charts = {c};
+  TempDir dir;
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path file = spit(dir.path / "table_chart.xlsx", *bytes);
+  const std::string script =
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "s = ws._charts[0]._charts[0].series[0]\n"
+      "print(s.cat.strRef.f, [(p.idx, p.v) for p in s.cat.strRef.strCache.pt])\n"
+      "print(s.val.numRef.f, [(p.idx, format(p.v, 'g')) for p in s.val.numRef.numCache.pt])\n";
+  spit(dir.path / "caches.py", script);
+  const std::string out =
+      run("/usr/bin/python3 " + (dir.path / "caches.py").string() + " " + file.string() + " 2>&1");
+  std::ostringstream labels, values;
+  for (std::uint32_t r = 1; r <= 8; ++r) {
+    labels << (r > 1 ? ", " : "") << "(" << r - 1 << ", '" << sh.value(r, 0).as_text() << "')";
+    values << (r > 1 ? ", " : "") << "(" << r - 1 << ", '" << sh.value(r, 2).as_number() << "')";
+  }
+  EXPECT_EQ(out, "Monthly[Month] [" + labels.str() + "]\nMonthly[[#Data],[Cost]] [" + values.str() +
+                     "]\n");
 }
 
 TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {

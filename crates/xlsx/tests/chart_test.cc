@@ -20,6 +20,7 @@
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
+#include "month_table.h"
 #include "peer_tools.h"
 #include "plv_base/number_text.h"
 #include "write_check.h"
@@ -116,6 +117,33 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
        "idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>2.5</c:v></c:pt></c:numLit></c:val>"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, c.expected) << c.what;
+}
+
+// A series written as a structured reference caches the points of the cells it names, the
+// same as the range itself: a reader that draws from the cache shows the table's data.
+TEST(ChartData, TableReferencesCacheTheCellsTheyName) {
+  workbook::Workbook wb = book();
+  wb.sheets[0]->tables.push_back(month_table::monthly());
+  const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
+  struct Case {
+    const char* text;
+    const char* range;
+  };
+  for (const Case& c : std::vector<Case>{{"Monthly[Sales]", "B2:B9"},
+                                         {"monthly[[#Data],[Cost]]", "C2:C9"},
+                                         {"Monthly[[#All],[Sales]]", "B1:B9"},
+                                         {"Monthly[[#Headers],[Sales]:[Cost]]", "B1:C1"},
+                                         {"Monthly[Month]", "A2:A9"}}) {
+    const std::string by_table = chart::num_data("val", c.text, wb, 1);
+    EXPECT_NE(by_table.find("<c:numCache>"), std::string::npos) << c.text;
+    EXPECT_EQ(cache(by_table), cache(chart::num_data("val", c.range, wb, 0))) << c.text;
+    const std::string labels = chart::str_data("cat", c.text, wb, 1);
+    EXPECT_NE(labels.find("<c:strCache>"), std::string::npos) << c.text;
+    EXPECT_EQ(cache(labels), cache(chart::str_data("cat", c.range, wb, 0))) << c.text;
+  }
+  // A table the workbook lacks, a column it lacks, and a totals row it has not: no cache.
+  for (const char* text : {"Other[Sales]", "Monthly[Profit]", "Monthly[[#Totals],[Sales]]"})
+    EXPECT_EQ(chart::num_data("val", text, wb, 0).find("Cache"), std::string::npos) << text;
 }
 
 TEST(ChartData, AQuotedSheetNameStaysQuotedInTheFormula) {

@@ -28,8 +28,9 @@ inline constexpr std::size_t kMaxCachedCells = 100000;
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
-// The current values of the cells a single reference covers, cut to its sheet's used range,
-// row by row; none when the text is not such a reference, names no sheet of the workbook,
+// The current values of the cells a single reference (or a structured reference to a named
+// table) covers, cut to its sheet's used range, row by row; none when the text is not such a
+// reference, names no sheet or table of the workbook, names the row a formula stands in,
 // misses the used range or covers more than kMaxCachedCells cells. `sheet` resolves a
 // reference without a sheet name.
 std::optional<std::vector<cellwright_core::value::Value>> ref_values(
