@@ -6,6 +6,7 @@
 #include "cellwright_calc/trimrange.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
+#include "cellwright_formula/table_refs.h"
 #include "eval/internal.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
@@ -135,91 +136,11 @@ Ev Evaluator::reference(const ast::Reference& reference) {
   return Ev(CellError::Ref);
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> table_data_rows(const cellwright_model::features::Table& t) {
-  const std::uint32_t r1 = t.range.start.row, r2 = t.range.end.row;
-  const std::uint32_t h = t.header_row ? 1 : 0, tt = t.totals_row ? 1 : 0;
-  if (r2 < tt || r2 - tt < std::uint64_t{r1} + h) return std::nullopt;
-  return std::make_pair(r1 + h, r2 - tt);
-}
-
 CW_NOINLINE Ev EvalAccess::struct_ref(Evaluator& e, const ast::StructRef& s) {
-  using ast::TableSpecifier;
-  const Workbook& wb = e.workbook();
-  const cellwright_model::features::Table* table = nullptr;
-  std::size_t table_sheet = e.sheet();
-  if (!s.table.empty()) {
-    auto found = wb.table(s.table);
-    if (!found) return Ev(CellError::Ref);
-    table_sheet = found->first;
-    const auto* sh = wb.sheet(found->first);
-    if (!sh || found->second >= sh->tables.size()) return Ev(CellError::Ref);
-    table = &sh->tables[found->second];
-  } else {
-    const auto* sh = wb.sheet(e.sheet());
-    if (sh) {
-      for (const auto& t : sh->tables) {
-        if (t.range.contains(CellRef(e.row(), e.col()))) {
-          table = &t;
-          break;
-        }
-      }
-    }
-    if (!table) return Ev(CellError::Ref);
-  }
-  const RangeRef& tr = table->range;
-  const std::uint32_t r1 = tr.start.row, r2 = tr.end.row;
-  const auto data = table_data_rows(*table);
-  const auto& spec = s.specifiers;
-  auto has = [&](TableSpecifier k) { return std::find(spec.begin(), spec.end(), k) != spec.end(); };
-  std::uint32_t row_lo = 0, row_hi = 0;
-  if (spec.empty() || (spec.size() == 1 && spec[0] == TableSpecifier::Data)) {
-    if (!data) return Ev(CellError::Ref);
-    row_lo = data->first;
-    row_hi = data->second;
-  } else if (has(TableSpecifier::ThisRow)) {
-    if (e.row() < r1 || e.row() > r2) return Ev(CellError::Value);
-    row_lo = row_hi = e.row();
-  } else if (has(TableSpecifier::All)) {
-    row_lo = r1;
-    row_hi = r2;
-  } else {
-    bool any = false;
-    auto add = [&](std::uint32_t lo, std::uint32_t hi) {
-      row_lo = any ? std::min(row_lo, lo) : lo;
-      row_hi = any ? std::max(row_hi, hi) : hi;
-      any = true;
-    };
-    for (TableSpecifier k : spec) {
-      if (k == TableSpecifier::Headers) {
-        if (!table->header_row) return Ev(CellError::Ref);
-        add(r1, r1);
-      } else if (k == TableSpecifier::Data) {
-        if (data) add(data->first, data->second);
-      } else if (k == TableSpecifier::Totals) {
-        if (!table->totals_row) return Ev(CellError::Ref);
-        add(r2, r2);
-      }
-    }
-    if (!any) return Ev(CellError::Ref);
-  }
-  std::uint32_t col_lo = tr.start.col, col_hi = tr.end.col;
-  if (s.first_column) {
-    auto column_of = [&](const std::string& name) -> std::optional<std::uint32_t> {
-      auto k = table->column_index(name);
-      if (!k || *k > std::size_t{tr.end.col} - tr.start.col) return std::nullopt;
-      return tr.start.col + static_cast<std::uint32_t>(*k);
-    };
-    auto a = column_of(*s.first_column);
-    if (!a) return Ev(CellError::Ref);
-    auto b = a;
-    if (s.last_column) {
-      b = column_of(*s.last_column);
-      if (!b) return Ev(CellError::Ref);
-    }
-    col_lo = std::min(*a, *b);
-    col_hi = std::max(*a, *b);
-  }
-  return Ev::ref(SheetArea{table_sheet, RangeRef(CellRef(row_lo, col_lo), CellRef(row_hi, col_hi))});
+  auto found = cellwright_formula::table_refs::area(e.workbook(), s, e.sheet(), CellRef(e.row(), e.col()));
+  if (const auto* err = std::get_if<CellError>(&found)) return Ev(*err);
+  const auto& area = std::get<cellwright_formula::table_refs::Area>(found);
+  return Ev::ref(SheetArea{area.sheet, area.range});
 }
 
 CW_NOINLINE Ev EvalAccess::defined_name(Evaluator& e, const cellwright_model::workbook::DefinedName& dn) {
@@ -263,7 +184,7 @@ CW_NOINLINE Ev EvalAccess::workbook_name(Evaluator& e, std::string_view text) {
     const auto* sh = wb.sheet(t->first);
     if (sh && t->second < sh->tables.size()) {
       const auto& table = sh->tables[t->second];
-      if (auto rows = table_data_rows(table)) {
+      if (auto rows = cellwright_formula::table_refs::data_rows(table)) {
         return Ev::ref(SheetArea{t->first, RangeRef(CellRef(rows->first, table.range.start.col),
                                                     CellRef(rows->second, table.range.end.col))});
       }

@@ -135,7 +135,4 @@ bool formula_calls_subtotal(const cellwright_model::cell::Formula& formula);
 // does not parse.
 std::shared_ptr<const Expr> formula_tree(const cellwright_model::cell::Formula& formula);
 
-// The table's data rows (first, last), none when it has none.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> table_data_rows(const cellwright_model::features::Table& t);
-
 }  // namespace cellwright_calc::eval

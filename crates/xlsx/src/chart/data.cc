@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "cellwright_formula/parser.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/fmla.h"
 #include "plv_base/ascii.h"
@@ -102,68 +103,6 @@ void append_count(std::string& s, std::size_t n) {
 
 }  // namespace
 
-namespace {
-
-// The cells a structured reference to a named table covers, as a formula reads them: a chart
-// series written as "Table1[Sales]" caches the same points as one written as its range. A
-// reference to the row a formula stands in has no row here, and names none.
-std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> table_target(
-    const cellwright_model::workbook::Workbook& wb, const ast::StructRef& s) {
-  using ast::TableSpecifier;
-  using cellwright_core::addr::CellRef;
-  using cellwright_core::addr::RangeRef;
-  if (s.table.empty()) return std::nullopt;
-  const auto found = wb.table(s.table);
-  if (!found) return std::nullopt;
-  const auto* sh = wb.sheet(found->first);
-  if (!sh || found->second >= sh->tables.size()) return std::nullopt;
-  const auto& table = sh->tables[found->second];
-  const RangeRef& tr = table.range;
-  const std::uint32_t first = tr.start.row + (table.header_row ? 1 : 0);
-  const std::uint32_t after = tr.end.row + 1 - (table.totals_row ? 1 : 0);
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> rows;
-  auto add = [&](std::uint32_t lo, std::uint32_t hi) {
-    rows = rows ? std::make_pair(std::min(rows->first, lo), std::max(rows->second, hi))
-                : std::make_pair(lo, hi);
-  };
-  const auto& spec = s.specifiers;
-  for (TableSpecifier k : spec) {
-    if (k == TableSpecifier::ThisRow) return std::nullopt;
-    if (k == TableSpecifier::All) add(tr.start.row, tr.end.row);
-    if (k == TableSpecifier::Headers) {
-      if (!table.header_row) return std::nullopt;
-      add(tr.start.row, tr.start.row);
-    }
-    if (k == TableSpecifier::Totals) {
-      if (!table.totals_row) return std::nullopt;
-      add(tr.end.row, tr.end.row);
-    }
-    if (k == TableSpecifier::Data && first < after) add(first, after - 1);
-  }
-  if (spec.empty()) {
-    if (first >= after) return std::nullopt;
-    add(first, after - 1);
-  }
-  if (!rows) return std::nullopt;
-  std::uint32_t col_lo = tr.start.col, col_hi = tr.end.col;
-  if (s.first_column) {
-    auto column_of = [&](const std::string& name) -> std::optional<std::uint32_t> {
-      const auto k = table.column_index(name);
-      if (!k || *k > std::size_t{tr.end.col} - tr.start.col) return std::nullopt;
-      return tr.start.col + static_cast<std::uint32_t>(*k);
-    };
-    const auto a = column_of(*s.first_column);
-    const auto b = s.last_column ? column_of(*s.last_column) : a;
-    if (!a || !b) return std::nullopt;
-    col_lo = std::min(*a, *b);
-    col_hi = std::max(*a, *b);
-  }
-  return std::make_pair(found->first,
-                        RangeRef(CellRef(rows->first, col_lo), CellRef(rows->second, col_hi)));
-}
-
-}  // namespace
-
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
   auto parsed = cellwright_formula::parser::parse_syntax(text, false);
@@ -247,8 +186,12 @@ std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, st
   auto target = ref_target(wb, sheet, text);
   if (!target)
     if (auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-        parsed && parsed->kind == ast::Kind::StructRef && parsed->sref)
-      target = table_target(wb, *parsed->sref);
+        parsed && parsed->kind == ast::Kind::StructRef && parsed->sref) {
+      // Read as a formula reads it; a chart stands in no cell, so "#This Row" names nothing.
+      auto found = cellwright_formula::table_refs::area(wb, *parsed->sref, sheet, std::nullopt);
+      if (const auto* area = std::get_if<cellwright_formula::table_refs::Area>(&found))
+        target = std::make_pair(area->sheet, area->range);
+    }
   if (!target || target->first >= wb.sheets.size() || !wb.sheets[target->first])
     return std::nullopt;
   Block b;

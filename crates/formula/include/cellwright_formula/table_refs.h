@@ -1,0 +1,41 @@
+// The cells a structured reference names in a workbook's tables. One place decides them, so a
+// formula's value and a chart series written over the same table reference read one area.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "cellwright_core/cell_error.h"
+#include "cellwright_core/range_ref.h"
+#include "cellwright_formula/ast.h"
+
+namespace cellwright_model::features {
+struct Table;
+}
+namespace cellwright_model::workbook {
+class Workbook;
+}
+
+namespace cellwright_formula::table_refs {
+
+// The table's data rows (first, last), none when it has none.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> data_rows(const cellwright_model::features::Table& t);
+
+struct Area {
+  std::size_t sheet = 0;
+  cellwright_core::addr::RangeRef range;
+};
+
+// The area `ref` names, or the error a formula gets for it: #REF! for a table or column the
+// workbook has not, or rows the table lacks (no headers, no totals, no data), #VALUE! for "#This
+// Row" outside the table's rows. `at` is the cell the reference is read from, on sheet
+// `at_sheet`: it finds the table of a reference without a table name and the row of "#This
+// Row"; without it both name nothing (#REF!).
+std::variant<Area, cellwright_core::value::CellError> area(const cellwright_model::workbook::Workbook& wb,
+                                                            const ast::StructRef& ref, std::size_t at_sheet,
+                                                            std::optional<cellwright_core::addr::CellRef> at);
+
+}  // namespace cellwright_formula::table_refs
