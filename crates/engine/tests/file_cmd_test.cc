@@ -38,37 +38,65 @@ std::string b64(const std::string& bytes) {
   return io::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
-// A workbook package with one real sheet and seven listed without a part: seven warnings.
-std::string seven_warnings() {
-  std::string sheets = "<sheet name=\"Real\" sheetId=\"1\" r:id=\"rId1\"/>";
-  for (int i = 2; i <= 8; ++i) {
-    sheets +=
-        "<sheet name=\"Gone" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\"/>";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string xml_escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
   }
-  const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  return zip(
+  return out;
+}
+
+// A workbook package whose sheets are given by name and sheetData (an empty one: listed
+// without a part), with the defined names' XML.
+std::string package_of(const std::vector<std::pair<std::string, std::string>>& sheets,
+                       const std::string& defined_names = "") {
+  std::string list, rels;
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    list += "<sheet name=\"" + xml_escaped(sheets[i].first) + "\" sheetId=\"" + n + "\"";
+    if (sheets[i].second.empty()) {
+      list += "/>";
+      continue;
+    }
+    list += " r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/s" + n +
+            ".xml\"/>";
+    parts.emplace_back("xl/worksheets/s" + n + ".xml",
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<sheetData>" +
+                           sheets[i].second + "</sheetData></worksheet>");
+  }
+  parts.insert(
+      parts.begin(),
       {{"[Content_Types].xml",
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
        {"_rels/.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"" +
-            ns +
-            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-            "</Relationships>"},
-       {"xl/workbook.xml",
-        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"" +
-            ns + "\"><sheets>" + sheets + "</sheets></workbook>"},
+            kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+       {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"" + kRelNs + "\"><sheets>" + list + "</sheets>" +
+                               (defined_names.empty() ? "" : "<definedNames>" + defined_names + "</definedNames>") +
+                               "</workbook>"},
        {"xl/_rels/workbook.xml.rels",
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" +
-            ns +
-            "/worksheet\" Target=\"worksheets/s1.xml\"/>"
-            "</Relationships>"},
-       {"xl/worksheets/s1.xml",
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData></worksheet>"}});
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+            "</Relationships>"}});
+  return zip(parts);
+}
+
+// A workbook package with one real sheet and seven listed without a part: seven warnings.
+std::string seven_warnings() {
+  std::vector<std::pair<std::string, std::string>> sheets{
+      {"Real", "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>"}};
+  for (int i = 2; i <= 8; ++i) sheets.emplace_back("Gone" + std::to_string(i), "");
+  return package_of(sheets);
 }
 
 std::string tiny_ods() {
@@ -173,6 +201,39 @@ TEST_F(Files, ImportsGetAnImportedTitleAndNoPath) {
   // The data-only notice is shown.
   ASSERT_FALSE(s.ui_requests.empty());
   EXPECT_EQ(s.ui_requests.front().kind, UiRequest::Kind::Alert);
+}
+
+// A sheet whose name the format forbids is renamed on opening; the file's formulas that name
+// it, and the names, read its cells under the new name. A file's own sheet whose name the
+// renamed one took keeps what its formulas read too.
+TEST_F(Files, FormulasFollowSheetsRenamedOnOpening) {
+  auto a1 = [](const std::string& v) { return "<row r=\"1\"><c r=\"A1\"><v>" + v + "</v></c></row>"; };
+  auto f = [](const std::string& cell, const std::string& formula) {
+    return "<c r=\"" + cell + "\"><f>" + xml_escaped(formula) + "</f></c>";
+  };
+  const std::string main = "<row r=\"1\">" + f("A1", "'Q1/Q2'!A1*2") + f("B1", "x_1_!A1") +
+                           f("C1", "'x[1]'!A1") + f("D1", "Total+1") + f("E1", "SUM('" + std::string(40, 'n') + "'!A1)") +
+                           "</row>";
+  const std::string bytes = package_of({{"Q1/Q2", a1("5")},
+                                        {"x[1]", a1("3")},
+                                        {"x_1_", a1("7")},
+                                        {std::string(40, 'n'), a1("11")},
+                                        {"Main", main}},
+                                       "<definedName name=\"Total\">'Q1/Q2'!$A$1</definedName>");
+  open_b64(s, "mended.xlsx", bytes);
+  const auto& wb = *doc().workbook;
+  ASSERT_EQ(wb.sheets.size(), 5u);
+  EXPECT_EQ(wb.sheet(0)->name, "Q1_Q2");
+  EXPECT_EQ(wb.sheet(1)->name, "x_1_");
+  EXPECT_EQ(wb.sheet(2)->name, "x_1_ (2)");
+  const auto& m = *wb.sheet(4);
+  EXPECT_EQ(m.value(0, 0).as_number(), 10);
+  EXPECT_EQ(m.value(0, 1).as_number(), 7);
+  EXPECT_EQ(m.value(0, 2).as_number(), 3);
+  EXPECT_EQ(m.value(0, 3).as_number(), 6);
+  EXPECT_EQ(m.value(0, 4).as_number(), 11);
+  ASSERT_EQ(wb.names.size(), 1u);
+  EXPECT_EQ(wb.names[0].formula, "Q1_Q2!$A$1");
 }
 
 TEST_F(Files, ManyWarningsAreShortenedInTheAlert) {

@@ -24,6 +24,7 @@
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xlsb.h"
 #include "cmd/frame.h"
+#include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 #include "plv_base/atomic_file.h"
 #include "plv_base/utf8.h"
@@ -95,6 +96,10 @@ Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> byt
   if (!r) {
     return EngineError::failed("We can't open '" + std::string(name) + "': " + r.error().display());
   }
+  // A formula of the file that names a sheet by a name it could not keep names it as it is
+  // called now, as a rename made here would: it reads the cells the file meant.
+  for (const auto& [in_file, now] : r->renamed_sheets)
+    cmd::sheet::refer_renamed_sheet(r->workbook, in_file, now);
   return Opened{std::move(r->workbook), std::move(r->warnings), r->dropped.describe()};
 }
 

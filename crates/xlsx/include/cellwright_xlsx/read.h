@@ -116,6 +116,10 @@ struct ReadResult {
   cellwright_model::workbook::Workbook workbook;
   std::vector<std::string> warnings;
   DroppedObjects dropped;
+  // Sheets whose names in the file no sheet here has (a name with characters the format
+  // forbids, or one too long), each with the name it has now; the formulas read still name
+  // them as the file does.
+  std::vector<std::pair<std::string, std::string>> renamed_sheets;
   // With Options::keep_block_values, the blocks and their cached values of each sheet of
   // the workbook, in sheet order.
   std::vector<Ctx::CachedBlocks> block_values;

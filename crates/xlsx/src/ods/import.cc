@@ -885,7 +885,7 @@ Result<read::ReadResult> read_ods(std::span<const std::uint8_t> bytes) {
   Import import;
   if (auto s = scan_content(**content, import); !s) return s.error();
   if (import.workbook().sheets.empty()) return IoError::invalid("ODS contains no worksheets");
-  return read::ReadResult{std::move(import.workbook()), import.report().take(), {}, {}};
+  return read::ReadResult{std::move(import.workbook()), import.report().take(), {}, {}, {}};
 }
 
 }  // namespace cellwright_xlsx::ods

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_xlsx/array_formula.h"
@@ -331,6 +333,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   // 15-16: sheets.
   auto caches = pivot::CachesIn::create(root, wb_rels);
   std::vector<std::optional<std::size_t>> positions;
+  std::vector<std::pair<std::string, std::string>> renamed;  // name in the file, name here
+  std::unordered_set<std::string> file_names;                // lowered
   if (const xml::El* sheets = root.child("sheets")) {
     std::size_t k = 0;
     for (const xml::El& s : sheets->children) {
@@ -364,6 +368,10 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       // savable, and the warning says what it is now called.
       const std::string mended = mended_sheet_name(file_name);
       std::string model_name = ctx.unique_sheet_name(mended, position);
+      // A second sheet of a name (a damaged file) is not what the name finds: Excel finds the
+      // first.
+      const bool first_of_name = file_names.insert(plv_base::ascii::lower(file_name)).second;
+      if (model_name != file_name && first_of_name) renamed.emplace_back(file_name, model_name);
       if (mended != file_name)
         ctx.report.warn("sheet \"" + file_name + "\" was renamed \"" + model_name +
                         "\": a sheet name can't contain : \\ / ? * [ ]");
@@ -482,7 +490,30 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   // After the names take their spelling: the scan looks them up.
   array_formula::mark_legacy_intersections(wb, ctx.threads);
   wb.styles = std::move(ctx.styles);
-  return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped, std::move(block_values)};
+  // Followed one by one, a rename must not come before the one that takes its new name away
+  // from another sheet ("x[1]" became "x_1" and the file's own "x_1" became "x_1 (2)": the
+  // references to "x_1" move on first). A new name never is a name of the file a sheet before
+  // it claimed, so there is no cycle.
+  std::vector<std::pair<std::string, std::string>> ordered;
+  {
+    std::unordered_map<std::string, std::size_t> by_old;
+    for (std::size_t i = 0; i < renamed.size(); ++i) by_old.emplace(plv_base::ascii::lower(renamed[i].first), i);
+    std::vector<bool> taken(renamed.size());
+    std::vector<std::size_t> chain;
+    for (std::size_t i = 0; i < renamed.size(); ++i) {
+      for (std::size_t j = i; !taken[j];) {
+        taken[j] = true;
+        chain.push_back(j);
+        const auto next = by_old.find(plv_base::ascii::lower(renamed[j].second));
+        if (next == by_old.end()) break;
+        j = next->second;
+      }
+      for (auto k = chain.rbegin(); k != chain.rend(); ++k) ordered.push_back(std::move(renamed[*k]));
+      chain.clear();
+    }
+  }
+  return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped, std::move(ordered),
+                    std::move(block_values)};
 }
 
 }  // namespace cellwright_xlsx::read

@@ -650,7 +650,7 @@ Result<read::ReadResult> read_xlsb(std::span<const std::uint8_t> bytes) {
       break;
     }
   }
-  return read::ReadResult{std::move(wb), report.take(), {}, {}};
+  return read::ReadResult{std::move(wb), report.take(), {}, {}, {}};
 }
 
 }  // namespace cellwright_xlsx::xlsb

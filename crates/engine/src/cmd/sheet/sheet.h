@@ -112,6 +112,11 @@ std::optional<std::string> adjust_text(
     std::string_view text,
     const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 
+// Everything that names sheet `old` by name (cell formulas, defined names, charts and
+// sparklines, kept chart sheets, rule texts) names it `name` instead; the sheet itself is
+// renamed by the caller.
+void refer_renamed_sheet(Workbook& workbook, const std::string& old, const std::string& name);
+
 // Empties the clipboard when it was taken from the active document.
 void cancel_copy_mode(Session& session);
 

@@ -250,6 +250,24 @@ Result delete_sheet(Session& session, const Json& params) {
   return r;
 }
 
+void refer_renamed_sheet(Workbook& w, const std::string& old, const std::string& name) {
+  auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
+  rewrite_cells(w, adjust);
+  for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+    if (!w.sheet(i)->charts.empty() || !w.sheet(i)->sparklines.empty())
+      charts_follow(*w.sheet_mut(i), old, name);
+  }
+  for (auto& n : w.names) {
+    if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
+  }
+  // Kept chart sheets follow the rename as formulas do.
+  if (w.kept)
+    if (auto kept = cellwright_xlsx::passthrough::rename_sheet(*w.kept, old, name)) w.kept = kept;
+  rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
+    return adjust_text(text, adjust);
+  });
+}
+
 Result rename_sheet(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
@@ -266,22 +284,7 @@ Result rename_sheet(Session& session, const Json& params) {
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     const std::string old = std::get<Sheet*>(s)->name;
     std::get<Sheet*>(s)->name = name;
-    auto& w = ctx.workbook;
-    auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
-    rewrite_cells(w, adjust);
-    for (std::size_t i = 0; i < w.sheets.size(); ++i) {
-      if (!w.sheet(i)->charts.empty() || !w.sheet(i)->sparklines.empty())
-        charts_follow(*w.sheet_mut(i), old, name);
-    }
-    for (auto& n : w.names) {
-      if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
-    }
-    // Kept chart sheets follow the rename as formulas do.
-    if (w.kept)
-      if (auto kept = cellwright_xlsx::passthrough::rename_sheet(*w.kept, old, name)) w.kept = kept;
-    rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
-      return adjust_text(text, adjust);
-    });
+    refer_renamed_sheet(ctx.workbook, old, name);
     ctx.full_recalc = true;
     // Formulas of a protected sheet that name this one follow its new name as they follow rows
     // inserted above them: no edit of that sheet's cells, so the protection comparison is left
