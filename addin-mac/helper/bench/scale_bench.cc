@@ -231,6 +231,33 @@
 // ran as a second pass over the places found, reading each box again: the
 // gathering 279 M instructions against the four-lane search's own pass's
 // 214 M, and some 2 % of the plan's time at 10,000 categories (paired).
+//
+// Measured and dropped: densities estimated with a bound, the placement
+// order asking exact sums only where the bound leaves a comparison open.
+// The order reads a density only through |b - a| > 0.01, and at 10,000
+// categories few comparisons lie near that threshold: of the sort's
+// 255,687 comparisons of 20,000 labels (18,847 of 2,000 at 1,000 categories)
+// 46,480 have | |d| - 0.01 | below 0.01, 379 below 1e-3, 22 below 1e-4, 10
+// below 1e-5 and none below 1e-6 (at 1,000 categories 2,984 / 142 / 79 /
+// 76 / 0). So an estimate within 1e-7 of each sum would decide all but a
+// handful, and the exact sums of those few labels cost nothing. But the
+// estimate must cost less than the roots: with the root as the product of
+// the squared distance and its reciprocal root (the 14-bit estimate and
+// two Newton steps, some 2^-50 off, clamped so that no lane under- or
+// overflows), the tiles ran no faster than the correctly rounded roots
+// (AVX-512, core 14, load 4 to 6, five runs each in two turns with the
+// build before: 267 and 269 ms against 261 and 263 at 10,000 categories,
+// before any exact sum was asked for). One Newton step leaves some 1e-4 of
+// error in a crowded sum, too coarse for the 22 to 379 comparisons then
+// left open. Under callgrind at 10,000 categories the placement runs
+// 2,367 M instructions: the measuring 526 M (the density's tiles 343 M,
+// 9.2 M at 1,000: 37x), the picks' choice 809 M (the collision counts of
+// eight candidates at a time 236 M against 2.4 M at 1,000, the strips'
+// gathering some 214 M), the candidates' scores 534 M (their ordered bar
+// sums 467 M, 358 M of them in the stacks' parts), and the mutual sweep of
+// the records and totals 114 M. The plan on one core (core 14, load 5 to
+// 9, three turns of five): 0.359 to 0.367 / 1.27 to 1.32 / 14.1 to 15.6 /
+// 282 to 291 ms at 10 / 100 / 1,000 / 10,000 categories.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
