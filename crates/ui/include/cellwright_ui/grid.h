@@ -605,6 +605,10 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);
 // right-to-left sheet both are mirrored about the middle of the geometry's rectangle.
 void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
                     tk::Rect grid_rect, const theme::Tokens& tokens);
+// Where the in-cell editor stands before any mirroring: the edited cell (its merged range when
+// in one) widened to the entry's longest line and grown to its lines. App.edit must be set.
+tk::Rect in_cell_editor_rect(const SheetApp& app, tk::Context& ctx, const Geo& geo,
+                             const Sheet& sheet);
 
 // The rectangle of the active cell (its merged range when in one).
 tk::Rect active_rect(const Geo& geo, const Sheet& sheet,

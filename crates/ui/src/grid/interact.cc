@@ -571,6 +571,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         return;
       }
       if (app.edit) {
+        // A press on the entry's own editor is the editor's: it places the caret (or, with
+        // Shift, stretches the selection) instead of storing the entry.
+        if (!app.edit->in_formula_bar && app.edit->sheet == wb.active_sheet &&
+            within(in_cell_editor_rect(app, ctx, geo, sheet), at)) {
+          if (resp.clicked && !drag_start) app.edit->click = ctx.pointer();
+          return;
+        }
         if (app.edit->can_point()) {
           std::string ref = a1_of(r, c);
           if (app.edit->sheet != wb.active_sheet)
