@@ -5,12 +5,14 @@ selects B2 and types "abcd" over it with real key events, then: Alt+Down keeps t
 and stores nothing; F2 turns the arrows to the text, where Shift+Left twice selects "cd" (the
 selection painted on the cell's editor, looked for in the window's pixels) and X replaces it;
 Ctrl+Z takes the X back, Ctrl+A selects the whole entry and Z replaces it, Ctrl+Z again brings
-"abcd" back, the workbook's own change in A1 untouched by either Ctrl+Z; Enter stores "abcd" in
+"abcd" back, the workbook's own change in A1 untouched by either Ctrl+Z; Ctrl+Y brings the Z
+again until a typed change ends it; Enter stores "abcd" in
 B2. Typing =A1+ over B3, two Rights point the reference at D3. With A1's cells copied first,
 over B5 Ctrl+C and Ctrl+X put the selected text on the system clipboard as plain text (read
 back with xclip) and Ctrl+V puts the clipboard's text at the caret, the entry's own and then
 what another program (xclip) offered; A1's cells copied again paste into an entry over B7
-as their text, on one line. The control channel only sets A1 up and reads state back.
+as their text, on one line. Over B9 a click and a Shift+click select the entry's text, and what
+is typed replaces it. The control channel only sets A1 up and reads state back.
 Screenshots are left in WORKDIR to be looked at. Exits non-zero after the last check when any
 failed."""
 import subprocess
@@ -96,6 +98,23 @@ xdo("ctrl+z")
 check(editor_text() == "abcd", "Ctrl+Z brought abcd back: %r" % editor_text())
 check(value("A1") == "kept", "the workbook's change stays: %r" % value("A1"))
 
+# Ctrl+Y brings again what Ctrl+Z took back, as often as the two alternate; a change of the
+# person's own ends it.
+xdo("ctrl+y")
+check(editor_text() == "Z", "Ctrl+Y brought Z again: %r" % editor_text())
+xdo("ctrl+z")
+check(editor_text() == "abcd", "Ctrl+Z took Z back once more: %r" % editor_text())
+xdo("ctrl+y")
+check(editor_text() == "Z", "Ctrl+Y brought Z a second time: %r" % editor_text())
+xdo("ctrl+z")
+subprocess.run(["xdotool", "type", "e"], capture_output=True)
+check(until(lambda: editor_text() == "abcde", 5), "typed e after abcd: %r" % editor_text())
+xdo("ctrl+y")
+check(editor_text() == "abcde", "after a change Ctrl+Y brings nothing back: %r" % editor_text())
+xdo("BackSpace")
+check(editor_text() == "abcd", "Backspace took the e out: %r" % editor_text())
+check(value("A1") == "kept", "the workbook's change stays after Ctrl+Y: %r" % value("A1"))
+
 xdo("Return")
 check(until(lambda: value("B2") == "abcd", 5), "Enter stored abcd in B2: %r" % value("B2"))
 check(doc().get("activeCell") == "B3", "and moved down: %r" % doc().get("activeCell"))
@@ -170,5 +189,34 @@ check(editor_text() == "xkept", "A1's text pasted after x on one line: %r" % edi
 ui.shot("editor-cells-pasted.png")
 xdo("Return")
 check(until(lambda: value("B7") == "xkept", 5), "Enter stored xkept in B7: %r" % value("B7"))
+
+# Shift+click in the entry stretches the selection from the caret to the click, as in any text
+# field: a click at the start of the entry's text places the caret there, a Shift+click past its
+# end selects all of it, and what is typed replaces the selection.
+b9 = (b2["x"], b2["y"] + 7 * rh)
+ui.click_at(*b9)
+check(until(lambda: doc().get("activeCell") == "B9", 5), "B9 selected: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "40", "abc"], capture_output=True)
+check(until(lambda: editor_text() == "abc", 5), "typed abc over B9: %r" % editor_text())
+left, right = b9[0] - cw / 2 + 2, b9[0] + cw / 2 - 4
+ui.click_at(left, b9[1])
+check(highlighted(b9, cw, rh) == 0, "a plain click selects nothing")
+x.key("Shift_L", True)
+ui.click_at(right, b9[1])
+x.key("Shift_L", False)
+time.sleep(0.3)
+ui.shot("editor-shift-clicked.png")
+check(highlighted(b9, cw, rh) > 20, "the Shift+click's selection is painted on the editor")
+subprocess.run(["xdotool", "type", "Q"], capture_output=True)
+check(until(lambda: editor_text() == "Q", 5), "Q replaced the text Shift+click selected: %r" % editor_text())
+ui.click_at(left, b9[1])
+x.key("Shift_L", True)
+ui.click_at(right, b9[1])
+ui.click_at(left, b9[1])
+x.key("Shift_L", False)
+time.sleep(0.3)
+check(highlighted(b9, cw, rh) == 0, "a Shift+click back at the caret's own place selects nothing")
+xdo("Escape")
+check(until(lambda: editor_text() is None, 5) and value("B9") is None, "Escape drops the entry")
 
 quit_checked(c, proc, wm, errlog, check, failures)

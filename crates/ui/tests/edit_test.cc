@@ -182,13 +182,16 @@ void strike(Headless& h, const std::vector<Stroke>& strokes) {
 // Inside an entry the keys work on its text as in any text field, in the cell and in the
 // formula bar: Shift with a caret key selects, Ctrl+A (Command+A on the Mac) selects the whole
 // entry, and what is typed or deleted then replaces the selection; Ctrl+Z takes back the
-// entry's own changes, a run of typing at once, and never the workbook's.
+// entry's own changes, a run of typing at once, and never the workbook's; Ctrl+Y (or Shift with
+// Ctrl+Z) brings again what Ctrl+Z took back until the next change, and never the workbook's.
 TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
   using K = tk::Key;
   const tk::Modifiers shift{false, true, false, false};
+  tk::Modifiers command_shift = command;
+  command_shift.shift = true;
   const Stroke left{K::Left}, right{K::Right}, home{K::Home}, del{K::Delete}, back{K::Backspace},
       shift_left{K::Left, shift}, shift_right{K::Right, shift}, shift_home{K::Home, shift},
-      all{K::A, command}, undo{K::Z, command};
+      all{K::A, command}, undo{K::Z, command}, redo{K::Y, command}, shift_redo{K::Z, command_shift};
   const Stroke x{K::None, {}, "X"}, y{K::None, {}, "Y"};
   const std::tuple<std::vector<Stroke>, const char*> cases[] = {
       {{shift_left, shift_left, x}, "abX"},
@@ -205,6 +208,14 @@ TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
       {{x, back, undo, undo}, "abcd"},
       {{all, x, undo}, "abcd"},
       {{undo}, "abcd"},
+      {{x, undo, redo}, "abcdX"},
+      {{x, undo, shift_redo}, "abcdX"},
+      {{x, back, undo, undo, redo, redo}, "abcd"},
+      {{x, back, undo, undo, redo}, "abcdX"},
+      {{x, undo, redo, undo}, "abcd"},
+      {{x, undo, y, redo}, "abcdY"},
+      {{all, x, undo, redo, y}, "XY"},
+      {{redo}, "abcd"},
   };
   for (const bool bar : {false, true}) {
     for (const auto& [strokes, want] : cases) {
@@ -220,6 +231,7 @@ TEST(EditSession, KeysSelectAndUndoInsideTheEntry) {
       EXPECT_EQ(h.app.edit->text, want);
       EXPECT_EQ(input_at(h, 0, 0), "abcd");
       EXPECT_TRUE(h.sent_named("edit.undo").empty());
+      EXPECT_TRUE(h.sent_named("edit.redo").empty());
     }
   }
 }

@@ -137,5 +137,44 @@ TEST(GridShapes, SparklinesShowTheirGroupsHighPointInItsColour) {
   }
 }
 
+// An indented text that no longer fits beside its indent runs on into the empty cell before it
+// instead of being cut at its own edge, and Fill alignment repeats the text across its cell.
+TEST(GridShapes, IndentedTextOverflowsAndFillRepeats) {
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "right indent two"}});
+  run_ok(h, "cell.set", {{"cell", "B4"}, {"input", "ab-"}});
+  run_ok(h, "home.formatCells",
+         {{"range", "B2"}, {"style", {{"align", {{"h", "Right"}, {"indent", 3}}}}}});
+  run_ok(h, "home.formatCells", {{"range", "B4"}, {"style", {{"align", {{"h", "Fill"}}}}}});
+  run_ok(h, "home.columnWidth", {{"cols", "B:B"}, {"width", 104}});
+  const auto& sheet = *h.app.active_sheet();
+  h.settle();
+  h.settle();
+  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+  ASSERT_TRUE(geo);
+  const tk::Rect b2 = geo->cell_rect(sheet, 1, 1);
+  const tk::Shape* shown = nullptr;
+  for (const auto& sh : h.ctx.shapes())
+    if (sh.kind == tk::Shape::Kind::Text && sh.text == "right indent two") shown = &sh;
+  ASSERT_TRUE(shown);
+  const auto r = h.text_rect("right indent two", "central");
+  ASSERT_TRUE(r);
+  // Wider than the cell less its indent, but narrower than the cell.
+  ASSERT_LT(r->width(), b2.width());
+  ASSERT_LT(r->left, b2.left);
+  EXPECT_LE(shown->clip.left, r->left) << "the text is cut at its cell's left edge";
+  const tk::Rect b4 = geo->cell_rect(sheet, 3, 1);
+  bool repeated = false;
+  for (const auto& sh : h.ctx.shapes())
+    if (sh.kind == tk::Shape::Kind::Text && sh.text.starts_with("ab-ab-ab-")) {
+      repeated = true;
+      const auto fr = h.text_rect(sh.text, "central");
+      ASSERT_TRUE(fr);
+      EXPECT_LE(fr->right, b4.right);
+      EXPECT_GT(fr->right, b4.right - fr->width() / static_cast<float>(sh.text.size() / 3) - 6);
+    }
+  EXPECT_TRUE(repeated) << "Fill shows its text once";
+}
+
 }  // namespace grid_shapes
 }  // namespace cellwright_ui

@@ -50,7 +50,10 @@ const Sheet& active(const Headless& h) { return *h.app.active_sheet(); }
 
 // ---- hit testing
 
-TEST(ObjectHit, GrowsChartsAndShapesButNotPictures) {
+// The selected chart and shape are met a few points around them, where their handles are; an
+// object not selected, and a picture always, only on itself, so that a press just beside it is
+// the cell's.
+TEST(ObjectHit, GrowsTheSelectedChartOrShapeAlone) {
   Sheet sheet("S");
   f::Chart chart;
   chart.id = 1;
@@ -73,27 +76,61 @@ TEST(ObjectHit, GrowsChartsAndShapesButNotPictures) {
   struct Case {
     const char* what;
     tk::Vec2 at;
-    std::optional<std::uint32_t> id;
+    std::optional<std::uint32_t> selected, id;
   };
+  const std::optional<std::uint32_t> none;
   const Case cases[] = {
-      {"3 points right of the chart", {cr.right + 3, cr.center().y}, 1},
-      {"5 points right of the chart", {cr.right + 5, cr.center().y}, std::nullopt},
-      {"3 points left of the picture", {ir.left - 3, ir.center().y}, std::nullopt},
-      {"inside the picture", ir.center(), 2},
-      {"the overlap of two shapes", {sr.left + 5, sr.top + 5}, 4},
-      {"3 points above the later shape", {sr.right - 2, sr.top - 3}, 4},
-      {"the header band", {cr.center().x, geo.cells_top - 2}, std::nullopt},
+      {"3 points right of the selected chart", {cr.right + 3, cr.center().y}, 1, 1},
+      {"3 points right of the chart", {cr.right + 3, cr.center().y}, none, none},
+      {"3 points right of the chart, the picture selected", {cr.right + 3, cr.center().y}, 2, none},
+      {"5 points right of the selected chart", {cr.right + 5, cr.center().y}, 1, none},
+      {"3 points left of the selected picture", {ir.left - 3, ir.center().y}, 2, none},
+      {"inside the picture", ir.center(), none, 2},
+      {"inside the picture, the chart selected", ir.center(), 1, 2},
+      {"the overlap of two shapes", {sr.left + 5, sr.top + 5}, none, 4},
+      {"the overlap of two shapes, the lower selected", {sr.left + 5, sr.top + 5}, 3, 4},
+      {"3 points above the later shape, selected", {sr.right - 2, sr.top - 3}, 4, 4},
+      {"3 points above the later shape", {sr.right - 2, sr.top - 3}, none, none},
+      {"the header band", {cr.center().x, geo.cells_top - 2}, 1, none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto hit = chartview::hit(geo, sheet, c.at.x, c.at.y);
+    const auto hit = chartview::hit(geo, sheet, c.at.x, c.at.y, c.selected);
     ASSERT_EQ(hit.has_value(), c.id.has_value());
     if (hit) {
       EXPECT_EQ(hit->id, *c.id);
     }
   }
   // The rectangle reported is the object's own, not the grown one.
-  EXPECT_EQ(chartview::hit(geo, sheet, cr.right + 3, cr.center().y)->rect, cr);
+  EXPECT_EQ(chartview::hit(geo, sheet, cr.right + 3, cr.center().y, 1)->rect, cr);
+}
+
+// On a sheet with frozen rows and columns scrolled on, an object anchored in the scrolling part
+// is covered by the frozen ones and met only where it shows; one anchored in the frozen part
+// reaches across them and is met everywhere on itself.
+TEST(ObjectHit, FrozenPanesCoverWhatScrollsUnderThem) {
+  Sheet sheet("S");
+  sheet.freeze = cellwright_core::addr::CellRef{2, 2};
+  f::Chart below;
+  below.id = 1;
+  below.anchor = anchor(4, 3, 300, 200);
+  f::Chart frozen;
+  frozen.id = 2;
+  frozen.anchor = anchor(0, 8, 150, 200);
+  sheet.charts = {below, frozen};
+  const grid::Geo geo = grid::Geo::make(sheet, {0, 0, 800, 600}, 0, 60);
+  const tk::Rect r = chartview::anchor_rect(geo, sheet, below.anchor);
+  const float frozen_bottom = geo.cells_top + geo.frozen_height;
+  ASSERT_LT(r.top, frozen_bottom - 4);
+  const float x = r.left + 20;
+  EXPECT_FALSE(chartview::hit(geo, sheet, x, (std::max(r.top, geo.cells_top) + frozen_bottom) / 2));
+  const auto shown = chartview::hit(geo, sheet, x, frozen_bottom + 4);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->id, 1u);
+  const tk::Rect f = chartview::anchor_rect(geo, sheet, frozen.anchor);
+  const auto across = chartview::hit(geo, sheet, f.center().x, f.top + 4);
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->id, 2u);
 }
 
 // ---- slicers

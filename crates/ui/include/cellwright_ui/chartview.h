@@ -72,15 +72,19 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& canvas, co
                                    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet);
 
 // The topmost object under a point of the cells area: "slicer", "chart", "image" or "shape",
-// its id and its screen rectangle (whose bottom-right corner is the resize handle). Charts
-// are hit 4 points around their rectangle, shapes 3, pictures and slicers exactly.
+// its id and its screen rectangle (whose bottom-right corner is the resize handle). The
+// selected object, when it is a chart, is hit 4 points around its rectangle, a shape 3, where
+// its handles are drawn; every other object exactly, so that a press on a cell beside it
+// selects the cell. An object anchored below or right of frozen panes is hit only where it
+// shows, never over the frozen rows and columns that cover it.
 struct Hit {
   std::string kind;
   std::uint32_t id = 0;
   tk::Rect rect;
   friend bool operator==(const Hit&, const Hit&) = default;
 };
-std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float y);
+std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float y,
+                       std::optional<std::uint32_t> selected = std::nullopt);
 
 // A click on a slicer: its id and the item's text, or no item for the clear-filter icon.
 struct SlicerClick {
@@ -90,7 +94,8 @@ struct SlicerClick {
 };
 std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet,
                                         const Workbook& wb, std::size_t sheet_index, float x,
-                                        float y);
+                                        float y,
+                                        std::optional<std::uint32_t> selected = std::nullopt);
 
 struct SlicerLayout {
   tk::Rect header, clear;

@@ -51,8 +51,13 @@ struct EditState {
   std::optional<std::size_t> anchor;
   // The entry's earlier texts with their carets, newest last: what Ctrl+Z goes back to.
   std::vector<std::pair<std::string, std::size_t>> undo;
+  // The texts Ctrl+Z took back, newest last: what Ctrl+Y brings again until the next change.
+  std::vector<std::pair<std::string, std::size_t>> redo;
   // The newest earlier text began a run of typing that further typed characters join.
   bool typing = false;
+  // A click on the in-cell editor, in window coordinates: the grid beneath takes the pointer
+  // first and hands the click on, for the editor to place the caret by in the same frame.
+  std::optional<tk::Vec2> click;
 
   static EditState make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text,
                         bool typed, bool in_formula_bar);
@@ -69,6 +74,10 @@ struct EditState {
   bool erase_selection();
   // Keeps the text and caret as they are now as the step Ctrl+Z returns to.
   void remember();
+  // Ctrl+Z: back to the newest earlier text, kept for Ctrl+Y; false when there is none.
+  bool step_back();
+  // Ctrl+Y: the newest text Ctrl+Z took back, again; false when there is none.
+  bool step_forward();
   // (function name in upper case, argument index) of the innermost open call at the caret.
   std::optional<std::pair<std::string, std::size_t>> current_function() const;
   void update_autocomplete(const std::vector<std::string>& names);

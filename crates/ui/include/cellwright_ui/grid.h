@@ -587,6 +587,10 @@ bool delete_selected_object(SheetApp& app, const Sheet& sheet);
 // notes and comments, the link tip, tracer arrows and the page break preview.
 void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& canvas, const Geo& geo,
                        const Sheet& sheet, const cellwright_engine::selection::Selection& sel);
+// The cell (row, column) of the note shown pinned beside it whose box, as the last frame drew
+// it, lies under a point of the window; the box drawn last when several do.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
+    const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet, tk::Vec2 point);
 // The page break preview's marks for a page list: the shade outside the print area, each
 // page's dashed outline and watermark, and the print area's outline.
 void paint_page_marks(Canvas& canvas, const Geo& geo, const Sheet& sheet,
@@ -605,6 +609,10 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);
 // right-to-left sheet both are mirrored about the middle of the geometry's rectangle.
 void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
                     tk::Rect grid_rect, const theme::Tokens& tokens);
+// Where the in-cell editor stands before any mirroring: the edited cell (its merged range when
+// in one) widened to the entry's longest line and grown to its lines. App.edit must be set.
+tk::Rect in_cell_editor_rect(const SheetApp& app, tk::Context& ctx, const Geo& geo,
+                             const Sheet& sheet);
 
 // The rectangle of the active cell (its merged range when in one).
 tk::Rect active_rect(const Geo& geo, const Sheet& sheet,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "cellwright_chart/render.h"
@@ -42,6 +43,16 @@ bool inside(tk::Rect r, tk::Vec2 p) {
 tk::Rect meet(tk::Rect a, tk::Rect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
+}
+// Where an object can show: one anchored in the scrolling part of a frozen sheet is cut where
+// the frozen rows and columns begin, so it never covers them; one anchored in the frozen part
+// reaches across.
+tk::Rect pane_of(const grid::Geo& geo, const f::Anchor& a) {
+  const float left =
+      a.cell.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width;
+  const float top =
+      a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
+  return {left, top, std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
 }
 std::uint8_t radius_of(float r) {
   return static_cast<std::uint8_t>(std::clamp(std::round(r), 0.0f, 255.0f));
@@ -387,13 +398,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     out.push_back({id, from, cv.size(), r});
     cv.set_clip(clip);
   };
-  // An object anchored in the scrolling part of a frozen sheet is cut where the frozen rows and
-  // columns begin, so it never covers them; one anchored in the frozen part reaches across.
-  auto pane_clip = [&](const f::Anchor& a) {
-    const float left = a.cell.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width;
-    const float top = a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
-    cv.set_clip(meet(clip, {left, top, clip.right, clip.bottom}));
-  };
+  auto pane_clip = [&](const f::Anchor& a) { cv.set_clip(meet(clip, pane_of(geo, a))); };
   const bool dark = cv.context() && theme::Tokens::get(*cv.context()).is_dark;
   using cellwright_model::sheet::ObjectKind;
   for (const auto& o : sheet.drawing_order()) {
@@ -443,49 +448,44 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
   return out;
 }
 
-std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float y) {
+std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float y,
+                       std::optional<std::uint32_t> selected) {
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
   const tk::Vec2 p{x, y};
-  // Front to back: the object drawn last is the one a click meets. Charts and shapes take a
-  // few pixels around them, where their handles are drawn.
+  // Front to back: the object drawn last is the one a click meets. The selected chart or
+  // shape takes a few pixels around it, where its handles are drawn; an object covered there
+  // by frozen rows or columns is not met, as it is not seen.
   using cellwright_model::sheet::ObjectKind;
   const auto order = sheet.drawing_order();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    switch (it->kind) {
-      case ObjectKind::Slicer: {
-        const tk::Rect r = anchor_rect(geo, sheet, sheet.slicers[it->index].anchor);
-        if (inside(r, p)) return Hit{"slicer", it->id, r};
-        break;
-      }
-      case ObjectKind::Chart: {
-        const tk::Rect r = anchor_rect(geo, sheet, sheet.charts[it->index].anchor);
-        if (inside(r.expand(4), p)) return Hit{"chart", it->id, r};
-        break;
-      }
-      case ObjectKind::Image: {
-        const tk::Rect r = anchor_rect(geo, sheet, sheet.images[it->index].anchor);
-        if (inside(r, p)) return Hit{"image", it->id, r};
-        break;
-      }
-      case ObjectKind::Shape: {
-        const tk::Rect r = anchor_rect(geo, sheet, sheet.shapes[it->index].anchor);
-        if (inside(r.expand(3), p)) return Hit{"shape", it->id, r};
-        break;
-      }
-    }
+    const f::Anchor& anchor = it->kind == ObjectKind::Shape   ? sheet.shapes[it->index].anchor
+                              : it->kind == ObjectKind::Image ? sheet.images[it->index].anchor
+                              : it->kind == ObjectKind::Chart ? sheet.charts[it->index].anchor
+                                                              : sheet.slicers[it->index].anchor;
+    const tk::Rect r = anchor_rect(geo, sheet, anchor);
+    const float handles = selected != it->id              ? 0.0f
+                          : it->kind == ObjectKind::Chart ? 4.0f
+                          : it->kind == ObjectKind::Shape ? 3.0f
+                                                          : 0.0f;
+    if (!inside(r.expand(handles), p) || !inside(pane_of(geo, anchor), p)) continue;
+    const char* kind = it->kind == ObjectKind::Shape   ? "shape"
+                       : it->kind == ObjectKind::Image ? "image"
+                       : it->kind == ObjectKind::Chart ? "chart"
+                                                       : "slicer";
+    return Hit{kind, it->id, r};
   }
   return std::nullopt;
 }
 
 std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet,
                                         const Workbook& wb, std::size_t sheet_index, float x,
-                                        float y) {
+                                        float y, std::optional<std::uint32_t> selected) {
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
   const tk::Vec2 p{x, y};
   // Only the object on top under the point takes the click: a slicer under a text box does not.
-  const auto top = hit(geo, sheet, x, y);
+  const auto top = hit(geo, sheet, x, y, selected);
   if (!top || top->kind != "slicer") return std::nullopt;
   for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
     if (it->id != top->id) continue;

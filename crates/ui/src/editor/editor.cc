@@ -126,8 +126,30 @@ bool EditState::erase_selection() {
 
 void EditState::remember() {
   undo.emplace_back(text, caret);
+  redo.clear();
   typing = false;
 }
+
+namespace {
+
+// Moves the entry to the newest step of `from`, keeping what it was as the newest of `to`.
+bool take_step(EditState& st, std::vector<std::pair<std::string, std::size_t>>& from,
+               std::vector<std::pair<std::string, std::size_t>>& to) {
+  if (from.empty()) return false;
+  to.emplace_back(std::move(st.text), st.caret);
+  st.text = std::move(from.back().first);
+  st.caret = from.back().second;
+  from.pop_back();
+  st.anchor.reset();
+  st.typing = false;
+  return true;
+}
+
+}  // namespace
+
+bool EditState::step_back() { return take_step(*this, undo, redo); }
+
+bool EditState::step_forward() { return take_step(*this, redo, undo); }
 
 std::optional<std::pair<std::string, std::size_t>> EditState::current_function() const {
   if (!is_formula()) return std::nullopt;

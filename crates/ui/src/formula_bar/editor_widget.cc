@@ -281,14 +281,15 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
             }
             break;
           case K::Z:
-            // The entry's own last change; the workbook's undo waits for the entry to end.
-            if (command_key(m) && !m.alt && !m.shift) {
-              if (!st.undo.empty()) {
-                st.text = std::move(st.undo.back().first);
-                st.caret = st.undo.back().second;
-                st.undo.pop_back();
-                st.anchor.reset();
-              }
+          case K::Y:
+            // The entry's own last change taken back (Ctrl+Z) or brought again (Ctrl+Y, or
+            // Shift with Z as on the Mac); the workbook's undo and redo wait for the entry to
+            // end.
+            if (command_key(m) && !m.alt && !(m.shift && e.key == K::Y)) {
+              if (e.key == K::Z && !m.shift)
+                st.step_back();
+              else
+                st.step_forward();
               undone = true;
             } else {
               taken = false;
@@ -335,6 +336,8 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
         if (!undone && !pointed && st.text != was && st.undo.size() == steps &&
             !(typing && st.typing))
           st.undo.emplace_back(was, was_caret);
+        // A change of the person's own ends what Ctrl+Y could bring back.
+        if (!undone && st.text != was) st.redo.clear();
         st.typing = typing && st.text != was;
         // The person's own change ends the pointing; the next arrow moves the reference just
         // pointed instead of storing the entry.
@@ -368,6 +371,12 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
   const tk::Rect box{area.left, area.top, area.left + std::max(width, 4.0f),
                      area.top + std::min(height, std::max(area.height(), line_h))};
   const tk::Response resp = ui.interact(box, std::string(id), tk::Sense::Click);
+  // The click the grid handed on counts as the editor's own.
+  const bool handed = !resp.clicked && host && !bar && st.click;
+  const bool clicked = resp.clicked || handed;
+  const bool click_known = handed || resp.pointer;
+  const tk::Vec2 click_at = handed ? *st.click : resp.pointer.value_or(tk::Vec2{});
+  st.click.reset();
   tk::Painter p = ui.painter().with_clip(area);
   float text_end_x = box.left, text_top = box.top;
   tk::Vec2 caret_at{box.left, box.top};
@@ -419,22 +428,27 @@ void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Fon
     if (st.want_focus) ctx.set_memory(focus_key, std::string(id));
     st.want_focus = st.caret_dirty = false;
     st.anchor.reset();
-  } else if (resp.clicked) {
+  } else if (clicked) {
     ctx.set_memory(focus_key, std::string(id));
     st.in_formula_bar = bar;
     st.typed = false;
     app.session().mode = cellwright_engine::Mode::Edit;
-    st.anchor.reset();
+    // With Shift held the click stretches the selection from where the caret was to where
+    // the click lands, as in any text field; without it the click only places the caret.
+    if (!ctx.modifiers().shift)
+      st.anchor.reset();
+    else if (!st.anchor)
+      st.anchor = st.caret;
     st.typing = false;
-    if (resp.pointer) {
+    if (click_known) {
       const std::size_t li = std::min<std::size_t>(
           lines.size() - 1,
-          static_cast<std::size_t>(std::max(0.0f, (resp.pointer->y - box.top) / line_h)));
+          static_cast<std::size_t>(std::max(0.0f, (click_at.y - box.top) / line_h)));
       const auto [a, b] = lines[li];
       std::size_t best = a;
       for (std::size_t q = a; q <= b; q = next_char(st.text, q)) {
         const float w = ctx.text_size(std::string_view(st.text).substr(a, q - a), font).x;
-        if (box.left + w <= resp.pointer->x + 0.5f) best = q;
+        if (box.left + w <= click_at.x + 0.5f) best = q;
         if (q == b) break;
       }
       st.set_byte_caret(best);

@@ -170,6 +170,39 @@ void paint_page_marks(Canvas& cv, const Geo& geo, const Sheet& sheet,
   cv.stroke_rect(A.expand(3), 0, 3, kPage);
 }
 
+namespace {
+
+std::string note_box_id(std::uint32_t row, std::uint32_t col) {
+  return "note:" + std::to_string(row) + ":" + std::to_string(col);
+}
+
+// A note stays shown beside its cell when it is shown on its own or all notes are.
+bool note_pinned(const SheetApp& app, const cellwright_model::features::Comment& c) {
+  return c.visible || (app.session().show_all_notes && !c.threaded);
+}
+
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
+    const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet, tk::Vec2 point) {
+  // The boxes are drawn in the order of their cells, so the last one under the point is on top.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> found;
+  const tk::Rect area = geo.cells_rect();
+  for (const auto& [at, c] : sheet.comments) {
+    if (!note_pinned(app, c)) continue;
+    const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
+    if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
+    const std::string id = note_box_id(at.row, at.col);
+    const auto size = ctx.area_size(id, true);
+    if (!size) continue;
+    const tk::Vec2 pos = box_at(ctx, geo, id, {r.right + 10, r.top});
+    if (point.x >= pos.x && point.x <= pos.x + size->x && point.y >= pos.y &&
+        point.y <= pos.y + size->y)
+      found = std::make_pair(at.row, at.col);
+  }
+  return found;
+}
+
 void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, const Sheet& sheet,
                        const cellwright_engine::selection::Selection& sel) {
   tk::Context& ctx = ui.ctx();
@@ -212,13 +245,13 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
     // Plain references: the box's body below uses them, and clang cannot capture a binding.
     const auto& at = entry.first;
     const auto& c = entry.second;
-    const bool pinned = c.visible || (app.session().show_all_notes && !c.threaded);
+    const bool pinned = note_pinned(app, c);
     const bool hovered = app.grid.hover_cell == std::make_pair(at.row, at.col);
     if (gesture || !(pinned || hovered)) continue;
     const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
     if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
     cv.line({r.right, r.top}, {r.right + 10, r.top + 6}, 1, tk::Color::rgb(0x5A, 0x5A, 0x5A));
-    const std::string id = "note:" + std::to_string(at.row) + ":" + std::to_string(at.col);
+    const std::string id = note_box_id(at.row, at.col);
     const tk::Vec2 pos = box_at(ctx, geo, id, {r.right + 10, r.top});
     ctx.area(id, pos, "tooltip", 240, true, [&](tk::Ui& u) {
       const tk::Color ink = tk::Color::rgb(0, 0, 0);

@@ -387,6 +387,12 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     const float n = std::max(std::floor((A - 5 * s - size.x) / std::max(cw, 1.0f)), 0.0f);
     text.insert(fill_at, repeat(unit, static_cast<std::size_t>(std::min(n, 2000.0f))));
     size = cv.measure(text, font);
+  } else if (h == HAlign::Fill && upright && size.x > 0) {
+    // Fill alignment repeats the whole shown text as often as it fits in the cell, at least
+    // once; the copies stay inside the cell.
+    const float n = std::max(std::floor((A - 5 * s - I) / size.x), 1.0f);
+    text = repeat(text, static_cast<std::size_t>(std::min(n, 2000.0f)));
+    size = cv.measure(text, font);
   }
   const float w = size.x, g = size.y;
   // 8. Centre across selection.
@@ -407,13 +413,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // 9. Overflow into empty neighbours.
   float left_bound = L, right_bound = span_grew ? span_right : Rp;
   const bool rotated90 = rot == 90 || rot == -90 || rot == 180;
-  if (!button && !cell.merged) {
+  if (!button && !cell.merged && h != HAlign::Fill) {
     const bool number_like = number_shown || numeric || rotated90;
-    const bool may = number_like ? span_grew : (span_grew || w > (Rp - L) - 5 * s);
+    // The indent takes room as the text does: an indented text that does not fit beside it
+    // runs on into the empty neighbours rather than being cut at the cell's edge.
+    const float need = w + (rotated90 ? 0.0f : I);
+    const bool may = number_like ? span_grew : (span_grew || need > (Rp - L) - 5 * s);
     if (may) {
       if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {
         std::uint32_t c = cell.col;
-        while (right_bound - L < 5 * s + w) {
+        while (right_bound - L < 5 * s + need) {
           const std::uint32_t n = c + 1;
           if (n >= kCols || n > cell.c1 + kProbe) break;
           if (!cell_empty(sheet, cell.row, n) || sheet.merge_at(cell.row, n)) break;
@@ -423,7 +432,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       }
       if (h == HAlign::Center || h == HAlign::Right) {
         std::uint32_t c = cell.col;
-        while (Rp - left_bound < 5 * s + w) {
+        while (Rp - left_bound < 5 * s + need) {
           if (c == 0) break;
           const std::uint32_t n = c - 1;
           if (!cell_empty(sheet, cell.row, n) || sheet.merge_at(cell.row, n)) break;

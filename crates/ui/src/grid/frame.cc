@@ -75,24 +75,31 @@ void reveal(SheetApp& app, Geo& geo, const Sheet& sheet, const cellwright_engine
 
 }  // namespace
 
-void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
-                    tk::Rect grid_rect, const theme::Tokens& tokens) {
+namespace {
+
+// The font the entry is typed in: the edited cell's own.
+tk::Font editor_font(const Geo& geo, const cellwright_model::style::Style& style) {
+  return {theme::cell_family(style.font.name, style.font.bold, style.font.italic),
+          geo.scale * style.font.size * 96.0f / 72.0f};
+}
+
+}  // namespace
+
+tk::Rect in_cell_editor_rect(const SheetApp& app, tk::Context& ctx, const Geo& geo,
+                             const Sheet& sheet) {
   const auto& e = *app.edit;
   const auto* doc = app.active_doc();
   tk::Rect r = geo.cell_rect(sheet, e.row, e.col);
   if (const auto* m = sheet.merge_at(e.row, e.col)) r = geo.range_rect(sheet, *m);
-  const auto& style = doc->workbook->styles.get(sheet.style_id(e.row, e.col));
-  const tk::Font font{theme::cell_family(style.font.name, style.font.bold, style.font.italic),
-                      geo.scale * style.font.size * 96.0f / 72.0f};
+  const tk::Font font = editor_font(geo, doc->workbook->styles.get(sheet.style_id(e.row, e.col)));
   float w = 0;
   std::size_t lines = 1;
   std::size_t p = 0;
   while (true) {
     const std::size_t nl = e.text.find('\n', p);
-    w = std::max(w, ui.ctx()
-                        .text_size(std::string_view(e.text).substr(
-                                       p, nl == std::string::npos ? std::string::npos : nl - p),
-                                   font)
+    w = std::max(w, ctx.text_size(std::string_view(e.text).substr(
+                                      p, nl == std::string::npos ? std::string::npos : nl - p),
+                                  font)
                         .x);
     if (nl == std::string::npos) break;
     ++lines;
@@ -100,7 +107,17 @@ void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& shee
   }
   const float width = std::min(std::max(w + 14, r.width()), geo.right - r.left);
   const float height = std::max(static_cast<float>(lines) * font.size * 1.3f + 4, r.height());
-  tk::Rect ed{r.left, r.top, r.left + width, r.top + height};
+  return {r.left, r.top, r.left + width, r.top + height};
+}
+
+void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+                    tk::Rect grid_rect, const theme::Tokens& tokens) {
+  const auto& e = *app.edit;
+  const auto* doc = app.active_doc();
+  const auto& style = doc->workbook->styles.get(sheet.style_id(e.row, e.col));
+  const tk::Font font = editor_font(geo, style);
+  tk::Rect ed = in_cell_editor_rect(app, ui.ctx(), geo, sheet);
+  const float width = ed.width();
   tk::Rect clip{e.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width,
                 e.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height,
                 e.col < geo.frozen_cols ? geo.cells_left + geo.frozen_width : geo.right,

@@ -381,7 +381,8 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       return;
     }
     if (tool == "eraser" && (resp.dragged || resp.clicked)) {
-      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y); h && h->kind == "shape") {
+      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object);
+          h && h->kind == "shape") {
         const auto it = std::find_if(sheet.shapes.begin(), sheet.shapes.end(),
                                      [&](const auto& sh) { return sh.id == h->id; });
         if (it != sheet.shapes.end() && it->kind == cellwright_model::features::ShapeKind::Ink) {
@@ -396,15 +397,29 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   if (pointer && resp.hovered) {
     bool resize = drag.mode == Mode::Object && drag.object.resize;
     if (drag.mode == Mode::None && app.selected_object)
-      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y); h && h->id == *app.selected_object)
+      if (auto h = chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object);
+          h && h->id == *app.selected_object)
         resize = on_resize_handle(*h, *pointer);
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
 
   // Slicers and the floating objects take a click or a drag start before the cells do.
   if (pointer && drag.mode == Mode::None && (resp.clicked || resp.drag_started || resp.double_clicked)) {
+    // A note shown pinned beside its cell is drawn over the objects and cells: a press on its
+    // box selects the note's cell, and nothing under the box.
+    tk::Vec2 on_screen = *ctx.pointer();
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) on_screen = *o;
+    if (const auto note = pinned_note_at(app, ctx, geo, sheet, on_screen)) {
+      app.selected_object.reset();
+      if (resp.clicked && !app.edit)
+        run_direct(app, "selection.set", Json{{"cell", a1_of(note->first, note->second)}});
+      focus_grid(app);
+      return;
+    }
     if (resp.clicked && !resp.drag_started) {
-      if (auto sc = chartview::slicer_click(geo, sheet, wb, wb.active_sheet, pointer->x, pointer->y)) {
+      if (auto sc = chartview::slicer_click(geo, sheet, wb, wb.active_sheet, pointer->x, pointer->y,
+                                            app.selected_object)) {
         app.selected_object = sc->id;
         if (sc->item) {
           (void)app.run_command("slicer.toggle", Json{{"slicer", sc->id}, {"value", *sc->item}, {"multi", command}}.dump());
@@ -418,7 +433,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     tk::Vec2 at = *pointer;
     if (resp.drag_started)
       if (auto o = ctx.press_origin()) at = mirror(*o);
-    if (auto h = chartview::hit(geo, sheet, at.x, at.y)) {
+    if (auto h = chartview::hit(geo, sheet, at.x, at.y, app.selected_object)) {
       app.selected_object = h->id;
       if (resp.double_clicked) {
         if (h->kind == "shape") {
@@ -571,6 +586,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         return;
       }
       if (app.edit) {
+        // A press on the entry's own editor is the editor's: it places the caret (or, with
+        // Shift, stretches the selection) instead of storing the entry.
+        if (!app.edit->in_formula_bar && app.edit->sheet == wb.active_sheet &&
+            within(in_cell_editor_rect(app, ctx, geo, sheet), at)) {
+          if (resp.clicked && !drag_start) app.edit->click = ctx.pointer();
+          return;
+        }
         if (app.edit->can_point()) {
           std::string ref = a1_of(r, c);
           if (app.edit->sheet != wb.active_sheet)

@@ -511,7 +511,7 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     const auto pg = internal::cell_page_geo(app, c->row, c->col);
     if (!pg) return std::nullopt;
     const tk::Vec2 p = mirrored(geo, *at);
-    return chartview::hit(*pg, sheet, p.x, p.y);
+    return chartview::hit(*pg, sheet, p.x, p.y, app.selected_object);
   };
   // The resize cursor over the selected object's handle, and while resizing.
   if (response.hovered && !st.edit) {
@@ -619,7 +619,7 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
         const std::uint32_t row = g.row_at(y), col = g.col_at(x);
         // An object drawn over the cells takes the click, as in the normal grid.
         if (const auto pg = internal::cell_page_geo(app, row, col)) {
-          if (const auto h = chartview::hit(*pg, sheet, at->x, at->y)) {
+          if (const auto h = chartview::hit(*pg, sheet, at->x, at->y, app.selected_object)) {
             app.selected_object = h->id;
             return;
           }

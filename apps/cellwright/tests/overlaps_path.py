@@ -1,0 +1,173 @@
+"""Pressing where the sheet's objects overlap, with real pointer input under a window manager.
+
+Usage: overlaps_path.py PROGRAM WORKDIR. Over a table of regions the control channel places a
+slicer, a red picture, a chart over part of it, a shape over part of the chart, a green picture
+over part of the slicer and a pinned note with a blue picture under its box. Real clicks then
+land where two of them overlap and select the one drawn on top (the green picture takes the
+press and the slicer filters nothing); clicks on a cell just beside an object, on a cell of
+the frozen rows that a scrolled chart lies under and on the note's box select a cell and no
+object. Screenshots of each step are left in WORKDIR. Exits non-zero after the last check when
+any failed."""
+import base64
+import subprocess
+import sys
+import time
+
+from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+inspect, doc, run = ui.inspect, ui.doc, ui.run
+until(lambda: inspect().get("grid"), 30)
+W, H, ox, oy = ui.measure()
+
+
+def must(command, params):
+    a = run(command, params)
+    check(a.get("ok"), "%s: %r" % (command, a.get("error")))
+    return a.get("result") or {}
+
+
+rows = [("Region", "Sales"), ("East", 5), ("West", 8), ("North", 3), ("South", 6), ("East", 2)]
+for r, (a, b) in enumerate(rows, start=1):
+    must("cell.set", {"cell": "A%d" % r, "input": a})
+    must("cell.set", {"cell": "B%d" % r, "input": str(b)})
+must("insert.table", {"range": "A1:B6", "headers": True})
+
+
+def picture(rgb, at, w, h):
+    return must("insert.picture", {"base64": base64.b64encode(png_of(40, 40, rgb)).decode(), "at": at,
+                                   "width": w, "height": h})
+
+
+must("insert.slicer", {"column": "Region", "at": "H2", "width": 160, "height": 200})
+picture((220, 40, 40), "D3", 120, 80)
+must("insert.chart", {"range": "A1:B6", "type": "column", "at": "E5", "width": 200, "height": 150})
+must("insert.shape", {"kind": "rectangle", "at": "G10", "width": 100, "height": 60})
+picture((40, 160, 60), "J4", 60, 60)
+picture((40, 60, 220), "M12", 120, 80)
+must("review.newNote", {"cell": "L12", "text": "A note pinned over the blue picture"})
+must("review.showNote", {"cell": "L12"})
+time.sleep(0.5)
+
+objects = {o["kind"] + ":" + o["at"]: o for o in ui.controls()["objects"]}
+ids = {k: o["id"] for k, o in objects.items()}
+check(len(ids) == 6, "six objects placed: %r" % sorted(ids))
+
+# The grid's own measure: the first cell's centre and the next ones' give the cells' size.
+a1 = c.call("ui.cell.click", {"cell": "A1"})["result"]
+b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
+cw, rh = b2["x"] - a1["x"], b2["y"] - a1["y"]
+left0, top0 = a1["x"] - cw / 2, a1["y"] - rh / 2
+scale = rh / 20.0  # sheet rows are 20 points high
+
+
+def col_of(a):
+    n = 0
+    for ch in a:
+        if ch.isalpha():
+            n = n * 26 + ord(ch.upper()) - 64
+    return n - 1
+
+
+def row_of(a):
+    return int("".join(ch for ch in a if ch.isdigit())) - 1
+
+
+def rect(key, scrolled_rows=0):
+    """Where the window shows an object: (left, top, right, bottom) in its pixels."""
+    o = objects[key]
+    l = left0 + col_of(o["at"]) * cw + o["dx"] * scale
+    t = top0 + (row_of(o["at"]) - scrolled_rows) * rh + o["dy"] * scale
+    return l, t, l + o["width"] * scale, t + o["height"] * scale
+
+
+def press(px, py, name):
+    ui.click_at(px, py)
+    time.sleep(0.3)
+    ui.shot(name)
+    return inspect().get("selectedChart"), doc().get("activeCell")
+
+
+def cell_at(px, py, scrolled_rows=0, frozen_rows=0):
+    col = int((px - left0) // cw)
+    row = int((py - top0) // rh)
+    if row >= frozen_rows:
+        row += scrolled_rows
+    letters = ""
+    col += 1
+    while col:
+        col, rem = divmod(col - 1, 26)
+        letters = chr(65 + rem) + letters
+    return "%s%d" % (letters, row + 1)
+
+
+red, chart, shape = rect("image:D3"), rect("chart:E5"), rect("shape:G10")
+green, slicer = rect("image:J4"), rect("slicer:H2")
+
+
+def toggles():
+    return [e for e in c.call("engine.journal", {})["result"]
+            if e["command"] in ("slicer.toggle", "slicer.clear")]
+
+
+# Where two overlap the one drawn later is on top and takes the press.
+got, _ = press((chart[0] + red[2]) / 2, (chart[1] + red[3]) / 2, "red-under-chart.png")
+check(got == ids["chart:E5"], "the chart over the red picture is selected: %r" % got)
+got, _ = press(red[0] + 6, red[1] + 6, "red-alone.png")
+check(got == ids["image:D3"], "the red picture beside the chart is selected: %r" % got)
+got, _ = press((shape[0] + chart[2]) / 2, (shape[1] + chart[3]) / 2, "shape-over-chart.png")
+check(got == ids["shape:G10"], "the shape over the chart is selected: %r" % got)
+before = len(toggles())
+got, _ = press((green[0] + slicer[2]) / 2, (green[1] + green[3]) / 2, "green-over-slicer.png")
+check(got == ids["image:J4"], "the green picture over the slicer is selected: %r" % got)
+check(len(toggles()) == before, "the slicer under the picture filters nothing")
+# The slicer's header, beside the picture, selects the slicer (its items would filter).
+got, _ = press((slicer[0] + green[0]) / 2, slicer[1] + 6, "slicer-beside-green.png")
+check(got == ids["slicer:H2"], "the slicer beside the green picture is selected: %r" % got)
+check(len(toggles()) == before, "the slicer's header filters nothing")
+
+# A press on a cell just beside an object selects the cell.
+for name, (px, py) in [("left of the chart", (chart[0] - 2, chart[3] - rh)),
+                       ("below the chart", (chart[0] + 10, chart[3] + 2)),
+                       ("below the shape", (shape[0] + 10, shape[3] + 2)),
+                       ("above the red picture", (red[0] + 10, red[1] - 2))]:
+    got, active = press(px, py, "beside-%s.png" % name.replace(" ", "-"))
+    check(got is None, "a press %s selects no object: %r" % (name, got))
+    check(active == cell_at(px, py), "a press %s selects the cell %s: %r" % (name, cell_at(px, py), active))
+
+# A press on the pinned note's box selects its cell, not the picture under the box.
+got, active = press(rect("image:M12")[0] + 30, rect("image:M12")[1] + 12, "note-over-blue.png")
+check(got is None, "the note's box over the blue picture selects no object: %r" % got)
+check(active == "L12", "the note's box selects the note's cell: %r" % active)
+
+# With two rows frozen and the sheet scrolled, the chart's top runs under the frozen rows,
+# which cover it: a press on a frozen cell there selects the cell.
+must("view.freezePanes", {"cell": "A3"})
+x.move(ox + chart[0] + 20, oy + chart[3] - 10)
+time.sleep(0.2)
+scroll0 = inspect()["scroll"][1]
+for _ in range(20):
+    if inspect()["scroll"][1] >= scroll0 + 3 * 20 - 0.5:
+        break
+    x.button(True, 5)
+    x.button(False, 5)
+    time.sleep(0.15)
+scrolled = round((inspect()["scroll"][1] - scroll0) / 20)
+check(scrolled >= 2, "the sheet scrolled: %r rows" % scrolled)
+ui.shot("frozen-scrolled.png")
+moved = rect("chart:E5", scrolled)
+frozen_bottom = top0 + 2 * rh
+check(moved[1] < frozen_bottom - 4, "the chart's top lies under the frozen rows: %r" % (moved,))
+px, py = moved[0] + 30, (max(moved[1], top0) + frozen_bottom) / 2
+got, active = press(px, py, "frozen-over-chart.png")
+check(got is None, "a frozen cell over the scrolled chart selects no object: %r" % got)
+check(active == cell_at(px, py, scrolled, 2), "the frozen cell %s is selected: %r" % (cell_at(px, py, scrolled, 2), active))
+got, _ = press(px, frozen_bottom + 6, "frozen-chart-below.png")
+check(got == ids["chart:E5"], "the chart below the frozen rows is selected: %r" % got)
+
+quit_checked(c, proc, wm, errlog, check, failures)
