@@ -291,6 +291,7 @@ std::vector<GoneColumns> gone_table_columns(
     if (lo > hi) continue;
     GoneColumns g;
     g.table = t.name;
+    g.sheet = sheet.name;
     g.whole_table = first <= c0 && t.range.end.col <= last;
     for (const auto& c : t.columns) g.columns.push_back(c.name);
     g.first = std::min<std::size_t>(lo - c0, g.columns.size());
@@ -396,6 +397,26 @@ void for_each_rule_formula(Sheet& sheet, F&& fn) {
   }
 }
 
+// An in-workbook link target through `fn`, which gets it without a leading "#". A place
+// that is gone keeps a sheet, as "Sheet1!#REF!": a bare "#REF!" would be saved as the place
+// "REF!" once the leading "#" of the location is dropped. `home` is that sheet for a target
+// that names none (a table's columns).
+template <class F>
+void follow_link(cellwright_model::features::Hyperlink& link, std::string_view home, F&& fn) {
+  if (link.external) return;
+  const bool hash = !link.target.empty() && link.target.front() == '#';
+  const std::string bare = hash ? link.target.substr(1) : link.target;
+  std::optional<std::string> t = fn(bare);
+  if (!t) return;
+  if (*t == "#REF!") {
+    const auto bang = bare.rfind('!');
+    t = (bang == std::string::npos ? cellwright_formula::printer::quote_sheet(home) + "!"
+                                   : bare.substr(0, bang + 1)) +
+        *t;
+  }
+  link.target = hash ? "#" + *t : *t;
+}
+
 }  // namespace
 
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
@@ -412,12 +433,22 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   const auto follow = [&](std::string& text, std::string_view holder) {
     if (auto moved = adjust_text(text, in_table(holder))) text = std::move(*moved);
   };
+  // The sheet of the table a link target names, where a place of it that is gone is put.
+  const auto home_of = [&](std::string_view target, std::string_view own) -> std::string_view {
+    if (!target.empty() && target.front() == '#') target.remove_prefix(1);
+    const auto e = parse_formula(target);
+    if (e && e->kind == ast::Kind::StructRef && e->sref)
+      for (const auto& g : gone)
+        if (plv_base::ascii::iequal(g.table, e->sref->table)) return g.sheet;
+    return own;
+  };
   // A name stands in no table: only the references that name theirs follow.
   for (auto& name : workbook.names) follow(name.formula, {});
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
     const Sheet& view = *workbook.sheet(si);
     if (view.tables.empty() && view.cond_formats.empty() && view.validations.empty() &&
-        view.charts.empty())
+        view.charts.empty() && view.sparklines.empty() && view.pivots.empty() &&
+        view.hyperlinks.empty())
       continue;
     Sheet& sheet = *workbook.sheet_mut(si);
     // A column formula is written in its own table and is saved with it.
@@ -430,9 +461,22 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
       follow(text,
              ranges.empty() ? std::string_view() : table_holding(sheet, ranges.front().start));
     });
-    // A series stands in no table either.
-    for (auto& c : sheet.charts) rewrite_series_texts(c, in_table({}));
+    // Series, sparkline ranges, report sources and link places stand in no table either.
+    for (auto& c : sheet.charts) {
+      rewrite_series_texts(c, in_table({}));
+      if (c.source) follow(*c.source, {});
+    }
+    if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, in_table({}));
+    for (auto& p : sheet.pivots) follow(p.source, {});
+    for (auto& [cell, link] : sheet.hyperlinks)
+      follow_link(link, home_of(link.target, sheet.name),
+                  [&](const std::string& bare) { return adjust_text(bare, in_table({})); });
   }
+  // Kept chart sheets draw from table columns as a sheet's charts do.
+  if (workbook.kept)
+    if (auto kept =
+            cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, in_table({})))
+      workbook.kept = kept;
 }
 
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
@@ -563,17 +607,11 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
     }
     for (auto& p : s.pivots) apply(p.source, name);
     for (auto& [cell, link] : s.hyperlinks) {
-      if (link.external) continue;
-      // An in-workbook target may be written with a leading "#".
-      const bool hash = !link.target.empty() && link.target.front() == '#';
-      std::string bare = hash ? link.target.substr(1) : link.target;
-      if (bare.find('!') == std::string::npos) continue;
-      auto t = fn(bare, name);
-      if (!t) continue;
-      // A place that is gone keeps its sheet, as "Sheet1!#REF!": a bare "#REF!" would be
-      // saved as the place "REF!" once the leading "#" of the location is dropped.
-      if (*t == "#REF!") t = bare.substr(0, bare.rfind('!') + 1) + *t;
-      link.target = hash ? "#" + *t : *t;
+      // A target without a sheet names a defined name, which follows by itself.
+      follow_link(link, name, [&](const std::string& bare) -> std::optional<std::string> {
+        if (bare.find('!') == std::string::npos) return std::nullopt;
+        return fn(bare, name);
+      });
     }
   }
 }
