@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,33 @@ constexpr const char* kTableBook =
     "for f in ['Table1[b]', 'Table1[[b]:[c]]']:\n"
     "  s=Series(Reference(ws, min_col=2, min_row=2, max_row=4)); s.val.numRef.f=f\n"
     "  chart.series.append(s)\n";
+
+// A script's function that adds to the first sheet of a saved file one group of sparklines,
+// each a (range, cell) pair, as Excel writes them (openpyxl writes none).
+constexpr const char* kAddSparklines =
+    "def add_sparklines(path, pairs):\n"
+    "  lines=''.join('<x14:sparkline><xm:f>%s</xm:f><xm:sqref>%s</xm:sqref>'\n"
+    "    '</x14:sparkline>' % p for p in pairs)\n"
+    "  ext=('<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" xmlns:x14='\n"
+    "    '\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">'\n"
+    "    '<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/'\n"
+    "    'main\"><x14:sparklineGroup displayEmptyCellsAs=\"gap\">'\n"
+    "    '<x14:colorSeries rgb=\"FF376092\"/><x14:sparklines>' + lines +\n"
+    "    '</x14:sparklines></x14:sparklineGroup></x14:sparklineGroups></ext></extLst>')\n"
+    "  z=zipfile.ZipFile(path); parts={n: z.read(n) for n in z.namelist()}\n"
+    "  z.close(); name='xl/worksheets/sheet1.xml'\n"
+    "  parts[name]=parts[name].replace(b'</worksheet>', ext.encode()+b'</worksheet>')\n"
+    "  with zipfile.ZipFile(path, 'w') as out:\n"
+    "    for n, b in parts.items(): out.writestr(n, b)\n";
+
+// The sparklines of a saved file's sheets, a line each: its cell, then its range.
+constexpr const char* kSparklines =
+    "import zipfile,re,sys\n"
+    "z=zipfile.ZipFile(sys.argv[1])\n"
+    "for n in sorted(z.namelist()):\n"
+    "  if n.startswith('xl/worksheets/sheet'):\n"
+    "    for f, at in re.findall(r'<x14:sparkline><xm:f>(.*?)</xm:f><xm:sqref>(.*?)<',\n"
+    "                            z.read(n).decode()): print('sparkline', at, f)\n";
 
 // After the table's first column goes, the saved formulas name what is left of their spans,
 // a this-row reference to the gone column is #REF!, and the values shown agree with them.
@@ -204,26 +232,14 @@ TEST_F(StructPeers, LinksKeepTheirTextAndASoundPlaceAfterARowDeletion) {
 // do, and LibreOffice still reads the chart sheet and every sparkline from it.
 TEST_F(StructPeers, ChartSheetsSparklinesAndLinksFollowADeletedTableColumnIntoTheSavedFile) {
   delete_column_b_of(
-      std::string(kTableBook) +
+      std::string(kTableBook) + kAddSparklines +
       "from openpyxl.worksheet.hyperlink import Hyperlink\n"
       "places=['Table1[b]', 'Table1[[a]:[b]]', 'Table1[c]']\n"
       "for r, p in enumerate(places, 1):\n"
       "  ws.cell(r, 5, p).hyperlink=Hyperlink(ref='E%d' % r, location=p, display=p)\n"
       "wb.create_chartsheet('Chart').add_chart(chart)\n"
       "wb.save(sys.argv[1])\n"
-      "lines=''.join('<x14:sparkline><xm:f>%s</xm:f><xm:sqref>G%d</xm:sqref>'\n"
-      "  '</x14:sparkline>' % (p, r) for r, p in enumerate(places, 1))\n"
-      "ext=('<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" xmlns:x14='\n"
-      "  '\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">'\n"
-      "  '<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/'\n"
-      "  'main\"><x14:sparklineGroup displayEmptyCellsAs=\"gap\">'\n"
-      "  '<x14:colorSeries rgb=\"FF376092\"/><x14:sparklines>' + lines +\n"
-      "  '</x14:sparklines></x14:sparklineGroup></x14:sparklineGroups></ext></extLst>')\n"
-      "z=zipfile.ZipFile(sys.argv[1]); parts={n: z.read(n) for n in z.namelist()}\n"
-      "z.close(); name='xl/worksheets/sheet1.xml'\n"
-      "parts[name]=parts[name].replace(b'</worksheet>', ext.encode()+b'</worksheet>')\n"
-      "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n"
-      "  for n, b in parts.items(): out.writestr(n, b)\n");
+      "add_sparklines(sys.argv[1], [(p, 'G%d' % r) for r, p in enumerate(places, 1)])\n");
   // The links, the chart sheet's series and the sparklines, one line each as read from the file.
   const std::string dump =
       "import openpyxl,sys,zipfile,re\n"
@@ -231,13 +247,8 @@ TEST_F(StructPeers, ChartSheetsSparklinesAndLinksFollowADeletedTableColumnIntoTh
       "for row in ws.iter_rows():\n"
       "  for c in row:\n"
       "    if c.hyperlink: print('link', c.coordinate, c.hyperlink.location)\n"
-      "for i, s in enumerate(wb['Chart']._charts[0].series): print('series', i, s.val.numRef.f)\n"
-      "z=zipfile.ZipFile(sys.argv[1])\n"
-      "for n in sorted(z.namelist()):\n"
-      "  if n.startswith('xl/worksheets/sheet'):\n"
-      "    for f, at in re.findall(r'<x14:sparkline><xm:f>(.*?)</xm:f><xm:sqref>(.*?)<',\n"
-      "                            z.read(n).decode()): print('sparkline', at, f)\n";
-  EXPECT_EQ(python(dump, at("out.xlsx")),
+      "for i, s in enumerate(wb['Chart']._charts[0].series): print('series', i, s.val.numRef.f)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")) + python(kSparklines, at("out.xlsx")),
             "link D1 Data!#REF!\n"
             "link D2 Table1[a]\n"
             "link D3 Table1[c]\n"
@@ -255,6 +266,91 @@ TEST_F(StructPeers, ChartSheetsSparklinesAndLinksFollowADeletedTableColumnIntoTh
       "print(len(re.findall(r'<x14:sparkline>', z.read('xl/worksheets/sheet1.xml').decode())))\n",
       office("out.xlsx", "xlsx"));
   EXPECT_EQ(lo, "['Data', 'Chart'] 2\n3\n");
+}
+
+// A group of sparklines in F2:F6, each drawing its own row of B2:C6, loses one sparkline's
+// cell with its row, or with the cell alone shifted up: the sparkline there goes with it, the
+// ones below move up into its place, and the saved file holds one sparkline a cell, each
+// drawing the row it drew, which LibreOffice reads back one for one.
+TEST_F(StructPeers, ASparklineGoesWithItsDeletedCell) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [('Data!B%d:C%d' % (r, r), 'F%d' % r)"
+                       " for r in range(2, 7)])\n",
+                   at("in.xlsx")),
+            "");
+  const std::string kept =
+      "sparkline F2 Data!B2:C2\nsparkline F3 Data!B3:C3\nsparkline F4 Data!B4:C4\n"
+      "sparkline F5 Data!B5:C5\n";
+  struct Case {
+    const char* command;
+    const char* params;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"4:4"})", kept},
+      {"home.deleteCells", R"({"range":"F4","shift":"up"})",
+       "sparkline F2 Data!B2:C2\nsparkline F3 Data!B3:C3\nsparkline F4 Data!B5:C5\n"
+       "sparkline F5 Data!B6:C6\n"},
+      {"home.deleteRows", R"({"rows":"2:6"})", ""},
+  };
+  // The sorted cells of the sparkline lines.
+  const auto cells_of = [](const std::string& lines) {
+    std::vector<std::string> out;
+    std::istringstream in(lines);
+    for (std::string word, cell, range; in >> word >> cell >> range;) out.push_back(cell);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::filesystem::create_directories(dir / "lo");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, c.command, c.params);
+    ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_EQ(python(kSparklines, at("out.xlsx")), c.saved);
+    // LibreOffice writes back each sparkline it read, in the same cells.
+    EXPECT_EQ(cells_of(python(kSparklines, office("out.xlsx", "xlsx"))), cells_of(c.saved));
+  }
+}
+
+// A table wholly deleted, with the rows or the columns holding it, takes with it what named
+// it: a formula naming its columns is saved as #REF! and a PivotTable read from the file that
+// draws from it is saved as plain cells, the save naming it, rather than written back as read
+// with a source the file no longer has.
+TEST_F(StructPeers, WhatNamedATableDeletedWholeNamesNoCellsInTheSavedFile) {
+  ASSERT_EQ(python(std::string(kTableBook) + "ws['E8']='=SUM(Table1[b])'\nwb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "insert.pivotTable",
+     R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
+  ok(s, "file.save", Json{{"path", at("base.xlsx")}}.dump());
+  const std::string dump =
+      "import openpyxl,sys,zipfile\n"
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
+      "print(ws[sys.argv[2]].value, [n for n in zipfile.ZipFile(sys.argv[1]).namelist()"
+      " if 'pivot' in n.lower()])\n";
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* sum;  // where the sum's formula is left
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"1:4"})", "E4"},
+      {"home.deleteColumns", R"({"cols":"A:C"})", "B8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, "file.open", Json{{"path", at("base.xlsx")}}.dump());
+    ok(s, c.command, c.params);
+    const Json said = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_EQ(said.value("warnings", Json::array()).dump(),
+              Json::array({"PivotTable \"PivotTable1\" on sheet \"Data\" is saved as plain cells: "
+                           "its source, #REF!, names no cells."})
+                  .dump());
+    EXPECT_EQ(python(dump, at("out.xlsx") + " " + c.sum), "=SUM(#REF!) []\n");
+  }
 }
 
 }  // namespace sheet_struct_peers_test

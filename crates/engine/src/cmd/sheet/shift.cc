@@ -467,7 +467,18 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
       if (c.source) follow(*c.source, {});
     }
     if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, in_table({}));
-    for (auto& p : sheet.pivots) follow(p.source, {});
+    for (auto& p : sheet.pivots) {
+      // A source naming a table that is gone whole names no cells any more; left as it was,
+      // the report would be saved as read, drawing from a table the file no longer has.
+      std::string_view named = plv_base::ascii::trim_c_space(p.source);
+      if (!named.empty() && named.front() == '=') named.remove_prefix(1);
+      if (std::any_of(gone.begin(), gone.end(), [&](const GoneColumns& g) {
+            return g.whole_table && plv_base::ascii::iequal(g.table, named);
+          }))
+        p.source = "#REF!";
+      else
+        follow(p.source, {});
+    }
     for (auto& [cell, link] : sheet.hyperlinks)
       follow_link(link, home_of(link.target, sheet.name),
                   [&](const std::string& bare) { return adjust_text(bare, in_table({})); });
@@ -530,15 +541,16 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   for (auto& s : sheet.shapes)
     s.anchor = shift_anchor(sheet, s.anchor, corners[k++], columns, at, count, insert);
 
-  // A sparkline whose place is deleted keeps it; one pushed past the last line is dropped,
-  // as a comment there would be.
+  // A sparkline goes with its cell, as a comment does, whether its line is deleted or pushed
+  // past the last one: left at a deleted row, it would share its cell with the sparkline that
+  // moves up into it, and a saved file would hold two sparklines in one cell.
   std::erase_if(sheet.sparklines, [&](auto& sp) {
     std::uint32_t& v = columns ? sp.cell.col : sp.cell.row;
     if (auto m = map_line(v, columns, at, count, insert)) {
       v = *m;
       return false;
     }
-    return insert;
+    return true;
   });
   if (sheet.print.print_area) sheet.print.print_area = map_range(*sheet.print.print_area, edit);
 }
@@ -570,9 +582,11 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
   map_keys_by_edit(sheet.comments, edit);
   map_keys_by_edit(sheet.hyperlinks, edit);
   reports_follow(sheet, edit);
-  for (auto& sp : sheet.sparklines) {
-    if (auto r = map_range(RangeRef::single(sp.cell), edit)) sp.cell = r->start;
-  }
+  std::erase_if(sheet.sparklines, [&](auto& sp) {
+    auto r = map_range(RangeRef::single(sp.cell), edit);
+    if (r) sp.cell = r->start;
+    return !r;
+  });
 }
 
 std::optional<std::string> adjust_text(std::string_view text,
