@@ -353,4 +353,38 @@ TEST_F(StructPeers, WhatNamedATableDeletedWholeNamesNoCellsInTheSavedFile) {
   }
 }
 
+// Cells with a validation, cut and pasted elsewhere, take it with them: the saved file holds
+// it on the pasted cells only, and it and a rule naming the moved cells name them where they
+// went, as the cells' formulas do.
+TEST_F(StructPeers, ACutValidationGoesWithItsCellsAndRulesFollowThem) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.formatting.rule import FormulaRule\n"
+                   "from openpyxl.styles import PatternFill\n"
+                   "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for row in [[1,10],[2,20],[3,30]]: ws.append(row)\n"
+                   "dv=DataValidation(type='whole', operator='lessThan', formula1='$A$3*100')\n"
+                   "dv.add('B1:B3'); ws.add_data_validation(dv)\n"
+                   "ws.conditional_formatting.add('E1', FormulaRule(formula=['$A$2>1'],"
+                   " fill=PatternFill('solid', fgColor='FFC7CE')))\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "edit.cut", R"({"range":"A1:B3"})");
+  ok(s, "edit.paste", R"({"at":"A11"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                   "print('validated', *{dv.formula1 for dv in"
+                   " ws.data_validations.dataValidation})\n"
+                   "print('on', *sorted(openpyxl.utils.get_column_letter(c) + str(r) for dv in"
+                   " ws.data_validations.dataValidation for rg in dv.sqref.ranges"
+                   " for r, c in rg.cells))\n"
+                   "for cf in ws.conditional_formatting:\n"
+                   "  for r in cf.rules: print('rule', cf.sqref, *r.formula)\n",
+                   at("out.xlsx")),
+            "validated $A$13*100\non B11 B12 B13\nrule E1 $A$12>1\n");
+}
+
 }  // namespace sheet_struct_peers_test

@@ -76,7 +76,8 @@ cellwright_model::features::Anchor shift_anchor(const Sheet& sheet,
 void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
                  bool horizontal);
 
-// Every formula text of the workbook follows the edit of sheet `edited`.
+// Every formula text of the workbook follows the edit of sheet `edited`: a structural edit's,
+// or cells cut and pasted elsewhere.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
 // The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
 // follow the edit of sheet `edited`, as the cells' formulas do.
@@ -85,9 +86,6 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
 // or a refresh would clear what stands in the old place now and a saved file would put the
 // report where its cells no longer are.
 void reports_follow(Sheet& sheet, const Edit& edit);
-// Every PivotTable's source follows cells of sheet `edited` cut and pasted elsewhere (a
-// structural edit takes the sources along with the rule texts).
-void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink

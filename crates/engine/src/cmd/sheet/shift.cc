@@ -648,18 +648,6 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
       workbook.kept = kept;
 }
 
-void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit) {
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    if (workbook.sheet(i)->pivots.empty()) continue;
-    Sheet& s = *workbook.sheet_mut(i);
-    const std::string own = s.name;
-    for (auto& p : s.pivots)
-      if (auto t = adjust_text(
-              p.source, [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); }))
-        p.source = std::move(*t);
-  }
-}
-
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
   edit::rewrite_all_formulas(workbook, edited, edit);
   series_follow(workbook, edited, edit);
