@@ -17,7 +17,9 @@ using cellwright_model::preserved::Preserved;
 
 namespace {
 
+// Every formula is taken when `sheet` is empty.
 bool names(std::string_view formula, std::string_view sheet) {
+  if (sheet.empty()) return true;
   for (const std::string& n : sheet_names_in(formula))
     if (plv_base::ascii::iequal(n, sheet)) return true;
   return false;
@@ -73,8 +75,7 @@ std::optional<std::string> rewrite_in_part(std::string_view text, std::string_vi
 }  // namespace
 
 std::shared_ptr<const Preserved> rewrite_chart_formulas(const Preserved& kept,
-                                                        std::string_view sheet,
-                                                        const ExprFn& fn) {
+                                                        std::string_view sheet, const ExprFn& fn) {
   std::shared_ptr<Preserved> copy;
   for (std::size_t i = 0; i < kept.parts.size(); ++i) {
     const auto& p = kept.parts[i];

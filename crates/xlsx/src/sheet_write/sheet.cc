@@ -270,11 +270,15 @@ std::string breaks(const char* name, const std::vector<std::uint32_t>& list, con
          "</" + name + ">";
 }
 
-// One sparkline's element, its source qualified with the sheet's name when it names none.
+// One sparkline's element, its source qualified with the sheet's name when it is a range that
+// names none. A table's columns ("Table1[Sales]"), a name or "#REF!" stand as they are: with
+// the sheet before them no reader could parse them.
 void sparkline_xml(std::string& s, const sheet::Sheet& sh, const features::Sparkline& sp) {
   s += "<x14:sparkline><xm:f>";
   std::string src = sp.source;
-  if (src.find('!') == std::string::npos)
+  std::string bare = src;
+  std::erase(bare, '$');
+  if (src.find('!') == std::string::npos && RangeRef::parse(bare))
     src = cellwright_formula::printer::quote_sheet(sh.name) + "!" + src;
   s += xml::esc(src) + "</xm:f><xm:sqref>" + sp.cell.a1() + "</xm:sqref></x14:sparkline>";
 }

@@ -208,6 +208,9 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         ctx.changed.push_back(Changed{clip.sheet, pos.row, pos.col});
         taken.emplace(pos, std::move(cell));
       }
+      // The validation goes with the cells: left behind too, the cut cells would keep
+      // refusing entries, and a saved file would hold the rule twice.
+      data::remove_validation_cells(from->validations, {range});
     }
     const auto target_of = [&](std::uint64_t i, std::uint64_t j, std::uint32_t r,
                                std::uint32_t c) -> std::optional<CellRef> {
@@ -468,10 +471,9 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           ts == clip.sheet
               ? cellwright_formula::adjust::Change::move(range, anchor)
               : cellwright_formula::adjust::Change::move_to_sheet(wb.sheets[ts]->name, range, anchor);
-      rewrite_all_formulas(wb, src_name, change);
-      // Charts, sparklines and PivotTables drawing on the moved cells draw them where they went.
-      sheet::series_follow(wb, src_name, change);
-      sheet::pivot_sources_follow(wb, src_name, change);
+      // Formulas, charts, sparklines and PivotTables drawing on the moved cells draw them where
+      // they went, and so do the rule formulas and links that name them.
+      sheet::rewrite(wb, src_name, change);
       // A whole report moved on its sheet takes its PivotTable along.
       if (ts == clip.sheet) sheet::reports_follow(*wb.sheet_mut(ts), change);
       ctx.full_recalc = true;

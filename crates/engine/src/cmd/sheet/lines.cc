@@ -262,8 +262,9 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
           sheet.cells.shift_rows(last + 1, back);
         }
       }
-      const auto gone =
-          columns ? gone_table_columns(sheet, b.at, last) : std::vector<GoneColumns>{};
+      // Rows take away whole the tables lying within them.
+      const auto gone = columns ? gone_table_columns(sheet, b.at, last)
+                                : gone_table_columns(sheet, 0, kMaxCol, std::make_pair(b.at, last));
       shift_sheet_features(sheet, columns, b.at, b.count, false);
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
@@ -345,10 +346,11 @@ void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool i
                                      -static_cast<std::int64_t>(height));
     }
   }
-  const auto gone = !insert && horizontal
-                        ? gone_table_columns(sheet, range.start.col, range.end.col,
-                                             std::make_pair(range.start.row, range.end.row))
-                        : std::vector<GoneColumns>{};
+  auto gone = insert ? std::vector<GoneColumns>{}
+                     : gone_table_columns(sheet, range.start.col, range.end.col,
+                                          std::make_pair(range.start.row, range.end.row));
+  // Cells shifted up take no table's columns, only the tables lying wholly within them.
+  if (!horizontal) std::erase_if(gone, [](const GoneColumns& g) { return !g.whole_table; });
   shift_cell_features(sheet, edit);
   rewrite(workbook, name, edit);
   refer_gone_columns(workbook, gone);

@@ -36,6 +36,7 @@ void shift_table_columns(cellwright_model::features::Table& table, std::uint32_t
 // The columns of one table that a deletion of whole columns takes away.
 struct GoneColumns {
   std::string table;
+  std::string sheet;                 // the sheet holding the table
   std::vector<std::string> columns;  // the table's column names before the deletion
   std::size_t first = 0;             // the gone ones: `count` names of `columns` from `first`
   std::size_t count = 0;
@@ -49,10 +50,11 @@ std::vector<GoneColumns> gone_table_columns(
 // Structured references follow the columns that are gone as cell references follow deleted
 // cells: a reference to gone columns only gives #REF!, and a column span that loses an end
 // column ends at the nearest column left inside it. So do those of defined names, table column
-// formulas, the formulas of conditional formats and validations, and chart series. A reference
-// without a table name is read in the table that holds its formula: the cell's table, the
-// table of a column formula, or the table holding the first cell of a rule's range; a name or a
-// series stands in none.
+// formulas, the formulas of conditional formats and validations, the series of charts and of
+// kept chart sheets, sparkline ranges, PivotTable sources and in-workbook link targets. A
+// reference without a table name is read in the table that holds its formula: the cell's
+// table, the table of a column formula, or the table holding the first cell of a rule's range;
+// a name, a series, a sparkline, a source or a link stands in none.
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone);
 
 struct Corner {
@@ -74,7 +76,8 @@ cellwright_model::features::Anchor shift_anchor(const Sheet& sheet,
 void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
                  bool horizontal);
 
-// Every formula text of the workbook follows the edit of sheet `edited`.
+// Every formula text of the workbook follows the edit of sheet `edited`: a structural edit's,
+// or cells cut and pasted elsewhere.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
 // The series of every chart, every sparkline's ranges and the kept chart sheets' formulas
 // follow the edit of sheet `edited`, as the cells' formulas do.
@@ -83,9 +86,6 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
 // or a refresh would clear what stands in the old place now and a saved file would put the
 // report where its cells no longer are.
 void reports_follow(Sheet& sheet, const Edit& edit);
-// Every PivotTable's source follows cells of sheet `edited` cut and pasted elsewhere (a
-// structural edit takes the sources along with the rule texts).
-void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink

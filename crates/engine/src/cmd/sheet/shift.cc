@@ -291,6 +291,7 @@ std::vector<GoneColumns> gone_table_columns(
     if (lo > hi) continue;
     GoneColumns g;
     g.table = t.name;
+    g.sheet = sheet.name;
     g.whole_table = first <= c0 && t.range.end.col <= last;
     for (const auto& c : t.columns) g.columns.push_back(c.name);
     g.first = std::min<std::size_t>(lo - c0, g.columns.size());
@@ -396,6 +397,26 @@ void for_each_rule_formula(Sheet& sheet, F&& fn) {
   }
 }
 
+// An in-workbook link target through `fn`, which gets it without a leading "#". A place
+// that is gone keeps a sheet, as "Sheet1!#REF!": a bare "#REF!" would be saved as the place
+// "REF!" once the leading "#" of the location is dropped. `home` is that sheet for a target
+// that names none (a table's columns).
+template <class F>
+void follow_link(cellwright_model::features::Hyperlink& link, std::string_view home, F&& fn) {
+  if (link.external) return;
+  const bool hash = !link.target.empty() && link.target.front() == '#';
+  const std::string bare = hash ? link.target.substr(1) : link.target;
+  std::optional<std::string> t = fn(bare);
+  if (!t) return;
+  if (*t == "#REF!") {
+    const auto bang = bare.rfind('!');
+    t = (bang == std::string::npos ? cellwright_formula::printer::quote_sheet(home) + "!"
+                                   : bare.substr(0, bang + 1)) +
+        *t;
+  }
+  link.target = hash ? "#" + *t : *t;
+}
+
 }  // namespace
 
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
@@ -412,12 +433,22 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   const auto follow = [&](std::string& text, std::string_view holder) {
     if (auto moved = adjust_text(text, in_table(holder))) text = std::move(*moved);
   };
+  // The sheet of the table a link target names, where a place of it that is gone is put.
+  const auto home_of = [&](std::string_view target, std::string_view own) -> std::string_view {
+    if (!target.empty() && target.front() == '#') target.remove_prefix(1);
+    const auto e = parse_formula(target);
+    if (e && e->kind == ast::Kind::StructRef && e->sref)
+      for (const auto& g : gone)
+        if (plv_base::ascii::iequal(g.table, e->sref->table)) return g.sheet;
+    return own;
+  };
   // A name stands in no table: only the references that name theirs follow.
   for (auto& name : workbook.names) follow(name.formula, {});
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
     const Sheet& view = *workbook.sheet(si);
     if (view.tables.empty() && view.cond_formats.empty() && view.validations.empty() &&
-        view.charts.empty())
+        view.charts.empty() && view.sparklines.empty() && view.pivots.empty() &&
+        view.hyperlinks.empty())
       continue;
     Sheet& sheet = *workbook.sheet_mut(si);
     // A column formula is written in its own table and is saved with it.
@@ -430,9 +461,33 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
       follow(text,
              ranges.empty() ? std::string_view() : table_holding(sheet, ranges.front().start));
     });
-    // A series stands in no table either.
-    for (auto& c : sheet.charts) rewrite_series_texts(c, in_table({}));
+    // Series, sparkline ranges, report sources and link places stand in no table either.
+    for (auto& c : sheet.charts) {
+      rewrite_series_texts(c, in_table({}));
+      if (c.source) follow(*c.source, {});
+    }
+    if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, in_table({}));
+    for (auto& p : sheet.pivots) {
+      // A source naming a table that is gone whole names no cells any more; left as it was,
+      // the report would be saved as read, drawing from a table the file no longer has.
+      std::string_view named = plv_base::ascii::trim_c_space(p.source);
+      if (!named.empty() && named.front() == '=') named.remove_prefix(1);
+      if (std::any_of(gone.begin(), gone.end(), [&](const GoneColumns& g) {
+            return g.whole_table && plv_base::ascii::iequal(g.table, named);
+          }))
+        p.source = "#REF!";
+      else
+        follow(p.source, {});
+    }
+    for (auto& [cell, link] : sheet.hyperlinks)
+      follow_link(link, home_of(link.target, sheet.name),
+                  [&](const std::string& bare) { return adjust_text(bare, in_table({})); });
   }
+  // Kept chart sheets draw from table columns as a sheet's charts do.
+  if (workbook.kept)
+    if (auto kept =
+            cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, in_table({})))
+      workbook.kept = kept;
 }
 
 void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
@@ -486,15 +541,16 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   for (auto& s : sheet.shapes)
     s.anchor = shift_anchor(sheet, s.anchor, corners[k++], columns, at, count, insert);
 
-  // A sparkline whose place is deleted keeps it; one pushed past the last line is dropped,
-  // as a comment there would be.
+  // A sparkline goes with its cell, as a comment does, whether its line is deleted or pushed
+  // past the last one: left at a deleted row, it would share its cell with the sparkline that
+  // moves up into it, and a saved file would hold two sparklines in one cell.
   std::erase_if(sheet.sparklines, [&](auto& sp) {
     std::uint32_t& v = columns ? sp.cell.col : sp.cell.row;
     if (auto m = map_line(v, columns, at, count, insert)) {
       v = *m;
       return false;
     }
-    return insert;
+    return true;
   });
   if (sheet.print.print_area) sheet.print.print_area = map_range(*sheet.print.print_area, edit);
 }
@@ -526,9 +582,11 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
   map_keys_by_edit(sheet.comments, edit);
   map_keys_by_edit(sheet.hyperlinks, edit);
   reports_follow(sheet, edit);
-  for (auto& sp : sheet.sparklines) {
-    if (auto r = map_range(RangeRef::single(sp.cell), edit)) sp.cell = r->start;
-  }
+  std::erase_if(sheet.sparklines, [&](auto& sp) {
+    auto r = map_range(RangeRef::single(sp.cell), edit);
+    if (r) sp.cell = r->start;
+    return !r;
+  });
 }
 
 std::optional<std::string> adjust_text(std::string_view text,
@@ -563,17 +621,11 @@ void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
     }
     for (auto& p : s.pivots) apply(p.source, name);
     for (auto& [cell, link] : s.hyperlinks) {
-      if (link.external) continue;
-      // An in-workbook target may be written with a leading "#".
-      const bool hash = !link.target.empty() && link.target.front() == '#';
-      std::string bare = hash ? link.target.substr(1) : link.target;
-      if (bare.find('!') == std::string::npos) continue;
-      auto t = fn(bare, name);
-      if (!t) continue;
-      // A place that is gone keeps its sheet, as "Sheet1!#REF!": a bare "#REF!" would be
-      // saved as the place "REF!" once the leading "#" of the location is dropped.
-      if (*t == "#REF!") t = bare.substr(0, bare.rfind('!') + 1) + *t;
-      link.target = hash ? "#" + *t : *t;
+      // A target without a sheet names a defined name, which follows by itself.
+      follow_link(link, name, [&](const std::string& bare) -> std::optional<std::string> {
+        if (bare.find('!') == std::string::npos) return std::nullopt;
+        return fn(bare, name);
+      });
     }
   }
 }
@@ -594,18 +646,6 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
             *workbook.kept, edited,
             [&](ast::Expr e) { return adj::adjust(std::move(e), "", edited, edit); }))
       workbook.kept = kept;
-}
-
-void pivot_sources_follow(Workbook& workbook, std::string_view edited, const Edit& edit) {
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    if (workbook.sheet(i)->pivots.empty()) continue;
-    Sheet& s = *workbook.sheet_mut(i);
-    const std::string own = s.name;
-    for (auto& p : s.pivots)
-      if (auto t = adjust_text(
-              p.source, [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); }))
-        p.source = std::move(*t);
-  }
 }
 
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {

@@ -124,7 +124,8 @@ void chart_formulas(const xml::El& el, std::vector<std::string>& list);
 std::vector<std::string> sheet_names_in(std::string_view formula);
 // The kept content with every formula of its kept chart parts that names worksheet `sheet`
 // run through `fn` (a rename, or rows and columns of that sheet inserted, deleted or moved),
-// as the sheet's cell formulas are; null when no formula changed.
+// as the sheet's cell formulas are; with `sheet` empty, every formula (a table's columns
+// deleted, which a formula names without its sheet); null when no formula changed.
 using ExprFn = std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>;
 std::shared_ptr<const cellwright_model::preserved::Preserved> rewrite_chart_formulas(
     const cellwright_model::preserved::Preserved& kept, std::string_view sheet, const ExprFn& fn);
