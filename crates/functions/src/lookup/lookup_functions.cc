@@ -27,9 +27,10 @@ bool given(Args args, std::size_t i) {
   return i < args.size() && (args[i].from_ref || !args[i].value.is_empty());
 }
 
-// An empty cell found stays empty: the formula's cell shows it as 0, while
-// text joined to it and a comparison with "" see the empty text, so that
-// VLOOKUP(...)&"" is blank, as in Excel.
+// The element at (r, c), Empty outside the array. The lookups give an empty
+// cell they find as it is: the formula's cell shows it as 0, while text joined
+// to it and a comparison with "" see the empty text, so that VLOOKUP(...)&""
+// is blank, as in Excel.
 Value elem(const Array& a, std::size_t r, std::size_t c) {
   const Value* v = a.get(r, c);
   return v ? *v : Value();
