@@ -244,8 +244,9 @@ void Criterion::prepare() {
   }
 }
 
-Criterion Criterion::parse_text(std::string_view text) {
+Criterion Criterion::parse_text(std::string_view text, DateSystem sys) {
   Criterion c;
+  c.sys_ = sys;
   if (text.empty()) {
     c.empty_text = true;
     return c;
@@ -253,7 +254,7 @@ Criterion Criterion::parse_text(std::string_view text) {
   auto [op, rest] = split_op(text);
   c.op = op;
   if (rest.empty()) return c;
-  if (auto n = cellwright_core::parse::parse_number_text_in(rest, DateSystem::D1900)) {
+  if (auto n = cellwright_core::parse::parse_number_text_in(rest, sys)) {
     c.operand = CriterionOperand::of_number(*n);
   } else if (plv_base::ascii::iequal(rest, "TRUE") || plv_base::ascii::iequal(rest, "FALSE")) {
     c.operand = CriterionOperand::of_bool(rest.size() == 4);
@@ -266,10 +267,11 @@ Criterion Criterion::parse_text(std::string_view text) {
   return c;
 }
 
-Criterion Criterion::parse(const Value& v) {
+Criterion Criterion::parse(const Value& v, DateSystem sys) {
   Value holder;
   const Value& s = first_of(v, holder);
   Criterion c;
+  c.sys_ = sys;
   switch (s.kind()) {
     case Kind::Empty:
       c.operand = CriterionOperand::of_number(0);
@@ -278,7 +280,7 @@ Criterion Criterion::parse(const Value& v) {
       c.operand = CriterionOperand::of_number(s.as_number());
       break;
     case Kind::Text:
-      return parse_text(s.as_text());
+      return parse_text(s.as_text(), sys);
     case Kind::Bool:
       c.operand = CriterionOperand::of_bool(s.as_bool());
       break;
@@ -292,28 +294,29 @@ Criterion Criterion::parse(const Value& v) {
   return c;
 }
 
-plv_base::Result<Criterion, CellError> Criterion::parse_arg(const Value& v) {
+plv_base::Result<Criterion, CellError> Criterion::parse_arg(const Value& v, DateSystem sys) {
   Value holder;
   const Value& s = first_of(v, holder);
   if (s.is_text() && s.as_text().size() > kMaxUnits &&
       plv_base::utf8::utf16_length(s.as_text()) > kMaxUnits) {
     return CellError::Value;
   }
-  return parse(s);
+  return parse(s, sys);
 }
 
-Criterion Criterion::parse_arg_truncated(const Value& v) {
+Criterion Criterion::parse_arg_truncated(const Value& v, DateSystem sys) {
   Value holder;
   const Value& s = first_of(v, holder);
-  if (!s.is_text() || s.as_text().size() < 256) return parse(s);
+  if (!s.is_text() || s.as_text().size() < 256) return parse(s, sys);
   std::string_view text = s.as_text();
-  if (plv_base::utf8::utf16_length(text) <= kMaxUnits) return parse_text(text);
+  if (plv_base::utf8::utf16_length(text) <= kMaxUnits) return parse_text(text, sys);
   auto [bytes, exact] = prefix_of_units(text, kMaxUnits);
-  if (exact) return parse_text(text.substr(0, bytes));
+  if (exact) return parse_text(text.substr(0, bytes), sys);
   // The 255th unit would split a character: keep the 254 whole units as a
   // cut text, which no comparison for equality can match.
   auto [op, rest] = split_op(text.substr(0, bytes));
   Criterion c;
+  c.sys_ = sys;
   c.op = op;
   c.operand = CriterionOperand::of_cut_text(std::string(rest));
   return c;
@@ -335,7 +338,7 @@ bool Criterion::matches(const Value& v) const {
         // A text that reads as the number is equal to it, but "<>23" still
         // counts the text "23": Excel's COUNTIF is asymmetric here.
         if (!equality || ne) return ne;
-        auto n = cellwright_core::parse::parse_number_text_in(x.as_text(), DateSystem::D1900);
+        auto n = cellwright_core::parse::parse_number_text_in(x.as_text(), sys_);
         if (!n) return ne;
         return cmp_op(op, to_ordering(compare_numbers(*n, operand.number)));
       }

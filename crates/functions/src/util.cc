@@ -14,8 +14,8 @@ using cellwright_core::value::Array;
 
 const Value* present(Args args, std::size_t i) { return i < args.size() ? &args[i].value : nullptr; }
 
-Res<double> to_number(const Value& v) {
-  auto c = v.scalar().to_number_in(DateSystem::D1900);
+Res<double> to_number(const Value& v, DateSystem sys = DateSystem::D1900) {
+  auto c = v.scalar().to_number_in(sys);
   if (!c) return c.error();
   return *c;
 }
@@ -78,6 +78,12 @@ Res<double> num(Args args, std::size_t i) {
   const Value* v = present(args, i);
   if (!v) return CellError::Value;
   return to_number(*v);
+}
+
+Res<double> num(Args args, std::size_t i, DateSystem sys) {
+  const Value* v = present(args, i);
+  if (!v) return CellError::Value;
+  return to_number(*v, sys);
 }
 
 Res<std::int64_t> integer(Args args, std::size_t i) {

@@ -147,6 +147,31 @@ TEST(DateFunctions, MonthArithmeticAndDifferences) {
   for (const auto& c : cases) EXPECT_EQ(call_in(D, c.fn, c.args), c.expected) << c.fn;
 }
 
+// A date written as text is a date of the workbook's own system, as DATEVALUE
+// reads it: in a 1904 workbook 2 January 1904 is serial 1, not 1463.
+TEST(DateFunctions, DateTextsReadInTheWorkbooksSystem) {
+  struct Case {
+    DateSystem sys;
+    const char* fn;
+    std::vector<Arg> args;
+    Value expected;
+  } cases[] = {
+      {DateSystem::D1904, "YEAR", {typed(txt("1/2/1904"))}, num(1904)},
+      {DateSystem::D1904, "DAY", {typed(txt("1/2/1904"))}, num(2)},
+      {DateSystem::D1904, "YEAR", {ref(txt("3/5/2024"))}, num(2024)},
+      {DateSystem::D1904, "WEEKDAY", {typed(txt("1/2/1904"))}, num(7)},
+      {DateSystem::D1904, "EDATE", {typed(txt("1/1/1904")), typed(num(0))}, num(0)},
+      {DateSystem::D1904, "EOMONTH", {typed(txt("1/15/1904")), typed(num(1))}, num(59)},
+      {DateSystem::D1904, "DAYS", {typed(txt("1/3/1904")), typed(num(0))}, num(2)},
+      {DateSystem::D1904, "NETWORKDAYS", {typed(num(0)), typed(num(10)), typed(txt("1/4/1904"))}, num(6)},
+      {DateSystem::D1904, "YEARFRAC", {typed(txt("1/1/1904")), typed(num(366))}, num(1)},
+      {DateSystem::D1904, "DATEVALUE", {typed(txt("1/2/1904"))}, num(1)},
+      {DateSystem::D1900, "YEAR", {typed(txt("1/2/1904"))}, num(1904)},
+      {DateSystem::D1900, "WEEKDAY", {typed(txt("1/2/1904"))}, num(7)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_in(c.sys, c.fn, c.args), c.expected) << c.fn;
+}
+
 TEST(DateFunctions, WorkingDays) {
   const auto D = DateSystem::D1900;
   double fri = serial(2024, 3, 1), sat = serial(2024, 3, 2), mon = serial(2024, 3, 4);

@@ -221,6 +221,53 @@ TEST(MathConditional, SharedIndexesGiveTheScannedAnswers) {
   EXPECT_EQ(call(*lookup("COUNTIF"), std::vector<Arg>{k, N(0.3)}, shared), num(60));
 }
 
+// A date in a criterion, and a text cell holding a date, are dates of the
+// workbook's system: in a 1904 workbook "1/2/1904" is serial 1, not 1463,
+// whether the cells are scanned or answered from the pass's index.
+TEST(MathConditional, CriteriaDatesAreDatesOfTheWorkbooksSystem) {
+  using cellwright_core::date::DateSystem;
+  class Plain1904 : public FixedCtx {
+   public:
+    DateSystem date_system() const override { return DateSystem::D1904; }
+  };
+  class Sharing1904 : public SharingCtx {
+   public:
+    DateSystem date_system() const override { return DateSystem::D1904; }
+  };
+  std::vector<Value> days{txt("Day")};
+  for (int i = 0; i < 100; ++i) days.push_back(num(i));
+  days.push_back(num(1463));
+  days.push_back(txt("1/2/1904"));
+  const Arg db = col(days);
+  const Arg d = col(std::vector<Value>(days.begin() + 1, days.end()));
+  const Arg crit = RA(2, 1, {txt("Day"), txt("1/2/1904")});
+  struct Case {
+    const char* fn;
+    std::vector<Arg> args;
+    Value in1904, in1900;
+  } cases[] = {
+      {"SUMIF", {d, T("1/2/1904")}, num(1), num(1463)},
+      {"COUNTIF", {d, T("<1/2/1904")}, num(1), num(100)},
+      {"COUNTIF", {d, N(1)}, num(2), num(1)},
+      {"COUNTIFS", {d, T("1/2/1904"), d, T("<>x")}, num(2), num(2)},
+      {"SUMIFS", {d, d, T(">=1/2/1904"), d, T("<=1/5/1904")}, num(1 + 2 + 3 + 4), num(1463)},
+      {"MAXIFS", {d, d, T("<1/10/1904")}, num(8), num(1463)},
+      {"DSUM", {db, T("Day"), crit}, num(1), num(1463)},
+  };
+  for (const auto& c : cases) {
+    Plain1904 plain;
+    Sharing1904 shared;
+    FixedCtx plain1900;
+    SharingCtx shared1900;
+    const FunctionSpec* spec = lookup(c.fn);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(call(*spec, c.args, plain), c.in1904) << c.fn << " 1904";
+    EXPECT_EQ(call(*spec, c.args, shared), c.in1904) << c.fn << " 1904, shared";
+    EXPECT_EQ(call(*spec, c.args, plain1900), c.in1900) << c.fn << " 1900";
+    EXPECT_EQ(call(*spec, c.args, shared1900), c.in1900) << c.fn << " 1900, shared";
+  }
+}
+
 // One pass asks many questions: a question asked again (in another spelling
 // of the same criterion too) gets the first answer, and questions about other
 // arrays, other criteria or another function never do.

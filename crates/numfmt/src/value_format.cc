@@ -87,8 +87,11 @@ plv_base::Result<std::string, CellError> text_function(const Value& value,
       x = v.as_number();
       break;
     case Kind::Text: {
+      // A date in the text is a date of the system it is shown in: TEXT of
+      // "1/1/2024" shows that day in a 1904 workbook too.
       const auto number = cellwright_core::parse::parse_number_text_in(
-          v.as_text(), cellwright_core::date::DateSystem::D1900);
+          v.as_text(), date_system_1904 ? cellwright_core::date::DateSystem::D1904
+                                        : cellwright_core::date::DateSystem::D1900);
       if (!number) return format.format_text(v.as_text()).text;
       x = *number;
       break;

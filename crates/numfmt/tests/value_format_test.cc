@@ -100,13 +100,17 @@ TEST(TextFunction, Examples) {
   }
 }
 
-TEST(TextFunction, TextDatesUseThe1900SystemButNumbersTheWorkbooks) {
-  // The date inside the text is read in the 1900 system, then shown in the
-  // workbook's system, so the calendar date moves by the systems' offset.
-  EXPECT_EQ(text_function(Value::text("1/1/2024"), "yyyy-mm-dd", true),
-            (std::variant<std::string, CellError>(std::string("2028-01-02"))));
-  EXPECT_EQ(text_function(Value::number(0), "yyyy-mm-dd", true),
-            (std::variant<std::string, CellError>(std::string("1904-01-01"))));
+TEST(TextFunction, TextDatesAndNumbersAreDatesOfTheWorkbooksSystem) {
+  // The date inside the text is read in the system it is shown in, so the
+  // calendar date stays the one written.
+  using Out = std::variant<std::string, CellError>;
+  EXPECT_EQ(text_function(Value::text("1/1/2024"), "yyyy-mm-dd", true), Out(std::string("2024-01-01")));
+  EXPECT_EQ(text_function(Value::text("1/1/2024"), "yyyy-mm-dd", false), Out(std::string("2024-01-01")));
+  EXPECT_EQ(text_function(Value::text("1/2/1904"), "0", true), Out(std::string("1")));
+  EXPECT_EQ(text_function(Value::text("1/2/1904"), "0", false), Out(std::string("1463")));
+  // A text of a day the 1904 system cannot hold is shown as the text.
+  EXPECT_EQ(text_function(Value::text("2/29/1900"), "0", true), Out(std::string("2/29/1900")));
+  EXPECT_EQ(text_function(Value::number(0), "yyyy-mm-dd", true), Out(std::string("1904-01-01")));
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "cellwright_core/date_system.h"
 #include "cellwright_core/value.h"
 #include "plv_base/result.h"
 
 namespace cellwright_functions::criteria {
 
+using cellwright_core::date::DateSystem;
 using cellwright_core::value::CellError;
 using cellwright_core::value::Value;
 
@@ -55,16 +57,21 @@ class Criterion {
   CmpOp op = CmpOp::Eq;
   bool empty_text = false;  // the criterion was "": matches blanks and empty texts
 
-  static Criterion parse(const Value& v);
-  static Criterion parse_text(std::string_view text);
+  // A date or time in a criterion text, and in a text cell compared with a
+  // number, is read as a serial of `sys`: the workbook's date system.
+  static Criterion parse(const Value& v, DateSystem sys = DateSystem::D1900);
+  static Criterion parse_text(std::string_view text, DateSystem sys = DateSystem::D1900);
   // A text longer than 255 UTF-16 units gives #VALUE!.
-  static plv_base::Result<Criterion, CellError> parse_arg(const Value& v);
+  static plv_base::Result<Criterion, CellError> parse_arg(const Value& v,
+                                                          DateSystem sys = DateSystem::D1900);
   // A longer text is cut to its first 255 UTF-16 units instead.
-  static Criterion parse_arg_truncated(const Value& v);
+  static Criterion parse_arg_truncated(const Value& v, DateSystem sys = DateSystem::D1900);
 
   bool matches(const Value& v) const;
+  DateSystem date_system() const { return sys_; }
 
  private:
+  DateSystem sys_ = DateSystem::D1900;
   // The Text operand's pattern, tokenized once when the criterion is built.
   std::vector<Token> tokens_;
   bool tokenized_ = false;

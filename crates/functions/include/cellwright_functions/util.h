@@ -22,6 +22,9 @@ using Status = plv_base::Result<void, CellError>;
 inline bool failed(const auto& r) { return r.index() == 1; }
 
 Res<double> num(Args args, std::size_t i);
+// As `num`, reading a date or time text as a serial of the given date system:
+// for the functions that take the argument as a date.
+Res<double> num(Args args, std::size_t i, cellwright_core::date::DateSystem sys);
 Res<std::int64_t> integer(Args args, std::size_t i);  // `int` in the function tables
 Res<double> opt_num(Args args, std::size_t i, double fallback);
 Res<std::string> text(Args args, std::size_t i);

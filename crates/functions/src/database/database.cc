@@ -32,16 +32,16 @@ struct Condition {
 };
 
 // A plain text criterion matches every text that begins with it.
-Criterion compile(const Value& v) {
-  if (!v.is_text()) return Criterion::parse(v);
+Criterion compile(const Value& v, cellwright_core::date::DateSystem sys) {
+  if (!v.is_text()) return Criterion::parse(v, sys);
   std::string_view t = v.as_text();
   bool as_is =
       (!t.empty() && (t[0] == '=' || t[0] == '<' || t[0] == '>')) ||
-      cellwright_core::parse::parse_number_text_in(t, cellwright_core::date::DateSystem::D1900) ||
+      cellwright_core::parse::parse_number_text_in(t, sys) ||
       plv_base::ascii::iequal(t, "TRUE") || plv_base::ascii::iequal(t, "FALSE") ||
       CellError::parse(t) || (!t.empty() && t.back() == '*');
-  if (as_is) return Criterion::parse(v);
-  return Criterion::parse(Value::text(std::string(t) + "*"));
+  if (as_is) return Criterion::parse(v, sys);
+  return Criterion::parse(Value::text(std::string(t) + "*"), sys);
 }
 
 std::optional<std::size_t> header_column(const Array& db, const Value& header) {
@@ -105,7 +105,7 @@ plv_base::Result<Selection, CellError> select(Args args, Ctx& ctx) {
         Condition cond;
         if (auto col = header_column(db, cell(*crit, 0, c))) {
           cond.column = *col;
-          cond.criterion = compile(v);
+          cond.criterion = compile(v, ctx.date_system());
         } else {
           cond.computed = true;
           cond.crit_row = r;

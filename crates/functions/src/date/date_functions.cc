@@ -38,8 +38,10 @@ int weekday_index(DateSystem sys, std::int64_t serial) {
   return static_cast<int>(floor_mod(serial + (sys == DateSystem::D1900 ? 6 : 5), 7));
 }
 
-Res<std::int64_t> day_arg(Args a, std::size_t i) {
-  PLV_TRY(x, util::num(a, i));
+// A date argument: a date text is read as a serial of the workbook's date
+// system, as DATEVALUE reads it, so that YEAR("1/2/1904") is 1904 in either.
+Res<std::int64_t> day_arg(Args a, std::size_t i, const Ctx& ctx) {
+  PLV_TRY(x, util::num(a, i, ctx.date_system()));
   if (!(x >= 0 && x < kDayLimit)) return CellError::Num;
   return static_cast<std::int64_t>(std::floor(x));
 }
@@ -61,8 +63,8 @@ Res<double> serial_of(DateSystem sys, std::int64_t y, std::int64_t m, std::int64
   return *s;
 }
 
-Res<std::int64_t> day_seconds(Args a) {
-  PLV_TRY(x, util::num(a, 0));
+Res<std::int64_t> day_seconds(Args a, const Ctx& ctx) {
+  PLV_TRY(x, util::num(a, 0, ctx.date_system()));
   if (!(x >= 0 && x < kDayLimit)) return CellError::Num;
   double frac = x - std::floor(x);
   auto s = static_cast<std::int64_t>(std::round(frac * 86400.0));
@@ -104,7 +106,7 @@ Value time_fn(Args a, Ctx&) {
 enum class Field { Year, Month, Day };
 
 Value part(Args a, Ctx& ctx, Field f) {
-  auto d = day_arg(a, 0);
+  auto d = day_arg(a, 0, ctx);
   if (failed(d)) return finish(std::get<1>(d));
   auto p = parts_of(ctx.date_system(), std::get<0>(d));
   if (failed(p)) return finish(std::get<1>(p));
@@ -116,16 +118,16 @@ Value year_fn(Args a, Ctx& c) { return part(a, c, Field::Year); }
 Value month_fn(Args a, Ctx& c) { return part(a, c, Field::Month); }
 Value day_fn(Args a, Ctx& c) { return part(a, c, Field::Day); }
 
-Value clock(Args a, int which) {
-  auto s = day_seconds(a);
+Value clock(Args a, const Ctx& ctx, int which) {
+  auto s = day_seconds(a, ctx);
   if (failed(s)) return finish(std::get<1>(s));
   std::int64_t x = std::get<0>(s);
   std::int64_t r = which == 0 ? x / 3600 : which == 1 ? (x / 60) % 60 : x % 60;
   return finish(Value::number(static_cast<double>(r)));
 }
-Value hour_fn(Args a, Ctx&) { return clock(a, 0); }
-Value minute_fn(Args a, Ctx&) { return clock(a, 1); }
-Value second_fn(Args a, Ctx&) { return clock(a, 2); }
+Value hour_fn(Args a, Ctx& ctx) { return clock(a, ctx, 0); }
+Value minute_fn(Args a, Ctx& ctx) { return clock(a, ctx, 1); }
+Value second_fn(Args a, Ctx& ctx) { return clock(a, ctx, 2); }
 
 double now_in(Ctx& ctx) {
   double n = ctx.now_serial();
@@ -135,7 +137,7 @@ Value now_fn(Args, Ctx& ctx) { return finish(Value::number(now_in(ctx))); }
 Value today_fn(Args, Ctx& ctx) { return finish(Value::number(std::floor(now_in(ctx)))); }
 
 Value weekday_fn(Args a, Ctx& ctx) {
-  auto d = day_arg(a, 0);
+  auto d = day_arg(a, 0, ctx);
   if (failed(d)) return finish(std::get<1>(d));
   auto t = util::opt_num(a, 1, 1);
   if (failed(t)) return finish(std::get<1>(t));
@@ -172,7 +174,7 @@ Res<std::int64_t> isoweek(DateSystem sys, std::int64_t d) {
 }
 
 Value weeknum_fn(Args a, Ctx& ctx) {
-  auto d = day_arg(a, 0);
+  auto d = day_arg(a, 0, ctx);
   if (failed(d)) return finish(std::get<1>(d));
   auto t = util::opt_num(a, 1, 1);
   if (failed(t)) return finish(std::get<1>(t));
@@ -204,7 +206,7 @@ Value weeknum_fn(Args a, Ctx& ctx) {
 }
 
 Value isoweeknum_fn(Args a, Ctx& ctx) {
-  auto d = day_arg(a, 0);
+  auto d = day_arg(a, 0, ctx);
   if (failed(d)) return finish(std::get<1>(d));
   auto w = isoweek(ctx.date_system(), std::get<0>(d));
   if (failed(w)) return finish(std::get<1>(w));
@@ -220,7 +222,7 @@ Res<std::int64_t> months_arg(Args a) {
 
 Value month_shift(Args a, Ctx& ctx, bool end_of_month) {
   DateSystem sys = ctx.date_system();
-  auto d = day_arg(a, 0);
+  auto d = day_arg(a, 0, ctx);
   if (failed(d)) return finish(std::get<1>(d));
   auto p = parts_of(sys, std::get<0>(d));
   if (failed(p)) return finish(std::get<1>(p));
@@ -242,9 +244,9 @@ Value eomonth_fn(Args a, Ctx& c) { return month_shift(a, c, true); }
 
 Value datedif_fn(Args a, Ctx& ctx) {
   DateSystem sys = ctx.date_system();
-  auto s = day_arg(a, 0);
+  auto s = day_arg(a, 0, ctx);
   if (failed(s)) return finish(std::get<1>(s));
-  auto e = day_arg(a, 1);
+  auto e = day_arg(a, 1, ctx);
   if (failed(e)) return finish(std::get<1>(e));
   auto u = util::text(a, 2);
   if (failed(u)) return finish(std::get<1>(u));
@@ -316,19 +318,19 @@ Value timevalue_fn(Args a, Ctx& ctx) {
   return finish(Value::number(x - std::floor(x)));
 }
 
-Value days_fn(Args a, Ctx&) {
-  auto e = day_arg(a, 0);
+Value days_fn(Args a, Ctx& ctx) {
+  auto e = day_arg(a, 0, ctx);
   if (failed(e)) return finish(std::get<1>(e));
-  auto s = day_arg(a, 1);
+  auto s = day_arg(a, 1, ctx);
   if (failed(s)) return finish(std::get<1>(s));
   return finish(Value::number(static_cast<double>(std::get<0>(e) - std::get<0>(s))));
 }
 
 Value days360_fn(Args a, Ctx& ctx) {
   DateSystem sys = ctx.date_system();
-  auto s = day_arg(a, 0);
+  auto s = day_arg(a, 0, ctx);
   if (failed(s)) return finish(std::get<1>(s));
-  auto e = day_arg(a, 1);
+  auto e = day_arg(a, 1, ctx);
   if (failed(e)) return finish(std::get<1>(e));
   auto m = util::opt_bool(a, 2, false);
   if (failed(m)) return finish(std::get<1>(m));
@@ -384,14 +386,14 @@ Res<Mask> weekend_mask(Args a, std::size_t i) {
   return CellError::Num;
 }
 
-Res<std::vector<std::int64_t>> holidays(Args a, std::size_t i) {
+Res<std::vector<std::int64_t>> holidays(Args a, std::size_t i, const Ctx& ctx) {
   std::vector<std::int64_t> out;
   if (i >= a.size()) return out;
   auto arr = util::as_array(a[i].value);
   for (const auto& v : arr->data) {
     if (v.is_empty()) continue;
     if (v.is_error()) return v.as_error();
-    auto n = v.to_number_in(DateSystem::D1900);
+    auto n = v.to_number_in(ctx.date_system());
     if (!n) return n.error();
     if (!(*n >= 0 && *n < kDayLimit)) return CellError::Num;
     out.push_back(static_cast<std::int64_t>(std::floor(*n)));
@@ -405,11 +407,11 @@ bool working(DateSystem sys, const Mask& m, std::int64_t d) { return !m[static_c
 
 Value networkdays_core(Args a, Ctx& ctx, const Mask& mask, std::size_t holiday_index) {
   DateSystem sys = ctx.date_system();
-  auto s = day_arg(a, 0);
+  auto s = day_arg(a, 0, ctx);
   if (failed(s)) return finish(std::get<1>(s));
-  auto e = day_arg(a, 1);
+  auto e = day_arg(a, 1, ctx);
   if (failed(e)) return finish(std::get<1>(e));
-  auto hs = holidays(a, holiday_index);
+  auto hs = holidays(a, holiday_index, ctx);
   if (failed(hs)) return finish(std::get<1>(hs));
   std::int64_t lo = std::min(std::get<0>(s), std::get<0>(e));
   std::int64_t hi = std::max(std::get<0>(s), std::get<0>(e));
@@ -426,7 +428,7 @@ Value networkdays_core(Args a, Ctx& ctx, const Mask& mask, std::size_t holiday_i
 
 Value workday_core(Args a, Ctx& ctx, const Mask& mask, std::size_t holiday_index) {
   DateSystem sys = ctx.date_system();
-  auto s = day_arg(a, 0);
+  auto s = day_arg(a, 0, ctx);
   if (failed(s)) return finish(std::get<1>(s));
   auto n = util::num(a, 1);
   if (failed(n)) return finish(std::get<1>(n));
@@ -434,7 +436,7 @@ Value workday_core(Args a, Ctx& ctx, const Mask& mask, std::size_t holiday_index
   if (failed(days_w)) return finish(std::get<1>(days_w));
   std::int64_t days = std::get<0>(days_w);
   if (std::llabs(days) > 10000000) return finish(CellError::Num);
-  auto hs = holidays(a, holiday_index);
+  auto hs = holidays(a, holiday_index, ctx);
   if (failed(hs)) return finish(std::get<1>(hs));
   std::int64_t c = std::get<0>(s);
   if (days == 0) return finish(Value::number(static_cast<double>(c)));
@@ -491,9 +493,9 @@ Value yearfrac_fn(Args a, Ctx& ctx) {
   for (const auto& arg : a) {
     if (arg.value.is_error()) return finish(arg.value.as_error());
   }
-  auto s = day_arg(a, 0);
+  auto s = day_arg(a, 0, ctx);
   if (failed(s)) return finish(std::get<1>(s));
-  auto e = day_arg(a, 1);
+  auto e = day_arg(a, 1, ctx);
   if (failed(e)) return finish(std::get<1>(e));
   std::int64_t basis = 0;
   if (a.size() >= 3 && !(a[2].value.is_empty() && !a[2].from_ref)) {

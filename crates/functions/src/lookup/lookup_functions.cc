@@ -27,12 +27,15 @@ bool given(Args args, std::size_t i) {
   return i < args.size() && (args[i].from_ref || !args[i].value.is_empty());
 }
 
+// The element at (r, c), Empty outside the array. The lookups give an empty
+// cell they find as it is: the formula's cell shows it as 0, while text joined
+// to it and a comparison with "" see the empty text, so that VLOOKUP(...)&""
+// is blank, as in Excel.
 Value elem(const Array& a, std::size_t r, std::size_t c) {
   const Value* v = a.get(r, c);
   return v ? *v : Value();
 }
 
-Value zero_if_empty(Value v) { return v.is_empty() ? Value::number(0) : v; }
 
 std::vector<Value> column_of(const Array& a, std::size_t c) {
   std::vector<Value> out;
@@ -123,11 +126,11 @@ Res<Value> lookup_fn(Args a) {
     if (arr->rows < arr->cols) {
       Found f = bsearch_last(ok(nd), row_of(*arr, 0), false);
       if (!f.found) return CellError::NA;
-      return zero_if_empty(elem(*arr, arr->rows - 1, f.pos));
+      return elem(*arr, arr->rows - 1, f.pos);
     }
     Found f = bsearch_last(ok(nd), column_of(*arr, 0), false);
     if (!f.found) return CellError::NA;
-    return zero_if_empty(elem(*arr, f.pos, arr->cols - 1));
+    return elem(*arr, f.pos, arr->cols - 1);
   }
   VectorView keys;
   if (is_vector(*arr)) {
@@ -148,7 +151,7 @@ Res<Value> lookup_fn(Args a) {
     v = res->get(f.pos, 0);
   }
   if (!v) return CellError::NA;
-  return zero_if_empty(*v);
+  return *v;
 }
 
 Res<Value> match_fn(Args a) {
@@ -219,7 +222,7 @@ Res<Value> xlookup_fn(Args a) {
   }
   std::size_t k = ok(f).pos;
   std::vector<Value> picked = by_rows ? row_of(*ret, k) : column_of(*ret, k);
-  if (picked.size() == 1) return zero_if_empty(picked.front());
+  if (picked.size() == 1) return picked.front();
   std::size_t n = picked.size();
   return by_rows ? util::array_val(1, n, std::move(picked)) : util::array_val(n, 1, std::move(picked));
 }
@@ -392,7 +395,7 @@ Res<Value> vh_lookup(Args a, bool vertical, SharedWork* shared) {
   if (shared && !ok(range)) {
     if (auto hit = shared->exact_first(table, vertical, ok(nd))) {
       if (!*hit) return CellError::NA;
-      return zero_if_empty(vertical ? elem(*table, **hit, at) : elem(*table, at, **hit));
+      return vertical ? elem(*table, **hit, at) : elem(*table, at, **hit);
     }
   }
   std::shared_ptr<const std::vector<Value>> shared_keys = shared ? shared->keys(table, vertical) : nullptr;
@@ -401,7 +404,7 @@ Res<Value> vh_lookup(Args a, bool vertical, SharedWork* shared) {
   std::span<const Value> keys = shared_keys ? std::span<const Value>(*shared_keys) : std::span<const Value>(own_keys);
   Found f = ok(range) ? bsearch_last(ok(nd), keys, false) : find_exact(ok(nd), keys, true, false);
   if (!f.found) return CellError::NA;
-  return zero_if_empty(vertical ? elem(*table, f.pos, at) : elem(*table, at, f.pos));
+  return vertical ? elem(*table, f.pos, at) : elem(*table, at, f.pos);
 }
 
 std::string quote_sheet(std::string_view name) {

@@ -14,8 +14,8 @@ using detail::Res;
 
 namespace {
 
-Res<Criterion> criterion_of(const Value& v) {
-  auto c = Criterion::parse_arg(v.scalar());
+Res<Criterion> criterion_of(const Value& v, const Ctx& ctx) {
+  auto c = Criterion::parse_arg(v.scalar(), ctx.date_system());
   if (c.index() == 1) return std::get<1>(c);
   return std::get<0>(std::move(c));
 }
@@ -68,7 +68,7 @@ std::optional<std::vector<std::uint32_t>> candidates(const std::shared_ptr<const
 Res<std::vector<double>> if_numbers(Args args, Ctx& ctx) {
   if (args.size() < 2) return CellError::Value;
   auto range = util::as_array(args[0].value);
-  auto crit = criterion_of(args[1].value);
+  auto crit = criterion_of(args[1].value, ctx);
   if (util::failed(crit)) return std::get<1>(crit);
   const Criterion& c = std::get<0>(crit);
   std::shared_ptr<const Array> target;
@@ -119,11 +119,11 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
     if (range->rows != rows || range->cols != cols) return CellError::Value;
     Criterion c;
     if (single_pair) {
-      auto parsed = criterion_of(args[k + 1].value);
+      auto parsed = criterion_of(args[k + 1].value, ctx);
       if (util::failed(parsed)) return std::get<1>(parsed);
       c = std::get<0>(std::move(parsed));
     } else {
-      c = Criterion::parse_arg_truncated(args[k + 1].value.scalar());
+      c = Criterion::parse_arg_truncated(args[k + 1].value.scalar(), ctx.date_system());
     }
     const bool blank = c.matches(Value());
     pairs.push_back(Pair{std::move(range), std::move(c), blank});
@@ -172,7 +172,8 @@ using QuestionArrays = std::vector<const std::shared_ptr<const Array>*>;
 // the pass's shared large reads or some criterion is not answered from an
 // index: then the answer depends on more than the key.
 std::optional<std::string> ifs_question(char function, Args args, std::size_t first,
-                                        SharedWork& shared, QuestionArrays& arrays) {
+                                        const Ctx& ctx, SharedWork& shared,
+                                        QuestionArrays& arrays) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
   if (count == 0 || count % 2 != 0) return std::nullopt;
   arrays.reserve(first + count / 2);
@@ -195,11 +196,11 @@ std::optional<std::string> ifs_question(char function, Args args, std::size_t fi
   const auto piece_of = [&](const Value& value, bool cut) -> std::optional<std::string> {
     Criterion c;
     if (!cut) {
-      auto parsed = criterion_of(value);
+      auto parsed = criterion_of(value, ctx);
       if (util::failed(parsed)) return std::nullopt;
       c = std::get<0>(std::move(parsed));
     } else {
-      c = Criterion::parse_arg_truncated(value.scalar());
+      c = Criterion::parse_arg_truncated(value.scalar(), ctx.date_system());
     }
     auto bucket = shared.criteria_bucket(*arrays.back(), c);
     if (!bucket) return std::nullopt;
@@ -234,7 +235,7 @@ Value shared_ifs(char function, Args args, std::size_t first, Ctx& ctx, F&& comp
   SharedWork* shared = ctx.shared_work();
   if (!shared) return compute();
   QuestionArrays arrays;
-  auto question = ifs_question(function, args, first, *shared, arrays);
+  auto question = ifs_question(function, args, first, ctx, *shared, arrays);
   if (!question) return compute();
   if (const Value* known = shared->answer(*question)) return *known;
   Value v = compute();
@@ -278,7 +279,7 @@ Value w_minifs(Args args, Ctx& ctx) {
 Value w_countif(Args args, Ctx& ctx) {
   if (args.size() < 2) return Value(CellError::Value);
   auto range = util::as_array(args[0].value);
-  auto crit = criterion_of(args[1].value);
+  auto crit = criterion_of(args[1].value, ctx);
   if (util::failed(crit)) return Value(std::get<1>(crit));
   const Criterion& c = std::get<0>(crit);
   const std::size_t n = range->rows * range->cols;

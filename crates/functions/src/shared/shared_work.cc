@@ -18,7 +18,12 @@ using criteria::CriterionOperand;
 
 namespace {
 
-enum Kind : int { kCriteria = 0, kLookupRows = 1, kLookupCols = 2 };
+// A criteria index reads text cells that hold dates in one date system.
+enum Kind : int { kCriteria = 0, kLookupRows = 1, kLookupCols = 2, kCriteria1904 = 3 };
+
+int criteria_kind(const Criterion& c) {
+  return c.date_system() == cellwright_core::date::DateSystem::D1904 ? kCriteria1904 : kCriteria;
+}
 
 std::string number_bucket(double x) {
   const double k = cellwright_core::value::number_key(x);
@@ -79,7 +84,9 @@ struct SharedWork::Index {
 
 void SharedWork::Index::build() {
   const Array& a = *array;
-  if (kind == kCriteria) {
+  if (kind == kCriteria || kind == kCriteria1904) {
+    const auto sys = kind == kCriteria1904 ? cellwright_core::date::DateSystem::D1904
+                                           : cellwright_core::date::DateSystem::D1900;
     // A column of keys holds the same few texts many times over: every
     // distinct text is bucketed once, whether its cells share one string or
     // each hold a copy (a column typed or computed cell by cell). The array
@@ -102,8 +109,7 @@ void SharedWork::Index::build() {
         if (fresh) {
           it->second.text = &buckets[criteria_text_bucket(v.as_text())];
           // A number criterion also matches text that reads as that number.
-          if (auto num = cellwright_core::parse::parse_number_text_in(
-                  v.as_text(), cellwright_core::date::DateSystem::D1900))
+          if (auto num = cellwright_core::parse::parse_number_text_in(v.as_text(), sys))
             it->second.number = &buckets[number_bucket(*num)];
         }
         it->second.text->push_back(pos);
@@ -196,7 +202,7 @@ std::optional<std::string> SharedWork::criteria_bucket(const std::shared_ptr<con
     default:
       return std::nullopt;
   }
-  if (!index_for(range, kCriteria)->complete) return std::nullopt;
+  if (!index_for(range, criteria_kind(c))->complete) return std::nullopt;
   return bucket;
 }
 
@@ -246,7 +252,7 @@ std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(
     const std::shared_ptr<const Array>& range, const Criterion& c) {
   auto bucket = criteria_bucket(range, c);
   if (!bucket) return std::nullopt;
-  const auto idx = index_for(range, kCriteria);
+  const auto idx = index_for(range, criteria_kind(c));
   auto it = idx->buckets.find(*bucket);
   if (it == idx->buckets.end()) return std::vector<std::uint32_t>{};
   return it->second;
