@@ -394,6 +394,12 @@ AnnotationLook annotation_look(const plv_pptx_scene::Scene& scene, std::string_v
 
 void measure_with(MeasurerMaker make) { maker() = std::move(make); }
 
+std::optional<plv_pptx_scene::Scene> drawn_scene(const Value& document) {
+  auto drawn = engine::chart::layout_with(document, measurements(), measurer());
+  if (auto* scene = std::get_if<plv_pptx_scene::Scene>(&drawn)) return std::move(*scene);
+  return std::nullopt;
+}
+
 std::optional<std::string> unshown(std::string_view operation, const Value& before,
                                    const Value& after) {
   if (!after.is_object()) return std::nullopt;

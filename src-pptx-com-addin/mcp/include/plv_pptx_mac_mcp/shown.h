@@ -27,6 +27,11 @@ namespace plv_pptx_mac_mcp::shown {
 using MeasurerMaker = std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()>;
 void measure_with(MeasurerMaker make);
 
+// The scene of the chart drawn from `document`, laid out as the slide lays
+// it out (the add-in's text sizes, the program's measurer); nothing when
+// the document draws no chart.
+std::optional<plv_pptx_scene::Scene> drawn_scene(const plv_json::Value& document);
+
 // Why the chart drawn from `after` would not show what the step of the
 // chart-operations script `operation` ("configure_axes") changed from
 // `before`, or nothing when every such change is drawn.
