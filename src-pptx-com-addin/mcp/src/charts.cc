@@ -21,6 +21,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
@@ -245,8 +246,9 @@ std::vector<tools::Spec> specs() {
   out.push_back(spec("get_chart_state", "Get chart state", tools::LocalFunction{&get_chart_state},
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
-                     "orientation, title, subtitle, footnote, categories, series with values, "
-                     "colors, legend (visible, position) and canvas; and what is drawn: the "
+                     "orientation, title, subtitle, footnote, categories, series with values "
+                     "(hidden true on one the chart does not draw), colors, legend (visible, "
+                     "position) and canvas; and what is drawn: the "
                      "legend's entries (text, series, color, in the order they stand), totals "
                      "(each as its bar or label shows it), data labels (series, category, text "
                      "as drawn; a waterfall's floating columns among them), axes (side, tick "
@@ -850,6 +852,8 @@ Value state_of(const std::string& ref, const Value& document, const Value* parts
       Value one = Value::object();
       one["name"] = row.empty() ? Value() : row[0];
       one["values"] = std::move(values);
+      // A series the user hid is in the grid but nowhere on the slide.
+      if (plv_pptx_engine::details::series_hidden(document, r - 1)) one["hidden"] = true;
       series.push_back(std::move(one));
     }
   }

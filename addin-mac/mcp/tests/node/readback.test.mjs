@@ -247,9 +247,14 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
   await deckAfter(undoMark, "undo pass done");
   assert.ok(fs.readFileSync(path.join(folder, "deck.txt"), "utf8") !== before, "the undo changed nothing on the slide");
   await readBack("after the user's undo");
-  assert.ok((await ok("get_chart_state", { chart_ref: ref })).legend.entries.some((e) => e.text === "Hardware"));
+  // The series the last edit hid is back, in the legend and in the series.
+  const hardware = async () => {
+    const read = await ok("get_chart_state", { chart_ref: ref });
+    return [read.legend.entries.some((e) => e.text === "Hardware"), read.series.find((one) => one.name === "Hardware")?.hidden ?? false];
+  };
+  assert.deepEqual(await hardware(), [true, false]);
   await deckAfter(redoMark, "redo pass done");
   await readBack("after the user's redo");
-  assert.ok(!(await ok("get_chart_state", { chart_ref: ref })).legend.entries.some((e) => e.text === "Hardware"));
+  assert.deepEqual(await hardware(), [false, true]);
   assert.deepEqual(wrong, []);
 });
