@@ -252,9 +252,9 @@ std::vector<tools::Spec> specs() {
                      "legend's entries (text, series, color, in the order they stand), totals "
                      "(each as its bar or label shows it), data labels (series, category, text "
                      "as drawn; a waterfall's floating columns among them), axes (side, tick "
-                     "labels left to right and bottom to top, title, gridlines), annotations "
-                     "(kind, from, to, label text as drawn), text boxes (id, text) and direct "
-                     "labels at the lines' ends (series, label). "
+                     "labels left to right and bottom to top, title, gridlines, a value axis's "
+                     "min and max), annotations (kind, from, to, label text as drawn), text "
+                     "boxes (id, text) and direct labels at the lines' ends (series, label). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -744,6 +744,25 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       }
       if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
       if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
+    }
+    // The ends of each value axis, as this server's own layout of the
+    // chart draws them: null where the slide's measuring stepped the axis
+    // otherwise (its tick labels are not the ones drawn), and on a
+    // category axis.
+    const auto scales = chart->pie ? std::map<std::string, shown::Scale, std::less<>>{}
+                                   : shown::value_scales(document);
+    for (const auto side : sides) {
+      Value& axis = by_side[side];
+      axis["min"] = Value();
+      axis["max"] = Value();
+      const auto scale = scales.find(plv_pptx_scene::side_name(side));
+      if (scale == scales.end()) continue;
+      std::vector<std::string> drawn_labels;
+      for (const auto& [at, text] : ticks[side]) drawn_labels.push_back(text);
+      std::sort(drawn_labels.begin(), drawn_labels.end());
+      if (drawn_labels != scale->second.labels) continue;
+      axis["min"] = scale->second.min;
+      axis["max"] = scale->second.max;
     }
     for (const auto side : sides) {
       auto& placed = ticks[side];

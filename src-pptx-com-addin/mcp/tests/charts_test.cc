@@ -823,7 +823,7 @@ TEST(ChartState, AxesAsDrawn) {
     const plv_json::Value state = charts::state_of("pptcom:1", d);
     for (const auto& a : state["axes"])
       out.push_back(w(a["side"]) + " " + w(a["labels"]) + " " + w(a["title"]) + " " +
-                    w(a["gridlines"]));
+                    w(a["gridlines"]) + " " + w(a["min"]) + " " + w(a["max"]));
     return out;
   };
   auto as_is = [](plv_json::Value&) {};
@@ -834,33 +834,48 @@ TEST(ChartState, AxesAsDrawn) {
   } cases[] = {
       {"combo-labels",
        as_is,
-       {R"("left" ["0","100","200","300","400","500"] null false)",
-        R"("right" ["0.0","0.5","1.0","1.5","2.0","2.5","3.0","3.5"] null false)",
-        R"("bottom" ["Jan","Feb","Mar","Apr","May","Jun"] null false)"}},
+       {R"("left" ["0","100","200","300","400","500"] null false 0.0 500.0)",
+        R"("right" ["0.0","0.5","1.0","1.5","2.0","2.5","3.0","3.5"] null false 0.0 3.5)",
+        R"("bottom" ["Jan","Feb","Mar","Apr","May","Jun"] null false null null)"}},
       {"clustered-bar-outlier",
        as_is,
-       {R"("left" ["0","25","50","400","425"] null false)",
-        R"("bottom" ["Berlin","Paris","Madrid","Rome","London"] null false)"}},
+       {R"("left" ["0","25","50","400","425"] null false 0.0 425.0)",
+        R"("bottom" ["Berlin","Paris","Madrid","Rome","London"] null false null null)"}},
       {"stacked-bar-share",
        [](plv_json::Value& d) {
          d["axes"]["left"]["axisTitle"]["visible"] = true;
          d["axes"]["left"]["axisTitle"]["text"] = "<b>Share</b> of sales";
          d["axes"]["left"]["gridlines"]["visible"] = true;
        },
-       {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true)",
-        R"("bottom" ["2023","2024","2025"] null false)"}},
+       {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true 0.0 100.0)",
+        R"("bottom" ["2023","2024","2025"] null false null null)"}},
       // A bar Mekko stands its columns tallest first: the labels read in
       // the order they stand along the axis.
       {"bar-mekko-segments",
        [](plv_json::Value& d) { d["seriesData"][2] = J(R"(["Margin %", 18, 31, 24, 12])"); },
-       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false)"}},
+       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false null null)"}},
       {"pie-costs", as_is, {}},
       // A horizontal chart places its categories down the side, the first
       // at the top: read bottom to top, they come last first.
       {"horizontal-bar-ranking",
        as_is,
-       {R"("bottom" ["0","10","20","30","40","50","60","70"] null false)",
-        R"("left" ["Product E","Product D","Product C","Product B","Product A"] null false)"}},
+       {R"("bottom" ["0","10","20","30","40","50","60","70"] null false 0.0 70.0)",
+        R"("left" ["Product E","Product D","Product C","Product B","Product A"] null false null null)"}},
+      // A scatter chart's x axis runs to the round ends around its ticks,
+      // past the last one where the ticks step wider than those ends.
+      {"scatter-stores",
+       [](plv_json::Value& d) {
+         const double xs[] = {40, 45, 51, 58, 58};
+         for (std::size_t r = 0; r < 5; ++r) d["seriesData"][r + 1][1] = xs[r];
+         d["canvas"]["width"] = 300;
+       },
+       {R"("left" ["0","2","4","6","8","10"] null false 0.0 10.0)",
+        R"("bottom" ["0","25","50","75"] null false 0.0 80.0)"}},
+      // A bound set ends the axis there.
+      {"stacked-bar-revenue",
+       [](plv_json::Value& d) { d["axes"]["left"]["labels"]["customMax"] = 130; },
+       {R"("left" ["0","10","20","30","40","50","60","70","80","90","100","110","120","130"] null false 0.0 130.0)",
+        R"("bottom" ["Q1","Q2","Q3","Q4"] null false null null)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);

@@ -79,6 +79,8 @@ function slideShapes(id) {
       kind: f[2],
       x: Number(f[3]),
       y: Number(f[4]),
+      w: Number(f[5]),
+      h: Number(f[6]),
       fill: hex(f[7]),
       line: hex(f[8]),
       text: f[2] === "text" ? unescaped(f[12]) : null,
@@ -130,6 +132,20 @@ function mismatches(what, state, shapes) {
     expect(`${a.side} axis labels`, a.labels, ticks.map((one) => one.text));
     expect(`${a.side} axis title`, a.title, byName.get(`axisTitle-${a.side}`)?.text ?? null);
     expect(`${a.side} gridlines`, a.gridlines, shapes.some((one) => one.name.startsWith(`gridline-${a.side}-`)));
+    // A value axis's ends: the values its axis line's ends stand at, from
+    // where its evenly stepped tick labels stand (an axis break jumps).
+    const line = byName.get(`axisLine-${a.side}`);
+    const vertical = ["left", "right"].includes(a.side);
+    const at = (one) => (vertical ? one.y + one.h / 2 : one.x + one.w / 2);
+    const stops = ticks.map((one) => ({ v: /^[$]?-?[\d,]*\.?\d+%?$/.test(one.text) ? Number(one.text.replace(/[$,%]/g, "")) : NaN, at: at(one) }));
+    if (a.min === null || !line || stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
+    const [lo, hi] = [stops[0], stops.at(-1)];
+    const per = (hi.at - lo.at) / (hi.v - lo.v);
+    if (stops.some((t) => Math.abs(lo.at + (t.v - lo.v) * per - t.at) > 1)) continue;
+    const value = (pos) => lo.v + (pos - lo.at) / per;
+    const ends = (vertical ? [line.y + line.h, line.y] : [line.x, line.x + line.w]).map(value);
+    const near = (x, y) => Math.abs(x - y) <= 0.01 * Math.abs(hi.v - lo.v);
+    if (!near(ends[0], a.min) || !near(ends[1], a.max)) wrong.push(`${what} ${a.side} axis: read ${a.min} to ${a.max}, drawn ${ends[0]} to ${ends[1]}`);
   }
   // A total's label is its column's (a clustered chart's, its bar's); the
   // labels of a waterfall's floating columns are data labels.
@@ -225,8 +241,12 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
     ["style_series", { series: [{ name: "Software", color: "#C00000" }, { name: "Services", rename: "Support" }] }],
     ["set_chart_furniture", { legendReverseOrder: false, legendPosition: "topLeft" }],
     ["set_chart_furniture", { dataLabels: true, totals: false }],
-    ["configure_axes", { axes: [{ axis: "left", title: "Revenue ($m)", titleVisible: true, gridlines: true }] }],
+    ["configure_axes", { axes: [{ axis: "left", title: "Revenue ($m)", titleVisible: true, gridlines: true, min: 10, max: 130 }] }],
     ["manage_text_boxes", { action: "add", text: "Best year yet" }],
+    ["edit_chart", { title: "Revenue & growth by business line, every year from 2020 to 2024, in millions of dollars, as booked", subtitle: "All regions", footnote: "Source: <ledger>" }],
+    ["manage_annotations", { action: "add", kind: "cagr", id: "g2", startCategory: "2021", endCategory: "2023" }],
+    ["manage_annotations", { action: "add", kind: "horizontalLine", id: "L3", value: 80, labelVisible: true }],
+    ["format_numbers", { target: "all", prefix: "$", decimals: 1 }],
     ["style_series", { series: [{ name: "Hardware", visible: false }] }],
   ];
   const wrong = [];
@@ -256,5 +276,11 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
   await deckAfter(redoMark, "redo pass done");
   await readBack("after the user's redo");
   assert.deepEqual(await hardware(), [false, true]);
+  if (process.env.PLV_KEEP_PNG) {
+    const png = path.join(process.env.PLV_KEEP_PNG, "readback-edited.png");
+    await ok("export_chart_png", { chart_ref: ref, file_path: path.join(s.home, "edited.png"), scale_factor: 1 });
+    fs.copyFileSync(path.join(s.home, "edited.png"), png);
+    fs.writeFileSync(png.replace(/png$/, "json"), JSON.stringify(await ok("get_chart_state", { chart_ref: ref }), null, 1));
+  }
   assert.deepEqual(wrong, []);
 });
