@@ -248,13 +248,13 @@ std::vector<tools::Spec> specs() {
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values "
                      "(hidden true on one the chart does not draw), colors, legend (visible, "
-                     "position) and canvas; and what is drawn: the "
-                     "legend's entries (text, series, color, in the order they stand), totals "
-                     "(each as its bar or label shows it), data labels (series, category, text "
-                     "as drawn; a waterfall's floating columns among them), axes (side, tick "
-                     "labels left to right and bottom to top, title, gridlines, a value axis's "
-                     "min and max), annotations (kind, from, to, label text as drawn), text "
-                     "boxes (id, text) and direct labels at the lines' ends (series, label). "
+                     "position) and canvas; and what is drawn: the legend's entries (text, "
+                     "series, color, in the order they stand), totals (each as its bar or "
+                     "label shows it), data labels (series, category, text as drawn; a "
+                     "waterfall's floating columns among them), axes (side, tick labels left "
+                     "to right and bottom to top, title, gridlines, a value axis's min and "
+                     "max), annotations (kind, from, to, label text as drawn), text boxes (id, "
+                     "text) and direct labels at the lines' ends (series, label). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -749,8 +749,9 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     // chart draws them: null where the slide's measuring stepped the axis
     // otherwise (its tick labels are not the ones drawn), and on a
     // category axis.
-    const auto scales = chart->pie ? std::map<std::string, shown::Scale, std::less<>>{}
-                                   : shown::value_scales(document);
+    const auto scales = chart->pie || sides.empty()
+                            ? std::map<std::string, shown::Scale, std::less<>>{}
+                            : shown::value_scales(document);
     for (const auto side : sides) {
       Value& axis = by_side[side];
       axis["min"] = Value();
