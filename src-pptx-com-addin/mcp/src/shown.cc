@@ -265,6 +265,33 @@ std::optional<std::string> keyless_scatter(const Value& before, const Value& aft
   return std::nullopt;
 }
 
+bool shows_legend(const plv_pptx_scene::Scene& scene) {
+  return std::any_of(scene.elements.begin(), scene.elements.end(),
+                     [](const auto& e) { return e.visible && e.id.starts_with("legendText-"); });
+}
+
+// A legend asked for where the chart draws none: its lines are labelled at
+// their ends, which name the series in its place, or no series has an entry.
+std::optional<std::string> undrawn_legend(
+    const Value& before, const Value& after,
+    const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
+  const Value* visible = at(after, {"legend", "visible"});
+  if (!changed(at(before, {"legend", "visible"}), visible) || !visible || !visible->is_boolean() ||
+      !visible->get<bool>())
+    return std::nullopt;
+  const plv_pptx_scene::Scene* scene = scene_of();
+  if (!scene || shows_legend(*scene)) return std::nullopt;
+  const Value* direct = at(after, {"directLabels", "visible"});
+  if (direct && direct->is_boolean() && direct->get<bool>()) {
+    return std::string(
+        "the chart labels its lines at their ends, which name its series in place of a legend, "
+        "so the legend would not be drawn; set directLabels.visible false with apply_chart_ops "
+        "set_property, then ask for the legend again.");
+  }
+  return std::string(
+      "no series of this chart has a legend entry, so the legend would not be drawn.");
+}
+
 std::optional<std::string> unstyled_legend(
     const Value& before, const Value& after,
     const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
@@ -292,10 +319,7 @@ std::optional<std::string> unstyled_legend(
       changed(at(before, {"legend", "markerGap"}), at(after, {"legend", "markerGap"}));
   if (!styled) return std::nullopt;
   const plv_pptx_scene::Scene* scene = scene_of();
-  if (!scene || std::any_of(scene->elements.begin(), scene->elements.end(), [](const auto& e) {
-        return e.visible && e.id.starts_with("legendText-");
-      }))
-    return std::nullopt;
+  if (!scene || shows_legend(*scene)) return std::nullopt;
   const Value* visible = at(after, {"legend", "visible"});
   if (!visible || !visible->is_boolean() || !visible->get<bool>()) {
     return std::string(
@@ -442,7 +466,8 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   }
   if (operation == "set_chart_furniture" || operation == "format_numbers") {
     if (auto why = keyless_scatter(before, after)) return why;
-    return unstyled_legend(before, after, scene_of);
+    if (auto why = unstyled_legend(before, after, scene_of)) return why;
+    return undrawn_legend(before, after, scene_of);
   }
   if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
   return std::nullopt;

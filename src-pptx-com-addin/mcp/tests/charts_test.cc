@@ -469,6 +469,18 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
       {"line-direct-labels", as_is, "set_chart_furniture",
        R"("legend":true,"legendStyle":{"italic":true})",
        "set_chart_furniture: the chart shows no legend (direct labels name its series"},
+      // A legend asked for where the chart draws none.
+      {"line-direct-labels", as_is, "set_chart_furniture", R"("legend":true)",
+       "set_chart_furniture: the chart labels its lines at their ends, which name its series in "
+       "place of a legend, so the legend would not be drawn; set directLabels.visible false"},
+      {"stacked-bar-growth",
+       [](plv_json::Value& d) {
+         d["legend"]["visible"] = false;
+         d["legend"]["itemVisibility"] = J(R"({"0":false,"1":false,"2":false})");
+       },
+       "set_chart_furniture", R"("legend":true)",
+       "set_chart_furniture: no series of this chart has a legend entry"},
+      {"pie-costs", as_is, "set_chart_furniture", R"("legend":true)", ""},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",

@@ -213,8 +213,17 @@ test("get_chart_state reads back what every sample chart and every kind shows", 
   for (const [name, id] of charts) {
     const ref = "pptcom:" + id;
     wrong.push(...mismatches(name, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
-    // The legend shown as well, where the chart hides it.
-    await ok("set_chart_furniture", { chart_ref: ref, legend: true });
+    // The legend shown as well, where the chart hides it; a chart whose
+    // lines are labelled at their ends draws none, and the call says so.
+    const legend = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, legend: true } });
+    if (legend.isError && !/^chart_op_refused: set_chart_furniture: the chart labels its lines at their ends/.test(textOf(legend))) wrong.push(`${name} legend: ${textOf(legend)}`);
+    if (legend.isError && (await ok("get_chart_state", { chart_ref: ref })).directLabels.length === 0) wrong.push(`${name}: the legend was refused on a chart without direct labels`);
+    if (legend.isError) {
+      // What the refusal offers draws the legend.
+      await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "directLabels.visible", value: false } }] });
+      assert.equal((await ok("set_chart_furniture", { chart_ref: ref, legend: true })).status, "applied");
+      if ((await ok("get_chart_state", { chart_ref: ref })).legend.entries.length === 0) wrong.push(`${name}: no legend after the direct labels went`);
+    }
     wrong.push(...mismatches(`${name} with its legend`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
     // And with its data labels, where the chart hides them.
     await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true });
