@@ -21,6 +21,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
@@ -245,11 +246,15 @@ std::vector<tools::Spec> specs() {
   out.push_back(spec("get_chart_state", "Get chart state", tools::LocalFunction{&get_chart_state},
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
-                     "orientation, title, subtitle, footnote, categories, series with values, "
-                     "colors, legend and canvas; and what is drawn: totals (each as its bar "
-                     "or label shows it), data labels (series, category, text as drawn), axes "
-                     "(side, tick labels, title, gridlines) and annotations (kind, from, to, "
-                     "label text as drawn). "
+                     "orientation, title, subtitle, footnote, categories, series with values "
+                     "(hidden true on one the chart does not draw), colors, legend (visible, "
+                     "position) and canvas; and what is drawn: the legend's entries (text, "
+                     "series, color, in the order they stand), totals (each as its bar or "
+                     "label shows it), data labels (series, category, text as drawn; a "
+                     "waterfall's floating columns among them), axes (side, tick labels left "
+                     "to right and bottom to top, title, gridlines, a value axis's min and "
+                     "max), annotations (kind, from, to, label text as drawn), text boxes (id, "
+                     "text) and direct labels at the lines' ends (series, label). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -522,6 +527,72 @@ Value category_name(const Value& categories, const Value* index) {
   return categories[static_cast<std::size_t>(i)];
 }
 
+// The names of the series the chart draws, by the engine's index: every
+// row of the grid after the first, a row that is no list (which the state's
+// series skip) unnamed.
+Value drawn_series_names(const Value& document) {
+  Value names = Value::array();
+  const Value* grid = member(document, "seriesData");
+  if (!grid || !grid->is_array()) return names;
+  for (std::size_t r = 1; r < grid->size(); ++r) {
+    const Value& row = (*grid)[r];
+    names.push_back(row.is_array() && !row.empty() ? row[0] : Value());
+  }
+  return names;
+}
+
+// Name `s` of a list of names, null past its end.
+Value series_name(const Value& names, std::optional<std::size_t> s) {
+  return s && *s < names.size() ? names[*s] : Value();
+}
+
+// The colour a paint shows, null for none.
+Value colour_of(const std::optional<plv_pptx_scene::Paint>& paint) {
+  return paint && paint->rgb_text ? Value(*paint->rgb_text) : Value();
+}
+
+// The legend's entries as drawn, in the order they stand: each text, the
+// series it stands for and the colour of the mark beside it. A line (line
+// and area charts, a combo's line series) shows the series' own colour
+// where the swatch under it is a tint; a swatch without a fill shows its
+// outline.
+Value legend_entries(const plv_pptx_scene::Scene& scene, const Value& names) {
+  struct Mark {
+    Value line, fill, outline, marker;
+  };
+  std::map<std::size_t, Mark> marks;
+  std::vector<std::pair<std::size_t, std::string>> texts;
+  for (const auto& e : scene.elements) {
+    if (!e.visible) continue;
+    const auto dash = e.id.rfind('-');
+    if (dash == std::string::npos || !e.id.starts_with("legend")) continue;
+    const auto s = index_text(std::string_view(e.id).substr(dash + 1));
+    if (!s) continue;
+    const std::string_view what = std::string_view(e.id).substr(0, dash);
+    Mark& m = marks[*s];
+    if (what == "legendText" && e.text) texts.emplace_back(*s, shown_text(e));
+    if (what == "legendLine") m.line = colour_of(e.stroke);
+    if (what == "legendIcon") {
+      m.fill = colour_of(e.fill);
+      m.outline = colour_of(e.stroke);
+    }
+    if (what == "legendMarker") m.marker = colour_of(e.fill);
+  }
+  Value entries = Value::array();
+  for (auto& [s, text] : texts) {
+    const Mark& m = marks[s];
+    Value one = Value::object();
+    one["text"] = std::move(text);
+    one["series"] = series_name(names, s);
+    one["color"] = !m.line.is_null()      ? m.line
+                   : !m.fill.is_null()    ? m.fill
+                   : !m.outline.is_null() ? m.outline
+                                          : m.marker;
+    entries.push_back(std::move(one));
+  }
+  return entries;
+}
+
 // What the chart draws beyond its configuration: each total as the value
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
@@ -534,18 +605,23 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   state["annotations"] = Value::array();
   state["dataLabels"] = Value::array();
   state["axes"] = Value::array();
+  state["textBoxes"] = Value::array();
+  state["directLabels"] = Value::array();
+  if (state["legend"].is_object()) state["legend"]["entries"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
-  // The parts the helper's session drew are the slide's own; this server
-  // measures no text, and its own layout, which estimates the widths, can
-  // land on other tick intervals or hide other labels.
+  const Value names = drawn_series_names(document);
+  // The parts the helper's session drew are the slide's own; without them
+  // this server lays the chart out as the slide would, with the add-in's
+  // text sizes (a layout without them draws no legend) and the program's
+  // measurer, which can still land on other tick intervals or hide other
+  // labels than the slide's measuring does.
   std::optional<plv_pptx_scene::Scene> drawn;
   if (parts && parts->is_array()) {
     drawn.emplace();
     drawn->elements = plv_pptx_scene::parts_from_json(*parts);
   } else {
-    auto laid = plv_pptx_engine::chart::layout(document, plv_pptx_engine::document::Measurements{});
-    if (auto* own = std::get_if<plv_pptx_scene::Scene>(&laid)) drawn = std::move(*own);
+    drawn = shown::drawn_scene(document);
   }
   const plv_pptx_scene::Scene* scene = drawn ? &*drawn : nullptr;
   std::map<std::string, const plv_pptx_scene::Element*> by_id;
@@ -565,8 +641,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     t["index"] = column;
     t["category"] = column < categories.size() ? categories[column] : Value();
     if (series) {
-      const Value& all = state["series"];
-      t["series"] = *series < all.size() && all[*series].is_object() ? all[*series]["name"] : Value();
+      t["series"] = series_name(names, series);
     }
     t["value"] = value;
     t["label"] = label_of(column, series);
@@ -576,7 +651,19 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     const auto columns = plv_pptx_engine::bar::waterfall_columns(*chart);
     Value& series = state["series"];
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (!columns[c].is_total) continue;
+      if (!columns[c].is_total) {
+        // A floating column's label shows its change: the column's data
+        // label, named by the series when the column holds one alone.
+        Value text = label_of(c);
+        if (text.is_null()) continue;
+        const auto& pieces = columns[c].segments;
+        Value one = Value::object();
+        one["series"] = pieces.size() == 1 ? series_name(names, pieces[0].first) : Value();
+        one["category"] = c < categories.size() ? categories[c] : Value();
+        one["label"] = std::move(text);
+        data_labels.push_back(std::move(one));
+        continue;
+      }
       total(c, columns[c].end);
       // The grid's cell of a total column is a placeholder: the state gives
       // each series the amount its part of the total bar shows.
@@ -604,7 +691,6 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   // pie's slices are its series and have no category), and its text as drawn:
   // the only place an agent sees the label parts and number formats shown.
   if (scene) {
-    const Value& series = state["series"];
     for (const auto& e : scene->elements) {
       if (e.kind != plv_pptx_scene::ElementKind::DataLabel || !e.visible) continue;
       const std::string text = shown_text(e);
@@ -619,8 +705,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       // the row's group as the series; the state's series are its rows.
       const std::optional<std::uint32_t> row = chart->scatter ? e.category : e.series;
       Value one = Value::object();
-      one["series"] =
-          row && *row < series.size() && series[*row].is_object() ? series[*row]["name"] : Value();
+      one["series"] = series_name(names, row);
       one["category"] =
           !chart->scatter && column < categories.size() ? categories[column] : Value();
       one["label"] = text;
@@ -660,14 +745,64 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       if (e.kind == ElementKind::AxisTitle && e.text) axis["title"] = shown_text(e);
       if (e.kind == ElementKind::Gridline) axis["gridlines"] = true;
     }
+    // The ends of each value axis, as this server's own layout of the
+    // chart draws them: null where the slide's measuring stepped the axis
+    // otherwise (its tick labels are not the ones drawn), and on a
+    // category axis.
+    const auto scales = chart->pie || sides.empty()
+                            ? std::map<std::string, shown::Scale, std::less<>>{}
+                            : shown::value_scales(document);
+    for (const auto side : sides) {
+      Value& axis = by_side[side];
+      axis["min"] = Value();
+      axis["max"] = Value();
+      const auto scale = scales.find(plv_pptx_scene::side_name(side));
+      if (scale == scales.end()) continue;
+      std::vector<std::string> drawn_labels;
+      for (const auto& [at, text] : ticks[side]) drawn_labels.push_back(text);
+      std::sort(drawn_labels.begin(), drawn_labels.end());
+      if (drawn_labels != scale->second.labels) continue;
+      axis["min"] = scale->second.min;
+      axis["max"] = scale->second.max;
+    }
     for (const auto side : sides) {
       auto& placed = ticks[side];
-      std::stable_sort(placed.begin(), placed.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      // Labels read left to right and bottom to top; a horizontal chart
+      // places its categories down the side, the first at the top.
+      const bool downwards = chart->horizontal && (side == plv_pptx_scene::Side::Left ||
+                                                   side == plv_pptx_scene::Side::Right);
+      std::stable_sort(placed.begin(), placed.end(), [downwards](const auto& a, const auto& b) {
+        return downwards ? a.first > b.first : a.first < b.first;
+      });
       Value labels = Value::array();
       for (auto& [at, text] : placed) labels.push_back(std::move(text));
       by_side[side]["labels"] = std::move(labels);
       axes.push_back(std::move(by_side[side]));
+    }
+  }
+  if (scene && state["legend"].is_object()) {
+    // A scatter chart's legend names the groups of its rows, not the rows.
+    Value groups = Value::array();
+    if (chart->scatter)
+      for (const auto& g : chart->scatter->series) groups.push_back(Value(g));
+    state["legend"]["entries"] = legend_entries(*scene, chart->scatter ? groups : names);
+  }
+  // The texts that stand on the chart by themselves: the text boxes by
+  // their ids, and the labels at the ends of the lines by their series.
+  if (scene) {
+    for (const auto& e : scene->elements) {
+      if (!e.visible || !e.text) continue;
+      if (e.id.starts_with("textBox-")) {
+        Value one = Value::object();
+        one["id"] = e.id.substr(8);
+        one["text"] = shown_text(e);
+        state["textBoxes"].push_back(std::move(one));
+      } else if (e.id.starts_with("directLabel-")) {
+        Value one = Value::object();
+        one["series"] = series_name(names, e.series);
+        one["label"] = shown_text(e);
+        state["directLabels"].push_back(std::move(one));
+      }
     }
   }
   const Value* all = member(document, "annotations");
@@ -737,6 +872,8 @@ Value state_of(const std::string& ref, const Value& document, const Value* parts
       Value one = Value::object();
       one["name"] = row.empty() ? Value() : row[0];
       one["values"] = std::move(values);
+      // A series the user hid is in the grid but nowhere on the slide.
+      if (plv_pptx_engine::details::series_hidden(document, r - 1)) one["hidden"] = true;
       series.push_back(std::move(one));
     }
   }

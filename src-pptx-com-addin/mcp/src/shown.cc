@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_mac_mcp/wire.h"
 
@@ -116,24 +117,21 @@ std::optional<engine::seed::Laid> lay_out(const Value& document) {
 
 // --- tick intervals ---------------------------------------------------------
 
-struct Scale {
-  double min = 0;
-  double max = 0;
-  double interval = 0;
-};
-
 // The scale the layout drew on an axis, by the axis's role; nothing for an
 // axis that draws no stepped scale (a category axis, an undrawn right axis).
 std::optional<Scale> drawn_scale(const engine::seed::Laid& laid, const Value& axis) {
   const std::string id = text_or(member(&axis, "id"), "");
-  if (id == "primaryRange") return Scale{laid.values.min, laid.values.max, laid.values.interval};
+  if (id == "primaryRange")
+    return Scale{laid.values.min, laid.values.max, laid.values.interval, {}};
   if (id == "secondaryRange") {
     if (auto v = engine::bar::secondary_values(laid.chart))
-      return Scale{v->min, v->max, v->interval};
+      return Scale{v->min, v->max, v->interval, {}};
   }
   if (id == "domain" && laid.solved.scatter_x) {
+    // A scatter chart's x axis runs to the round ends around its ticks.
     const auto& x = *laid.solved.scatter_x;
-    return Scale{x.min, x.max, x.interval};
+    const auto ends = engine::scatter::x_scale(x);
+    return Scale{ends.min, ends.max, x.interval, {}};
   }
   return std::nullopt;
 }
@@ -267,6 +265,33 @@ std::optional<std::string> keyless_scatter(const Value& before, const Value& aft
   return std::nullopt;
 }
 
+bool shows_legend(const plv_pptx_scene::Scene& scene) {
+  return std::any_of(scene.elements.begin(), scene.elements.end(),
+                     [](const auto& e) { return e.visible && e.id.starts_with("legendText-"); });
+}
+
+// A legend asked for where the chart draws none: its lines are labelled at
+// their ends, which name the series in its place, or no series has an entry.
+std::optional<std::string> undrawn_legend(
+    const Value& before, const Value& after,
+    const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
+  const Value* visible = at(after, {"legend", "visible"});
+  if (!changed(at(before, {"legend", "visible"}), visible) || !visible || !visible->is_boolean() ||
+      !visible->get<bool>())
+    return std::nullopt;
+  const plv_pptx_scene::Scene* scene = scene_of();
+  if (!scene || shows_legend(*scene)) return std::nullopt;
+  const Value* direct = at(after, {"directLabels", "visible"});
+  if (direct && direct->is_boolean() && direct->get<bool>()) {
+    return std::string(
+        "the chart labels its lines at their ends, which name its series in place of a legend, "
+        "so the legend would not be drawn; set directLabels.visible false with apply_chart_ops "
+        "set_property, then ask for the legend again.");
+  }
+  return std::string(
+      "no series of this chart has a legend entry, so the legend would not be drawn.");
+}
+
 std::optional<std::string> unstyled_legend(
     const Value& before, const Value& after,
     const std::function<const plv_pptx_scene::Scene*()>& scene_of) {
@@ -294,10 +319,7 @@ std::optional<std::string> unstyled_legend(
       changed(at(before, {"legend", "markerGap"}), at(after, {"legend", "markerGap"}));
   if (!styled) return std::nullopt;
   const plv_pptx_scene::Scene* scene = scene_of();
-  if (!scene || std::any_of(scene->elements.begin(), scene->elements.end(), [](const auto& e) {
-        return e.visible && e.id.starts_with("legendText-");
-      }))
-    return std::nullopt;
+  if (!scene || shows_legend(*scene)) return std::nullopt;
   const Value* visible = at(after, {"legend", "visible"});
   if (!visible || !visible->is_boolean() || !visible->get<bool>()) {
     return std::string(
@@ -394,6 +416,33 @@ AnnotationLook annotation_look(const plv_pptx_scene::Scene& scene, std::string_v
 
 void measure_with(MeasurerMaker make) { maker() = std::move(make); }
 
+std::optional<plv_pptx_scene::Scene> drawn_scene(const Value& document) {
+  auto drawn = engine::chart::layout_with(document, measurements(), measurer());
+  if (auto* scene = std::get_if<plv_pptx_scene::Scene>(&drawn)) return std::move(*scene);
+  return std::nullopt;
+}
+
+std::map<std::string, Scale, std::less<>> value_scales(const Value& document) {
+  std::map<std::string, Scale, std::less<>> out;
+  const auto laid = lay_out(document);
+  if (!laid) return out;
+  for (const char* side : kSides) {
+    const Value* axis = at(document, {"axes", side});
+    if (!axis) continue;
+    if (auto scale = drawn_scale(*laid, *axis)) out.emplace(side, *scale);
+  }
+  if (out.empty()) return out;
+  const auto scene = drawn_scene(document);
+  for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{}) {
+    if (e.kind != plv_pptx_scene::ElementKind::TickLabel || !e.visible || !e.side || !e.text)
+      continue;
+    const auto it = out.find(plv_pptx_scene::side_name(*e.side));
+    if (it != out.end()) it->second.labels.push_back(e.text->content);
+  }
+  for (auto& [side, scale] : out) std::sort(scale.labels.begin(), scale.labels.end());
+  return out;
+}
+
 std::optional<std::string> unshown(std::string_view operation, const Value& before,
                                    const Value& after) {
   if (!after.is_object()) return std::nullopt;
@@ -417,7 +466,8 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   }
   if (operation == "set_chart_furniture" || operation == "format_numbers") {
     if (auto why = keyless_scatter(before, after)) return why;
-    return unstyled_legend(before, after, scene_of);
+    if (auto why = unstyled_legend(before, after, scene_of)) return why;
+    return undrawn_legend(before, after, scene_of);
   }
   if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
   return std::nullopt;

@@ -342,8 +342,12 @@ TEST(ChartState, SummaryOfADocument) {
       "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
   EXPECT_EQ(
       w(charts::state_of("pptcom:1", doc)),
-      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away","totals":[]})");
+      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"directLabels":[],"footnote":"a  b","legend":{"entries":[{"color":"#111111","series":"North","text":"North"},{"color":"#FF4500","series":null,"text":""},{"color":"#FFD700","series":"South","text":"South"},{"color":"#ADFF2F","series":null,"text":""}],"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"textBoxes":[],"title":"Sales &lt; up & away","totals":[]})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
+  // A series the user hid says so: the chart draws it nowhere.
+  EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[["","Q1"],["A",1],["B",2]],
+      "seriesVisibility":{"overrides":{"0":false,"1":true}}})"))["series"]),
+            R"([{"hidden":true,"name":"A","values":[1]},{"name":"B","values":[2]}])");
   // The lines a title is drawn in stay lines when it is read back.
   for (const auto& [text, plain] : std::vector<std::pair<std::string, std::string>>{
            {R"(<font face=\"Arial\">Line one<br>Line two</font>)", "Line one\nLine two"},
@@ -465,6 +469,18 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
       {"line-direct-labels", as_is, "set_chart_furniture",
        R"("legend":true,"legendStyle":{"italic":true})",
        "set_chart_furniture: the chart shows no legend (direct labels name its series"},
+      // A legend asked for where the chart draws none.
+      {"line-direct-labels", as_is, "set_chart_furniture", R"("legend":true)",
+       "set_chart_furniture: the chart labels its lines at their ends, which name its series in "
+       "place of a legend, so the legend would not be drawn; set directLabels.visible false"},
+      {"stacked-bar-growth",
+       [](plv_json::Value& d) {
+         d["legend"]["visible"] = false;
+         d["legend"]["itemVisibility"] = J(R"({"0":false,"1":false,"2":false})");
+       },
+       "set_chart_furniture", R"("legend":true)",
+       "set_chart_furniture: no series of this chart has a legend entry"},
+      {"pie-costs", as_is, "set_chart_furniture", R"("legend":true)", ""},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",
@@ -779,6 +795,9 @@ TEST(ChartState, DataLabelsAsDrawn) {
         R"("Conversion" "Jan" "2.1")", R"("Conversion" "Feb" "2.4")", R"("Conversion" "Mar" "2.2")",
         R"("Conversion" "Apr" "2.8")", R"("Conversion" "May" "3")", R"("Conversion" "Jun" "3.1")"}},
       {"stacked-bar-revenue", {}},
+      // A waterfall's floating columns are labelled with their change.
+      {"waterfall-bridge",
+       {R"("Value" "Price" "18")", R"("Value" "Volume" "9")", R"("Value" "Costs" "-14")"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -797,11 +816,14 @@ TEST(ChartState, DataLabelsAsDrawn) {
                                       R"("Store E" null "Store E")"}));
   plv_json::Value waterfall = sample_chart("waterfall-bridge");
   ASSERT_TRUE(waterfall.is_object());
+  // A floating column shows its change twice, in its bar and above it as
+  // the column's label; the total columns' labels are totals.
   for (auto& shown : waterfall["annotations"]["dataLabels"]["visible"]) shown = true;
   EXPECT_EQ(labels(waterfall),
-            (std::vector<std::string>{R"(null "FY24 profit" "120")", R"("Value" "Price" "18")",
-                                      R"("Value" "Volume" "9")", R"("Value" "Costs" "-14")",
-                                      R"(null "FY25 profit" "133")"}));
+            (std::vector<std::string>{R"("Value" "Price" "18")", R"("Value" "Volume" "9")",
+                                      R"("Value" "Costs" "-14")", R"(null "FY24 profit" "120")",
+                                      R"("Value" "Price" "18")", R"("Value" "Volume" "9")",
+                                      R"("Value" "Costs" "-14")", R"(null "FY25 profit" "133")"}));
 }
 
 // Each axis the chart draws is read back by its side with its tick labels
@@ -813,7 +835,7 @@ TEST(ChartState, AxesAsDrawn) {
     const plv_json::Value state = charts::state_of("pptcom:1", d);
     for (const auto& a : state["axes"])
       out.push_back(w(a["side"]) + " " + w(a["labels"]) + " " + w(a["title"]) + " " +
-                    w(a["gridlines"]));
+                    w(a["gridlines"]) + " " + w(a["min"]) + " " + w(a["max"]));
     return out;
   };
   auto as_is = [](plv_json::Value&) {};
@@ -824,27 +846,48 @@ TEST(ChartState, AxesAsDrawn) {
   } cases[] = {
       {"combo-labels",
        as_is,
-       {R"("left" ["0","100","200","300","400","500"] null false)",
-        R"("right" ["0.0","0.5","1.0","1.5","2.0","2.5","3.0","3.5"] null false)",
-        R"("bottom" ["Jan","Feb","Mar","Apr","May","Jun"] null false)"}},
+       {R"("left" ["0","100","200","300","400","500"] null false 0.0 500.0)",
+        R"("right" ["0.0","0.5","1.0","1.5","2.0","2.5","3.0","3.5"] null false 0.0 3.5)",
+        R"("bottom" ["Jan","Feb","Mar","Apr","May","Jun"] null false null null)"}},
       {"clustered-bar-outlier",
        as_is,
-       {R"("left" ["0","25","50","400","425"] null false)",
-        R"("bottom" ["Berlin","Paris","Madrid","Rome","London"] null false)"}},
+       {R"("left" ["0","25","50","400","425"] null false 0.0 425.0)",
+        R"("bottom" ["Berlin","Paris","Madrid","Rome","London"] null false null null)"}},
       {"stacked-bar-share",
        [](plv_json::Value& d) {
          d["axes"]["left"]["axisTitle"]["visible"] = true;
          d["axes"]["left"]["axisTitle"]["text"] = "<b>Share</b> of sales";
          d["axes"]["left"]["gridlines"]["visible"] = true;
        },
-       {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true)",
-        R"("bottom" ["2023","2024","2025"] null false)"}},
+       {R"("left" ["0%","20%","40%","60%","80%","100%"] "Share of sales" true 0.0 100.0)",
+        R"("bottom" ["2023","2024","2025"] null false null null)"}},
       // A bar Mekko stands its columns tallest first: the labels read in
       // the order they stand along the axis.
       {"bar-mekko-segments",
        [](plv_json::Value& d) { d["seriesData"][2] = J(R"(["Margin %", 18, 31, 24, 12])"); },
-       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false)"}},
+       {R"("bottom" ["Mid-market","SMB","Enterprise","Public"] null false null null)"}},
       {"pie-costs", as_is, {}},
+      // A horizontal chart places its categories down the side, the first
+      // at the top: read bottom to top, they come last first.
+      {"horizontal-bar-ranking",
+       as_is,
+       {R"("bottom" ["0","10","20","30","40","50","60","70"] null false 0.0 70.0)",
+        R"("left" ["Product E","Product D","Product C","Product B","Product A"] null false null null)"}},
+      // A scatter chart's x axis runs to the round ends around its ticks,
+      // past the last one where the ticks step wider than those ends.
+      {"scatter-stores",
+       [](plv_json::Value& d) {
+         const double xs[] = {40, 45, 51, 58, 58};
+         for (std::size_t r = 0; r < 5; ++r) d["seriesData"][r + 1][1] = xs[r];
+         d["canvas"]["width"] = 300;
+       },
+       {R"("left" ["0","2","4","6","8","10"] null false 0.0 10.0)",
+        R"("bottom" ["0","25","50","75"] null false 0.0 80.0)"}},
+      // A bound set ends the axis there.
+      {"stacked-bar-revenue",
+       [](plv_json::Value& d) { d["axes"]["left"]["labels"]["customMax"] = 130; },
+       {R"("left" ["0","10","20","30","40","50","60","70","80","90","100","110","120","130"] null false 0.0 130.0)",
+        R"("bottom" ["Q1","Q2","Q3","Q4"] null false null null)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -853,6 +896,82 @@ TEST(ChartState, AxesAsDrawn) {
     c.change(doc);
     EXPECT_EQ(axes(doc), c.drawn);
   }
+}
+
+// The legend's entries are read back as drawn, in the order they stand:
+// each text, the series it stands for and the colour of its mark (a line
+// chart's or an area's line, not the tint of the swatch under it). A
+// hidden legend has none; a pie's entries are its slices, a scatter
+// chart's the groups its rows name.
+TEST(ChartState, LegendEntriesAsDrawn) {
+  auto entries = [](const plv_json::Value& d) {
+    std::vector<std::string> out;
+    const plv_json::Value state = charts::state_of("pptcom:1", d);
+    for (const auto& e : state["legend"]["entries"])
+      out.push_back(w(e["text"]) + " " + w(e["series"]) + " " + w(e["color"]));
+    return out;
+  };
+  auto as_is = [](plv_json::Value&) {};
+  auto shown = [](plv_json::Value& d) { d["legend"]["visible"] = true; };
+  const struct {
+    const char* sample;
+    std::function<void(plv_json::Value&)> change;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"stacked-bar-growth",
+       as_is,
+       {R"("Services" "Services" "#9DC3E6")", R"("Software" "Software" "#2E75B6")",
+        R"("Hardware" "Hardware" "#1F4E79")"}},
+      {"stacked-bar-growth",
+       [](plv_json::Value& d) {
+         d["legend"]["reverseOrder"] = false;
+         d["legend"]["colors"][1] = "#C00000";
+       },
+       {R"("Hardware" "Hardware" "#1F4E79")", R"("Software" "Software" "#C00000")",
+        R"("Services" "Services" "#9DC3E6")"}},
+      {"stacked-bar-growth", [](plv_json::Value& d) { d["legend"]["visible"] = false; }, {}},
+      {"area-share",
+       as_is,
+       {R"("Nuclear" "Nuclear" "#A5A5A5")", R"("Solar" "Solar" "#FFC000")",
+        R"("Wind" "Wind" "#5B9BD5")", R"("Gas" "Gas" "#7F7F7F")"}},
+      {"combo-orders",
+       as_is,
+       {R"("Conversion" "Conversion" "#C00000")", R"("Web orders" "Web orders" "#1F4E79")",
+        R"("Store orders" "Store orders" "#9DC3E6")"}},
+      {"line-users", as_is, {R"("iOS" "iOS" "#2E75B6")", R"("Android" "Android" "#ED7D31")"}},
+      {"pie-costs", as_is, {}},
+      {"pie-costs",
+       shown,
+       {R"("Staff" "Staff" "#1F4E79")", R"("Facilities" "Facilities" "#2E75B6")",
+        R"("IT" "IT" "#9DC3E6")", R"("Travel" "Travel" "#DEEBF7")"}},
+      {"bubble-products", shown, {R"("Margin %" "Margin %" "#EF8A46")"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    plv_json::Value doc = sample_chart(c.sample);
+    ASSERT_TRUE(doc.is_object());
+    c.change(doc);
+    EXPECT_EQ(entries(doc), c.drawn);
+  }
+}
+
+// The texts that stand on a chart by themselves are read back: its text
+// boxes by their ids and the labels at its lines' ends by their series.
+TEST(ChartState, TextBoxesAndDirectLabelsAsDrawn) {
+  const plv_json::Value annotated = sample_chart("clustered-bar-annotated");
+  ASSERT_TRUE(annotated.is_object());
+  const plv_json::Value boxes = charts::state_of("pptcom:1", annotated);
+  EXPECT_EQ(w(boxes["textBoxes"]), R"([{"id":"note","text":"Hiring freeze from Q3"}])");
+  EXPECT_EQ(w(boxes["directLabels"]), "[]");
+  plv_json::Value direct = sample_chart("line-direct-labels");
+  ASSERT_TRUE(direct.is_object());
+  EXPECT_EQ(w(charts::state_of("pptcom:1", direct)["directLabels"]),
+            R"([{"label":"iOS","series":"iOS"},{"label":"Android","series":"Android"}])");
+  direct["seriesData"][2][0] = "Web";
+  EXPECT_EQ(w(charts::state_of("pptcom:1", direct)["directLabels"]),
+            R"([{"label":"iOS","series":"iOS"},{"label":"Web","series":"Web"}])");
+  direct["directLabels"]["visible"] = false;
+  EXPECT_EQ(w(charts::state_of("pptcom:1", direct)["directLabels"]), "[]");
 }
 
 // The helper answers a chart's document with the parts its session drew,
@@ -872,7 +991,11 @@ TEST(ChartState, ReadsThePartsTheHelperDrew) {
       {"id":"axisLabel-left-2","kind":"tickLabel","side":"left","text":"160"},
       {"id":"axisLabel-bottom-0","kind":"tickLabel","side":"bottom","category":0,"text":"Sales"},
       {"id":"totalLabel-0-1","kind":"total","category":0,"series":1,"text":"134"},
-      {"id":"dataLabel-0-0","kind":"dataLabel","category":0,"series":0,"text":"Own 120"}])");
+      {"id":"dataLabel-0-0","kind":"dataLabel","category":0,"series":0,"text":"Own 120"},
+      {"id":"legendIcon-1","kind":"legendItem","key":"icon:0","fill":"#FFC000","stroke":"#FFFFFF"},
+      {"id":"legendText-1","kind":"legendItem","key":"text:2025","text":"2025"},
+      {"id":"legendIcon-0","kind":"legendItem","key":"icon:1","fill":"#7F6000"},
+      {"id":"legendText-0","kind":"legendItem","key":"text:2024","text":"2024"}])");
   auto read = [&](const plv_json::Value& answered) {
     addin.answers.push_back(answered);
     const auto r = charts::get_chart_state(addin, J(R"({"chart_ref":"pptcom:h"})"));
@@ -882,11 +1005,14 @@ TEST(ChartState, ReadsThePartsTheHelperDrew) {
     for (const auto& a : state["axes"]) out.push_back(w(a["side"]) + " " + w(a["labels"]));
     for (const auto& t : state["totals"]) out.push_back(w(t["series"]) + " " + w(t["label"]));
     for (const auto& l : state["dataLabels"]) out.push_back(w(l["series"]) + " " + w(l["label"]));
+    for (const auto& e : state["legend"]["entries"])
+      out.push_back(w(e["text"]) + " " + w(e["color"]));
     return out;
   };
   EXPECT_EQ(read(answer),
             (std::vector<std::string>{R"("left" ["0","80","160"])", R"("bottom" ["Sales"])",
-                                      R"("2025" "134")", R"("2024" "Own 120")"}));
+                                      R"("2025" "134")", R"("2024" "Own 120")",
+                                      R"("2025" "#FFC000")", R"("2024" "#7F6000")"}));
   ASSERT_EQ(addin.calls.size(), 1u);
   EXPECT_EQ(addin.calls[0].op, "GetChartDocument");
   // Without parts the server's own layout stands in.

@@ -26,13 +26,23 @@ const std::string* text_of(const plv_json::Value& part, const char* key) {
   return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
 }
 
+// A legend's icon, line or marker: the colour beside an entry's text.
+bool legend_mark(const Element& e) {
+  return !e.text && (e.kind == ElementKind::LegendItem || e.id.starts_with("legendLine-"));
+}
+
+const std::string* colour_of(const std::optional<Paint>& paint) {
+  return paint && paint->rgb_text ? &*paint->rgb_text : nullptr;
+}
+
 }  // namespace
 
 plv_json::Value parts_json(const Scene& scene) {
   plv_json::Value out = plv_json::Value::array();
   for (const auto& e : scene.elements) {
     const bool says = e.text || e.kind == ElementKind::Annotation ||
-                      e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine");
+                      e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine") ||
+                      legend_mark(e);
     if (!e.visible || !says) continue;
     plv_json::Value part = plv_json::Value::object();
     part["id"] = e.id;
@@ -42,6 +52,10 @@ plv_json::Value parts_json(const Scene& scene) {
     if (e.side) part["side"] = std::string(side_name(*e.side));
     if (e.key) part["key"] = *e.key;
     if (e.text) part["text"] = e.text->content;
+    if (legend_mark(e)) {
+      if (const std::string* fill = colour_of(e.fill)) part["fill"] = *fill;
+      if (const std::string* stroke = colour_of(e.stroke)) part["stroke"] = *stroke;
+    }
     out.push_back(std::move(part));
   }
   return out;
@@ -67,6 +81,8 @@ std::vector<Element> parts_from_json(const plv_json::Value& parts) {
       t.content = *text;
       e.text = std::move(t);
     }
+    if (const std::string* fill = text_of(part, "fill")) e.fill = Paint::rgb(*fill);
+    if (const std::string* stroke = text_of(part, "stroke")) e.stroke = Paint::rgb(*stroke);
     out.push_back(std::move(e));
   }
   return out;

@@ -72,6 +72,48 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
                                             "annotation-c1-line annotation - - - c1 -"}));
 }
 
+// The legend's marks cross with their colours, so the texts beside them
+// can be told apart by the series they stand for: a swatch's fill and
+// outline, a line's stroke. The other marks without a text stay out.
+TEST(Parts, LegendMarksCrossWithTheirColours) {
+  plv_pptx_scene::Scene scene;
+  Element icon;
+  icon.id = "legendIcon-1";
+  icon.kind = ElementKind::LegendItem;
+  icon.key = "icon:0";
+  icon.fill = plv_pptx_scene::Paint::rgb("#2E75B6");
+  icon.stroke = plv_pptx_scene::Paint::rgb("#FFFFFF");
+  Element line;
+  line.id = "legendLine-0";
+  line.kind = ElementKind::Line;
+  line.stroke = plv_pptx_scene::Paint::rgb("#C00000");
+  Element series_line = line;
+  series_line.id = "line-0";
+  Element text;
+  text.id = "legendText-1";
+  text.kind = ElementKind::LegendItem;
+  text.fill = plv_pptx_scene::Paint::rgb("#000000");
+  plv_pptx_scene::Text t;
+  t.content = "Software";
+  text.text = t;
+  Element hidden = icon;
+  hidden.id = "legendIcon-2";
+  hidden.visible = false;
+  scene.elements = {series_line, icon, text, line, hidden};
+  const plv_json::Value parts = plv_pptx_scene::parts_json(scene);
+  EXPECT_EQ(
+      plv_json::dump(parts),
+      R"([{"fill":"#2E75B6","id":"legendIcon-1","key":"icon:0","kind":"legendItem","stroke":"#FFFFFF"},)"
+      R"({"id":"legendText-1","kind":"legendItem","text":"Software"},)"
+      R"({"id":"legendLine-0","kind":"line","stroke":"#C00000"}])");
+  const auto read = plv_pptx_scene::parts_from_json(parts);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].fill, plv_pptx_scene::Paint::rgb("#2E75B6"));
+  EXPECT_EQ(read[0].stroke, plv_pptx_scene::Paint::rgb("#FFFFFF"));
+  EXPECT_FALSE(read[1].fill);
+  EXPECT_EQ(read[2].stroke, plv_pptx_scene::Paint::rgb("#C00000"));
+}
+
 // A parts list from outside reads what it can: entries without a string id
 // are skipped, an unknown kind is Other and a member of the wrong type is
 // absent.

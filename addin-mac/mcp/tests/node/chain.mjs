@@ -1,6 +1,7 @@
 // Pieces the tests through the whole chain share: the stand-in account
-// service the helper signs in at, PNG pixels, and the simulated PowerPoint
-// run as a child process with its output watched.
+// service the helper signs in at, PNG pixels, the simulated PowerPoint run
+// as a child process with its output watched, a signed-in session of it
+// with the SDK client connected, and the shapes its deck holds.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import crypto from "node:crypto";
@@ -8,7 +9,9 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import zlib from "node:zlib";
-import { addinFolder } from "./helpers.mjs";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { SERVER, addinFolder, scratchHome, serverEnv } from "./helpers.mjs";
 
 export const TOKEN = "tok-chain-1";
 
@@ -200,3 +203,42 @@ export function runSim(sim, home, script, env) {
   return { until, exited, end, output: () => out, kill: () => child.kill() };
 }
 
+
+// The simulated PowerPoint with tracing on and the helper to start, signed
+// in at the stand-in account service; it plays the lines `steps(s)` gives
+// for the scratch home `s`, then waits for `done` before it detaches. Once
+// it has played the line "cat chart.txt" among them, the SDK client `name`
+// is connected to this server. `close` ends it all.
+export async function signedInChain(sim, helper, name, steps) {
+  const s = scratchHome();
+  const folder = addinFolder(s.home);
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "trace"), "");
+  fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(helper) + "\n");
+  // The chart tools work for a signed-in user only.
+  const account = await fakeAccount();
+  fs.writeFileSync(path.join(folder, "pptx-mac-addin.json"), JSON.stringify({ backend: `http://localhost:${account.port}` }));
+  const browser = path.join(s.home, "browser.sh");
+  fs.writeFileSync(browser, `#!/bin/sh\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
+  const done = path.join(s.home, "done");
+  const script = ["cb on", "attach 960", 'wait-log 20000 "ev":"push_open"', "sign-in", "wait-signed-in 30000 1", ...steps(s), `wait-file 300000 ${done}`, "detach", ""];
+  const run = runSim(sim, s.home, script.join("\n"), { PLV_TEST_BROWSER: browser });
+  await run.until("cat chart.txt end");
+  const client = new Client({ name, version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+  const close = async () => {
+    await client.close();
+    await run.end(done);
+    await account.close();
+    s.done();
+  };
+  return { s, folder, sim: run, client, close };
+}
+
+// A shape line's text field as PowerPoint holds the text: the line writes a
+// backslash, TAB, line feed and every character outside ASCII escaped.
+export function unescaped(field) {
+  return field.replace(/\\(u[0-9A-Fa-f]{4}|[\\tn])/g, (_, e) =>
+    e === "n" ? "\n" : e === "t" ? "\t" : e === "\\" ? "\\" : String.fromCharCode(parseInt(e.slice(1), 16)),
+  );
+}

@@ -9,10 +9,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { SERVER, addinFolder, scratchHome, serverEnv, textOf } from "./helpers.mjs";
-import { fakeAccount, runSim } from "./chain.mjs";
+import { textOf } from "./helpers.mjs";
+import { signedInChain, unescaped } from "./chain.mjs";
 
 const SIM = process.env.PLV_SIM;
 const HELPER = process.env.PLV_HELPER;
@@ -22,7 +20,7 @@ const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
   (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
 const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples");
 
-let s, account, sim, client, folder, done;
+let chain, s, sim, client, folder;
 
 // A sample with changes made to it, written to the scratch home (under a
 // name of its own when the sample is placed more than once with other data).
@@ -36,58 +34,41 @@ function chartFile(name, change, as = name) {
 
 before(async () => {
   if (skip) return;
-  s = scratchHome();
-  folder = addinFolder(s.home);
-  fs.mkdirSync(folder, { recursive: true });
-  fs.writeFileSync(path.join(folder, "trace"), "");
-  fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(HELPER) + "\n");
-  // The chart tools work for a signed-in user only.
-  account = await fakeAccount();
-  fs.writeFileSync(path.join(folder, "pptx-mac-addin.json"), JSON.stringify({ backend: `http://localhost:${account.port}` }));
-  const browser = path.join(s.home, "browser.sh");
-  fs.writeFileSync(browser, `#!/bin/sh\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
-  done = path.join(s.home, "done");
-  // A waterfall whose last column is a total, with a CAGR from its first
-  // column to that total; a stacked chart with its totals shown, a CAGR
-  // and a difference arrow.
-  const waterfall = chartFile("waterfall-bridge", (d) => {
-    d.annotations.cagrs = { "cagr-w": { start: 0, end: 4, labelShape: "pill" } };
-  });
-  const stacked = chartFile("stacked-bar-growth", () => {});
-  // The same three series again, for type changes that leave some out.
-  const growth = chartFile("stacked-bar-growth", (d) => {
-    d.id = "growth-copy";
-  });
-  // The same chart with a negative and an empty value in its first series,
-  // which a bar Mekko takes as its column widths.
-  const widths = chartFile("stacked-bar-growth", (d) => {
-    d.id = "widths-copy";
-    d.seriesData[1] = ["Hardware", 52, -4, null, 50, 55];
-  }, "stacked-bar-widths");
-  // A clustered chart with a label on every bar and one annotation of each
-  // kind: arrows, a level line and a shaded region.
-  const annotated = chartFile("clustered-bar-annotated", () => {});
-  // A donut of four slices.
-  const donut = chartFile("donut-tickets", () => {});
-  // A 100% stacked area chart and a scatter chart whose points are all one size.
-  const area = chartFile("area-share", () => {});
-  const scatter = chartFile("scatter-stores", () => {});
-  // A line chart whose value axis the slide's text measuring puts on
-  // another tick interval than an estimate of the label widths does.
-  const lines = chartFile("line-users", () => {});
-  // A scatter chart of five stores, each point labelled with its name.
-  const labelledScatter = chartFile("scatter-stores", (d) => {
-    d.annotations.dataLabels.visible = d.annotations.dataLabels.visible.map(() => true);
-  });
-  sim = runSim(
-    SIM,
-    s.home,
-    [
-      "cb on",
-      "attach 960",
-      'wait-log 20000 "ev":"push_open"',
-      "sign-in",
-      "wait-signed-in 30000 1",
+  chain = await signedInChain(SIM, HELPER, "plv-drawn", (home) => {
+    s = home;
+    // A waterfall whose last column is a total, with a CAGR from its first
+    // column to that total; a stacked chart with its totals shown, a CAGR
+    // and a difference arrow.
+    const waterfall = chartFile("waterfall-bridge", (d) => {
+      d.annotations.cagrs = { "cagr-w": { start: 0, end: 4, labelShape: "pill" } };
+    });
+    const stacked = chartFile("stacked-bar-growth", () => {});
+    // The same three series again, for type changes that leave some out.
+    const growth = chartFile("stacked-bar-growth", (d) => {
+      d.id = "growth-copy";
+    });
+    // The same chart with a negative and an empty value in its first series,
+    // which a bar Mekko takes as its column widths.
+    const widths = chartFile("stacked-bar-growth", (d) => {
+      d.id = "widths-copy";
+      d.seriesData[1] = ["Hardware", 52, -4, null, 50, 55];
+    }, "stacked-bar-widths");
+    // A clustered chart with a label on every bar and one annotation of each
+    // kind: arrows, a level line and a shaded region.
+    const annotated = chartFile("clustered-bar-annotated", () => {});
+    // A donut of four slices.
+    const donut = chartFile("donut-tickets", () => {});
+    // A 100% stacked area chart and a scatter chart whose points are all one size.
+    const area = chartFile("area-share", () => {});
+    const scatter = chartFile("scatter-stores", () => {});
+    // A line chart whose value axis the slide's text measuring puts on
+    // another tick interval than an estimate of the label widths does.
+    const lines = chartFile("line-users", () => {});
+    // A scatter chart of five stores, each point labelled with its name.
+    const labelledScatter = chartFile("scatter-stores", (d) => {
+      d.annotations.dataLabels.visible = d.annotations.dataLabels.visible.map(() => true);
+    });
+    return [
       // Each chart placed, and the helper's load of it awaited.
       ...[
         ["w1", 60, waterfall],
@@ -102,23 +83,14 @@ before(async () => {
         ["m1", 240, widths],
       ].flatMap(([id, at, file]) => [`place ${id} ${at} ${at} ${file}`, `select-until 30000 -- "ev":"load","chart":"${id}"`]),
       "cat chart.txt",
-      `wait-file 300000 ${done}`,
-      "detach",
-      "",
-    ].join("\n"),
-    { PLV_TEST_BROWSER: browser },
-  );
-  await sim.until("cat chart.txt end");
-  client = new Client({ name: "plv-drawn", version: "1.0.0" });
-  await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+    ];
+  });
+  ({ folder, sim, client } = chain);
 });
 
 after(async () => {
   if (skip) return;
-  await client?.close();
-  await sim.end(done);
-  await account.close();
-  s.done();
+  await chain?.close();
 });
 
 async function answer(name, args) {
@@ -134,14 +106,6 @@ async function ok(name, args) {
 
 function deckText() {
   return fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
-}
-
-// A shape line's text field as PowerPoint holds the text: the line writes a
-// backslash, TAB, line feed and every character outside ASCII escaped.
-function unescaped(field) {
-  return field.replace(/\\(u[0-9A-Fa-f]{4}|[\\tn])/g, (_, e) =>
-    e === "n" ? "\n" : e === "t" ? "\t" : e === "\\" ? "\\" : String.fromCharCode(parseInt(e.slice(1), 16)),
-  );
 }
 
 // The texts PowerPoint holds for a chart's shapes, by shape name.
@@ -514,8 +478,11 @@ test("get_chart_state reads back the data labels the slide shows", { skip }, asy
   assert.equal((await ok("set_chart_furniture", { chart_ref: "pptcom:w1", dataLabels: true })).status, "applied");
   for (const id of ["w1", "s1", "p1", "x1"]) {
     const state = await ok("get_chart_state", { chart_ref: "pptcom:" + id });
+    // A waterfall's floating columns are labelled with their change, a data
+    // label of the column; its total columns' labels are totals.
+    const totals = state.totals.map((t) => `totalLabel-${t.index}` + (t.series === undefined ? "" : `-${state.series.findIndex((one) => one.name === t.series)}`));
     const shown = Object.entries(slideTexts(id))
-      .filter(([name]) => /^(dataLabel|seriesLabel)-/.test(name))
+      .filter(([name]) => /^(dataLabel|seriesLabel)-/.test(name) || (/^totalLabel-/.test(name) && !totals.includes(name)))
       .map(([, text]) => text);
     assert.ok(shown.length > 0, `${id}: the slide shows no data labels`);
     assert.deepEqual(state.dataLabels.map((l) => l.label).sort(), shown.sort(), id);

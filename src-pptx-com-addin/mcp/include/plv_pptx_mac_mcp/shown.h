@@ -6,11 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
@@ -26,6 +28,26 @@ namespace plv_pptx_mac_mcp::shown {
 // finds is what the slide will draw; without one the widths are estimated.
 using MeasurerMaker = std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()>;
 void measure_with(MeasurerMaker make);
+
+// The scene of the chart drawn from `document`, laid out as the slide lays
+// it out (the add-in's text sizes, the program's measurer); nothing when
+// the document draws no chart.
+std::optional<plv_pptx_scene::Scene> drawn_scene(const plv_json::Value& document);
+
+// The stepped scale of a value axis as the layout draws it: the values at
+// its two ends, the step between its ticks and the texts of its tick
+// labels, sorted.
+struct Scale {
+  double min = 0;
+  double max = 0;
+  double interval = 0;
+  std::vector<std::string> labels;
+};
+
+// The scale of every value axis the chart drawn from `document` shows, by
+// the side it stands on ("left"), laid out as drawn_scene lays it out; a
+// category axis has none.
+std::map<std::string, Scale, std::less<>> value_scales(const plv_json::Value& document);
 
 // Why the chart drawn from `after` would not show what the step of the
 // chart-operations script `operation` ("configure_axes") changed from

@@ -1,0 +1,295 @@
+// What an agent reads back is what the slide shows, element by element:
+// every sample chart and a chart of every kind stand on the simulated
+// PowerPoint's slide (the real bridge library and helper drew them), and
+// get_chart_state is held to the shapes PowerPoint keeps in its deck:
+// titles, the legend's entries (texts, order, colours, series), the axes,
+// data labels, totals, arrows and level lines, text boxes and the labels at
+// the lines' ends. Again after edits by the tools and after the user's undo
+// and redo. Runs when PLV_SIM names the simulator and PLV_HELPER the helper.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { textOf } from "./helpers.mjs";
+import { decodePng, signedInChain, unescaped } from "./chain.mjs";
+
+const SIM = process.env.PLV_SIM;
+const HELPER = process.env.PLV_HELPER;
+const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
+  (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
+const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples");
+const SAMPLES = fs.readdirSync(EXAMPLES).filter((n) => n.endsWith(".json")).map((n) => n.slice(0, -5)).sort();
+
+let chain, s, sim, client, folder;
+// The marks of the user's undo and redo: the script waits for each file.
+let undoMark, redoMark;
+
+before(async () => {
+  if (skip) return;
+  chain = await signedInChain(SIM, HELPER, "plv-readback", (home) => {
+    undoMark = path.join(home.home, "undo");
+    redoMark = path.join(home.home, "redo");
+    return [
+      ...SAMPLES.flatMap((name, i) => [
+        `place e${i} ${20 + 10 * i} ${20 + 5 * i} ${path.join(EXAMPLES, name + ".json")}`,
+        `select-until 30000 -- "ev":"load","chart":"e${i}"`,
+      ]),
+      "cat chart.txt",
+      `wait-file 300000 ${undoMark}`,
+      "undo",
+      `wait-file 300000 ${redoMark}`,
+      "redo",
+    ];
+  });
+  ({ s, folder, sim, client } = chain);
+});
+
+after(async () => {
+  if (skip) return;
+  await chain?.close();
+});
+
+async function ok(name, args) {
+  const result = await client.callTool({ name, arguments: args });
+  const text = textOf(result);
+  assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${text}\n${sim.output().slice(-2000)}`);
+  return JSON.parse(text);
+}
+
+// PowerPoint's colour number (blue, green, red from the high byte down) as
+// "#RRGGBB"; null for none.
+function hex(field) {
+  const n = Number(field);
+  if (!(n >= 0)) return null;
+  return "#" + [n & 255, (n >> 8) & 255, (n >> 16) & 255].map((c) => c.toString(16).padStart(2, "0")).join("").toUpperCase();
+}
+
+// The chart's shapes on the slide, as PowerPoint holds them: name (without
+// the merge suffix), kind, box, fill and line colours and text.
+function slideShapes(id) {
+  const deck = JSON.parse(fs.readFileSync(path.join(folder, "deck.txt"), "utf8"));
+  const chart = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id);
+  assert.ok(chart, `no chart ${id} on the slides`);
+  return chart.lines
+    .map((l) => l.split("\t"))
+    .filter((f) => f[0] === "S")
+    .map((f) => ({
+      name: f[1].split("#")[0],
+      kind: f[2],
+      x: Number(f[3]),
+      y: Number(f[4]),
+      w: Number(f[5]),
+      h: Number(f[6]),
+      fill: hex(f[7]),
+      line: hex(f[8]),
+      text: f[2] === "text" ? unescaped(f[12]) : null,
+    }));
+}
+
+// Texts in the order they stand: down a column, or along a row.
+function standingOrder(shapes) {
+  const column = shapes.every((one) => Math.abs(one.x - shapes[0].x) < 0.5);
+  return [...shapes].sort((a, b) => (column ? a.y - b.y : Math.abs(a.y - b.y) < 0.5 ? a.x - b.x : a.y - b.y));
+}
+
+// Every element of the state held to the slide; the differences, as text.
+function mismatches(what, state, shapes) {
+  const wrong = [];
+  const expect = (label, got, want) => {
+    if (JSON.stringify(got) !== JSON.stringify(want)) wrong.push(`${what} ${label}: read ${JSON.stringify(got)}, drawn ${JSON.stringify(want)}`);
+  };
+  const byName = new Map(shapes.map((one) => [one.name, one]));
+  const texts = (re) => shapes.filter((one) => one.kind === "text" && re.test(one.name));
+  const sorted = (xs) => [...xs].sort();
+  for (const key of ["title", "subtitle", "footnote"]) expect(key, state[key], byName.get(key)?.text ?? null);
+  // The legend: each text where it stands, with the colour of its mark (a
+  // line's over the swatch under it) and the series it names.
+  const legend = standingOrder(texts(/^legendText-/));
+  expect("legend texts", state.legend.entries.map((e) => e.text), legend.map((one) => one.text));
+  expect(
+    "legend colours",
+    state.legend.entries.map((e) => e.color),
+    legend.map((one) => {
+      const s = one.name.slice("legendText-".length);
+      const line = byName.get(`legendLine-${s}`);
+      const icon = byName.get(`legendIcon-${s}`);
+      return line?.line ?? icon?.fill ?? icon?.line ?? byName.get(`legendMarker-${s}`)?.fill ?? null;
+    }),
+  );
+  // Each entry names its series (a scatter chart's, the group its rows name).
+  const named = state.series.map((one) => one.name);
+  const groups = state.chartType === "scatter" ? state.series.map((one) => one.values.at(-1)) : named;
+  for (const e of state.legend.entries) {
+    if (!groups.includes(e.series) || e.series !== e.text) wrong.push(`${what} legend entry ${JSON.stringify(e)} names no series it shows`);
+  }
+  // Each axis by its side: tick labels in the order they stand, title, gridlines.
+  const sides = [...new Set(shapes.map((one) => one.name).filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
+  expect("axis sides", sorted(state.axes.map((a) => a.side)), sorted(sides));
+  for (const a of state.axes) {
+    const along = ["bottom", "top"].includes(a.side) ? (one) => one.x : (one) => -one.y;
+    const ticks = texts(new RegExp(`^axisLabel-${a.side}-`)).sort((p, q) => along(p) - along(q));
+    expect(`${a.side} axis labels`, a.labels, ticks.map((one) => one.text));
+    expect(`${a.side} axis title`, a.title, byName.get(`axisTitle-${a.side}`)?.text ?? null);
+    expect(`${a.side} gridlines`, a.gridlines, shapes.some((one) => one.name.startsWith(`gridline-${a.side}-`)));
+    // A value axis's ends: the values its axis line's ends stand at, from
+    // where its evenly stepped tick labels stand (an axis break jumps).
+    const line = byName.get(`axisLine-${a.side}`);
+    const vertical = ["left", "right"].includes(a.side);
+    const at = (one) => (vertical ? one.y + one.h / 2 : one.x + one.w / 2);
+    const stops = ticks.map((one) => ({ v: /^[$]?-?[\d,]*\.?\d+%?$/.test(one.text) ? Number(one.text.replace(/[$,%]/g, "")) : NaN, at: at(one) }));
+    if (a.min === null || !line || stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
+    const [lo, hi] = [stops[0], stops.at(-1)];
+    const per = (hi.at - lo.at) / (hi.v - lo.v);
+    if (stops.some((t) => Math.abs(lo.at + (t.v - lo.v) * per - t.at) > 1)) continue;
+    const value = (pos) => lo.v + (pos - lo.at) / per;
+    const ends = (vertical ? [line.y + line.h, line.y] : [line.x, line.x + line.w]).map(value);
+    const near = (x, y) => Math.abs(x - y) <= 0.01 * Math.abs(hi.v - lo.v);
+    if (!near(ends[0], a.min) || !near(ends[1], a.max)) wrong.push(`${what} ${a.side} axis: read ${a.min} to ${a.max}, drawn ${ends[0]} to ${ends[1]}`);
+  }
+  // A total's label is its column's (a clustered chart's, its bar's); the
+  // labels of a waterfall's floating columns are data labels.
+  for (const t of state.totals) {
+    const shape = `totalLabel-${t.index}` + (t.series === undefined ? "" : `-${named.indexOf(t.series)}`);
+    expect(`total ${shape}`, t.label, byName.get(shape)?.text ?? null);
+  }
+  expect(
+    "data labels and totals",
+    sorted([...state.dataLabels.map((l) => l.label), ...state.totals.map((t) => t.label).filter((l) => l !== null)]),
+    sorted(texts(/^(dataLabel|seriesLabel|totalLabel)-/).map((one) => one.text)),
+  );
+  expect("text boxes", state.textBoxes, texts(/^textBox-/).map((one) => ({ id: one.name.slice(8), text: one.text })));
+  expect("direct labels", sorted(state.directLabels.map((l) => l.label)), sorted(texts(/^directLabel-/).map((one) => one.text)));
+  for (const l of state.directLabels) if (!named.includes(l.series)) wrong.push(`${what} direct label ${JSON.stringify(l)} names no series`);
+  // An annotation's label is the text of its shapes; one drawn without a
+  // text reads null.
+  const labelShapes = (a) =>
+    ({ horizontalLine: `annotation-hll-label-${a.id}-`, shadedRegion: `shaded-region-${a.id}-label` })[a.kind] ?? `annotation-${a.id}-text-`;
+  for (const a of state.annotations) {
+    const drawn = shapes.filter((one) => one.kind === "text" && one.name.startsWith(labelShapes(a))).map((one) => one.text);
+    expect(`annotation ${a.id}`, a.label, drawn.length ? drawn.join(" ") : null);
+  }
+  // Nothing drawn goes unread: every text on the slide is one of the above.
+  const read = [
+    ...["title", "subtitle", "footnote"].map((k) => state[k]),
+    ...state.legend.entries.map((e) => e.text),
+    ...state.axes.flatMap((a) => [...a.labels, a.title]),
+    ...state.dataLabels.map((l) => l.label),
+    ...state.totals.map((t) => t.label),
+    ...state.textBoxes.map((t) => t.text),
+    ...state.directLabels.map((l) => l.label),
+    // An arrow's label joins its own text and its value, each a shape.
+    ...state.annotations.flatMap((a) => (a.label === null ? [] : [a.label, ...a.label.split(" ")])),
+  ].filter((t) => t !== null);
+  const unread = shapes.filter((one) => one.kind === "text" && !read.includes(one.text));
+  for (const one of unread) wrong.push(`${what}: ${one.name} "${one.text}" is drawn and not read back`);
+  return wrong;
+}
+
+// The charts of every kind, made by the agent: three series over four
+// categories (a pie's one series is its slices; a scatter chart's series
+// are the points' x, y and, for bubbles, size).
+const KINDS = ["stackedBar", "stackedBar100", "clusteredBar", "combo", "waterfall", "barMekko", "mekko", "line", "stackedArea", "stackedArea100", "pie", "donut", "scatter", "bubble"];
+const made = {};
+
+function kindArgs(type, i) {
+  const rows = [{ name: "North", values: [40, 45, 51, 58] }, { name: "South", values: [31, 29, 34, 37] }, { name: "West", values: [18, 22, 25, 27] }];
+  return {
+    type,
+    title: `A ${type} chart`,
+    categories: ["Q1", "Q2", "Q3", "Q4"],
+    series: rows.slice(0, { pie: 1, donut: 1, scatter: 2 }[type] ?? 3),
+    x: 20 + 8 * i,
+    y: 60 + 4 * i,
+    w: 480,
+    h: 270,
+  };
+}
+
+test("get_chart_state reads back what every sample chart and every kind shows", { skip }, async () => {
+  for (const [i, type] of KINDS.entries()) made[type] = (await ok("create_chart", kindArgs(type, i))).chart_ref;
+  const wrong = [];
+  const charts = [...SAMPLES.map((name, i) => [name, `e${i}`]), ...KINDS.map((type) => [type, made[type].slice(7)])];
+  for (const [name, id] of charts) {
+    const ref = "pptcom:" + id;
+    wrong.push(...mismatches(name, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+    // The legend shown as well, where the chart hides it; a chart whose
+    // lines are labelled at their ends draws none, and the call says so.
+    const legend = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, legend: true } });
+    if (legend.isError && !/^chart_op_refused: set_chart_furniture: the chart labels its lines at their ends/.test(textOf(legend))) wrong.push(`${name} legend: ${textOf(legend)}`);
+    if (legend.isError && (await ok("get_chart_state", { chart_ref: ref })).directLabels.length === 0) wrong.push(`${name}: the legend was refused on a chart without direct labels`);
+    if (legend.isError) {
+      // What the refusal offers draws the legend.
+      await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "directLabels.visible", value: false } }] });
+      assert.equal((await ok("set_chart_furniture", { chart_ref: ref, legend: true })).status, "applied");
+      if ((await ok("get_chart_state", { chart_ref: ref })).legend.entries.length === 0) wrong.push(`${name}: no legend after the direct labels went`);
+    }
+    wrong.push(...mismatches(`${name} with its legend`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+    // And with its data labels, where the chart hides them.
+    await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${name} with its data labels`, state, slideShapes(id)));
+    // The picture and what is read of it, for a person to look at.
+    const png = path.join(s.home, `${name}.png`);
+    await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+    assert.ok(decodePng(fs.readFileSync(png)).width > 0);
+    if (process.env.PLV_KEEP_PNG) {
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-${name}.png`));
+      fs.writeFileSync(path.join(process.env.PLV_KEEP_PNG, `readback-${name}.json`), JSON.stringify(state, null, 1));
+    }
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// The edits an agent makes, each read back as the slide then shows it, and
+// the user's undo of the last one and redo of it.
+test("get_chart_state reads back what the slide shows after edits, undo and redo", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("stacked-bar-growth")}`;
+  const ref = "pptcom:" + id;
+  const edits = [
+    ["style_series", { series: [{ name: "Software", color: "#C00000" }, { name: "Services", rename: "Support" }] }],
+    ["set_chart_furniture", { legendReverseOrder: false, legendPosition: "topLeft" }],
+    ["set_chart_furniture", { dataLabels: true, totals: false }],
+    ["configure_axes", { axes: [{ axis: "left", title: "Revenue ($m)", titleVisible: true, gridlines: true, min: 10, max: 130 }] }],
+    ["manage_text_boxes", { action: "add", text: "Best year yet" }],
+    ["edit_chart", { title: "Revenue & growth by business line, every year from 2020 to 2024, in millions of dollars, as booked", subtitle: "All regions", footnote: "Source: <ledger>" }],
+    ["manage_annotations", { action: "add", kind: "cagr", id: "g2", startCategory: "2021", endCategory: "2023" }],
+    ["manage_annotations", { action: "add", kind: "horizontalLine", id: "L3", value: 80, labelVisible: true }],
+    ["format_numbers", { target: "all", prefix: "$", decimals: 1 }],
+    ["style_series", { series: [{ name: "Hardware", visible: false }] }],
+  ];
+  const wrong = [];
+  const readBack = async (what) => wrong.push(...mismatches(what, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+  for (const [tool, args] of edits) {
+    assert.equal((await ok(tool, { chart_ref: ref, ...args })).status, "applied", tool);
+    await readBack(`after ${tool} ${JSON.stringify(args)}`);
+  }
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  assert.deepEqual(state.legend.entries.map((e) => [e.text, e.color]), [["Software", "#C00000"], ["Support", "#9DC3E6"]]);
+  // PowerPoint writes its deck out at the next operation the add-in asks of it.
+  const deckAfter = async (mark, line) => {
+    fs.writeFileSync(mark, "");
+    await sim.until(line);
+    await ok("list_charts", {});
+  };
+  const before = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+  await deckAfter(undoMark, "undo pass done");
+  assert.ok(fs.readFileSync(path.join(folder, "deck.txt"), "utf8") !== before, "the undo changed nothing on the slide");
+  await readBack("after the user's undo");
+  // The series the last edit hid is back, in the legend and in the series.
+  const hardware = async () => {
+    const read = await ok("get_chart_state", { chart_ref: ref });
+    return [read.legend.entries.some((e) => e.text === "Hardware"), read.series.find((one) => one.name === "Hardware")?.hidden ?? false];
+  };
+  assert.deepEqual(await hardware(), [true, false]);
+  await deckAfter(redoMark, "redo pass done");
+  await readBack("after the user's redo");
+  assert.deepEqual(await hardware(), [false, true]);
+  if (process.env.PLV_KEEP_PNG) {
+    const png = path.join(process.env.PLV_KEEP_PNG, "readback-edited.png");
+    await ok("export_chart_png", { chart_ref: ref, file_path: path.join(s.home, "edited.png"), scale_factor: 1 });
+    fs.copyFileSync(path.join(s.home, "edited.png"), png);
+    fs.writeFileSync(png.replace(/png$/, "json"), JSON.stringify(await ok("get_chart_state", { chart_ref: ref }), null, 1));
+  }
+  assert.deepEqual(wrong, []);
+});
