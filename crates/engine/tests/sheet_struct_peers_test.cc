@@ -548,4 +548,45 @@ TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
   EXPECT_EQ(shown("Data!I14"), "");
 }
 
+// Cells pasted over the first cells of a validation, copied or cut, take those cells out of it,
+// and the rest of it still checks every cell as before: the saved file writes its formula at
+// its new first cell, as a rule's formula stands at the first cell of its range there.
+TEST_F(StructPeers, AValidationThatLosesItsFirstCellsToAPasteChecksTheRestAsBefore) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "dv=DataValidation(type='custom', formula1='B1>0'); dv.add('A1:A10')\n"
+                   "ws.add_data_validation(dv)\n"
+                   "dv=DataValidation(type='custom', formula1='$B1<5'); dv.add('D1:D10')\n"
+                   "ws.add_data_validation(dv)\n"
+                   "ws['F1']=1\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  struct Case {
+    const char* command;
+    const char* range;
+    const char* at;
+    const char* saved;  // the validations as the saved file holds them
+  };
+  const Case cases[] = {
+      {"edit.copy", "F1:F3", "A1", "A4:A10 B4>0\nD1:D10 $B1<5\n"},
+      {"edit.cut", "F1:F2", "D1", "A1:A10 B1>0\nD3:D10 $B3<5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, c.command, Json{{"range", c.range}}.dump());
+    ok(s, "edit.paste", Json{{"at", c.at}}.dump());
+    ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_EQ(python("import openpyxl,sys\n"
+                     "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                     "out=[str(dv.sqref) + ' ' + dv.formula1 for dv in"
+                     " ws.data_validations.dataValidation]\n"
+                     "print(*sorted(out), sep='\\n')\n",
+                     at("out.xlsx")),
+              c.saved);
+  }
+}
+
 }  // namespace sheet_struct_peers_test

@@ -686,20 +686,6 @@ RangeRef report_area(const cellwright_model::features::PivotTable& pt) {
                   CellRef(std::max(pt.anchor.row, r.end.row), std::max(pt.anchor.col, r.end.col)));
 }
 
-// Takes `area` out of the rule's ranges. The rule's formulas are written at the first cell of
-// its first range: when that cell is given up, they are moved to the new first cell, so that
-// every cell left keeps the formula it had.
-void give_up(cellwright_model::features::CondFormat& rule, const RangeRef& area) {
-  if (rule.ranges.empty()) return;
-  const CellRef anchor = rule.ranges.front().start;
-  std::vector<RangeRef> kept;
-  for (const RangeRef& r : rule.ranges)
-    for (const RangeRef& part : data::subtract_range(r, area)) kept.push_back(part);
-  rule.ranges = std::move(kept);
-  if (!rule.ranges.empty() && rule.ranges.front().start != anchor)
-    data::move_rule_formulas(rule, anchor, rule.ranges.front().start);
-}
-
 bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
 }  // namespace
@@ -802,13 +788,13 @@ std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t f
     map_list(part.ranges, edit);
     if (across) for_each_cf_formula(part, [&](std::string& text) { name_sheet_in(text, src_name); });
     if (!part.ranges.empty()) moved_rules.push_back(std::move(part));
-    give_up(cf, cut);
+    data::remove_rule_cells(cf, cut);
   }
   std::erase_if(src.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
 
   // The pasted cells replace what stood there, with the rules over it.
   Sheet& dst = *workbook.sheet_mut(to);
-  for (CondFormat& cf : dst.cond_formats) give_up(cf, landed);
+  for (CondFormat& cf : dst.cond_formats) data::remove_rule_cells(cf, landed);
   std::erase_if(dst.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
   for (auto& cf : moved_rules) dst.cond_formats.push_back(std::move(cf));
   for (auto& t : gone_tables) dst.tables.push_back(std::move(t));
