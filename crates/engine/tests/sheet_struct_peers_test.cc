@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine_fixture.h"
@@ -44,6 +45,21 @@ struct StructPeers : Book {
     ok(s, "home.deleteColumns", R"({"cols":"B:B"})");
     ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
   }
+  // Opens "in.xlsx", saves it as "before.xlsx", cuts `range`, pastes it with Paste Special
+  // as `paste` gives, runs `pasted` and saves "out.xlsx"; then undoes the paste and saves
+  // "undone.xlsx".
+  void cut_paste_undo(const std::string& range, const std::string& paste,
+                      const std::function<void()>& pasted = [] {}) {
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, "file.save", Json{{"path", at("before.xlsx")}}.dump());
+    ok(s, "edit.cut", Json{{"range", range}}.dump());
+    ok(s, "edit.pasteSpecial", paste);
+    pasted();
+    ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    ok(s, "edit.undo");
+    ok(s, "file.save", Json{{"path", at("undone.xlsx")}}.dump());
+  }
+  void with_report(const std::string& more, const std::string& file);
   // LibreOffice's copy of `file` in the folder "lo", converted to `kind`.
   std::string office(const std::string& file, const std::string& kind) {
     run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
@@ -65,6 +81,16 @@ constexpr const char* kTableBook =
     "for f in ['Table1[b]', 'Table1[[b]:[c]]']:\n"
     "  s=Series(Reference(ws, min_col=2, min_row=2, max_row=4)); s.val.numRef.f=f\n"
     "  chart.series.append(s)\n";
+
+// Saves as `file` the table book with what `more` adds to it and, drawing from its table, a
+// PivotTable of column b by column a at Data!H10.
+void StructPeers::with_report(const std::string& more, const std::string& file) {
+  ASSERT_EQ(python(std::string(kTableBook) + more + "wb.save(sys.argv[1])\n", at("in.xlsx")), "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "insert.pivotTable",
+     R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
+  ok(s, "file.save", Json{{"path", at(file)}}.dump());
+}
 
 // A script's function that adds to the first sheet of a saved file one group of sparklines,
 // each a (range, cell) pair, as Excel writes them (openpyxl writes none).
@@ -319,13 +345,7 @@ TEST_F(StructPeers, ASparklineGoesWithItsDeletedCell) {
 // draws from it is saved as plain cells, the save naming it, rather than written back as read
 // with a source the file no longer has.
 TEST_F(StructPeers, WhatNamedATableDeletedWholeNamesNoCellsInTheSavedFile) {
-  ASSERT_EQ(python(std::string(kTableBook) + "ws['E8']='=SUM(Table1[b])'\nwb.save(sys.argv[1])\n",
-                   at("in.xlsx")),
-            "");
-  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
-  ok(s, "insert.pivotTable",
-     R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
-  ok(s, "file.save", Json{{"path", at("base.xlsx")}}.dump());
+  with_report("ws['E8']='=SUM(Table1[b])'\n", "base.xlsx");
   const std::string dump =
       "import openpyxl,sys,zipfile\n"
       "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
@@ -385,6 +405,188 @@ TEST_F(StructPeers, ACutValidationGoesWithItsCellsAndRulesFollowThem) {
                    "  for r in cf.rules: print('rule', cf.sqref, *r.formula)\n",
                    at("out.xlsx")),
             "validated $A$13*100\non B11 B12 B13\nrule E1 $A$12>1\n");
+}
+
+// The conditional formats of a saved file, one sorted line each: its sheet, its range and its
+// formulas.
+constexpr const char* kRules =
+    "import openpyxl,sys\n"
+    "wb=openpyxl.load_workbook(sys.argv[1]); out=[]\n"
+    "for ws in wb.worksheets:\n"
+    "  for cf in ws.conditional_formatting:\n"
+    "    for r in cf.rules: out.append(' '.join([ws.title, str(cf.sqref)] + r.formula))\n"
+    "print(*sorted(out), sep='\\n')\n";
+
+// Cells cut and pasted take their conditional formats along, as Excel does: a rule lying
+// wholly in the cut moves, one reaching past it is split with the cut part going along and the
+// rest staying, and the destination's own rules give up the pasted cells. Each rule's
+// formulas still name what they named, the moved cells where they went. Undo gives back the
+// rules as they were.
+TEST_F(StructPeers, ACutTakesItsConditionalFormatsAlong) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.formatting.rule import FormulaRule\n"
+                   "from openpyxl.styles import PatternFill\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "wb.create_sheet('Other')\n"
+                   "for row in [[1,10],[2,20],[3,30],[4,40],[5,50],[6,60]]: ws.append(row)\n"
+                   "fill=PatternFill('solid', fgColor='FFC7CE')\n"
+                   "for at, f in [('A1:A3', 'A1>1'), ('B1:B6', 'B1>15'), ('A11:C12', 'C11>0'),"
+                   " ('E1', '$A$2>1')]:\n"
+                   "  ws.conditional_formatting.add(at, FormulaRule(formula=[f], fill=fill))\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  struct Case {
+    const char* paste;
+    const char* rules;  // as the saved file holds them
+  };
+  const Case cases[] = {
+      // The rule of A11:C12 keeps C11:C12 and its formula reads there as it did.
+      {R"({"at":"A11"})",
+       "Data A11:A13 A11>1\nData B11:B13 B11>15\nData B4:B6 B4>15\nData C11:C12 E11>0\n"
+       "Data E1 $A$12>1\n"},
+      // On another sheet the moved rules still read the cells of the sheet they came from,
+      // except the moved ones.
+      {R"({"at":"A11","sheet":"Other"})",
+       "Data A11:C12 C11>0\nData B4:B6 B4>15\nData E1 Other!$A$12>1\n"
+       "Other A11:A13 Other!A11>1\nOther B11:B13 Other!B11>15\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    cut_paste_undo("A1:B3", c.paste);
+    EXPECT_EQ(python(kRules, at("out.xlsx")), c.rules);
+    EXPECT_EQ(python(kRules, at("undone.xlsx")), python(kRules, at("before.xlsx")));
+  }
+}
+
+// The tables of a saved file, a line each: its sheet, name, range, columns and style.
+constexpr const char* kTables =
+    "import openpyxl,sys\n"
+    "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+    "  for t in ws.tables.values():\n"
+    "    print(ws.title, t.displayName, t.ref, *[c.name for c in t.tableColumns],"
+    " t.tableStyleInfo.name)\n";
+
+// A table whose cells are cut whole, alone or with cells around it, goes with them, on its
+// sheet or onto another one, as in Excel: the saved file holds it where it went with its
+// name, columns and style, and the formulas naming it, moved or not, still add up its cells.
+// Undo puts it back; a table that would land on another one refuses the paste.
+TEST_F(StructPeers, ATableCutWholeGoesWithItsCells) {
+  ASSERT_EQ(python(std::string(kTableBook) +
+                       "from openpyxl.worksheet.table import TableStyleInfo\n"
+                       "ws.tables['Table1'].tableStyleInfo=TableStyleInfo(name='TableStyleMedium9')\n"
+                       "wb.create_sheet('Other')\n"
+                       "ws['E8']='=SUM(Table1[b])'; ws['D2']='=SUM(Table1[c])'\n"
+                       "ws['A12']='n'; ws['A13']=5; ws.add_table(Table(displayName='Near', ref='A12:A13'))\n"
+                       "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  struct Case {
+    const char* cut;
+    const char* paste;
+    const char* sheet;   // where the moved formula landed
+    const char* cell;
+    const char* tables;  // as the saved file holds them
+  };
+  const Case cases[] = {
+      {"A1:D4", R"({"at":"F10"})", "Data", "I11",
+       "Data Near A12:A13 n TableStyleMedium2\nData Table1 F10:H13 a b c TableStyleMedium9\n"},
+      {"A1:D5", R"({"at":"B2","sheet":"Other"})", "Other", "E3",
+       "Data Near A12:A13 n TableStyleMedium2\nOther Table1 B2:D5 a b c TableStyleMedium9\n"},
+  };
+  std::ofstream(dir / "tables.py") << kTables;
+  const auto tables_of = [&](const std::string& file) {
+    return python("import subprocess,sys\n"
+                  "out=subprocess.run([sys.executable, '-W', 'ignore', sys.argv[1], sys.argv[2]],"
+                  " capture_output=True, text=True).stdout.splitlines()\n"
+                  "print(*sorted(out), sep='\\n')\n",
+                  at("tables.py") + " " + at(file));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    cut_paste_undo(c.cut, c.paste, [&] {
+      EXPECT_EQ(shown("Data!E8"), "60");
+      EXPECT_EQ(shown(std::string(c.sheet) + "!" + c.cell), "600");
+    });
+    EXPECT_EQ(tables_of("out.xlsx"), c.tables);
+    EXPECT_EQ(python("import openpyxl,sys\n"
+                     "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                     "print(wb['Data']['E8'].value, wb[sys.argv[2]][sys.argv[3]].value)\n",
+                     at("out.xlsx") + " " + c.sheet + " " + c.cell),
+              "=SUM(Table1[b]) =SUM(Table1[c])\n");
+    EXPECT_EQ(tables_of("undone.xlsx"), tables_of("before.xlsx"));
+  }
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "edit.cut", R"({"range":"A1:C4"})");
+  EXPECT_EQ(engine_fixture::fails(s, "edit.pasteSpecial", R"({"at":"A11"})"),
+            "A table can't overlap another table.");
+  ok(s, "file.save", Json{{"path", at("refused.xlsx")}}.dump());
+  EXPECT_EQ(tables_of("refused.xlsx"), tables_of("before.xlsx"));
+  EXPECT_EQ(shown("A2"), "1");
+}
+
+// The PivotTables of a saved file, a line each: its sheet, name and place.
+constexpr const char* kReports =
+    "import openpyxl,sys\n"
+    "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+    "  for p in ws._pivots: print(ws.title, p.name, p.location.ref)\n";
+
+// A PivotTable whose whole report is cut and pasted onto another sheet goes there with it, as
+// in Excel: the saved file holds it on that sheet, where its cells went, drawing from the same
+// table, and LibreOffice reads it there; a refresh draws it there again. Undo puts it back.
+TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
+  with_report("wb.create_sheet('Other')\n", "in.xlsx");
+  ASSERT_EQ(python(kReports, at("in.xlsx")), "Data PivotTable1 H10:I14\n");
+  cut_paste_undo("H9:K20", R"({"at":"B3","sheet":"Other"})");
+  EXPECT_EQ(python(kReports, at("out.xlsx")), "Other PivotTable1 B4:C8\n");
+  EXPECT_EQ(python(kReports, at("undone.xlsx")), python(kReports, at("before.xlsx")));
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Other PivotTable1 B4:C8\n");
+  ok(s, "file.open", Json{{"path", at("out.xlsx")}}.dump());
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_EQ(shown("Other!C8"), "60");
+  EXPECT_EQ(shown("Data!I14"), "");
+}
+
+// Cells pasted over the first cells of a validation, copied or cut, take those cells out of it,
+// and the rest of it still checks every cell as before: the saved file writes its formula at
+// its new first cell, as a rule's formula stands at the first cell of its range there.
+TEST_F(StructPeers, AValidationThatLosesItsFirstCellsToAPasteChecksTheRestAsBefore) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "dv=DataValidation(type='custom', formula1='B1>0'); dv.add('A1:A10')\n"
+                   "ws.add_data_validation(dv)\n"
+                   "dv=DataValidation(type='custom', formula1='$B1<5'); dv.add('D1:D10')\n"
+                   "ws.add_data_validation(dv)\n"
+                   "ws['F1']=1\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  struct Case {
+    const char* command;
+    const char* range;
+    const char* at;
+    const char* saved;  // the validations as the saved file holds them
+  };
+  const Case cases[] = {
+      {"edit.copy", "F1:F3", "A1", "A4:A10 B4>0\nD1:D10 $B1<5\n"},
+      {"edit.cut", "F1:F2", "D1", "A1:A10 B1>0\nD3:D10 $B3<5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, c.command, Json{{"range", c.range}}.dump());
+    ok(s, "edit.paste", Json{{"at", c.at}}.dump());
+    ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_EQ(python("import openpyxl,sys\n"
+                     "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                     "out=[str(dv.sqref) + ' ' + dv.formula1 for dv in"
+                     " ws.data_validations.dataValidation]\n"
+                     "print(*sorted(out), sep='\\n')\n",
+                     at("out.xlsx")),
+              c.saved);
+  }
 }
 
 }  // namespace sheet_struct_peers_test

@@ -159,16 +159,32 @@ std::vector<RangeRef> subtract_range(const RangeRef& a, const RangeRef& removed)
   return out;
 }
 
+namespace {
+
+// A rule's formulas are written at the first cell of its first range: when that cell is taken
+// out, they are moved to the new first cell, or every cell left would read them shifted by the
+// distance between the two.
+template <class Rule>
+void take_out(Rule& rule, const RangeRef& removed) {
+  if (rule.ranges.empty()) return;
+  const CellRef anchor = rule.ranges.front().start;
+  std::vector<RangeRef> kept;
+  for (const RangeRef& r : rule.ranges)
+    for (const RangeRef& part : subtract_range(r, removed)) kept.push_back(part);
+  rule.ranges = std::move(kept);
+  if (!rule.ranges.empty() && rule.ranges.front().start != anchor)
+    move_rule_formulas(rule, anchor, rule.ranges.front().start);
+}
+
+}  // namespace
+
+void remove_rule_cells(cellwright_model::features::CondFormat& rule, const RangeRef& removed) {
+  take_out(rule, removed);
+}
+
 void remove_validation_cells(std::vector<Validation>& rules, const std::vector<RangeRef>& ranges) {
-  for (Validation& v : rules) {
-    for (const RangeRef& removed : ranges) {
-      std::vector<RangeRef> kept;
-      for (const RangeRef& r : v.ranges) {
-        for (const RangeRef& part : subtract_range(r, removed)) kept.push_back(part);
-      }
-      v.ranges = std::move(kept);
-    }
-  }
+  for (Validation& v : rules)
+    for (const RangeRef& removed : ranges) take_out(v, removed);
   std::erase_if(rules, [](const Validation& v) { return v.ranges.empty(); });
 }
 

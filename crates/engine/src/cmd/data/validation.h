@@ -49,8 +49,11 @@ void move_rule_formulas(cellwright_model::features::CondFormat& rule,
                         cellwright_core::addr::CellRef from, cellwright_core::addr::CellRef to);
 void move_rule_formulas(Validation& rule, cellwright_core::addr::CellRef from,
                         cellwright_core::addr::CellRef to);
-// Takes the ranges out of every rule; rules left without cells are dropped.
+// Takes the ranges out of every rule, its formulas still reading at each cell left as they
+// did; rules left without cells are dropped.
 void remove_validation_cells(std::vector<Validation>& rules, const std::vector<RangeRef>& ranges);
+// Takes the range out of the conditional format so.
+void remove_rule_cells(cellwright_model::features::CondFormat& rule, const RangeRef& removed);
 bool compare_op(CfOperator op, bool has_f1, bool has_f2, double value, double f1, double f2);
 // The parts of `range` outside `removed`: above, below, left, right.
 std::vector<RangeRef> subtract_range(const RangeRef& range, const RangeRef& removed);

@@ -83,17 +83,6 @@ void each_inside(const Map& map, const RangeRef& area, F&& f) {
   }
 }
 
-// Every unqualified reference of the expression names the sheet.
-cellwright_formula::ast::Expr qualify(cellwright_formula::ast::Expr expr, const std::string& name) {
-  using cellwright_formula::ast::Expr;
-  return Expr::map(std::move(expr), [&](Expr e) {
-    if (e.kind == cellwright_formula::ast::Kind::Ref && e.ref &&
-        e.ref->sheet.kind == cellwright_formula::ast::SheetSel::Kind::Current)
-      e.ref->sheet = cellwright_formula::ast::SheetSel::one(name);
-    return e;
-  });
-}
-
 struct Visit {
   CellRef target;
   CellRef source;
@@ -314,7 +303,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           if (scell && scell->formula) {
             if (auto e = scell->formula->expr_arc()) {
               if (move) {
-                auto x = ts == clip.sheet ? *e : qualify(*e, src_name);
+                auto x = ts == clip.sheet ? *e : sheet::name_sheet(*e, src_name);
                 Formula f = Formula::from_expr(
                     std::make_shared<const cellwright_formula::ast::Expr>(std::move(x)));
                 if (const auto& arr = scell->formula->array()) {
@@ -471,11 +460,12 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           ts == clip.sheet
               ? cellwright_formula::adjust::Change::move(range, anchor)
               : cellwright_formula::adjust::Change::move_to_sheet(wb.sheets[ts]->name, range, anchor);
+      // The cells' conditional formats, and the tables and reports they hold, go with them.
+      if (auto refused = sheet::cut_features_follow(wb, clip.sheet, ts, change))
+        return EngineError::failed(*refused);
       // Formulas, charts, sparklines and PivotTables drawing on the moved cells draw them where
       // they went, and so do the rule formulas and links that name them.
       sheet::rewrite(wb, src_name, change);
-      // A whole report moved on its sheet takes its PivotTable along.
-      if (ts == clip.sheet) sheet::reports_follow(*wb.sheet_mut(ts), change);
       ctx.full_recalc = true;
     }
     Selection sel;

@@ -370,27 +370,30 @@ std::string_view table_holding(const Sheet& sheet, CellRef pos) {
 // of its rule. A colour-scale, data-bar or icon point given by a formula names cells as much
 // as a rule formula does.
 template <class F>
-void for_each_rule_formula(Sheet& sheet, F&& fn) {
+void for_each_cf_formula(cellwright_model::features::CondFormat& cf, F&& apply) {
   using cellwright_model::features::CfRule;
-  for (auto& cf : sheet.cond_formats) {
-    const auto apply = [&](std::string& text) { fn(text, cf.ranges); };
-    const auto point = [&](cellwright_model::features::CfValueKind& v) {
-      if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula);
-    };
-    if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
-      apply(c->a);
-      if (c->b) apply(*c->b);
-    } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
-      apply(e->formula);
-    } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
-      for (auto& stop : scale->stops) point(stop.first);
-    } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
-      point(bar->min);
-      point(bar->max);
-    } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
-      for (auto& t : icons->thresholds) point(t);
-    }
+  const auto point = [&](cellwright_model::features::CfValueKind& v) {
+    if (v.kind == cellwright_model::features::CfValueKind::Kind::Formula) apply(v.formula);
+  };
+  if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
+    apply(c->a);
+    if (c->b) apply(*c->b);
+  } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
+    apply(e->formula);
+  } else if (auto* scale = std::get_if<CfRule::ColorScale>(&cf.rule.kind)) {
+    for (auto& stop : scale->stops) point(stop.first);
+  } else if (auto* bar = std::get_if<CfRule::DataBar>(&cf.rule.kind)) {
+    point(bar->min);
+    point(bar->max);
+  } else if (auto* icons = std::get_if<CfRule::IconSet>(&cf.rule.kind)) {
+    for (auto& t : icons->thresholds) point(t);
   }
+}
+
+template <class F>
+void for_each_rule_formula(Sheet& sheet, F&& fn) {
+  for (auto& cf : sheet.cond_formats)
+    for_each_cf_formula(cf, [&](std::string& text) { fn(text, cf.ranges); });
   for (auto& v : sheet.validations) {
     fn(v.f1, v.ranges);
     if (v.f2) fn(*v.f2, v.ranges);
@@ -657,6 +660,146 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     return adjust_text(text,
                        [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); });
   });
+}
+
+ast::Expr name_sheet(ast::Expr expr, const std::string& name) {
+  return ast::Expr::map(std::move(expr), [&](ast::Expr e) {
+    if (e.kind == ast::Kind::Ref && e.ref && e.ref->sheet.kind == ast::SheetSel::Kind::Current)
+      e.ref->sheet = ast::SheetSel::one(name);
+    return e;
+  });
+}
+
+namespace {
+
+void name_sheet_in(std::string& text, const std::string& name) {
+  if (auto t = adjust_text(text, [&](ast::Expr e) { return name_sheet(std::move(e), name); }))
+    text = std::move(*t);
+}
+
+// A report's cells: from its top-left cell, or the first row of the filters above it, to its
+// far corner.
+RangeRef report_area(const cellwright_model::features::PivotTable& pt) {
+  if (!pt.last_range) return RangeRef::single(pt.anchor);
+  const RangeRef& r = *pt.last_range;
+  return RangeRef(CellRef(std::min(pt.anchor.row, r.start.row), std::min(pt.anchor.col, r.start.col)),
+                  CellRef(std::max(pt.anchor.row, r.end.row), std::max(pt.anchor.col, r.end.col)));
+}
+
+bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
+
+}  // namespace
+
+std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t from,
+                                               std::size_t to, const Edit& edit) {
+  using cellwright_model::features::CondFormat;
+  using cellwright_model::features::PivotTable;
+  const RangeRef& cut = edit.src;
+  const bool across = from != to;
+  // Where the cut cells landed; those pushed past the sheet's edge were dropped.
+  const RangeRef landed(
+      edit.dest,
+      CellRef(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                  std::uint64_t{edit.dest.row} + (cut.end.row - cut.start.row), kRowCount - 1)),
+              static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                  std::uint64_t{edit.dest.col} + (cut.end.col - cut.start.col), kColCount - 1))));
+
+  // Tables and reports held whole by the cut go along; one that would land on another table
+  // or report refuses the paste, as two of them cannot share cells.
+  const Sheet& view = *workbook.sheet(from);
+  const Sheet& target = *workbook.sheet(to);
+  std::vector<std::pair<std::size_t, RangeRef>> tables;  // index on `from`, new range
+  for (std::size_t i = 0; i < view.tables.size(); ++i)
+    if (cut.contains_range(view.tables[i].range))
+      if (auto r = map_range(view.tables[i].range, edit)) tables.emplace_back(i, *r);
+  std::vector<std::pair<std::size_t, RangeRef>> reports;  // index on `from`, new area
+  for (std::size_t i = 0; i < view.pivots.size(); ++i) {
+    const RangeRef area = report_area(view.pivots[i]);
+    if (cut.contains_range(area))
+      if (auto r = map_range(area, edit)) reports.emplace_back(i, *r);
+  }
+  const auto moving = [&](const auto& list, std::size_t i) {
+    return !across && std::any_of(list.begin(), list.end(), [&](const auto& m) { return m.first == i; });
+  };
+  for (const auto& [i, r] : tables) {
+    for (std::size_t j = 0; j < target.tables.size(); ++j)
+      if (!moving(tables, j) && meets(r, target.tables[j].range))
+        return "A table can't overlap another table.";
+    for (std::size_t j = 0; j < target.pivots.size(); ++j)
+      if (!moving(reports, j) && meets(r, report_area(target.pivots[j])))
+        return "A PivotTable report cannot overlap a table.";
+  }
+  for (const auto& [i, r] : reports) {
+    for (std::size_t j = 0; j < target.pivots.size(); ++j)
+      if (!moving(reports, j) && meets(r, report_area(target.pivots[j])))
+        return "A PivotTable report cannot overlap another PivotTable report.";
+    for (std::size_t j = 0; j < target.tables.size(); ++j)
+      if (!moving(tables, j) && meets(r, target.tables[j].range))
+        return "A PivotTable report cannot overlap a table.";
+  }
+
+  Sheet& src = *workbook.sheet_mut(from);
+  const std::string src_name = src.name;
+  std::vector<Table> gone_tables;
+  std::vector<PivotTable> gone_reports;
+  for (const auto& [i, r] : tables) {
+    Table& t = src.tables[i];
+    t.range = r;
+    if (!across) continue;
+    // A column formula names the cells of the sheet it was written on.
+    for (auto& c : t.columns)
+      if (c.formula) name_sheet_in(*c.formula, src_name);
+    gone_tables.push_back(std::move(t));
+  }
+  if (!across) {
+    reports_follow(src, edit);
+  } else {
+    for (const auto& [i, r] : reports) {
+      PivotTable& pt = src.pivots[i];
+      if (auto a = map_range(RangeRef::single(pt.anchor), edit)) pt.anchor = a->start;
+      if (pt.last_range) pt.last_range = map_range(*pt.last_range, edit);
+      name_sheet_in(pt.source, src_name);
+      gone_reports.push_back(std::move(pt));
+    }
+  }
+  const auto erase_at = [](auto& list, const auto& taken) {
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(it->first));
+  };
+  if (across) {
+    erase_at(src.tables, tables);
+    erase_at(src.pivots, reports);
+  }
+
+  // A rule goes along with the part of its cells that is cut; the rest of it stays. The part
+  // that goes is a rule of its own, its formulas written at its own first cell as they read
+  // there before the move: `rewrite` then makes them name what they named, as the moved cells'
+  // formulas do.
+  std::vector<CondFormat> moved_rules;
+  for (CondFormat& cf : src.cond_formats) {
+    if (cf.ranges.empty()) continue;
+    std::vector<RangeRef> inside;
+    for (const RangeRef& r : cf.ranges)
+      if (auto part = r.intersection(cut)) inside.push_back(*part);
+    if (inside.empty()) continue;
+    CondFormat part = cf;
+    part.ranges = inside;
+    data::move_rule_formulas(part, cf.ranges.front().start, inside.front().start);
+    map_list(part.ranges, edit);
+    if (across) for_each_cf_formula(part, [&](std::string& text) { name_sheet_in(text, src_name); });
+    if (!part.ranges.empty()) moved_rules.push_back(std::move(part));
+    data::remove_rule_cells(cf, cut);
+  }
+  std::erase_if(src.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
+
+  // The pasted cells replace what stood there, with the rules over it.
+  Sheet& dst = *workbook.sheet_mut(to);
+  for (CondFormat& cf : dst.cond_formats) data::remove_rule_cells(cf, landed);
+  std::erase_if(dst.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
+  for (auto& cf : moved_rules) dst.cond_formats.push_back(std::move(cf));
+  for (auto& t : gone_tables) dst.tables.push_back(std::move(t));
+  for (auto& p : gone_reports) dst.pivots.push_back(std::move(p));
+  return std::nullopt;
 }
 
 void cancel_copy_mode(Session& session) {
