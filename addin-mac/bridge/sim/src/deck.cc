@@ -376,13 +376,16 @@ std::string Deck::description() const {
     }
   }
   out += items + "\n";
-  if (selection.empty()) {
-    out += "P\t0\n";
-  } else {
-    out += "P\t1";
-    for (const auto& id : selection) out += "\t" + id;
-    out += "\n";
-  }
+  // PowerPoint's selection, in the kinds the helper's selection rule reads:
+  // 0 nothing, 1 add-in charts only, 2 other shapes only, 3 charts together
+  // with other shapes; the chart ids follow for kinds 1 and 3. A shape of
+  // the selection that is no longer on the slide does not count.
+  const bool shapes = std::any_of(selected_shapes.begin(), selected_shapes.end(), [&](long long id) {
+    return std::any_of(s.items.begin(), s.items.end(), [&](const Item& i) { return i.id == id; });
+  });
+  out += "P\t" + std::to_string(selection.empty() ? (shapes ? 2 : 0) : (shapes ? 3 : 1));
+  for (const auto& id : selection) out += "\t" + id;
+  out += "\n";
   for (const auto& c : s.charts)
     out += "C\t" + c.id + "\t" + num(c.width) + "\t" + num(c.height) + "\t" + c.document + "\n";
   // Where each chart sits: the top-left corner of its shapes, as PowerPoint

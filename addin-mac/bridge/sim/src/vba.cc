@@ -379,7 +379,7 @@ long long Vba::call(long long op, long long arg) {
     case 6:
       // PowerPoint drops its whole selection, the other shapes with the charts.
       deck_.selection.clear();
-      office.selected_shapes.clear();
+      deck_.selected_shapes.clear();
       return 1;
     case 7: {
       const std::string before = deck_.description();

@@ -176,6 +176,37 @@ TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
   EXPECT_NE(d.description().find("\nP\t1\tc1\tc9\n"), std::string::npos);
 }
 
+// The "P" line tells the helper what PowerPoint has selected, in the kinds
+// its selection rule reads: other shapes alone (kind 2) make the overlay let
+// go of its chart, charts with other shapes (kind 3) are a mixed selection.
+// A selected shape that is no longer on the slide is not selected.
+TEST(Deck, ThePLineTellsChartsFromOtherShapes) {
+  Deck d;
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
+  plvmac_sim::Item box;
+  box.id = 7;
+  box.type = plvmac_sim::kTextBox;
+  d.slide().items.push_back(box);
+  struct Case {
+    std::vector<std::string> charts;
+    std::vector<long long> shapes;
+    std::string line;
+  } cases[] = {
+      {{}, {}, "P\t0"},
+      {{"c1"}, {}, "P\t1\tc1"},
+      {{}, {7}, "P\t2"},
+      {{"c1"}, {7}, "P\t3\tc1"},
+      {{}, {8}, "P\t0"},
+      {{"c1"}, {8}, "P\t1\tc1"},
+  };
+  for (const Case& c : cases) {
+    d.selection = c.charts;
+    d.selected_shapes = c.shapes;
+    const std::string text = d.description();
+    EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << c.line << "\n" << text;
+  }
+}
+
 // A press lands on the front-most shape that covers the point: a shape in
 // front of a chart takes it there, a hidden one takes nothing, and a line
 // (here drawn leftwards) takes presses within two points of it.

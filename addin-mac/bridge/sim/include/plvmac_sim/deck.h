@@ -87,8 +87,10 @@ class Deck {
   double width = 960, height = 540;  // slide size in points
   std::vector<Slide> slides;
   std::size_t current = 0;
-  // PowerPoint's own selection: add-in chart ids (empty: none).
+  // PowerPoint's own selection on the slide in view: add-in chart ids and
+  // the shape ids of its other shapes (both empty: nothing selected).
   std::vector<std::string> selection;
+  std::vector<long long> selected_shapes;
 
   Slide& slide() { return slides[current]; }
   const Slide& slide() const { return slides[current]; }

@@ -1,0 +1,137 @@
+// What the user selects on the slide, through the simulated PowerPoint with
+// the real library and helper: the overlay's frame, handles and card are
+// drawn for the charts selected and for nothing else, whichever way the
+// selection changed (a press, an AI agent's Select).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plvmac_sim/render.h"
+#include "sim_run.h"
+
+namespace selection_sim_test {
+
+namespace fs = std::filesystem;
+using sim_run::changed_box;
+using sim_run::lines_of;
+
+// The simulator's window shows slide point (x, y) at window pixel
+// (x + 120, y + 130): a 1200 × 800 view, the 960 × 540 slide centred, zoom 1.
+constexpr double kSlideX = 120, kSlideY = 130;
+
+class Selection : public ::testing::Test, protected sim_run::Home {
+ protected:
+  Selection() : Home("/tmp/plvsel-") {}
+  std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
+};
+
+// The number after `key` (such as "\"shape_id\":") in a text, after `from`.
+long number_after(const std::string& text, const std::string& key, std::size_t from = 0) {
+  const auto at = text.find(key, from);
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
+}
+
+// A text box beside a chart, or over it, selected while the overlay has the
+// chart selected: PowerPoint selects the text box, the overlay lets go of the
+// chart (no frame, handles or card left on it), and an agent asking for the
+// selection is told the text box only. A chart selected together with the
+// text box is PowerPoint's selection too, drawn by PowerPoint around both,
+// with no overlay on the chart.
+TEST_F(Selection, ASelectedShapeTakesTheSelectionFromTheOverlaysChart) {
+  const fs::path example =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  struct Case {
+    const char* name;
+    double box[4];      // the text box, slide points
+    const char* how;    // script lines that select; {T} the text box's id, {C} the chart's
+    bool chart_too;     // PowerPoint selects the chart with it
+  } cases[] = {
+      {"select beside", {720, 440, 120, 60}, "mcp op\\tSelect\\t{\"index\":1,\"shape_ids\":[{T}]}", false},
+      {"select over", {150, 150, 120, 60}, "mcp op\\tSelect\\t{\"index\":1,\"shape_ids\":[{T}]}", false},
+      {"press beside", {720, 440, 120, 60}, "down 780 470\nup 780 470", false},
+      {"press over", {150, 150, 120, 60}, "down 200 170\nup 200 170", false},
+      {"select with the chart", {720, 440, 120, 60},
+       "mcp op\\tSelect\\t{\"index\":1,\"shape_ids\":[{C},{T}]}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string none = (root / "none.png").string(), shown = (root / "shown.png").string(),
+                      chart_png = (root / "chart.png").string();
+    auto num = [](double v) { return std::to_string(static_cast<long>(v)); };
+    // First the text box, so that its shape id is known before the script
+    // selects it: the chart is placed first and the box added after it.
+    std::string head = "place c1 100 80 " + example.string() +
+                       "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                       "mcp op\\tAddTextBox\\t{\"index\":1,\"text\":\"Note\",\"x\":" +
+                       num(c.box[0]) + ",\"y\":" + num(c.box[1]) + ",\"w\":" + num(c.box[2]) +
+                       ",\"h\":" + num(c.box[3]) + "}\nwait 300\nmcp op\\tInspectSlide\\t{\"index\":1}\n"
+                       "shapes c1\nwindow-png " + none + "\n"
+                       // The chart pressed where the text box is not: the overlay selects it.
+                       "down 400 380\nup 400 380\nwait 300\ncat chart.txt\nwindow-png " +
+                       chart_png + "\n";
+    // The ids a fresh deck gives: the chart's group first, then the text box.
+    std::string how = c.how;
+    for (auto [mark, id] : {std::pair{"{T}", "3"}, std::pair{"{C}", "2"}})
+      for (auto at = how.find(mark); at != std::string::npos; at = how.find(mark))
+        how.replace(at, 3, id);
+    const std::string out = run(head + how + "\nwait 300\ncat chart.txt\nmcp op\\tGetSelection\\t{}\n" +
+                                "window-png " + shown + "\n");
+    ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+    // The deck numbered its shapes as the script assumed.
+    const auto inspected = out.find("mcp J\t{\"hidden\"");
+    ASSERT_NE(inspected, std::string::npos) << out;
+    ASSERT_EQ(number_after(out, "\"shape_id\":", inspected), 2) << out;
+    ASSERT_EQ(number_after(out, "\"shape_id\":", out.find("TextBox", inspected)), 3) << out;
+
+    const auto cats = sim_run::chart_selections(out);
+    ASSERT_EQ(cats.size(), 2u) << out;
+    ASSERT_EQ(cats[0], "c1") << "the overlay took the chart first\n" << out;
+    EXPECT_EQ(cats[1], "") << "the overlay still has a chart selected\n" << out;
+
+    const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
+    ASSERT_EQ(answers.size(), 1u) << out;
+    const std::string& sel = answers[0];
+    EXPECT_NE(sel.find(std::string("\"chart_refs\":") + (c.chart_too ? "[\"pptcom:c1\"]" : "[]")),
+              std::string::npos)
+        << sel;
+    EXPECT_NE(sel.find("\"shape_ids\":[3]"), std::string::npos) << sel;
+    EXPECT_NE(sel.find("\"overlay\":{\"chart_ref\":\"pptcom:c1\",\"chart_refs\":[]"),
+              std::string::npos)
+        << sel;
+
+    // The window changed only where PowerPoint draws its selection: around
+    // the text box (and the chart when it is selected too). The overlay's
+    // card above the chart and its frame on the plot area are gone.
+    const auto before = plvmac_sim::read_png(none), after = plvmac_sim::read_png(shown),
+               with_chart = plvmac_sim::read_png(chart_png);
+    ASSERT_TRUE(before && after && with_chart);
+    ASSERT_TRUE(changed_box(*before, *with_chart)) << "the overlay drew no chart selection";
+    const auto changed = changed_box(*before, *after);
+    ASSERT_TRUE(changed) << "the window shows no selection";
+    std::array<double, 4> want = {c.box[0], c.box[1], c.box[0] + c.box[2], c.box[1] + c.box[3]};
+    if (c.chart_too) {
+      // PowerPoint outlines the box around the chart's shapes.
+      for (const auto& [name, b] : sim_run::shapes_of(out, "c1")) {
+        want[0] = std::min(want[0], b.x);
+        want[1] = std::min(want[1], b.y);
+        want[2] = std::max(want[2], b.x + b.w);
+        want[3] = std::max(want[3], b.y + b.h);
+      }
+    }
+    const double at[4] = {kSlideX + want[0], kSlideY + want[1], kSlideX + want[2],
+                          kSlideY + want[3]};
+    for (int side = 0; side < 4; ++side)
+      EXPECT_LE(std::fabs(double((*changed)[side]) - at[side]), 8.0)
+          << "side " << side << ": the window changed up to " << (*changed)[side]
+          << ", the selection's side is at " << at[side];
+  }
+}
+
+}  // namespace selection_sim_test
