@@ -336,7 +336,24 @@ std::vector<Placed> z_ordered(const Slide& slide) {
   return placed;
 }
 
+// The shapes the slide description lists: charts and visible other shapes,
+// back to front.
+std::vector<Placed> listed_of(const Slide& slide) {
+  std::vector<Placed> placed = z_ordered(slide);
+  placed.erase(std::remove_if(placed.begin(), placed.end(),
+                              [](const Placed& p) { return p.item && !p.item->visible; }),
+               placed.end());
+  return placed;
+}
+
 }  // namespace
+
+std::vector<Hit> Deck::listed() const {
+  std::vector<Hit> out;
+  for (const Placed& p : listed_of(slide()))
+    out.push_back(p.chart ? Hit{p.chart->id, 0} : Hit{"", p.item->id});
+  return out;
+}
 
 std::optional<Hit> Deck::shape_at(double x, double y) const {
   const std::vector<Placed> placed = z_ordered(slide());
@@ -364,12 +381,12 @@ std::string Deck::description() const {
   std::string out = std::to_string(current + 1) + "\t" + std::to_string(s.id) + "\n";
   out += std::to_string(slides.size()) + "\t";
   std::string items;
-  for (const Placed& p : z_ordered(s)) {
+  for (const Placed& p : listed_of(s)) {
     if (p.chart) {
       const auto& c = *p.chart;
       items += (items.empty() ? "" : " ") + num(c.left) + "," + num(c.top) + "," + num(c.width) +
                "," + num(c.height) + "," + c.id;
-    } else if (p.item->visible) {
+    } else {
       const auto& i = *p.item;
       items += (items.empty() ? "" : " ") + num(i.x) + "," + num(i.y) + "," + num(i.w) + "," +
                num(i.h);

@@ -302,6 +302,74 @@ TEST_F(VbaTest, AppliesWritesReportsThemAndDescribesTheSlide) {
   EXPECT_EQ(vba.calls.back(), (std::pair<long long, long long>{17, 2}));
 }
 
+// The overlay's gap line names shapes by their place in the slide
+// description: PowerPoint selects the other shapes it names there (its
+// selection event then tells the library), or nothing for "-". A chart, a
+// place past the list or a frame that no longer fits the shape there selects
+// nothing.
+TEST_F(VbaTest, AGapLineSelectsTheShapesItNamesInPowerPoint) {
+  Deck d;
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
+  for (long long id : {7, 8}) {
+    plvmac_sim::Item box;
+    box.id = id;
+    box.type = plvmac_sim::kTextBox;
+    box.x = 100.0 * double(id), box.y = 20, box.w = 50, box.h = 25;
+    box.z = d.slide().next_z++;
+    d.slide().items.push_back(box);
+  }
+  d.slide().number_charts();
+  static long long reported;
+  plvmac_sim::Exports e = exports();
+  e.selected = [](long long) { return ++reported; };
+  plvmac_sim::Vba vba(d, folder.string(), e);
+  // Each shape's place in the list the description gives.
+  const std::vector<plvmac_sim::Hit> listed = d.listed();
+  ASSERT_EQ(listed.size(), 3u);
+  std::string chart_at;
+  auto place_of = [&](long long id) {
+    for (std::size_t k = 0; k < listed.size(); ++k)
+      if (listed[k].item == id) return std::to_string(k);
+    return std::string("none");
+  };
+  for (std::size_t k = 0; k < listed.size(); ++k)
+    if (listed[k].chart == "c1") chart_at = std::to_string(k);
+  ASSERT_FALSE(chart_at.empty());
+  struct Case {
+    std::string line;
+    long long result;
+    std::vector<long long> shapes;
+  } cases[] = {
+      {"L\tgap\t" + place_of(8) + "\t800.000,20.000,50.000,25.000", 1, {8}},
+      {"L\tgap\t" + place_of(7) + " " + place_of(8) +
+           "\t700.000,20.000,50.000,25.000 800.000,20.000,50.000,25.000",
+       1, {7, 8}},
+      {"L\tgap\t-\t-", 1, {}},
+      // The shape there now has another frame: the slide changed.
+      {"L\tgap\t" + place_of(7) + "\t10.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap\t" + chart_at + "\t5.000,6.000,100.000,50.000", 0, {}},
+      {"L\tgap\t9\t700.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap\tx\t700.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap", 0, {}},
+      {"", 0, {}},
+  };
+  for (const Case& c : cases) {
+    d.selection = {"c1"};
+    d.selected_shapes.clear();
+    reported = 0;
+    put("gap.txt", c.line + "\n");
+    EXPECT_EQ(vba.call(15, 0), c.result) << c.line;
+    EXPECT_EQ(d.selected_shapes, c.shapes) << c.line;
+    EXPECT_EQ(d.selection.empty(), c.result == 1) << c.line;
+    EXPECT_EQ(reported, c.result) << c.line;
+    if (c.result == 1) {
+      EXPECT_NE(get("shapes.txt").find(c.shapes.empty() ? "\nP\t0\n" : "\nP\t2\n"),
+                std::string::npos)
+          << c.line;
+    }
+  }
+}
+
 TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
   Deck d;
   ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);

@@ -134,4 +134,55 @@ TEST_F(Selection, ASelectedShapeTakesTheSelectionFromTheOverlaysChart) {
   }
 }
 
+// Tab walks the slide's shapes in their order, as PowerPoint's Tab does:
+// from a chart the overlay has selected to a text box, which PowerPoint
+// then has selected (and the overlay nothing), and on to the next chart,
+// wrapping round; Shift-Tab goes back.
+TEST_F(Selection, TabFromAChartSelectsTheNextShapeOfTheSlide) {
+  const std::string bars =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
+  const std::string pie =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/pie-costs.json").string();
+  const std::string none = (root / "none.png").string(), tabbed = (root / "tabbed.png").string();
+  const std::string look = "wait 300\ncat chart.txt\nmcp op\\tGetSelection\\t{}\n";
+  const std::string out = run(
+      "place c1 40 40 " + bars + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+      "mcp op\\tAddTextBox\\t{\"index\":1,\"text\":\"Note\",\"x\":660,\"y\":20,\"w\":120,\"h\":60}\n" +
+      "place c2 320 190 " + pie + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c2\"\n" +
+      "wait 300\nwindow-png " + none + "\n" +
+      // The first chart, then Tab: the text box.
+      "down 100 100\nup 100 100\n" + look + "key 48\n" + look + "window-png " + tabbed + "\n" +
+      // The second chart, then Shift-Tab: the text box again.
+      "down 620 360\nup 620 360\n" + look + "key 48 shift\n" + look +
+      // The second chart, then Tab: round to the first chart.
+      "down 620 360\nup 620 360\n" + look + "key 48\n" + look);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  const auto charts = sim_run::chart_selections(out);
+  const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
+  ASSERT_EQ(charts.size(), 6u) << out;
+  ASSERT_EQ(answers.size(), 6u) << out;
+  const struct {
+    const char* overlay;  // the chart the overlay has selected
+    bool text_box;        // PowerPoint has the text box selected
+  } want[] = {{"c1", false}, {"", true}, {"c2", false}, {"", true}, {"c2", false}, {"c1", false}};
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE("look " + std::to_string(i));
+    EXPECT_EQ(charts[i], want[i].overlay) << out;
+    EXPECT_NE(answers[i].find("\"chart_refs\":[]"), std::string::npos) << answers[i];
+    EXPECT_EQ(answers[i].find("\"shape_ids\":[3]") != std::string::npos, want[i].text_box)
+        << answers[i];
+  }
+  // The window shows the text box selected, and nothing on the chart it
+  // came from.
+  const auto before = plvmac_sim::read_png(none), after = plvmac_sim::read_png(tabbed);
+  ASSERT_TRUE(before && after);
+  const auto changed = changed_box(*before, *after);
+  ASSERT_TRUE(changed) << "the window shows no selection";
+  const double at[4] = {kSlideX + 660, kSlideY + 20, kSlideX + 780, kSlideY + 80};
+  for (int side = 0; side < 4; ++side)
+    EXPECT_LE(std::fabs(double((*changed)[side]) - at[side]), 8.0)
+        << "side " << side << ": the window changed up to " << (*changed)[side]
+        << ", the text box's side is at " << at[side];
+}
+
 }  // namespace selection_sim_test

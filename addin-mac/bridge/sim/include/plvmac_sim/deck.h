@@ -119,6 +119,10 @@ class Deck {
   // The front-most shape of the current slide whose box holds a slide point
   // (a chart's box is the one around its shapes); none on the bare slide.
   std::optional<Hit> shape_at(double x, double y) const;
+  // The shapes the slide description lists, back to front: the current
+  // slide's charts and its visible other shapes. A position in this list is
+  // how the add-in names a shape of the slide.
+  std::vector<Hit> listed() const;
   // The slide description (`shapes.txt`) of the current slide.
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).
