@@ -366,6 +366,13 @@ std::optional<Hit> Deck::shape_at(double x, double y) const {
     const auto [x0, y0, x1, y1] = *box;
     const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
     if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
+    if (p->item && elliptical(*p->item)) {
+      // An oval takes the presses inside its outline only: in a corner of
+      // its frame the press goes to what lies beneath.
+      const auto& i = *p->item;
+      const double dx = (x - (i.x + i.w / 2)) / (i.w / 2), dy = (y - (i.y + i.h / 2)) / (i.h / 2);
+      if (!(i.w > 0 && i.h > 0) || dx * dx + dy * dy > 1) continue;
+    }
     if (p->chart) return Hit{p->chart->id, 0};
     return Hit{"", p->item->id};
   }
@@ -390,6 +397,9 @@ std::string Deck::description() const {
       const auto& i = *p.item;
       items += (items.empty() ? "" : " ") + num(i.x) + "," + num(i.y) + "," + num(i.w) + "," +
                num(i.h);
+      // An oval is hit inside its outline only, as PowerPoint hits it: its
+      // item says so (no id, no rotation, the flag "o").
+      if (elliptical(i)) items += ",,,o";
     }
   }
   out += items + "\n";

@@ -133,6 +133,11 @@ long long rgb_of(const std::string& colour) {
   return v[0] | (v[1] << 8) | (v[2] << 16);
 }
 
+bool elliptical(const Item& item) {
+  const std::string& p = item.preset;
+  return item.type == kAutoShape && (p == "ellipse" || p == "donut" || p == "noSmoking");
+}
+
 std::vector<Shape> drawn(const Item& item) {
   std::vector<Shape> out;
   if (!item.visible) return out;
@@ -237,7 +242,7 @@ std::vector<Shape> drawn(const Item& item) {
   }
   s.kind = Kind::Rect;
   const std::string& p = item.preset;
-  if (p == "ellipse" || p == "donut" || p == "noSmoking") {
+  if (elliptical(item)) {
     s.kind = Kind::Freeform;
     s.path = ellipse_path(item.x, item.y, item.w, item.h);
   } else if (p == "roundRect" || p == "plaque") {

@@ -185,4 +185,50 @@ TEST_F(Selection, TabFromAChartSelectsTheNextShapeOfTheSlide) {
         << ", the text box's side is at " << at[side];
 }
 
+// An oval drawn over a chart takes the presses inside its outline, and the
+// chart takes those in the corners of the oval's frame, where the chart is
+// what one sees: PowerPoint and the overlay agree on which is pressed.
+TEST_F(Selection, AnOvalOverAChartTakesThePressesInsideItsOutlineOnly) {
+  const std::string bars =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
+  const struct {
+    double x, y;
+    bool oval;  // the press selects the oval in PowerPoint, else the chart in the overlay
+  } presses[] = {
+      {400, 210, true},  // the middle
+      {495, 210, true},  // just inside its right end
+      {310, 160, false},  // the frame's top-left corner
+      {490, 262, false},  // the bottom-right corner
+      {400, 153, true},  // just inside its top
+  };
+  std::string script =
+      "place c1 100 80 " + bars + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+      "mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"ellipse\",\"x\":300,\"y\":150,\"w\":200,"
+      "\"h\":120,\"fill\":\"#FF0000\"}\nwait 300\n";
+  for (const auto& p : presses) {
+    const std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
+    script += "key 53\nkey 53\ndown " + at + "\nup " + at + "\nwait 300\ncat chart.txt\n" +
+              "mcp op\\tGetSelection\\t{}\n";
+  }
+  const std::string out = run(script);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  const auto charts = sim_run::chart_selections(out);
+  const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
+  ASSERT_EQ(charts.size(), std::size(presses)) << out;
+  ASSERT_EQ(answers.size(), std::size(presses)) << out;
+  const auto downs = lines_of(out, "down ");
+  ASSERT_EQ(downs.size(), std::size(presses)) << out;
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    SCOPED_TRACE(std::to_string(presses[i].x) + " " + std::to_string(presses[i].y));
+    // The overlay takes a press on the chart itself (PowerPoint gets those
+    // on the oval).
+    EXPECT_EQ(downs[i], presses[i].oval ? "down pass" : "down swallow");
+    EXPECT_EQ(charts[i], presses[i].oval ? "" : "c1") << out;
+    EXPECT_EQ(answers[i].find("\"shape_ids\":[3]") != std::string::npos, presses[i].oval)
+        << answers[i];
+    // PowerPoint itself never holds the chart: the overlay has it.
+    EXPECT_NE(answers[i].find("\"chart_refs\":[]"), std::string::npos) << answers[i];
+  }
+}
+
 }  // namespace selection_sim_test

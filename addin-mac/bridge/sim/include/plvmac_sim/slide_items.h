@@ -100,5 +100,8 @@ long long rgb_of(const std::string& colour);
 
 // The item as the simulated PowerPoint draws it: its shapes, back to front.
 std::vector<Shape> drawn(const Item& item);
+// Whether the item's outline is the ellipse inscribed in its frame (an oval,
+// a donut): a press in a corner of the frame misses it.
+bool elliptical(const Item& item);
 
 }  // namespace plvmac_sim
