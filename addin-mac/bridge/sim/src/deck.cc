@@ -359,6 +359,12 @@ std::optional<Hit> Deck::shape_at(double x, double y) const {
   const std::vector<Placed> placed = z_ordered(slide());
   for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
     if (p->item && !p->item->visible) continue;
+    if (p->item && (p->item->type == kLine || elliptical(*p->item))) {
+      // A line takes the presses near it, an oval those inside its outline:
+      // elsewhere in its frame the press goes to what lies beneath.
+      if (hits(hit_frame(*p->item), x, y)) return Hit{"", p->item->id};
+      continue;
+    }
     const auto box = covered(p->chart ? p->chart->shapes() : drawn(*p->item));
     if (!box) continue;
     // A straight line's box is as thin as the line: a press within two
@@ -366,13 +372,6 @@ std::optional<Hit> Deck::shape_at(double x, double y) const {
     const auto [x0, y0, x1, y1] = *box;
     const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
     if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
-    if (p->item && elliptical(*p->item)) {
-      // An oval takes the presses inside its outline only: in a corner of
-      // its frame the press goes to what lies beneath.
-      const auto& i = *p->item;
-      const double dx = (x - (i.x + i.w / 2)) / (i.w / 2), dy = (y - (i.y + i.h / 2)) / (i.h / 2);
-      if (!(i.w > 0 && i.h > 0) || dx * dx + dy * dy > 1) continue;
-    }
     if (p->chart) return Hit{p->chart->id, 0};
     return Hit{"", p->item->id};
   }
@@ -394,12 +393,13 @@ std::string Deck::description() const {
       items += (items.empty() ? "" : " ") + num(c.left) + "," + num(c.top) + "," + num(c.width) +
                "," + num(c.height) + "," + c.id;
     } else {
-      const auto& i = *p.item;
-      items += (items.empty() ? "" : " ") + num(i.x) + "," + num(i.y) + "," + num(i.w) + "," +
-               num(i.h);
-      // An oval is hit inside its outline only, as PowerPoint hits it: its
-      // item says so (no id, no rotation, the flag "o").
-      if (elliptical(i)) items += ",,,o";
+      // Where PowerPoint takes presses on the shape: its frame, turned
+      // along a slanting line, and for an oval the flag "o" (no id).
+      const HitFrame f = hit_frame(*p.item);
+      items += (items.empty() ? "" : " ") + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," +
+               num(f.h);
+      if (f.rotation != 0 || f.ellipse)
+        items += ",," + (f.rotation != 0 ? num(f.rotation) : std::string()) + (f.ellipse ? ",o" : "");
     }
   }
   out += items + "\n";

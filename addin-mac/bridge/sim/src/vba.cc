@@ -394,8 +394,10 @@ long long Vba::gap() {
       std::string n;
       int got = 0;
       while (got < 4 && std::getline(nums, n, ',')) box[got++] = std::atof(n.c_str());
-      if (got != 4 || std::abs(box[0] - item->x) > 0.01 || std::abs(box[1] - item->y) > 0.01 ||
-          std::abs(box[2] - item->w) > 0.01 || std::abs(box[3] - item->h) > 0.01)
+      const HitFrame listed_frame = hit_frame(*item);
+      if (got != 4 || std::abs(box[0] - listed_frame.x) > 0.01 ||
+          std::abs(box[1] - listed_frame.y) > 0.01 || std::abs(box[2] - listed_frame.w) > 0.01 ||
+          std::abs(box[3] - listed_frame.h) > 0.01)
         continue;
       if (std::find(shapes.begin(), shapes.end(), item->id) == shapes.end())
         shapes.push_back(item->id);

@@ -228,13 +228,23 @@ TEST(Deck, APressLandsOnTheFrontMostShapeThere) {
   add(50, plvmac_sim::kAutoShape, 25, 5, 20, 20, true);
   add(51, plvmac_sim::kAutoShape, 0, 0, 100, 100, false);
   add(52, plvmac_sim::kLine, 90, 60, -40, 0, true);
+  // A line slanting over the chart, from (8, 8) to (38, 18), and an oval
+  // over 110..150 × 10..30.
+  add(53, plvmac_sim::kLine, 8, 8, 30, 10, true);
+  add(54, plvmac_sim::kAutoShape, 110, 10, 40, 20, true);
+  d.slide().items.back().preset = "ellipse";
   struct Press {
     double x, y;
     const char* chart;
     long long item;  // 0: none
   } presses[] = {
-      {12, 12, "c1", 0}, {30, 12, "", 50}, {40, 20, "", 50}, {70, 61.5, "", 52},
-      {70, 63, "", 0},   {5, 50, "", 0},   {36, 12, "", 50},
+      {12, 12, "c1", 0},  {30, 12, "", 50},  {40, 20, "", 50}, {70, 61.5, "", 52},
+      {70, 63, "", 0},    {5, 50, "", 0},    {36, 12, "", 50},
+      // On the slanting line, within two points of it, and in its frame
+      // away from it, where the chart is.
+      {20, 12, "", 53},   {20, 13.5, "", 53}, {20, 14.5, "c1", 0}, {11, 14, "c1", 0},
+      // The oval's middle, just inside its end, and its frame's corner.
+      {130, 20, "", 54},  {149, 20, "", 54}, {112, 12, "", 0},
   };
   for (const Press& p : presses) {
     const auto hit = d.shape_at(p.x, p.y);

@@ -185,26 +185,37 @@ TEST_F(Selection, TabFromAChartSelectsTheNextShapeOfTheSlide) {
         << ", the text box's side is at " << at[side];
 }
 
-// An oval drawn over a chart takes the presses inside its outline, and the
-// chart takes those in the corners of the oval's frame, where the chart is
-// what one sees: PowerPoint and the overlay agree on which is pressed.
-TEST_F(Selection, AnOvalOverAChartTakesThePressesInsideItsOutlineOnly) {
+// An oval and lines drawn over a chart take the presses where they are
+// drawn, the chart those elsewhere in their frames, where the chart is what
+// one sees: PowerPoint and the overlay agree on which is pressed.
+TEST_F(Selection, ShapesOverAChartTakeThePressesWhereTheyAreDrawn) {
   const std::string bars =
       fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
   const struct {
     double x, y;
-    bool oval;  // the press selects the oval in PowerPoint, else the chart in the overlay
+    long long shape;  // the shape PowerPoint selects; 0: the overlay selects the chart
   } presses[] = {
-      {400, 210, true},  // the middle
-      {495, 210, true},  // just inside its right end
-      {310, 160, false},  // the frame's top-left corner
-      {490, 262, false},  // the bottom-right corner
-      {400, 153, true},  // just inside its top
+      // The oval (shape 3) over 300..500 × 150..270.
+      {400, 210, 3},
+      {495, 210, 3},  // just inside its right end
+      {400, 153, 3},  // just inside its top
+      {310, 160, 0},  // its frame's top-left corner
+      {490, 262, 0},  // and bottom-right corner
+      // A level line (4) 3 points thick at y 300 from x 300 to 500.
+      {400, 300, 4},
+      {400, 301.5, 4},
+      {400, 304, 0},
+      // A slanting line (5) from (600, 120) to (650, 300).
+      {625, 210, 5},
+      {610, 250, 0},  // in its frame, well left of it
   };
   std::string script =
       "place c1 100 80 " + bars + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
       "mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"ellipse\",\"x\":300,\"y\":150,\"w\":200,"
-      "\"h\":120,\"fill\":\"#FF0000\"}\nwait 300\n";
+      "\"h\":120,\"fill\":\"#FF0000\"}\n"
+      "mcp op\\tAddLine\\t{\"index\":1,\"x1\":300,\"y1\":300,\"x2\":500,\"y2\":300,\"weight\":3}\n"
+      "mcp op\\tAddLine\\t{\"index\":1,\"x1\":600,\"y1\":120,\"x2\":650,\"y2\":300,\"weight\":3}\n"
+      "wait 300\n";
   for (const auto& p : presses) {
     const std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
     script += "key 53\nkey 53\ndown " + at + "\nup " + at + "\nwait 300\ncat chart.txt\n" +
@@ -212,6 +223,7 @@ TEST_F(Selection, AnOvalOverAChartTakesThePressesInsideItsOutlineOnly) {
   }
   const std::string out = run(script);
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  ASSERT_EQ(lines_of(out, "mcp J\t{\"box\"").size(), 3u) << out;
   const auto charts = sim_run::chart_selections(out);
   const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
   ASSERT_EQ(charts.size(), std::size(presses)) << out;
@@ -219,12 +231,14 @@ TEST_F(Selection, AnOvalOverAChartTakesThePressesInsideItsOutlineOnly) {
   const auto downs = lines_of(out, "down ");
   ASSERT_EQ(downs.size(), std::size(presses)) << out;
   for (std::size_t i = 0; i < std::size(presses); ++i) {
-    SCOPED_TRACE(std::to_string(presses[i].x) + " " + std::to_string(presses[i].y));
-    // The overlay takes a press on the chart itself (PowerPoint gets those
-    // on the oval).
-    EXPECT_EQ(downs[i], presses[i].oval ? "down pass" : "down swallow");
-    EXPECT_EQ(charts[i], presses[i].oval ? "" : "c1") << out;
-    EXPECT_EQ(answers[i].find("\"shape_ids\":[3]") != std::string::npos, presses[i].oval)
+    const auto& p = presses[i];
+    SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
+    // The overlay takes a press on the chart itself; PowerPoint gets those
+    // on the shapes.
+    EXPECT_EQ(downs[i], p.shape ? "down pass" : "down swallow");
+    EXPECT_EQ(charts[i], p.shape ? "" : "c1") << out;
+    const auto ids = answers[i].find("\"shape_ids\":[");
+    EXPECT_EQ(ids == std::string::npos ? 0 : number_after(answers[i], "\"shape_ids\":["), p.shape)
         << answers[i];
     // PowerPoint itself never holds the chart: the overlay has it.
     EXPECT_NE(answers[i].find("\"chart_refs\":[]"), std::string::npos) << answers[i];
