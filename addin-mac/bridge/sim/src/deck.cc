@@ -348,6 +348,17 @@ std::vector<Placed> listed_of(const Slide& slide) {
 
 }  // namespace
 
+void Deck::drop_gone_from_selection() {
+  const Slide& s = slide();
+  std::erase_if(selection, [&](const std::string& id) {
+    return std::none_of(s.charts.begin(), s.charts.end(),
+                        [&](const DeckChart& c) { return c.id == id; });
+  });
+  std::erase_if(selected_shapes, [&](long long id) {
+    return std::none_of(s.items.begin(), s.items.end(), [&](const Item& i) { return i.id == id; });
+  });
+}
+
 std::vector<Hit> Deck::listed() const {
   std::vector<Hit> out;
   for (const Placed& p : listed_of(slide()))

@@ -288,6 +288,7 @@ std::optional<std::string> Office::run(const std::string& name, const std::strin
       "TestRun",           "ShowLinkedChart"};
   if (std::find(known.begin(), known.end(), name) == known.end()) return std::nullopt;
   std::string out = answer(name, frame_tree(op_text));
+  deck_.drop_gone_from_selection();
   trace();
   return out;
 }

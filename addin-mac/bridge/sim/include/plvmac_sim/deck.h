@@ -92,6 +92,10 @@ class Deck {
   std::vector<std::string> selection;
   std::vector<long long> selected_shapes;
 
+  // PowerPoint's selection loses what is no longer on the slide in view (a
+  // shape deleted, grouped or taken back by an undo).
+  void drop_gone_from_selection();
+
   Slide& slide() { return slides[current]; }
   const Slide& slide() const { return slides[current]; }
   DeckChart* chart(std::string_view id);
