@@ -378,8 +378,8 @@ std::optional<Hit> Deck::shape_at(double x, double y) const {
     }
     const auto box = covered(p->chart ? p->chart->shapes() : drawn(*p->item));
     if (!box) continue;
-    // A straight line's box is as thin as the line: a press within two
-    // points of it takes it.
+    // A shape as thin as a rule (a flat rectangle, a group of lines) takes
+    // a press within two points of it.
     const auto [x0, y0, x1, y1] = *box;
     const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
     if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
