@@ -32,6 +32,20 @@ TEST(OverlayHit, TurnedFramesEllipsesAndBoxes) {
   EXPECT_FALSE(o::hit(o::ShapeFrame{5, 5, 0, 0, 0, false}, 5, 5));
   EXPECT_FALSE(o::hit(o::ShapeFrame{5, 5, 10, 0, 0, true}, 10, 5));
 
+  // A straight line's frame, flat or upright, takes presses within two
+  // points of it.
+  const o::ShapeFrame flat_line{100, 200, 200, 0, 0, false}, upright_line{50, 20, 0, 80, 0, false};
+  const struct {
+    const o::ShapeFrame& shape;
+    double x, y;
+    bool hit;
+  } lines[] = {
+      {flat_line, 150, 200, true},     {flat_line, 150, 201.5, true},  {flat_line, 150, 198, true},
+      {flat_line, 150, 202.5, false},  {flat_line, 301.5, 200, false}, {upright_line, 51.9, 60, true},
+      {upright_line, 47.5, 60, false}, {upright_line, 50, 10, false},
+  };
+  for (const auto& c : lines) EXPECT_EQ(o::hit(c.shape, c.x, c.y), c.hit) << c.x << "," << c.y;
+
   EXPECT_TRUE(o::in_box(0, 0, 10, 5, 10, 5));
   EXPECT_FALSE(o::in_box(0, 0, 10, 5, 10.5, 5));
 }

@@ -345,7 +345,7 @@ struct Picked {
 
 Picked picked() {
   if (!g_deck || !g_vba) return {};
-  return {g_deck->selection, g_vba->office.selected_shapes};
+  return {g_deck->selection, g_deck->selected_shapes};
 }
 
 // PowerPoint selects: when that changes its selection, the VBA's selection
@@ -353,7 +353,7 @@ Picked picked() {
 void pick(const Picked& next) {
   if (!g_deck || !g_vba || next == picked()) return;
   g_deck->selection = next.charts;
-  g_vba->office.selected_shapes = next.items;
+  g_deck->selected_shapes = next.items;
   (void)g_vba->selection_changed();
 }
 
@@ -762,8 +762,7 @@ std::vector<std::array<double, 4>> selected_boxes(const plvmac_sim::Deck& deck) 
   for (const auto& c : deck.slide().charts)
     if (std::find(deck.selection.begin(), deck.selection.end(), c.id) != deck.selection.end())
       if (const auto box = plvmac_sim::covered(c.shapes())) out.push_back(*box);
-  if (!g_vba) return out;
-  const auto& items = g_vba->office.selected_shapes;
+  const auto& items = deck.selected_shapes;
   for (const auto& i : deck.slide().items)
     if (std::find(items.begin(), items.end(), i.id) != items.end())
       if (const auto box = plvmac_sim::covered(plvmac_sim::drawn(i))) out.push_back(*box);
@@ -1228,7 +1227,7 @@ int run_main(const std::vector<std::string>& args) {
   // description and reports the change.
   auto select = [&](const std::string& id_list) {
     deck.selection.clear();
-    vba.office.selected_shapes.clear();
+    deck.selected_shapes.clear();
     std::istringstream ids(id_list);
     for (std::string id; ids >> id;) deck.selection.push_back(id);
     describe();

@@ -336,16 +336,50 @@ std::vector<Placed> z_ordered(const Slide& slide) {
   return placed;
 }
 
+// The shapes the slide description lists: charts and visible other shapes,
+// back to front.
+std::vector<Placed> listed_of(const Slide& slide) {
+  std::vector<Placed> placed = z_ordered(slide);
+  placed.erase(std::remove_if(placed.begin(), placed.end(),
+                              [](const Placed& p) { return p.item && !p.item->visible; }),
+               placed.end());
+  return placed;
+}
+
 }  // namespace
+
+void Deck::drop_gone_from_selection() {
+  const Slide& s = slide();
+  std::erase_if(selection, [&](const std::string& id) {
+    return std::none_of(s.charts.begin(), s.charts.end(),
+                        [&](const DeckChart& c) { return c.id == id; });
+  });
+  std::erase_if(selected_shapes, [&](long long id) {
+    return std::none_of(s.items.begin(), s.items.end(), [&](const Item& i) { return i.id == id; });
+  });
+}
+
+std::vector<Hit> Deck::listed() const {
+  std::vector<Hit> out;
+  for (const Placed& p : listed_of(slide()))
+    out.push_back(p.chart ? Hit{p.chart->id, 0} : Hit{"", p.item->id});
+  return out;
+}
 
 std::optional<Hit> Deck::shape_at(double x, double y) const {
   const std::vector<Placed> placed = z_ordered(slide());
   for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
     if (p->item && !p->item->visible) continue;
+    if (p->item && (p->item->type == kLine || elliptical(*p->item))) {
+      // A line takes the presses near it, an oval those inside its outline:
+      // elsewhere in its frame the press goes to what lies beneath.
+      if (hits(hit_frame(*p->item), x, y)) return Hit{"", p->item->id};
+      continue;
+    }
     const auto box = covered(p->chart ? p->chart->shapes() : drawn(*p->item));
     if (!box) continue;
-    // A straight line's box is as thin as the line: a press within two
-    // points of it takes it.
+    // A shape as thin as a rule (a flat rectangle, a group of lines) takes
+    // a press within two points of it.
     const auto [x0, y0, x1, y1] = *box;
     const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
     if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
@@ -364,25 +398,32 @@ std::string Deck::description() const {
   std::string out = std::to_string(current + 1) + "\t" + std::to_string(s.id) + "\n";
   out += std::to_string(slides.size()) + "\t";
   std::string items;
-  for (const Placed& p : z_ordered(s)) {
+  for (const Placed& p : listed_of(s)) {
     if (p.chart) {
       const auto& c = *p.chart;
       items += (items.empty() ? "" : " ") + num(c.left) + "," + num(c.top) + "," + num(c.width) +
                "," + num(c.height) + "," + c.id;
-    } else if (p.item->visible) {
-      const auto& i = *p.item;
-      items += (items.empty() ? "" : " ") + num(i.x) + "," + num(i.y) + "," + num(i.w) + "," +
-               num(i.h);
+    } else {
+      // Where PowerPoint takes presses on the shape: its frame, turned
+      // along a slanting line, and for an oval the flag "o" (no id).
+      const HitFrame f = hit_frame(*p.item);
+      items += (items.empty() ? "" : " ") + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," +
+               num(f.h);
+      if (f.rotation != 0 || f.ellipse)
+        items += ",," + (f.rotation != 0 ? num(f.rotation) : std::string()) + (f.ellipse ? ",o" : "");
     }
   }
   out += items + "\n";
-  if (selection.empty()) {
-    out += "P\t0\n";
-  } else {
-    out += "P\t1";
-    for (const auto& id : selection) out += "\t" + id;
-    out += "\n";
-  }
+  // PowerPoint's selection, in the kinds the helper's selection rule reads:
+  // 0 nothing, 1 add-in charts only, 2 other shapes only, 3 charts together
+  // with other shapes; the chart ids follow for kinds 1 and 3. A shape of
+  // the selection that is no longer on the slide does not count.
+  const bool shapes = std::any_of(selected_shapes.begin(), selected_shapes.end(), [&](long long id) {
+    return std::any_of(s.items.begin(), s.items.end(), [&](const Item& i) { return i.id == id; });
+  });
+  out += "P\t" + std::to_string(selection.empty() ? (shapes ? 2 : 0) : (shapes ? 3 : 1));
+  for (const auto& id : selection) out += "\t" + id;
+  out += "\n";
   for (const auto& c : s.charts)
     out += "C\t" + c.id + "\t" + num(c.width) + "\t" + num(c.height) + "\t" + c.document + "\n";
   // Where each chart sits: the top-left corner of its shapes, as PowerPoint

@@ -370,7 +370,7 @@ void Office::activate(std::size_t which) {
   now.saved_at += deck_.revision() - now.revision;
   now.slides.clear();
   deck_.selection.clear();
-  selected_shapes.clear();
+  deck_.selected_shapes.clear();
   active = which;
   ++activations_;
   view_changed = true;

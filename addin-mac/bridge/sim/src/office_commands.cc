@@ -504,7 +504,7 @@ std::string Office::run_commands(const Value& args) {
     const bool slide_wide = command.rfind("transition.", 0) == 0 ||
                             command.rfind("table.", 0) == 0 || command == "design.background" ||
                             command == "animation.clear";
-    if (ids.empty() && !slide_wide && in_view) ids = selected_shapes;
+    if (ids.empty() && !slide_wide && in_view) ids = deck_.selected_shapes;
     if (ids.empty() && !slide_wide)
       return failed("invalid_args",
                     where + ": ids lists the shapes (nothing is selected" + on_slide + ")");

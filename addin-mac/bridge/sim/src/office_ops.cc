@@ -288,6 +288,7 @@ std::optional<std::string> Office::run(const std::string& name, const std::strin
       "TestRun",           "ShowLinkedChart"};
   if (std::find(known.begin(), known.end(), name) == known.end()) return std::nullopt;
   std::string out = answer(name, frame_tree(op_text));
+  deck_.drop_gone_from_selection();
   trace();
   return out;
 }
@@ -643,9 +644,9 @@ std::string Office::get_selection() {
   for (const auto& id : deck_.selection) refs.push_back(Value("pptcom:" + id));
   Value out = Value::object();
   out["chart_refs"] = std::move(refs);
-  if (!selected_shapes.empty()) {
+  if (!deck_.selected_shapes.empty()) {
     Value ids = Value::array();
-    for (long long id : selected_shapes) ids.push_back(whole(id));
+    for (long long id : deck_.selected_shapes) ids.push_back(whole(id));
     out["shape_ids"] = std::move(ids);
   }
   out["slide_id"] = whole(deck_.slide().id);
@@ -701,7 +702,7 @@ std::string Office::slide_op(const std::string& name, const Value& args) {
   if (name == "GoToSlide") {
     deck_.current = at;
     deck_.selection.clear();
-    selected_shapes.clear();
+    deck_.selected_shapes.clear();
     view_changed = true;
     out["index"] = whole(static_cast<long long>(target.index));
     return done(std::move(out));
@@ -1163,7 +1164,7 @@ std::string Office::select(const Value& args) {
   }
   deck_.current = target.index - 1;
   deck_.selection = charts;
-  selected_shapes = shapes;
+  deck_.selected_shapes = shapes;
   view_changed = true;
   Value out = Value::object();
   Value sel = Value::array();

@@ -133,6 +133,39 @@ long long rgb_of(const std::string& colour) {
   return v[0] | (v[1] << 8) | (v[2] << 16);
 }
 
+bool elliptical(const Item& item) {
+  const std::string& p = item.preset;
+  return item.type == kAutoShape && (p == "ellipse" || p == "donut" || p == "noSmoking");
+}
+
+HitFrame hit_frame(const Item& item) {
+  if (item.type != kLine) return HitFrame{item.x, item.y, item.w, item.h, 0, elliptical(item)};
+  const double dx = item.x2 - item.x1, dy = item.y2 - item.y1;
+  // A level or upright line: the box between its ends, whichever way it
+  // was drawn.
+  if (dx == 0 || dy == 0)
+    return HitFrame{std::min(item.x1, item.x2), std::min(item.y1, item.y2), std::fabs(dx),
+                    std::fabs(dy), 0, false};
+  // A slanting line: its frame lies along it, through its middle.
+  const double length = std::hypot(dx, dy);
+  return HitFrame{(item.x1 + item.x2 - length) / 2, (item.y1 + item.y2) / 2, length, 0,
+                  std::atan2(dy, dx) * 180 / std::numbers::pi, false};
+}
+
+bool hits(const HitFrame& f, double x, double y) {
+  if (f.w <= 0 && f.h <= 0) return false;
+  const double a = -f.rotation * std::numbers::pi / 180;
+  const double dx = x - (f.x + f.w / 2), dy = y - (f.y + f.h / 2);
+  const double ux = dx * std::cos(a) - dy * std::sin(a), uy = dx * std::sin(a) + dy * std::cos(a);
+  if (f.ellipse) {
+    if (f.w <= 0 || f.h <= 0) return false;
+    const double ex = ux / (f.w / 2), ey = uy / (f.h / 2);
+    return ex * ex + ey * ey <= 1;
+  }
+  auto reach = [](double side) { return side < 4 ? side / 2 + 2 : side / 2; };
+  return std::fabs(ux) <= reach(f.w) && std::fabs(uy) <= reach(f.h);
+}
+
 std::vector<Shape> drawn(const Item& item) {
   std::vector<Shape> out;
   if (!item.visible) return out;
@@ -237,7 +270,7 @@ std::vector<Shape> drawn(const Item& item) {
   }
   s.kind = Kind::Rect;
   const std::string& p = item.preset;
-  if (p == "ellipse" || p == "donut" || p == "noSmoking") {
+  if (elliptical(item)) {
     s.kind = Kind::Freeform;
     s.path = ellipse_path(item.x, item.y, item.w, item.h);
   } else if (p == "roundRect" || p == "plaque") {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -361,6 +362,56 @@ long long Vba::clipboard(long long kind) {
   return kind >= 1 && kind <= 4 ? 1 : 0;
 }
 
+long long Vba::gap() {
+  // "L", "gap", the positions in the slide description's shape list and
+  // each one's frame "x,y,w,h", blank-separated; "-" and "-" for nothing.
+  std::istringstream in(read("gap.txt"));
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> f;
+  std::istringstream fields(line);
+  for (std::string one; std::getline(fields, one, '\t');) f.push_back(one);
+  if (f.size() < 4 || f[0] != "L" || f[1] != "gap") return 0;
+  std::vector<long long> shapes;
+  if (f[2] != "-") {
+    const std::vector<Hit> listed = deck_.listed();
+    std::istringstream positions(f[2]), frames(f[3]);
+    std::string at, frame;
+    while (positions >> at && frames >> frame) {
+      char* end = nullptr;
+      const long long k = std::strtoll(at.c_str(), &end, 10);
+      if (*end || k < 0 || k >= static_cast<long long>(listed.size())) continue;
+      const Hit& hit = listed[static_cast<std::size_t>(k)];
+      const Item* item = nullptr;
+      for (const auto& i : deck_.slide().items)
+        if (i.id == hit.item) item = &i;
+      // Charts are the overlay's to select. A shape that no longer has the
+      // frame the add-in saw is not the one it meant: the slide changed
+      // under it.
+      if (!item) continue;
+      double box[4] = {0, 0, 0, 0};
+      std::istringstream nums(frame);
+      std::string n;
+      int got = 0;
+      while (got < 4 && std::getline(nums, n, ',')) box[got++] = std::atof(n.c_str());
+      const HitFrame listed_frame = hit_frame(*item);
+      if (got != 4 || std::abs(box[0] - listed_frame.x) > 0.01 ||
+          std::abs(box[1] - listed_frame.y) > 0.01 || std::abs(box[2] - listed_frame.w) > 0.01 ||
+          std::abs(box[3] - listed_frame.h) > 0.01)
+        continue;
+      if (std::find(shapes.begin(), shapes.end(), item->id) == shapes.end())
+        shapes.push_back(item->id);
+    }
+    if (shapes.empty()) return 0;
+  }
+  if (!deck_.selection.empty() || deck_.selected_shapes != shapes) {
+    deck_.selection.clear();
+    deck_.selected_shapes = shapes;
+    (void)selection_changed();
+  }
+  return 1;
+}
+
 long long Vba::call(long long op, long long arg) {
   calls.emplace_back(op, arg);
   switch (op) {
@@ -379,7 +430,7 @@ long long Vba::call(long long op, long long arg) {
     case 6:
       // PowerPoint drops its whole selection, the other shapes with the charts.
       deck_.selection.clear();
-      office.selected_shapes.clear();
+      deck_.selected_shapes.clear();
       return 1;
     case 7: {
       const std::string before = deck_.description();
@@ -414,8 +465,9 @@ long long Vba::call(long long op, long long arg) {
       return moved ? 1 : 0;
     }
     case 15:
+      return gap();
     case 17:
-      // Gaps and selection corrections are recorded in `calls`.
+      // Selection corrections are recorded in `calls`.
       return 1;
     case 8:
       return clipboard(arg);

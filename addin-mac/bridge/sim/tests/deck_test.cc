@@ -176,6 +176,37 @@ TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
   EXPECT_NE(d.description().find("\nP\t1\tc1\tc9\n"), std::string::npos);
 }
 
+// The "P" line tells the helper what PowerPoint has selected, in the kinds
+// its selection rule reads: other shapes alone (kind 2) make the overlay let
+// go of its chart, charts with other shapes (kind 3) are a mixed selection.
+// A selected shape that is no longer on the slide is not selected.
+TEST(Deck, ThePLineTellsChartsFromOtherShapes) {
+  Deck d;
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
+  plvmac_sim::Item box;
+  box.id = 7;
+  box.type = plvmac_sim::kTextBox;
+  d.slide().items.push_back(box);
+  struct Case {
+    std::vector<std::string> charts;
+    std::vector<long long> shapes;
+    std::string line;
+  } cases[] = {
+      {{}, {}, "P\t0"},
+      {{"c1"}, {}, "P\t1\tc1"},
+      {{}, {7}, "P\t2"},
+      {{"c1"}, {7}, "P\t3\tc1"},
+      {{}, {8}, "P\t0"},
+      {{"c1"}, {8}, "P\t1\tc1"},
+  };
+  for (const Case& c : cases) {
+    d.selection = c.charts;
+    d.selected_shapes = c.shapes;
+    const std::string text = d.description();
+    EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << c.line << "\n" << text;
+  }
+}
+
 // A press lands on the front-most shape that covers the point: a shape in
 // front of a chart takes it there, a hidden one takes nothing, and a line
 // (here drawn leftwards) takes presses within two points of it.
@@ -197,13 +228,23 @@ TEST(Deck, APressLandsOnTheFrontMostShapeThere) {
   add(50, plvmac_sim::kAutoShape, 25, 5, 20, 20, true);
   add(51, plvmac_sim::kAutoShape, 0, 0, 100, 100, false);
   add(52, plvmac_sim::kLine, 90, 60, -40, 0, true);
+  // A line slanting over the chart, from (8, 8) to (38, 18), and an oval
+  // over 110..150 × 10..30.
+  add(53, plvmac_sim::kLine, 8, 8, 30, 10, true);
+  add(54, plvmac_sim::kAutoShape, 110, 10, 40, 20, true);
+  d.slide().items.back().preset = "ellipse";
   struct Press {
     double x, y;
     const char* chart;
     long long item;  // 0: none
   } presses[] = {
-      {12, 12, "c1", 0}, {30, 12, "", 50}, {40, 20, "", 50}, {70, 61.5, "", 52},
-      {70, 63, "", 0},   {5, 50, "", 0},   {36, 12, "", 50},
+      {12, 12, "c1", 0},  {30, 12, "", 50},  {40, 20, "", 50}, {70, 61.5, "", 52},
+      {70, 63, "", 0},    {5, 50, "", 0},    {36, 12, "", 50},
+      // On the slanting line, within two points of it, and in its frame
+      // away from it, where the chart is.
+      {20, 12, "", 53},   {20, 13.5, "", 53}, {20, 14.5, "c1", 0}, {11, 14, "c1", 0},
+      // The oval's middle, just inside its end, and its frame's corner.
+      {130, 20, "", 54},  {149, 20, "", 54}, {112, 12, "", 0},
   };
   for (const Press& p : presses) {
     const auto hit = d.shape_at(p.x, p.y);
@@ -269,6 +310,74 @@ TEST_F(VbaTest, AppliesWritesReportsThemAndDescribesTheSlide) {
   EXPECT_TRUE(d.selection.empty());
   EXPECT_EQ(vba.call(17, 2), 1);
   EXPECT_EQ(vba.calls.back(), (std::pair<long long, long long>{17, 2}));
+}
+
+// The overlay's gap line names shapes by their place in the slide
+// description: PowerPoint selects the other shapes it names there (its
+// selection event then tells the library), or nothing for "-". A chart, a
+// place past the list or a frame that no longer fits the shape there selects
+// nothing.
+TEST_F(VbaTest, AGapLineSelectsTheShapesItNamesInPowerPoint) {
+  Deck d;
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
+  for (long long id : {7, 8}) {
+    plvmac_sim::Item box;
+    box.id = id;
+    box.type = plvmac_sim::kTextBox;
+    box.x = 100.0 * double(id), box.y = 20, box.w = 50, box.h = 25;
+    box.z = d.slide().next_z++;
+    d.slide().items.push_back(box);
+  }
+  d.slide().number_charts();
+  static long long reported;
+  plvmac_sim::Exports e = exports();
+  e.selected = [](long long) { return ++reported; };
+  plvmac_sim::Vba vba(d, folder.string(), e);
+  // Each shape's place in the list the description gives.
+  const std::vector<plvmac_sim::Hit> listed = d.listed();
+  ASSERT_EQ(listed.size(), 3u);
+  std::string chart_at;
+  auto place_of = [&](long long id) {
+    for (std::size_t k = 0; k < listed.size(); ++k)
+      if (listed[k].item == id) return std::to_string(k);
+    return std::string("none");
+  };
+  for (std::size_t k = 0; k < listed.size(); ++k)
+    if (listed[k].chart == "c1") chart_at = std::to_string(k);
+  ASSERT_FALSE(chart_at.empty());
+  struct Case {
+    std::string line;
+    long long result;
+    std::vector<long long> shapes;
+  } cases[] = {
+      {"L\tgap\t" + place_of(8) + "\t800.000,20.000,50.000,25.000", 1, {8}},
+      {"L\tgap\t" + place_of(7) + " " + place_of(8) +
+           "\t700.000,20.000,50.000,25.000 800.000,20.000,50.000,25.000",
+       1, {7, 8}},
+      {"L\tgap\t-\t-", 1, {}},
+      // The shape there now has another frame: the slide changed.
+      {"L\tgap\t" + place_of(7) + "\t10.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap\t" + chart_at + "\t5.000,6.000,100.000,50.000", 0, {}},
+      {"L\tgap\t9\t700.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap\tx\t700.000,20.000,50.000,25.000", 0, {}},
+      {"L\tgap", 0, {}},
+      {"", 0, {}},
+  };
+  for (const Case& c : cases) {
+    d.selection = {"c1"};
+    d.selected_shapes.clear();
+    reported = 0;
+    put("gap.txt", c.line + "\n");
+    EXPECT_EQ(vba.call(15, 0), c.result) << c.line;
+    EXPECT_EQ(d.selected_shapes, c.shapes) << c.line;
+    EXPECT_EQ(d.selection.empty(), c.result == 1) << c.line;
+    EXPECT_EQ(reported, c.result) << c.line;
+    if (c.result == 1) {
+      EXPECT_NE(get("shapes.txt").find(c.shapes.empty() ? "\nP\t0\n" : "\nP\t2\n"),
+                std::string::npos)
+          << c.line;
+    }
+  }
 }
 
 TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {

@@ -174,4 +174,35 @@ TEST_F(OfficeTest, WhatRibbonCommandsSetIsSavedAndOpensAgain) {
   EXPECT_EQ(made.items[1].table.col_widths, look.col_widths);
 }
 
+// What an agent deletes or groups leaves PowerPoint's selection, as it
+// leaves the slide: the selection names only shapes that are there.
+TEST_F(OfficeTest, ShapesThatLeaveTheSlideLeaveTheSelection) {
+  const long long a = plv_json::find(ask("Q\tAddTextBox\nindex\t1\nx\t10\ny\t10\nw\t100\ntext\tA\n"),
+                                     "shape_id")->get<long long>();
+  const long long b = plv_json::find(ask("Q\tAddTextBox\nindex\t1\nx\t10\ny\t90\nw\t100\ntext\tB\n"),
+                                     "shape_id")->get<long long>();
+  const long long c = plv_json::find(ask("Q\tAddTextBox\nindex\t1\nx\t10\ny\t190\nw\t100\ntext\tC\n"),
+                                     "shape_id")->get<long long>();
+  auto selected = [&] {
+    const Value answer = ask("Q\tGetSelection\n");
+    const Value* ids = plv_json::find(answer, "shape_ids");
+    std::vector<long long> out;
+    if (ids)
+      for (const auto& v : *ids) out.push_back(v.get<long long>());
+    return out;
+  };
+  const std::string all = "shape_ids.0\t" + std::to_string(a) + "\nshape_ids.1\t" +
+                          std::to_string(b) + "\nshape_ids.2\t" + std::to_string(c) + "\n";
+  ASSERT_EQ(code(ask("Q\tSelect\nindex\t1\n" + all)), "ok");
+  ASSERT_EQ(selected(), (std::vector<long long>{a, b, c}));
+  ASSERT_EQ(code(ask("Q\tDeleteShapes\nindex\t1\nshape_ids.0\t" + std::to_string(b) + "\n")), "ok");
+  EXPECT_EQ(selected(), (std::vector<long long>{a, c}));
+  ASSERT_EQ(code(ask("Q\tRunCommands\nindex\t1\ncommands.0.command\tarrange.group\n"
+                     "commands.0.args.ids.0\t" + std::to_string(a) + "\ncommands.0.args.ids.1\t" +
+                     std::to_string(c) + "\n")),
+            "ok");
+  EXPECT_EQ(selected(), std::vector<long long>{});
+  EXPECT_NE(deck.description().find("\nP\t0\n"), std::string::npos);
+}
+
 }  // namespace office_test

@@ -25,6 +25,7 @@ namespace placed_sim_test {
 namespace fs = std::filesystem;
 
 using sim_run::Box;
+using sim_run::changed_box;
 using sim_run::run_sim;
 using sim_run::shape_lists;
 using sim_run::shapes_of;
@@ -47,22 +48,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
-}
-
-// What each "cat chart.txt" printed, in order: the chart the overlay has
-// selected, or an empty text.
-std::vector<std::string> selections(const std::string& out) {
-  std::vector<std::string> seen;
-  std::string cur;
-  for (const auto& l : lines_of(out)) {
-    if (l == "cat chart.txt end") {
-      seen.push_back(cur);
-      cur.clear();
-    } else if (l.rfind("cat chart.txt ", 0) == 0) {
-      cur = l.substr(14);
-    }
-  }
-  return seen;
 }
 
 // Where "click <id> <where>" landed for the k-th example: the slide point.
@@ -175,7 +160,7 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
   ASSERT_EQ(out.find("place refused"), std::string::npos) << out;
-  const auto seen = selections(out);
+  const auto seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), placed.size() * 6) << out;
 
   long bar_charts = 0;
@@ -394,7 +379,7 @@ TEST_F(Placed, AChartSelectedWhenTheHelperDiesIsSelectedAgainOnceItIsBack) {
   EXPECT_NE(out.find("kill-helper killed\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
   EXPECT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
-  const auto seen = selections(out);
+  const auto seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), 2u) << out;
   EXPECT_EQ(seen[0], "c1");
   EXPECT_EQ(seen[1], "c1") << out;
@@ -837,7 +822,7 @@ TEST_F(Placed, AShapeInFrontOfAChartTakesTheClicksMadeOnIt) {
     script += "down " + std::string(c.at) + "\nup " + c.at + "\nwait 300\ncat chart.txt\n";
   const std::string out = run(script);
   ASSERT_NE(out.find("mcp J\t{\"box\""), std::string::npos) << out;
-  const std::vector<std::string> seen = selections(out);
+  const std::vector<std::string> seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), std::size(clicks)) << out;
   for (std::size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i], clicks[i].selected) << "click " << i << " at " << clicks[i].at << "\n" << out;
@@ -916,7 +901,7 @@ TEST_F(Placed, AShapeAddedOverAChartTakesTheClicksBeforeAnySelectionChange) {
   script += "down 300 300\nup 300 300\nwait 300\ncat chart.txt\n";
   const std::string out = run(script);
   EXPECT_EQ(sim_run::lines_of(out, "mcp J\t{").size(), std::size(added)) << out;
-  const std::vector<std::string> seen = selections(out);
+  const std::vector<std::string> seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), std::size(added) + 1) << out;
   for (std::size_t i = 0; i < std::size(added); ++i)
     EXPECT_EQ(seen[i], "") << added[i].op << "\n" << out;
@@ -945,7 +930,7 @@ TEST_F(Placed, AChartTakesItsClickAgainOnceTheAddInIsSwitchedBackOn) {
   EXPECT_EQ(sim_run::lines_of(out, "down "),
             (std::vector<std::string>{"down swallow", "down pass", "down swallow"}))
       << out;
-  const std::vector<std::string> seen = selections(out);
+  const std::vector<std::string> seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), 3u) << out;
   EXPECT_EQ(seen.back(), "c1") << out;
 }
@@ -953,23 +938,6 @@ TEST_F(Placed, AChartTakesItsClickAgainOnceTheAddInIsSwitchedBackOn) {
 }  // namespace placed_sim_test
 
 namespace placed_sim_test {
-
-// The box of window pixels where two pictures of the window differ, as
-// left, top, right, bottom; none when they are the same pixels.
-std::optional<std::array<long, 4>> changed_box(const plvmac_sim::Image& a,
-                                               const plvmac_sim::Image& b) {
-  std::optional<std::array<long, 4>> box;
-  for (int y = 0; y < std::min(a.height, b.height); ++y)
-    for (int x = 0; x < std::min(a.width, b.width); ++x) {
-      if (a.at(x, y) == b.at(x, y)) continue;
-      if (!box) box = std::array<long, 4>{x, y, x, y};
-      (*box)[0] = std::min<long>((*box)[0], x);
-      (*box)[1] = std::min<long>((*box)[1], y);
-      (*box)[2] = std::max<long>((*box)[2], x);
-      (*box)[3] = std::max<long>((*box)[3], y);
-    }
-  return box;
-}
 
 // A press the overlay lets through is PowerPoint's: it selects the front-most
 // shape under the press (an add-in chart like any other shape while the
@@ -1091,7 +1059,7 @@ TEST_F(Placed, AChartInsertedUndoneAndRedoneComesBackSelectedWithItsCard) {
   EXPECT_NE(out.find("undo pass done\n"), std::string::npos) << out;
   EXPECT_NE(out.find("redo pass done\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("missing"), std::string::npos) << out << log;
-  const auto seen = selections(out);
+  const auto seen = sim_run::chart_selections(out);
   ASSERT_EQ(seen.size(), 3u) << out;
   ASSERT_FALSE(seen[0].empty()) << out;
   EXPECT_EQ(seen, (std::vector<std::string>{seen[0], "", seen[0]})) << out;

@@ -3,16 +3,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "plv_pptx_ui/auth.h"
+#include "plvmac_sim/render.h"
 
 namespace sim_run {
 
@@ -92,6 +96,39 @@ inline std::vector<std::string> lines_of(const std::string& out, const std::stri
   for (std::string l; std::getline(in, l);)
     if (l.rfind(head, 0) == 0) found.push_back(l);
   return found;
+}
+
+// What each "cat chart.txt" of a run printed, in order: the chart the
+// overlay has selected, or an empty text.
+inline std::vector<std::string> chart_selections(const std::string& out) {
+  std::vector<std::string> seen;
+  std::string cur;
+  for (const auto& l : lines_of(out, "cat chart.txt ")) {
+    if (l == "cat chart.txt end") {
+      seen.push_back(cur);
+      cur.clear();
+    } else {
+      cur = l.substr(14);
+    }
+  }
+  return seen;
+}
+
+// The box of window pixels where two pictures of the window differ, as
+// left, top, right, bottom; none when they are the same pixels.
+inline std::optional<std::array<long, 4>> changed_box(const plvmac_sim::Image& a,
+                                                      const plvmac_sim::Image& b) {
+  std::optional<std::array<long, 4>> box;
+  for (int y = 0; y < std::min(a.height, b.height); ++y)
+    for (int x = 0; x < std::min(a.width, b.width); ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      if (!box) box = std::array<long, 4>{x, y, x, y};
+      (*box)[0] = std::min<long>((*box)[0], x);
+      (*box)[1] = std::min<long>((*box)[1], y);
+      (*box)[2] = std::max<long>((*box)[2], x);
+      (*box)[3] = std::max<long>((*box)[3], y);
+    }
+  return box;
 }
 
 // The last line of a text (an event log) that holds `what`; empty for none.

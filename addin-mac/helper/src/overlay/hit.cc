@@ -12,7 +12,12 @@ bool hit(const ShapeFrame& s, double px, double py) {
   const double a = -s.rotation * 3.14159265358979323846 / 180;
   const double ux = dx * std::cos(a) - dy * std::sin(a);
   const double uy = dx * std::sin(a) + dy * std::cos(a);
-  if (!s.ellipse) return std::fabs(ux) <= s.width / 2 && std::fabs(uy) <= s.height / 2;
+  if (!s.ellipse) {
+    // A straight line's frame is as thin as the line: as PowerPoint does, a
+    // press within two points of it takes it, so the chart beneath does not.
+    auto reach = [](double side) { return side < 4 ? side / 2 + 2 : side / 2; };
+    return std::fabs(ux) <= reach(s.width) && std::fabs(uy) <= reach(s.height);
+  }
   if (s.width <= 0 || s.height <= 0) return false;
   const double ex = ux / (s.width / 2), ey = uy / (s.height / 2);
   return ex * ex + ey * ey <= 1;

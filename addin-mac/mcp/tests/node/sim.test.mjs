@@ -43,17 +43,31 @@ function simHome() {
   return s;
 }
 
+// A script's start: the add-in attached and the sample chart on the slide.
+const withChart = [
+  "cb on",
+  "attach 960",
+  'wait-log 20000 "ev":"push_open"',
+  `place c1 100 80 ${EXAMPLE}`,
+  'select-until 30000 -- "ev":"load","chart":"c1"',
+];
+
+// Ends a test's run: the files the script waits for are written, so that it
+// goes on to its end, and the simulator is stopped when it is not done in time.
+async function finish(sim, s, files) {
+  for (const f of files) fs.writeFileSync(f, "");
+  const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
+  if (code === "late") sim.kill();
+  s.done();
+}
+
 test("get_selection reports the bar the user clicked in the overlay", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
   const s = simHome();
   const done = path.join(s.home, "done");
   const sim = runSim(
     s.home,
     [
-      "cb on",
-      "attach 960",
-      'wait-log 20000 "ev":"push_open"',
-      `place c1 100 80 ${EXAMPLE}`,
-      'select-until 30000 -- "ev":"load","chart":"c1"',
+      ...withChart,
       "click c1 segment-0-0",
       "cat chart.txt",
       `wait-file 120000 ${done}`,
@@ -79,10 +93,58 @@ test("get_selection reports the bar the user clicked in the overlay", { skip: !(
     assert.deepEqual(selection.overlay.parts, ["segment-0-0"]);
   } finally {
     await client.close();
-    fs.writeFileSync(done, "");
-    const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
-    if (code === "late") sim.kill();
-    s.done();
+    await finish(sim, s, [done]);
+  }
+});
+
+// The user has a chart selected in the overlay; an agent adds a text box
+// and selects it. PowerPoint's selection is the text box alone, and the
+// overlay lets go of the chart: neither the agent nor the user is shown a
+// chart still selected.
+test("select of a text box takes the selection from the overlay's chart", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+  const s = simHome();
+  const [picked, done] = ["picked", "done"].map((n) => path.join(s.home, n));
+  const sim = runSim(
+    s.home,
+    [
+      ...withChart,
+      "click c1 center",
+      "cat chart.txt",
+      `wait-file 120000 ${picked}`,
+      "wait 300",
+      "cat chart.txt",
+      `wait-file 120000 ${done}`,
+      "detach",
+      "",
+    ].join("\n"),
+    "cat chart.txt end",
+  );
+  const client = new Client({ name: "plv-sim", version: "1.0.0" });
+  const ok = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, false, `${name}: ${textOf(result)}\n${sim.output()}`);
+    return JSON.parse(textOf(result));
+  };
+  try {
+    await sim.seen;
+    assert.match(sim.output(), /cat chart\.txt c1\n/);
+    await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+    assert.deepEqual((await ok("get_selection")).overlay.chart_refs, ["pptcom:c1"]);
+    const box = await ok("add_text_box", { index: 1, x: 720, y: 440, w: 120, text: "Note" });
+    await ok("select", { index: 1, shape_ids: [box.shape_id] });
+    const selection = await ok("get_selection");
+    assert.deepEqual(selection.chart_refs, []);
+    assert.deepEqual(selection.shape_ids, [box.shape_id]);
+    assert.deepEqual(selection.overlay.chart_refs, []);
+    fs.writeFileSync(picked, "");
+    // The simulator's second look at the overlay's selected chart finds none.
+    const looks = () => sim.output().split("cat chart.txt end\n");
+    for (let i = 0; i < 500 && looks().length < 3; i++) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(looks().length, 3, sim.output());
+    assert.doesNotMatch(looks()[1], /cat chart\.txt c1/, sim.output());
+  } finally {
+    await client.close();
+    await finish(sim, s, [picked, done]);
   }
 });
 
@@ -134,11 +196,6 @@ test("with PowerPoint gone the tools say so, and work again once it is back", { 
     assert.equal(JSON.parse(open.text).presentations.length, 1);
   } finally {
     await client.close();
-    fs.writeFileSync(gone, "");
-    fs.writeFileSync(back, "");
-    fs.writeFileSync(done, "");
-    const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
-    if (code === "late") sim.kill();
-    s.done();
+    await finish(sim, s, [gone, back, done]);
   }
 });

@@ -87,8 +87,14 @@ class Deck {
   double width = 960, height = 540;  // slide size in points
   std::vector<Slide> slides;
   std::size_t current = 0;
-  // PowerPoint's own selection: add-in chart ids (empty: none).
+  // PowerPoint's own selection on the slide in view: add-in chart ids and
+  // the shape ids of its other shapes (both empty: nothing selected).
   std::vector<std::string> selection;
+  std::vector<long long> selected_shapes;
+
+  // PowerPoint's selection loses what is no longer on the slide in view (a
+  // shape deleted, grouped or taken back by an undo).
+  void drop_gone_from_selection();
 
   Slide& slide() { return slides[current]; }
   const Slide& slide() const { return slides[current]; }
@@ -117,6 +123,10 @@ class Deck {
   // The front-most shape of the current slide whose box holds a slide point
   // (a chart's box is the one around its shapes); none on the bare slide.
   std::optional<Hit> shape_at(double x, double y) const;
+  // The shapes the slide description lists, back to front: the current
+  // slide's charts and its visible other shapes. A position in this list is
+  // how the add-in names a shape of the slide.
+  std::vector<Hit> listed() const;
   // The slide description (`shapes.txt`) of the current slide.
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).

@@ -57,8 +57,6 @@ class Office {
 
   std::vector<Presentation> presentations;
   std::size_t active = 0;
-  // Shapes selected on the slide in view (not charts: those are the deck's).
-  std::vector<long long> selected_shapes;
 
   // With tracing on (a file "trace" in the add-in folder), writes the
   // presentation in the window to deck.txt there, for tests to read.

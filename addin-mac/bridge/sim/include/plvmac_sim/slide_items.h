@@ -100,5 +100,21 @@ long long rgb_of(const std::string& colour);
 
 // The item as the simulated PowerPoint draws it: its shapes, back to front.
 std::vector<Shape> drawn(const Item& item);
+// Whether the item's outline is the ellipse inscribed in its frame (an oval,
+// a donut): a press in a corner of the frame misses it.
+bool elliptical(const Item& item);
+
+// Where PowerPoint takes a press on the item, as the slide description tells
+// the helper: a frame in slide points turned by `rotation` degrees about its
+// centre, and whether only the ellipse inscribed in it counts. A straight
+// line's frame runs along it, as long as the line and no thicker.
+struct HitFrame {
+  double x = 0, y = 0, w = 0, h = 0, rotation = 0;
+  bool ellipse = false;
+};
+HitFrame hit_frame(const Item& item);
+// Whether a press at a slide point takes the frame: within it, and within
+// two points of a side thinner than four (a line is as thin as itself).
+bool hits(const HitFrame& frame, double x, double y);
 
 }  // namespace plvmac_sim

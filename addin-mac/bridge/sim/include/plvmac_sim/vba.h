@@ -163,6 +163,10 @@ class Vba {
   // PowerPoint's clipboard keys over a selected chart (operation 8): copy,
   // cut, paste or delete the charts clip.txt names.
   long long clipboard(long long kind);
+  // The overlay's gap line (operation 15, gap.txt): PowerPoint selects the
+  // slide's other shapes at the listed positions, or nothing for "-". 1 when
+  // the line was applied.
+  long long gap();
   // The charts copied or cut last, as they were then.
   std::vector<DeckChart> clipped_;
 
