@@ -550,6 +550,54 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
 }
 
+// A superscript cell prints its text smaller with the baseline raised, a subscript one smaller
+// and lowered, as the grid draws them; underline follows the glyphs.
+TEST(PrintRender, SuperscriptAndSubscriptPrintSmallAndRaisedOrLowered) {
+  using cellwright_model::style::Underline;
+  using cellwright_model::style::VertAlign;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t c, const char* text, VertAlign v) {
+    Style st;
+    st.font.vert = v;
+    st.font.underline = Underline::Single;
+    sh->set_value(0, c, Value::text(text));
+    sh->set_style(0, c, wb.styles.intern(st));
+  };
+  styled(0, "plain", VertAlign::Baseline);
+  styled(1, "upper", VertAlign::Superscript);
+  styled(2, "lower", VertAlign::Subscript);
+  const std::string pdf = render(wb).bytes;
+  // The size and baseline (page y) a text was printed at.
+  const auto printed = [&](const std::string& text) -> std::pair<double, double> {
+    const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+    if (at == std::string::npos) return {0, 0};
+    const auto tf = pdf.rfind(" Tf\n", at);
+    const auto tf_start = pdf.rfind('/', tf);
+    std::istringstream font(pdf.substr(tf_start, tf - tf_start));
+    std::string name;
+    double size = 0;
+    font >> name >> size;
+    const auto start = pdf.rfind('\n', at) + 1;
+    std::istringstream in(pdf.substr(start, at - start));
+    std::array<double, 6> m{};
+    for (auto& v : m) in >> v;
+    return {size, m[5]};
+  };
+  const auto [plain_size, plain_y] = printed("plain");
+  const auto [upper_size, upper_y] = printed("upper");
+  const auto [lower_size, lower_y] = printed("lower");
+  EXPECT_EQ(plain_size, 11);
+  EXPECT_NEAR(upper_size, 11 * 0.65, 0.01);
+  EXPECT_NEAR(lower_size, 11 * 0.65, 0.01);
+  // Page y grows upwards: raised is higher.
+  EXPECT_NEAR(upper_y - plain_y, 0.33 * 11, 0.01);
+  EXPECT_NEAR(lower_y - plain_y, -0.12 * 11, 0.01);
+  // The underline of the raised text is under its own glyphs.
+  const double under = upper_y - 0.12 * upper_size;
+  EXPECT_NE(pdf.find(" " + cellwright_pdf::n(under) + " l S"), std::string::npos);
+}
+
 // A number format's colour prints the cell's text: the named ones and the palette's [ColorN].
 TEST(PrintRender, FormatColoursPrintTheText) {
   struct Case {
