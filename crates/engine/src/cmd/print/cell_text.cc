@@ -2,7 +2,9 @@
 // wrapping, alignment, overflow into empty neighbours, rotation, underline and strikethrough.
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <numbers>
+#include <vector>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_model/color.h"
@@ -189,7 +191,8 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     s = std::max(s * room / width, 1.0 / place.scale);
     width = text_width(font, gs(), lines[0]);
   }
-  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01) {
+  const bool fill_align = st.align.h == HAlign::Fill && !wrap && rotation == 0;
+  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01 && !fill_align) {
     lines[0] = repeat('#', room / std::max(gs() * Font::char_width(font, U'#') / 1000.0, 0.1));
     width = text_width(font, gs(), lines[0]);
   } else if (fill_char) {
@@ -199,6 +202,14 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     std::string filled;
     for (double i = 0; i < std::min(n, 2000.0); ++i) filled += unit;
     lines[0].insert(formatted.fill_at, filled);
+    width = text_width(font, gs(), lines[0]);
+  } else if (fill_align && width > 0) {
+    // Fill alignment repeats the text as often as it fits in the cell, at least once, as the
+    // grid shows it.
+    const double copies = std::clamp(std::floor(room / width), 1.0, 2000.0);
+    std::string repeated;
+    for (double i = 0; i < copies && repeated.size() < 65536; ++i) repeated += lines[0];
+    lines[0] = std::move(repeated);
     width = text_width(font, gs(), lines[0]);
   }
 
@@ -249,7 +260,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   }
   double left = cell.x, right = cell.x + cell.w + extension;
   const bool overflows = !value.is_number() && !merged_cell && !wrap && rotation != 90 &&
-                         rotation != -90 && extension == 0;
+                         rotation != -90 && extension == 0 && !fill_align;
   if (overflows) {
     const double needed = indent + 4 * k + width;
     if (needed > cell.w) {
@@ -304,14 +315,52 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     }
   } else if (rotation != 0) {
     const double a = std::clamp(rotation, -90, 90) * std::numbers::pi / 180.0;
+    const double ca = std::cos(a), sa = std::sin(a);
+    // Where each line starts at the cell's bottom-left (rising text) or top-left (falling
+    // text), and the box the turned lines cover there.
+    std::vector<std::array<double, 2>> starts;
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const double shift =
           a > 0 ? line_h * static_cast<double>(i) : line_h * (n - 1 - static_cast<double>(i));
-      const double x = a > 0 ? cell.x + 2 * k + 0.8 * s * std::sin(a) : cell.x + 2 * k;
+      const double x = (a > 0 ? cell.x + 2 * k + 0.8 * s * sa : cell.x + 2 * k) + shift;
       const double y = a > 0 ? cell.y + cell.h - 2 * k : cell.y + 2 * k + 0.8 * s;
+      starts.push_back({x, y});
+      const double lw = text_width(font, gs(), lines[i]);
+      for (const double along : {0.0, lw}) {
+        for (const double across : {-0.8 * s, 0.4 * s}) {
+          const double px = x + along * ca + across * sa, py = y - along * sa + across * ca;
+          min_x = std::min(min_x, px);
+          max_x = std::max(max_x, px);
+          min_y = std::min(min_y, py);
+          max_y = std::max(max_y, py);
+        }
+      }
+    }
+    // The cell's alignment moves the turned text as a whole, as the grid places it: centred
+    // or against the right edge across, and at the top or in the middle of a rising text.
+    double dx = indent, dy = 0;
+    switch (st.align.h) {
+      case HAlign::Center:
+      case HAlign::CenterAcross:
+      case HAlign::Distributed:
+        dx = cell.x + cell.w / 2 - (min_x + max_x) / 2;
+        break;
+      case HAlign::Right:
+        dx = cell.x + cell.w - 2 * k - indent - max_x;
+        break;
+      default:
+        break;
+    }
+    if (st.align.v == VAlign::Top && a > 0) {
+      dy = cell.y + 2 * k - min_y;
+    } else if (st.align.v != VAlign::Top && st.align.v != VAlign::Bottom) {
+      dy = cell.y + cell.h / 2 - (min_y + max_y) / 2;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       // The rise lifts the glyphs across their own line, whichever way it runs.
-      page.text_rotated(font, color, lines[i], x + shift - rise() * std::sin(a),
-                        y - rise() * std::cos(a), gs(), -a);
+      page.text_rotated(font, color, lines[i], starts[i][0] + dx - rise() * sa,
+                        starts[i][1] + dy - rise() * ca, gs(), -a);
     }
   } else {
     for (std::size_t i = 0; i < lines.size(); ++i) {
