@@ -476,6 +476,19 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   EXPECT_NE(pdf.find("q\n50.4 678 45 15 re W n\n"), std::string::npos);
 }
 
+// Where a text was placed on a printed Letter page: its text matrix, with the baseline's y
+// measured from the top of the page (all zero when the text is not on it).
+std::array<double, 6> placed_on(const std::string& pdf, const std::string& text) {
+  std::array<double, 6> m{};
+  const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+  if (at == std::string::npos) return m;
+  const auto start = pdf.rfind('\n', at) + 1;
+  std::istringstream in(pdf.substr(start, at - start));
+  for (auto& v : m) in >> v;
+  m[5] = 792 - m[5];
+  return m;
+}
+
 TEST(PrintRender, AlignmentRotationAndRules) {
   using cellwright_model::style::HAlign;
   using cellwright_model::style::Underline;
@@ -505,17 +518,7 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   const std::string pdf = render(wb).bytes;
   const cellwright_pdf::Font f{0};
   const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
-  // Where a text was placed: its text matrix, with the baseline in page coordinates.
-  const auto placed = [&](const std::string& text) {
-    std::array<double, 6> m{};
-    const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
-    if (at == std::string::npos) return m;
-    const auto start = pdf.rfind('\n', at) + 1;
-    std::istringstream in(pdf.substr(start, at - start));
-    for (auto& v : m) in >> v;
-    m[5] = 792 - m[5];
-    return m;
-  };
+  const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
   const auto near = [](const std::array<double, 6>& m, double x, double y) {
     return std::abs(m[4] - x) < 0.002 && std::abs(m[5] - y) < 0.002;
   };
@@ -548,6 +551,109 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_TRUE(
       near(placed("right side text"), 146.4 + 48 - 1.5 - width("right side text"), bottom(6)));
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
+}
+
+// A superscript cell prints its text smaller with the baseline raised, a subscript one smaller
+// and lowered, as the grid draws them; underline follows the glyphs.
+TEST(PrintRender, SuperscriptAndSubscriptPrintSmallAndRaisedOrLowered) {
+  using cellwright_model::style::Underline;
+  using cellwright_model::style::VertAlign;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t c, const char* text, VertAlign v) {
+    Style st;
+    st.font.vert = v;
+    st.font.underline = Underline::Single;
+    sh->set_value(0, c, Value::text(text));
+    sh->set_style(0, c, wb.styles.intern(st));
+  };
+  styled(0, "plain", VertAlign::Baseline);
+  styled(1, "upper", VertAlign::Superscript);
+  styled(2, "lower", VertAlign::Subscript);
+  const std::string pdf = render(wb).bytes;
+  // The size and baseline (page y, upwards) a text was printed at.
+  const auto printed = [&](const std::string& text) -> std::pair<double, double> {
+    const auto at = pdf.find(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+    if (at == std::string::npos) return {0, 0};
+    const auto tf = pdf.rfind(" Tf\n", at);
+    const auto tf_start = pdf.rfind('/', tf);
+    std::istringstream font(pdf.substr(tf_start, tf - tf_start));
+    std::string name;
+    double size = 0;
+    font >> name >> size;
+    return {size, 792 - placed_on(pdf, text)[5]};
+  };
+  const auto [plain_size, plain_y] = printed("plain");
+  const auto [upper_size, upper_y] = printed("upper");
+  const auto [lower_size, lower_y] = printed("lower");
+  EXPECT_EQ(plain_size, 11);
+  EXPECT_NEAR(upper_size, 11 * 0.65, 0.01);
+  EXPECT_NEAR(lower_size, 11 * 0.65, 0.01);
+  // Page y grows upwards: raised is higher.
+  EXPECT_NEAR(upper_y - plain_y, 0.33 * 11, 0.01);
+  EXPECT_NEAR(lower_y - plain_y, -0.12 * 11, 0.01);
+  // The underline of the raised text is under its own glyphs.
+  const double under = upper_y - 0.12 * upper_size;
+  EXPECT_NE(pdf.find(" " + cellwright_pdf::n(under) + " l S"), std::string::npos);
+}
+
+// Printed as the grid shows them: turned text keeps the cell's alignment, and Fill alignment
+// repeats the text across the cell.
+TEST(PrintRender, TurnedAndFilledTextPrintAsTheGridShowsThem) {
+  using cellwright_model::style::HAlign;
+  using cellwright_model::style::VAlign;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t r, const char* text, auto change) {
+    Style st;
+    change(st);
+    sh->set_value(r, 0, Value::text(text));
+    sh->set_style(r, 0, wb.styles.intern(st));
+  };
+  sh->cols[0].size = 100;  // 75 points
+  for (std::uint32_t r = 0; r < 4; ++r) sh->rows[r].size = 80;  // 60 points from 54
+  struct Turned {
+    HAlign h;
+    VAlign v;
+    int rotation;
+    const char* text;
+  };
+  const Turned turned[] = {
+      {HAlign::Center, VAlign::Center, 90, "mid up"},
+      {HAlign::Right, VAlign::Top, 90, "top right"},
+      {HAlign::Center, VAlign::Center, -90, "mid down"},
+  };
+  for (std::uint32_t i = 0; i < 3; ++i)
+    styled(i, turned[i].text, [&](Style& st) {
+      st.align.h = turned[i].h;
+      st.align.v = turned[i].v;
+      st.align.rotation = static_cast<std::int16_t>(turned[i].rotation);
+    });
+  styled(3, "ab", [](Style& st) { st.align.h = HAlign::Fill; });
+  const std::string pdf = render(wb).bytes;
+  const cellwright_pdf::Font f{0};
+  const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
+  const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
+  const double left = 50.4, right = 50.4 + 75;
+  const auto top = [](int row) { return 54.0 + 60 * row; };
+  // Rising text: its baseline runs upward at x, the glyphs standing left of it (0.8 s) and
+  // their descent right of it (0.4 s); the text reads from y upwards.
+  const auto up = placed("mid up");
+  EXPECT_NEAR(up[4] - 0.8 * 11 + 0.6 * 11, (left + right) / 2, 0.01) << "not centred across";
+  EXPECT_NEAR(up[5] - width("mid up") / 2, top(0) + 30, 0.01) << "not centred down";
+  const auto tr = placed("top right");
+  EXPECT_NEAR(tr[4] + 0.4 * 11, right - 1.5, 0.01);
+  EXPECT_NEAR(tr[5] - width("top right"), top(1) + 1.5, 0.01);
+  // Falling text reads downwards from y.
+  const auto down = placed("mid down");
+  EXPECT_NEAR(down[4] + 0.8 * 11 - 0.6 * 11, (left + right) / 2, 0.01);
+  EXPECT_NEAR(down[5] + width("mid down") / 2, top(2) + 30, 0.01);
+  // "ab" as often as it fits in the 72 points of room.
+  const int copies = static_cast<int>(std::floor(72 / width("ab")));
+  std::string filled;
+  for (int i = 0; i < copies; ++i) filled += "ab";
+  EXPECT_GE(copies, 5);
+  EXPECT_NE(pdf.find(cellwright_pdf::pdf_string(filled) + " Tj"), std::string::npos);
 }
 
 // A number format's colour prints the cell's text: the named ones and the palette's [ColorN].

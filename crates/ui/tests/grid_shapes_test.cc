@@ -176,5 +176,93 @@ TEST(GridShapes, IndentedTextOverflowsAndFillRepeats) {
   EXPECT_TRUE(repeated) << "Fill shows its text once";
 }
 
+
+// The text shapes the grid painted that are exactly `text`.
+std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text) {
+  std::vector<const tk::Shape*> out;
+  for (const auto& sh : h.ctx.shapes())
+    if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text && sh.text == text)
+      out.push_back(&sh);
+  return out;
+}
+
+// Vertical text (rotation 255) stands one letter under another, each centred in the column,
+// from the top of the cell down; a wrapped one too, and letters past the cell's foot are left out.
+TEST(GridShapes, StackedTextStandsLetterUnderLetter) {
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "one line");
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "qrs"}});
+    run_ok(h, "cell.set", {{"cell", "B3"}, {"input", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}});
+    run_ok(h, "home.formatCells",
+           {{"range", "B2:B3"}, {"style", {{"align", {{"rotation", 255}, {"wrap", wrap}}}}}});
+    run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 60}});
+    run_ok(h, "home.rowHeight", {{"rows", "3:3"}, {"height", 60}});
+    h.settle();
+    h.settle();
+    const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+    ASSERT_TRUE(geo);
+    const auto& sheet = *h.app.active_sheet();
+    const tk::Rect b2 = geo->cell_rect(sheet, 1, 1);
+    EXPECT_TRUE(texts_of(h, "qrs").empty()) << "the text is drawn across the cell";
+    float last_top = -1e9f;
+    for (const char* letter : {"q", "r", "s"}) {
+      const auto shown = texts_of(h, letter);
+      ASSERT_EQ(shown.size(), 1u) << letter;
+      const auto r = h.text_rect(letter, "central");
+      ASSERT_TRUE(r);
+      EXPECT_NEAR(r->center().x, b2.center().x, 1.0f) << letter;
+      EXPECT_GT(r->top, last_top + r->height() * 0.8f) << letter << " is not below the last";
+      EXPECT_GE(r->top, b2.top - r->height() * 0.3f) << letter;
+      last_top = r->top;
+    }
+    // A column of 26 letters is taller than a 60-point row: its foot is cut.
+    const tk::Rect b3 = geo->cell_rect(sheet, 2, 1);
+    std::string column;
+    for (const auto& sh : h.ctx.shapes()) {
+      if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text && sh.text.size() == 1 &&
+          sh.points[0].x > b3.left && sh.points[0].x < b3.right && sh.points[0].y > b3.top - 8) {
+        column += sh.text;
+        EXPECT_LT(sh.points[0].y, b3.bottom) << sh.text;
+      }
+    }
+    EXPECT_GE(column.size(), 3u);
+    EXPECT_LT(column.size(), 26u) << "letters far below the cell are drawn";
+    EXPECT_TRUE(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ").starts_with(column)) << column;
+  }
+}
+
+// A superscript cell draws smaller glyphs whose baseline stands above that of a plain cell of
+// the same row and font; a subscript cell's below it.
+TEST(GridShapes, SuperscriptAndSubscriptCellsAreSmallAndRaisedOrLowered) {
+  for (const char* v : {"Top", "Center", "Bottom"}) {
+    SCOPED_TRACE(v);
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "plain"}});
+    run_ok(h, "cell.set", {{"cell", "C2"}, {"input", "upper"}});
+    run_ok(h, "cell.set", {{"cell", "D2"}, {"input", "lower"}});
+    run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 40}});
+    run_ok(h, "home.formatCells", {{"range", "B2:D2"}, {"style", {{"align", {{"v", v}}}}}});
+    run_ok(h, "home.superscript", {{"range", "C2"}});
+    run_ok(h, "home.subscript", {{"range", "D2"}});
+    h.settle();
+    h.settle();
+    const auto plain = texts_of(h, "plain"), upper = texts_of(h, "upper"),
+               lower = texts_of(h, "lower");
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(upper.size(), 1u);
+    ASSERT_EQ(lower.size(), 1u);
+    const float size = plain[0]->font.size;
+    EXPECT_LT(upper[0]->font.size, 0.75f * size);
+    EXPECT_GT(upper[0]->font.size, 0.5f * size);
+    EXPECT_EQ(lower[0]->font.size, upper[0]->font.size);
+    const auto baseline = [&h](const tk::Shape* sh) {
+      return sh->points[0].y + const_cast<tk::Context&>(h.ctx).ascent(sh->font);
+    };
+    EXPECT_LT(baseline(upper[0]), baseline(plain[0]) - 0.25f * size) << "superscript not raised";
+    EXPECT_GT(baseline(lower[0]), baseline(plain[0]) + 0.05f * size) << "subscript not lowered";
+  }
+}
+
 }  // namespace grid_shapes
 }  // namespace cellwright_ui

@@ -44,6 +44,26 @@ std::optional<VertAlign> parse_vert_align(std::string_view name);
 std::optional<BorderStyle> parse_border_style(std::string_view name);
 std::optional<PatternType> parse_pattern_type(std::string_view name);
 
+// Where the glyphs of a superscript or subscript font stand: drawn at `scale` times the font
+// size, their baseline `rise` font sizes above the line's own (below it for a negative rise).
+// The grid and the printed page both place them so, and a line keeps the height of the full
+// size, so a raised cell lines up with its neighbours.
+struct VertPlacement {
+  float scale = 1;
+  float rise = 0;
+};
+constexpr VertPlacement placement_of(VertAlign v) {
+  switch (v) {
+    case VertAlign::Superscript:
+      return {0.65f, 0.33f};
+    case VertAlign::Subscript:
+      return {0.65f, -0.12f};
+    case VertAlign::Baseline:
+      break;
+  }
+  return {};
+}
+
 struct Font {
   std::string name = "Calibri";
   float size = 11.0f;  // points

@@ -56,6 +56,8 @@ tk::Color section_color(const cellwright_numfmt::SectionColour& c) {
 }
 
 constexpr std::size_t kShownChars = 1024;
+// A stacked text shows at most this many characters, as a printed page does.
+constexpr std::size_t kStackedChars = 500;
 
 std::string repeat(std::string_view unit, std::size_t n) {
   std::string out;
@@ -230,7 +232,21 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // 2. Font.
   tk::Font font{memo ? memo->family : theme::cell_family(st.font.name, st.font.bold, st.font.italic),
                 s * st.font.size * 96.0f / 72.0f};
+  // A superscript or subscript font draws smaller glyphs, raised or lowered in a line of the
+  // full size.
+  const auto place = cellwright_model::style::placement_of(st.font.vert);
+  font.size *= place.scale;
   if (!(font.size > 0) || !std::isfinite(font.size)) return;
+  // The height of a line of the full size and how far below its top the glyphs' own line
+  // starts, for the font as it now is (shrinking may have made it smaller).
+  const auto line_box = [&cv, &font, place]() -> std::pair<float, float> {
+    tk::Font full = font;
+    full.size = font.size / place.scale;
+    const float height = cv.measure("Ag", full).y;
+    if (place.scale == 1) return {height, 0.0f};
+    const float ascent = cv.context() ? cv.context()->ascent(full) : 0.8f * full.size;
+    return {height, ascent * (1 - place.scale) - place.rise * full.size};
+  };
   const float d = std::max(measure_kept(cv, "0", font, memo ? &memo->zero : nullptr).x, 1.0f);
   // 3. The text.
   std::string text;
@@ -331,12 +347,14 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   const float I = 9 * s * static_cast<float>(st.align.indent);
   const std::int16_t rot = st.align.rotation;
   const bool upright = rot == 0 || rot == 255;
+  // Letters one under another: one column of characters, never wrapped into lines.
+  const bool stacked = rot == 255;
   const tk::Rect clip = cv.clip();
   // 13. Wrapped layout.
-  if (upright && (st.align.wrap || h == HAlign::Justify)) {
+  if (rot == 0 && (st.align.wrap || h == HAlign::Justify)) {
     const float ww = std::max(Rp - L - 5 * s - I, 4.0f);
     const auto lines = wrap_lines(cv, text, font, ww);
-    const float lh = cv.measure("Ag", font).y;
+    const auto [lh, rise] = line_box();
     const float g = lh * static_cast<float>(lines.size());
     float y = T + 1.5f * s;
     if (st.align.v == VAlign::Bottom) {
@@ -354,14 +372,20 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       } else if (h == HAlign::Right) {
         x = Rp - 2.5f * s - w;
       }
-      if (!line.empty()) cv.text({x, y}, line, font, ink, w);
+      if (!line.empty()) cv.text({x, y + rise}, line, font, ink, w);
       y += lh;
     }
     cv.set_clip(saved);
     return;
   }
-  // 7. One line: up to the first line break; shrink, "#" fill, fill characters.
-  if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+  // 7. One line: up to the first line break; shrink, "#" fill, fill characters. A stacked
+  // text keeps every line, its breaks standing as spaces.
+  if (stacked) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+  } else if (auto nl = text.find('\n'); nl != std::string::npos) {
+    text.resize(nl);
+  }
   tk::Vec2 size = measure_kept(cv, text, font, memo ? &memo->size : nullptr);
   bool shrunk = false;
   if (st.align.shrink && upright && !fill_char && h != HAlign::Fill) {
@@ -387,7 +411,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     const float n = std::max(std::floor((A - 5 * s - size.x) / std::max(cw, 1.0f)), 0.0f);
     text.insert(fill_at, repeat(unit, static_cast<std::size_t>(std::min(n, 2000.0f))));
     size = cv.measure(text, font);
-  } else if (h == HAlign::Fill && upright && size.x > 0) {
+  } else if (h == HAlign::Fill && rot == 0 && size.x > 0) {
     // Fill alignment repeats the whole shown text as often as it fits in the cell, at least
     // once; the copies stay inside the cell.
     const float n = std::max(std::floor((A - 5 * s - I) / size.x), 1.0f);
@@ -398,7 +422,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // 8. Centre across selection.
   float span_right = Rp;
   bool span_grew = false;
-  if (h == HAlign::CenterAcross && upright && !cell.merged) {
+  if (h == HAlign::CenterAcross && rot == 0 && !cell.merged) {
     const std::uint32_t limit = std::min(std::max(cell.c1 + kProbe, cell.col), kCols - 1);
     std::uint32_t c = cell.col;
     while (c + 1 <= limit) {
@@ -413,7 +437,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // 9. Overflow into empty neighbours.
   float left_bound = L, right_bound = span_grew ? span_right : Rp;
   const bool rotated90 = rot == 90 || rot == -90 || rot == 180;
-  if (!button && !cell.merged && h != HAlign::Fill) {
+  if (!button && !cell.merged && h != HAlign::Fill && !stacked) {
     const bool number_like = number_shown || numeric || rotated90;
     // The indent takes room as the text does: an indented text that does not fit beside it
     // runs on into the empty neighbours rather than being cut at the cell's edge.
@@ -449,6 +473,25 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       }
     }
   }
+  // Stacked text: each character centred in the cell, one under another from the top, as far
+  // as the cell reaches.
+  if (stacked) {
+    const auto [pitch, rise] = line_box();
+    const tk::Rect saved = cv.clip();
+    cv.set_clip(intersect(saved, {L, T, Rp, B}));
+    float y = T - s;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size() && shown < kStackedChars && y < B; ++shown) {
+      const std::size_t n = plv_base::utf8::decode_at(text, i).size;
+      const std::string ch = text.substr(i, n);
+      i += n;
+      const float cw = cv.measure(ch, font).x;
+      if (ch != " ") cv.text({(L + Rp) / 2 - cw / 2, y + rise}, ch, font, ink, cw);
+      y += pitch;
+    }
+    cv.set_clip(saved);
+    return;
+  }
   // 11. Rotated text.
   if (!upright) {
     const float angle = -static_cast<float>(rot) * 3.14159265358979f / 180.0f;
@@ -458,7 +501,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     }
     float lw = 0;
     for (const auto& l : lines) lw = std::max(lw, cv.measure(l, font).x);
-    const float lh = g * static_cast<float>(lines.size());
+    const auto [pitch, rise] = line_box();
+    const float lh = pitch * static_cast<float>(lines.size());
     const float co = std::cos(angle), si = std::sin(angle);
     const float bw = std::abs(lw * co) + std::abs(lh * si),
                 bh = std::abs(lw * si) + std::abs(lh * co);
@@ -486,7 +530,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     const tk::Rect saved = cv.clip();
     cv.set_clip(intersect(saved, {left_bound, T, right_bound, B}));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const float off = g * static_cast<float>(i);
+      const float off = pitch * static_cast<float>(i) + rise;
       const tk::Vec2 o{bx - minx - off * si, by - miny + off * co};
       cv.text(o, lines[i], font, ink, cv.measure(lines[i], font).x, angle);
     }
@@ -502,13 +546,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (h == HAlign::CenterAcross) {
     x = (left_bound + right_bound) / 2 - w / 2;
   }
-  const float top_y = T - s, bottom_y = std::max(B - g - 0.5f * s, T - s);
+  // A raised text stands in a line of the full size, its glyphs moved within it.
+  const auto [line_h, rise] = place.scale == 1 ? std::pair{g, 0.0f} : line_box();
+  const float top_y = T - s, bottom_y = std::max(B - line_h - 0.5f * s, T - s);
   float y = (top_y + bottom_y) / 2;
   if (st.align.v == VAlign::Top) {
     y = top_y;
   } else if (st.align.v == VAlign::Bottom) {
     y = bottom_y;
   }
+  y += rise;
   const tk::Rect saved = cv.clip();
   cv.set_clip({std::max(left_bound, clip.left), std::max(T, clip.top),
                std::min(right_bound, clip.right), std::min(B, clip.bottom)});

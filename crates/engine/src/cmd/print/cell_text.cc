@@ -2,7 +2,9 @@
 // wrapping, alignment, overflow into empty neighbours, rotation, underline and strikethrough.
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <numbers>
+#include <vector>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_model/color.h"
@@ -135,11 +137,16 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   if (value.is_number() && value.as_number() == 0 && !sheet.show_zeros) return;
   const auto& st = look.style;
   const Font font = Font::of(Font::family_for(st.font.name), st.font.bold, st.font.italic);
+  // s sizes the lines; a superscript or subscript font prints its glyphs at gs, smaller, with
+  // their baseline moved by `rise` (as the grid draws them).
   double s = block.scale * std::clamp<double>(st.font.size, 1, 409);
+  const auto place = cellwright_model::style::placement_of(st.font.vert);
+  const auto gs = [&s, place] { return s * place.scale; };
+  const auto rise = [&s, place] { return s * place.rise; };
   const double k = block.k;
   const double indent = 9.0 * k * st.align.indent;
   const double room = std::max(cell.w - 4 * k - indent, 0.0);
-  const double zero_w = std::max(s * Font::char_width(font, U'0') / 1000.0, 0.1);
+  const double zero_w = std::max(gs() * Font::char_width(font, U'0') / 1000.0, 0.1);
 
   std::string text;
   std::optional<char32_t> fill_char;
@@ -171,30 +178,39 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     std::replace(text.begin(), text.end(), '\n', ' ');
     lines.push_back(text);
   } else if (rotation == 0 || rotation == 255) {
-    lines = wrap_lines(text, font, s, std::max(room, s));
+    lines = wrap_lines(text, font, gs(), std::max(room, s));
   } else if (rotation == 90 || rotation == -90) {
-    lines = wrap_lines(text, font, s, std::max(cell.h - 4 * k, s));
+    lines = wrap_lines(text, font, gs(), std::max(cell.h - 4 * k, s));
   } else {
     std::string first = text.substr(0, text.find('\n'));
     if (!first.empty() && first.back() == '\r') first.pop_back();
     lines.push_back(std::move(first));
   }
-  double width = lines.empty() ? 0 : text_width(font, s, lines[0]);
+  double width = lines.empty() ? 0 : text_width(font, gs(), lines[0]);
   if (!wrap && st.align.shrink && !fill_char && width > room && width > 0) {
-    s = std::max(s * room / width, 1.0);
-    width = text_width(font, s, lines[0]);
+    s = std::max(s * room / width, 1.0 / place.scale);
+    width = text_width(font, gs(), lines[0]);
   }
-  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01) {
-    lines[0] = repeat('#', room / std::max(s * Font::char_width(font, U'#') / 1000.0, 0.1));
-    width = text_width(font, s, lines[0]);
+  const bool fill_align = st.align.h == HAlign::Fill && !wrap && rotation == 0;
+  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01 && !fill_align) {
+    lines[0] = repeat('#', room / std::max(gs() * Font::char_width(font, U'#') / 1000.0, 0.1));
+    width = text_width(font, gs(), lines[0]);
   } else if (fill_char) {
     const std::string unit = plv_base::utf8::encode(*fill_char);
-    const double unit_w = std::max(text_width(font, s, unit), 0.1);
+    const double unit_w = std::max(text_width(font, gs(), unit), 0.1);
     const double n = std::max(std::floor((room - width) / unit_w), 0.0);
     std::string filled;
     for (double i = 0; i < std::min(n, 2000.0); ++i) filled += unit;
     lines[0].insert(formatted.fill_at, filled);
-    width = text_width(font, s, lines[0]);
+    width = text_width(font, gs(), lines[0]);
+  } else if (fill_align && width > 0) {
+    // Fill alignment repeats the text as often as it fits in the cell, at least once, as the
+    // grid shows it.
+    const double copies = std::clamp(std::floor(room / width), 1.0, 2000.0);
+    std::string repeated;
+    for (double i = 0; i < copies && repeated.size() < 65536; ++i) repeated += lines[0];
+    lines[0] = std::move(repeated);
+    width = text_width(font, gs(), lines[0]);
   }
 
   HAlign align = st.align.h;
@@ -244,7 +260,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   }
   double left = cell.x, right = cell.x + cell.w + extension;
   const bool overflows = !value.is_number() && !merged_cell && !wrap && rotation != 90 &&
-                         rotation != -90 && extension == 0;
+                         rotation != -90 && extension == 0 && !fill_align;
   if (overflows) {
     const double needed = indent + 4 * k + width;
     if (needed > cell.w) {
@@ -294,38 +310,79 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     for (std::size_t i = 0; i < chars.size() && i < 500; ++i, baseline += line_h) {
       if (baseline > cell.y + cell.h + line_h) break;
       const std::string ch = plv_base::utf8::encode(chars[i]);
-      const double cw = s * Font::char_width(font, chars[i]) / 1000.0;
-      page.text_rotated(font, color, ch, cell.x + (cell.w - cw) / 2, baseline, s, 0);
+      const double cw = gs() * Font::char_width(font, chars[i]) / 1000.0;
+      page.text_rotated(font, color, ch, cell.x + (cell.w - cw) / 2, baseline - rise(), gs(), 0);
     }
   } else if (rotation != 0) {
     const double a = std::clamp(rotation, -90, 90) * std::numbers::pi / 180.0;
+    const double ca = std::cos(a), sa = std::sin(a);
+    // Where each line starts at the cell's bottom-left (rising text) or top-left (falling
+    // text), and the box the turned lines cover there.
+    std::vector<std::array<double, 2>> starts;
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const double shift =
           a > 0 ? line_h * static_cast<double>(i) : line_h * (n - 1 - static_cast<double>(i));
-      const double x = a > 0 ? cell.x + 2 * k + 0.8 * s * std::sin(a) : cell.x + 2 * k;
+      const double x = (a > 0 ? cell.x + 2 * k + 0.8 * s * sa : cell.x + 2 * k) + shift;
       const double y = a > 0 ? cell.y + cell.h - 2 * k : cell.y + 2 * k + 0.8 * s;
-      page.text_rotated(font, color, lines[i], x + shift, y, s, -a);
+      starts.push_back({x, y});
+      const double lw = text_width(font, gs(), lines[i]);
+      for (const double along : {0.0, lw}) {
+        for (const double across : {-0.8 * s, 0.4 * s}) {
+          const double px = x + along * ca + across * sa, py = y - along * sa + across * ca;
+          min_x = std::min(min_x, px);
+          max_x = std::max(max_x, px);
+          min_y = std::min(min_y, py);
+          max_y = std::max(max_y, py);
+        }
+      }
+    }
+    // The cell's alignment moves the turned text as a whole, as the grid places it: centred
+    // or against the right edge across, and at the top or in the middle of a rising text.
+    double dx = indent, dy = 0;
+    switch (st.align.h) {
+      case HAlign::Center:
+      case HAlign::CenterAcross:
+      case HAlign::Distributed:
+        dx = cell.x + cell.w / 2 - (min_x + max_x) / 2;
+        break;
+      case HAlign::Right:
+        dx = cell.x + cell.w - 2 * k - indent - max_x;
+        break;
+      default:
+        break;
+    }
+    if (st.align.v == VAlign::Top && a > 0) {
+      dy = cell.y + 2 * k - min_y;
+    } else if (st.align.v != VAlign::Top && st.align.v != VAlign::Bottom) {
+      dy = cell.y + cell.h / 2 - (min_y + max_y) / 2;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // The rise lifts the glyphs across their own line, whichever way it runs.
+      page.text_rotated(font, color, lines[i], starts[i][0] + dx - rise() * sa,
+                        starts[i][1] + dy - rise() * ca, gs(), -a);
     }
   } else {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const double baseline = first_baseline + line_h * static_cast<double>(i);
       if (baseline < cell.y - line_h || baseline - s > cell.y + cell.h) continue;
-      const double lw = i == 0 ? width : text_width(font, s, lines[i]);
+      const double lw = i == 0 ? width : text_width(font, gs(), lines[i]);
       const double x = align == HAlign::Right    ? cell.x + cell.w - 2 * k - indent - lw
                        : align == HAlign::Center ? cell.x + (cell.w + extension - lw) / 2
                                                  : cell.x + 2 * k + indent;
-      page.text_rotated(font, color, lines[i], x, baseline, s, 0);
-      const double stroke = std::max(0.06 * s, 0.2);
+      const double glyphs = baseline - rise();
+      page.text_rotated(font, color, lines[i], x, glyphs, gs(), 0);
+      const double stroke = std::max(0.06 * gs(), 0.2);
       const auto rule = [&](double y) {
         page.stroke_line_dashed(color, {}, x, y, x + lw, y, stroke);
       };
       if (st.font.underline != Underline::None) {
-        rule(baseline + 0.12 * s);
+        rule(glyphs + 0.12 * gs());
         if (st.font.underline == Underline::Double ||
             st.font.underline == Underline::DoubleAccounting)
-          rule(baseline + 0.24 * s);
+          rule(glyphs + 0.24 * gs());
       }
-      if (st.font.strike) rule(baseline - 0.3 * s);
+      if (st.font.strike) rule(glyphs - 0.3 * gs());
     }
   }
   page.restore();
