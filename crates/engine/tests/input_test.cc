@@ -38,6 +38,9 @@ TEST_F(Typed, DatesTimesAndTheirFormats) {
       {"1,23", "1,23", "General"},
       {"-5%", -0.05, "0%"},
       {"-$5", -5, "\"$\"#,##0"},
+      {"5 1/2", 5.5, "# ?/?"},
+      {"1.5 1/2", "1.5 1/2", "General"},
+      {"1 inf/2", "1 inf/2", "General"},
   };
   for (const auto& c : cases) {
     ok(s, "edit.clearAll", R"({"range":"A1"})");
