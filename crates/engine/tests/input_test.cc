@@ -2,6 +2,7 @@
 
 #include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
+#include "cellwright_engine/display.h"
 #include "cmd/edit/edit.h"
 #include "engine_fixture.h"
 
@@ -84,6 +85,38 @@ TEST_F(Typed, CellTextIsBoundedAt32767Characters) {
       engine_fixture::fails(s, "cell.set",
                             Json{{"cell", "B1"}, {"input", std::string(10'000'000, 'x')}}.dump()),
       "A cell can hold at most 32,767 characters; this text has more");
+}
+
+// An edit of a text cell starts from a text that, committed unchanged, gives the same text
+// back: texts that would read as a number, date, formula, boolean or error keep their
+// apostrophe; other texts and cells formatted as text start without one.
+TEST_F(Typed, EditingATextCellUnchangedKeepsItText) {
+  ok(s, "home.numberFormat", R"({"range":"B1","code":"@"})");
+  struct Case {
+    const char* cell;
+    const char* typed;
+    const char* text;
+    const char* edit;
+  };
+  const Case cases[] = {
+      {"A1", "'007", "007", "'007"},        {"A1", "'1/2", "1/2", "'1/2"},
+      {"A1", "'=A2+1", "=A2+1", "'=A2+1"},  {"A1", "'-abc", "-abc", "'-abc"},
+      {"A1", "'TRUE", "TRUE", "'TRUE"},     {"A1", "'#N/A", "#N/A", "'#N/A"},
+      {"A1", "' 5 ", " 5 ", "' 5 "},        {"A1", "''quoted", "'quoted", "''quoted"},
+      {"A1", "Item 1", "Item 1", "Item 1"}, {"A1", "1,00", "1,00", "1,00"},
+      {"B1", "007", "007", "007"},
+  };
+  const std::uint32_t col[] = {0, 1};
+  for (const Case& c : cases) {
+    const std::uint32_t at = col[c.cell[0] - 'A'];
+    set(c.cell, c.typed);
+    ASSERT_EQ(value(c.cell), c.text) << c.typed;
+    const std::string edit = display::edit_text(*doc().workbook, sheet(), 0, at);
+    EXPECT_EQ(edit, c.edit) << c.typed;
+    set(c.cell, edit);
+    EXPECT_EQ(value(c.cell), c.text) << c.typed;
+    EXPECT_FALSE(sheet().cells.get(0, at)->formula) << c.typed;
+  }
 }
 
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {

@@ -127,6 +127,8 @@ Result flash_fill(Session& session, const Json& params);
 plv_base::Result<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_cell(
     std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
     Workbook& workbook, std::optional<std::int32_t> year = std::nullopt);
+// Whether typing `text` (into a cell not formatted as text) enters a formula.
+bool is_formula_input(std::string_view text);
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);

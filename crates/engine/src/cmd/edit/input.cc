@@ -22,7 +22,11 @@ namespace {
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool is_formula_text(std::string_view text) {
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+bool is_formula_input(std::string_view text) {
   if (text.empty()) return false;
   if (text[0] == '=') return true;
   if (text.size() <= 1 || (text[0] != '-' && text[0] != '+')) return false;
@@ -31,10 +35,6 @@ bool is_formula_text(std::string_view text) {
     return false;
   return text[1] == '(' || ascii_letter(text[1]);
 }
-
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-}  // namespace
 
 plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
                                                                  std::size_t sheet_index,
@@ -56,7 +56,7 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
   }
   const std::string& code = wb.styles.get(style).num_fmt.text();
   if (code == "@") return std::optional<Cell>(Cell(Value::text(text), {}, style));
-  if (is_formula_text(text)) {
+  if (is_formula_input(text)) {
     std::string ftext(text[0] == '=' ? text.substr(1) : text);
     cellwright_formula::parser::ParseResult parsed =
         cellwright_formula::parser::parse_syntax(ftext, false);
