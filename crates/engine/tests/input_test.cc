@@ -119,6 +119,45 @@ TEST_F(Typed, EditingATextCellUnchangedKeepsItText) {
   }
 }
 
+// Typed into a cell formatted as a percentage, a plain number counts percent (Excel's
+// automatic percent entry) and an edit of the cell starts from that percentage, so the value
+// survives an edit committed unchanged. Values sent as values, and other forms, stay.
+TEST_F(Typed, PlainNumbersTypedIntoPercentCellsArePercentages) {
+  ok(s, "home.numberFormat", R"({"range":"A1:A2","code":"0%"})");
+  ok(s, "home.numberFormat", R"({"range":"B1","code":"0.00%"})");
+  struct Case {
+    const char* cell;
+    const char* typed;
+    Json value;
+  } cases[] = {
+      {"A1", "5", 0.05},     {"A1", "50", 0.5},   {"A1", "150", 1.5},   {"A1", "1", 0.01},
+      {"A1", "0.5", 0.5},    {"A1", "-5", -0.05}, {"A1", "(5)", -0.05}, {"A1", " 7 ", 0.07},
+      {"A1", "1,000", 10},   {"A1", "1e2", 1},    {"A1", "5%", 0.05},   {"A1", "$5", 5},
+      {"A1", "1 1/2", 1.5},  {"A1", "0", 0},      {"A1", "'5", "5"},    {"A1", "=5", 5},
+      {"B1", "12.5", 0.125}, {"C1", "5", 5},
+  };
+  const auto col = [](const char* a1) { return static_cast<std::uint32_t>(a1[0] - 'A'); };
+  for (const Case& c : cases) {
+    set(c.cell, c.typed);
+    if (c.value.is_number()) {
+      ASSERT_TRUE(value(c.cell).is_number()) << c.typed;
+      EXPECT_NEAR(value(c.cell).get<double>(), c.value.get<double>(), 1e-15) << c.typed;
+    } else {
+      EXPECT_EQ(value(c.cell), c.value) << c.typed;
+    }
+    if (sheet().cells.get(0, col(c.cell))->formula) continue;
+    const std::string edit = display::edit_text(*doc().workbook, sheet(), 0, col(c.cell));
+    set(c.cell, edit);
+    EXPECT_EQ(value(c.cell), c.value) << c.typed << " edited as " << edit;
+  }
+  ok(s, "cell.set", R"({"cell":"A1","value":5})");
+  EXPECT_EQ(value("A1"), 5);
+  ok(s, "range.setValues", R"({"range":"A1","values":[[5, "5"]]})");
+  EXPECT_EQ(value("A1"), 5);
+  ok(s, "range.fill", R"({"range":"A1:A2","input":"5"})");
+  EXPECT_EQ(value("A2"), 0.05);
+}
+
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
   set("B1", "4");
   for (const char* formula : {"-B1", "+B1*2", "-(1+2)", "-abc"}) {

@@ -1,5 +1,6 @@
 #include "cellwright_engine/display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace cellwright_engine::display {
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
+using cellwright_core::value::Value;
 using cellwright_numfmt::NumberFormat;
 
 namespace {
@@ -139,12 +141,21 @@ std::string edit_text(const Workbook& workbook, const Sheet& sheet, std::uint32_
   }
   if (!c->value.is_number()) return input;
   const NumberFormat f = parsed(code);
-  if (!has_date_section(f)) return input;
   const double x = c->value.as_number();
   const auto reads_back = [&](const std::string& text) {
     auto r = cellwright_core::parse::parse_input(text, workbook.date_system);
     return r.value.is_number() && std::fabs(r.value.as_number() - x) <= 1e-9;
   };
+  if (f.kind() == cellwright_numfmt::FormatKind::Percentage) {
+    // As a percentage, the way typing it into this cell enters it again: 5 in a 0% cell is
+    // 500%, which typed back stays 5 where a bare 5 would become 5%.
+    const std::string text = Value::number(x * 100).display() + "%";
+    const auto r = cellwright_core::parse::parse_input(text, workbook.date_system);
+    const bool same = r.value.is_number() &&
+                      std::fabs(r.value.as_number() - x) <= 1e-14 * std::max(1.0, std::fabs(x));
+    return same ? text : input;
+  }
+  if (!has_date_section(f)) return input;
   std::string shown = format(c->value, code, workbook).text;
   if (reads_back(shown)) return shown;
   auto parts = cellwright_core::date::datetime_from_serial(workbook.date_system, x);

@@ -32,9 +32,12 @@ Result cell_set(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   const CellRef cell = std::get<std::optional<CellRef>>(cell_r).value_or(doc->selection.active);
   const Json* input = nullptr;
+  // Text typed by the user; a `value` is stored as the value it is.
+  bool typed = false;
   if (params.is_object()) {
     if (auto it = params.find("input"); it != params.end()) {
       input = &*it;
+      typed = true;
     } else if (auto v = params.find("value"); v != params.end()) {
       input = &*v;
     }
@@ -56,6 +59,7 @@ Result cell_set(Session& session, const Json& params) {
     if (!array) {
       auto content = input_to_cell(text, si, cell.row, cell.col, ctx.workbook, year);
       if (auto* e = std::get_if<EngineError>(&content)) return *e;
+      if (typed) typed_percent(text, std::get<std::optional<Cell>>(content), ctx.workbook);
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
       store(*std::get<Sheet*>(s), cell.row, cell.col,
@@ -75,6 +79,7 @@ Result cell_set(Session& session, const Json& params) {
     }
     auto content = input_to_cell(text, si, area.start.row, area.start.col, ctx.workbook, year);
     if (auto* e = std::get_if<EngineError>(&content)) return *e;
+    if (typed) typed_percent(text, std::get<std::optional<Cell>>(content), ctx.workbook);
     Cell anchor = std::get<std::optional<Cell>>(std::move(content)).value_or(Cell());
     if (anchor.formula)
       anchor.formula = cellwright_model::cell::FormulaRef::make(anchor.formula->with_array(area));

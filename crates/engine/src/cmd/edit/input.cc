@@ -3,14 +3,17 @@
 #include "cellwright_calc/arg_count.h"
 #include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
+#include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/function.h"
 #include "cellwright_functions/text.h"
+#include "cellwright_numfmt/number_format.h"
 #include "cmd/edit/edit.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -114,6 +117,23 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
     st = wb.styles.derive(st, [](cellwright_model::style::Style& s) { s.align.wrap = true; });
   }
   return std::optional<Cell>(Cell(std::move(rec.value), {}, st));
+}
+
+void typed_percent(std::string_view text, std::optional<Cell>& cell, const Workbook& wb) {
+  if (!cell || cell->formula || !cell->value.is_number()) return;
+  const double x = cell->value.as_number();
+  if (!(std::fabs(x) >= 1)) return;
+  if (display::parsed(wb.styles.get(cell->style).num_fmt.text()).kind() !=
+      cellwright_numfmt::FormatKind::Percentage)
+    return;
+  // Only a number written plainly (with an exponent or thousands separators at most) is a
+  // count of percent: 5%, $5, dates, times and fractions mean what they say.
+  const auto typed =
+      cellwright_core::parse::parse_numeric(plv_base::utf8::trim_white_space(text), wb.date_system);
+  if (!typed ||
+      (typed->format && !starts(*typed->format, "0.00E") && !starts(*typed->format, "#,##0")))
+    return;
+  cell->value = Value::number(x / 100);
 }
 
 std::int32_t typed_year(const Session& session) {
