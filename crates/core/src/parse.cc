@@ -66,6 +66,14 @@ std::optional<int> month_piece(std::string_view piece) {
   return month_from_name(plv_base::utf8::trim_white_space(piece));
 }
 
+// A non-empty run of ASCII digits and nothing else, read as a number.
+std::optional<double> digit_run(std::string_view piece) {
+  if (piece.empty()) return std::nullopt;
+  for (char c : piece)
+    if (!plv_base::ascii::is_digit(c)) return std::nullopt;
+  return read_decimal(piece);
+}
+
 std::optional<DateSerial> dated(std::optional<double> serial, std::string_view format) {
   if (!serial) return std::nullopt;
   return DateSerial{*serial, format};
@@ -194,17 +202,18 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
     }
   }
 
-  // Mixed fraction: whole number, one space, numerator "/" denominator.
+  // Mixed fraction: whole number, one space, numerator "/" denominator, each a run of digits
+  // (the whole one may carry its sign): "1.5 1/2", "1 -1/2" or "1 inf/2" are texts.
   if (const std::size_t space = s.find(' '); space != std::string_view::npos) {
     std::string_view whole = s.substr(0, space);
-    while (starts_with(whole, '-')) whole.remove_prefix(1);
-    const auto w = read_decimal(whole);
+    if (starts_with(whole, '-') || starts_with(whole, '+')) whole.remove_prefix(1);
+    const auto w = digit_run(whole);
     if (w && std::isfinite(*w)) {
       const std::string_view frac = plv_base::utf8::trim_white_space(s.substr(space + 1));
       const std::size_t slash = frac.find('/');
       if (slash != std::string_view::npos) {
-        const auto n = read_decimal(frac.substr(0, slash));
-        const auto d = read_decimal(frac.substr(slash + 1));
+        const auto n = digit_run(frac.substr(0, slash));
+        const auto d = digit_run(frac.substr(slash + 1));
         if (n && d && *d != 0) {
           double v = *w + *n / *d;
           if (starts_with(s, '-')) v = -v;

@@ -159,6 +159,16 @@ TEST(ParseInputTest, FractionsAndTimes) {
       {"2  3/4", num(2.75, "# ?/?")},
       {"1 1/0", txt("1 1/0")},
       {"1 1/2/3", txt("1 1/2/3")},
+      {"0 1/2", num(0.5, "# ?/?")},
+      {"+1 1/2", num(1.5, "# ?/?")},
+      {"1.5 1/2", txt("1.5 1/2")},
+      {"1 1.5/2", txt("1 1.5/2")},
+      {"1 1/2.5", txt("1 1/2.5")},
+      {"1 +1/2", txt("1 +1/2")},
+      {"--1 1/2", txt("--1 1/2")},
+      {"1e1 1/2", txt("1e1 1/2")},
+      {"1 inf/2", txt("1 inf/2")},
+      {"1 1/nan", txt("1 1/nan")},
       {"10:30", num(0.4375, "h:mm")},
       {"10:30:15", num((10 * 3600 + 30 * 60 + 15) / 86400.0, "h:mm:ss")},
       {"3 pm", num(0.625, "h:mm AM/PM")},
@@ -238,9 +248,8 @@ TEST(ParseInputTest, Dates1904) {
 }
 
 TEST(ParseInputTest, InfiniteOrNaNResultsBecomeNumErrors) {
-  // The fraction's numerator and denominator are read as any decimal number.
-  expect_input(D1900, "1 inf/2", err(CellError::Num, "# ?/?"));
-  expect_input(D1900, "1 1/nan", err(CellError::Num, "# ?/?"));
+  // A numerator of more digits than a double holds overflows the fraction's value.
+  expect_input(D1900, "1 " + std::string(400, '9') + "/2", err(CellError::Num, "# ?/?"));
 }
 
 TEST(ParseNumericTest, NumberCoercionTrimsAndKeepsOnlyTheNumber) {

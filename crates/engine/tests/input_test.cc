@@ -2,6 +2,7 @@
 
 #include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
+#include "cellwright_engine/display.h"
 #include "cmd/edit/edit.h"
 #include "engine_fixture.h"
 
@@ -38,6 +39,9 @@ TEST_F(Typed, DatesTimesAndTheirFormats) {
       {"1,23", "1,23", "General"},
       {"-5%", -0.05, "0%"},
       {"-$5", -5, "\"$\"#,##0"},
+      {"5 1/2", 5.5, "# ?/?"},
+      {"1.5 1/2", "1.5 1/2", "General"},
+      {"1 inf/2", "1 inf/2", "General"},
   };
   for (const auto& c : cases) {
     ok(s, "edit.clearAll", R"({"range":"A1"})");
@@ -81,6 +85,77 @@ TEST_F(Typed, CellTextIsBoundedAt32767Characters) {
       engine_fixture::fails(s, "cell.set",
                             Json{{"cell", "B1"}, {"input", std::string(10'000'000, 'x')}}.dump()),
       "A cell can hold at most 32,767 characters; this text has more");
+}
+
+// An edit of a text cell starts from a text that, committed unchanged, gives the same text
+// back: texts that would read as a number, date, formula, boolean or error keep their
+// apostrophe; other texts and cells formatted as text start without one.
+TEST_F(Typed, EditingATextCellUnchangedKeepsItText) {
+  ok(s, "home.numberFormat", R"({"range":"B1","code":"@"})");
+  struct Case {
+    const char* cell;
+    const char* typed;
+    const char* text;
+    const char* edit;
+  };
+  const Case cases[] = {
+      {"A1", "'007", "007", "'007"},        {"A1", "'1/2", "1/2", "'1/2"},
+      {"A1", "'=A2+1", "=A2+1", "'=A2+1"},  {"A1", "'-abc", "-abc", "'-abc"},
+      {"A1", "'TRUE", "TRUE", "'TRUE"},     {"A1", "'#N/A", "#N/A", "'#N/A"},
+      {"A1", "' 5 ", " 5 ", "' 5 "},        {"A1", "''quoted", "'quoted", "''quoted"},
+      {"A1", "Item 1", "Item 1", "Item 1"}, {"A1", "1,00", "1,00", "1,00"},
+      {"B1", "007", "007", "007"},
+  };
+  const std::uint32_t col[] = {0, 1};
+  for (const Case& c : cases) {
+    const std::uint32_t at = col[c.cell[0] - 'A'];
+    set(c.cell, c.typed);
+    ASSERT_EQ(value(c.cell), c.text) << c.typed;
+    const std::string edit = display::edit_text(*doc().workbook, sheet(), 0, at);
+    EXPECT_EQ(edit, c.edit) << c.typed;
+    set(c.cell, edit);
+    EXPECT_EQ(value(c.cell), c.text) << c.typed;
+    EXPECT_FALSE(sheet().cells.get(0, at)->formula) << c.typed;
+  }
+}
+
+// Typed into a cell formatted as a percentage, a plain number counts percent (Excel's
+// automatic percent entry) and an edit of the cell starts from that percentage, so the value
+// survives an edit committed unchanged. Values sent as values, and other forms, stay.
+TEST_F(Typed, PlainNumbersTypedIntoPercentCellsArePercentages) {
+  ok(s, "home.numberFormat", R"({"range":"A1:A2","code":"0%"})");
+  ok(s, "home.numberFormat", R"({"range":"B1","code":"0.00%"})");
+  struct Case {
+    const char* cell;
+    const char* typed;
+    Json value;
+  } cases[] = {
+      {"A1", "5", 0.05},     {"A1", "50", 0.5},   {"A1", "150", 1.5},   {"A1", "1", 0.01},
+      {"A1", "0.5", 0.5},    {"A1", "-5", -0.05}, {"A1", "(5)", -0.05}, {"A1", " 7 ", 0.07},
+      {"A1", "1,000", 10},   {"A1", "1e2", 1},    {"A1", "5%", 0.05},   {"A1", "$5", 5},
+      {"A1", "1 1/2", 1.5},  {"A1", "0", 0},      {"A1", "'5", "5"},    {"A1", "=5", 5},
+      {"B1", "12.5", 0.125}, {"C1", "5", 5},
+  };
+  const auto col = [](const char* a1) { return static_cast<std::uint32_t>(a1[0] - 'A'); };
+  for (const Case& c : cases) {
+    set(c.cell, c.typed);
+    if (c.value.is_number()) {
+      ASSERT_TRUE(value(c.cell).is_number()) << c.typed;
+      EXPECT_NEAR(value(c.cell).get<double>(), c.value.get<double>(), 1e-15) << c.typed;
+    } else {
+      EXPECT_EQ(value(c.cell), c.value) << c.typed;
+    }
+    if (sheet().cells.get(0, col(c.cell))->formula) continue;
+    const std::string edit = display::edit_text(*doc().workbook, sheet(), 0, col(c.cell));
+    set(c.cell, edit);
+    EXPECT_EQ(value(c.cell), c.value) << c.typed << " edited as " << edit;
+  }
+  ok(s, "cell.set", R"({"cell":"A1","value":5})");
+  EXPECT_EQ(value("A1"), 5);
+  ok(s, "range.setValues", R"({"range":"A1","values":[[5, "5"]]})");
+  EXPECT_EQ(value("A1"), 5);
+  ok(s, "range.fill", R"({"range":"A1:A2","input":"5"})");
+  EXPECT_EQ(value("A2"), 0.05);
 }
 
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {

@@ -1,5 +1,6 @@
 #include "cellwright_engine/display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -10,12 +11,14 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_numfmt/value_format.h"
+#include "cmd/edit/edit.h"
 
 namespace cellwright_engine::display {
 
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
+using cellwright_core::value::Value;
 using cellwright_numfmt::NumberFormat;
 
 namespace {
@@ -76,7 +79,8 @@ std::string value_text_as(const Workbook& workbook, const Value& value, std::str
   return value_text_in(workbook, value, parsed(code));
 }
 
-std::string value_text_in(const Workbook& workbook, const Value& value, const NumberFormat& format) {
+std::string value_text_in(const Workbook& workbook, const Value& value,
+                          const NumberFormat& format) {
   auto f = cellwright_numfmt::format_value(value, format, is_1904(workbook));
   if (f.fill && f.fill_at <= f.text.size()) {
     const unsigned char at =
@@ -123,15 +127,35 @@ std::string edit_text(const Workbook& workbook, const Sheet& sheet, std::uint32_
                       std::uint32_t col) {
   std::string input = sheet.input_text(row, col);
   const auto* c = sheet.cells.get(row, col);
-  if (c == nullptr || c->formula || !c->value.is_number()) return input;
+  if (c == nullptr || c->formula) return input;
   const std::string& code = code_at(workbook, sheet, row, col);
+  if (c->value.is_text()) {
+    // A text that typing would turn into something else ("007", "1/2", "=A1", "TRUE") starts
+    // its edit with the apostrophe that keeps it text, so that committing the edit unchanged
+    // leaves the cell as it was. A cell formatted as text keeps whatever is typed.
+    if (code == "@") return input;
+    const auto again = cellwright_core::parse::parse_input(input, workbook.date_system);
+    const bool stays = !cmd::edit::is_formula_input(input) && again.value.is_text() &&
+                       again.value.as_text() == input;
+    return stays ? input : "'" + input;
+  }
+  if (!c->value.is_number()) return input;
   const NumberFormat f = parsed(code);
-  if (!has_date_section(f)) return input;
   const double x = c->value.as_number();
   const auto reads_back = [&](const std::string& text) {
     auto r = cellwright_core::parse::parse_input(text, workbook.date_system);
     return r.value.is_number() && std::fabs(r.value.as_number() - x) <= 1e-9;
   };
+  if (f.kind() == cellwright_numfmt::FormatKind::Percentage) {
+    // As a percentage, the way typing it into this cell enters it again: 5 in a 0% cell is
+    // 500%, which typed back stays 5 where a bare 5 would become 5%.
+    const std::string text = Value::number(x * 100).display() + "%";
+    const auto r = cellwright_core::parse::parse_input(text, workbook.date_system);
+    const bool same = r.value.is_number() &&
+                      std::fabs(r.value.as_number() - x) <= 1e-14 * std::max(1.0, std::fabs(x));
+    return same ? text : input;
+  }
+  if (!has_date_section(f)) return input;
   std::string shown = format(c->value, code, workbook).text;
   if (reads_back(shown)) return shown;
   auto parts = cellwright_core::date::datetime_from_serial(workbook.date_system, x);

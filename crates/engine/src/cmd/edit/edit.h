@@ -127,6 +127,14 @@ Result flash_fill(Session& session, const Json& params);
 plv_base::Result<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_cell(
     std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
     Workbook& workbook, std::optional<std::int32_t> year = std::nullopt);
+// Typing a plain number into a cell formatted as a percentage enters it as a percentage, as
+// Excel's automatic percent entry does: 5 becomes 5% (0.05); a number below 1 in size is
+// taken as the fraction it already is (0.5 stays 50%). `cell` is what `input_to_cell` gave
+// for `text`; other cells and other typed forms stay as they are.
+void typed_percent(std::string_view text, std::optional<cellwright_model::cell::Cell>& cell,
+                   const Workbook& workbook);
+// Whether typing `text` (into a cell not formatted as text) enters a formula.
+bool is_formula_input(std::string_view text);
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);

@@ -164,6 +164,7 @@ Result range_fill(Session& session, const Json& params) {
           if (it == by_style.end()) {
             auto content = input_to_cell(input, si, row, col, ctx.workbook, year);
             if (auto* e = std::get_if<EngineError>(&content)) return *e;
+            typed_percent(input, std::get<std::optional<Cell>>(content), ctx.workbook);
             it = by_style.emplace(style, std::get<std::optional<Cell>>(std::move(content))).first;
           }
           Cell cell = it->second.value_or(Cell());

@@ -3,14 +3,17 @@
 #include "cellwright_calc/arg_count.h"
 #include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
+#include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/function.h"
 #include "cellwright_functions/text.h"
+#include "cellwright_numfmt/number_format.h"
 #include "cmd/edit/edit.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -22,7 +25,11 @@ namespace {
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool is_formula_text(std::string_view text) {
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+bool is_formula_input(std::string_view text) {
   if (text.empty()) return false;
   if (text[0] == '=') return true;
   if (text.size() <= 1 || (text[0] != '-' && text[0] != '+')) return false;
@@ -31,10 +38,6 @@ bool is_formula_text(std::string_view text) {
     return false;
   return text[1] == '(' || ascii_letter(text[1]);
 }
-
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-}  // namespace
 
 plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
                                                                  std::size_t sheet_index,
@@ -56,7 +59,7 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
   }
   const std::string& code = wb.styles.get(style).num_fmt.text();
   if (code == "@") return std::optional<Cell>(Cell(Value::text(text), {}, style));
-  if (is_formula_text(text)) {
+  if (is_formula_input(text)) {
     std::string ftext(text[0] == '=' ? text.substr(1) : text);
     cellwright_formula::parser::ParseResult parsed =
         cellwright_formula::parser::parse_syntax(ftext, false);
@@ -114,6 +117,23 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
     st = wb.styles.derive(st, [](cellwright_model::style::Style& s) { s.align.wrap = true; });
   }
   return std::optional<Cell>(Cell(std::move(rec.value), {}, st));
+}
+
+void typed_percent(std::string_view text, std::optional<Cell>& cell, const Workbook& wb) {
+  if (!cell || cell->formula || !cell->value.is_number()) return;
+  const double x = cell->value.as_number();
+  if (!(std::fabs(x) >= 1)) return;
+  if (display::parsed(wb.styles.get(cell->style).num_fmt.text()).kind() !=
+      cellwright_numfmt::FormatKind::Percentage)
+    return;
+  // Only a number written plainly (with an exponent or thousands separators at most) is a
+  // count of percent: 5%, $5, dates, times and fractions mean what they say.
+  const auto typed =
+      cellwright_core::parse::parse_numeric(plv_base::utf8::trim_white_space(text), wb.date_system);
+  if (!typed ||
+      (typed->format && !starts(*typed->format, "0.00E") && !starts(*typed->format, "#,##0")))
+    return;
+  cell->value = Value::number(x / 100);
 }
 
 std::int32_t typed_year(const Session& session) {
