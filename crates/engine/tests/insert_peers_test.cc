@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "cellwright_engine/io/files.h"
 #include "engine_fixture.h"
@@ -107,30 +106,6 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
   soffice("--convert-to csv " + at("book.xlsx"));
   const std::string csv = slurp("book.csv");
   EXPECT_NE(csv.find("Total,2.5,105"), std::string::npos) << csv;
-}
-
-// A table grown by typing beside it is saved with its new range and columns, which openpyxl
-// reads back and LibreOffice totals over.
-TEST_F(InsertPeers, ATableGrownByTypingSavesItsNewRange) {
-  ok(s, "range.setValues",
-     R"({"range":"A1","values":[["Region","Units","Amount"],["N",1,10],["S",2,20]]})");
-  ok(s, "insert.table", R"({"range":"A1:C3","name":"Sales"})");
-  for (const auto& [cell, input] : std::vector<std::pair<const char*, const char*>>{
-           {"A4", "E"}, {"B4", "3"}, {"C4", "30"}, {"D2", "x"}})
-    ok(s, "cell.set", Json{{"cell", cell}, {"input", input}}.dump());
-  ok(s, "cell.set", R"~({"cell":"F1","input":"=SUM(Sales[Amount])"})~");
-  ok(s, "file.save", Json{{"path", at("grown.xlsx")}}.dump());
-  const std::string got = python(
-      "import openpyxl,sys\n"
-      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-      "t=ws.tables['Sales']\n"
-      "print('table', t.ref, [c.name for c in t.tableColumns], ws['D1'].value)\n",
-      at("grown.xlsx"));
-  EXPECT_NE(got.find("table A1:D4 ['Region', 'Units', 'Amount', 'Column4'] Column4"),
-            std::string::npos)
-      << got;
-  soffice("--convert-to csv " + at("grown.xlsx"));
-  EXPECT_NE(slurp("grown.csv").find("Column4,,60"), std::string::npos) << slurp("grown.csv");
 }
 
 TEST_F(InsertPeers, ACsvImportedHereAndByLibreOfficeGivesEqualValues) {

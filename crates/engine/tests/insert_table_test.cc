@@ -57,76 +57,6 @@ TEST_F(Tables, OneSelectedCellTakesTheCurrentRegionAndALargerSelectionItself) {
   EXPECT_EQ(ok(s, "insert.table")["range"], "A1:B2");
 }
 
-// Typing just below a table or just right of it takes the new row or column into the table,
-// so its formulas, banding and filters cover what is typed; typing one line further away,
-// clearing a cell there, or setting a value there through the automation does not.
-TEST_F(Tables, TypingNextToATableGrowsIt) {
-  struct Case {
-    const char* cell;
-    const char* input;
-    const char* range;
-    const char* last_column;  // the name of the table's last column afterwards
-  } cases[] = {
-      {"B5", "4", "A1:C5", "Amount"},     // the row below
-      {"A5", "=1+1", "A1:C5", "Amount"},  // a formula too
-      {"D1", "Price", "A1:D4", "Price"},  // the header cell right of the header row
-      {"D3", "7", "A1:D4", "Column4"},    // a data row: the header gets a name
-      {"D5", "1", "A1:C4", "Amount"},     // diagonally below and right
-      {"B6", "4", "A1:C4", "Amount"},     // two rows below
-      {"E2", "4", "A1:C4", "Amount"},     // two columns right
-      {"B5", "", "A1:C4", "Amount"},      // an empty entry
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    sales();
-    ok(s, "insert.table", R"({"range":"A1:C4"})");
-    ok(s, "cell.set", Json{{"cell", c.cell}, {"input", c.input}}.dump());
-    EXPECT_EQ(table().range.a1(), c.range) << c.cell << " " << c.input;
-    EXPECT_EQ(table().columns.back().name, c.last_column) << c.cell << " " << c.input;
-    EXPECT_EQ(table().columns.size(), table().range.end.col - table().range.start.col + 1u);
-  }
-  // A column whose header cell already holds a text is named by it.
-  SetUp();
-  sales();
-  ok(s, "insert.table", R"({"range":"A1:C4"})");
-  ok(s, "range.setValues", R"({"range":"D1","values":[["Notes"]]})");
-  ok(s, "cell.set", R"({"cell":"D3","input":"late"})");
-  EXPECT_EQ(table().range.a1(), "A1:D4");
-  EXPECT_EQ(value("D1"), "Notes");
-  EXPECT_EQ(table().columns.back().name, "Notes");
-
-  // The new row counts in the table's own totals.
-  SetUp();
-  sales();
-  ok(s, "insert.table", R"({"range":"A1:C4","name":"Sales"})");
-  ok(s, "cell.set", R"~({"cell":"E1","input":"=SUM(Sales[Amount])"})~");
-  ok(s, "cell.set", R"({"cell":"C5","input":"40"})");
-EXPECT_EQ(value("E1"), 100);
-EXPECT_EQ(table().range.a1(), "A1:C5");
-ok(s, "edit.undo");
-EXPECT_EQ(table().range.a1(), "A1:C4");
-
-// A value sent through the automation, a total row, or another table in the way: no growth.
-ok(s, "cell.set", R"({"cell":"C5","value":40})");
-EXPECT_EQ(table().range.a1(), "A1:C4");
-ok(s, "edit.clearAll", R"({"range":"C5"})");
-ok(s, "table.totalRow", R"({"table":"Sales","on":true})");
-const std::string with_totals = table().range.a1();
-ok(s, "cell.set",
-   Json{{"cell", "B" + std::to_string(table().range.end.row + 2)}, {"input", "9"}}.dump());
-EXPECT_EQ(table().range.a1(), with_totals);
-ok(s, "table.totalRow", R"({"table":"Sales","on":false})");
-ok(s, "range.setValues", R"({"range":"A7","values":[["Other"],["x"]]})");
-ok(s, "insert.table", R"({"range":"A7:A8","name":"Other"})");
-ok(s, "cell.set", R"({"cell":"B5","input":"9"})");
-EXPECT_EQ(table().range.a1(), "A1:C5");
-ok(s, "range.setValues", R"({"range":"A6","values":[["y"]]})");
-ok(s, "cell.set", R"({"cell":"A6","input":"z"})");
-EXPECT_EQ(table().range.a1(), "A1:C6");
-ok(s, "cell.set", R"({"cell":"B7","input":"9"})");  // row 7 is the other table's header
-EXPECT_EQ(table().range.a1(), "A1:C6");
-}
-
 TEST_F(Tables, ColumnNamesAreMadeUniqueAndHeaderCellsBecomeText) {
   ok(s, "range.setValues", R"({"range":"A1","values":[["Sales","sales","Sales",""],[1,2,3,4]]})");
   ok(s, "insert.table", R"({"range":"A1:D2","header":true})");
@@ -484,8 +414,7 @@ TEST_F(Tables, ResizeKeepsSurvivingColumnsAndRefusesAMovedHeader) {
   EXPECT_EQ(fails(s, "table.resize", R"({"table":"Nope","range":"A1:B2"})"),
             "invalid parameters for `table.resize`: select a cell in a table");
   ok(s, "edit.undo");
-  // Cost, typed right of the table, had taken its column into it before the resize.
-  EXPECT_EQ(table().range, *RangeRef::parse("A1:D4"));
+  EXPECT_EQ(table().range, *RangeRef::parse("A1:C4"));
 }
 
 }  // namespace insert_table_test

@@ -20,50 +20,6 @@ void store(Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<Cel
   }
 }
 
-// Excel's "include new rows and columns in table" as you type: an entry in the row just
-// below a table (within its columns), or in the column just right of it (within its rows),
-// makes that row or column part of the table. A table with a total row, one that already
-// reaches the sheet's edge, or one whose new line would meet another table or a multi-cell
-// array formula stays as it is. A new column is named by the text of its header cell, which
-// gets a generated name when it is empty.
-void grow_table_to(Ctx& ctx, Sheet& sheet, std::size_t si, CellRef at) {
-  for (std::size_t ti = 0; ti < sheet.tables.size(); ++ti) {
-    auto& t = sheet.tables[ti];
-    const RangeRef r = t.range;
-    const bool below = !t.totals_row && r.end.row < cellwright_core::addr::kMaxRow &&
-                       at.row == r.end.row + 1 && at.col >= r.start.col && at.col <= r.end.col;
-    const bool right = r.end.col < cellwright_core::addr::kMaxCol && at.col == r.end.col + 1 &&
-                       at.row >= r.start.row && at.row <= r.end.row;
-    if (!below && !right) continue;
-    const RangeRef line = below
-                              ? RangeRef(CellRef(at.row, r.start.col), CellRef(at.row, r.end.col))
-                              : RangeRef(CellRef(r.start.row, at.col), CellRef(r.end.row, at.col));
-    for (std::size_t other = 0; other < sheet.tables.size(); ++other) {
-      if (other != ti && sheet.tables[other].range.intersection(line)) return;
-    }
-    for (auto pc : sheet.cells.iter_range(line)) {
-      if (pc.cell.formula && pc.cell.formula->array() &&
-          pc.cell.formula->array()->start != pc.cell.formula->array()->end)
-        return;
-    }
-    if (below) {
-      t.range.end.row = at.row;
-    } else {
-      t.range.end.col = at.col;
-      std::string name = t.header_row ? sheet.value(r.start.row, at.col).display() : "";
-      if (name.empty()) {
-        name = "Column" + std::to_string(at.col - r.start.col + 1);
-        if (t.header_row)
-          sheet.set_value(r.start.row, at.col, cellwright_core::value::Value::text(name));
-      }
-      if (t.header_row) ctx.changed.push_back(Changed{si, r.start.row, at.col});
-      t.columns.emplace_back(std::move(name));
-    }
-    ctx.full_recalc = true;
-    return;
-  }
-}
-
 }  // namespace
 
 Result cell_set(Session& session, const Json& params) {
@@ -106,10 +62,9 @@ Result cell_set(Session& session, const Json& params) {
       if (typed) typed_percent(text, std::get<std::optional<Cell>>(content), ctx.workbook);
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
-      Sheet& sh = *std::get<Sheet*>(s);
-      store(sh, cell.row, cell.col, std::get<std::optional<Cell>>(std::move(content)));
+      store(*std::get<Sheet*>(s), cell.row, cell.col,
+            std::get<std::optional<Cell>>(std::move(content)));
       ctx.changed.push_back(Changed{si, cell.row, cell.col});
-      if (typed && !text.empty()) grow_table_to(ctx, sh, si, cell);
       return Json();
     }
     RangeRef area = RangeRef::single(cell);
