@@ -276,6 +276,25 @@ TEST(WorkbookRead, MissingAndDamagedParts) {
   EXPECT_NE(r.warnings[2].find("); kept 2 strings"), std::string::npos);
 }
 
+// A text whose characters carry formats of their own is read as its text; the read says so and
+// counts it, so the save that follows says the file lacks those formats.
+TEST(WorkbookRead, RichTextsAreReadAsTheirTextAndNamed) {
+  Book b;
+  b.sheets = {{"S", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row></sheetData>"}};
+  b.wb_rels = {{"sharedStrings", "sharedStrings.xml"}};
+  b.extra = {{"xl/sharedStrings.xml",
+              "<sst><si><t>plain</t></si>"
+              "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> word</t></r></si>"
+              "<si><r><t>runs</t></r><r><t> without formats</t></r></si>"
+              "<si><r><rPr><color rgb=\"FFFF0000\"/></rPr><t>red</t></r></si></sst>"}};
+  auto r = b.read();
+  EXPECT_EQ(r.workbook.sheet(0)->value(0, 0).as_text(), "bold word");
+  EXPECT_EQ(r.dropped.rich_texts, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 rich texts' character formats");
+  EXPECT_TRUE(test_package::has_warning(
+      r.warnings, "2 rich texts are read as plain text: the formats of their characters are not kept"));
+}
+
 TEST(WorkbookRead, BrokenSheetBecomesEmpty) {
   auto bytes = zip({{"xl/workbook.xml",
                      kWbOpen + "<sheets><sheet name=\"Gone\" r:id=\"rId1\"/></sheets></workbook>"},

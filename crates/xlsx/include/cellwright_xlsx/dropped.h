@@ -53,6 +53,9 @@ struct DroppedObjects {
   std::uint64_t chart_display_units = 0;   // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
   std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
+  // Shared texts some of whose characters have formats of their own (a bold word): the text is
+  // kept, its character formats are not.
+  std::uint64_t rich_texts = 0;
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

@@ -71,6 +71,7 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_label_positions, "chart axis label position",
      "chart axis label positions"},
     {&DroppedObjects::chart_3d, "chart's 3-D look", "charts' 3-D look"},
+    {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
 };
 
 // A member added without its row here would be neither summed nor named.

@@ -283,8 +283,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
           xml::parse_streaming(std::span<const std::uint8_t>(**data), kSi, [&](xml::El& si) {
             if (Status s = ctx.budget.add_shared_string(); !s) return s;
             ctx.shared_strings.push_back(std::make_shared<const std::string>(xml::rich_text(si)));
+            if (std::any_of(si.children.begin(), si.children.end(), [](const xml::El& c) {
+                  return c.name == "r" && c.child("rPr");
+                }))
+              ctx.dropped.rich_texts += 1;
             return ok_status();
           });
+      if (const std::uint64_t n = ctx.dropped.rich_texts; n > 0)
+        ctx.report.warn(n == 1 ? std::string("1 rich text is read as plain text: the formats of its characters are not kept")
+                               : std::to_string(n) +
+                                     " rich texts are read as plain text: the formats of their characters are not kept");
       if (!parsed) {
         if (parsed.error().is_too_large()) return parsed.error();
         ctx.report.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
