@@ -689,6 +689,39 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                        "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
                                        "</c:ser></c:pie3DChart>",
        [](Dropped& d) { d.chart_3d = 1; }},
+      {"a filled radar and a pie of pie, against a radar of markers and a plain pie",
+       "<c:radarChart><c:radarStyle val=\"filled\"/><c:ser>" + ser +
+           "</c:ser></c:radarChart><c:radarChart><c:radarStyle val=\"marker\"/><c:ser>" + ser +
+           "</c:ser></c:radarChart><c:ofPieChart><c:ofPieType val=\"bar\"/><c:ser>" + ser +
+           "</c:ser></c:ofPieChart><c:pieChart><c:ser>" + ser + "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_filled_radars = 1;
+         d.chart_split_pies = 1;
+       }},
+      {"bar gaps and overlaps of their own, against the written ones and none",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
+           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser><c:gapWidth val=\"150\"/><c:overlap val=\"50\"/></c:barChart><c:barChart>"
+           "<c:grouping val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "val=\"20\"/></c:lineChart>",
+       [](Dropped& d) { d.chart_bar_spacing = 2; }},
+      {"slices turned, holes of another size and bubbles scaled or negative",
+       "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
+           "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
+           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
+           "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart><c:pieChart>"
+           "<c:ser>" + ser + "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
+           "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
+           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart>",
+       [](Dropped& d) {
+         d.chart_slice_layout = 2;
+         d.chart_bubble_scale = 2;
+       }},
       {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
@@ -731,6 +764,15 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "axis number formats, 2 chart axes in reverse order, 1 chart axis crossing point, 2 "
             "chart axes with fixed units, 1 chart axis display unit and 2 chart axis label "
             "positions");
+  Dropped shapes;
+  shapes.chart_filled_radars = 1;
+  shapes.chart_split_pies = 2;
+  shapes.chart_bar_spacing = 1;
+  shapes.chart_slice_layout = 2;
+  shapes.chart_bubble_scale = 1;
+  EXPECT_EQ(shapes.describe(),
+            "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
+            "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
 }
 
 // ---------------------------------------------------------------------------------------

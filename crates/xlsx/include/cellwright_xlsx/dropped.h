@@ -43,16 +43,21 @@ struct DroppedObjects {
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;
   std::uint64_t chart_data_tables = 0;
-  std::uint64_t chart_varied_series = 0;  // lone series of bars or lines coloured point by point
-  std::uint64_t chart_axis_bounds = 0;    // axes with a fixed minimum or maximum
-  std::uint64_t chart_log_scales = 0;     // axes on a logarithmic scale
-  std::uint64_t chart_axis_formats = 0;   // shown axes with a number format not of their cells
-  std::uint64_t chart_reversed_axes = 0;  // axes running from their maximum to their minimum
-  std::uint64_t chart_axis_crossings = 0;  // shown axes crossing the other elsewhere than at zero
-  std::uint64_t chart_axis_units = 0;      // axes stepped by a fixed major or minor unit
-  std::uint64_t chart_display_units = 0;   // shown axes labelled in hundreds, thousands and so on
+  std::uint64_t chart_varied_series = 0;    // lone series of bars or lines coloured point by point
+  std::uint64_t chart_axis_bounds = 0;      // axes with a fixed minimum or maximum
+  std::uint64_t chart_log_scales = 0;       // axes on a logarithmic scale
+  std::uint64_t chart_axis_formats = 0;     // shown axes with a number format not of their cells
+  std::uint64_t chart_reversed_axes = 0;    // axes running from their maximum to their minimum
+  std::uint64_t chart_axis_crossings = 0;   // shown axes crossing the other elsewhere than at zero
+  std::uint64_t chart_axis_units = 0;       // axes stepped by a fixed major or minor unit
+  std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
-  std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
+  std::uint64_t chart_3d = 0;               // charts drawn in three dimensions
+  std::uint64_t chart_filled_radars = 0;    // radar plots drawn as filled areas
+  std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices
+  std::uint64_t chart_bar_spacing = 0;      // bar plots with a gap or overlap of their own
+  std::uint64_t chart_slice_layout = 0;     // pies and doughnuts turned or holed otherwise
+  std::uint64_t chart_bubble_scale = 0;     // bubble plots scaled otherwise or showing negatives
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

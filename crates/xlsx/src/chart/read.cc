@@ -448,9 +448,9 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
     // steps only minor ticks (crosses when the file names none) and minor gridlines.
     const std::string* minor_ticks = axis.child_val("minorTickMark");
     const bool major = f64_val(axis, "majorUnit") && (!hidden || axis.child("majorGridlines"));
-    const bool minor = f64_val(axis, "minorUnit") &&
-                       (axis.child("minorGridlines") ||
-                        (!hidden && (!minor_ticks || *minor_ticks != "none")));
+    const bool minor =
+        f64_val(axis, "minorUnit") &&
+        (axis.child("minorGridlines") || (!hidden && (!minor_ticks || *minor_ticks != "none")));
     if (major || minor) ++out.chart_axis_units;
   }
   // A hidden axis shows no line and no labels, so where it crosses and what its labels look
@@ -471,6 +471,28 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
   const std::string* code = fmt->attr("formatCode");
   const std::string_view c = code ? trim_c_space(*code) : std::string_view();
   if (!c.empty() && !plv_base::ascii::iequal(c, "General")) ++out.chart_axis_formats;
+}
+
+// What a plot group's own shape differs in from the group the writer puts out for its kind:
+// radars as lines with markers, pies whole, bars 150 % apart and overlapping only when
+// stacked, slices from the top around a hole of half the doughnut, bubbles at full scale
+// without the negative ones. A setting the file leaves out is the writer's too.
+void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
+  const auto differs = [&](std::string_view name, double written) {
+    const auto v = f64_val(g, name);
+    return v && *v != written;
+  };
+  const std::string* radar = g.child_val("radarStyle");
+  if (radar && *radar == "filled") ++out.chart_filled_radars;
+  if (g.name == "ofPieChart") ++out.chart_split_pies;
+  const bool clustered = kind == ChartKind::ColumnClustered || kind == ChartKind::BarClustered;
+  if (bars(kind) && (differs("gapWidth", 150) || differs("overlap", clustered ? 0 : 100)))
+    ++out.chart_bar_spacing;
+  if ((kind == ChartKind::Pie || kind == ChartKind::Doughnut) &&
+      (differs("firstSliceAng", 0) || (kind == ChartKind::Doughnut && differs("holeSize", 50))))
+    ++out.chart_slice_layout;
+  if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles")))
+    ++out.chart_bubble_scale;
 }
 
 }  // namespace
@@ -532,6 +554,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (n == 1) ++out.chart_varied_series;
     }
     if (g.name.ends_with("3DChart")) three_d = true;
+    count_plot_shape(g, *kind, out);
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;

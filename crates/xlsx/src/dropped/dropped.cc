@@ -66,11 +66,19 @@ constexpr Kind kKinds[] = {
      "chart axes in reverse order"},
     {&DroppedObjects::chart_axis_crossings, "chart axis crossing point",
      "chart axis crossing points"},
-    {&DroppedObjects::chart_axis_units, "chart axis with fixed units", "chart axes with fixed units"},
+    {&DroppedObjects::chart_axis_units, "chart axis with fixed units",
+     "chart axes with fixed units"},
     {&DroppedObjects::chart_display_units, "chart axis display unit", "chart axis display units"},
     {&DroppedObjects::chart_label_positions, "chart axis label position",
      "chart axis label positions"},
     {&DroppedObjects::chart_3d, "chart's 3-D look", "charts' 3-D look"},
+    {&DroppedObjects::chart_filled_radars, "filled radar plot", "filled radar plots"},
+    {&DroppedObjects::chart_split_pies, "pie of pie or bar of pie", "pies of pie or bars of pie"},
+    {&DroppedObjects::chart_bar_spacing, "chart bar gap or overlap", "chart bar gaps or overlaps"},
+    {&DroppedObjects::chart_slice_layout, "chart first-slice angle or hole size",
+     "chart first-slice angles or hole sizes"},
+    {&DroppedObjects::chart_bubble_scale, "chart bubble scale or negative bubbles",
+     "chart bubble scales or negative bubbles"},
 };
 
 // A member added without its row here would be neither summed nor named.
