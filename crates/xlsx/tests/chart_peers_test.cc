@@ -369,7 +369,8 @@ wb.save(sys.argv[1])
 // Of plot groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie,
 // "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
 // written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
-// bubbles scaled otherwise or showing negative ones.
+// bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
+// the major ones of the value axis a save keeps them on (the vertical one).
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -423,6 +424,15 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
                 (group.bubbleScale is not None and group.bubbleScale != 100) or
                 group.showNegBubbles):
             seen.append("bubbles")
+    first = plot._charts[0].tagname if plot._charts else ""
+    across = first in ("scatterChart", "bubbleChart")
+    main = next((a for a in plot._axes if a.tagname == "valAx" and
+                 (not across or a.axPos in ("l", "r"))), None)
+    for axis in plot._axes:
+        if axis.majorGridlines is not None and axis is not main:
+            seen.append("gridlines")
+        if axis.minorGridlines is not None:
+            seen.append("gridlines")
     for axis in plot._axes:
         numbers = axis.tagname in ("valAx", "dateAx")
         if numbers and (axis.scaling.min is not None or axis.scaling.max is not None):
@@ -489,6 +499,7 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "filled") ++lost.chart_filled_radars;
     if (w == "ofpie") ++lost.chart_split_pies;
     if (w == "serlines") ++lost.chart_series_lines;
+    if (w == "gridlines") ++lost.chart_gridlines;
     if (w == "spacing") ++lost.chart_bar_spacing;
     if (w == "slices") ++lost.chart_slice_layout;
     if (w == "bubbles") ++lost.chart_bubble_scale;

@@ -649,7 +649,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:minorUnit val=\"1\"/></c:valAx>"
            // Categories have no units.
            "<c:catAx><c:majorUnit val=\"2\"/></c:catAx>",
-       [](Dropped& d) { d.chart_axis_units = 6; }},
+       [](Dropped& d) {
+         d.chart_axis_units = 6;
+         // The hidden axis's major gridlines and the minor ones are not the main axis's.
+         d.chart_gridlines = 2;
+       }},
+      {"gridlines but the major ones of the main value axis",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
+           "</c:catAx><c:valAx><c:majorGridlines/><c:minorGridlines/></c:valAx><c:valAx>"
+           "<c:delete val=\"1\"/><c:majorGridlines/></c:valAx>",
+       [](Dropped& d) { d.chart_gridlines = 3; }},
+      {"a scatter chart's vertical axis keeps its gridlines wherever it stands",
+       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos "
+           "val=\"b\"/><c:majorGridlines/></c:valAx><c:valAx><c:axPos val=\"l\"/>"
+           "<c:majorGridlines/></c:valAx>",
+       [](Dropped& d) { d.chart_gridlines = 1; }},
+      {"the main value axis's major gridlines alone",
+       "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart><c:catAx/><c:valAx>"
+           "<c:majorGridlines/></c:valAx>",
+       [](Dropped&) {}},
       {"display units of shown axes with labels",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            "<c:valAx><c:dispUnits><c:builtInUnit val=\"thousands\"/></c:dispUnits></c:valAx>"
@@ -770,9 +788,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   shapes.chart_bar_spacing = 1;
   shapes.chart_slice_layout = 2;
   shapes.chart_bubble_scale = 1;
+  shapes.chart_gridlines = 2;
   EXPECT_EQ(shapes.describe(),
-            "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
-            "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
+            "2 sets of chart gridlines, 1 filled radar plot, 2 pies of pie or bars of pie, 1 chart "
+            "bar gap or overlap, 2 chart first-slice angles or hole sizes and 1 chart bubble "
+            "scale or negative bubbles");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1378,9 +1398,13 @@ TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
   // What LibreOffice writes of its own accord (hidden high-low lines on a line chart, labels
   // point by point as the series has them) is no loss; the pie's slices are, since the file
   // has no theme whose accents they would take again.
-  EXPECT_EQ(r->dropped.describe(), "6 chart points formatted on their own");
-  EXPECT_EQ(r->warnings, std::vector<std::string>{"chart xl/charts/chart3.xml: 6 chart points "
-                                                  "formatted on their own were left out"});
+  // The scatter chart's gridlines of its horizontal axis are lost too.
+  EXPECT_EQ(r->dropped.describe(),
+            "6 chart points formatted on their own and 1 set of chart gridlines");
+  EXPECT_EQ(r->warnings,
+            (std::vector<std::string>{
+                "chart xl/charts/chart3.xml: 6 chart points formatted on their own were left out",
+                "chart xl/charts/chart4.xml: 1 set of chart gridlines was left out"}));
   const auto& charts = r->workbook.sheets[0]->charts;
   ASSERT_EQ(charts.size(), 4u);
   // LibreOffice writes the line chart's series without markers and the scatter chart with

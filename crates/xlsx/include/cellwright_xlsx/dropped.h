@@ -52,6 +52,7 @@ struct DroppedObjects {
   std::uint64_t chart_axis_units = 0;       // axes stepped by a fixed major or minor unit
   std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
+  std::uint64_t chart_gridlines = 0;  // gridlines but the major ones of the main value axis
   std::uint64_t chart_3d = 0;               // charts drawn in three dimensions
   std::uint64_t chart_filled_radars = 0;    // radar plots drawn as filled areas
   std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices

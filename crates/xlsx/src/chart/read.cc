@@ -495,6 +495,35 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
     ++out.chart_bubble_scale;
 }
 
+// The gridlines a save drops: it writes major gridlines on the value axis the chart's
+// vertical one is read from (when any value axis has them), and no others, so those of the
+// category or horizontal axis, of a secondary value axis and every set of minor gridlines
+// are lost. A hidden axis's gridlines are drawn all the same.
+void count_gridlines(const xml::El& plot, DroppedObjects& out) {
+  std::optional<ChartKind> first;
+  for (const xml::El& g : plot.children)
+    if ((first = group_kind(g))) break;
+  if (!first) return;
+  const bool numbers_across = *first == ChartKind::Scatter || *first == ChartKind::ScatterLines ||
+                              *first == ChartKind::Bubble;
+  const xml::El* kept = nullptr;
+  for (const xml::El& axis : plot.children) {
+    if (axis.name != "valAx") continue;
+    const std::string* pos = axis.child_val("axPos");
+    if (!numbers_across || (pos && (*pos == "l" || *pos == "r"))) {
+      kept = &axis;
+      break;
+    }
+  }
+  for (const xml::El& axis : plot.children) {
+    if (axis.name != "valAx" && axis.name != "catAx" && axis.name != "dateAx" &&
+        axis.name != "serAx")
+      continue;
+    if (axis.child("majorGridlines") && &axis != kept) ++out.chart_gridlines;
+    if (axis.child("minorGridlines")) ++out.chart_gridlines;
+  }
+}
+
 }  // namespace
 
 std::string rich_lines(const xml::El& rich) {
@@ -606,6 +635,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                      std::find(at_max.begin(), at_max.end(), *id) != at_max.end(),
                  out);
     }
+  count_gridlines(*plot, out);
   if (three_d) out.chart_3d = 1;
   return out;
 }

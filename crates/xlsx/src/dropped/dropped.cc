@@ -71,6 +71,7 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_display_units, "chart axis display unit", "chart axis display units"},
     {&DroppedObjects::chart_label_positions, "chart axis label position",
      "chart axis label positions"},
+    {&DroppedObjects::chart_gridlines, "set of chart gridlines", "sets of chart gridlines"},
     {&DroppedObjects::chart_3d, "chart's 3-D look", "charts' 3-D look"},
     {&DroppedObjects::chart_filled_radars, "filled radar plot", "filled radar plots"},
     {&DroppedObjects::chart_split_pies, "pie of pie or bar of pie", "pies of pie or bars of pie"},
