@@ -23,6 +23,7 @@ struct DroppedObjects {
   std::uint64_t form_controls = 0;
   std::uint64_t external_links = 0;  // links to other workbooks
   std::uint64_t connections = 0;     // connections to outside data, with their query tables
+  std::uint64_t scenarios = 0;       // what-if scenarios of the sheets' own scenario lists
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;

@@ -32,6 +32,7 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::form_controls, "form control", "form controls"},
     {&DroppedObjects::external_links, "link to another workbook", "links to other workbooks"},
     {&DroppedObjects::connections, "data connection", "data connections"},
+    {&DroppedObjects::scenarios, "what-if scenario", "what-if scenarios"},
     {&DroppedObjects::combined_series, "series of a combination chart",
      "series of combination charts"},
     {&DroppedObjects::chart_series, "chart series", "chart series"},
