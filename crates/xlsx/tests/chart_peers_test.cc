@@ -370,7 +370,9 @@ wb.save(sys.argv[1])
 // "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
 // written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
 // bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
-// the major ones of the value axis a save keeps them on (the vertical one).
+// the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
+// "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
+// "legendentry" for each legend entry hidden on its own.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -379,8 +381,15 @@ from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
 z = zipfile.ZipFile(sys.argv[1])
 for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
-    plot = ChartSpace.from_tree(fromstring(z.read(name))).chart.plotArea
+    chart = ChartSpace.from_tree(fromstring(z.read(name))).chart
+    plot = chart.plotArea
     seen = []
+    if chart.dispBlanksAs not in (None, "gap"):
+        seen.append("blanks")
+    if chart.plotVisOnly is False:
+        seen.append("hidden")
+    if chart.legend is not None:
+        seen.extend("legendentry" for e in chart.legend.legendEntry if e.delete)
     # openpyxl reads no series lines of a pie of pie: they are found in the part itself.
     C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
     A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
@@ -500,6 +509,9 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "ofpie") ++lost.chart_split_pies;
     if (w == "serlines") ++lost.chart_series_lines;
     if (w == "gridlines") ++lost.chart_gridlines;
+    if (w == "blanks") ++lost.chart_blanks;
+    if (w == "hidden") ++lost.chart_hidden_cells;
+    if (w == "legendentry") ++lost.chart_legend_entries;
     if (w == "spacing") ++lost.chart_bar_spacing;
     if (w == "slices") ++lost.chart_slice_layout;
     if (w == "bubbles") ++lost.chart_bubble_scale;
@@ -567,13 +579,15 @@ TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
 }
 
 // Charts made by openpyxl whose plots are shaped otherwise than the written ones: a filled
-// radar, a pie of pie, columns 50 % apart overlapping by a fifth, a doughnut with a small hole
-// turned by 90 degrees, bubbles at half scale; and plain ones of each kind but the pie of pie,
-// which show nothing of the kind.
+// radar that connects its points over empty cells, a pie of pie, columns 50 % apart
+// overlapping by a fifth that plot hidden cells, a doughnut with a small hole turned by 90
+// degrees and its second legend entry hidden, bubbles at half scale that show empty cells as
+// zero; and plain ones of each kind but the pie of pie, which show nothing of the kind.
 constexpr std::string_view kPlotShapes = R"(import sys
 from openpyxl import Workbook
 from openpyxl.chart import (BarChart, BubbleChart, DoughnutChart, ProjectedPieChart, RadarChart,
                             Reference, Series)
+from openpyxl.chart.legend import LegendEntry
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
@@ -594,6 +608,7 @@ def bubble(scale):
                            zvalues=Reference(ws, min_col=4, min_row=2, max_row=5), title="B"))
     if scale:
         c.bubbleScale = scale
+        c.display_blanks = "zero"
     return c
 for shaped, at in ((True, "F2"), (False, "F40")):
     radar = RadarChart()
@@ -602,6 +617,10 @@ for shaped, at in ((True, "F2"), (False, "F40")):
     bars.gapWidth, bars.overlap = (50, 20) if shaped else (150, None)
     ring = DoughnutChart()
     ring.holeSize, ring.firstSliceAng = (10, 90) if shaped else (50, 0)
+    if shaped:
+        radar.display_blanks = "span"
+        bars.visible_cells_only = False
+        ring.legend.legendEntry = [LegendEntry(idx=1, delete=True)]
     one(radar, at)
     one(bars, at)
     one(ring, at, Reference(ws, min_col=2, min_row=1, max_row=5))

@@ -429,10 +429,17 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
                              "</c:spPr>";
+  // How a chart shows empty and hidden cells, and its legend: the written chart shows empty
+  // cells as gaps, plots visible cells only and lists every series.
+  const std::string lines = "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart>";
+  const auto entry = [](int idx, const char* del) {
+    return "<c:legendEntry><c:idx val=\"" + std::to_string(idx) + "\"/>" + del + "</c:legendEntry>";
+  };
   struct Case {
     const char* what;
     std::string plot;
     std::function<void(Dropped&)> want;
+    std::string chart_extra = "";
   };
   const Case cases[] = {
       {"plain series", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
@@ -740,6 +747,21 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_slice_layout = 2;
          d.chart_bubble_scale = 2;
        }},
+      {"empty and hidden cells as written", lines, [](Dropped&) {},
+       "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
+      {"empty cells as zero", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs val=\"zero\"/>"},
+      {"empty cells spanned", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs val=\"span\"/>"},
+      {"empty cells of the format's default", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs/>"},
+      {"hidden cells plotted", lines, [](Dropped& d) { d.chart_hidden_cells = 1; },
+       "<c:plotVisOnly val=\"0\"/>"},
+      {"visible cells only, without a value", lines, [](Dropped&) {}, "<c:plotVisOnly/>"},
+      {"two legend entries hidden, one shown", lines,
+       [](Dropped& d) { d.chart_legend_entries = 2; },
+       "<c:legend>" + entry(0, "<c:delete val=\"1\"/>") + entry(1, "<c:delete val=\"0\"/>") +
+           entry(2, "<c:delete/>") + "</c:legend>"},
       {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
@@ -752,8 +774,9 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   for (const Case& c : cases) {
     Dropped want;
     c.want(want);
-    EXPECT_EQ(chart::unkept_elements(parse(space(c.plot)), style::Theme()).describe(),
-              want.describe())
+    EXPECT_EQ(
+        chart::unkept_elements(parse(space(c.plot, c.chart_extra)), style::Theme()).describe(),
+        want.describe())
         << c.what;
   }
   Dropped all;
@@ -789,10 +812,14 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   shapes.chart_slice_layout = 2;
   shapes.chart_bubble_scale = 1;
   shapes.chart_gridlines = 2;
+  shapes.chart_blanks = 2;
+  shapes.chart_hidden_cells = 1;
+  shapes.chart_legend_entries = 3;
   EXPECT_EQ(shapes.describe(),
-            "2 sets of chart gridlines, 1 filled radar plot, 2 pies of pie or bars of pie, 1 chart "
-            "bar gap or overlap, 2 chart first-slice angles or hole sizes and 1 chart bubble "
-            "scale or negative bubbles");
+            "2 sets of chart gridlines, 2 charts' empty cells shown as zero or connected, 1 "
+            "chart's data of hidden rows and columns, 3 chart legend entries hidden on their own, "
+            "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
+            "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -70,8 +70,9 @@ std::size_t unread_series(const xml::El& root);
 // fixed bounds, of a log scale or of a number format of their own, gridlines but the major
 // ones of the value axis the chart keeps them on, a 3-D look, and plots shaped otherwise than
 // the written ones (filled radars, pies of pie, bar gaps and overlaps, first-slice angles,
-// doughnut holes and bubble scales). Counted in the chart fields of the result. `theme`
-// resolves the colours of points.
+// doughnut holes and bubble scales), empty cells shown otherwise than as gaps, hidden cells
+// plotted and legend entries hidden one by one. Counted in the chart fields of the result.
+// `theme` resolves the colours of points.
 DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the

@@ -54,6 +54,9 @@ struct DroppedObjects {
   std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
   std::uint64_t chart_gridlines = 0;  // gridlines but the major ones of the main value axis
+  std::uint64_t chart_blanks = 0;          // charts drawing empty cells as zero or spanned
+  std::uint64_t chart_hidden_cells = 0;    // charts plotting the cells of hidden rows and columns
+  std::uint64_t chart_legend_entries = 0;  // legend entries hidden one by one
   std::uint64_t chart_3d = 0;               // charts drawn in three dimensions
   std::uint64_t chart_filled_radars = 0;    // radar plots drawn as filled areas
   std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices

@@ -636,6 +636,18 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                  out);
     }
   count_gridlines(*plot, out);
+  // The written chart leaves empty cells out as gaps and plots the visible cells only. An empty
+  // cells setting without a value is the format's default, zero.
+  const xml::El* chart = root.child("chart");
+  if (const xml::El* blanks = chart->child("dispBlanksAs")) {
+    const std::string* v = blanks->attr("val");
+    if (!v || *v != "gap") out.chart_blanks = 1;
+  }
+  if (chart->child("plotVisOnly") && !bool_val(*chart, "plotVisOnly")) out.chart_hidden_cells = 1;
+  if (const xml::El* legend = chart->child("legend"))
+    legend->each("legendEntry", [&](const xml::El& e) {
+      if (bool_val(e, "delete")) ++out.chart_legend_entries;
+    });
   if (three_d) out.chart_3d = 1;
   return out;
 }
