@@ -358,7 +358,7 @@ wb.save(sys.argv[1])
 )";
 
 // What openpyxl's own chart model finds in each chart part of a file, one line per part in
-// the order of their names: "outline" for a filled series outlined in dashes, "barline" for
+// the order of their numbers: "outline" for a filled series outlined in dashes, "barline" for
 // bars outlined in a colour or width, "inverted" for bars or bubbles inverted if negative,
 // "point" for a point of theirs inverted without its series, "bounds" for an axis of values or
 // dates with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis
@@ -372,7 +372,8 @@ wb.save(sys.argv[1])
 // bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
 // the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
 // "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
-// "legendentry" for each legend entry hidden on its own.
+// "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
+// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -380,7 +381,9 @@ import xml.etree.ElementTree as ET
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
 z = zipfile.ZipFile(sys.argv[1])
-for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
+# In the order of their numbers: chart10 after chart9.
+for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
+                   key=lambda n: int("".join(c for c in n if c.isdigit()))):
     chart = ChartSpace.from_tree(fromstring(z.read(name))).chart
     plot = chart.plotArea
     seen = []
@@ -419,9 +422,10 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
         if group.tagname == "ofPieChart":
             seen.append("ofpie")
         grouping = getattr(group, "grouping", None)
+        overlap = getattr(group, "overlap", None)
         if bars and ((group.gapWidth is not None and group.gapWidth != 150) or
-                     (group.overlap is not None and
-                      group.overlap != (0 if grouping in (None, "clustered") else 100))):
+                     (overlap is not None and
+                      overlap != (0 if grouping in (None, "clustered") else 100))):
             seen.append("spacing")
         angle = getattr(group, "firstSliceAng", None)
         hole = getattr(group, "holeSize", None)
@@ -437,11 +441,28 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
     across = first in ("scatterChart", "bubbleChart")
     main = next((a for a in plot._axes if a.tagname == "valAx" and
                  (not across or a.axPos in ("l", "r"))), None)
+    def horizontal(a):
+        if across:
+            return a.tagname == "valAx" and a.axPos in ("b", "t")
+        return a.tagname in ("catAx", "dateAx")
+    across_axis = next((a for a in plot._axes if horizontal(a)), None)
+    def texts(title):
+        rich = title.tx.rich if title is not None and title.tx is not None else None
+        return [r.t for p in (rich.p if rich is not None else []) for r in (p.r or []) if r.t]
+    def linked(title):
+        return title is not None and title.tx is not None and title.tx.strRef is not None
+    if linked(chart.title):
+        seen.append("linkedtitle")
     for axis in plot._axes:
         if axis.majorGridlines is not None and axis is not main:
             seen.append("gridlines")
         if axis.minorGridlines is not None:
             seen.append("gridlines")
+        if axis is main or axis is across_axis:
+            if linked(axis.title):
+                seen.append("linkedtitle")
+        elif texts(axis.title) or linked(axis.title):
+            seen.append("axistitle")
     for axis in plot._axes:
         numbers = axis.tagname in ("valAx", "dateAx")
         if numbers and (axis.scaling.min is not None or axis.scaling.max is not None):
@@ -512,6 +533,8 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "blanks") ++lost.chart_blanks;
     if (w == "hidden") ++lost.chart_hidden_cells;
     if (w == "legendentry") ++lost.chart_legend_entries;
+    if (w == "axistitle") ++lost.chart_axis_titles;
+    if (w == "linkedtitle") ++lost.chart_linked_titles;
     if (w == "spacing") ++lost.chart_bar_spacing;
     if (w == "slices") ++lost.chart_slice_layout;
     if (w == "bubbles") ++lost.chart_bubble_scale;
@@ -582,12 +605,18 @@ TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
 // radar that connects its points over empty cells, a pie of pie, columns 50 % apart
 // overlapping by a fifth that plot hidden cells, a doughnut with a small hole turned by 90
 // degrees and its second legend entry hidden, bubbles at half scale that show empty cells as
-// zero; and plain ones of each kind but the pie of pie, which show nothing of the kind.
+// zero; plain ones of each kind but the pie of pie, which show nothing of the kind; and
+// columns with lines on a secondary axis of its own title, the chart's and the columns' axis
+// titles taken from cells.
 constexpr std::string_view kPlotShapes = R"(import sys
 from openpyxl import Workbook
 from openpyxl.chart import (BarChart, BubbleChart, DoughnutChart, ProjectedPieChart, RadarChart,
                             Reference, Series)
+from openpyxl.chart import LineChart
+from openpyxl.chart.data_source import StrRef
 from openpyxl.chart.legend import LegendEntry
+from openpyxl.chart.text import Text
+from openpyxl.chart.title import Title
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
@@ -628,6 +657,18 @@ for shaped, at in ((True, "F2"), (False, "F40")):
 pie = ProjectedPieChart()
 pie.type = "bar"
 one(pie, "F80", Reference(ws, min_col=2, min_row=1, max_row=5))
+combo = BarChart()
+combo.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+combo.set_categories(cats)
+costs = LineChart()
+costs.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True)
+costs.y_axis.axId = 200
+costs.y_axis.crosses = "max"
+costs.y_axis.title = "Costs"
+combo.y_axis.title = Title(tx=Text(strRef=StrRef("'Data'!$B$1")))
+combo += costs
+combo.title = Title(tx=Text(strRef=StrRef("'Data'!$A$1")))
+ws.add_chart(combo, "F120")
 wb.save(sys.argv[1])
 )";
 
@@ -639,7 +680,7 @@ TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
   const fs::path make = spit(dir.path / "make.py", kPlotShapes);
   const fs::path file = dir.path / "shapes.xlsx";
   ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir, {0, 1, 2, 3, 8}, 9);
+  expect_lost_looks_named(file, dir, {0, 1, 2, 3, 8, 9}, 10);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

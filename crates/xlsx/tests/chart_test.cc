@@ -429,6 +429,14 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
                              "</c:spPr>";
+  const auto rich_title = [](const std::string& text) {
+    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
+           "</c:title>";
+  };
+  const auto linked_title = [](const std::string& ref, const std::string& text) {
+    return "<c:title><c:tx><c:strRef><c:f>" + ref + "</c:f><c:strCache><c:pt idx=\"0\"><c:v>" +
+           text + "</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>";
+  };
   // How a chart shows empty and hidden cells, and its legend: the written chart shows empty
   // cells as gaps, plots visible cells only and lists every series.
   const std::string lines = "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart>";
@@ -762,6 +770,22 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        [](Dropped& d) { d.chart_legend_entries = 2; },
        "<c:legend>" + entry(0, "<c:delete val=\"1\"/>") + entry(1, "<c:delete val=\"0\"/>") +
            entry(2, "<c:delete/>") + "</c:legend>"},
+      {"titles of a secondary axis and titles that follow cells",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" + rich_title("Month") +
+           "</c:catAx><c:valAx><c:axId val=\"2\"/>" + linked_title("S!$A$1", "Sales") +
+           "</c:valAx><c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/>" + rich_title("") +
+           "</c:catAx><c:valAx><c:axId val=\"4\"/>" + rich_title("Share") + "</c:valAx>",
+       [](Dropped& d) {
+         d.chart_axis_titles = 1;
+         d.chart_linked_titles = 2;
+       },
+       linked_title("S!$B$1", "Report")},
+      {"a scatter chart's titles of its horizontal and vertical value axes", "<c:scatterChart><c:ser>" +
+           ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" + rich_title("Y") +
+           "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") + "</c:valAx>",
+       [](Dropped&) {}, rich_title("Points")},
       {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
@@ -815,9 +839,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   shapes.chart_blanks = 2;
   shapes.chart_hidden_cells = 1;
   shapes.chart_legend_entries = 3;
+  shapes.chart_axis_titles = 1;
+  shapes.chart_linked_titles = 2;
   EXPECT_EQ(shapes.describe(),
             "2 sets of chart gridlines, 2 charts' empty cells shown as zero or connected, 1 "
             "chart's data of hidden rows and columns, 3 chart legend entries hidden on their own, "
+            "1 title of a chart's secondary or depth axis, 2 chart titles linked to cells, "
             "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
             "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
 }

@@ -71,7 +71,8 @@ std::size_t unread_series(const xml::El& root);
 // ones of the value axis the chart keeps them on, a 3-D look, and plots shaped otherwise than
 // the written ones (filled radars, pies of pie, bar gaps and overlaps, first-slice angles,
 // doughnut holes and bubble scales), empty cells shown otherwise than as gaps, hidden cells
-// plotted and legend entries hidden one by one. Counted in the chart fields of the result.
+// plotted, legend entries hidden one by one, titles of axes but the horizontal and the vertical
+// one, and titles that follow a cell. Counted in the chart fields of the result.
 // `theme` resolves the colours of points.
 DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
 

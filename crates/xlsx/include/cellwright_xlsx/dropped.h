@@ -57,6 +57,8 @@ struct DroppedObjects {
   std::uint64_t chart_blanks = 0;          // charts drawing empty cells as zero or spanned
   std::uint64_t chart_hidden_cells = 0;    // charts plotting the cells of hidden rows and columns
   std::uint64_t chart_legend_entries = 0;  // legend entries hidden one by one
+  std::uint64_t chart_axis_titles = 0;     // titles of axes but the horizontal and the vertical
+  std::uint64_t chart_linked_titles = 0;   // chart and axis titles that follow a cell
   std::uint64_t chart_3d = 0;               // charts drawn in three dimensions
   std::uint64_t chart_filled_radars = 0;    // radar plots drawn as filled areas
   std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices

@@ -495,32 +495,59 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
     ++out.chart_bubble_scale;
 }
 
-// The gridlines a save drops: it writes major gridlines on the value axis the chart's
-// vertical one is read from (when any value axis has them), and no others, so those of the
-// category or horizontal axis, of a secondary value axis and every set of minor gridlines
-// are lost. A hidden axis's gridlines are drawn all the same.
-void count_gridlines(const xml::El& plot, DroppedObjects& out) {
-  std::optional<ChartKind> first;
-  for (const xml::El& g : plot.children)
-    if ((first = group_kind(g))) break;
-  if (!first) return;
-  const bool numbers_across = *first == ChartKind::Scatter || *first == ChartKind::ScatterLines ||
-                              *first == ChartKind::Bubble;
-  const xml::El* kept = nullptr;
-  for (const xml::El& axis : plot.children) {
-    if (axis.name != "valAx") continue;
-    const std::string* pos = axis.child_val("axPos");
-    if (!numbers_across || (pos && (*pos == "l" || *pos == "r"))) {
-      kept = &axis;
-      break;
-    }
+struct TitledAxes {
+  const xml::El* horizontal = nullptr;
+  const xml::El* vertical = nullptr;
+};
+
+// The axes whose titles the chart record holds, as x_title and y_title. With numbers across
+// (a first group of scatter or bubbles) the horizontal axis is the first value axis at the
+// bottom or top and the vertical one the first at the left or right; otherwise the category
+// (or date) axis and the first value axis.
+TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
+  TitledAxes out;
+  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines ||
+      first == ChartKind::Bubble) {
+    plot.each("valAx", [&](const xml::El& a) {
+      const std::string* pos = a.child_val("axPos");
+      if (!pos) return;
+      if (!out.horizontal && (*pos == "b" || *pos == "t")) out.horizontal = &a;
+      if (!out.vertical && (*pos == "l" || *pos == "r")) out.vertical = &a;
+    });
+  } else {
+    out.horizontal = plot.child("catAx");
+    if (!out.horizontal) out.horizontal = plot.child("dateAx");
+    out.vertical = plot.child("valAx");
   }
+  return out;
+}
+
+bool is_axis(const xml::El& el) {
+  return el.name == "valAx" || el.name == "catAx" || el.name == "dateAx" || el.name == "serAx";
+}
+
+// Whether a title takes its text from a cell: the record keeps the text the file cached.
+bool linked_title(const xml::El* title) { return title && path(title, {"tx", "strRef"}); }
+
+// What a save drops of the axes' gridlines and titles. It writes major gridlines on the
+// vertical axis (when any value axis has them) and no others, so those of the category or
+// horizontal axis, of a secondary value axis and every set of minor gridlines are lost (a
+// hidden axis's gridlines are drawn all the same); and it writes the titles of the horizontal
+// and vertical axes only, as text, so a title of any other axis is lost and one that follows a
+// cell no longer does.
+void count_axes(const xml::El& plot, ChartKind first, DroppedObjects& out) {
+  const TitledAxes titled = titled_axes(plot, first);
   for (const xml::El& axis : plot.children) {
-    if (axis.name != "valAx" && axis.name != "catAx" && axis.name != "dateAx" &&
-        axis.name != "serAx")
-      continue;
-    if (axis.child("majorGridlines") && &axis != kept) ++out.chart_gridlines;
+    if (!is_axis(axis)) continue;
+    if (axis.child("majorGridlines") && &axis != titled.vertical) ++out.chart_gridlines;
     if (axis.child("minorGridlines")) ++out.chart_gridlines;
+    const xml::El* title = axis.child("title");
+    if (!title) continue;
+    if (&axis != titled.horizontal && &axis != titled.vertical) {
+      if (title_text(title)) ++out.chart_axis_titles;
+    } else if (linked_title(title)) {
+      ++out.chart_linked_titles;
+    }
   }
 }
 
@@ -635,7 +662,11 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                      std::find(at_max.begin(), at_max.end(), *id) != at_max.end(),
                  out);
     }
-  count_gridlines(*plot, out);
+  for (const xml::El& g : plot->children)
+    if (const auto kind = group_kind(g)) {
+      count_axes(*plot, *kind, out);
+      break;
+    }
   // The written chart leaves empty cells out as gaps and plots the visible cells only. An empty
   // cells setting without a value is the format's default, zero.
   const xml::El* chart = root.child("chart");
@@ -644,6 +675,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (!v || *v != "gap") out.chart_blanks = 1;
   }
   if (chart->child("plotVisOnly") && !bool_val(*chart, "plotVisOnly")) out.chart_hidden_cells = 1;
+  if (linked_title(chart->child("title"))) ++out.chart_linked_titles;
   if (const xml::El* legend = chart->child("legend"))
     legend->each("legendEntry", [&](const xml::El& e) {
       if (bool_val(e, "delete")) ++out.chart_legend_entries;
@@ -699,27 +731,10 @@ std::optional<Chart> read_chart(const xml::El& root) {
       c.series.push_back(std::move(s));
     });
   }
-  std::vector<const xml::El*> value_axes;
   plot->each("valAx", [&](const xml::El& a) {
-    value_axes.push_back(&a);
     if (a.child("majorGridlines")) c.gridlines = true;
   });
-  const xml::El* horizontal = nullptr;
-  const xml::El* vertical = nullptr;
-  const ChartKind first = groups[0].second;
-  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines ||
-      first == ChartKind::Bubble) {
-    for (const xml::El* a : value_axes) {
-      const std::string* pos = a->child_val("axPos");
-      if (!pos) continue;
-      if (!horizontal && (*pos == "b" || *pos == "t")) horizontal = a;
-      if (!vertical && (*pos == "l" || *pos == "r")) vertical = a;
-    }
-  } else {
-    horizontal = plot->child("catAx");
-    if (!horizontal) horizontal = plot->child("dateAx");
-    vertical = value_axes.empty() ? nullptr : value_axes[0];
-  }
+  const auto [horizontal, vertical] = titled_axes(*plot, groups[0].second);
   if (horizontal) c.x_title = title_text(horizontal->child("title"));
   if (vertical) c.y_title = title_text(vertical->child("title"));
   if (const xml::El* legend = ch->child("legend")) {
