@@ -358,7 +358,7 @@ wb.save(sys.argv[1])
 )";
 
 // What openpyxl's own chart model finds in each chart part of a file, one line per part in
-// the order of their names: "outline" for a filled series outlined in dashes, "barline" for
+// the order of their numbers: "outline" for a filled series outlined in dashes, "barline" for
 // bars outlined in a colour or width, "inverted" for bars or bubbles inverted if negative,
 // "point" for a point of theirs inverted without its series, "bounds" for an axis of values or
 // dates with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis
@@ -366,15 +366,39 @@ wb.save(sys.argv[1])
 // "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and
 // "labelpos" for labels high or low; "units" for an axis of values or dates with a major unit
 // that its labels or gridlines show, or a minor unit that its minor ticks or gridlines show.
+// Of plot groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie,
+// "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
+// written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
+// bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
+// the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
+// "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
+// "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
+// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
+import xml.etree.ElementTree as ET
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
 z = zipfile.ZipFile(sys.argv[1])
-for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
-    plot = ChartSpace.from_tree(fromstring(z.read(name))).chart.plotArea
+# In the order of their numbers: chart10 after chart9.
+for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
+                   key=lambda n: int("".join(c for c in n if c.isdigit()))):
+    chart = ChartSpace.from_tree(fromstring(z.read(name))).chart
+    plot = chart.plotArea
     seen = []
+    if chart.dispBlanksAs not in (None, "gap"):
+        seen.append("blanks")
+    if chart.plotVisOnly is False:
+        seen.append("hidden")
+    if chart.legend is not None:
+        seen.extend("legendentry" for e in chart.legend.legendEntry if e.delete)
+    # openpyxl reads no series lines of a pie of pie: they are found in the part itself.
+    C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+    A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+    for lines in ET.fromstring(z.read(name)).iter(C + "serLines"):
+        if lines.find(C + "spPr/" + A + "ln/" + A + "noFill") is None:
+            seen.append("serlines")
     for group in plot._charts:
         filled = group.tagname in ("barChart", "bar3DChart", "pieChart", "pie3DChart",
                                    "doughnutChart", "areaChart", "area3DChart", "bubbleChart")
@@ -393,6 +417,52 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
                 seen.append("inverted")
             if inverts and not s.invertIfNegative:
                 seen.extend("point" for p in s.dPt if p.invertIfNegative)
+        if group.tagname == "radarChart" and group.radarStyle == "filled":
+            seen.append("filled")
+        if group.tagname == "ofPieChart":
+            seen.append("ofpie")
+        grouping = getattr(group, "grouping", None)
+        overlap = getattr(group, "overlap", None)
+        if bars and ((group.gapWidth is not None and group.gapWidth != 150) or
+                     (overlap is not None and
+                      overlap != (0 if grouping in (None, "clustered") else 100))):
+            seen.append("spacing")
+        angle = getattr(group, "firstSliceAng", None)
+        hole = getattr(group, "holeSize", None)
+        if group.tagname in ("pieChart", "doughnutChart", "ofPieChart") and (
+                (angle is not None and angle != 0) or
+                (group.tagname == "doughnutChart" and hole is not None and hole != 50)):
+            seen.append("slices")
+        if group.tagname == "bubbleChart" and (
+                (group.bubbleScale is not None and group.bubbleScale != 100) or
+                group.showNegBubbles):
+            seen.append("bubbles")
+    first = plot._charts[0].tagname if plot._charts else ""
+    across = first in ("scatterChart", "bubbleChart")
+    main = next((a for a in plot._axes if a.tagname == "valAx" and
+                 (not across or a.axPos in ("l", "r"))), None)
+    def horizontal(a):
+        if across:
+            return a.tagname == "valAx" and a.axPos in ("b", "t")
+        return a.tagname in ("catAx", "dateAx")
+    across_axis = next((a for a in plot._axes if horizontal(a)), None)
+    def texts(title):
+        rich = title.tx.rich if title is not None and title.tx is not None else None
+        return [r.t for p in (rich.p if rich is not None else []) for r in (p.r or []) if r.t]
+    def linked(title):
+        return title is not None and title.tx is not None and title.tx.strRef is not None
+    if linked(chart.title):
+        seen.append("linkedtitle")
+    for axis in plot._axes:
+        if axis.majorGridlines is not None and axis is not main:
+            seen.append("gridlines")
+        if axis.minorGridlines is not None:
+            seen.append("gridlines")
+        if axis is main or axis is across_axis:
+            if linked(axis.title):
+                seen.append("linkedtitle")
+        elif texts(axis.title) or linked(axis.title):
+            seen.append("axistitle")
     for axis in plot._axes:
         numbers = axis.tagname in ("valAx", "dateAx")
         if numbers and (axis.scaling.min is not None or axis.scaling.max is not None):
@@ -456,6 +526,18 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "units") ++lost.chart_axis_units;
     if (w == "dispunits") ++lost.chart_display_units;
     if (w == "labelpos") ++lost.chart_label_positions;
+    if (w == "filled") ++lost.chart_filled_radars;
+    if (w == "ofpie") ++lost.chart_split_pies;
+    if (w == "serlines") ++lost.chart_series_lines;
+    if (w == "gridlines") ++lost.chart_gridlines;
+    if (w == "blanks") ++lost.chart_blanks;
+    if (w == "hidden") ++lost.chart_hidden_cells;
+    if (w == "legendentry") ++lost.chart_legend_entries;
+    if (w == "axistitle") ++lost.chart_axis_titles;
+    if (w == "linkedtitle") ++lost.chart_linked_titles;
+    if (w == "spacing") ++lost.chart_bar_spacing;
+    if (w == "slices") ++lost.chart_slice_layout;
+    if (w == "bubbles") ++lost.chart_bubble_scale;
   }
   return lost;
 }
@@ -465,12 +547,11 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
 // saved charts read back as the records read; and a save of those names nothing more. The
 // charts of `showing` show looks in the file.
 void expect_lost_looks_named(const fs::path& file, const TempDir& dir,
-                             const std::vector<std::size_t>& showing) {
+                             const std::vector<std::size_t>& showing, std::size_t charts = 3) {
   const fs::path look = spit(dir.path / "look.py", kSeenLooks);
-  // The charts kChartLooks makes.
-  constexpr std::size_t charts = 3;
   const auto before = seen_looks(look, file);
-  ASSERT_EQ(before.size(), charts) << run("/usr/bin/python3 " + look.string() + " " + file.string());
+  ASSERT_EQ(before.size(), charts)
+      << run("/usr/bin/python3 " + look.string() + " " + file.string());
   // The file shows what it was made with: the test is about something.
   for (std::size_t i : showing) EXPECT_FALSE(before.at(i).empty()) << i;
   auto r = cellwright_xlsx::read::read_xlsx(slurp(file));
@@ -518,6 +599,88 @@ TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   const fs::path file = dir.path / "looks.xlsx";
   ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
   expect_lost_looks_named(file, dir, {0, 2});
+}
+
+// Charts made by openpyxl whose plots are shaped otherwise than the written ones: a filled
+// radar that connects its points over empty cells, a pie of pie, columns 50 % apart
+// overlapping by a fifth that plot hidden cells, a doughnut with a small hole turned by 90
+// degrees and its second legend entry hidden, bubbles at half scale that show empty cells as
+// zero; plain ones of each kind but the pie of pie, which show nothing of the kind; and
+// columns with lines on a secondary axis of its own title, the chart's and the columns' axis
+// titles taken from cells.
+constexpr std::string_view kPlotShapes = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import (BarChart, BubbleChart, DoughnutChart, ProjectedPieChart, RadarChart,
+                            Reference, Series)
+from openpyxl.chart import LineChart
+from openpyxl.chart.data_source import StrRef
+from openpyxl.chart.legend import LegendEntry
+from openpyxl.chart.text import Text
+from openpyxl.chart.title import Title
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales", "Costs", "Size"])
+for row in (("Jan", 4, 3, 1), ("Feb", 6, 2, 2), ("Mar", 5, 4, 3), ("Apr", 8, 5, 4)):
+    ws.append(row)
+cats = Reference(ws, min_col=1, min_row=2, max_row=5)
+values = Reference(ws, min_col=2, min_row=1, max_col=3, max_row=5)
+def one(chart, at, values=values):
+    if not isinstance(chart, BubbleChart):
+        chart.add_data(values, titles_from_data=True)
+        chart.set_categories(cats)
+    ws.add_chart(chart, at)
+def bubble(scale):
+    c = BubbleChart()
+    c.series.append(Series(Reference(ws, min_col=3, min_row=2, max_row=5),
+                           Reference(ws, min_col=2, min_row=2, max_row=5),
+                           zvalues=Reference(ws, min_col=4, min_row=2, max_row=5), title="B"))
+    if scale:
+        c.bubbleScale = scale
+        c.display_blanks = "zero"
+    return c
+for shaped, at in ((True, "F2"), (False, "F40")):
+    radar = RadarChart()
+    radar.type = "filled" if shaped else "marker"
+    bars = BarChart()
+    bars.gapWidth, bars.overlap = (50, 20) if shaped else (150, None)
+    ring = DoughnutChart()
+    ring.holeSize, ring.firstSliceAng = (10, 90) if shaped else (50, 0)
+    if shaped:
+        radar.display_blanks = "span"
+        bars.visible_cells_only = False
+        ring.legend.legendEntry = [LegendEntry(idx=1, delete=True)]
+    one(radar, at)
+    one(bars, at)
+    one(ring, at, Reference(ws, min_col=2, min_row=1, max_row=5))
+    one(bubble(50 if shaped else None), at)
+pie = ProjectedPieChart()
+pie.type = "bar"
+one(pie, "F80", Reference(ws, min_col=2, min_row=1, max_row=5))
+combo = BarChart()
+combo.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+combo.set_categories(cats)
+costs = LineChart()
+costs.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True)
+costs.y_axis.axId = 200
+costs.y_axis.crosses = "max"
+costs.y_axis.title = "Costs"
+combo.y_axis.title = Title(tx=Text(strRef=StrRef("'Data'!$B$1")))
+combo += costs
+combo.title = Title(tx=Text(strRef=StrRef("'Data'!$A$1")))
+ws.add_chart(combo, "F120")
+wb.save(sys.argv[1])
+)";
+
+// Each shape a plot loses on a save is named by the open, chart by chart, as openpyxl finds it
+// in the file and not in the save; a plot shaped as the writer shapes it names nothing.
+TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", kPlotShapes);
+  const fs::path file = dir.path / "shapes.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
+  expect_lost_looks_named(file, dir, {0, 1, 2, 3, 8, 9}, 10);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

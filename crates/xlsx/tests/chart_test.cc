@@ -429,10 +429,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
                              "</c:spPr>";
+  const auto rich_title = [](const std::string& text) {
+    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
+           "</c:title>";
+  };
+  const auto linked_title = [](const std::string& ref, const std::string& text) {
+    return "<c:title><c:tx><c:strRef><c:f>" + ref + "</c:f><c:strCache><c:pt idx=\"0\"><c:v>" +
+           text + "</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>";
+  };
+  // How a chart shows empty and hidden cells, and its legend: the written chart shows empty
+  // cells as gaps, plots visible cells only and lists every series.
+  const std::string lines = "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart>";
+  const auto entry = [](int idx, const char* del) {
+    return "<c:legendEntry><c:idx val=\"" + std::to_string(idx) + "\"/>" + del + "</c:legendEntry>";
+  };
   struct Case {
     const char* what;
     std::string plot;
     std::function<void(Dropped&)> want;
+    std::string chart_extra = "";
   };
   const Case cases[] = {
       {"plain series", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
@@ -649,7 +664,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:minorUnit val=\"1\"/></c:valAx>"
            // Categories have no units.
            "<c:catAx><c:majorUnit val=\"2\"/></c:catAx>",
-       [](Dropped& d) { d.chart_axis_units = 6; }},
+       [](Dropped& d) {
+         d.chart_axis_units = 6;
+         // The hidden axis's major gridlines and the minor ones are not the main axis's.
+         d.chart_gridlines = 2;
+       }},
+      {"gridlines but the major ones of the main value axis",
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
+           "</c:catAx><c:valAx><c:majorGridlines/><c:minorGridlines/></c:valAx><c:valAx>"
+           "<c:delete val=\"1\"/><c:majorGridlines/></c:valAx>",
+       [](Dropped& d) { d.chart_gridlines = 3; }},
+      {"a scatter chart's vertical axis keeps its gridlines wherever it stands",
+       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos "
+           "val=\"b\"/><c:majorGridlines/></c:valAx><c:valAx><c:axPos val=\"l\"/>"
+           "<c:majorGridlines/></c:valAx>",
+       [](Dropped& d) { d.chart_gridlines = 1; }},
+      {"the main value axis's major gridlines alone",
+       "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart><c:catAx/><c:valAx>"
+           "<c:majorGridlines/></c:valAx>",
+       [](Dropped&) {}},
       {"display units of shown axes with labels",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            "<c:valAx><c:dispUnits><c:builtInUnit val=\"thousands\"/></c:dispUnits></c:valAx>"
@@ -689,6 +722,70 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                        "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
                                        "</c:ser></c:pie3DChart>",
        [](Dropped& d) { d.chart_3d = 1; }},
+      {"a filled radar and a pie of pie, against a radar of markers and a plain pie",
+       "<c:radarChart><c:radarStyle val=\"filled\"/><c:ser>" + ser +
+           "</c:ser></c:radarChart><c:radarChart><c:radarStyle val=\"marker\"/><c:ser>" + ser +
+           "</c:ser></c:radarChart><c:ofPieChart><c:ofPieType val=\"bar\"/><c:ser>" + ser +
+           "</c:ser></c:ofPieChart><c:pieChart><c:ser>" + ser + "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_filled_radars = 1;
+         d.chart_split_pies = 1;
+       }},
+      {"bar gaps and overlaps of their own, against the written ones and none",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
+           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser><c:gapWidth val=\"150\"/><c:overlap val=\"50\"/></c:barChart><c:barChart>"
+           "<c:grouping val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "val=\"20\"/></c:lineChart>",
+       [](Dropped& d) { d.chart_bar_spacing = 2; }},
+      {"slices turned, holes of another size and bubbles scaled or negative",
+       "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
+           "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
+           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
+           "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart><c:pieChart>"
+           "<c:ser>" + ser + "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
+           "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
+           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart>",
+       [](Dropped& d) {
+         d.chart_slice_layout = 2;
+         d.chart_bubble_scale = 2;
+       }},
+      {"empty and hidden cells as written", lines, [](Dropped&) {},
+       "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
+      {"empty cells as zero", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs val=\"zero\"/>"},
+      {"empty cells spanned", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs val=\"span\"/>"},
+      {"empty cells of the format's default", lines, [](Dropped& d) { d.chart_blanks = 1; },
+       "<c:dispBlanksAs/>"},
+      {"hidden cells plotted", lines, [](Dropped& d) { d.chart_hidden_cells = 1; },
+       "<c:plotVisOnly val=\"0\"/>"},
+      {"visible cells only, without a value", lines, [](Dropped&) {}, "<c:plotVisOnly/>"},
+      {"two legend entries hidden, one shown", lines,
+       [](Dropped& d) { d.chart_legend_entries = 2; },
+       "<c:legend>" + entry(0, "<c:delete val=\"1\"/>") + entry(1, "<c:delete val=\"0\"/>") +
+           entry(2, "<c:delete/>") + "</c:legend>"},
+      {"titles of a secondary axis and titles that follow cells",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" + rich_title("Month") +
+           "</c:catAx><c:valAx><c:axId val=\"2\"/>" + linked_title("S!$A$1", "Sales") +
+           "</c:valAx><c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/>" + rich_title("") +
+           "</c:catAx><c:valAx><c:axId val=\"4\"/>" + rich_title("Share") + "</c:valAx>",
+       [](Dropped& d) {
+         d.chart_axis_titles = 1;
+         d.chart_linked_titles = 2;
+       },
+       linked_title("S!$B$1", "Report")},
+      {"a scatter chart's titles of its horizontal and vertical value axes", "<c:scatterChart><c:ser>" +
+           ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" + rich_title("Y") +
+           "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") + "</c:valAx>",
+       [](Dropped&) {}, rich_title("Points")},
       {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
@@ -701,8 +798,9 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   for (const Case& c : cases) {
     Dropped want;
     c.want(want);
-    EXPECT_EQ(chart::unkept_elements(parse(space(c.plot)), style::Theme()).describe(),
-              want.describe())
+    EXPECT_EQ(
+        chart::unkept_elements(parse(space(c.plot, c.chart_extra)), style::Theme()).describe(),
+        want.describe())
         << c.what;
   }
   Dropped all;
@@ -731,6 +829,24 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "axis number formats, 2 chart axes in reverse order, 1 chart axis crossing point, 2 "
             "chart axes with fixed units, 1 chart axis display unit and 2 chart axis label "
             "positions");
+  Dropped shapes;
+  shapes.chart_filled_radars = 1;
+  shapes.chart_split_pies = 2;
+  shapes.chart_bar_spacing = 1;
+  shapes.chart_slice_layout = 2;
+  shapes.chart_bubble_scale = 1;
+  shapes.chart_gridlines = 2;
+  shapes.chart_blanks = 2;
+  shapes.chart_hidden_cells = 1;
+  shapes.chart_legend_entries = 3;
+  shapes.chart_axis_titles = 1;
+  shapes.chart_linked_titles = 2;
+  EXPECT_EQ(shapes.describe(),
+            "2 sets of chart gridlines, 2 charts' empty cells shown as zero or connected, 1 "
+            "chart's data of hidden rows and columns, 3 chart legend entries hidden on their own, "
+            "1 title of a chart's secondary or depth axis, 2 chart titles linked to cells, "
+            "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
+            "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1336,9 +1452,13 @@ TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
   // What LibreOffice writes of its own accord (hidden high-low lines on a line chart, labels
   // point by point as the series has them) is no loss; the pie's slices are, since the file
   // has no theme whose accents they would take again.
-  EXPECT_EQ(r->dropped.describe(), "6 chart points formatted on their own");
-  EXPECT_EQ(r->warnings, std::vector<std::string>{"chart xl/charts/chart3.xml: 6 chart points "
-                                                  "formatted on their own were left out"});
+  // The scatter chart's gridlines of its horizontal axis are lost too.
+  EXPECT_EQ(r->dropped.describe(),
+            "6 chart points formatted on their own and 1 set of chart gridlines");
+  EXPECT_EQ(r->warnings,
+            (std::vector<std::string>{
+                "chart xl/charts/chart3.xml: 6 chart points formatted on their own were left out",
+                "chart xl/charts/chart4.xml: 1 set of chart gridlines was left out"}));
   const auto& charts = r->workbook.sheets[0]->charts;
   ASSERT_EQ(charts.size(), 4u);
   // LibreOffice writes the line chart's series without markers and the scatter chart with

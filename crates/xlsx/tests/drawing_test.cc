@@ -491,6 +491,52 @@ std::string sp(const std::string& inner, const std::string& nv = "<xdr:cNvSpPr/>
          "</xdr:sp>";
 }
 
+// Pictures and shapes turned, flipped or cropped, and those that follow a link on a click,
+// are kept without it: the open names what the save will lack, once for the drawing.
+TEST(DrawingRead, TurnsCropsAndLinksOfObjectsAreNamedWhenLeftOut) {
+  const std::string at = mk(0, "0", 0, "0");
+  const auto png = pictures::red_png();
+  const auto picture = [](const std::string& frame, const std::string& fill,
+                          const std::string& props = "") {
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"1\" name=\"p\">" + props +
+           "</xdr:cNvPr></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId1\"/>" + fill +
+           "</xdr:blipFill><xdr:spPr>" + frame + "</xdr:spPr></xdr:pic>";
+  };
+  const std::string link = "<a:hlinkClick r:id=\"rId2\"/>";
+  const std::string objects =
+      two(at, at, picture("<a:xfrm rot=\"5400000\"/>", "")) +
+      two(at, at, picture("", "<a:srcRect l=\"10000\" b=\"2500\"/><a:stretch/>")) +
+      two(at, at, picture("<a:xfrm rot=\"0\" flipH=\"0\"/>", "<a:srcRect/>", link)) +
+      two(at, at, picture("<a:xfrm rot=\"21600000\"/>", "<a:srcRect l=\"0\" t=\"0\"/>")) +
+      two(at, at, sp("<xdr:spPr><a:xfrm flipV=\"1\"/></xdr:spPr>")) +
+      two(at, at,
+          "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\">" + link +
+              "</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp>") +
+      two(at, at,
+          "<xdr:cxnSp><xdr:nvCxnSpPr><xdr:cNvPr id=\"3\" name=\"c\">" + link +
+              "</xdr:cNvPr><xdr:cNvCxnSpPr/></xdr:nvCxnSpPr><xdr:spPr><a:xfrm rot=\"60000\"/>"
+              "<a:prstGeom prst=\"line\"/></xdr:spPr></xdr:cxnSp>");
+  auto r = read_drawing(wsdr(objects),
+                        {{"image", "../media/a.png"}, {"hyperlink", "https://example.com"}},
+                        {{"xl/media/a.png", std::string(png.begin(), png.end())}});
+  EXPECT_EQ(r.workbook.sheets[0]->images.size(), 4u);
+  EXPECT_EQ(r.workbook.sheets[0]->shapes.size(), 3u);
+  cellwright_xlsx::DroppedObjects want;
+  want.object_turns = 4;
+  want.object_links = 3;
+  EXPECT_EQ(r.dropped, want);
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>{
+                "drawing xl/drawings/drawing1.xml: 4 turns, flips or crops of "
+                "pictures and shapes and 3 links of pictures and shapes were left out"});
+  // Objects as the writer puts them out name nothing.
+  auto plain = read_drawing(wsdr(two(at, at, picture("", "<a:stretch/>")) + two(at, at, kRect)),
+                            {{"image", "../media/a.png"}},
+                            {{"xl/media/a.png", std::string(png.begin(), png.end())}});
+  EXPECT_EQ(plain.dropped, cellwright_xlsx::DroppedObjects());
+  EXPECT_TRUE(plain.warnings.empty());
+}
+
 TEST(DrawingRead, ShapeKindsColoursAndText) {
   const std::string at = mk(0, "0", 0, "0");
   struct Case {

@@ -416,4 +416,21 @@ TEST(WorkbookRead, DataConnectionsAreCounted) {
   EXPECT_EQ(r.dropped.describe(), "2 data connections");
 }
 
+// A sheet's scenarios, as LibreOffice and Excel write them, are counted one by one, so that the
+// save of a workbook with scenarios says it lost them.
+TEST(WorkbookRead, ScenariosAreCounted) {
+  Book b;
+  b.sheets = {
+      {"Model", test_package::sheet_xml(
+                    "<sheetData/><scenarios current=\"0\" show=\"0\"><scenario name=\"High\" "
+                    "locked=\"true\" count=\"2\" user=\"Calc\" comment=\"optimistic\">"
+                    "<inputCells r=\"B1\" val=\"10\"/><inputCells r=\"B2\" val=\"100\"/>"
+                    "</scenario><scenario name=\"Low\" count=\"1\"><inputCells r=\"B1\" "
+                    "val=\"5\"/></scenario></scenarios>")},
+      {"Other", test_package::sheet_xml("<sheetData/><scenarios/>")}};
+  const auto r = b.read();
+  EXPECT_EQ(r.dropped.scenarios, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 what-if scenarios");
+}
+
 }  // namespace workbook_test

@@ -12,6 +12,8 @@ struct DroppedObjects {
   std::uint64_t charts = 0;
   std::uint64_t pictures = 0;       // floating pictures
   std::uint64_t shapes = 0;         // shapes, connectors and groups
+  std::uint64_t object_turns = 0;   // pictures and shapes turned, flipped or cropped
+  std::uint64_t object_links = 0;   // links of pictures and shapes followed on a click
   std::uint64_t other_drawing = 0;  // drawing objects of any other kind
   std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
   std::uint64_t pivot_tables = 0;
@@ -23,6 +25,7 @@ struct DroppedObjects {
   std::uint64_t form_controls = 0;
   std::uint64_t external_links = 0;  // links to other workbooks
   std::uint64_t connections = 0;     // connections to outside data, with their query tables
+  std::uint64_t scenarios = 0;       // what-if scenarios of the sheets' own scenario lists
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;
@@ -43,16 +46,27 @@ struct DroppedObjects {
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;
   std::uint64_t chart_data_tables = 0;
-  std::uint64_t chart_varied_series = 0;  // lone series of bars or lines coloured point by point
-  std::uint64_t chart_axis_bounds = 0;    // axes with a fixed minimum or maximum
-  std::uint64_t chart_log_scales = 0;     // axes on a logarithmic scale
-  std::uint64_t chart_axis_formats = 0;   // shown axes with a number format not of their cells
-  std::uint64_t chart_reversed_axes = 0;  // axes running from their maximum to their minimum
-  std::uint64_t chart_axis_crossings = 0;  // shown axes crossing the other elsewhere than at zero
-  std::uint64_t chart_axis_units = 0;      // axes stepped by a fixed major or minor unit
-  std::uint64_t chart_display_units = 0;   // shown axes labelled in hundreds, thousands and so on
+  std::uint64_t chart_varied_series = 0;    // lone series of bars or lines coloured point by point
+  std::uint64_t chart_axis_bounds = 0;      // axes with a fixed minimum or maximum
+  std::uint64_t chart_log_scales = 0;       // axes on a logarithmic scale
+  std::uint64_t chart_axis_formats = 0;     // shown axes with a number format not of their cells
+  std::uint64_t chart_reversed_axes = 0;    // axes running from their maximum to their minimum
+  std::uint64_t chart_axis_crossings = 0;   // shown axes crossing the other elsewhere than at zero
+  std::uint64_t chart_axis_units = 0;       // axes stepped by a fixed major or minor unit
+  std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none
-  std::uint64_t chart_3d = 0;             // charts drawn in three dimensions
+  std::uint64_t chart_gridlines = 0;  // gridlines but the major ones of the main value axis
+  std::uint64_t chart_blanks = 0;          // charts drawing empty cells as zero or spanned
+  std::uint64_t chart_hidden_cells = 0;    // charts plotting the cells of hidden rows and columns
+  std::uint64_t chart_legend_entries = 0;  // legend entries hidden one by one
+  std::uint64_t chart_axis_titles = 0;     // titles of axes but the horizontal and the vertical
+  std::uint64_t chart_linked_titles = 0;   // chart and axis titles that follow a cell
+  std::uint64_t chart_3d = 0;               // charts drawn in three dimensions
+  std::uint64_t chart_filled_radars = 0;    // radar plots drawn as filled areas
+  std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices
+  std::uint64_t chart_bar_spacing = 0;      // bar plots with a gap or overlap of their own
+  std::uint64_t chart_slice_layout = 0;     // pies and doughnuts turned or holed otherwise
+  std::uint64_t chart_bubble_scale = 0;     // bubble plots scaled otherwise or showing negatives
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;

@@ -448,9 +448,9 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
     // steps only minor ticks (crosses when the file names none) and minor gridlines.
     const std::string* minor_ticks = axis.child_val("minorTickMark");
     const bool major = f64_val(axis, "majorUnit") && (!hidden || axis.child("majorGridlines"));
-    const bool minor = f64_val(axis, "minorUnit") &&
-                       (axis.child("minorGridlines") ||
-                        (!hidden && (!minor_ticks || *minor_ticks != "none")));
+    const bool minor =
+        f64_val(axis, "minorUnit") &&
+        (axis.child("minorGridlines") || (!hidden && (!minor_ticks || *minor_ticks != "none")));
     if (major || minor) ++out.chart_axis_units;
   }
   // A hidden axis shows no line and no labels, so where it crosses and what its labels look
@@ -471,6 +471,84 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
   const std::string* code = fmt->attr("formatCode");
   const std::string_view c = code ? trim_c_space(*code) : std::string_view();
   if (!c.empty() && !plv_base::ascii::iequal(c, "General")) ++out.chart_axis_formats;
+}
+
+// What a plot group's own shape differs in from the group the writer puts out for its kind:
+// radars as lines with markers, pies whole, bars 150 % apart and overlapping only when
+// stacked, slices from the top around a hole of half the doughnut, bubbles at full scale
+// without the negative ones. A setting the file leaves out is the writer's too.
+void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
+  const auto differs = [&](std::string_view name, double written) {
+    const auto v = f64_val(g, name);
+    return v && *v != written;
+  };
+  const std::string* radar = g.child_val("radarStyle");
+  if (radar && *radar == "filled") ++out.chart_filled_radars;
+  if (g.name == "ofPieChart") ++out.chart_split_pies;
+  const bool clustered = kind == ChartKind::ColumnClustered || kind == ChartKind::BarClustered;
+  if (bars(kind) && (differs("gapWidth", 150) || differs("overlap", clustered ? 0 : 100)))
+    ++out.chart_bar_spacing;
+  if ((kind == ChartKind::Pie || kind == ChartKind::Doughnut) &&
+      (differs("firstSliceAng", 0) || (kind == ChartKind::Doughnut && differs("holeSize", 50))))
+    ++out.chart_slice_layout;
+  if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles")))
+    ++out.chart_bubble_scale;
+}
+
+struct TitledAxes {
+  const xml::El* horizontal = nullptr;
+  const xml::El* vertical = nullptr;
+};
+
+// The axes whose titles the chart record holds, as x_title and y_title. With numbers across
+// (a first group of scatter or bubbles) the horizontal axis is the first value axis at the
+// bottom or top and the vertical one the first at the left or right; otherwise the category
+// (or date) axis and the first value axis.
+TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
+  TitledAxes out;
+  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines ||
+      first == ChartKind::Bubble) {
+    plot.each("valAx", [&](const xml::El& a) {
+      const std::string* pos = a.child_val("axPos");
+      if (!pos) return;
+      if (!out.horizontal && (*pos == "b" || *pos == "t")) out.horizontal = &a;
+      if (!out.vertical && (*pos == "l" || *pos == "r")) out.vertical = &a;
+    });
+  } else {
+    out.horizontal = plot.child("catAx");
+    if (!out.horizontal) out.horizontal = plot.child("dateAx");
+    out.vertical = plot.child("valAx");
+  }
+  return out;
+}
+
+bool is_axis(const xml::El& el) {
+  return el.name == "valAx" || el.name == "catAx" || el.name == "dateAx" || el.name == "serAx";
+}
+
+// Whether a title takes its text from a cell: the record keeps the text the file cached.
+bool linked_title(const xml::El* title) { return title && path(title, {"tx", "strRef"}); }
+
+// What a save drops of the axes' gridlines and titles. It writes major gridlines on the
+// vertical axis (when any value axis has them) and no others, so those of the category or
+// horizontal axis, of a secondary value axis and every set of minor gridlines are lost (a
+// hidden axis's gridlines are drawn all the same); and it writes the titles of the horizontal
+// and vertical axes only, as text, so a title of any other axis is lost and one that follows a
+// cell no longer does.
+void count_axes(const xml::El& plot, ChartKind first, DroppedObjects& out) {
+  const TitledAxes titled = titled_axes(plot, first);
+  for (const xml::El& axis : plot.children) {
+    if (!is_axis(axis)) continue;
+    if (axis.child("majorGridlines") && &axis != titled.vertical) ++out.chart_gridlines;
+    if (axis.child("minorGridlines")) ++out.chart_gridlines;
+    const xml::El* title = axis.child("title");
+    if (!title) continue;
+    if (&axis != titled.horizontal && &axis != titled.vertical) {
+      if (title_text(title)) ++out.chart_axis_titles;
+    } else if (linked_title(title)) {
+      ++out.chart_linked_titles;
+    }
+  }
 }
 
 }  // namespace
@@ -532,6 +610,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (n == 1) ++out.chart_varied_series;
     }
     if (g.name.ends_with("3DChart")) three_d = true;
+    count_plot_shape(g, *kind, out);
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
@@ -583,6 +662,24 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
                      std::find(at_max.begin(), at_max.end(), *id) != at_max.end(),
                  out);
     }
+  for (const xml::El& g : plot->children)
+    if (const auto kind = group_kind(g)) {
+      count_axes(*plot, *kind, out);
+      break;
+    }
+  // The written chart leaves empty cells out as gaps and plots the visible cells only. An empty
+  // cells setting without a value is the format's default, zero.
+  const xml::El* chart = root.child("chart");
+  if (const xml::El* blanks = chart->child("dispBlanksAs")) {
+    const std::string* v = blanks->attr("val");
+    if (!v || *v != "gap") out.chart_blanks = 1;
+  }
+  if (chart->child("plotVisOnly") && !bool_val(*chart, "plotVisOnly")) out.chart_hidden_cells = 1;
+  if (linked_title(chart->child("title"))) ++out.chart_linked_titles;
+  if (const xml::El* legend = chart->child("legend"))
+    legend->each("legendEntry", [&](const xml::El& e) {
+      if (bool_val(e, "delete")) ++out.chart_legend_entries;
+    });
   if (three_d) out.chart_3d = 1;
   return out;
 }
@@ -634,27 +731,10 @@ std::optional<Chart> read_chart(const xml::El& root) {
       c.series.push_back(std::move(s));
     });
   }
-  std::vector<const xml::El*> value_axes;
   plot->each("valAx", [&](const xml::El& a) {
-    value_axes.push_back(&a);
     if (a.child("majorGridlines")) c.gridlines = true;
   });
-  const xml::El* horizontal = nullptr;
-  const xml::El* vertical = nullptr;
-  const ChartKind first = groups[0].second;
-  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines ||
-      first == ChartKind::Bubble) {
-    for (const xml::El* a : value_axes) {
-      const std::string* pos = a->child_val("axPos");
-      if (!pos) continue;
-      if (!horizontal && (*pos == "b" || *pos == "t")) horizontal = a;
-      if (!vertical && (*pos == "l" || *pos == "r")) vertical = a;
-    }
-  } else {
-    horizontal = plot->child("catAx");
-    if (!horizontal) horizontal = plot->child("dateAx");
-    vertical = value_axes.empty() ? nullptr : value_axes[0];
-  }
+  const auto [horizontal, vertical] = titled_axes(*plot, groups[0].second);
   if (horizontal) c.x_title = title_text(horizontal->child("title"));
   if (vertical) c.y_title = title_text(vertical->child("title"));
   if (const xml::El* legend = ch->child("legend")) {

@@ -211,6 +211,7 @@ struct Reader {
   read::Ctx& ctx;
   sheet::Sheet& sheet;
   const std::vector<package::Rel>& rels;
+  DroppedObjects unkept = {};
 
   Status frame(const xml::El& el, const Anchor& anchor) {
     const xml::El* data = path(&el, {"graphic", "graphicData"});
@@ -293,7 +294,22 @@ struct Reader {
     img.anchor = anchor;
     img.id = take_id(ctx);
     sheet.images.push_back(std::move(img));
+    count_unkept(el, "nvPicPr", true);
     return ok_status();
+  }
+
+  // What a kept picture or shape shows that its record cannot hold, and a save does not write
+  // again: a turn or flip of its frame, a crop of a picture, a link followed on a click.
+  void count_unkept(const xml::El& el, std::string_view props, bool picture) {
+    const xml::El* frame = path(&el, {"spPr", "xfrm"});
+    const auto rot = frame ? frame->attr_i64("rot") : std::nullopt;
+    bool turned = frame && ((rot && *rot % 21600000 != 0) || frame->attr_bool("flipH") == true ||
+                            frame->attr_bool("flipV") == true);
+    if (const xml::El* crop = picture ? path(&el, {"blipFill", "srcRect"}) : nullptr)
+      for (const char* side : {"l", "t", "r", "b"})
+        if (const auto v = crop->attr_i64(side); v && *v != 0) turned = true;
+    if (turned) ++unkept.object_turns;
+    if (path(&el, {props, "cNvPr", "hlinkClick"})) ++unkept.object_links;
   }
 
   void shape(const xml::El& el, const Anchor& anchor) {
@@ -307,6 +323,7 @@ struct Reader {
     s.anchor = anchor;
     s.id = take_id(ctx);
     sheet.shapes.push_back(std::move(s));
+    count_unkept(el, el.name == "cxnSp" ? "nvCxnSpPr" : "nvSpPr", false);
   }
 
   Status object(const xml::El& el, const Anchor& anchor) {
@@ -414,6 +431,11 @@ Status read_drawing(read::Ctx& ctx, std::string_view part, sheet::Sheet& sheet) 
     objects_of(a, objects);
     for (const xml::El* o : objects)
       if (Status s = r.object(*o, *anchor); !s) return s;
+  }
+  if (r.unkept.any()) {
+    ctx.report.warn("drawing " + std::string(part) + ": " + r.unkept.describe() + " " +
+                    (r.unkept.count() == 1 ? "was" : "were") + " left out");
+    ctx.dropped += r.unkept;
   }
   return ok_status();
 }

@@ -353,6 +353,9 @@ struct SheetReader {
       return table_parts(el);
     else if (n == "extLst")
       return ext_lst(el);
+    else if (n == "scenarios")
+      // The sheet's scenarios are not read into the workbook's own list: counted for the save.
+      for (const xml::El& c : el.children) ctx.dropped.scenarios += c.name == "scenario";
     return ok_status();
   }
 };
