@@ -433,4 +433,20 @@ TEST(WorkbookRead, ScenariosAreCounted) {
   EXPECT_EQ(r.dropped.describe(), "2 what-if scenarios");
 }
 
+// The sort a filter reapplies, inside the filter or beside it, is not kept: counted for the save.
+TEST(WorkbookRead, SortStatesAreCounted) {
+  Book b;
+  b.sheets = {{"Inside", test_package::sheet_xml(
+                             "<sheetData/><autoFilter ref=\"A1:B3\"><sortState ref=\"A2:B3\">"
+                             "<sortCondition ref=\"A2:A3\"/></sortState></autoFilter>")},
+              {"Beside", test_package::sheet_xml("<sheetData/><autoFilter ref=\"A1:B3\"/>"
+                                                 "<sortState ref=\"A2:B3\"><sortCondition "
+                                                 "descending=\"1\" ref=\"B2:B3\"/></sortState>")},
+              {"Plain", test_package::sheet_xml("<sheetData/><autoFilter ref=\"A1:B3\"/>")}};
+  const auto r = b.read();
+  EXPECT_TRUE(r.workbook.sheet(0)->autofilter.has_value());
+  EXPECT_EQ(r.dropped.sort_states, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 sort orders filters reapply");
+}
+
 }  // namespace workbook_test

@@ -26,6 +26,7 @@ struct DroppedObjects {
   std::uint64_t external_links = 0;  // links to other workbooks
   std::uint64_t connections = 0;     // connections to outside data, with their query tables
   std::uint64_t scenarios = 0;       // what-if scenarios of the sheets' own scenario lists
+  std::uint64_t sort_states = 0;     // the sorts that sheet and table filters reapply
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;

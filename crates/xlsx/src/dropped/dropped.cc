@@ -36,6 +36,7 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::external_links, "link to another workbook", "links to other workbooks"},
     {&DroppedObjects::connections, "data connection", "data connections"},
     {&DroppedObjects::scenarios, "what-if scenario", "what-if scenarios"},
+    {&DroppedObjects::sort_states, "sort order a filter reapplies", "sort orders filters reapply"},
     {&DroppedObjects::combined_series, "series of a combination chart",
      "series of combination charts"},
     {&DroppedObjects::chart_series, "chart series", "chart series"},

@@ -222,6 +222,8 @@ std::optional<Table> read_table(read::Ctx& ctx, const xml::El& root) {
     t.first_col = si->attr_bool("showFirstColumn") == true;
     t.last_col = si->attr_bool("showLastColumn") == true;
   }
+  if (root.child("sortState") || (root.child("autoFilter") && root.child("autoFilter")->child("sortState")))
+    ctx.dropped.sort_states += 1;
   if (const xml::El* af = root.child("autoFilter")) {
     t.filter_button = true;
     if (auto f = read_autofilter(ctx, *af)) t.filter = std::move(f->criteria);

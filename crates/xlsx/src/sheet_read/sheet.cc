@@ -341,8 +341,12 @@ struct SheetReader {
         if (Status s = ctx.budget.add_feature_items(rules * (1 + sq->size() / 4)); !s) return s;
       }
       read_conditional_formatting(ctx, sheet, el);
-    } else if (n == "autoFilter")
+    } else if (n == "autoFilter") {
+      // The sort a filter reapplies is not kept: counted for the save, as it is beside the filter.
+      ctx.dropped.sort_states += el.child("sortState") != nullptr;
       sheet.autofilter = read_autofilter(ctx, el);
+    } else if (n == "sortState")
+      ctx.dropped.sort_states += 1;
     else if (n == "dataValidations")
       return data_validations(el);
     else if (n == "sheetProtection")
