@@ -399,6 +399,9 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   EXPECT_EQ(r.dropped.describe(),
             "1 chart, 1 shape, 1 other drawing object, 2 cells with pictures or other rich values, "
             "2 PivotTables, 2 slicers and 1 timeline");
+  // The sheet shows without its slicers and timelines from the start: the open says so.
+  EXPECT_TRUE(test_package::has_warning(r.warnings, "sheet \"S\": 2 slicers were left out"));
+  EXPECT_TRUE(test_package::has_warning(r.warnings, "sheet \"S\": 1 timeline was left out"));
   EXPECT_EQ(cellwright_xlsx::DroppedObjects().describe(), "");
 }
 
@@ -414,6 +417,7 @@ TEST(WorkbookRead, DataConnectionsAreCounted) {
   const auto r = b.read();
   EXPECT_EQ(r.dropped.connections, 2u);
   EXPECT_EQ(r.dropped.describe(), "2 data connections");
+  EXPECT_TRUE(test_package::has_warning(r.warnings, "2 data connections were left out"));
 }
 
 // A sheet's scenarios, as LibreOffice and Excel write them, are counted one by one, so that the

@@ -927,7 +927,15 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
         continue;
       }
       std::uint64_t& count = r.type == "slicer" ? ctx.dropped.slicers : ctx.dropped.timelines;
-      if (tree->has_value()) (*tree)->each(r.type, [&](const xml::El&) { count += 1; });
+      std::uint64_t here = 0;
+      if (tree->has_value()) (*tree)->each(r.type, [&](const xml::El&) { here += 1; });
+      count += here;
+      // Said at the open too: the sheet shows without them from the start.
+      if (here > 0)
+        ctx.report.warn("sheet \"" + std::string(sheet_name) + "\": " + std::to_string(here) + " " +
+                        (r.type == "slicer" ? (here == 1 ? "slicer" : "slicers")
+                                            : (here == 1 ? "timeline" : "timelines")) +
+                        " " + (here == 1 ? "was" : "were") + " left out");
       continue;
     }
     if (r.type != "pivotTable") continue;

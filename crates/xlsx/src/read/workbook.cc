@@ -319,6 +319,9 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     auto t = ctx.package.read_xml(r->target);
     if (t && t->has_value())
       (*t)->each("connection", [&](const xml::El&) { ctx.dropped.connections += 1; });
+    if (const std::uint64_t n = ctx.dropped.connections; n > 0)
+      ctx.report.warn(std::to_string(n) + (n == 1 ? " data connection was" : " data connections were") +
+                      " left out");
   }
 
   // 14: workbook properties.
