@@ -654,8 +654,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (more_than_values) out.chart_label_texts = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   for (const xml::El& axis : plot->children)
-    if (axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx" ||
-        axis.name == "serAx") {
+    if (is_axis(axis)) {
       const std::string* id = axis.child_val("axId");
       count_axis(axis,
                  axis.name == "valAx" && id &&
