@@ -32,14 +32,7 @@ std::variant<Area, CellError> area(const cellwright_model::workbook::Workbook& w
     table = &sh->tables[found->second];
   } else {
     const auto* sh = at ? wb.sheet(at_sheet) : nullptr;
-    if (sh) {
-      for (const auto& t : sh->tables) {
-        if (t.range.contains(*at)) {
-          table = &t;
-          break;
-        }
-      }
-    }
+    if (sh) table = sh->table_at(at->row, at->col);
     if (!table) return CellError::Ref;
   }
   const RangeRef& tr = table->range;

@@ -361,9 +361,8 @@ cellwright_model::cell::ExprHandle follow_gone_columns(const ast::Expr& expr,
 
 // The first table of `sheet` holding `pos`, as a formula's own table is found when it runs.
 std::string_view table_holding(const Sheet& sheet, CellRef pos) {
-  for (const auto& t : sheet.tables)
-    if (t.range.contains(pos)) return t.name;
-  return {};
+  const auto* t = sheet.table_at(pos.row, pos.col);
+  return t ? std::string_view(t->name) : std::string_view();
 }
 
 // The formula texts of a sheet's conditional formats and validations, each with the ranges
