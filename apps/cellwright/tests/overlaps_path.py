@@ -87,10 +87,15 @@ def rect(key, scrolled_rows=0):
 
 
 def press(px, py, name):
+    # A sanitizer build takes the press in its own time: wait until the selection shows it,
+    # or a few seconds for a press that leaves the selection as it was.
+    state = lambda: (inspect().get("selectedChart"), doc().get("activeCell"))
+    before = state()
     ui.click_at(px, py)
+    until(lambda: state() != before, 5)
     time.sleep(0.3)
     ui.shot(name)
-    return inspect().get("selectedChart"), doc().get("activeCell")
+    return state()
 
 
 def cell_at(px, py, scrolled_rows=0, frozen_rows=0):
