@@ -209,20 +209,40 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
   return g.filter_list;
 }
 
+// The sort of a drop-down's column: the rows under the button's header, which stays in place.
+// The quick sorts would take the block around the active cell, which may lie anywhere, and
+// guess the header, which a row of text over texts does not show.
+json drop_down_sort(const Sheet& sheet, std::uint32_t row, std::uint32_t col, bool descending) {
+  std::optional<cellwright_core::addr::RangeRef> block;
+  if (const auto* t = sheet.table_at(row, col); t && t->header_row && row == t->range.start.row) {
+    block = t->range;
+    if (t->totals_row && block->end.row > block->start.row + 1) --block->end.row;
+  } else if (sheet.autofilter) {
+    block = sheet.autofilter->range;
+  }
+  json key{{"column", cellwright_core::addr::col_to_letters(col)}};
+  if (descending) key["order"] = "desc";
+  json p{{"header", true}, {"keys", json::array({key})}};
+  if (block) p["range"] = block->a1();
+  return p;
+}
+
 // The drop-down's sort buttons and the "Filter" heading under them; answers whether a sort
 // ran (the drop-down then closes), and sets `focus` when a button has the focus.
-bool sorts(SheetApp& app, tk::Ui& ui, const std::string& letters, bool& focus) {
+bool sorts(SheetApp& app, tk::Ui& ui, const Sheet& sheet,
+           std::pair<std::uint32_t, std::uint32_t> at, bool& focus) {
   bool sorted = false;
-  auto sort = [&](std::string_view label, const char* id) {
+  auto sort = [&](std::string_view label, bool descending) {
     const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
     focus = focus || r.has_focus;
     if (r.clicked) {
-      (void)app.run_command(id, json{{"column", letters}}.dump());
+      (void)app.run_command("data.sort",
+                            drop_down_sort(sheet, at.first, at.second, descending).dump());
       sorted = true;
     }
   };
-  sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
-  sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
+  sort("\xE2\x86\x91  Sort Ascending", false);
+  sort("\xE2\x86\x93  Sort Descending", true);
   ui.separator();
   ui.label("Filter");
   return sorted;
@@ -230,16 +250,16 @@ bool sorts(SheetApp& app, tk::Ui& ui, const std::string& letters, bool& focus) {
 
 // The drop-down of a long column whose values are still being read: its sorts work, and the
 // values are listed in the frame the read is done; the window answers meanwhile.
-void waiting_drop_down(SheetApp& app, tk::Context& ctx, const PopupsAtStart& start) {
+void waiting_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
+                       const PopupsAtStart& start) {
   auto& g = app.grid;
-  const std::string letters = cellwright_core::addr::col_to_letters(g.filter_menu->second);
   const tk::Vec2 pos =
       on_screen(ctx, "filter_menu", {g.filter_menu_at.x - 180, g.filter_menu_at.y + 10}, 230);
   bool close = false;
   ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
     ui.set_min_width(230);
     bool focus = false;
-    close = sorts(app, ui, letters, focus);
+    close = sorts(app, ui, sheet, *g.filter_menu, focus);
     ui.label("Reading the values\xE2\x80\xA6");
   });
   // Looked at again soon: the values are listed as soon as they are read.
@@ -288,7 +308,7 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
     }
   }
   if (!kept) {
-    waiting_drop_down(app, ctx, start);
+    waiting_drop_down(app, ctx, *now, start);
     return;
   }
   FilterEdit& edit = **kept;
@@ -301,7 +321,7 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   bool close = false, focus_now = false;
   ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
     ui.set_min_width(230);
-    close = sorts(app, ui, letters, focus_now);
+    close = sorts(app, ui, *now, *g.filter_menu, focus_now);
     const tk::Response field = ui.text_field("filter_search_field", &edit.search, 230, "Search", {},
                                              !g.filter_search_focused);
     if (field.has_focus) g.filter_search_focused = true;
