@@ -121,6 +121,41 @@ TEST_F(Sorting, HeaderGuessAndClampedColumn) {
   EXPECT_EQ(doc().workbook->sheet(0)->cells.diff(before->sheet(0)->cells).size(), 0u);
 }
 
+// The first row of an AutoFilter holds its buttons: a block that starts there keeps that row
+// as its header, also when the header and its column are all texts and alike in weight, for
+// the quick sorts and for a sort whose keys leave the header to be guessed.
+TEST_F(Sorting, AnAutoFiltersButtonRowStaysItsHeader) {
+  struct Case {
+    const char* command;
+    const char* params;
+    Texts column;
+  };
+  const Case cases[] = {
+      {"data.sortAscending", R"({"column":"A"})", {"Fruit", "apple", "fig", "pear"}},
+      {"data.sortDescending", R"({"column":"A"})", {"Fruit", "pear", "fig", "apple"}},
+      {"data.sort",
+       R"({"range":"A1:B4","keys":[{"column":"A"}]})",
+       {"Fruit", "apple", "fig", "pear"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, "edit.clearAll", R"({"range":"A1:D9"})");
+    if (sheet().autofilter) ok(s, "data.filter");
+    fill('A', 1, {"Fruit", "pear", "apple", "fig"});
+    fill('B', 1, {"Shop", "north", "south", "west"});
+    ok(s, "selection.set", R"({"cell":"A2"})");
+    ok(s, "data.filter");
+    ASSERT_TRUE(sheet().autofilter);
+    ok(s, c.command, c.params);
+    EXPECT_EQ(column('A', 1, 4), c.column);
+  }
+  // Without the filter the same block guesses no header, as before.
+  ok(s, "data.filter");
+  ASSERT_FALSE(sheet().autofilter);
+  ok(s, "data.sortAscending", R"({"range":"A1:B4","column":"A"})");
+  EXPECT_EQ(column('A', 1, 4), (Texts{"apple", "fig", "Fruit", "pear"}));
+}
+
 TEST_F(Sorting, FormulasMoveWithRelativeParts) {
   fill('A', 2, {"4", "3", "2", "1"});
   set("B2", "=A2*2");

@@ -167,6 +167,13 @@ Or<RangeRef> data_range(const Session& session, const Json& params) {
 
 bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& range) {
   if (const auto* t = sheet.table_at(range.start.row, range.start.col)) return t->header_row;
+  // A block that starts on an AutoFilter's button row has that row for its header, however
+  // much it looks like the rows under it: sorting it into them would leave the buttons over
+  // data.
+  if (const auto& af = sheet.autofilter;
+      af && range.start.row == af->range.start.row && range.start.col >= af->range.start.col &&
+      range.start.col <= af->range.end.col && range.end.row > range.start.row)
+    return true;
   if (range.end.row == range.start.row) return false;
   int score = 0;
   const std::uint32_t r0 = range.start.row, r1 = r0 + 1;
