@@ -123,7 +123,8 @@ TEST_F(Sorting, HeaderGuessAndClampedColumn) {
 
 // The first row of an AutoFilter holds its buttons: a block that starts there keeps that row
 // as its header, also when the header and its column are all texts and alike in weight, for
-// the quick sorts and for a sort whose keys leave the header to be guessed.
+// the quick sorts and for a sort whose keys leave the header to be guessed; and the block
+// around a cell of the list starts there, leaving out a title right above it.
 TEST_F(Sorting, AnAutoFiltersButtonRowStaysItsHeader) {
   struct Case {
     const char* command;
@@ -149,6 +150,25 @@ TEST_F(Sorting, AnAutoFiltersButtonRowStaysItsHeader) {
     ok(s, c.command, c.params);
     EXPECT_EQ(column('A', 1, 4), c.column);
   }
+  // A title right above the button row touches the list but is no row of it.
+  ok(s, "data.filter");
+  ok(s, "edit.clearAll", R"({"range":"A1:D9"})");
+  fill('A', 1, {"Stock", "Fruit", "pear", "apple", "fig"});
+  fill('B', 2, {"Shop", "north", "south", "west"});
+  ok(s, "data.filter", R"({"range":"A2:B5"})");
+  ok(s, "selection.set", R"({"cell":"B4"})");
+  EXPECT_EQ(ok(s, "data.sortAscending", R"({"column":"A"})"), Json::parse(R"({"sorted":"A3:B5"})"));
+  EXPECT_EQ(column('A', 1, 5), (Texts{"Stock", "Fruit", "apple", "fig", "pear"}));
+  EXPECT_EQ(column('B', 3, 5), (Texts{"south", "west", "north"}));
+  // Rows typed under the filter's range since it was set are sorted with it.
+  fill('A', 6, {"date"});
+  fill('B', 6, {"east"});
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"column":"A"})"),
+            Json::parse(R"({"sorted":"A3:B6"})"));
+  EXPECT_EQ(column('A', 1, 6), (Texts{"Stock", "Fruit", "pear", "fig", "date", "apple"}));
+  ok(s, "edit.clearAll", R"({"range":"A1:D9"})");
+  fill('A', 1, {"Fruit", "pear", "apple", "fig"});
+  fill('B', 1, {"Shop", "north", "south", "west"});
   // Without the filter the same block guesses no header, as before.
   ok(s, "data.filter");
   ASSERT_FALSE(sheet().autofilter);

@@ -158,7 +158,15 @@ Or<RangeRef> data_range(const Session& session, const Json& params) {
     return r;
   }
   const RangeRef cur = doc->selection.ranges.empty() ? RangeRef::single(a) : doc->selection.ranges.back();
-  if (cur.start == cur.end) return selection::current_region(sheet, a.row, a.col);
+  if (cur.start == cur.end) {
+    RangeRef r = selection::current_region(sheet, a.row, a.col);
+    // A filtered list starts at its button row: a title right above it is no row of the list.
+    if (const auto& af = sheet.autofilter; af && af->range.contains(a) &&
+                                           a.row > af->range.start.row &&
+                                           r.start.row < af->range.start.row)
+      r.start.row = af->range.start.row;
+    return r;
+  }
   auto used = sheet.used_range();
   if (!used) return RangeRef::single(a);
   if (auto i = cur.intersection(*used)) return *i;
