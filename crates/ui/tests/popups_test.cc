@@ -646,6 +646,7 @@ TEST_F(PopupFixture, TheFilterDropDownSortsTheRowsUnderItsHeader) {
   struct Case {
     const char* what;
     bool table;
+    bool title;
     const char* active;
     const char* label;
     std::vector<std::string> column;
@@ -653,33 +654,38 @@ TEST_F(PopupFixture, TheFilterDropDownSortsTheRowsUnderItsHeader) {
   const std::vector<std::string> up = {"Fruit", "apple", "fig", "pear"};
   const std::vector<std::string> down = {"Fruit", "pear", "fig", "apple"};
   const Case cases[] = {
-      {"filter, header active", false, "A1", "Sort Ascending", up},
-      {"filter, far cell active", false, "E9", "Sort Ascending", up},
-      {"filter, far cell active", false, "E9", "Sort Descending", down},
-      {"table, far cell active", true, "E9", "Sort Ascending", up},
-      {"table, far cell active", true, "E9", "Sort Descending", down},
+      {"filter, header active", false, false, "A1", "Sort Ascending", up},
+      {"filter, far cell active", false, false, "E9", "Sort Ascending", up},
+      {"filter, far cell active", false, false, "E9", "Sort Descending", down},
+      {"filter under a title", false, true, "E9", "Sort Ascending", up},
+      {"table, far cell active", true, false, "E9", "Sort Ascending", up},
+      {"table, far cell active", true, false, "E9", "Sort Descending", down},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + c.label);
     run_ok("edit.clearAll", {{"range", "A1:F12"}});
     if (h.app.active_sheet()->autofilter) run_ok("data.filter", {{"range", "A1:B4"}});
+    const std::uint32_t top = c.title ? 1 : 0;
+    const auto a1 = [&](int col, std::uint32_t row) {
+      return std::string(1, static_cast<char>('A' + col)) + std::to_string(top + row + 1);
+    };
+    if (c.title) run_ok("cell.set", {{"cell", "A1"}, {"input", "Stock"}});
     const char* rows[][2] = {
         {"Fruit", "Shop"}, {"pear", "north"}, {"apple", "south"}, {"fig", "west"}};
-    for (int r = 0; r < 4; ++r)
-      for (int k = 0; k < 2; ++k)
-        run_ok("cell.set",
-               {{"cell", std::string(1, static_cast<char>('A' + k)) + std::to_string(r + 1)},
-                {"input", rows[r][k]}});
+    for (std::uint32_t r = 0; r < 4; ++r)
+      for (int k = 0; k < 2; ++k) run_ok("cell.set", {{"cell", a1(k, r)}, {"input", rows[r][k]}});
     run_ok("cell.set", {{"cell", "E8"}, {"input", "note"}});
     if (c.table) {
       run_ok("insert.table", {{"range", "A1:B4"}, {"name", std::string("Fruits") + c.label[5]}});
     } else {
-      run_ok("data.filter", {{"range", "A1:B4"}});
+      // The filter leaves out the last row, as when it is typed under the list after the
+      // filter was set: it goes with the list.
+      run_ok("data.filter", {{"range", a1(0, 0) + ":" + a1(1, 2)}});
     }
     run_ok("selection.set", {{"cell", c.active}});
     h.settle();
     const tk::Rect button =
-        grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
+        grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), top, 0);
     h.click(button.center());
     ASSERT_TRUE(h.app.grid.filter_menu);
     h.settle();
@@ -688,11 +694,14 @@ TEST_F(PopupFixture, TheFilterDropDownSortsTheRowsUnderItsHeader) {
     EXPECT_FALSE(h.app.grid.filter_menu);
     const auto& sheet = *h.app.active_sheet();
     std::vector<std::string> got;
-    for (std::uint32_t r = 0; r < 4; ++r) got.push_back(sheet.value(r, 0).display());
+    for (std::uint32_t r = 0; r < 4; ++r) got.push_back(sheet.value(top + r, 0).display());
     EXPECT_EQ(got, c.column);
-    // The rows move whole, and the cells beside the block stay.
-    EXPECT_EQ(sheet.value(c.column[1] == "apple" ? 1 : 3, 1).display(), "south");
+    // The rows move whole, and the cells beside the block and the title above it stay.
+    EXPECT_EQ(sheet.value(top + (c.column[1] == "apple" ? 1 : 3), 1).display(), "south");
     EXPECT_EQ(sheet.value(7, 4).display(), "note");
+    if (c.title) {
+      EXPECT_EQ(sheet.value(0, 0).display(), "Stock");
+    }
     // Back to a sheet without the table for the next case.
     while (!h.app.active_sheet()->tables.empty()) run_ok("edit.undo", json::object());
   }

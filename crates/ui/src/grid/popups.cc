@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_engine/selection.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
@@ -211,20 +212,20 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
 
 // The sort of a drop-down's column: the rows under the button's header, which stays in place.
 // The quick sorts would take the block around the active cell, which may lie anywhere, and
-// guess the header, which a row of text over texts does not show.
+// guess the header, which a row of text over texts does not show. A filter's block is the
+// one around its button from the button row down, so rows typed under the list since the
+// filter was set go with it and a title above it stays.
 json drop_down_sort(const Sheet& sheet, std::uint32_t row, std::uint32_t col, bool descending) {
-  std::optional<cellwright_core::addr::RangeRef> block;
+  cellwright_core::addr::RangeRef block =
+      cellwright_engine::selection::current_region(sheet, row, col);
   if (const auto* t = sheet.table_at(row, col); t && t->header_row && row == t->range.start.row) {
     block = t->range;
-    if (t->totals_row && block->end.row > block->start.row + 1) --block->end.row;
-  } else if (sheet.autofilter) {
-    block = sheet.autofilter->range;
+    if (t->totals_row && block.end.row > block.start.row + 1) --block.end.row;
   }
+  block.start.row = std::max(block.start.row, row);
   json key{{"column", cellwright_core::addr::col_to_letters(col)}};
   if (descending) key["order"] = "desc";
-  json p{{"header", true}, {"keys", json::array({key})}};
-  if (block) p["range"] = block->a1();
-  return p;
+  return json{{"range", block.a1()}, {"header", true}, {"keys", json::array({key})}};
 }
 
 // The drop-down's sort buttons and the "Filter" heading under them; answers whether a sort
