@@ -160,6 +160,13 @@ TEST_F(Sorting, AnAutoFiltersButtonRowStaysItsHeader) {
   EXPECT_EQ(ok(s, "data.sortAscending", R"({"column":"A"})"), Json::parse(R"({"sorted":"A3:B5"})"));
   EXPECT_EQ(column('A', 1, 5), (Texts{"Stock", "Fruit", "apple", "fig", "pear"}));
   EXPECT_EQ(column('B', 3, 5), (Texts{"south", "west", "north"}));
+  // Also from the button row itself.
+  ok(s, "selection.set", R"({"cell":"A2"})");
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"column":"A"})"),
+            Json::parse(R"({"sorted":"A3:B5"})"));
+  EXPECT_EQ(column('A', 1, 5), (Texts{"Stock", "Fruit", "pear", "fig", "apple"}));
+  ok(s, "selection.set", R"({"cell":"B4"})");
+  ok(s, "data.sortAscending", R"({"column":"A"})");
   // Rows typed under the filter's range since it was set are sorted with it.
   fill('A', 6, {"date"});
   fill('B', 6, {"east"});

@@ -161,9 +161,8 @@ Or<RangeRef> data_range(const Session& session, const Json& params) {
   if (cur.start == cur.end) {
     RangeRef r = selection::current_region(sheet, a.row, a.col);
     // A filtered list starts at its button row: a title right above it is no row of the list.
-    if (const auto& af = sheet.autofilter; af && af->range.contains(a) &&
-                                           a.row > af->range.start.row &&
-                                           r.start.row < af->range.start.row)
+    if (const auto& af = sheet.autofilter;
+        af && af->range.contains(a) && r.start.row < af->range.start.row)
       r.start.row = af->range.start.row;
     return r;
   }
