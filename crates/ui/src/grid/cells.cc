@@ -474,11 +474,12 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     const auto col = sp.color.resolve(theme);
     const cellwright_chart::Rgba ink = col ? cellwright_chart::Rgba{col->r, col->g, col->b, 255}
                                            : cellwright_chart::Rgba{43, 124, 211, 255};
-    chartview::paint_prims(cv,
-                           cellwright_chart::sparkline::render_sparkline(
-                               sp.kind, spark.of(wb, sheet_index, sheet, i), ink, sp.markers, w, h,
-                               cellwright_chart::sparkline::options_of(sp.group.get(), theme, ink)),
-                           rect.left + 3 * s, rect.top + 3 * s, s);
+    chartview::paint_prims(
+        cv,
+        cellwright_chart::sparkline::render_in_sheet(
+            wb, sheet_index, sheet, i, ink, w, h,
+            [&](std::size_t j) { return spark.of(wb, sheet_index, sheet, j); }),
+        rect.left + 3 * s, rect.top + 3 * s, s);
   }
   // Pass F: filter buttons.
   struct Button {
