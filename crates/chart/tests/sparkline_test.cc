@@ -259,12 +259,12 @@ TEST(ChartSparkline, EmptyCellsAxisEndsAndDirectionFollowTheGroup) {
 }
 
 // Sparklines drawn in a sheet: hidden rows and columns leave their data out unless the group
-// shows them, and a group with the same axis for all draws every member on the widest range.
+// shows them, a group with the same axis for all draws every member on the widest range, and
+// a date axis spaces the points by their dates.
 TEST(ChartSparkline, SheetDataHiddenCellsAndOneAxisForTheGroup) {
   using cellwright_model::features::Sparkline;
   using cellwright_model::features::SparklineGroup;
-  testing::Workbook wb;
-  testing::add_sheet(wb, "S");
+  testing::Workbook wb;  // its one sheet, Sheet1
   auto* sheet = wb.sheet_mut(0);
   for (int c = 0; c < 3; ++c) {
     testing::num(wb, std::string(1, static_cast<char>('A' + c)) + "1", c + 1);        // 1 2 3
@@ -310,6 +310,26 @@ TEST(ChartSparkline, SheetDataHiddenCellsAndOneAxisForTheGroup) {
   expect_points(points(1), {{2, y(2)}, {30, y(4)}, {58, y(6)}});
   // Each on its own axis otherwise.
   sheet->sparklines[0].group = make("");
+  expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
+
+  // A date axis: days 100, 101 and 107 in row 3 put the middle point a seventh of the way.
+  for (int c = 0; c < 3; ++c)
+    testing::num(wb, std::string(1, static_cast<char>('A' + c)) + "3", c == 2 ? 107 : 100 + c);
+  auto dated = group(R"( dateAxis="1")", "");
+  dated.date_range = "Sheet1!A3:C3";
+  sheet->sparklines = {member("A1:C1", 0, std::make_shared<const SparklineGroup>(dated))};
+  expect_points(points(0), {{2, 18}, {2 + 56 / 7.0f, 10}, {58, 2}});
+  // Columns: one slot of 56 / 8 for each of the eight days, bars in the slots of their days.
+  sheet->sparklines[0].kind = Kind::Column;
+  const auto prims = render_in_sheet(wb, 0, *sheet, 0, kBlue, 60, 20, evaluated);
+  const auto bars = all<Prim::Rect>(prims);
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_NEAR(bars[0]->w, 0.8f * 7, 1e-4);
+  EXPECT_NEAR(bars[1]->x, 2 + 7 + 0.7f, 1e-4);
+  EXPECT_NEAR(bars[2]->x, 2 + 7 * 7 + 0.7f, 1e-4);
+  // Without the flag the kept range is not used.
+  dated.attrs.clear();
+  sheet->sparklines = {member("A1:C1", 0, std::make_shared<const SparklineGroup>(dated))};
   expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
 }
 

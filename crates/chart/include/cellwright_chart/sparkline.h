@@ -49,6 +49,12 @@ struct Options {
   bool right_to_left = false;
   // The data of hidden rows and columns is drawn too; by default it is left out.
   bool show_hidden = false;
+  // The group spaces its points by the dates of its date range rather than evenly.
+  bool date_axis = false;
+  // Those dates, one per value, where the caller has read them: a line's point stands at its
+  // date's place between the first and last date, a bar in the slot of its day; a value
+  // without a date is not drawn. Dates of another count than the values are not used.
+  std::vector<std::optional<double>> dates;
 };
 
 // The options a group read from a file keeps (its attributes and colour elements), with its

@@ -129,20 +129,13 @@ std::optional<double> number_in(std::string_view attrs, std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::pair<double, double>> extent(const std::vector<std::optional<double>>& values,
-                                                const Options& options) {
-  return extent_of(drawn_values(values, options));
-}
-
-std::vector<std::optional<double>> shown_values(const cellwright_model::workbook::Workbook& wb,
-                                                std::size_t sheet,
-                                                const cellwright_model::features::Sparkline& sp,
-                                                std::vector<std::optional<double>> values,
-                                                const Options& options) {
+// The values of the range `source` names without those of its hidden rows and columns.
+std::vector<std::optional<double>> visible(const cellwright_model::workbook::Workbook& wb,
+                                           std::size_t sheet, std::string_view source,
+                                           std::vector<std::optional<double>> values,
+                                           const Options& options) {
   if (options.show_hidden) return values;
-  const auto ref = resolve::parse_ref(wb, sheet, sp.source);
+  const auto ref = resolve::parse_ref(wb, sheet, source);
   if (!ref) return values;
   const auto* data = wb.sheet(ref->first);
   const auto& r = ref->second;
@@ -158,6 +151,21 @@ std::vector<std::optional<double>> shown_values(const cellwright_model::workbook
     if (data->row_height(row) > 0 && data->col_width(col) > 0) out.push_back(values[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> extent(const std::vector<std::optional<double>>& values,
+                                                const Options& options) {
+  return extent_of(drawn_values(values, options));
+}
+
+std::vector<std::optional<double>> shown_values(const cellwright_model::workbook::Workbook& wb,
+                                                std::size_t sheet,
+                                                const cellwright_model::features::Sparkline& sp,
+                                                std::vector<std::optional<double>> values,
+                                                const Options& options) {
+  return visible(wb, sheet, sp.source, std::move(values), options);
 }
 
 void fit_group_axis(
@@ -215,6 +223,7 @@ Options options_of(const cellwright_model::features::SparklineGroup* group,
   o.group_max = max_type == "group";
   o.right_to_left = flag_in(attrs, "rightToLeft") == true;
   o.show_hidden = flag_in(attrs, "displayHidden") == true;
+  o.date_axis = flag_in(attrs, "dateAxis") == true;
   return o;
 }
 
@@ -223,8 +232,23 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
                                    const Options& options) {
   auto bad = [](float v) { return !std::isfinite(v) || v < 1 || v > 1e6f; };
   if (bad(width) || bad(height)) return {};
-  const std::vector<std::optional<double>> v = drawn_values(input, options);
+  std::vector<std::optional<double>> v = drawn_values(input, options);
   const std::size_t n = v.size();
+  // Dates to place the points by: the first and last of them, and each point's own.
+  const bool dated = !options.dates.empty() && options.dates.size() == n;
+  double day0 = 0, day1 = 0;
+  if (dated) {
+    std::vector<std::optional<double>> days(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& d = options.dates[i];
+      if (d && std::isfinite(*d) && std::abs(*d) < 1e9) days[i] = std::floor(*d);
+      if (!days[i]) v[i].reset();
+    }
+    const auto span = extent_of(days);
+    if (!span) return {};
+    day0 = span->first, day1 = span->second;
+  }
+  const auto day_of = [&](std::size_t i) { return std::floor(*options.dates[i]); };
   const auto own = extent_of(v);
   if (!own) return {};
   const double lo = own->first, hi = own->second;
@@ -270,7 +294,9 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
     auto y = [&](double x) {
       return R > 0 ? p + H - H * (std::clamp(x, bottom, top) - bottom) / R : p + H;
     };
-    const double slot = W / count, bar = std::max(0.8 * slot, 0.25);
+    // With dates, every day from the first to the last has a slot.
+    const double slots = dated ? std::min(day1 - day0 + 1, static_cast<double>(kMaxValues)) : count;
+    const double slot = W / slots, bar = std::max(0.8 * slot, 0.25);
     for (std::size_t i = 0; i < n; ++i) {
       if (!v[i]) continue;
       double x = *v[i];
@@ -282,7 +308,8 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
       const double a = y(x), b = y(0);
       double t = std::min(a, b), h = std::abs(a - b);
       if (h < 0.5) h = 0.5;
-      const double left = p + slot * static_cast<double>(i) + (slot - bar) / 2;
+      const double at = dated ? std::min(day_of(i) - day0, slots - 1) : static_cast<double>(i);
+      const double left = p + slot * at + (slot - bar) / 2;
       out.push_back(Prim::Rect{static_cast<float>(left), static_cast<float>(t),
                                static_cast<float>(bar), static_cast<float>(h), 0, fill,
                                std::nullopt});
@@ -291,7 +318,10 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
     if (options.x_axis) axis(y(0));
   } else {
     auto at = [&](std::size_t i) {
-      const double x = n == 1 ? p + W / 2 : p + W * static_cast<double>(i) / (count - 1);
+      const double x = dated
+                           ? (day1 > day0 ? p + W * (day_of(i) - day0) / (day1 - day0) : p + W / 2)
+                       : n == 1 ? p + W / 2
+                                : p + W * static_cast<double>(i) / (count - 1);
       const double y =
           axis_hi > axis_lo ? p + H - H * (*v[i] - axis_lo) / (axis_hi - axis_lo) : p + H / 2;
       return Point{static_cast<float>(x), static_cast<float>(y)};
@@ -353,6 +383,9 @@ std::vector<Prim> render_in_sheet(
     return shown_values(wb, sheet_index, sheet.sparklines[i], evaluated(i), options);
   };
   fit_group_axis(options, sheet.sparklines, index, values_of);
+  if (options.date_axis && sp.group && !sp.group->date_range.empty())
+    options.dates = visible(wb, sheet_index, sp.group->date_range,
+                            resolve::nums(wb, sheet_index, sp.group->date_range), options);
   return render_sparkline(sp.kind, values_of(index), colour, sp.markers, width, height, options);
 }
 
