@@ -308,6 +308,17 @@ TEST(ChartSparkline, SheetDataHiddenCellsAndOneAxisForTheGroup) {
   const auto y = [](double v) { return static_cast<float>(2 + 16 - 16 * (v - 1) / 5); };
   expect_points(points(0), {{2, y(1)}, {30, y(2)}, {58, y(3)}});
   expect_points(points(1), {{2, y(2)}, {30, y(4)}, {58, y(6)}});
+  // Drawing the members one by one with the ends kept works them out once for the group.
+  GroupExtents kept;
+  std::size_t asked = 0;
+  const auto counted = [&](std::size_t i) {
+    ++asked;
+    return evaluated(i);
+  };
+  for (std::size_t i = 0; i < 2; ++i)
+    render_in_sheet(wb, 0, *sheet, i, kBlue, 60, 20, counted, &kept);
+  EXPECT_EQ(asked, 2u + 2u);  // both members once for the ends, then each one's own values
+  EXPECT_EQ(kept.at(same.get()), (std::pair<double, double>(1, 6)));
   // Each on its own axis otherwise.
   sheet->sparklines[0].group = make("");
   expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});

@@ -3,6 +3,7 @@
 // in box-local coordinates. The caller evaluates the source and places the result.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,10 +81,17 @@ std::vector<std::optional<double>> shown_values(const cellwright_model::workbook
 // Sets the axis ends of sparkline `index` of a sheet's `sparklines` to the lowest and highest
 // value of all the sparklines of its group, where its options ask for them; `values_of(i)`
 // gives the values of sparkline i.
-void fit_group_axis(
-    Options& options, const std::vector<cellwright_model::features::Sparkline>& sparklines,
-    std::size_t index,
-    const std::function<std::vector<std::optional<double>>(std::size_t)>& values_of);
+//
+// Every member of a group has the same ends, so a caller drawing many of them keeps them in
+// `kept` by group and works them out once, not once per member (a sheet may hold a group of
+// thousands).
+using GroupExtents = std::map<const cellwright_model::features::SparklineGroup*,
+                              std::optional<std::pair<double, double>>>;
+void fit_group_axis(Options& options,
+                    const std::vector<cellwright_model::features::Sparkline>& sparklines,
+                    std::size_t index,
+                    const std::function<std::vector<std::optional<double>>(std::size_t)>& values_of,
+                    GroupExtents* kept = nullptr);
 
 std::vector<Prim> render_sparkline(cellwright_model::features::SparklineKind kind,
                                    const std::vector<std::optional<double>>& values, Rgba colour,
@@ -96,6 +104,7 @@ std::vector<Prim> render_sparkline(cellwright_model::features::SparklineKind kin
 std::vector<Prim> render_in_sheet(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
     const cellwright_model::sheet::Sheet& sheet, std::size_t index, Rgba colour, float width,
-    float height, const std::function<std::vector<std::optional<double>>(std::size_t)>& evaluated);
+    float height, const std::function<std::vector<std::optional<double>>(std::size_t)>& evaluated,
+    GroupExtents* kept = nullptr);
 
 }  // namespace cellwright_chart::sparkline

@@ -168,20 +168,28 @@ std::vector<std::optional<double>> shown_values(const cellwright_model::workbook
   return visible(wb, sheet, sp.source, std::move(values), options);
 }
 
-void fit_group_axis(
-    Options& options, const std::vector<cellwright_model::features::Sparkline>& sparklines,
-    std::size_t index,
-    const std::function<std::vector<std::optional<double>>(std::size_t)>& values_of) {
+void fit_group_axis(Options& options,
+                    const std::vector<cellwright_model::features::Sparkline>& sparklines,
+                    std::size_t index,
+                    const std::function<std::vector<std::optional<double>>(std::size_t)>& values_of,
+                    GroupExtents* kept) {
   if (!options.group_min && !options.group_max) return;
   const auto* group = index < sparklines.size() ? sparklines[index].group.get() : nullptr;
+  if (group == nullptr) kept = nullptr;
   std::optional<std::pair<double, double>> all;
-  for (std::size_t i = 0; i < sparklines.size(); ++i) {
-    if (i != index && (group == nullptr || sparklines[i].group.get() != group)) continue;
-    const auto e = extent(values_of(i), options);
-    if (!e) continue;
-    if (!all) all = e;
-    all->first = std::min(all->first, e->first);
-    all->second = std::max(all->second, e->second);
+  if (const auto found = kept ? kept->find(group) : GroupExtents::iterator();
+      kept && found != kept->end()) {
+    all = found->second;
+  } else {
+    for (std::size_t i = 0; i < sparklines.size(); ++i) {
+      if (i != index && (group == nullptr || sparklines[i].group.get() != group)) continue;
+      const auto e = extent(values_of(i), options);
+      if (!e) continue;
+      if (!all) all = e;
+      all->first = std::min(all->first, e->first);
+      all->second = std::max(all->second, e->second);
+    }
+    if (kept) kept->emplace(group, all);
   }
   if (!all) return;
   if (options.group_min) options.axis_min = all->first;
@@ -287,8 +295,12 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
 
   if (kind == Kind::Column || kind == Kind::WinLoss) {
     const bool wl = kind == Kind::WinLoss;
-    const double bottom = wl ? -1 : options.axis_min.value_or(std::min(axis_lo, 0.0));
-    const double top = wl ? 1 : options.axis_max.value_or(std::max(axis_hi, 0.0));
+    // Bars stand on zero unless the group fixes an end of its own: the ends of the whole
+    // group reach zero as a single sparkline's do.
+    const bool own_min = options.axis_min && !options.group_min;
+    const bool own_max = options.axis_max && !options.group_max;
+    const double bottom = wl ? -1 : own_min ? axis_lo : std::min(axis_lo, 0.0);
+    const double top = wl ? 1 : own_max ? axis_hi : std::max(axis_hi, 0.0);
     const double R = top - bottom;
     // A bar beyond a fixed end is cut at that end.
     auto y = [&](double x) {
@@ -375,14 +387,15 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
 std::vector<Prim> render_in_sheet(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
     const cellwright_model::sheet::Sheet& sheet, std::size_t index, Rgba colour, float width,
-    float height, const std::function<std::vector<std::optional<double>>(std::size_t)>& evaluated) {
+    float height, const std::function<std::vector<std::optional<double>>(std::size_t)>& evaluated,
+    GroupExtents* kept) {
   if (index >= sheet.sparklines.size()) return {};
   const auto& sp = sheet.sparklines[index];
   Options options = options_of(sp.group.get(), wb.theme, colour);
   const auto values_of = [&](std::size_t i) {
     return shown_values(wb, sheet_index, sheet.sparklines[i], evaluated(i), options);
   };
-  fit_group_axis(options, sheet.sparklines, index, values_of);
+  fit_group_axis(options, sheet.sparklines, index, values_of, kept);
   if (options.date_axis && sp.group && !sp.group->date_range.empty())
     options.dates = visible(wb, sheet_index, sp.group->date_range,
                             resolve::nums(wb, sheet_index, sp.group->date_range), options);

@@ -134,6 +134,7 @@ void draw_sparklines(Surface& page, const Block& band) {
     }
     return kept.emplace(i, std::move(values)).first->second;
   };
+  cellwright_chart::sparkline::GroupExtents extents;
   for (std::size_t i = 0; i < sheet.sparklines.size(); ++i) {
     const auto& sp = sheet.sparklines[i];
     const auto cell = sp.cell;
@@ -146,9 +147,9 @@ void draw_sparklines(Surface& page, const Block& band) {
     const Rect r = band.rect(RangeRef::single(cell));
     const double k = band.k;
     draw_prims(page,
-               cellwright_chart::sparkline::render_in_sheet(*band.workbook, band.sheet_index, sheet,
-                                                            i, colour, static_cast<float>(r.w / k),
-                                                            static_cast<float>(r.h / k), evaluated),
+               cellwright_chart::sparkline::render_in_sheet(
+                   *band.workbook, band.sheet_index, sheet, i, colour, static_cast<float>(r.w / k),
+                   static_cast<float>(r.h / k), evaluated, &extents),
                r.x, r.y, k);
   }
 }
