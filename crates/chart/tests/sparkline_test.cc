@@ -233,23 +233,34 @@ TEST(ChartSparkline, EmptyCellsAxisEndsAndDirectionFollowTheGroup) {
   // Custom values the group does not use (individual ends) change nothing.
   lines = all<Prim::Line>(draw(Kind::Line, R"( manualMin="0" manualMax="8")", {2, 4}));
   expect_points(lines.at(0)->points, {{2, 18}, {58, 2}});
-  // Columns against a custom maximum: 5 of 10 is half the height; 20 is cut at the top.
-  auto bars =
-      all<Prim::Rect>(draw(Kind::Column, R"( manualMax="10" maxAxisType="custom")", {5, 20}));
-  ASSERT_EQ(bars.size(), 2u);
-  EXPECT_FLOAT_EQ(bars[0]->y, 10);
-  EXPECT_FLOAT_EQ(bars[0]->y + bars[0]->h, 18);
-  EXPECT_FLOAT_EQ(bars[1]->y, 2);
-  // A custom minimum above zero: the bars stand on the bottom, 4 of 3 .. 5 half-way up.
-  bars = all<Prim::Rect>(
-      draw(Kind::Column,
-           R"( manualMin="3" manualMax="5" minAxisType="custom" maxAxisType="custom")", {4, 5}));
-  ASSERT_EQ(bars.size(), 2u);
-  EXPECT_FLOAT_EQ(bars[0]->y, 10);
-  EXPECT_FLOAT_EQ(bars[0]->y + bars[0]->h, 18);
+  // Columns against custom ends, each case's first bar reaching half-way up (y 10 .. 18).
+  struct Bars {
+    const char* name;
+    std::string attrs;
+    std::vector<Opt> values;
+  };
+  const std::vector<Bars> columns = {
+      {"5 of a custom maximum 10, the 20 after it cut at the top",
+       R"( manualMax="10" maxAxisType="custom")",
+       {5, 20}},
+      {"a custom minimum above zero: 4 of 3 .. 5 stands on the bottom",
+       R"( manualMin="3" manualMax="5" minAxisType="custom" maxAxisType="custom")",
+       {4, 5}},
+      {"ends that cross are not used: 4 of 0 .. 8 on zero",
+       R"( manualMin="9" manualMax="1" minAxisType="custom" maxAxisType="custom")",
+       {4, 8}},
+  };
+  for (const Bars& c : columns) {
+    SCOPED_TRACE(c.name);
+    const auto bars = all<Prim::Rect>(draw(Kind::Column, c.attrs, c.values));
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_FLOAT_EQ(bars[0]->y, 10);
+    EXPECT_FLOAT_EQ(bars[0]->y + bars[0]->h, 18);
+    EXPECT_FLOAT_EQ(bars[1]->y, 2);
+  }
 
   // Right to left: the first value's bar stands at the right edge, a line starts there.
-  bars = all<Prim::Rect>(draw(Kind::Column, R"( rightToLeft="1")", {1, 2}));
+  auto bars = all<Prim::Rect>(draw(Kind::Column, R"( rightToLeft="1")", {1, 2}));
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_FLOAT_EQ(bars[0]->x, 58 - 2.8f - 22.4f);
   EXPECT_GT(bars[0]->x, bars[1]->x);
@@ -338,6 +349,12 @@ TEST(ChartSparkline, SheetDataHiddenCellsAndOneAxisForTheGroup) {
   EXPECT_NEAR(bars[0]->w, 0.8f * 7, 1e-4);
   EXPECT_NEAR(bars[1]->x, 2 + 7 + 0.7f, 1e-4);
   EXPECT_NEAR(bars[2]->x, 2 + 7 * 7 + 0.7f, 1e-4);
+  // Dates that are not numbers space the points evenly.
+  testing::text(wb, "A3", "soon");
+  testing::text(wb, "B3", "later");
+  testing::text(wb, "C3", "last");
+  sheet->sparklines[0].kind = Kind::Line;
+  expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
   // Without the flag the kept range is not used.
   dated.attrs.clear();
   sheet->sparklines = {member("A1:C1", 0, std::make_shared<const SparklineGroup>(dated))};

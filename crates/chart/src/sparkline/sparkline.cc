@@ -243,18 +243,21 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
   std::vector<std::optional<double>> v = drawn_values(input, options);
   const std::size_t n = v.size();
   // Dates to place the points by: the first and last of them, and each point's own.
-  const bool dated = !options.dates.empty() && options.dates.size() == n;
+  // Dates that are all missing space the points evenly, as a group without dates does.
+  bool dated = false;
   double day0 = 0, day1 = 0;
-  if (dated) {
+  if (!options.dates.empty() && options.dates.size() == n) {
     std::vector<std::optional<double>> days(n);
     for (std::size_t i = 0; i < n; ++i) {
       const auto& d = options.dates[i];
       if (d && std::isfinite(*d) && std::abs(*d) < 1e9) days[i] = std::floor(*d);
-      if (!days[i]) v[i].reset();
     }
-    const auto span = extent_of(days);
-    if (!span) return {};
-    day0 = span->first, day1 = span->second;
+    if (const auto span = extent_of(days)) {
+      dated = true;
+      day0 = span->first, day1 = span->second;
+      for (std::size_t i = 0; i < n; ++i)
+        if (!days[i]) v[i].reset();
+    }
   }
   const auto day_of = [&](std::size_t i) { return std::floor(*options.dates[i]); };
   const auto own = extent_of(v);
@@ -263,7 +266,8 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
   // The axis's ends: the group's where it fixes them, each sparkline's own otherwise; ends
   // that cross (a custom minimum above the maximum) give way to the sparkline's own.
   double axis_lo = options.axis_min.value_or(lo), axis_hi = options.axis_max.value_or(hi);
-  if (!(axis_lo <= axis_hi)) axis_lo = lo, axis_hi = hi;
+  const bool crossed = !(axis_lo <= axis_hi);
+  if (crossed) axis_lo = lo, axis_hi = hi;
   const double p = std::clamp(height * 0.1, 0.5, 2.0);
   const double W = std::max(width - 2 * p, 0.5), H = std::max(height - 2 * p, 0.5);
   std::vector<Prim> out;
@@ -297,8 +301,8 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
     const bool wl = kind == Kind::WinLoss;
     // Bars stand on zero unless the group fixes an end of its own: the ends of the whole
     // group reach zero as a single sparkline's do.
-    const bool own_min = options.axis_min && !options.group_min;
-    const bool own_max = options.axis_max && !options.group_max;
+    const bool own_min = !crossed && options.axis_min && !options.group_min;
+    const bool own_max = !crossed && options.axis_max && !options.group_max;
     const double bottom = wl ? -1 : own_min ? axis_lo : std::min(axis_lo, 0.0);
     const double top = wl ? 1 : own_max ? axis_hi : std::max(axis_hi, 0.0);
     const double R = top - bottom;
