@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book.h"
 #include "cellwright_chart/sparkline.h"
 
 namespace cellwright_chart::sparkline {
@@ -152,8 +153,8 @@ TEST(ChartSparkline, GroupOptionsAreDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto g = group(c.attrs, colours);
-    const auto p = render_sparkline(c.kind, c.values, kBlue, c.markers, 60, 20,
-                                    options_of(&g, theme, kBlue));
+    const auto p =
+        render_sparkline(c.kind, c.values, kBlue, c.markers, 60, 20, options_of(&g, theme, kBlue));
     std::vector<Rgba> fills;
     if (c.kind == Kind::Line) {
       for (const auto* m : all<Prim::Circle>(p)) fills.push_back(m->fill.value());
@@ -180,8 +181,8 @@ TEST(ChartSparkline, GroupOptionsAreDrawn) {
   }
   // Values that do not straddle zero give a line no axis.
   const auto g = group(R"( displayXAxis="1")", colours);
-  const auto p = render_sparkline(Kind::Line, {1, 2, 3}, kBlue, false, 60, 20,
-                                  options_of(&g, theme, kBlue));
+  const auto p =
+      render_sparkline(Kind::Line, {1, 2, 3}, kBlue, false, 60, 20, options_of(&g, theme, kBlue));
   for (const auto* l : all<Prim::Line>(p)) EXPECT_NE(l->color, kAxis);
   // A sparkline without a group draws as one made here: negative bars red, no axis.
   const auto plain = render_sparkline(Kind::Column, {3, -1}, kBlue, false, 60, 20,
@@ -189,6 +190,175 @@ TEST(ChartSparkline, GroupOptionsAreDrawn) {
   ASSERT_EQ(all<Prim::Rect>(plain).size(), 2u);
   EXPECT_EQ(all<Prim::Rect>(plain)[1]->fill, kNegative);
   EXPECT_TRUE(all<Prim::Line>(plain).empty());
+}
+
+// Points equal to the expected ones within a thousandth of a unit.
+void expect_points(const std::vector<Point>& got, const std::vector<Point>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-3) << "point " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-3) << "point " << i;
+  }
+}
+
+// The group's empty-cell, axis and direction options: a 60 × 20 box, inset 2, inner 56 × 16.
+TEST(ChartSparkline, EmptyCellsAxisEndsAndDirectionFollowTheGroup) {
+  const auto theme = cellwright_model::style::Theme::default_theme();
+  // The drawing last made, kept for the pointers into it.
+  std::vector<Prim> drawn;
+  const auto draw = [&](Kind kind, std::string attrs,
+                        std::vector<Opt> values) -> const std::vector<Prim>& {
+    const auto g = group(std::move(attrs), "");
+    drawn = render_sparkline(kind, values, kBlue, false, 60, 20, options_of(&g, theme, kBlue));
+    return drawn;
+  };
+  const std::vector<Opt> gappy = {1, std::nullopt, 3};
+  // Gaps split the line; zero draws the empty cell at 0, the line's lowest point; span joins
+  // the points either side of it.
+  auto lines = all<Prim::Line>(draw(Kind::Line, R"( displayEmptyCellsAs="gap")", gappy));
+  EXPECT_TRUE(lines.empty());
+  lines = all<Prim::Line>(draw(Kind::Line, R"( displayEmptyCellsAs="zero")", gappy));
+  ASSERT_EQ(lines.size(), 1u);
+  expect_points(lines[0]->points, {{2, 2 + 16 * 2 / 3.0f}, {30, 18}, {58, 2}});
+  lines = all<Prim::Line>(draw(Kind::Line, R"( displayEmptyCellsAs="span")", gappy));
+  ASSERT_EQ(lines.size(), 1u);
+  expect_points(lines[0]->points, {{2, 18}, {58, 2}});
+
+  // Custom ends: 0 .. 8 puts 2 a quarter of the way up and 4 at half height.
+  lines = all<Prim::Line>(
+      draw(Kind::Line, R"( manualMin="0" manualMax="8" minAxisType="custom" maxAxisType="custom")",
+           {2, 4}));
+  ASSERT_EQ(lines.size(), 1u);
+  expect_points(lines[0]->points, {{2, 14}, {58, 10}});
+  // Custom values the group does not use (individual ends) change nothing.
+  lines = all<Prim::Line>(draw(Kind::Line, R"( manualMin="0" manualMax="8")", {2, 4}));
+  expect_points(lines.at(0)->points, {{2, 18}, {58, 2}});
+  // Columns against custom ends, each case's first bar reaching half-way up (y 10 .. 18).
+  struct Bars {
+    const char* name;
+    std::string attrs;
+    std::vector<Opt> values;
+  };
+  const std::vector<Bars> columns = {
+      {"5 of a custom maximum 10, the 20 after it cut at the top",
+       R"( manualMax="10" maxAxisType="custom")",
+       {5, 20}},
+      {"a custom minimum above zero: 4 of 3 .. 5 stands on the bottom",
+       R"( manualMin="3" manualMax="5" minAxisType="custom" maxAxisType="custom")",
+       {4, 5}},
+      {"ends that cross are not used: 4 of 0 .. 8 on zero",
+       R"( manualMin="9" manualMax="1" minAxisType="custom" maxAxisType="custom")",
+       {4, 8}},
+  };
+  for (const Bars& c : columns) {
+    SCOPED_TRACE(c.name);
+    const auto bars = all<Prim::Rect>(draw(Kind::Column, c.attrs, c.values));
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_FLOAT_EQ(bars[0]->y, 10);
+    EXPECT_FLOAT_EQ(bars[0]->y + bars[0]->h, 18);
+    EXPECT_FLOAT_EQ(bars[1]->y, 2);
+  }
+
+  // Right to left: the first value's bar stands at the right edge, a line starts there.
+  auto bars = all<Prim::Rect>(draw(Kind::Column, R"( rightToLeft="1")", {1, 2}));
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_FLOAT_EQ(bars[0]->x, 58 - 2.8f - 22.4f);
+  EXPECT_GT(bars[0]->x, bars[1]->x);
+  lines = all<Prim::Line>(draw(Kind::Line, R"( rightToLeft="1")", {1, 3}));
+  ASSERT_EQ(lines.size(), 1u);
+  expect_points(lines[0]->points, {{58, 18}, {2, 2}});
+}
+
+// Sparklines drawn in a sheet: hidden rows and columns leave their data out unless the group
+// shows them, a group with the same axis for all draws every member on the widest range, and
+// a date axis spaces the points by their dates.
+TEST(ChartSparkline, SheetDataHiddenCellsAndOneAxisForTheGroup) {
+  using cellwright_model::features::Sparkline;
+  using cellwright_model::features::SparklineGroup;
+  testing::Workbook wb;  // its one sheet, Sheet1
+  auto* sheet = wb.sheet_mut(0);
+  for (int c = 0; c < 3; ++c) {
+    testing::num(wb, std::string(1, static_cast<char>('A' + c)) + "1", c + 1);        // 1 2 3
+    testing::num(wb, std::string(1, static_cast<char>('A' + c)) + "2", 2 * (c + 1));  // 2 4 6
+  }
+  sheet->cols[1].hidden = true;  // B
+  const auto member = [&](std::string source, std::uint32_t row,
+                          std::shared_ptr<const SparklineGroup> g) {
+    Sparkline sp;
+    sp.source = std::move(source);
+    sp.cell = {row, 4};
+    sp.group = std::move(g);
+    return sp;
+  };
+  // What the data evaluates to, cell by cell, as the callers give it.
+  const auto evaluated = [&](std::size_t i) {
+    const auto r = cellwright_core::addr::RangeRef::parse(sheet->sparklines[i].source).value();
+    std::vector<Opt> out;
+    for (std::uint32_t c = r.start.col; c <= r.end.col; ++c)
+      out.push_back(sheet->value(r.start.row, c).as_number());
+    return out;
+  };
+  const auto points = [&](std::size_t i) {
+    const auto prims = render_in_sheet(wb, 0, *sheet, i, kBlue, 60, 20, evaluated);
+    const auto lines = all<Prim::Line>(prims);
+    return lines.empty() ? std::vector<Point>{} : lines[0]->points;
+  };
+  const auto make = [](std::string attrs) {
+    return std::make_shared<const SparklineGroup>(group(std::move(attrs), ""));
+  };
+  // Hidden B: two points, 1 and 3; shown, three.
+  sheet->sparklines = {member("A1:C1", 0, make(""))};
+  expect_points(points(0), {{2, 18}, {58, 2}});
+  sheet->sparklines = {member("A1:C1", 0, make(R"( displayHidden="1")"))};
+  EXPECT_EQ(points(0).size(), 3u);
+  // The same axis for all: row 1 (1 .. 3) drawn on 1 .. 6, as its group's row 2 is.
+  sheet->cols[1].hidden = false;
+  const auto same = make(R"( minAxisType="group" maxAxisType="group")");
+  sheet->sparklines = {member("A1:C1", 0, same), member("A2:C2", 1, same),
+                       member("A1:A1", 2, make(""))};
+  const auto y = [](double v) { return static_cast<float>(2 + 16 - 16 * (v - 1) / 5); };
+  expect_points(points(0), {{2, y(1)}, {30, y(2)}, {58, y(3)}});
+  expect_points(points(1), {{2, y(2)}, {30, y(4)}, {58, y(6)}});
+  // Drawing the members one by one with the ends kept works them out once for the group.
+  GroupExtents kept;
+  std::size_t asked = 0;
+  const auto counted = [&](std::size_t i) {
+    ++asked;
+    return evaluated(i);
+  };
+  for (std::size_t i = 0; i < 2; ++i)
+    render_in_sheet(wb, 0, *sheet, i, kBlue, 60, 20, counted, &kept);
+  EXPECT_EQ(asked, 2u + 2u);  // both members once for the ends, then each one's own values
+  EXPECT_EQ(kept.at(same.get()), (std::pair<double, double>(1, 6)));
+  // Each on its own axis otherwise.
+  sheet->sparklines[0].group = make("");
+  expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
+
+  // A date axis: days 100, 101 and 107 in row 3 put the middle point a seventh of the way.
+  for (int c = 0; c < 3; ++c)
+    testing::num(wb, std::string(1, static_cast<char>('A' + c)) + "3", c == 2 ? 107 : 100 + c);
+  auto dated = group(R"( dateAxis="1")", "");
+  dated.date_range = "Sheet1!A3:C3";
+  sheet->sparklines = {member("A1:C1", 0, std::make_shared<const SparklineGroup>(dated))};
+  expect_points(points(0), {{2, 18}, {2 + 56 / 7.0f, 10}, {58, 2}});
+  // Columns: one slot of 56 / 8 for each of the eight days, bars in the slots of their days.
+  sheet->sparklines[0].kind = Kind::Column;
+  const auto prims = render_in_sheet(wb, 0, *sheet, 0, kBlue, 60, 20, evaluated);
+  const auto bars = all<Prim::Rect>(prims);
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_NEAR(bars[0]->w, 0.8f * 7, 1e-4);
+  EXPECT_NEAR(bars[1]->x, 2 + 7 + 0.7f, 1e-4);
+  EXPECT_NEAR(bars[2]->x, 2 + 7 * 7 + 0.7f, 1e-4);
+  // Dates that are not numbers space the points evenly.
+  testing::text(wb, "A3", "soon");
+  testing::text(wb, "B3", "later");
+  testing::text(wb, "C3", "last");
+  sheet->sparklines[0].kind = Kind::Line;
+  expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
+  // Without the flag the kept range is not used.
+  dated.attrs.clear();
+  sheet->sparklines = {member("A1:C1", 0, std::make_shared<const SparklineGroup>(dated))};
+  expect_points(points(0), {{2, 18}, {30, 10}, {58, 2}});
 }
 
 TEST(ChartSparkline, LongRunsAreThinnedAndStayInTheBox) {

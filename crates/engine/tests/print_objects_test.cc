@@ -182,6 +182,20 @@ TEST(PrintObjects, ChartsAndSparklinesPrintInTheirPlaces) {
             std::string::npos);
 }
 
+// Sparklines in the column beside their data, as one puts them: the page reaches them.
+TEST(PrintObjects, SparklinesBesideTheDataArePrinted) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t c = 0; c < 4; ++c) sh->set_value(0, c, Value::number(c * 2.0 - 1));
+  cellwright_model::features::Sparkline sp;
+  sp.cell = CellRef(0, 5);
+  sp.source = "A1:D1";
+  sp.kind = cellwright_model::features::SparklineKind::Column;
+  sh->sparklines.push_back(sp);
+  EXPECT_NE(render(wb).find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(214, 79, 69), false)),
+            std::string::npos);
+}
+
 TEST(PrintObjects, ChartPrimitivesBecomePageOperations) {
   using cellwright_chart::Prim;
   cellwright_pdf::Page page(612, 792);

@@ -333,6 +333,12 @@ TEST(PrintPagination, RangesHeadingsAndLimits) {
   chart.anchor.height = 100;
   sh->charts.push_back(chart);
   EXPECT_EQ(print_range(*sh), RangeRef::parse("A1:K31"));  // the bottom edge lies on row 31
+  // A sparkline beside the data, in a cell that holds nothing else, is printed too.
+  cellwright_model::features::Sparkline spark;
+  spark.cell = CellRef(2, 12);
+  spark.source = "A3:E3";
+  sh->sparklines.push_back(spark);
+  EXPECT_EQ(print_range(*sh), RangeRef::parse("A1:M31"));
   Workbook empty;
   EXPECT_FALSE(print_range(*empty.sheet(0)));
   empty.sheet_mut(0)->print.print_area = RangeRef::parse("A:C");

@@ -137,6 +137,51 @@ TEST(GridShapes, SparklinesShowTheirGroupsHighPointInItsColour) {
   }
 }
 
+// Column sparklines of one group read with one axis for all, right to left and with column B
+// hidden: the grid leaves B's value out, starts each at the cell's right edge and draws the
+// small row on the big row's scale.
+TEST(GridShapes, SparklineGroupsShareTheirAxisRunRightToLeftAndSkipHiddenData) {
+  using cellwright_model::features::SparklineKind;
+  const tk::Color ink = tk::Color::rgb(0x10, 0x80, 0x30);
+  Headless h;
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "1"}, {"B1", "7"}, {"C1", "2"}, {"A2", "10"}, {"B2", "70"}, {"C2", "20"}})
+    run_ok(h, "cell.set", {{"cell", cell}, {"input", input}});
+  edit_sheet(h, [&](cellwright_model::sheet::Sheet& sheet) {
+    cellwright_model::features::SparklineGroup g;
+    g.attrs = R"( minAxisType="group" maxAxisType="group" rightToLeft="1")";
+    g.kind = SparklineKind::Column;
+    const auto group = std::make_shared<const cellwright_model::features::SparklineGroup>(g);
+    for (std::uint32_t r = 0; r < 2; ++r) {
+      cellwright_model::features::Sparkline sp;
+      sp.cell = {r, 4};
+      sp.source = r == 0 ? "A1:C1" : "A2:C2";
+      sp.kind = SparklineKind::Column;
+      sp.color = cellwright_model::style::Color::rgb(0x108030);
+      sp.group = group;
+      sheet.sparklines.push_back(sp);
+    }
+    sheet.cols[1].hidden = true;
+  });
+  h.settle();
+  std::vector<tk::Rect> bars[2];
+  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+  ASSERT_TRUE(geo);
+  const auto& sheet = *h.app.active_sheet();
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer != "central" || s.kind != tk::Shape::Kind::FillRect || s.fill != ink) continue;
+    const tk::Rect r{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y};
+    for (std::uint32_t row = 0; row < 2; ++row)
+      if (geo->cell_rect(sheet, row, 4).contains({r.left + 0.1f, r.top + 0.1f}))
+        bars[row].push_back(r);
+  }
+  ASSERT_EQ(bars[0].size(), 2u) << record(h.ctx);
+  ASSERT_EQ(bars[1].size(), 2u) << record(h.ctx);
+  for (const auto& row : bars) EXPECT_GT(row[0].left, row[1].left);  // A's bar on the right
+  // On the shared 0 .. 20 axis the 2 bar is a tenth of the 20 bar's height.
+  EXPECT_NEAR(bars[0][1].height() * 10, bars[1][1].height(), 0.5f);
+}
+
 // An indented text that no longer fits beside its indent runs on into the empty cell before it
 // instead of being cut at its own edge, and Fill alignment repeats the text across its cell.
 TEST(GridShapes, IndentedTextOverflowsAndFillRepeats) {

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "cellwright_chart/render.h"
+#include "cellwright_chart/resolve.h"
 
 namespace cellwright_chart::sparkline {
 
@@ -46,9 +49,8 @@ std::optional<Color> colour_in(std::string_view elements, std::string_view name)
     const std::size_t after = at + tag.size();
     if (after >= elements.size() || (elements[after] != ' ' && elements[after] != '/')) continue;
     const std::size_t end = elements.find("/>", after);
-    const std::string_view el = elements.substr(after, end == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : end - after);
+    const std::string_view el = elements.substr(
+        after, end == std::string_view::npos ? std::string_view::npos : end - after);
     if (flag_in(el, "auto") == true) return std::nullopt;
     if (const auto rgb = attr_in(el, "rgb")) return Color::from_hex(*rgb);
     if (const auto theme = attr_in(el, "theme")) {
@@ -75,7 +77,124 @@ std::optional<Color> colour_in(std::string_view elements, std::string_view name)
   return std::nullopt;
 }
 
+// The values as drawn: at most the first 100000, a value that is not finite missing, the
+// others clamped so that their differences stay finite, and an empty cell a zero where the
+// group says so.
+std::vector<std::optional<double>> drawn_values(const std::vector<std::optional<double>>& input,
+                                                const Options& options) {
+  std::vector<std::optional<double>> v(std::min(input.size(), kMaxValues));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (input[i] && std::isfinite(*input[i])) {
+      v[i] = std::clamp(*input[i], -1e300, 1e300);
+    } else if (options.empty == Options::Empty::Zero) {
+      v[i] = 0.0;
+    }
+  }
+  return v;
+}
+
+std::optional<std::pair<double, double>> extent_of(const std::vector<std::optional<double>>& v) {
+  std::optional<std::pair<double, double>> out;
+  for (const auto& x : v) {
+    if (!x) continue;
+    if (!out) out.emplace(*x, *x);
+    out->first = std::min(out->first, *x);
+    out->second = std::max(out->second, *x);
+  }
+  return out;
+}
+
+// Turns the drawing about the box's vertical middle, for points that run right to left.
+void mirror(std::vector<Prim>& prims, float width) {
+  for (Prim& p : prims) {
+    if (auto* r = std::get_if<Prim::Rect>(&p.v)) {
+      r->x = width - r->x - r->w;
+    } else if (auto* l = std::get_if<Prim::Line>(&p.v)) {
+      for (Point& q : l->points) q.x = width - q.x;
+    } else if (auto* c = std::get_if<Prim::Circle>(&p.v)) {
+      c->cx = width - c->cx;
+    }
+  }
+}
+
+// A finite number of kept attribute text.
+std::optional<double> number_in(std::string_view attrs, std::string_view name) {
+  const auto v = attr_in(attrs, name);
+  if (!v) return std::nullopt;
+  try {
+    const double x = std::stod(std::string(*v));
+    if (std::isfinite(x)) return x;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+// The values of the range `source` names without those of its hidden rows and columns.
+std::vector<std::optional<double>> visible(const cellwright_model::workbook::Workbook& wb,
+                                           std::size_t sheet, std::string_view source,
+                                           std::vector<std::optional<double>> values,
+                                           const Options& options) {
+  if (options.show_hidden) return values;
+  const auto ref = resolve::parse_ref(wb, sheet, source);
+  if (!ref) return values;
+  const auto* data = wb.sheet(ref->first);
+  const auto& r = ref->second;
+  const std::uint64_t cols = std::uint64_t{r.end.col} - r.start.col + 1;
+  // The evaluation gives the range's cells row by row; anything else is left as it is.
+  if (data == nullptr || values.size() != cols * (std::uint64_t{r.end.row} - r.start.row + 1))
+    return values;
+  std::vector<std::optional<double>> out;
+  out.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto row = static_cast<std::uint32_t>(r.start.row + i / cols);
+    const auto col = static_cast<std::uint32_t>(r.start.col + i % cols);
+    if (data->row_height(row) > 0 && data->col_width(col) > 0) out.push_back(values[i]);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::pair<double, double>> extent(const std::vector<std::optional<double>>& values,
+                                                const Options& options) {
+  return extent_of(drawn_values(values, options));
+}
+
+std::vector<std::optional<double>> shown_values(const cellwright_model::workbook::Workbook& wb,
+                                                std::size_t sheet,
+                                                const cellwright_model::features::Sparkline& sp,
+                                                std::vector<std::optional<double>> values,
+                                                const Options& options) {
+  return visible(wb, sheet, sp.source, std::move(values), options);
+}
+
+void fit_group_axis(Options& options,
+                    const std::vector<cellwright_model::features::Sparkline>& sparklines,
+                    std::size_t index,
+                    const std::function<std::vector<std::optional<double>>(std::size_t)>& values_of,
+                    GroupExtents* kept) {
+  if (!options.group_min && !options.group_max) return;
+  const auto* group = index < sparklines.size() ? sparklines[index].group.get() : nullptr;
+  if (group == nullptr) kept = nullptr;
+  std::optional<std::pair<double, double>> all;
+  if (const auto found = kept ? kept->find(group) : GroupExtents::iterator();
+      kept && found != kept->end()) {
+    all = found->second;
+  } else {
+    for (std::size_t i = 0; i < sparklines.size(); ++i) {
+      if (i != index && (group == nullptr || sparklines[i].group.get() != group)) continue;
+      const auto e = extent(values_of(i), options);
+      if (!e) continue;
+      if (!all) all = e;
+      all->first = std::min(all->first, e->first);
+      all->second = std::max(all->second, e->second);
+    }
+    if (kept) kept->emplace(group, all);
+  }
+  if (!all) return;
+  if (options.group_min) options.axis_min = all->first;
+  if (options.group_max) options.axis_max = all->second;
+}
 
 Options options_of(const cellwright_model::features::SparklineGroup* group,
                    const cellwright_model::style::Theme& theme, Rgba colour) {
@@ -99,13 +218,20 @@ Options options_of(const cellwright_model::features::SparklineGroup* group,
   if (colour_in(group->elements, "colorMarkers")) o.marker = ink("colorMarkers", colour);
   o.x_axis = flag_in(attrs, "displayXAxis") == true;
   o.axis = ink("colorAxis", o.axis);
-  if (const auto w = attr_in(attrs, "lineWeight")) {
-    try {
-      const double x = std::stod(std::string(*w));
-      if (std::isfinite(x) && x > 0) o.line_weight = static_cast<float>(std::clamp(x, 0.25, 20.0));
-    } catch (...) {
-    }
+  if (const auto w = number_in(attrs, "lineWeight"); w && *w > 0)
+    o.line_weight = static_cast<float>(std::clamp(*w, 0.25, 20.0));
+  if (const auto e = attr_in(attrs, "displayEmptyCellsAs")) {
+    if (*e == "zero") o.empty = Options::Empty::Zero;
+    if (*e == "span") o.empty = Options::Empty::Span;
   }
+  const auto min_type = attr_in(attrs, "minAxisType"), max_type = attr_in(attrs, "maxAxisType");
+  if (min_type == "custom") o.axis_min = number_in(attrs, "manualMin");
+  if (max_type == "custom") o.axis_max = number_in(attrs, "manualMax");
+  o.group_min = min_type == "group";
+  o.group_max = max_type == "group";
+  o.right_to_left = flag_in(attrs, "rightToLeft") == true;
+  o.show_hidden = flag_in(attrs, "displayHidden") == true;
+  o.date_axis = flag_in(attrs, "dateAxis") == true;
   return o;
 }
 
@@ -114,20 +240,34 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
                                    const Options& options) {
   auto bad = [](float v) { return !std::isfinite(v) || v < 1 || v > 1e6f; };
   if (bad(width) || bad(height)) return {};
-  const std::size_t n = std::min(input.size(), kMaxValues);
-  if (n == 0) return {};
-  std::vector<std::optional<double>> v(n);
-  bool any = false;
-  double lo = 0, hi = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!input[i] || !std::isfinite(*input[i])) continue;
-    const double x = std::clamp(*input[i], -1e300, 1e300);
-    v[i] = x;
-    lo = any ? std::min(lo, x) : x;
-    hi = any ? std::max(hi, x) : x;
-    any = true;
+  std::vector<std::optional<double>> v = drawn_values(input, options);
+  const std::size_t n = v.size();
+  // Dates to place the points by: the first and last of them, and each point's own.
+  // Dates that are all missing space the points evenly, as a group without dates does.
+  bool dated = false;
+  double day0 = 0, day1 = 0;
+  if (!options.dates.empty() && options.dates.size() == n) {
+    std::vector<std::optional<double>> days(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& d = options.dates[i];
+      if (d && std::isfinite(*d) && std::abs(*d) < 1e9) days[i] = std::floor(*d);
+    }
+    if (const auto span = extent_of(days)) {
+      dated = true;
+      day0 = span->first, day1 = span->second;
+      for (std::size_t i = 0; i < n; ++i)
+        if (!days[i]) v[i].reset();
+    }
   }
-  if (!any) return {};
+  const auto day_of = [&](std::size_t i) { return std::floor(*options.dates[i]); };
+  const auto own = extent_of(v);
+  if (!own) return {};
+  const double lo = own->first, hi = own->second;
+  // The axis's ends: the group's where it fixes them, each sparkline's own otherwise; ends
+  // that cross (a custom minimum above the maximum) give way to the sparkline's own.
+  double axis_lo = options.axis_min.value_or(lo), axis_hi = options.axis_max.value_or(hi);
+  const bool crossed = !(axis_lo <= axis_hi);
+  if (crossed) axis_lo = lo, axis_hi = hi;
   const double p = std::clamp(height * 0.1, 0.5, 2.0);
   const double W = std::max(width - 2 * p, 0.5), H = std::max(height - 2 * p, 0.5);
   std::vector<Prim> out;
@@ -152,15 +292,27 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
   auto axis = [&](double y) {
     out.push_back(Prim::Line{{Point{static_cast<float>(p), static_cast<float>(y)},
                               Point{static_cast<float>(p + W), static_cast<float>(y)}},
-                             options.axis, 0.75f, false});
+                             options.axis,
+                             0.75f,
+                             false});
   };
 
   if (kind == Kind::Column || kind == Kind::WinLoss) {
     const bool wl = kind == Kind::WinLoss;
-    const double bottom = wl ? -1 : std::min(lo, 0.0), top = wl ? 1 : std::max(hi, 0.0);
+    // Bars stand on zero unless the group fixes an end of its own: the ends of the whole
+    // group reach zero as a single sparkline's do.
+    const bool own_min = !crossed && options.axis_min && !options.group_min;
+    const bool own_max = !crossed && options.axis_max && !options.group_max;
+    const double bottom = wl ? -1 : own_min ? axis_lo : std::min(axis_lo, 0.0);
+    const double top = wl ? 1 : own_max ? axis_hi : std::max(axis_hi, 0.0);
     const double R = top - bottom;
-    auto y = [&](double x) { return R > 0 ? p + H - H * (x - bottom) / R : p + H; };
-    const double slot = W / count, bar = std::max(0.8 * slot, 0.25);
+    // A bar beyond a fixed end is cut at that end.
+    auto y = [&](double x) {
+      return R > 0 ? p + H - H * (std::clamp(x, bottom, top) - bottom) / R : p + H;
+    };
+    // With dates, every day from the first to the last has a slot.
+    const double slots = dated ? std::min(day1 - day0 + 1, static_cast<double>(kMaxValues)) : count;
+    const double slot = W / slots, bar = std::max(0.8 * slot, 0.25);
     for (std::size_t i = 0; i < n; ++i) {
       if (!v[i]) continue;
       double x = *v[i];
@@ -172,17 +324,22 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
       const double a = y(x), b = y(0);
       double t = std::min(a, b), h = std::abs(a - b);
       if (h < 0.5) h = 0.5;
-      const double left = p + slot * static_cast<double>(i) + (slot - bar) / 2;
+      const double at = dated ? std::min(day_of(i) - day0, slots - 1) : static_cast<double>(i);
+      const double left = p + slot * at + (slot - bar) / 2;
       out.push_back(Prim::Rect{static_cast<float>(left), static_cast<float>(t),
-                               static_cast<float>(bar), static_cast<float>(h), 0,
-                               fill, std::nullopt});
+                               static_cast<float>(bar), static_cast<float>(h), 0, fill,
+                               std::nullopt});
     }
     // Bars stand on zero, so the axis is always within the range.
     if (options.x_axis) axis(y(0));
   } else {
     auto at = [&](std::size_t i) {
-      const double x = n == 1 ? p + W / 2 : p + W * static_cast<double>(i) / (count - 1);
-      const double y = hi > lo ? p + H - H * (*v[i] - lo) / (hi - lo) : p + H / 2;
+      const double x = dated
+                           ? (day1 > day0 ? p + W * (day_of(i) - day0) / (day1 - day0) : p + W / 2)
+                       : n == 1 ? p + W / 2
+                                : p + W * static_cast<double>(i) / (count - 1);
+      const double y =
+          axis_hi > axis_lo ? p + H - H * (*v[i] - axis_lo) / (axis_hi - axis_lo) : p + H / 2;
       return Point{static_cast<float>(x), static_cast<float>(y)};
     };
     std::vector<Point> run;
@@ -201,12 +358,13 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
     for (std::size_t i = 0; i < n; ++i) {
       if (v[i]) {
         run.push_back(at(i));
-      } else {
+      } else if (options.empty != Options::Empty::Span) {
         close();
       }
     }
     close();
-    if (options.x_axis && lo <= 0 && hi >= 0 && hi > lo) axis(p + H - H * (0 - lo) / (hi - lo));
+    if (options.x_axis && axis_lo <= 0 && axis_hi >= 0 && axis_hi > axis_lo)
+      axis(p + H - H * (0 - axis_lo) / (axis_hi - axis_lo));
     // Plain markers and marked points on every k-th index, keeping markers under a thousand;
     // the first and last points and the first high and low are marked wherever they fall.
     const float r = static_cast<float>(std::clamp(height * 0.08, 1.0, 3.0));
@@ -226,7 +384,26 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
       out.push_back(Prim::Circle{c.x, c.y, r, mark.value_or(plain), std::nullopt});
     }
   }
+  if (options.right_to_left) mirror(out, width);
   return render::finalize(std::move(out), width, height);
+}
+
+std::vector<Prim> render_in_sheet(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
+    const cellwright_model::sheet::Sheet& sheet, std::size_t index, Rgba colour, float width,
+    float height, const std::function<std::vector<std::optional<double>>(std::size_t)>& evaluated,
+    GroupExtents* kept) {
+  if (index >= sheet.sparklines.size()) return {};
+  const auto& sp = sheet.sparklines[index];
+  Options options = options_of(sp.group.get(), wb.theme, colour);
+  const auto values_of = [&](std::size_t i) {
+    return shown_values(wb, sheet_index, sheet.sparklines[i], evaluated(i), options);
+  };
+  fit_group_axis(options, sheet.sparklines, index, values_of, kept);
+  if (options.date_axis && sp.group && !sp.group->date_range.empty())
+    options.dates = visible(wb, sheet_index, sp.group->date_range,
+                            resolve::nums(wb, sheet_index, sp.group->date_range), options);
+  return render_sparkline(sp.kind, values_of(index), colour, sp.markers, width, height, options);
 }
 
 }  // namespace cellwright_chart::sparkline

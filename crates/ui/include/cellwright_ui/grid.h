@@ -39,6 +39,9 @@ class DropDownList;
 namespace cellwright_calc::recalc {
 class OneOff;
 }
+namespace cellwright_model::features {
+struct SparklineGroup;
+}
 namespace cellwright_engine::selection {
 class Selection;
 }
@@ -208,6 +211,11 @@ struct SparkValues {
   const void* sheet = nullptr;
   std::uint64_t doc = 0, revision = 0;
   std::map<std::size_t, std::vector<std::optional<double>>> values;  // by sparkline index
+  // The axis ends of the groups that draw all their members on one axis (the sparkline
+  // renderer's GroupExtents).
+  std::map<const cellwright_model::features::SparklineGroup*,
+           std::optional<std::pair<double, double>>>
+      extents;
   // One evaluation thread kept for all of them.
   std::shared_ptr<cellwright_calc::recalc::OneOff> evaluator;
 

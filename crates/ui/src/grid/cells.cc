@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "cell_text.h"
 #include "cellwright_calc/one_off.h"
@@ -260,6 +261,7 @@ void SparkValues::keep_for(const void* s, std::uint64_t d, std::uint64_t r) {
   doc = d;
   revision = r;
   values.clear();
+  extents.clear();
 }
 
 const std::vector<std::optional<double>>& SparkValues::of(const Workbook& wb,
@@ -464,7 +466,19 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     if (cell.row >= p.r0 && cell.row <= p.r1 && cell.col >= p.c0 && cell.col <= p.c1)
       shown.push_back(i);
   }
-  spark.prepare(wb, sheet_index, sheet, shown);
+  // A group drawn on one axis needs the values of all its members, evaluated together with
+  // the shown ones the first time.
+  std::vector<std::size_t> wanted = shown;
+  std::set<const cellwright_model::features::SparklineGroup*> grouped;
+  for (const std::size_t i : shown) {
+    const auto* g = sheet.sparklines[i].group.get();
+    if (g == nullptr || spark.extents.count(g) || !grouped.insert(g).second) continue;
+    const auto o = cellwright_chart::sparkline::options_of(g, theme, {});
+    if (!o.group_min && !o.group_max) continue;
+    for (std::size_t j = 0; j < sheet.sparklines.size(); ++j)
+      if (sheet.sparklines[j].group.get() == g) wanted.push_back(j);
+  }
+  spark.prepare(wb, sheet_index, sheet, wanted);
   for (const std::size_t i : shown) {
     const auto& sp = sheet.sparklines[i];
     const std::uint32_t r = sp.cell.row, c = sp.cell.col;
@@ -474,11 +488,12 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     const auto col = sp.color.resolve(theme);
     const cellwright_chart::Rgba ink = col ? cellwright_chart::Rgba{col->r, col->g, col->b, 255}
                                            : cellwright_chart::Rgba{43, 124, 211, 255};
-    chartview::paint_prims(cv,
-                           cellwright_chart::sparkline::render_sparkline(
-                               sp.kind, spark.of(wb, sheet_index, sheet, i), ink, sp.markers, w, h,
-                               cellwright_chart::sparkline::options_of(sp.group.get(), theme, ink)),
-                           rect.left + 3 * s, rect.top + 3 * s, s);
+    chartview::paint_prims(
+        cv,
+        cellwright_chart::sparkline::render_in_sheet(
+            wb, sheet_index, sheet, i, ink, w, h,
+            [&](std::size_t j) { return spark.of(wb, sheet_index, sheet, j); }, &spark.extents),
+        rect.left + 3 * s, rect.top + 3 * s, s);
   }
   // Pass F: filter buttons.
   struct Button {

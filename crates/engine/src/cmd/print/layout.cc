@@ -130,15 +130,7 @@ RangeRef trim_full(const Sheet& sheet, const RangeRef& range) {
 std::optional<RangeRef> print_range(const Sheet& sheet) {
   if (sheet.print.print_area) return trim_full(sheet, *sheet.print.print_area);
   std::optional<RangeRef> out = sheet.used_range();
-  const auto widen = [&](const cellwright_model::features::Anchor& a) {
-    const CellRef top_left(std::min(a.cell.row, kMaxRow), std::min(a.cell.col, kMaxCol));
-    const double bottom = sheet.row_top(top_left.row) + a.dy + std::max(a.height, 0.0f);
-    const double right = sheet.col_left(top_left.col) + a.dx + std::max(a.width, 0.0f);
-    const CellRef far(
-        cellwright_model::sheet::line_at(sheet.rows, kMaxRow + 1, bottom, sheet.default_row_height),
-        cellwright_model::sheet::line_at(sheet.cols, kMaxCol + 1, right, sheet.default_col_width));
-    const RangeRef r(CellRef(std::min(top_left.row, far.row), std::min(top_left.col, far.col)),
-                     CellRef(std::max(top_left.row, far.row), std::max(top_left.col, far.col)));
+  const auto take = [&](const RangeRef& r) {
     if (!out) {
       out = r;
       return;
@@ -147,9 +139,23 @@ std::optional<RangeRef> print_range(const Sheet& sheet) {
         CellRef(std::min(out->start.row, r.start.row), std::min(out->start.col, r.start.col)),
         CellRef(std::max(out->end.row, r.end.row), std::max(out->end.col, r.end.col)));
   };
+  const auto widen = [&](const cellwright_model::features::Anchor& a) {
+    const CellRef top_left(std::min(a.cell.row, kMaxRow), std::min(a.cell.col, kMaxCol));
+    const double bottom = sheet.row_top(top_left.row) + a.dy + std::max(a.height, 0.0f);
+    const double right = sheet.col_left(top_left.col) + a.dx + std::max(a.width, 0.0f);
+    const CellRef far(
+        cellwright_model::sheet::line_at(sheet.rows, kMaxRow + 1, bottom, sheet.default_row_height),
+        cellwright_model::sheet::line_at(sheet.cols, kMaxCol + 1, right, sheet.default_col_width));
+    take(RangeRef(CellRef(std::min(top_left.row, far.row), std::min(top_left.col, far.col)),
+                  CellRef(std::max(top_left.row, far.row), std::max(top_left.col, far.col))));
+  };
   for (const auto& c : sheet.charts) widen(c.anchor);
   for (const auto& i : sheet.images) widen(i.anchor);
   for (const auto& s : sheet.shapes) widen(s.anchor);
+  // A sparkline is drawn in a cell that holds nothing else, often beside the data it shows;
+  // the page prints it as the grid shows it.
+  for (const auto& sp : sheet.sparklines)
+    take(RangeRef::single(CellRef(std::min(sp.cell.row, kMaxRow), std::min(sp.cell.col, kMaxCol))));
   return out;
 }
 

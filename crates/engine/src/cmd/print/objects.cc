@@ -3,6 +3,7 @@
 // drawn here too, for the block's content pass.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "cellwright_calc/one_off.h"
@@ -114,33 +115,41 @@ constexpr std::size_t kMaxSparkValues = 10000;
 void draw_sparklines(Surface& page, const Block& band) {
   const Sheet& sheet = *band.sheet;
   std::optional<cellwright_calc::recalc::OneOff> eval;
-  for (const auto& sp : sheet.sparklines) {
+  // The values of each sparkline evaluated once, in its own cell: a group drawn on one axis
+  // asks for those of all its members.
+  std::map<std::size_t, std::vector<std::optional<double>>> kept;
+  const auto evaluated = [&](std::size_t i) {
+    if (const auto found = kept.find(i); found != kept.end()) return found->second;
+    const auto& sp = sheet.sparklines[i];
+    if (!eval) eval.emplace();
+    const auto v =
+        eval->evaluate(*band.workbook, band.sheet_index, sp.cell.row, sp.cell.col, sp.source);
+    std::vector<std::optional<double>> values;
+    if (v.is_array()) {
+      const auto& data = v.as_array().data;
+      for (std::size_t k = 0; k < data.size() && k < kMaxSparkValues; ++k)
+        values.push_back(cellwright_chart::resolve::number_of(data[k]));
+    } else {
+      values.push_back(cellwright_chart::resolve::number_of(v));
+    }
+    return kept.emplace(i, std::move(values)).first->second;
+  };
+  cellwright_chart::sparkline::GroupExtents extents;
+  for (std::size_t i = 0; i < sheet.sparklines.size(); ++i) {
+    const auto& sp = sheet.sparklines[i];
     const auto cell = sp.cell;
     if (cell.row < band.first_row || cell.row > band.last_row || cell.col < band.first_col ||
         cell.col > band.last_col)
       continue;
-    if (!eval) eval.emplace();
-    const auto v = eval->evaluate(*band.workbook, band.sheet_index, cell.row, cell.col, sp.source);
-    std::vector<std::optional<double>> values;
-    if (v.is_array()) {
-      const auto& data = v.as_array().data;
-      for (std::size_t i = 0; i < data.size() && i < kMaxSparkValues; ++i)
-        values.push_back(cellwright_chart::resolve::number_of(data[i]));
-    } else {
-      values.push_back(cellwright_chart::resolve::number_of(v));
-    }
     const auto rgb = sp.color.resolve(band.workbook->theme);
     const cellwright_chart::Rgba colour = rgb ? cellwright_chart::Rgba{rgb->r, rgb->g, rgb->b, 255}
                                               : cellwright_chart::Rgba::rgb(0x156082);
     const Rect r = band.rect(RangeRef::single(cell));
     const double k = band.k;
     draw_prims(page,
-               cellwright_chart::sparkline::render_sparkline(sp.kind, values, colour, sp.markers,
-                                                             static_cast<float>(r.w / k),
-                                                             static_cast<float>(r.h / k),
-                                                             cellwright_chart::sparkline::options_of(
-                                                                 sp.group.get(),
-                                                                 band.workbook->theme, colour)),
+               cellwright_chart::sparkline::render_in_sheet(
+                   *band.workbook, band.sheet_index, sheet, i, colour, static_cast<float>(r.w / k),
+                   static_cast<float>(r.h / k), evaluated, &extents),
                r.x, r.y, k);
   }
 }
