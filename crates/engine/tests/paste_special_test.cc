@@ -257,6 +257,45 @@ TEST_F(Special, PastedCopiesBringLinksWithTheWholeCell) {
   EXPECT_EQ(attached(sheet()), source);
 }
 
+// A list cut whole takes its AutoFilter along, on its sheet or onto another one, and the rows
+// its criteria hide with it: shown again where the list was, hidden where its cells are now.
+TEST_F(Special, AListCutWholeTakesItsFilterAlong) {
+  add_sheet("Other");
+  ok(s, "range.setValues", R"({"range":"A1","values":[["n","m"],[1,"a"],[2,"b"],[3,"c"]]})");
+  ok(s, "data.filter", R"({"range":"A1:B4"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","3"]})");
+  // Each sheet's filter range and its hidden rows, as one line.
+  const auto filtered = [&](std::size_t si) {
+    const auto& sh = sheet(si);
+    std::string out = sh.autofilter ? sh.autofilter->range.a1() : "none";
+    for (const auto& [row, info] : sh.rows)
+      if (info.hidden) out += " " + std::to_string(row + 1);
+    return out;
+  };
+  ASSERT_EQ(filtered(0), "A1:B4 3");
+  struct Case {
+    const char* paste;
+    const char* here;
+    const char* there;
+  } cases[] = {
+      {R"({"at":"D10"})", "D10:E13 12", "none"},
+      {R"({"at":"D10","sheet":"Other"})", "none", "D10:E13 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    ok(s, "edit.cut", R"({"range":"A1:B4"})");
+    special(c.paste);
+    EXPECT_EQ(filtered(0), c.here);
+    EXPECT_EQ(filtered(1), c.there);
+    ok(s, "edit.undo");
+    EXPECT_EQ(filtered(0), "A1:B4 3");
+  }
+  // Part of the list cut leaves the filter where it is.
+  ok(s, "edit.cut", R"({"range":"A1:B3"})");
+  special(R"({"at":"D10"})");
+  EXPECT_EQ(filtered(0), "A1:B4 3");
+}
+
 TEST_F(Special, WholeSheetCopyWithFarCornersIsWalkedSparsely) {
   set("A1", "1");
   set("XFD1048576", "2");

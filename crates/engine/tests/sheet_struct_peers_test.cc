@@ -648,4 +648,28 @@ TEST_F(StructPeers, CutCellsTakeTheirNotesLinksAndMergesIntoTheSavedFile) {
             "Other merged\n");
 }
 
+// A filtered list cut whole takes its AutoFilter into the saved file where its cells went, with
+// the criteria and the rows they hide; undo saves the file as it was.
+TEST_F(StructPeers, AListCutWholeTakesItsFilterIntoTheSavedFile) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for row in [['n','m'],[1,'a'],[2,'b'],[3,'c']]: ws.append(row)\n"
+                   "ws.auto_filter.ref='A1:B4'\n"
+                   "ws.auto_filter.add_filter_column(0, ['1', '3'])\n"
+                   "ws.row_dimensions[3].hidden=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "print(ws.auto_filter.ref, *[(f.colId, sorted(f.filters.filter)) for f in"
+      " ws.auto_filter.filterColumn])\n"
+      "print('hidden', *[r for r, d in sorted(ws.row_dimensions.items()) if d.hidden])\n";
+  ASSERT_EQ(python(dump, at("in.xlsx")), "A1:B4 (0, ['1', '3'])\nhidden 3\n");
+  cut_paste_undo("A1:B4", R"({"at":"D10"})");
+  EXPECT_EQ(python(dump, at("out.xlsx")), "D10:E13 (0, ['1', '3'])\nhidden 12\n");
+  EXPECT_EQ(python(dump, at("undone.xlsx")), python(dump, at("before.xlsx")));
+}
+
 }  // namespace sheet_struct_peers_test
