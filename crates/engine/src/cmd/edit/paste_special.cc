@@ -83,20 +83,6 @@ void each_inside(const Map& map, const RangeRef& area, F&& f) {
   }
 }
 
-// Takes the entries of the cells inside `area` out of `map`.
-template <class Map>
-Map take_inside(Map& map, const RangeRef& area) {
-  Map taken;
-  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
-    if (area.contains(it->first)) {
-      taken.insert(map.extract(it++));
-    } else {
-      ++it;
-    }
-  }
-  return taken;
-}
-
 // The entry at `pos`, or null.
 template <class Map>
 const typename Map::mapped_type* entry_at(const Map& map, CellRef pos) {
