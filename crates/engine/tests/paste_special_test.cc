@@ -290,10 +290,20 @@ TEST_F(Special, AListCutWholeTakesItsFilterAlong) {
     ok(s, "edit.undo");
     EXPECT_EQ(filtered(0), "A1:B4 3");
   }
-  // Part of the list cut leaves the filter where it is.
+  // Part of the list cut leaves the filter where it is, and so does a cut onto a sheet that
+  // has an AutoFilter of its own.
   ok(s, "edit.cut", R"({"range":"A1:B3"})");
   special(R"({"at":"D10"})");
   EXPECT_EQ(filtered(0), "A1:B4 3");
+  ok(s, "edit.undo");
+  ok(s, "sheet.activate", R"({"sheet":1})");
+  ok(s, "range.setValues", R"({"range":"H1","values":[["k"],[1]]})");
+  ok(s, "data.filter", R"({"range":"H1:H2"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  ok(s, "edit.cut", R"({"range":"A1:B4"})");
+  special(R"({"at":"D10","sheet":"Other"})");
+  EXPECT_EQ(filtered(0), "A1:B4 3");
+  EXPECT_EQ(filtered(1), "H1:H2");
 }
 
 TEST_F(Special, WholeSheetCopyWithFarCornersIsWalkedSparsely) {
