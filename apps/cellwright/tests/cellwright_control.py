@@ -239,6 +239,13 @@ class Window:
     def run(self, command, params):
         return self.c.call("engine.execute", {"command": command, "params": params})
 
+    def must(self, command, params):
+        """Runs an engine command that must succeed (a failed check otherwise) and answers its
+        result, or {}."""
+        a = self.run(command, params)
+        self.check(a.get("ok"), "%s: %r" % (command, a.get("error")))
+        return a.get("result") or {}
+
     def measure(self):
         self.W, self.H = (int(v) for v in self.inspect()["window"])
         self.ox, self.oy = self.x.origin(self.win)

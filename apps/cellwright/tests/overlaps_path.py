@@ -21,15 +21,9 @@ failures = []
 check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
-inspect, doc, run = ui.inspect, ui.doc, ui.run
+inspect, doc, must = ui.inspect, ui.doc, ui.must
 until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()
-
-
-def must(command, params):
-    a = run(command, params)
-    check(a.get("ok"), "%s: %r" % (command, a.get("error")))
-    return a.get("result") or {}
 
 
 rows = [("Region", "Sales"), ("East", 5), ("West", 8), ("North", 3), ("South", 6), ("East", 2)]

@@ -84,6 +84,42 @@ TEST_F(Clear, KindsRemoveWhatTheyName) {
   EXPECT_EQ(ok(s, "edit.clearAll", R"({"range":"Z99"})"), nullptr);
 }
 
+// A note or a link can stand on a cell that holds nothing else, outside the cells the sheet
+// stores: clearing its comments, its links or all of it takes them away all the same.
+TEST_F(Clear, NotesAndLinksOfEmptyCellsAreCleared) {
+  struct Case {
+    const char* command;
+    const char* data;  // a cell given a value first, or none for an empty sheet
+    bool note_left;
+    bool link_left;
+  } cases[] = {
+      {"edit.clearComments", "A1", false, true}, {"edit.clearHyperlinks", "A1", true, false},
+      {"edit.clearAll", "A1", false, false},     {"edit.clearAll", nullptr, false, false},
+      {"edit.clearContents", "A1", true, true},  {"edit.clearFormats", "A1", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.data ? " beside data" : " on an empty sheet"));
+    s.new_workbook();
+    if (c.data) set(c.data, "x");
+    change([&](auto& wb) {
+      auto& sh = *wb.sheet_mut(0);
+      cellwright_model::features::Comment note;
+      note.text = "hello";
+      sh.comments[CellRef(2, 2)] = note;
+      cellwright_model::features::Hyperlink link;
+      link.target = "https://example.com";
+      link.external = true;
+      sh.hyperlinks[CellRef(2, 2)] = link;
+    });
+    ok(s, c.command, R"({"range":"B2:D4"})");
+    EXPECT_EQ(sheet().comments.size(), c.note_left ? 1u : 0u);
+    EXPECT_EQ(sheet().hyperlinks.size(), c.link_left ? 1u : 0u);
+    if (c.data) {
+      EXPECT_EQ(value(c.data), "x");
+    }
+  }
+}
+
 TEST_F(Clear, BeginEditQueuesAnEditorRequest) {
   EXPECT_EQ(ok(s, "edit.beginEdit"), nullptr);
   ASSERT_EQ(s.ui_requests.size(), 1u);

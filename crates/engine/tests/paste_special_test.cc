@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine_fixture.h"
 
 namespace paste_special_test {
@@ -153,6 +155,155 @@ TEST_F(Special, CutCellsMoveAndFormulasFollow) {
   special(R"({"at":"D3","what":"values"})");
   EXPECT_TRUE(s.clipboard);
   EXPECT_EQ(formula("C3"), "=B1");
+}
+
+// What the cells hold beside their values, one line per position of the sheet: its
+// note or thread (text, then each reply) and its link's target.
+std::string attached(const cellwright_model::sheet::Sheet& sh) {
+  std::map<std::string, std::string> lines;
+  for (const auto& [pos, c] : sh.comments) {
+    std::string& l = lines[pos.a1()];
+    l += std::string(c.threaded ? " thread " : " note ") + c.text;
+    for (const auto& [who, text] : c.replies) l += " / " + who + ": " + text;
+  }
+  for (const auto& [pos, link] : sh.hyperlinks)
+    lines[pos.a1()] += std::string(link.external ? " web " : " place ") + link.target;
+  std::string out;
+  for (const auto& [a1, l] : lines) out += a1 + l + "\n";
+  return out;
+}
+
+// Cut and pasted cells take their notes, threads with their replies and links along, on the
+// sheet or onto another: nothing stays behind, and a link into the moved cells follows them.
+// Undo gives everything back where it was, redo moves it again.
+TEST_F(Special, CutCellsTakeTheirNotesThreadsAndLinksAlong) {
+  add_sheet("Other");
+  set("A1", "x");
+  ok(s, "review.newNote", R"({"cell":"A1","text":"hello"})");
+  ok(s, "insert.link", R"({"cell":"A1","target":"https://example.com"})");
+  ok(s, "review.newComment", R"({"cell":"A2","text":"why?"})");
+  ok(s, "review.replyComment", R"({"cell":"A2","text":"because","author":"Ann"})");
+  ok(s, "insert.link", R"({"cell":"A2","target":"Sheet1!A1"})");
+  ok(s, "review.newNote", R"({"cell":"D9","text":"stays"})");
+  const std::string before = attached(sheet());
+  ASSERT_EQ(before,
+            "A1 note hello web https://example.com\n"
+            "A2 thread why? / Ann: because place Sheet1!A1\n"
+            "D9 note stays\n");
+  struct Case {
+    const char* paste;
+    std::size_t to;
+    const char* here;   // what sheet 0 holds afterwards
+    const char* there;  // what the target sheet holds, when it is another one
+  } cases[] = {
+      {R"({"at":"C3"})", 0,
+       "C3 note hello web https://example.com\n"
+       "C4 thread why? / Ann: because place Sheet1!C3\n"
+       "D9 note stays\n",
+       ""},
+      {R"({"at":"C3","sheet":"Other"})", 1, "D9 note stays\n",
+       "C3 note hello web https://example.com\n"
+       "C4 thread why? / Ann: because place Other!C3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    ok(s, "edit.cut", R"({"range":"A1:A2"})");
+    special(c.paste);
+    EXPECT_EQ(value(c.to ? "Other!C3" : "C3"), "x");
+    EXPECT_EQ(attached(sheet()), c.here);
+    if (c.to) {
+      EXPECT_EQ(attached(sheet(c.to)), c.there);
+    }
+    ok(s, "edit.undo");
+    EXPECT_EQ(attached(sheet()), before);
+    EXPECT_EQ(attached(sheet(1)), "");
+    ok(s, "edit.redo");
+    EXPECT_EQ(attached(sheet()), c.here);
+    ok(s, "edit.undo");
+  }
+}
+
+// A copy pasted whole brings the links as well as the notes, and leaves the source as it was;
+// each narrower kind of paste brings what it names and no more.
+TEST_F(Special, PastedCopiesBringLinksWithTheWholeCell) {
+  set("A1", "x");
+  ok(s, "review.newNote", R"({"cell":"A1","text":"hello"})");
+  ok(s, "insert.link", R"({"cell":"A1","target":"https://example.com"})");
+  const std::string source = "A1 note hello web https://example.com\n";
+  ASSERT_EQ(attached(sheet()), source);
+  struct Case {
+    const char* what;
+    const char* at;
+    const char* pasted;  // what the target holds afterwards
+  } cases[] = {
+      {"all", "C3", "C3 note hello web https://example.com\n"},
+      {"comments", "C4", "C4 note hello\n"},
+      {"notes", "C5", "C5 note hello\n"},
+      {"formats", "C6", ""},
+      {"values", "C7", ""},
+      {"formulas", "C8", ""},
+      {"allExceptBorders", "C9", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ok(s, "edit.copy", R"({"range":"A1"})");
+    special(Json{{"at", c.at}, {"what", c.what}}.dump());
+    EXPECT_EQ(attached(sheet()), source + c.pasted);
+    ok(s, "edit.undo");
+  }
+  // A source without a link leaves the target's link alone, as with notes.
+  ok(s, "edit.copy", R"({"range":"B1"})");
+  special(R"({"at":"A1"})");
+  EXPECT_EQ(attached(sheet()), source);
+}
+
+// A list cut whole takes its AutoFilter along, on its sheet or onto another one, and the rows
+// its criteria hide with it: shown again where the list was, hidden where its cells are now.
+TEST_F(Special, AListCutWholeTakesItsFilterAlong) {
+  add_sheet("Other");
+  ok(s, "range.setValues", R"({"range":"A1","values":[["n","m"],[1,"a"],[2,"b"],[3,"c"]]})");
+  ok(s, "data.filter", R"({"range":"A1:B4"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","3"]})");
+  // Each sheet's filter range and its hidden rows, as one line.
+  const auto filtered = [&](std::size_t si) {
+    const auto& sh = sheet(si);
+    std::string out = sh.autofilter ? sh.autofilter->range.a1() : "none";
+    for (const auto& [row, info] : sh.rows)
+      if (info.hidden) out += " " + std::to_string(row + 1);
+    return out;
+  };
+  ASSERT_EQ(filtered(0), "A1:B4 3");
+  struct Case {
+    const char* paste;
+    const char* here;
+    const char* there;
+  } cases[] = {
+      {R"({"at":"D10"})", "D10:E13 12", "none"},
+      {R"({"at":"D10","sheet":"Other"})", "none", "D10:E13 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    ok(s, "edit.cut", R"({"range":"A1:B4"})");
+    special(c.paste);
+    EXPECT_EQ(filtered(0), c.here);
+    EXPECT_EQ(filtered(1), c.there);
+    ok(s, "edit.undo");
+    EXPECT_EQ(filtered(0), "A1:B4 3");
+  }
+  // Part of the list cut leaves the filter where it is, and so does a cut onto a sheet that
+  // has an AutoFilter of its own.
+  ok(s, "edit.cut", R"({"range":"A1:B3"})");
+  special(R"({"at":"D10"})");
+  EXPECT_EQ(filtered(0), "A1:B4 3");
+  ok(s, "edit.undo");
+  ok(s, "sheet.activate", R"({"sheet":1})");
+  ok(s, "range.setValues", R"({"range":"H1","values":[["k"],[1]]})");
+  ok(s, "data.filter", R"({"range":"H1:H2"})");
+  ok(s, "sheet.activate", R"({"sheet":0})");
+  ok(s, "edit.cut", R"({"range":"A1:B4"})");
+  special(R"({"at":"D10","sheet":"Other"})");
+  EXPECT_EQ(filtered(0), "A1:B4 3");
+  EXPECT_EQ(filtered(1), "H1:H2");
 }
 
 TEST_F(Special, WholeSheetCopyWithFarCornersIsWalkedSparsely) {

@@ -589,4 +589,87 @@ TEST_F(StructPeers, AValidationThatLosesItsFirstCellsToAPasteChecksTheRestAsBefo
   }
 }
 
+// What the cells of a saved file carry beside their values, a line each: the sheet, the cell
+// and its note or link; then each sheet's merged areas.
+constexpr const char* kAttached =
+    "import openpyxl,sys\n"
+    "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+    "  for row in ws.iter_rows():\n"
+    "    for c in row:\n"
+    "      if c.comment: print(ws.title, c.coordinate, 'note', c.comment.text)\n"
+    "      if c.hyperlink:\n"
+    "        print(ws.title, c.coordinate, 'link', c.hyperlink.target or c.hyperlink.location)\n"
+    "  print(ws.title, 'merged', *sorted(str(m) for m in ws.merged_cells.ranges))\n";
+
+// Cut cells take their notes, links and merged areas along into the saved file, on their sheet
+// or onto another, and a link to a moved cell names it where it went; undo saves the file as it
+// was. A copy pasted whole brings the note and the link and leaves the source as it was.
+TEST_F(StructPeers, CutCellsTakeTheirNotesLinksAndMergesIntoTheSavedFile) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.comments import Comment\n"
+                   "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "wb.create_sheet('Other')\n"
+                   "ws['A1']='x'; ws['A1'].comment=Comment('hello', 'Ann')\n"
+                   "ws['A1'].hyperlink='https://example.com/'\n"
+                   "ws['A2']='y'; ws['A2'].hyperlink=Hyperlink(ref='A2', location='Data!A1')\n"
+                   "ws['B1']='m'; ws.merge_cells('B1:B2')\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ASSERT_EQ(python(kAttached, at("in.xlsx")),
+            "Data A1 note hello\nData A1 link https://example.com/\nData A2 link Data!A1\n"
+            "Data merged B1:B2\nOther merged\n");
+  struct Case {
+    const char* paste;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {R"({"at":"C3"})",
+       "Data C3 note hello\nData C3 link https://example.com/\nData C4 link Data!C3\n"
+       "Data merged D3:D4\nOther merged\n"},
+      {R"({"at":"C3","sheet":"Other"})",
+       "Data merged\nOther C3 note hello\nOther C3 link https://example.com/\n"
+       "Other C4 link Other!C3\nOther merged D3:D4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paste);
+    cut_paste_undo("A1:B2", c.paste);
+    EXPECT_EQ(python(kAttached, at("out.xlsx")), c.saved);
+    EXPECT_EQ(python(kAttached, at("undone.xlsx")), python(kAttached, at("before.xlsx")));
+  }
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "edit.copy", R"({"range":"A1"})");
+  ok(s, "edit.paste", R"({"at":"E5"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  EXPECT_EQ(python(kAttached, at("out.xlsx")),
+            "Data A1 note hello\nData A1 link https://example.com/\nData A2 link Data!A1\n"
+            "Data E5 note hello\nData E5 link https://example.com/\nData merged B1:B2\n"
+            "Other merged\n");
+}
+
+// A filtered list cut whole takes its AutoFilter into the saved file where its cells went, with
+// the criteria and the rows they hide; undo saves the file as it was.
+TEST_F(StructPeers, AListCutWholeTakesItsFilterIntoTheSavedFile) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for row in [['n','m'],[1,'a'],[2,'b'],[3,'c']]: ws.append(row)\n"
+                   "ws.auto_filter.ref='A1:B4'\n"
+                   "ws.auto_filter.add_filter_column(0, ['1', '3'])\n"
+                   "ws.row_dimensions[3].hidden=True\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "print(ws.auto_filter.ref, *[(f.colId, sorted(f.filters.filter)) for f in"
+      " ws.auto_filter.filterColumn])\n"
+      "print('hidden', *[r for r, d in sorted(ws.row_dimensions.items()) if d.hidden])\n";
+  ASSERT_EQ(python(dump, at("in.xlsx")), "A1:B4 (0, ['1', '3'])\nhidden 3\n");
+  cut_paste_undo("A1:B4", R"({"at":"D10"})");
+  EXPECT_EQ(python(dump, at("out.xlsx")), "D10:E13 (0, ['1', '3'])\nhidden 12\n");
+  EXPECT_EQ(python(dump, at("undone.xlsx")), python(dump, at("before.xlsx")));
+}
+
 }  // namespace sheet_struct_peers_test

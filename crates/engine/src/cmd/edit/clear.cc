@@ -42,6 +42,17 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
     for (const auto& range : ranges) {
       const Sheet* view = ctx.workbook.sheet(si);
       if (view == nullptr) continue;
+      // A note or a link may stand on a cell that holds nothing else, past the stored cells.
+      const bool notes =
+          (kind == "comments" || kind == "all") && holds_inside(view->comments, range);
+      const bool links =
+          (kind == "hyperlinks" || kind == "all") && holds_inside(view->hyperlinks, range);
+      if (notes || links) {
+        Sheet& sh = *ctx.workbook.sheet_mut(si);
+        if (notes) erase_inside(sh.comments, range);
+        if (links) erase_inside(sh.hyperlinks, range);
+        view = &sh;
+      }
       const auto used = view->used_range();
       if (!used) continue;
       const auto area = range.intersection(*used);
@@ -70,8 +81,6 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
       } else if (kind == "formats") {
         for (const auto& [pos, c] : cells) sh.set_style(pos.row, pos.col, 0);
       }
-      if (kind == "comments" || kind == "all") erase_inside(sh.comments, *area);
-      if (kind == "hyperlinks" || kind == "all") erase_inside(sh.hyperlinks, *area);
       if (kind == "all" || kind == "formats") {
         const auto before = sh.merges.size();
         std::erase_if(sh.merges, [&](const RangeRef& m) { return area->contains_range(m); });

@@ -139,16 +139,34 @@ bool is_formula_input(std::string_view text);
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
 
-// Drops the entries of a cell-keyed map (rows, then columns) that lie inside `area`.
+// Takes the entries of a cell-keyed map (rows, then columns) that lie inside `area` out of it.
 template <class Map>
-void erase_inside(Map& map, const RangeRef& area) {
+Map take_inside(Map& map, const RangeRef& area) {
+  Map taken;
   for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
     if (area.contains(it->first)) {
-      it = map.erase(it);
+      taken.insert(map.extract(it++));
     } else {
       ++it;
     }
   }
+  return taken;
+}
+
+// Whether a cell-keyed map has an entry inside `area`.
+template <class Map>
+bool holds_inside(const Map& map, const RangeRef& area) {
+  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;
+       ++it) {
+    if (area.contains(it->first)) return true;
+  }
+  return false;
+}
+
+// Drops the entries of a cell-keyed map that lie inside `area`.
+template <class Map>
+void erase_inside(Map& map, const RangeRef& area) {
+  (void)take_inside(map, area);
 }
 
 }  // namespace cellwright_engine::cmd::edit

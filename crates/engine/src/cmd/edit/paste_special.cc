@@ -83,6 +83,13 @@ void each_inside(const Map& map, const RangeRef& area, F&& f) {
   }
 }
 
+// The entry at `pos`, or null.
+template <class Map>
+const typename Map::mapped_type* entry_at(const Map& map, CellRef pos) {
+  auto it = map.find(pos);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 struct Visit {
   CellRef target;
   CellRef source;
@@ -148,6 +155,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     each_inside(src->cell_pictures, range, [&](CellRef p, const auto&) { note(p); });
     if (what == What::All || what == What::Comments)
       each_inside(src->comments, range, [&](CellRef p, const auto&) { note(p); });
+    if (what == What::All)
+      each_inside(src->hyperlinks, range, [&](CellRef p, const auto&) { note(p); });
     if (pastes_value(what) || link)
       each_inside(src->spill_values, range, [&](CellRef p, const auto&) { note(p); });
     if (link && !skip_blanks) {
@@ -181,25 +190,26 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     if (ts >= wb.sheets.size()) return EngineError::failed("no such sheet");
     std::map<CellRef, Cell> taken;
     std::map<CellRef, Picture> taken_pictures;
+    // A cell's note or thread and its link are the cell's own: moved, they leave with it, or
+    // the source would keep a second copy of the note and the target a link's look without
+    // the link.
+    std::map<CellRef, cellwright_model::features::Comment> taken_comments;
+    std::map<CellRef, cellwright_model::features::Hyperlink> taken_links;
     if (move) {
       Sheet* from = wb.sheet_mut(clip.sheet);
       if (from == nullptr) return EngineError::failed("no such sheet");
-      for (auto it = from->cell_pictures.lower_bound(range.start);
-           it != from->cell_pictures.end() && it->first.row <= range.end.row;) {
-        if (range.contains(it->first)) {
-          taken_pictures.emplace(it->first, it->second);
-          it = from->cell_pictures.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      taken_pictures = take_inside(from->cell_pictures, range);
       for (auto& [pos, cell] : from->take_cells(range)) {
         ctx.changed.push_back(Changed{clip.sheet, pos.row, pos.col});
         taken.emplace(pos, std::move(cell));
       }
+      taken_comments = take_inside(from->comments, range);
+      taken_links = take_inside(from->hyperlinks, range);
       // The validation goes with the cells: left behind too, the cut cells would keep
       // refusing entries, and a saved file would hold the rule twice.
       data::remove_validation_cells(from->validations, {range});
+      // So do the merged areas inside the cut, which are made again where the cells land.
+      std::erase_if(from->merges, [&](const RangeRef& m) { return range.contains_range(m); });
     }
     const auto target_of = [&](std::uint64_t i, std::uint64_t j, std::uint32_t r,
                                std::uint32_t c) -> std::optional<CellRef> {
@@ -218,14 +228,17 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         }
     if (move) {
       // What is moved is what the live sheet holds now, which may differ from the copy.
-      for (const auto& [pos, cell] : taken) {
-        if (auto t = target_of(0, 0, pos.row - range.start.row, pos.col - range.start.col))
-          visits.push_back(Visit{*t, pos});
-      }
-      for (const auto& [pos, pic] : taken_pictures) {
-        if (auto t = target_of(0, 0, pos.row - range.start.row, pos.col - range.start.col))
-          visits.push_back(Visit{*t, pos});
-      }
+      const auto visit_taken = [&](const auto& list) {
+        for (const auto& entry : list) {
+          const CellRef pos = entry.first;
+          if (auto t = target_of(0, 0, pos.row - range.start.row, pos.col - range.start.col))
+            visits.push_back(Visit{*t, pos});
+        }
+      };
+      visit_taken(taken);
+      visit_taken(taken_pictures);
+      visit_taken(taken_comments);
+      visit_taken(taken_links);
     }
     const std::uint64_t block_rows = std::uint64_t{R} * down;
     const std::uint64_t block_cols = std::uint64_t{C} * across;
@@ -414,8 +427,12 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         }
       }
       if (what == What::All || what == What::Comments) {
-        if (auto it = src->comments.find(s); it != src->comments.end())
-          out.comments.insert_or_assign(t, it->second);
+        if (const auto* note = move ? entry_at(taken_comments, s) : entry_at(src->comments, s))
+          out.comments.insert_or_assign(t, *note);
+      }
+      if (what == What::All) {
+        if (const auto* hl = move ? entry_at(taken_links, s) : entry_at(src->hyperlinks, s))
+          out.hyperlinks.insert_or_assign(t, *hl);
       }
       if (what == What::ColumnWidths) {
         if (auto it = src->cols.find(s.col); it != src->cols.end())

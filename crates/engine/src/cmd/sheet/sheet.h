@@ -89,10 +89,11 @@ void reports_follow(Sheet& sheet, const Edit& edit);
 
 // What belongs to cells cut on sheet `from` and pasted as `edit` (a move on the sheet or onto
 // sheet `to`) goes along with them, as in Excel: the part of each conditional format over the
-// cut cells, and the tables and PivotTable reports that lie wholly in the cut; the rules of
-// `to` give up the pasted cells. Run after the cells moved and before `rewrite`, which then
-// makes the formulas of what moved name what they named. Fails, changing nothing, with the
-// message to show when a moved table or report would land on another one.
+// cut cells, the tables and PivotTable reports that lie wholly in the cut, and the AutoFilter
+// of a list cut whole with the rows its criteria hide; the rules of `to` give up the pasted
+// cells. Run after the cells moved and before `rewrite`, which then makes the formulas of what
+// moved name what they named. Fails, changing nothing, with the message to show when a moved
+// table or report would land on another one.
 std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t from,
                                                std::size_t to, const Edit& edit);
 // The expression with every reference that names no sheet naming sheet `name`: a formula

@@ -798,6 +798,32 @@ std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t f
   for (auto& cf : moved_rules) dst.cond_formats.push_back(std::move(cf));
   for (auto& t : gone_tables) dst.tables.push_back(std::move(t));
   for (auto& p : gone_reports) dst.pivots.push_back(std::move(p));
+
+  // The AutoFilter of a list cut whole goes along: left behind, it would filter the empty cells
+  // the list left. Onto another sheet that has an AutoFilter of its own it stays, as a sheet
+  // holds one. The rows its criteria hide go along too: shown again where the list was, hidden
+  // where its cells are now.
+  if (src.autofilter && cut.contains_range(src.autofilter->range) && (!across || !dst.autofilter)) {
+    if (auto r = map_range(src.autofilter->range, edit)) {
+      const RangeRef was = src.autofilter->range;
+      std::vector<std::uint32_t> hidden;  // offsets of the hidden data rows
+      if (!src.autofilter->criteria.empty()) {
+        for (auto it = src.rows.upper_bound(was.start.row);
+             it != src.rows.end() && it->first <= was.end.row; ++it) {
+          if (!it->second.hidden) continue;
+          hidden.push_back(it->first - was.start.row);
+          it->second.hidden = false;
+        }
+      }
+      auto moved = std::move(*src.autofilter);
+      src.autofilter.reset();
+      moved.range = *r;
+      for (const std::uint32_t off : hidden)
+        if (std::uint64_t{r->start.row} + off <= r->end.row)
+          dst.rows[r->start.row + off].hidden = true;
+      dst.autofilter = std::move(moved);
+    }
+  }
   return std::nullopt;
 }
 
