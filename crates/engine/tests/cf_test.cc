@@ -267,14 +267,44 @@ TEST_F(Rules, DataBarsMeasureFromZero) {
 
 TEST_F(Rules, IconSets) {
   column("A1", {0, 40, 100});
-  add("A1:A3", rule::IconSet{"3Arrows", {}, false, true});
+  add("A1:A3", rule::IconSet{"3Arrows", {}, false, true, {}});
   EXPECT_EQ(at("A1")->icon->second, 0u);
   EXPECT_EQ(at("A2")->icon->second, 1u);
   EXPECT_EQ(at("A3")->icon->second, 2u);
-  sh().cond_formats[0].rule.kind = rule::IconSet{"3Arrows", {}, true, true};
+  sh().cond_formats[0].rule.kind = rule::IconSet{"3Arrows", {}, true, true, {}};
   CfCache fresh(kSaturday);
   EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->second, 0u);
   EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->first, "3Arrows");
+}
+
+// A point the value must pass (">") gives a value equal to it the icon below; the positions
+// count in the rule's own list, whether it names the set's first point or leaves it out.
+TEST_F(Rules, IconSetPointsAValueMustPass) {
+  column("A1", {50, 51, 80, 81});
+  const auto num = [](double n) { return CfValueKind::of(CfValueKind::Kind::Number, n); };
+  struct Case {
+    std::vector<CfValueKind> thresholds;
+    std::vector<std::uint32_t> greater;
+    std::vector<std::uint32_t> want;  // the icons of 50, 51, 80 and 81
+  };
+  const Case cases[] = {
+      {{num(0), num(50), num(80)}, {}, {1, 1, 2, 2}},
+      {{num(0), num(50), num(80)}, {1, 2}, {0, 1, 1, 2}},
+      {{num(0), num(50), num(80)}, {2}, {1, 1, 1, 2}},
+      {{num(50), num(80)}, {0}, {0, 1, 2, 2}},
+      // The set's defaults (33% and 67% of 50..81) know no such points.
+      {{}, {0, 1}, {0, 0, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.greater) + " of " +
+                 std::to_string(c.thresholds.size()));
+    sh().cond_formats.clear();
+    add("A1:A4", rule::IconSet{"3TrafficLights1", c.thresholds, false, true, c.greater});
+    CfCache fresh(kSaturday);
+    std::vector<std::uint32_t> got;
+    for (std::uint32_t r = 0; r < 4; ++r) got.push_back(fresh.look(wb, 0, r, 0)->icon->second);
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 TEST_F(Rules, TimePeriodsUnderAFixedClock) {

@@ -760,7 +760,7 @@ TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   for (std::uint32_t r = 0; r < 3; ++r) sh->set_value(r, 0, Value::number(values[r]));
   cellwright_model::features::CondFormat f;
   f.ranges = {*RangeRef::parse("A1:A3")};
-  f.rule.kind = cellwright_model::features::CfRule::IconSet{"3Arrows", {}, false, true};
+  f.rule.kind = cellwright_model::features::CfRule::IconSet{"3Arrows", {}, false, true, {}};
   sh->cond_formats.push_back(f);
   const std::string pdf = render(wb).bytes;
   // Each cell's arrow in its own colour; A3's points up from 1.5 px inside the cell's left

@@ -1059,18 +1059,26 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
       if (st != nullptr) {
         const std::uint32_t n = cellwright_model::features::icon_count(r->set);
         std::vector<CfValueKind> points;
+        // The position in `thresholds` of the first point, or none for the set's defaults.
+        std::optional<std::uint32_t> first;
         if (r->thresholds.size() == n) {
           points.assign(r->thresholds.begin() + 1, r->thresholds.end());
+          first = 1;
         } else if (r->thresholds.size() + 1 == n) {
           points = r->thresholds;
+          first = 0;
         } else {
           for (std::uint32_t i = 1; i < n; ++i)
             points.push_back(
                 CfValueKind::of(CfValueKind::Kind::Percent, std::round(100.0 * i / n)));
         }
         std::uint32_t index = 0;
-        for (const auto& p : points) {
-          if (v >= threshold_at(workbook, sheet_index, row, col, *st, p)) ++index;
+        for (std::uint32_t i = 0; i < points.size(); ++i) {
+          const double at = threshold_at(workbook, sheet_index, row, col, *st, points[i]);
+          const bool greater =
+              first && std::find(r->greater.begin(), r->greater.end(), *first + i) !=
+                           r->greater.end();
+          if (greater ? v > at : v >= at) ++index;
         }
         index = std::min(index, n - 1);
         if (r->reverse) index = n - 1 - index;
