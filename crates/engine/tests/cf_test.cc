@@ -265,6 +265,46 @@ TEST_F(Rules, DataBarsMeasureFromZero) {
   EXPECT_FALSE(fresh.look(wb, 0, 1, 0));
 }
 
+// A minimum the rule names is where the bars start, above zero too: over 50 to 100 the
+// middle value gets half the room past the shortest bar, as Excel and LibreOffice draw it.
+TEST_F(Rules, DataBarsStartAtTheMinimumTheRuleNames) {
+  column("A1", {50, 75, 100, 10, 20, 30});
+  const auto kind = [](CfValueKind::Kind k, double n) { return CfValueKind::of(k, n); };
+  struct Case {
+    CfValueKind min, max;
+    float lengths[6];
+  };
+  const Case cases[] = {
+      {kind(CfValueKind::Kind::Number, 50), kind(CfValueKind::Kind::Number, 100),
+       {0, 0.55f, 1, -1, -1, -1}},
+      // 25% of 10..100 is 32.5; the 20th percentile of the six numbers is 20.
+      {kind(CfValueKind::Kind::Percent, 25), CfValueKind::max(), {1.0f / 3, 2.0f / 3, 1, -1, -1, -1}},
+      {kind(CfValueKind::Kind::Percentile, 20), CfValueKind::max(),
+       {0.4375f, 0.71875f, 1, -1, 0, 0.2125f}},
+      {CfValueKind::of_formula("50"), CfValueKind::max(), {0, 0.55f, 1, -1, -1, -1}},
+      // The lowest value measures from zero, as before.
+      {CfValueKind::min(), CfValueKind::max(), {0.55f, 0.775f, 1, 0.19f, 0.28f, 0.37f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.min.kind)));
+    sh().cond_formats.clear();
+    rule::DataBar bar;
+    bar.min = c.min;
+    bar.max = c.max;
+    add("A1:A6", bar);
+    CfCache fresh(kSaturday);
+    for (std::uint32_t r = 0; r < 6; ++r) {
+      const auto l = fresh.look(wb, 0, r, 0);
+      if (c.lengths[r] < 0) {
+        EXPECT_FALSE(l && l->data_bar) << "row " << r;
+      } else {
+        ASSERT_TRUE(l && l->data_bar) << "row " << r;
+        EXPECT_NEAR(l->data_bar->length, c.lengths[r], 1e-5) << "row " << r;
+      }
+    }
+  }
+}
+
 TEST_F(Rules, IconSets) {
   column("A1", {0, 40, 100});
   add("A1:A3", rule::IconSet{"3Arrows", {}, false, true, {}});

@@ -1042,7 +1042,11 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     } else if (const auto* r = std::get_if<rule::DataBar>(&kind)) {
       const RuleStats* st = is_num && !out.data_bar ? with_stats() : nullptr;
       if (st != nullptr) {
-        const double lo = std::min(threshold_at(workbook, sheet_index, row, col, *st, r->min), 0.0);
+        // Bars of the lowest value measure positive data from zero; a minimum the rule names
+        // (a number, a percent, a percentile or a formula) is where the bars start, as the
+        // user set it.
+        double lo = threshold_at(workbook, sheet_index, row, col, *st, r->min);
+        if (r->min.kind == CfValueKind::Kind::Min) lo = std::min(lo, 0.0);
         const double hi = threshold_at(workbook, sheet_index, row, col, *st, r->max);
         if (v >= lo) {
           const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 1.0;
