@@ -347,6 +347,42 @@ TEST_F(Rules, IconSetPointsAValueMustPass) {
   }
 }
 
+// Each set's icons as Excel's sets show them: arrows that slant between the lowest (down)
+// and the highest (up), the straight right arrow in the middle of three and five; the grey
+// sets in grey, the circles from black to red, the quarters filling as values rise.
+TEST(IconDrawings, ShapesAndColoursOfTheSets) {
+  using Shape = IconDrawing::Shape;
+  const Rgb8 grey{0x80, 0x80, 0x80};
+  struct Case {
+    const char* set;
+    std::vector<Shape> shapes;
+  };
+  const Case cases[] = {
+      {"3Arrows", {Shape::ArrowDown, Shape::ArrowRight, Shape::ArrowUp}},
+      {"4Arrows", {Shape::ArrowDown, Shape::ArrowDownRight, Shape::ArrowUpRight, Shape::ArrowUp}},
+      {"5ArrowsGray",
+       {Shape::ArrowDown, Shape::ArrowDownRight, Shape::ArrowRight, Shape::ArrowUpRight,
+        Shape::ArrowUp}},
+      {"5Quarters", {Shape::Quarter, Shape::Quarter, Shape::Quarter, Shape::Quarter, Shape::Quarter}},
+      {"4RedToBlack", {Shape::Dot, Shape::Dot, Shape::Dot, Shape::Dot}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    for (std::uint32_t i = 0; i < c.shapes.size(); ++i)
+      EXPECT_EQ(icon_drawing(c.set, i).shape, c.shapes[i]) << i;
+  }
+  for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(icon_drawing("5ArrowsGray", i).color, grey);
+  EXPECT_EQ(icon_drawing("3ArrowsGray", 2).color, grey);
+  EXPECT_NE(icon_drawing("3Arrows", 2).color, grey);
+  const auto dark = [](Rgb8 c) { return std::max({c.r, c.g, c.b}) < 0x40; };
+  EXPECT_TRUE(dark(icon_drawing("4RedToBlack", 0).color));
+  const Rgb8 red = icon_drawing("4RedToBlack", 3).color;
+  EXPECT_TRUE(red.r > 0xC0 && red.g < 0x60 && red.b < 0x60);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 0).fraction, 0);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 2).fraction, 0.5f);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 4).fraction, 1);
+}
+
 TEST_F(Rules, TimePeriodsUnderAFixedClock) {
   struct Case {
     const char* period;

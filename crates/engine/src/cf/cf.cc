@@ -208,6 +208,10 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
   const std::uint32_t n = cellwright_model::features::icon_count(set);
   IconDrawing d;
   d.fraction = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0;
+  // The set's name decides the shape and the colours, in ASCII letters whatever their case.
+  std::string name(set);
+  for (char& c : name) c = plv_base::ascii::lower(c);
+  const auto has = [&](std::string_view part) { return name.find(part) != std::string::npos; };
   if (n == 3) {
     static constexpr Rgb8 kThree[] = {{0xD1, 0x3B, 0x2F}, {0xF2, 0xB8, 0x2E}, {0x2E, 0x9E, 0x4F}};
     d.color = index < 3 ? kThree[index] : Rgb8{0xA0, 0xA0, 0xA0};
@@ -217,15 +221,29 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
     };
     d.color = Rgb8{ch(209, 46), ch(59, 158), ch(47, 79)};
   }
-  // The set's name decides the shape, in ASCII letters whatever their case.
-  std::string name(set);
-  for (char& c : name) c = plv_base::ascii::lower(c);
-  if (name.find("arrow") != std::string::npos) {
-    d.shape = n > 0 && index == n - 1 ? IconDrawing::Shape::ArrowUp
+  if (has("gray") || has("grey")) {
+    // The grey sets tell the values apart by the arrows' direction alone.
+    d.color = Rgb8{0x80, 0x80, 0x80};
+  } else if (has("redtoblack")) {
+    // Black for the lowest values, then grey and pink, red for the highest.
+    static constexpr Rgb8 kRedToBlack[] = {
+        {0x26, 0x26, 0x26}, {0x9C, 0x9C, 0x9C}, {0xF4, 0x9E, 0x9E}, {0xD1, 0x3B, 0x2F}};
+    d.color = kRedToBlack[std::min<std::uint32_t>(index, 3)];
+  } else if (has("quarter")) {
+    d.color = Rgb8{0x40, 0x40, 0x40};
+  }
+  if (has("arrow")) {
+    // Between the lowest (down) and the highest (up): a slant down below the middle, the
+    // straight right arrow at it and a slant up above it.
+    const float f = d.fraction;
+    d.shape = n > 0 && index >= n - 1 ? IconDrawing::Shape::ArrowUp
               : index == 0            ? IconDrawing::Shape::ArrowDown
+              : f < 0.5f - 1e-4f      ? IconDrawing::Shape::ArrowDownRight
+              : f > 0.5f + 1e-4f      ? IconDrawing::Shape::ArrowUpRight
                                       : IconDrawing::Shape::ArrowRight;
-  } else if (name.find("rating") != std::string::npos ||
-             name.find("quarter") != std::string::npos) {
+  } else if (has("quarter")) {
+    d.shape = IconDrawing::Shape::Quarter;
+  } else if (has("rating")) {
     d.shape = IconDrawing::Shape::Rating;
   }
   return d;
