@@ -41,10 +41,14 @@ struct CfPeers : Book {
   void open(const std::string& path) { ok(s, "file.open", Json{{"path", path}}.dump()); }
   // The icon index of each cell of rows first..last of a column (0-based), or -1 for none.
   std::vector<int> icons(std::uint32_t col, std::uint32_t first, std::uint32_t last) {
+    return icons_of(*doc().workbook, col, first, last);
+  }
+  static std::vector<int> icons_of(const cellwright_model::workbook::Workbook& wb,
+                                   std::uint32_t col, std::uint32_t first, std::uint32_t last) {
     cellwright_engine::cf::CfCache cache;
     std::vector<int> out;
     for (std::uint32_t r = first; r <= last; ++r) {
-      const auto look = cache.look(*doc().workbook, 0, r, col);
+      const auto look = cache.look(wb, 0, r, col);
       out.push_back(look && look->icon ? static_cast<int>(look->icon->second) : -1);
     }
     return out;
@@ -93,10 +97,20 @@ for rng, rules in sorted(ws.conditional_formatting._cf_rules.items(), key=lambda
             "A1:A7 [('num', 0.0, None), ('num', 50.0, False), ('num', 80.0, False)]\n"
             "B1:B7 [('num', 0.0, None), ('num', 50.0, None), ('num', 80.0, None)]\n"
             "C1:C7 [('num', 0.0, None), ('num', 50.0, None), ('num', 80.0, False)]\n");
-  // Saved and opened again, the cells keep their icons.
-  open(saved);
-  EXPECT_EQ(icons(0, 0, 6), (std::vector<int>{0, 0, 0, 1, 1, 1, 2}));
-  EXPECT_EQ(icons(2, 0, 6), (std::vector<int>{2, 2, 1, 1, 1, 1, 0}));
+  // Saved and opened again, the cells keep their icons, in xlsx and in the native file. Each
+  // is read by a session of its own, which has not the saved document open already.
+  const std::string native = at("saved.cwjson");
+  ok(s, "file.saveAs", Json{{"path", native}}.dump());
+  for (const std::string& path : {saved, native}) {
+    SCOPED_TRACE(path);
+    cellwright_engine::Session other;
+    other.new_workbook();
+    ok(other, "file.open", Json{{"path", path}}.dump());
+    const auto& read = *other.active_doc()->workbook;
+    EXPECT_EQ(icons_of(read, 0, 0, 6), (std::vector<int>{0, 0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(icons_of(read, 1, 0, 6), (std::vector<int>{0, 0, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(icons_of(read, 2, 0, 6), (std::vector<int>{2, 2, 1, 1, 1, 1, 0}));
+  }
 }
 
 }  // namespace cf_peers_test
