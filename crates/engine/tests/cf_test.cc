@@ -378,6 +378,17 @@ TEST(IconDrawings, ShapesAndColoursOfTheSets) {
   EXPECT_TRUE(dark(icon_drawing("4RedToBlack", 0).color));
   const Rgb8 red = icon_drawing("4RedToBlack", 3).color;
   EXPECT_TRUE(red.r > 0xC0 && red.g < 0x60 && red.b < 0x60);
+  // The coloured arrows and the four lights in Excel's colours: no muddy steps between.
+  const Rgb8 lowest = icon_drawing("3Arrows", 0).color, middle = icon_drawing("3Arrows", 1).color,
+             highest = icon_drawing("3Arrows", 2).color;
+  EXPECT_EQ(icon_drawing("4Arrows", 0).color, lowest);
+  EXPECT_EQ(icon_drawing("4Arrows", 1).color, middle);
+  EXPECT_EQ(icon_drawing("4Arrows", 2).color, middle);
+  EXPECT_EQ(icon_drawing("5Arrows", 3).color, middle);
+  EXPECT_EQ(icon_drawing("5Arrows", 4).color, highest);
+  EXPECT_TRUE(dark(icon_drawing("4TrafficLights", 0).color));
+  EXPECT_EQ(icon_drawing("4TrafficLights", 1).color, lowest);
+  EXPECT_EQ(icon_drawing("4TrafficLights", 3).color, highest);
   EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 0).fraction, 0);
   EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 2).fraction, 0.5f);
   EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 4).fraction, 1);

@@ -212,8 +212,9 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
   std::string name(set);
   for (char& c : name) c = plv_base::ascii::lower(c);
   const auto has = [&](std::string_view part) { return name.find(part) != std::string::npos; };
+  static constexpr Rgb8 kRed{0xD1, 0x3B, 0x2F}, kYellow{0xF2, 0xB8, 0x2E}, kGreen{0x2E, 0x9E, 0x4F};
   if (n == 3) {
-    static constexpr Rgb8 kThree[] = {{0xD1, 0x3B, 0x2F}, {0xF2, 0xB8, 0x2E}, {0x2E, 0x9E, 0x4F}};
+    static constexpr Rgb8 kThree[] = {kRed, kYellow, kGreen};
     d.color = index < 3 ? kThree[index] : Rgb8{0xA0, 0xA0, 0xA0};
   } else {
     const auto ch = [&](float a, float b) {
@@ -221,13 +222,21 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
     };
     d.color = Rgb8{ch(209, 46), ch(59, 158), ch(47, 79)};
   }
+  if (has("trafficlights") && n == 4) {
+    // Four lights: black for the lowest values below the red, yellow and green ones.
+    static constexpr Rgb8 kFour[] = {{0x26, 0x26, 0x26}, kRed, kYellow, kGreen};
+    d.color = kFour[std::min<std::uint32_t>(index, 3)];
+  } else if (has("arrow") && n > 3) {
+    // The arrows between the lowest (red) and the highest (green) are yellow.
+    d.color = index == 0 ? kRed : index + 1 >= n ? kGreen : kYellow;
+  }
   if (has("gray") || has("grey")) {
     // The grey sets tell the values apart by the arrows' direction alone.
     d.color = Rgb8{0x80, 0x80, 0x80};
   } else if (has("redtoblack")) {
     // Black for the lowest values, then grey and pink, red for the highest.
     static constexpr Rgb8 kRedToBlack[] = {
-        {0x26, 0x26, 0x26}, {0x9C, 0x9C, 0x9C}, {0xF4, 0x9E, 0x9E}, {0xD1, 0x3B, 0x2F}};
+        {0x26, 0x26, 0x26}, {0x9C, 0x9C, 0x9C}, {0xF4, 0x9E, 0x9E}, kRed};
     d.color = kRedToBlack[std::min<std::uint32_t>(index, 3)];
   } else if (has("quarter")) {
     d.color = Rgb8{0x40, 0x40, 0x40};
