@@ -265,16 +265,133 @@ TEST_F(Rules, DataBarsMeasureFromZero) {
   EXPECT_FALSE(fresh.look(wb, 0, 1, 0));
 }
 
+// A minimum the rule names is where the bars start, above zero too: over 50 to 100 the
+// middle value gets half the room past the shortest bar, as Excel and LibreOffice draw it.
+TEST_F(Rules, DataBarsStartAtTheMinimumTheRuleNames) {
+  column("A1", {50, 75, 100, 10, 20, 30});
+  const auto kind = [](CfValueKind::Kind k, double n) { return CfValueKind::of(k, n); };
+  struct Case {
+    CfValueKind min, max;
+    float lengths[6];
+  };
+  const Case cases[] = {
+      {kind(CfValueKind::Kind::Number, 50), kind(CfValueKind::Kind::Number, 100),
+       {0, 0.55f, 1, -1, -1, -1}},
+      // 25% of 10..100 is 32.5; the 20th percentile of the six numbers is 20.
+      {kind(CfValueKind::Kind::Percent, 25), CfValueKind::max(), {1.0f / 3, 2.0f / 3, 1, -1, -1, -1}},
+      {kind(CfValueKind::Kind::Percentile, 20), CfValueKind::max(),
+       {0.4375f, 0.71875f, 1, -1, 0, 0.2125f}},
+      {CfValueKind::of_formula("50"), CfValueKind::max(), {0, 0.55f, 1, -1, -1, -1}},
+      // The lowest value measures from zero, as before.
+      {CfValueKind::min(), CfValueKind::max(), {0.55f, 0.775f, 1, 0.19f, 0.28f, 0.37f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.min.kind)));
+    sh().cond_formats.clear();
+    rule::DataBar bar;
+    bar.min = c.min;
+    bar.max = c.max;
+    add("A1:A6", bar);
+    CfCache fresh(kSaturday);
+    for (std::uint32_t r = 0; r < 6; ++r) {
+      const auto l = fresh.look(wb, 0, r, 0);
+      if (c.lengths[r] < 0) {
+        EXPECT_FALSE(l && l->data_bar) << "row " << r;
+      } else {
+        ASSERT_TRUE(l && l->data_bar) << "row " << r;
+        EXPECT_NEAR(l->data_bar->length, c.lengths[r], 1e-5) << "row " << r;
+      }
+    }
+  }
+}
+
 TEST_F(Rules, IconSets) {
   column("A1", {0, 40, 100});
-  add("A1:A3", rule::IconSet{"3Arrows", {}, false, true});
+  add("A1:A3", rule::IconSet{"3Arrows", {}, false, true, {}});
   EXPECT_EQ(at("A1")->icon->second, 0u);
   EXPECT_EQ(at("A2")->icon->second, 1u);
   EXPECT_EQ(at("A3")->icon->second, 2u);
-  sh().cond_formats[0].rule.kind = rule::IconSet{"3Arrows", {}, true, true};
+  sh().cond_formats[0].rule.kind = rule::IconSet{"3Arrows", {}, true, true, {}};
   CfCache fresh(kSaturday);
   EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->second, 0u);
   EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->first, "3Arrows");
+}
+
+// A point the value must pass (">") gives a value equal to it the icon below; the positions
+// count in the rule's own list, whether it names the set's first point or leaves it out.
+TEST_F(Rules, IconSetPointsAValueMustPass) {
+  column("A1", {50, 51, 80, 81});
+  const auto num = [](double n) { return CfValueKind::of(CfValueKind::Kind::Number, n); };
+  struct Case {
+    std::vector<CfValueKind> thresholds;
+    std::vector<std::uint32_t> greater;
+    std::vector<std::uint32_t> want;  // the icons of 50, 51, 80 and 81
+  };
+  const Case cases[] = {
+      {{num(0), num(50), num(80)}, {}, {1, 1, 2, 2}},
+      {{num(0), num(50), num(80)}, {1, 2}, {0, 1, 1, 2}},
+      {{num(0), num(50), num(80)}, {2}, {1, 1, 1, 2}},
+      {{num(50), num(80)}, {0}, {0, 1, 2, 2}},
+      // The set's defaults (33% and 67% of 50..81) know no such points.
+      {{}, {0, 1}, {0, 0, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.greater) + " of " +
+                 std::to_string(c.thresholds.size()));
+    sh().cond_formats.clear();
+    add("A1:A4", rule::IconSet{"3TrafficLights1", c.thresholds, false, true, c.greater});
+    CfCache fresh(kSaturday);
+    std::vector<std::uint32_t> got;
+    for (std::uint32_t r = 0; r < 4; ++r) got.push_back(fresh.look(wb, 0, r, 0)->icon->second);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// Each set's icons as Excel's sets show them: arrows that slant between the lowest (down)
+// and the highest (up), the straight right arrow in the middle of three and five; the grey
+// sets in grey, the circles from black to red, the quarters filling as values rise.
+TEST(IconDrawings, ShapesAndColoursOfTheSets) {
+  using Shape = IconDrawing::Shape;
+  const Rgb8 grey{0x80, 0x80, 0x80};
+  struct Case {
+    const char* set;
+    std::vector<Shape> shapes;
+  };
+  const Case cases[] = {
+      {"3Arrows", {Shape::ArrowDown, Shape::ArrowRight, Shape::ArrowUp}},
+      {"4Arrows", {Shape::ArrowDown, Shape::ArrowDownRight, Shape::ArrowUpRight, Shape::ArrowUp}},
+      {"5ArrowsGray",
+       {Shape::ArrowDown, Shape::ArrowDownRight, Shape::ArrowRight, Shape::ArrowUpRight,
+        Shape::ArrowUp}},
+      {"5Quarters", {Shape::Quarter, Shape::Quarter, Shape::Quarter, Shape::Quarter, Shape::Quarter}},
+      {"4RedToBlack", {Shape::Dot, Shape::Dot, Shape::Dot, Shape::Dot}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    for (std::uint32_t i = 0; i < c.shapes.size(); ++i)
+      EXPECT_EQ(icon_drawing(c.set, i).shape, c.shapes[i]) << i;
+  }
+  for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(icon_drawing("5ArrowsGray", i).color, grey);
+  EXPECT_EQ(icon_drawing("3ArrowsGray", 2).color, grey);
+  EXPECT_NE(icon_drawing("3Arrows", 2).color, grey);
+  const auto dark = [](Rgb8 c) { return std::max({c.r, c.g, c.b}) < 0x40; };
+  EXPECT_TRUE(dark(icon_drawing("4RedToBlack", 0).color));
+  const Rgb8 red = icon_drawing("4RedToBlack", 3).color;
+  EXPECT_TRUE(red.r > 0xC0 && red.g < 0x60 && red.b < 0x60);
+  // The coloured arrows and the four lights in Excel's colours: no muddy steps between.
+  const Rgb8 lowest = icon_drawing("3Arrows", 0).color, middle = icon_drawing("3Arrows", 1).color,
+             highest = icon_drawing("3Arrows", 2).color;
+  EXPECT_EQ(icon_drawing("4Arrows", 0).color, lowest);
+  EXPECT_EQ(icon_drawing("4Arrows", 1).color, middle);
+  EXPECT_EQ(icon_drawing("4Arrows", 2).color, middle);
+  EXPECT_EQ(icon_drawing("5Arrows", 3).color, middle);
+  EXPECT_EQ(icon_drawing("5Arrows", 4).color, highest);
+  EXPECT_TRUE(dark(icon_drawing("4TrafficLights", 0).color));
+  EXPECT_EQ(icon_drawing("4TrafficLights", 1).color, lowest);
+  EXPECT_EQ(icon_drawing("4TrafficLights", 3).color, highest);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 0).fraction, 0);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 2).fraction, 0.5f);
+  EXPECT_FLOAT_EQ(icon_drawing("5Quarters", 4).fraction, 1);
 }
 
 TEST_F(Rules, TimePeriodsUnderAFixedClock) {

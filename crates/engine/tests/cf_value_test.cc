@@ -79,7 +79,7 @@ TEST(CondFormatValue, WritesKeysInByteOrderAndReadsBack) {
       rule::ColorScale{
           {{CfValueKind::min(), {}}, {CfValueKind::of(CfValueKind::Kind::Percentile, 50), {}}}},
       rule::DataBar{},
-      rule::IconSet{"3Arrows", {}, true, false}};
+      rule::IconSet{"3Arrows", {}, true, false, {}}};
   for (const auto& k : kinds) {
     CondFormat g;
     g.rule.kind = k;

@@ -706,17 +706,29 @@ TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   f.ranges = {*RangeRef::parse("A1:A3")};
   cellwright_model::features::CfRule::DataBar bar;
   bar.show_value = false;
+  bar.gradient = false;
   f.rule.kind = bar;
   sh->cond_formats.push_back(f);
   const std::string pdf = render(wb).bytes;
   // A1's bar: 19 % of the cell's width less 3 px, inset 1.5 px (1.125 points), in the bar's
   // colour.
-  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) +
-                     "\n51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
-                     cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re f"),
+  const std::string box = "51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
+                          cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re ";
+  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) + "\n" +
+                     box + "f"),
             std::string::npos);
   EXPECT_EQ(pdf.find("(10) Tj"), std::string::npos);
   EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
+  // A gradient bar, as the grid draws it: the same box outlined in the colour, its fill
+  // fading from the colour at its start towards a quarter of it on white at its end.
+  std::get<cellwright_model::features::CfRule::DataBar>(sh->cond_formats[0].rule.kind).gradient =
+      true;
+  const std::string faded = render(wb).bytes;
+  EXPECT_NE(faded.find(box + "S"), std::string::npos);
+  EXPECT_EQ(faded.find(box + "f"), std::string::npos);
+  EXPECT_NE(faded.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(106, 147, 201), false) +
+                       "\n51.525 "),
+            std::string::npos);
 }
 
 // A calendar whose seven rules colour each date by its weekday, over more cells than one pass
@@ -766,7 +778,7 @@ TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   for (std::uint32_t r = 0; r < 3; ++r) sh->set_value(r, 0, Value::number(values[r]));
   cellwright_model::features::CondFormat f;
   f.ranges = {*RangeRef::parse("A1:A3")};
-  f.rule.kind = cellwright_model::features::CfRule::IconSet{"3Arrows", {}, false, true};
+  f.rule.kind = cellwright_model::features::CfRule::IconSet{"3Arrows", {}, false, true, {}};
   sh->cond_formats.push_back(f);
   const std::string pdf = render(wb).bytes;
   // Each cell's arrow in its own colour; A3's points up from 1.5 px inside the cell's left

@@ -774,7 +774,7 @@ TEST_F(Structure, RulePointsGivenByFormulasFollowTheirCells) {
     CondFormat bar = scale;
     bar.rule.kind = CfRule::DataBar{CfValueKind::min(), at("$A$1*2"), {}, true, true};
     CondFormat icons = scale;
-    icons.rule.kind = CfRule::IconSet{"3Arrows", {at("0"), at("$A$1"), at("$A$3")}, false, true};
+    icons.rule.kind = CfRule::IconSet{"3Arrows", {at("0"), at("$A$1"), at("$A$3")}, false, true, {}};
     sh->cond_formats = {scale, bar, icons};
   });
   ok(s, "home.insertRows", R"({"rows":"1:1"})");

@@ -317,8 +317,15 @@ TEST(CondFormatJson, Record) {
   all.ranges = {rg(0, 0, 9, 0), rg(2, 2, 2, 2)};
   all.priority = 4;
   all.stop_if_true = true;
-  all.rule.kind = f::CfRule::IconSet{"5Quarters", {}, true, false};
+  all.rule.kind = f::CfRule::IconSet{"5Quarters", {}, true, false, {}};
   expect_round_trip(all);
+  // Points a value must pass are listed only when a set has them, so a file of sets
+  // without them is written as before and such a file reads.
+  EXPECT_EQ(compact(wr(all.rule)).find("greater"), std::string::npos);
+  all.rule.kind = f::CfRule::IconSet{
+      "3Arrows", {f::CfValueKind::of(f::CfValueKind::Kind::Number, 5)}, false, true, {0}};
+  expect_round_trip(all);
+  EXPECT_NE(compact(wr(all.rule)).find(R"("greater":[0])"), std::string::npos);
   EXPECT_EQ(rd<f::CondFormat>("7"),
             "invalid type: integer `7`, expected struct CondFormat at line 1 column 1");
   EXPECT_EQ(f::icon_count(""), 3u);
@@ -1199,7 +1206,7 @@ TEST(WorkbookJson, NonFiniteNumbersSaveAndReopen) {
     s.charts = {c};
     f::CondFormat cf;
     cf.rule.kind = f::CfRule::IconSet{
-        "3Arrows", {f::CfValueKind::of(f::CfValueKind::Kind::Number, x)}, false, true};
+        "3Arrows", {f::CfValueKind::of(f::CfValueKind::Kind::Number, x)}, false, true, {}};
     s.cond_formats = {cf};
     wb.styles.derive(0, [&](st::Style& style) { style.font.size = fx; });
     wb.calc.max_change = x;

@@ -63,7 +63,11 @@ struct DataBarLook {
 // How an icon-set icon is drawn, the same on the grid and on a printed page: its shape and
 // colour; each painter places it in a 12-unit square at the cell's left, in its own units.
 struct IconDrawing {
-  enum class Shape : std::uint8_t { ArrowUp, ArrowDown, ArrowRight, Rating, Dot };
+  // The slanted arrows stand between the straight ones in sets of four and five; a quarter
+  // is a circle filled clockwise from twelve o'clock by the icon's place in its set.
+  enum class Shape : std::uint8_t {
+    ArrowUp, ArrowDown, ArrowRight, Rating, Dot, ArrowUpRight, ArrowDownRight, Quarter
+  };
   Shape shape = Shape::Dot;
   Rgb8 color;
   float fraction = 0;  // the icon's place in its set, 0 for the first and 1 for the last

@@ -208,8 +208,13 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
   const std::uint32_t n = cellwright_model::features::icon_count(set);
   IconDrawing d;
   d.fraction = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0;
+  // The set's name decides the shape and the colours, in ASCII letters whatever their case.
+  std::string name(set);
+  for (char& c : name) c = plv_base::ascii::lower(c);
+  const auto has = [&](std::string_view part) { return name.find(part) != std::string::npos; };
+  static constexpr Rgb8 kRed{0xD1, 0x3B, 0x2F}, kYellow{0xF2, 0xB8, 0x2E}, kGreen{0x2E, 0x9E, 0x4F};
   if (n == 3) {
-    static constexpr Rgb8 kThree[] = {{0xD1, 0x3B, 0x2F}, {0xF2, 0xB8, 0x2E}, {0x2E, 0x9E, 0x4F}};
+    static constexpr Rgb8 kThree[] = {kRed, kYellow, kGreen};
     d.color = index < 3 ? kThree[index] : Rgb8{0xA0, 0xA0, 0xA0};
   } else {
     const auto ch = [&](float a, float b) {
@@ -217,15 +222,37 @@ IconDrawing icon_drawing(std::string_view set, std::uint32_t index) {
     };
     d.color = Rgb8{ch(209, 46), ch(59, 158), ch(47, 79)};
   }
-  // The set's name decides the shape, in ASCII letters whatever their case.
-  std::string name(set);
-  for (char& c : name) c = plv_base::ascii::lower(c);
-  if (name.find("arrow") != std::string::npos) {
-    d.shape = n > 0 && index == n - 1 ? IconDrawing::Shape::ArrowUp
+  if (has("trafficlights") && n == 4) {
+    // Four lights: black for the lowest values below the red, yellow and green ones.
+    static constexpr Rgb8 kFour[] = {{0x26, 0x26, 0x26}, kRed, kYellow, kGreen};
+    d.color = kFour[std::min<std::uint32_t>(index, 3)];
+  } else if (has("arrow") && n > 3) {
+    // The arrows between the lowest (red) and the highest (green) are yellow.
+    d.color = index == 0 ? kRed : index + 1 >= n ? kGreen : kYellow;
+  }
+  if (has("gray") || has("grey")) {
+    // The grey sets tell the values apart by the arrows' direction alone.
+    d.color = Rgb8{0x80, 0x80, 0x80};
+  } else if (has("redtoblack")) {
+    // Black for the lowest values, then grey and pink, red for the highest.
+    static constexpr Rgb8 kRedToBlack[] = {
+        {0x26, 0x26, 0x26}, {0x9C, 0x9C, 0x9C}, {0xF4, 0x9E, 0x9E}, kRed};
+    d.color = kRedToBlack[std::min<std::uint32_t>(index, 3)];
+  } else if (has("quarter")) {
+    d.color = Rgb8{0x40, 0x40, 0x40};
+  }
+  if (has("arrow")) {
+    // Between the lowest (down) and the highest (up): a slant down below the middle, the
+    // straight right arrow at it and a slant up above it.
+    const float f = d.fraction;
+    d.shape = n > 0 && index >= n - 1 ? IconDrawing::Shape::ArrowUp
               : index == 0            ? IconDrawing::Shape::ArrowDown
+              : f < 0.5f - 1e-4f      ? IconDrawing::Shape::ArrowDownRight
+              : f > 0.5f + 1e-4f      ? IconDrawing::Shape::ArrowUpRight
                                       : IconDrawing::Shape::ArrowRight;
-  } else if (name.find("rating") != std::string::npos ||
-             name.find("quarter") != std::string::npos) {
+  } else if (has("quarter")) {
+    d.shape = IconDrawing::Shape::Quarter;
+  } else if (has("rating")) {
     d.shape = IconDrawing::Shape::Rating;
   }
   return d;
@@ -1042,7 +1069,11 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     } else if (const auto* r = std::get_if<rule::DataBar>(&kind)) {
       const RuleStats* st = is_num && !out.data_bar ? with_stats() : nullptr;
       if (st != nullptr) {
-        const double lo = std::min(threshold_at(workbook, sheet_index, row, col, *st, r->min), 0.0);
+        // Bars of the lowest value measure positive data from zero; a minimum the rule names
+        // (a number, a percent, a percentile or a formula) is where the bars start, as the
+        // user set it.
+        double lo = threshold_at(workbook, sheet_index, row, col, *st, r->min);
+        if (r->min.kind == CfValueKind::Kind::Min) lo = std::min(lo, 0.0);
         const double hi = threshold_at(workbook, sheet_index, row, col, *st, r->max);
         if (v >= lo) {
           const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 1.0;
@@ -1059,18 +1090,26 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
       if (st != nullptr) {
         const std::uint32_t n = cellwright_model::features::icon_count(r->set);
         std::vector<CfValueKind> points;
+        // The position in `thresholds` of the first point, or none for the set's defaults.
+        std::optional<std::uint32_t> first;
         if (r->thresholds.size() == n) {
           points.assign(r->thresholds.begin() + 1, r->thresholds.end());
+          first = 1;
         } else if (r->thresholds.size() + 1 == n) {
           points = r->thresholds;
+          first = 0;
         } else {
           for (std::uint32_t i = 1; i < n; ++i)
             points.push_back(
                 CfValueKind::of(CfValueKind::Kind::Percent, std::round(100.0 * i / n)));
         }
         std::uint32_t index = 0;
-        for (const auto& p : points) {
-          if (v >= threshold_at(workbook, sheet_index, row, col, *st, p)) ++index;
+        for (std::uint32_t i = 0; i < points.size(); ++i) {
+          const double at = threshold_at(workbook, sheet_index, row, col, *st, points[i]);
+          const bool greater =
+              first && std::find(r->greater.begin(), r->greater.end(), *first + i) !=
+                           r->greater.end();
+          if (greater ? v > at : v >= at) ++index;
         }
         index = std::min(index, n - 1);
         if (r->reverse) index = n - 1 - index;

@@ -138,6 +138,9 @@ struct IconSet {
   std::vector<CfValueKind> thresholds;
   bool reverse = false;
   bool show_value = true;
+  // The positions in `thresholds` of the points a value must pass, not merely reach, to take
+  // the next icon (">" rather than ">=" in the rule's dialog; gte="0" in a file).
+  std::vector<std::uint32_t> greater;
   friend bool operator==(const IconSet&, const IconSet&) = default;
 };
 }  // namespace cf_rule

@@ -236,6 +236,7 @@ void fields(V& v, IconSet& k) {
   v("thresholds", k.thresholds);
   v("reverse", k.reverse);
   v("show_value", k.show_value);
+  v("greater", k.greater, omitted_when_empty);
 }
 
 }  // namespace cf_rule

@@ -102,6 +102,33 @@ void paint_icon(Canvas& cv, tk::Rect r, float x0, float s, const std::string& se
     case Shape::Dot:
       cv.fill_circle({cx, cy}, h - 0.5f, col);
       break;
+    case Shape::ArrowUpRight:
+    case Shape::ArrowDownRight: {
+      // An arrow head on a shaft, so that its direction shows at a glance, turned half a
+      // right angle either way about the icon's centre.
+      const float turn = d.shape == Shape::ArrowUpRight ? 0.7853982f : 2.3561945f;
+      const float co = std::cos(turn), si = std::sin(turn);
+      const auto at = [&](float x, float y) { return tk::Vec2{cx + x * co - y * si, cy + x * si + y * co}; };
+      cv.polygon({at(0, -h), at(0.65f * h, -0.05f * h), at(-0.65f * h, -0.05f * h)}, col);
+      cv.polygon({at(-0.25f * h, -0.1f * h), at(0.25f * h, -0.1f * h), at(0.25f * h, 0.9f * h),
+                  at(-0.25f * h, 0.9f * h)},
+                 col);
+      break;
+    }
+    case Shape::Quarter: {
+      const float radius = h - 0.5f;
+      cv.stroke_circle({cx, cy}, radius - 0.5f, 1, col);
+      // Filled clockwise from twelve o'clock, in slices narrow enough to stay convex.
+      const int slices = static_cast<int>(std::lround(d.fraction * 24));
+      for (int k = 0; k < slices; ++k) {
+        const auto rim = [&](int i) {
+          const float a = static_cast<float>(i) * 0.2617994f;
+          return tk::Vec2{cx + radius * std::sin(a), cy - radius * std::cos(a)};
+        };
+        cv.polygon({{cx, cy}, rim(k), rim(k + 1)}, col);
+      }
+      break;
+    }
   }
 }
 

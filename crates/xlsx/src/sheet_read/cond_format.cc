@@ -159,7 +159,11 @@ void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet&
       CfRule::IconSet k;
       const std::string* set = is->attr("iconSet");
       k.set = set ? *set : "3TrafficLights1";
-      is->each("cfvo", [&](const xml::El& v) { k.thresholds.push_back(cfvo(v)); });
+      is->each("cfvo", [&](const xml::El& v) {
+        if (v.attr_bool("gte") == false)
+          k.greater.push_back(static_cast<std::uint32_t>(k.thresholds.size()));
+        k.thresholds.push_back(cfvo(v));
+      });
       k.reverse = is->attr_bool("reverse") == true;
       k.show_value = is->attr_bool("showValue").value_or(true);
       r = std::move(k);

@@ -202,19 +202,31 @@ std::string cf_rule_xml(const CondFormat& format, std::uint32_t priority, write:
             defaults.push_back(CfValueKind::of(CfValueKind::Kind::Percent,
                                                std::round(i * 100.0 / n)));
           std::vector<CfValueKind> th;
+          // Where the rule's own thresholds start in the written list: a rule of one fewer
+          // than the icons gets the set's first point before them.
+          std::size_t first = 0;
           if (r.thresholds.size() == n) {
             th = r.thresholds;
           } else if (n > 0 && r.thresholds.size() == n - 1) {
             th.push_back(defaults.front());
             th.insert(th.end(), r.thresholds.begin(), r.thresholds.end());
+            first = 1;
           } else {
             th = defaults;
           }
+          const bool own = th.size() == r.thresholds.size() + first;
           std::string s = "<cfRule type=\"iconSet\"" + p + "><iconSet iconSet=\"" + xml::esc_attr(r.set) + "\"";
           if (r.reverse) s += " reverse=\"1\"";
           if (!r.show_value) s += " showValue=\"0\"";
           s += ">";
-          for (const auto& t : th) s += cfvo_xml(t);
+          for (std::size_t i = 0; i < th.size(); ++i) {
+            std::string v = cfvo_xml(th[i]);
+            const bool greater =
+                own && i >= first &&
+                std::find(r.greater.begin(), r.greater.end(), i - first) != r.greater.end();
+            if (greater) v.insert(v.size() - 2, " gte=\"0\"");
+            s += v;
+          }
           return s + "</iconSet></cfRule>";
         }
       },

@@ -209,9 +209,26 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
       page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
     }
     if (c.look.data_bar) {
-      const double fraction = std::clamp<double>(c.look.data_bar->length, 0, 1);
-      page.fill_rect(pdf_rgb(c.look.data_bar->color), r.x + 1.5 * k, r.y + 1.5 * k,
-                     std::max((r.w - 3 * k) * fraction, 0.0), std::max(r.h - 3 * k, 0.0));
+      const auto& bar = *c.look.data_bar;
+      const double fraction = std::clamp<double>(bar.length, 0, 1);
+      const double bx = r.x + 1.5 * k, by = r.y + 1.5 * k;
+      const double bw = std::max((r.w - 3 * k) * fraction, 0.0), bh = std::max(r.h - 3 * k, 0.0);
+      if (!bar.gradient) {
+        page.fill_rect(pdf_rgb(bar.color), bx, by, bw, bh);
+      } else if (bw > 0 && bh > 0) {
+        // As the grid draws a gradient bar: eight bands fading to a quarter of the colour on
+        // white at the bar's end, inside an outline of the colour.
+        const auto pale = [](std::uint8_t v) { return (v + 3.0 * 255) / 4; };
+        for (int i = 0; i < 8; ++i) {
+          const double t = (i + 0.5) / 8;
+          const auto ch = [&](std::uint8_t v) {
+            return static_cast<std::uint8_t>(std::lround(v + (pale(v) - v) * t));
+          };
+          page.fill_rect(cellwright_pdf::rgb(ch(bar.color.r), ch(bar.color.g), ch(bar.color.b)),
+                         bx + bw * i / 8, by, bw / 8, bh);
+        }
+        page.rect_stroke(pdf_rgb(bar.color), bx, by, bw, bh, 0.75 * k);
+      }
     }
   }
   // A cell of a hidden row or column has no room on the page: its borders would stroke a line
@@ -347,6 +364,32 @@ void draw_cell_icon(Surface& page, const cf::IconDrawing& icon, const Rect& cell
     case Shape::Dot:
       page.circle(col, {}, cx, cy, h - 0.5 * k);
       break;
+    case Shape::ArrowUpRight:
+    case Shape::ArrowDownRight: {
+      // An arrow head on a shaft turned half a right angle either way, as the grid draws it.
+      const double turn = icon.shape == Shape::ArrowUpRight ? 0.7853981633974483 : 2.356194490192345;
+      const double co = std::cos(turn), si = std::sin(turn);
+      const auto at = [&](double x, double y) { return P{cx + x * co - y * si, cy + x * si + y * co}; };
+      page.polygon({at(0, -h), at(0.65 * h, -0.05 * h), at(-0.65 * h, -0.05 * h)}, col, {});
+      page.polygon({at(-0.25 * h, -0.1 * h), at(0.25 * h, -0.1 * h), at(0.25 * h, 0.9 * h),
+                    at(-0.25 * h, 0.9 * h)},
+                   col, {});
+      break;
+    }
+    case Shape::Quarter: {
+      const double radius = h - 0.5 * k;
+      page.circle({}, cellwright_pdf::Stroke{col, static_cast<float>(k)}, cx, cy, radius - 0.5 * k);
+      const int slices = static_cast<int>(std::lround(icon.fraction * 24));
+      if (slices > 0) {
+        std::vector<P> sector{P{cx, cy}};
+        for (int i = 0; i <= slices; ++i) {
+          const double a = i * 0.2617993877991494;
+          sector.push_back(P{cx + radius * std::sin(a), cy - radius * std::cos(a)});
+        }
+        page.polygon(sector, col, {});
+      }
+      break;
+    }
   }
 }
 
