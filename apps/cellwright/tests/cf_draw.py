@@ -8,8 +8,8 @@ block:
 - A6:A9 (1000 .. 1090) under the grey arrows: every icon grey, none coloured;
 - A11:A14 (2000 .. 2090) under the four circles from red to black: black for the lowest,
   red for the highest;
-- A16:A18 (5000, 7500, 10000) under a red data bar from the number 5000 to 10000: no bar for
-  5000, 7500 a bar 0.55 of the one for 10000 (the shortest bar is a tenth of the cell).
+- A16:A18 (5000, 7500, 10000) under a red data bar from the number 5000 to 10000: the
+  shortest bar (a tenth of the full one) for 5000, for 7500 a bar 0.55 of the one for 10000.
 
 The program opens it under its control channel; the window's screenshot is read at every
 cell, then the sheet is printed to PDF and the page, drawn by pdftoppm, is read at the same
@@ -132,7 +132,8 @@ def judge(where, icon_at, bar_at, slant_at):
           "%s: the circles run from black to red: %r" % (where, got))
     bars = [bar_at(v) for v in BARS]
     widths = [w for w, _ in bars]
-    check(widths[0] == 0 and widths[2] > 100 and abs(widths[1] / max(widths[2], 1) - 0.55) < 0.03,
+    check(widths[2] > 100 and abs(widths[0] / max(widths[2], 1) - 0.1) < 0.04
+          and abs(widths[1] / max(widths[2], 1) - 0.55) < 0.03,
           "%s: the bars of 5000, 7500 and 10000 from a minimum of 5000: %r" % (where, widths))
     greens = bars[2][1]
     check(greens is not None and greens[1] - greens[0] > 30,

@@ -266,7 +266,8 @@ TEST_F(Rules, DataBarsMeasureFromZero) {
 }
 
 // A minimum the rule names is where the bars start, above zero too: over 50 to 100 the
-// middle value gets half the room past the shortest bar, as Excel and LibreOffice draw it.
+// middle value gets half the room past the shortest bar, and values at or below the minimum
+// keep the shortest bar, as Excel and LibreOffice draw them.
 TEST_F(Rules, DataBarsStartAtTheMinimumTheRuleNames) {
   column("A1", {50, 75, 100, 10, 20, 30});
   const auto kind = [](CfValueKind::Kind k, double n) { return CfValueKind::of(k, n); };
@@ -276,12 +277,12 @@ TEST_F(Rules, DataBarsStartAtTheMinimumTheRuleNames) {
   };
   const Case cases[] = {
       {kind(CfValueKind::Kind::Number, 50), kind(CfValueKind::Kind::Number, 100),
-       {0, 0.55f, 1, -1, -1, -1}},
+       {0.1f, 0.55f, 1, 0.1f, 0.1f, 0.1f}},
       // 25% of 10..100 is 32.5; the 20th percentile of the six numbers is 20.
-      {kind(CfValueKind::Kind::Percent, 25), CfValueKind::max(), {1.0f / 3, 2.0f / 3, 1, -1, -1, -1}},
+      {kind(CfValueKind::Kind::Percent, 25), CfValueKind::max(), {1.0f / 3, 2.0f / 3, 1, 0.1f, 0.1f, 0.1f}},
       {kind(CfValueKind::Kind::Percentile, 20), CfValueKind::max(),
-       {0.4375f, 0.71875f, 1, -1, 0, 0.2125f}},
-      {CfValueKind::of_formula("50"), CfValueKind::max(), {0, 0.55f, 1, -1, -1, -1}},
+       {0.4375f, 0.71875f, 1, 0.1f, 0.1f, 0.2125f}},
+      {CfValueKind::of_formula("50"), CfValueKind::max(), {0.1f, 0.55f, 1, 0.1f, 0.1f, 0.1f}},
       // The lowest value measures from zero, as before.
       {CfValueKind::min(), CfValueKind::max(), {0.55f, 0.775f, 1, 0.19f, 0.28f, 0.37f}},
   };

@@ -1071,14 +1071,15 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
       if (st != nullptr) {
         // Bars of the lowest value measure positive data from zero; a minimum the rule names
         // (a number, a percent, a percentile or a formula) is where the bars start, as the
-        // user set it.
+        // user set it, and values at or below it keep the shortest bar, as Excel draws them.
+        const bool named_min = r->min.kind != CfValueKind::Kind::Min;
         double lo = threshold_at(workbook, sheet_index, row, col, *st, r->min);
-        if (r->min.kind == CfValueKind::Kind::Min) lo = std::min(lo, 0.0);
+        if (!named_min) lo = std::min(lo, 0.0);
         const double hi = threshold_at(workbook, sheet_index, row, col, *st, r->max);
-        if (v >= lo) {
+        if (v >= lo || named_min) {
           const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 1.0;
           const float ff = static_cast<float>(f);
-          const float length = ff > 0 ? ff * 0.9f + 0.1f : 0.0f;
+          const float length = ff > 0 || named_min ? ff * 0.9f + 0.1f : 0.0f;
           out.data_bar =
               DataBarLook{length, unpack(resolved(r->color, workbook, kBarBlue)), r->gradient};
           if (!r->show_value) out.hide_text = true;
