@@ -369,11 +369,13 @@ wb.save(sys.argv[1])
 // Of plot groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie,
 // "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
 // written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
-// bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
+// bubbles scaled otherwise or showing negative ones, "exploded" for each pie or doughnut series
+// pulled out from the centre. "gridlines" for each set of gridlines but
 // the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
 // "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
 // "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
-// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell.
+// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell,
+// "labelformat" for data labels showing numbers in a format not linked to the cells.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -437,6 +439,21 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
                 (group.bubbleScale is not None and group.bubbleScale != 100) or
                 group.showNegBubbles):
             seen.append("bubbles")
+        if group.tagname in ("pieChart", "pie3DChart", "ofPieChart", "doughnutChart"):
+            seen.extend("exploded" for s in group.series if s.explosion)
+    # openpyxl keeps no label format's link to the cells: the labels are read from the part.
+    def on(el, tag):
+        e = el.find(C + tag)
+        return e is not None and e.get("val", "1") in ("1", "true")
+    def own_format(labels):
+        fmt = labels.find(C + "numFmt")
+        return (not on(labels, "delete") and fmt is not None and
+                any(on(labels, t) for t in ("showVal", "showPercent", "showBubbleSize")) and
+                fmt.get("sourceLinked", "0") not in ("1", "true") and
+                fmt.get("formatCode", "").strip().lower() not in ("", "general"))
+    part = ET.fromstring(z.read(name))
+    if any(own_format(l) for tag in ("dLbls", "dLbl") for l in part.iter(C + tag)):
+        seen.append("labelformat")
     first = plot._charts[0].tagname if plot._charts else ""
     across = first in ("scatterChart", "bubbleChart")
     main = next((a for a in plot._axes if a.tagname == "valAx" and
@@ -538,6 +555,8 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "spacing") ++lost.chart_bar_spacing;
     if (w == "slices") ++lost.chart_slice_layout;
     if (w == "bubbles") ++lost.chart_bubble_scale;
+    if (w == "exploded") ++lost.chart_exploded_series;
+    if (w == "labelformat") ++lost.chart_label_formats;
   }
   return lost;
 }
@@ -592,13 +611,19 @@ void expect_lost_looks_named(const fs::path& file, const TempDir& dir,
   }
 }
 
+// The same of the charts an openpyxl script writes into the file it is given.
+void expect_made_looks_named(std::string_view script, const std::vector<std::size_t>& showing,
+                             std::size_t charts = 3) {
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", script);
+  const fs::path file = dir.path / "made.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
+  expect_lost_looks_named(file, dir, showing, charts);
+}
+
 TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  TempDir dir;
-  const fs::path make = spit(dir.path / "make.py", kChartLooks);
-  const fs::path file = dir.path / "looks.xlsx";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir, {0, 2});
+  expect_made_looks_named(kChartLooks, {0, 2});
 }
 
 // Charts made by openpyxl whose plots are shaped otherwise than the written ones: a filled
@@ -676,11 +701,42 @@ wb.save(sys.argv[1])
 // in the file and not in the save; a plot shaped as the writer shapes it names nothing.
 TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  TempDir dir;
-  const fs::path make = spit(dir.path / "make.py", kPlotShapes);
-  const fs::path file = dir.path / "shapes.xlsx";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir, {0, 1, 2, 3, 8, 9}, 10);
+  expect_made_looks_named(kPlotShapes, {0, 1, 2, 3, 8, 9}, 10);
+}
+
+// Charts made by openpyxl whose labels or slices the written ones do not keep: columns whose
+// labels show their values as percentages of one decimal and a pie of values labelled with
+// thousands separators, its slices pulled out from the centre; then the same columns and pie
+// labelled in their cells' formats and standing together.
+constexpr std::string_view kLabelsAndSlices = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, PieChart, Reference
+from openpyxl.chart.label import DataLabelList
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales"])
+for row in (("Jan", 0.25), ("Feb", 0.5), ("Mar", 0.125)):
+    ws.append(row)
+for shaped, at in ((True, "D2"), (False, "D40")):
+    for chart in (BarChart(), PieChart()):
+        chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
+        chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+        chart.dataLabels = DataLabelList(showVal=True)
+        if shaped:
+            chart.dataLabels.numFmt = "0.0%" if isinstance(chart, BarChart) else "#,##0.000"
+            if isinstance(chart, PieChart):
+                chart.series[0].explosion = 12
+        ws.add_chart(chart, at)
+wb.save(sys.argv[1])
+)";
+
+// Labels in a number format of their own and pie series pulled out, which a save writes in the
+// cells' formats and together, are named by the open as openpyxl finds them in the file and
+// not in the save; labels in their cells' formats and a pie standing together name nothing.
+TEST(ChartPeers, LabelFormatsAndPulledOutPiesAreNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  expect_made_looks_named(kLabelsAndSlices, {0, 1}, 4);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

@@ -487,6 +487,32 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                         "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
                                             "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"labels in a number format of their own, on the group and on one point",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
+       "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+       "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
+       "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_label_formats = 1; }},
+      {"a pie's percentages in a format of their own",
+       "<c:pieChart><c:ser><c:dLbls><c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"
+       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_label_texts = 1;
+         d.chart_label_formats = 1;
+       }},
+      {"label formats of the cells, General, or of labels that show no number",
+       "<c:barChart><c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" sourceLinked=\"1\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:numFmt "
+       "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\"/><c:delete val=\"1\"/>"
+           "</c:dLbls>" + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) {
+         d.chart_labels = 1;
+         d.chart_label_texts = 1;
+       }},
       {"names of deleted labels show nothing",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
        "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
@@ -522,6 +548,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
            point(3, "<c:explosion val=\"20\"/>") + ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_point_formats = 2; }},
+      {"pie and doughnut series pulled out, and one standing together",
+       "<c:pieChart><c:varyColors val=\"1\"/><c:ser><c:explosion val=\"10\"/>" + ser +
+           "</c:ser></c:pieChart><c:doughnutChart><c:ser><c:explosion val=\"25\"/>" + ser +
+           "</c:ser><c:ser><c:explosion val=\"0\"/>" + ser + "</c:ser></c:doughnutChart>",
+       [](Dropped& d) { d.chart_exploded_series = 2; }},
       {"dashed, hidden and wide lines against plain ones",
        "<c:lineChart><c:ser>" + line(" w=\"28575\"><a:prstDash val=\"dash\"/>") + ser +
            "</c:ser><c:ser>" + line("><a:noFill/>") + ser + "</c:ser><c:ser>" +
@@ -847,6 +878,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "1 title of a chart's secondary or depth axis, 2 chart titles linked to cells, "
             "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
             "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
+  Dropped labels_and_slices;
+  labels_and_slices.chart_label_formats = 2;
+  labels_and_slices.chart_exploded_series = 1;
+  EXPECT_EQ(labels_and_slices.describe(),
+            "2 charts' data labels in number formats of their own and 1 pie or doughnut series "
+            "pulled out from the centre");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -340,6 +340,29 @@ bool labels_show_more(const xml::El& labels) {
   return any;
 }
 
+// Whether a number format element gives a format of its own: not linked to the cells and
+// other than General. The written axes and labels take their cells' formats.
+bool own_number_format(const xml::El* fmt) {
+  if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return false;
+  const std::string* code = fmt->attr("formatCode");
+  const std::string_view c = code ? trim_c_space(*code) : std::string_view();
+  return !c.empty() && !plv_base::ascii::iequal(c, "General");
+}
+
+// Whether labels of these settings, or any point's label among them, show a number (a value,
+// a percentage or a bubble size) in a format of their own.
+bool labels_own_format(const xml::El& labels) {
+  const auto own = [](const xml::El& l) {
+    return !bool_val(l, "delete") &&
+           (bool_val(l, "showVal") || bool_val(l, "showPercent") ||
+            bool_val(l, "showBubbleSize")) &&
+           own_number_format(l.child("numFmt"));
+  };
+  bool any = own(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || own(l); });
+  return any;
+}
+
 // Whether any label of a labels element shows otherwise than the element itself, or a text
 // of its own: the record holds one switch for the whole chart.
 bool point_labels_differ(const xml::El& labels) {
@@ -466,11 +489,7 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
   if (units && (!labels || *labels != "none") &&
       (units->child("builtInUnit") || units->child("custUnit")))
     ++out.chart_display_units;
-  const xml::El* fmt = axis.child("numFmt");
-  if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return;
-  const std::string* code = fmt->attr("formatCode");
-  const std::string_view c = code ? trim_c_space(*code) : std::string_view();
-  if (!c.empty() && !plv_base::ascii::iequal(c, "General")) ++out.chart_axis_formats;
+  if (own_number_format(axis.child("numFmt"))) ++out.chart_axis_formats;
 }
 
 // What a plot group's own shape differs in from the group the writer puts out for its kind:
@@ -581,7 +600,8 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (!plot) return out;
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
-  bool any_shown = false, points_differ = false, more_than_values = false, three_d = false;
+  bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
+       three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
   // those groups on its secondary axes, their value axis at the maximum.
   std::optional<std::vector<std::string>> first_axes;
@@ -615,6 +635,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
+    if (group_labels && labels_own_format(*group_labels)) own_formats = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -643,6 +664,9 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (shows_values(ser)) any_shown = true;
       if (labels && point_labels_differ(*labels)) points_differ = true;
       if (labels && labels_show_more(*labels)) more_than_values = true;
+      if (labels && labels_own_format(*labels)) own_formats = true;
+      // The written slices stand together around the centre.
+      if (round && f64_val(ser, "explosion").value_or(0) > 0) ++out.chart_exploded_series;
       shown.push_back(labels         ? labels_show(*labels)
                       : group_labels ? labels_show(*group_labels)
                                      : false);
@@ -652,6 +676,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       std::any_of(shown.begin(), shown.end(), [&](bool s) { return s != any_shown; }))
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
+  if (own_formats) out.chart_label_formats = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   for (const xml::El& axis : plot->children)
     if (is_axis(axis)) {
