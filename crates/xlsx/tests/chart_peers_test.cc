@@ -181,6 +181,51 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
                      "]\n");
 }
 
+// Columns over categories of two columns, a year written once over its quarters, as openpyxl
+// makes them (a reference without a cache): our save caches them as the two levels of four
+// points that openpyxl reads back, where a flat cache gave the four columns eight labels.
+// (openpyxl reads no point count of a multi-level cache.)
+TEST(ChartPeers, OpenpyxlReadsTheLevelsOfCategoriesOfTwoColumns) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path made = dir.path / "levels.xlsx", ours = dir.path / "ours.xlsx";
+  spit(dir.path / "make.py", std::string(R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in (["Year", "Quarter", "Sales"], ["2023", "Q1", 1], [None, "Q2", 2], ["2024", "Q1", 3],
+            [None, "Q2", 4]):
+    ws.append(row)
+bars = BarChart()
+bars.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True)
+bars.set_categories(Reference(ws, min_col=1, max_col=2, min_row=2, max_row=5))
+ws.add_chart(bars, "E2")
+wb.save(sys.argv[1])
+)"));
+  ASSERT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
+                " 2>&1"),
+            "");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  spit(ours, *bytes);
+  spit(dir.path / "levels.py", std::string(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Data"]
+cat = ws._charts[0]._charts[0].series[0].cat
+ref = cat.multiLvlStrRef
+print(ref.f if ref else cat)
+cache = ref.multiLvlStrCache
+print([[(p.idx, p.v) for p in level.pt] for level in cache.lvl])
+)"));
+  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "levels.py").string() + " " + ours.string() +
+                " 2>&1"),
+            "Data!$A$2:$B$5\n[[(0, 'Q1'), (1, 'Q2'), (2, 'Q1'), (3, 'Q2')], [(0, '2023'), (2, "
+            "'2024')]]\n");
+}
+
 TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   TempDir dir;

@@ -119,6 +119,58 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
   for (const Case& c : cases) EXPECT_EQ(c.out, c.expected) << c.what;
 }
 
+// Categories of two columns (a year over its quarters, the year written once) are written as
+// two levels of four points, the quarters first, and the same turned on their side for a
+// series that runs along a row; a block of one column or row stays flat, and a chart read back
+// names the block it was written with.
+TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.name = "Data";
+  const char* years[] = {"2023", "", "2024", ""};
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    if (*years[r]) sh.set_value(r + 1, 0, Value::text(years[r]));
+    sh.set_value(r + 1, 1, Value::text(r % 2 ? "Q2" : "Q1"));
+    sh.set_value(r + 1, 2, Value::number(r + 1));
+    // The same turned: years in row 8, quarters in row 9, values in row 10.
+    if (*years[r]) sh.set_value(7, r + 1, Value::text(years[r]));
+    sh.set_value(8, r + 1, Value::text(r % 2 ? "Q2" : "Q1"));
+    sh.set_value(9, r + 1, Value::number(r + 1));
+  }
+  const std::string levels =
+      "<c:ptCount val=\"4\"/><c:lvl><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"1\"><c:v>Q2"
+      "</c:v></c:pt><c:pt idx=\"2\"><c:v>Q1</c:v></c:pt><c:pt idx=\"3\"><c:v>Q2</c:v></c:pt>"
+      "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>2023</c:v></c:pt><c:pt idx=\"2\"><c:v>2024</c:v>"
+      "</c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$A$2:$B$5", "Data!$C$2:$C$5", wb, 0),
+            "<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" + levels);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$8:$E$9", "Data!$B$10:$E$10", wb, 0),
+            "<c:cat><c:multiLvlStrRef><c:f>Data!$B$8:$E$9</c:f><c:multiLvlStrCache>" + levels);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$2:$B$5", "Data!$C$2:$C$5", wb, 0),
+            std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$9:$E$9", "Data!$B$10:$E$10", wb, 0),
+            std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0),
+            std::nullopt);
+
+  Chart c;
+  c.kind = ChartKind::ColumnClustered;
+  Series ser;
+  ser.categories = "Data!$A$2:$B$5";
+  ser.values = "Data!$C$2:$C$5";
+  c.series.push_back(ser);
+  const std::string part = chart::write_chart(wb, 0, c);
+  EXPECT_NE(part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" +
+                      levels),
+            std::string::npos)
+      << part;
+  auto back = chart::read_chart(parse(part));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->series.size(), 1u);
+  EXPECT_EQ(back->series[0].categories, "Data!$A$2:$B$5");
+}
+
 // A series written as a structured reference caches the points of the cells it names, the
 // same as the range itself: a reader that draws from the cache shows the table's data.
 TEST(ChartData, TableReferencesCacheTheCellsTheyName) {

@@ -45,6 +45,15 @@ std::string num_data(std::string_view tag, std::string_view text,
 // the display texts of its cells.
 std::string str_data(std::string_view tag, std::string_view text,
                      const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+// `<c:{tag}>` categories of several levels (a year over its quarters): a reference of more
+// than one row and column, written as a multi-level reference with a cache of each level's
+// labels, the innermost level first. The points run along `values`: across the columns (a
+// level a row) when it is one row of several cells, else down the rows (a level a column).
+// None for any other text.
+std::optional<std::string> multi_level_data(std::string_view tag, std::string_view text,
+                                            std::string_view values,
+                                            const cellwright_model::workbook::Workbook& wb,
+                                            std::size_t sheet);
 // The items of a text constant's inside: quoted parts keep commas, semicolons and blanks, two
 // double quotes stand for one, unquoted items are trimmed. Always at least one item.
 std::vector<std::string> split_text_items(std::string_view text);
