@@ -181,6 +181,26 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
                      "]\n");
 }
 
+// The file an openpyxl script writes into the path it is given, read and saved by us.
+fs::path saved_by_us(const TempDir& dir, std::string_view script) {
+  const fs::path made = dir.path / "made.xlsx", ours = dir.path / "ours.xlsx";
+  spit(dir.path / "make.py", std::string(script));
+  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
+                " 2>&1"),
+            "");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  if (!r) return {};
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  if (!bytes) return {};
+  return spit(ours, *bytes);
+}
+
+// What an openpyxl script prints of a file.
+std::string openpyxl_says(const TempDir& dir, std::string_view script, const fs::path& file) {
+  spit(dir.path / "say.py", std::string(script));
+  return run("/usr/bin/python3 " + (dir.path / "say.py").string() + " " + file.string() + " 2>&1");
+}
+
 // Columns over categories of two columns, a year written once over its quarters, as openpyxl
 // makes them (a reference without a cache): our save caches them as the two levels of four
 // points that openpyxl reads back, where a flat cache gave the four columns eight labels.
@@ -188,8 +208,7 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
 TEST(ChartPeers, OpenpyxlReadsTheLevelsOfCategoriesOfTwoColumns) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
   TempDir dir;
-  const fs::path made = dir.path / "levels.xlsx", ours = dir.path / "ours.xlsx";
-  spit(dir.path / "make.py", std::string(R"(import sys
+  const fs::path ours = saved_by_us(dir, R"(import sys
 from openpyxl import Workbook
 from openpyxl.chart import BarChart, Reference
 wb = Workbook()
@@ -203,27 +222,45 @@ bars.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=T
 bars.set_categories(Reference(ws, min_col=1, max_col=2, min_row=2, max_row=5))
 ws.add_chart(bars, "E2")
 wb.save(sys.argv[1])
-)"));
-  ASSERT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
-                " 2>&1"),
-            "");
-  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
-  ASSERT_TRUE(r);
-  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
-  ASSERT_TRUE(bytes);
-  spit(ours, *bytes);
-  spit(dir.path / "levels.py", std::string(R"(import sys, openpyxl
+)");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["Data"]
 cat = ws._charts[0]._charts[0].series[0].cat
 ref = cat.multiLvlStrRef
 print(ref.f if ref else cat)
-cache = ref.multiLvlStrCache
-print([[(p.idx, p.v) for p in level.pt] for level in cache.lvl])
-)"));
-  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "levels.py").string() + " " + ours.string() +
-                " 2>&1"),
+print([[(p.idx, p.v) for p in level.pt] for level in ref.multiLvlStrCache.lvl])
+)", ours),
             "Data!$A$2:$B$5\n[[(0, 'Q1'), (1, 'Q2'), (2, 'Q1'), (3, 'Q2')], [(0, '2023'), (2, "
             "'2024')]]\n");
+}
+
+// A series of literal values and labels, its second point left out as Excel leaves out an empty
+// cell: our save keeps the third point third, where it became the second.
+TEST(ChartPeers, OpenpyxlReadsLiteralPointsAtTheirPlaces) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.chart.data_source import (AxDataSource, NumData, NumDataSource, NumVal, StrData,
+                                        StrVal)
+wb = Workbook()
+bars = BarChart()
+s = Series(Reference(wb.active, min_col=1, min_row=1, max_row=3))
+s.val = NumDataSource(numLit=NumData(ptCount=3, pt=[NumVal(idx=0, v=1), NumVal(idx=2, v=3)]))
+s.cat = AxDataSource(strLit=StrData(ptCount=3, pt=[StrVal(idx=0, v="a"), StrVal(idx=2, v="c")]))
+bars.series.append(s)
+wb.active.add_chart(bars, "E2")
+wb.save(sys.argv[1])
+)");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).active._charts[0]._charts[0].series[0]
+print([(p.idx, p.v) for p in s.val.numLit.pt], [(p.idx, p.v) for p in s.cat.strLit.pt])
+)", ours),
+            // openpyxl reads the empty label as the text None.
+            "[(0, 1.0), (2, 3.0)] [(0, 'a'), (1, 'None'), (2, 'c')]\n");
 }
 
 TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {

@@ -408,7 +408,7 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   const Series& s0 = c->series[0];
   EXPECT_EQ(s0.name, "'My Data'!$B$1");
   EXPECT_EQ(s0.color, style::Color::rgb(0x00FF00));
-  EXPECT_EQ(s0.categories, R"({"say ""hi""","b"})");
+  EXPECT_EQ(s0.categories, R"({"say ""hi""","","b"})");
   EXPECT_EQ(s0.values, "{1,2}");
   // Every series of a combination names the kind of its group, the first group's too.
   EXPECT_EQ(s0.kind, ChartKind::ColumnClustered);
@@ -437,6 +437,53 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   EXPECT_EQ(c->legend, features::LegendPos::Right);
   EXPECT_EQ(c->style, 5u);
   EXPECT_EQ(c->pivot, "P!T");
+}
+
+// The points of a literal stand at their indexes: one the file leaves out (an empty cell when
+// the chart was made) keeps its place, as #N/A among numbers and an empty text among texts,
+// so the points after it stay at their categories; a save writes them at the same indexes.
+TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
+  const auto pt = [](const char* idx, const char* v) {
+    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" +
+           v + "</c:v></c:pt>";
+  };
+  const auto count = [](const char* n) { return "<c:ptCount val=\"" + std::string(n) + "\"/>"; };
+  struct Case {
+    const char* what;
+    std::string lit;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"a point left out inside and at the end", count("5") + pt("0", "1") + pt("2", "3") +
+                                                     pt("3", "4"),
+       "{1,#N/A,3,4,#N/A}"},
+      {"points out of order", count("3") + pt("2", "3") + pt("0", "1"), "{1,#N/A,3}"},
+      {"no count: as far as the last point", pt("1", "2"), "{#N/A,2}"},
+      {"points without an index follow the one before", pt("3", "4") + pt(nullptr, "5"),
+       "{#N/A,#N/A,#N/A,4,5}"},
+      {"an unreadable index, a second point at one index and an empty number are passed over",
+       count("2") + pt("x", "9") + pt("0", "1") + pt("0", "7") + pt("1", " "), "{1,#N/A}"},
+      {"indexes and counts past what a cache holds are passed over",
+       count("99999999999") + pt("0", "1") + pt("100000", "2") + pt("18446744073709551616", "3"),
+       "{1}"},
+  };
+  for (const Case& c : cases) {
+    auto chart = read(space("<c:barChart><c:ser><c:val><c:numLit>" + c.lit +
+                            "</c:numLit></c:val></c:ser></c:barChart>"));
+    ASSERT_TRUE(chart) << c.what;
+    EXPECT_EQ(chart->series.at(0).values, c.values) << c.what;
+  }
+  auto texts = read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") +
+                          pt("2", "c") + "</c:strLit></c:cat><c:val><c:numLit>" + count("3") +
+                          pt("0", "1") + pt("2", "3") + "</c:numLit></c:val></c:ser></c:barChart>"));
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->series.at(0).categories, R"({"a","","c"})");
+  const std::string part = chart::write_chart(book(), 0, *texts);
+  EXPECT_NE(part.find("<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+                      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt>"
+                      "</c:numLit>"),
+            std::string::npos)
+      << part;
 }
 
 TEST(ReadChart, ChartLevelDefaults) {

@@ -45,38 +45,6 @@ std::string formula_text(std::string_view f) {
   return std::string(f);
 }
 
-std::optional<std::string> data_ref(const xml::El* el) {
-  if (!el) return std::nullopt;
-  for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
-    if (const xml::El* r = el->child(name))
-      if (const xml::El* f = r->child("f")) return formula_text(f->text);
-  for (std::string_view name : {"numLit", "strLit"}) {
-    const xml::El* lit = el->child(name);
-    if (!lit) continue;
-    const bool text = name == "strLit";
-    std::string s = "{";
-    bool first = true;
-    lit->each("pt", [&](const xml::El& pt) {
-      const xml::El* v = pt.child("v");
-      if (!v) return;
-      if (!first) s += ',';
-      first = false;
-      if (!text) {
-        s += trim_c_space(v->text);
-        return;
-      }
-      s += '"';
-      for (char c : v->text) {
-        if (c == '"') s += '"';
-        s += c;
-      }
-      s += '"';
-    });
-    return s + "}";
-  }
-  return std::nullopt;
-}
-
 // Unsigned decimal with an optional "+", within `max`; none otherwise.
 std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64_t max) {
   if (!text) return std::nullopt;
@@ -90,6 +58,54 @@ std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64
     if (v > max) return std::nullopt;
   }
   return v;
+}
+
+std::optional<std::string> data_ref(const xml::El* el) {
+  if (!el) return std::nullopt;
+  for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
+    if (const xml::El* r = el->child(name))
+      if (const xml::El* f = r->child("f")) return formula_text(f->text);
+  for (std::string_view name : {"numLit", "strLit"}) {
+    const xml::El* lit = el->child(name);
+    if (!lit) continue;
+    const bool text = name == "strLit";
+    // Each point at its index: a point left out (a cell that was empty) keeps its place, so
+    // the points after it stay at their categories. It is #N/A among numbers, which charts
+    // leave out, and an empty text among texts. A point without an index follows the one before
+    // it; one of an unreadable index, or past the points a cache holds, is passed over.
+    const xml::El* count = lit->child("ptCount");
+    std::vector<std::optional<std::string>> items(
+        small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
+    std::size_t next = 0;
+    lit->each("pt", [&](const xml::El& pt) {
+      const xml::El* v = pt.child("v");
+      const std::string* idx = pt.attr("idx");
+      const auto at = idx ? small_unsigned(idx, kMaxCachedCells - 1)
+                          : std::optional<std::uint64_t>(next);
+      if (!v || !at || *at >= kMaxCachedCells) return;
+      next = *at + 1;
+      if (items.size() <= *at) items.resize(*at + 1);
+      if (items[*at]) return;
+      if (!text) {
+        if (const std::string_view number = trim_c_space(v->text); !number.empty())
+          items[*at] = std::string(number);
+        return;
+      }
+      std::string quoted = "\"";
+      for (char c : v->text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+      }
+      items[*at] = quoted + '"';
+    });
+    std::string s = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) s += ',';
+      s += items[i] ? *items[i] : text ? "\"\"" : "#N/A";
+    }
+    return s + "}";
+  }
+  return std::nullopt;
 }
 
 std::optional<Trendline> trendline(const xml::El& el) {
