@@ -452,7 +452,7 @@ wb.save(sys.argv[1])
 // "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
 // written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
 // bubbles scaled otherwise or showing negative ones, "exploded" for each pie or doughnut series
-// pulled out from the centre. "gridlines" for each set of gridlines but
+// pulled out from the centre, "threed" for a plot in 3-D or bubbles shaded as balls. "gridlines" for each set of gridlines but
 // the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
 // "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
 // "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
@@ -523,6 +523,9 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
             seen.append("bubbles")
         if group.tagname in ("pieChart", "pie3DChart", "ofPieChart", "doughnutChart"):
             seen.extend("exploded" for s in group.series if s.explosion)
+        if group.tagname.endswith("3DChart") or (group.tagname == "bubbleChart" and any(
+                s.bubble3D or any(p.bubble3D for p in s.dPt) for s in group.series)):
+            seen.append("threed")
     # openpyxl keeps no label format's link to the cells: the labels are read from the part.
     def on(el, tag):
         e = el.find(C + tag)
@@ -639,6 +642,7 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "bubbles") ++lost.chart_bubble_scale;
     if (w == "exploded") ++lost.chart_exploded_series;
     if (w == "labelformat") ++lost.chart_label_formats;
+    if (w == "threed") lost.chart_3d = 1;
   }
   return lost;
 }
@@ -786,13 +790,14 @@ TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
   expect_made_looks_named(kPlotShapes, {0, 1, 2, 3, 8, 9}, 10);
 }
 
-// Charts made by openpyxl whose labels or slices the written ones do not keep: columns whose
-// labels show their values as percentages of one decimal and a pie of values labelled with
-// thousands separators, its slices pulled out from the centre; then the same columns and pie
-// labelled in their cells' formats and standing together.
+// Charts made by openpyxl whose labels, slices or bubbles the written ones do not keep:
+// columns whose labels show their values as percentages of one decimal, a pie of values
+// labelled with thousands separators, its slices pulled out from the centre, and bubbles shaded
+// as balls; then the same columns and pie labelled in their cells' formats and standing
+// together, and flat bubbles.
 constexpr std::string_view kLabelsAndSlices = R"(import sys
 from openpyxl import Workbook
-from openpyxl.chart import BarChart, PieChart, Reference
+from openpyxl.chart import BarChart, BubbleChart, PieChart, Reference, Series
 from openpyxl.chart.label import DataLabelList
 wb = Workbook()
 ws = wb.active
@@ -800,6 +805,7 @@ ws.title = "Data"
 ws.append(["Month", "Sales"])
 for row in (("Jan", 0.25), ("Feb", 0.5), ("Mar", 0.125)):
     ws.append(row)
+sales = Reference(ws, min_col=2, min_row=2, max_row=4)
 for shaped, at in ((True, "D2"), (False, "D40")):
     for chart in (BarChart(), PieChart()):
         chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
@@ -810,15 +816,20 @@ for shaped, at in ((True, "D2"), (False, "D40")):
             if isinstance(chart, PieChart):
                 chart.series[0].explosion = 12
         ws.add_chart(chart, at)
+    bubbles = BubbleChart()
+    bubbles.series.append(Series(sales, sales, zvalues=sales, title="B"))
+    bubbles.series[0].bubble3D = shaped
+    ws.add_chart(bubbles, at)
 wb.save(sys.argv[1])
 )";
 
-// Labels in a number format of their own and pie series pulled out, which a save writes in the
-// cells' formats and together, are named by the open as openpyxl finds them in the file and
-// not in the save; labels in their cells' formats and a pie standing together name nothing.
-TEST(ChartPeers, LabelFormatsAndPulledOutPiesAreNamedWhenLeftOut) {
+// Labels in a number format of their own, pie series pulled out and bubbles shaded as balls,
+// which a save writes in the cells' formats, together and flat, are named by the open as
+// openpyxl finds them in the file and not in the save; labels in their cells' formats, a pie
+// standing together and flat bubbles name nothing.
+TEST(ChartPeers, LabelFormatsPulledOutPiesAndBallsAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  expect_made_looks_named(kLabelsAndSlices, {0, 1}, 4);
+  expect_made_looks_named(kLabelsAndSlices, {0, 1, 2}, 6);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

@@ -542,6 +542,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   const auto entry = [](int idx, const char* del) {
     return "<c:legendEntry><c:idx val=\"" + std::to_string(idx) + "\"/>" + del + "</c:legendEntry>";
   };
+  // Bubbles, the second shaded as `point` says and the series as `series` does.
+  const auto bubbles = [&](const std::string& point, const char* series) {
+    return "<c:bubbleChart><c:ser><c:dPt><c:idx val=\"1\"/>" + point + "</c:dPt>" + ser +
+           "<c:bubble3D val=\"" + series + "\"/></c:ser></c:bubbleChart>";
+  };
   struct Case {
     const char* what;
     std::string plot;
@@ -652,6 +657,10 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "</c:ser></c:pieChart><c:doughnutChart><c:ser><c:explosion val=\"25\"/>" + ser +
            "</c:ser><c:ser><c:explosion val=\"0\"/>" + ser + "</c:ser></c:doughnutChart>",
        [](Dropped& d) { d.chart_exploded_series = 2; }},
+      {"bubbles shaded as balls", bubbles("", "1"), [](Dropped& d) { d.chart_3d = 1; }},
+      {"one bubble shaded as a ball", bubbles("<c:bubble3D/>", "0"),
+       [](Dropped& d) { d.chart_3d = 1; }},
+      {"flat bubbles", bubbles("<c:bubble3D val=\"0\"/>", "0"), [](Dropped&) {}},
       {"dashed, hidden and wide lines against plain ones",
        "<c:lineChart><c:ser>" + line(" w=\"28575\"><a:prstDash val=\"dash\"/>") + ser +
            "</c:ser><c:ser>" + line("><a:noFill/>") + ser + "</c:ser><c:ser>" +

@@ -671,7 +671,10 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
         if (own_point_format(pt, usual, theme) ||
             (inverts && !inverted && bool_val(pt, "invertIfNegative")))
           ++out.chart_point_formats;
+        if (*kind == ChartKind::Bubble && bool_val(pt, "bubble3D")) three_d = true;
       });
+      // Bubbles shaded as balls are drawn in 3-D; the written ones are flat.
+      if (*kind == ChartKind::Bubble && bool_val(ser, "bubble3D")) three_d = true;
       if (draws_line(*kind) && own_line_style(ser)) ++out.chart_line_styles;
       if (fills(*kind) && dashed_outline(ser)) ++out.chart_outline_dashes;
       if (bars(*kind) && own_outline(ser)) ++out.chart_bar_outlines;
