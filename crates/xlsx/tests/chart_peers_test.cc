@@ -439,25 +439,26 @@ for at, looks in (("D2", "many"), ("D20", None), ("D38", "few")):
 wb.save(sys.argv[1])
 )";
 
-// What openpyxl's own chart model finds in each chart part of a file, one line per part in
-// the order of their numbers: "outline" for a filled series outlined in dashes, "barline" for
-// bars outlined in a colour or width, "inverted" for bars or bubbles inverted if negative,
-// "point" for a point of theirs inverted without its series, "bounds" for an axis of values or
-// dates with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis
-// in reverse order, and for shown axes "format" for a number format not linked to the cells,
-// "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and
-// "labelpos" for labels high or low; "units" for an axis of values or dates with a major unit
-// that its labels or gridlines show, or a minor unit that its minor ticks or gridlines show.
-// Of plot groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie,
-// "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
-// written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
-// bubbles scaled otherwise or showing negative ones, "exploded" for each pie or doughnut series
-// pulled out from the centre, "threed" for a plot in 3-D or bubbles shaded as balls. "gridlines" for each set of gridlines but
-// the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
-// "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
-// "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
-// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell,
-// "labelformat" for data labels showing numbers in a format not linked to the cells.
+// What openpyxl's own chart model finds in each chart part of a file, one line per part in the
+// order of their numbers: "outline" for a filled series outlined in dashes, "barline" for bars
+// outlined in a colour or width, "inverted" for bars or bubbles inverted if negative, "point"
+// for a point of theirs inverted without its series, "bounds" for an axis of values or dates
+// with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis in
+// reverse order, and for shown axes "format" for a number format not linked to the cells,
+// "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and "labelpos"
+// for labels high or low; "units" for an axis of values or dates with a major unit that its
+// labels or gridlines show, or a minor unit that its minor ticks or gridlines show. Of plot
+// groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie, "serlines" for
+// drawn series lines, "spacing" for bars of another gap or overlap than the written ones,
+// "slices" for slices turned or a doughnut's hole of another size, "bubbles" for bubbles scaled
+// otherwise, sized by their widths or showing negative ones, "exploded" for each pie or doughnut
+// series pulled out from the centre, "threed" for a plot in 3-D or bubbles shaded as balls.
+// "gridlines" for each set of gridlines but the major ones of the value axis a save keeps them
+// on (the vertical one). Of the chart: "blanks" for empty cells shown otherwise than as gaps,
+// "hidden" for hidden cells plotted, "legendentry" for each legend entry hidden on its own,
+// "axistitle" for a title of an axis but the horizontal and the vertical one, "linkedtitle" for
+// a chart or axis title taken from a cell, "labelformat" for data labels showing numbers in a
+// format not linked to the cells.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -519,7 +520,7 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
             seen.append("slices")
         if group.tagname == "bubbleChart" and (
                 (group.bubbleScale is not None and group.bubbleScale != 100) or
-                group.showNegBubbles):
+                group.showNegBubbles or group.sizeRepresents == "w"):
             seen.append("bubbles")
         if group.tagname in ("pieChart", "pie3DChart", "ofPieChart", "doughnutChart"):
             seen.extend("exploded" for s in group.series if s.explosion)
@@ -793,8 +794,8 @@ TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
 // Charts made by openpyxl whose labels, slices or bubbles the written ones do not keep:
 // columns whose labels show their values as percentages of one decimal, a pie of values
 // labelled with thousands separators, its slices pulled out from the centre, and bubbles shaded
-// as balls; then the same columns and pie labelled in their cells' formats and standing
-// together, and flat bubbles.
+// as balls whose widths show their sizes; then the same columns and pie labelled in their cells'
+// formats and standing together, and flat bubbles whose areas show their sizes.
 constexpr std::string_view kLabelsAndSlices = R"(import sys
 from openpyxl import Workbook
 from openpyxl.chart import BarChart, BubbleChart, PieChart, Reference, Series
@@ -819,6 +820,7 @@ for shaped, at in ((True, "D2"), (False, "D40")):
     bubbles = BubbleChart()
     bubbles.series.append(Series(sales, sales, zvalues=sales, title="B"))
     bubbles.series[0].bubble3D = shaped
+    bubbles.sizeRepresents = "w" if shaped else "area"
     ws.add_chart(bubbles, at)
 wb.save(sys.argv[1])
 )";

@@ -880,7 +880,7 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
            "val=\"20\"/></c:lineChart>",
        [](Dropped& d) { d.chart_bar_spacing = 2; }},
-      {"slices turned, holes of another size and bubbles scaled or negative",
+      {"slices turned, holes of another size and bubbles scaled, sized by width or negative",
        "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
            "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
            "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
@@ -889,10 +889,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
            "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
            "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
-           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart>",
+           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
+           ser + "</c:ser><c:sizeRepresents val=\"w\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
+           ser + "</c:ser><c:sizeRepresents val=\"area\"/></c:bubbleChart>",
        [](Dropped& d) {
          d.chart_slice_layout = 2;
-         d.chart_bubble_scale = 2;
+         d.chart_bubble_scale = 3;
        }},
       {"empty and hidden cells as written", lines, [](Dropped&) {},
        "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
