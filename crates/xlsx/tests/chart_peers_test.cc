@@ -458,7 +458,7 @@ wb.save(sys.argv[1])
 // "hidden" for hidden cells plotted, "legendentry" for each legend entry hidden on its own,
 // "axistitle" for a title of an axis but the horizontal and the vertical one, "linkedtitle" for
 // a chart or axis title taken from a cell, "labelformat" for data labels showing numbers in a
-// format not linked to the cells.
+// format not linked to the cells, "trendlabel" for each trend line's equation or R² shown so.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -531,15 +531,20 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
     def on(el, tag):
         e = el.find(C + tag)
         return e is not None and e.get("val", "1") in ("1", "true")
-    def own_format(labels):
-        fmt = labels.find(C + "numFmt")
-        return (not on(labels, "delete") and fmt is not None and
-                any(on(labels, t) for t in ("showVal", "showPercent", "showBubbleSize")) and
-                fmt.get("sourceLinked", "0") not in ("1", "true") and
+    def own_code(fmt):
+        return (fmt is not None and fmt.get("sourceLinked", "0") not in ("1", "true") and
                 fmt.get("formatCode", "").strip().lower() not in ("", "general"))
+    def own_format(labels):
+        return (not on(labels, "delete") and
+                any(on(labels, t) for t in ("showVal", "showPercent", "showBubbleSize")) and
+                own_code(labels.find(C + "numFmt")))
     part = ET.fromstring(z.read(name))
     if any(own_format(l) for tag in ("dLbls", "dLbl") for l in part.iter(C + tag)):
         seen.append("labelformat")
+    for t in part.iter(C + "trendline"):
+        if (on(t, "dispEq") or on(t, "dispRSqr")) and own_code(
+                t.find(C + "trendlineLbl/" + C + "numFmt")):
+            seen.append("trendlabel")
     first = plot._charts[0].tagname if plot._charts else ""
     across = first in ("scatterChart", "bubbleChart")
     main = next((a for a in plot._axes if a.tagname == "valAx" and
@@ -643,6 +648,7 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "bubbles") ++lost.chart_bubble_scale;
     if (w == "exploded") ++lost.chart_exploded_series;
     if (w == "labelformat") ++lost.chart_label_formats;
+    if (w == "trendlabel") ++lost.chart_trendline_labels;
     if (w == "threed") lost.chart_3d = 1;
   }
   return lost;
@@ -794,12 +800,15 @@ TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
 // Charts made by openpyxl whose labels, slices or bubbles the written ones do not keep:
 // columns whose labels show their values as percentages of one decimal, a pie of values
 // labelled with thousands separators, its slices pulled out from the centre, and bubbles shaded
-// as balls whose widths show their sizes; then the same columns and pie labelled in their cells'
-// formats and standing together, and flat bubbles whose areas show their sizes.
+// as balls whose widths show their sizes, and a line whose trend line shows its equation and R²
+// to three decimals; then the same columns and pie labelled in their cells' formats and standing
+// together, flat bubbles whose areas show their sizes, and the trend line labelled in General.
 constexpr std::string_view kLabelsAndSlices = R"(import sys
 from openpyxl import Workbook
-from openpyxl.chart import BarChart, BubbleChart, PieChart, Reference, Series
+from openpyxl.chart import BarChart, BubbleChart, LineChart, PieChart, Reference, Series
+from openpyxl.chart.data_source import NumFmt
 from openpyxl.chart.label import DataLabelList
+from openpyxl.chart.trendline import Trendline, TrendlineLabel
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
@@ -822,16 +831,24 @@ for shaped, at in ((True, "D2"), (False, "D40")):
     bubbles.series[0].bubble3D = shaped
     bubbles.sizeRepresents = "w" if shaped else "area"
     ws.add_chart(bubbles, at)
+    line = LineChart()
+    line.add_data(sales)
+    line.series[0].trendline = Trendline(trendlineType="linear", dispEq=True, dispRSqr=True)
+    if shaped:
+        line.series[0].trendline.trendlineLbl = TrendlineLabel(
+            numFmt=NumFmt(formatCode="0.000", sourceLinked=False))
+    ws.add_chart(line, at)
 wb.save(sys.argv[1])
 )";
 
-// Labels in a number format of their own, pie series pulled out and bubbles shaded as balls,
-// which a save writes in the cells' formats, together and flat, are named by the open as
-// openpyxl finds them in the file and not in the save; labels in their cells' formats, a pie
-// standing together and flat bubbles name nothing.
+// Labels and trend line labels in a number format of their own, pie series pulled out and
+// bubbles shaded as balls, which a save writes in the cells' formats or General, together and
+// flat, are named by the open as openpyxl finds them in the file and not in the save; labels in
+// their cells' formats, a pie standing together, flat bubbles and a trend line labelled in
+// General name nothing.
 TEST(ChartPeers, LabelFormatsPulledOutPiesAndBallsAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  expect_made_looks_named(kLabelsAndSlices, {0, 1, 2}, 6);
+  expect_made_looks_named(kLabelsAndSlices, {0, 1, 2, 3}, 8);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

@@ -542,6 +542,14 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   const auto entry = [](int idx, const char* del) {
     return "<c:legendEntry><c:idx val=\"" + std::to_string(idx) + "\"/>" + del + "</c:legendEntry>";
   };
+  // A linear trend line that shows what `shows` says, its label in the format `code`, linked
+  // to the cells as `linked` says (none: no such attribute).
+  const auto trend = [](const std::string& shows, const char* code, const char* linked) {
+    return "<c:trendline><c:trendlineType val=\"linear\"/>" + shows +
+           "<c:trendlineLbl><c:numFmt formatCode=\"" + code + "\"" +
+           (*linked ? std::string(" sourceLinked=\"") + linked + "\"" : "") +
+           "/></c:trendlineLbl></c:trendline>";
+  };
   // Bubbles, the second shaded as `point` says and the series as `series` does.
   const auto bubbles = [&](const std::string& point, const char* series) {
     return "<c:bubbleChart><c:ser><c:dPt><c:idx val=\"1\"/>" + point + "</c:dPt>" + ser +
@@ -652,6 +660,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
            point(3, "<c:explosion val=\"20\"/>") + ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_point_formats = 2; }},
+      {"trend line labels in a format of their own, in General, linked, and not shown",
+       "<c:scatterChart><c:ser>" + trend("<c:dispEq val=\"1\"/>", "0.000", "0") +
+           trend("<c:dispRSqr/>", "#,##0", "") + trend("<c:dispEq/>", "general", "0") +
+           trend("<c:dispEq/>", "0.0", "1") + trend("<c:dispEq val=\"0\"/>", "0.0", "0") + ser +
+           "</c:ser></c:scatterChart>",
+       [](Dropped& d) { d.chart_trendline_labels = 2; }},
       {"pie and doughnut series pulled out, and one standing together",
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser><c:explosion val=\"10\"/>" + ser +
            "</c:ser></c:pieChart><c:doughnutChart><c:ser><c:explosion val=\"25\"/>" + ser +
@@ -990,10 +1004,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
   Dropped labels_and_slices;
   labels_and_slices.chart_label_formats = 2;
+  labels_and_slices.chart_trendline_labels = 1;
   labels_and_slices.chart_exploded_series = 1;
   EXPECT_EQ(labels_and_slices.describe(),
-            "2 charts' data labels in number formats of their own and 1 pie or doughnut series "
-            "pulled out from the centre");
+            "2 charts' data labels in number formats of their own, 1 trend line label in a number "
+            "format of its own and 1 pie or doughnut series pulled out from the centre");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -686,6 +686,12 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (labels && point_labels_differ(*labels)) points_differ = true;
       if (labels && labels_show_more(*labels)) more_than_values = true;
       if (labels && labels_own_format(*labels)) own_formats = true;
+      // The written trend lines label their equation and R² in General.
+      ser.each("trendline", [&](const xml::El& t) {
+        if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
+            own_number_format(path(&t, {"trendlineLbl", "numFmt"})))
+          ++out.chart_trendline_labels;
+      });
       // The written slices stand together around the centre.
       if (round && f64_val(ser, "explosion").value_or(0) > 0) ++out.chart_exploded_series;
       shown.push_back(labels         ? labels_show(*labels)

@@ -49,6 +49,8 @@ constexpr Kind kKinds[] = {
      "charts' data labels of names or percentages"},
     {&DroppedObjects::chart_label_formats, "chart's data labels in a number format of their own",
      "charts' data labels in number formats of their own"},
+    {&DroppedObjects::chart_trendline_labels, "trend line label in a number format of its own",
+     "trend line labels in number formats of their own"},
     {&DroppedObjects::chart_line_styles, "chart series line style", "chart series line styles"},
     {&DroppedObjects::chart_outline_dashes, "dashed chart series outline",
      "dashed chart series outlines"},
