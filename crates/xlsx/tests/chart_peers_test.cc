@@ -181,6 +181,88 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
                      "]\n");
 }
 
+// The file an openpyxl script writes into the path it is given, read and saved by us.
+fs::path saved_by_us(const TempDir& dir, std::string_view script) {
+  const fs::path made = dir.path / "made.xlsx", ours = dir.path / "ours.xlsx";
+  spit(dir.path / "make.py", std::string(script));
+  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
+                " 2>&1"),
+            "");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  if (!r) return {};
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  if (!bytes) return {};
+  return spit(ours, *bytes);
+}
+
+// What an openpyxl script prints of a file.
+std::string openpyxl_says(const TempDir& dir, std::string_view script, const fs::path& file) {
+  spit(dir.path / "say.py", std::string(script));
+  return run("/usr/bin/python3 " + (dir.path / "say.py").string() + " " + file.string() + " 2>&1");
+}
+
+// Columns over categories of two columns, a year written once over its quarters, as openpyxl
+// makes them (a reference without a cache): our save caches them as the two levels of four
+// points that openpyxl reads back, where a flat cache gave the four columns eight labels.
+// (openpyxl reads no point count of a multi-level cache.)
+TEST(ChartPeers, OpenpyxlReadsTheLevelsOfCategoriesOfTwoColumns) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in (["Year", "Quarter", "Sales"], ["2023", "Q1", 1], [None, "Q2", 2], ["2024", "Q1", 3],
+            [None, "Q2", 4]):
+    ws.append(row)
+bars = BarChart()
+bars.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True)
+bars.set_categories(Reference(ws, min_col=1, max_col=2, min_row=2, max_row=5))
+ws.add_chart(bars, "E2")
+wb.save(sys.argv[1])
+)");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Data"]
+cat = ws._charts[0]._charts[0].series[0].cat
+ref = cat.multiLvlStrRef
+print(ref.f if ref else cat)
+print([[(p.idx, p.v) for p in level.pt] for level in ref.multiLvlStrCache.lvl])
+)", ours),
+            "Data!$A$2:$B$5\n[[(0, 'Q1'), (1, 'Q2'), (2, 'Q1'), (3, 'Q2')], [(0, '2023'), (2, "
+            "'2024')]]\n");
+}
+
+// A series of literal values and labels, its second point left out as Excel leaves out an empty
+// cell: our save keeps the third point third, where it became the second.
+TEST(ChartPeers, OpenpyxlReadsLiteralPointsAtTheirPlaces) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.chart.data_source import (AxDataSource, NumData, NumDataSource, NumVal, StrData,
+                                        StrVal)
+wb = Workbook()
+bars = BarChart()
+s = Series(Reference(wb.active, min_col=1, min_row=1, max_row=3))
+s.val = NumDataSource(numLit=NumData(ptCount=3, pt=[NumVal(idx=0, v=1), NumVal(idx=2, v=3)]))
+s.cat = AxDataSource(strLit=StrData(ptCount=3, pt=[StrVal(idx=0, v="a"), StrVal(idx=2, v="c")]))
+bars.series.append(s)
+wb.active.add_chart(bars, "E2")
+wb.save(sys.argv[1])
+)");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).active._charts[0]._charts[0].series[0]
+print([(p.idx, p.v) for p in s.val.numLit.pt], [(p.idx, p.v) for p in s.cat.strLit.pt])
+)", ours),
+            // openpyxl reads the empty label as the text None.
+            "[(0, 1.0), (2, 3.0)] [(0, 'a'), (1, 'None'), (2, 'c')]\n");
+}
+
 TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   TempDir dir;
@@ -357,23 +439,26 @@ for at, looks in (("D2", "many"), ("D20", None), ("D38", "few")):
 wb.save(sys.argv[1])
 )";
 
-// What openpyxl's own chart model finds in each chart part of a file, one line per part in
-// the order of their numbers: "outline" for a filled series outlined in dashes, "barline" for
-// bars outlined in a colour or width, "inverted" for bars or bubbles inverted if negative,
-// "point" for a point of theirs inverted without its series, "bounds" for an axis of values or
-// dates with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis
-// in reverse order, and for shown axes "format" for a number format not linked to the cells,
-// "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and
-// "labelpos" for labels high or low; "units" for an axis of values or dates with a major unit
-// that its labels or gridlines show, or a minor unit that its minor ticks or gridlines show.
-// Of plot groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie,
-// "serlines" for drawn series lines, "spacing" for bars of another gap or overlap than the
-// written ones, "slices" for slices turned or a doughnut's hole of another size, "bubbles" for
-// bubbles scaled otherwise or showing negative ones. "gridlines" for each set of gridlines but
-// the major ones of the value axis a save keeps them on (the vertical one). Of the chart:
-// "blanks" for empty cells shown otherwise than as gaps, "hidden" for hidden cells plotted,
-// "legendentry" for each legend entry hidden on its own, "axistitle" for a title of an axis but
-// the horizontal and the vertical one, "linkedtitle" for a chart or axis title taken from a cell.
+// What openpyxl's own chart model finds in each chart part of a file, one line per part in the
+// order of their numbers: "outline" for a filled series outlined in dashes, "barline" for bars
+// outlined in a colour or width, "inverted" for bars or bubbles inverted if negative, "point"
+// for a point of theirs inverted without its series, "bounds" for an axis of values or dates
+// with a fixed bound, "log" for an axis of values on a log scale, "reversed" for an axis in
+// reverse order, and for shown axes "format" for a number format not linked to the cells,
+// "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and "labelpos"
+// for labels high or low; "units" for an axis of values or dates with a major unit that its
+// labels or gridlines show, or a minor unit that its minor ticks or gridlines show. Of plot
+// groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie, "serlines" for
+// drawn series lines, "spacing" for bars of another gap or overlap than the written ones,
+// "slices" for slices turned or a doughnut's hole of another size, "bubbles" for bubbles scaled
+// otherwise, sized by their widths or showing negative ones, "exploded" for each pie or doughnut
+// series pulled out from the centre, "threed" for a plot in 3-D or bubbles shaded as balls.
+// "gridlines" for each set of gridlines but the major ones of the value axis a save keeps them
+// on (the vertical one). Of the chart: "blanks" for empty cells shown otherwise than as gaps,
+// "hidden" for hidden cells plotted, "legendentry" for each legend entry hidden on its own,
+// "axistitle" for a title of an axis but the horizontal and the vertical one, "linkedtitle" for
+// a chart or axis title taken from a cell, "labelformat" for data labels showing numbers in a
+// format not linked to the cells, "trendlabel" for each trend line's equation or R² shown so.
 // (openpyxl reads a tick mark or label position of "none" as absent, so this takes an absent
 // one as none; the files here name theirs.)
 constexpr std::string_view kSeenLooks = R"(import sys, zipfile
@@ -435,8 +520,31 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
             seen.append("slices")
         if group.tagname == "bubbleChart" and (
                 (group.bubbleScale is not None and group.bubbleScale != 100) or
-                group.showNegBubbles):
+                group.showNegBubbles or group.sizeRepresents == "w"):
             seen.append("bubbles")
+        if group.tagname in ("pieChart", "pie3DChart", "ofPieChart", "doughnutChart"):
+            seen.extend("exploded" for s in group.series if s.explosion)
+        if group.tagname.endswith("3DChart") or (group.tagname == "bubbleChart" and any(
+                s.bubble3D or any(p.bubble3D for p in s.dPt) for s in group.series)):
+            seen.append("threed")
+    # openpyxl keeps no label format's link to the cells: the labels are read from the part.
+    def on(el, tag):
+        e = el.find(C + tag)
+        return e is not None and e.get("val", "1") in ("1", "true")
+    def own_code(fmt):
+        return (fmt is not None and fmt.get("sourceLinked", "0") not in ("1", "true") and
+                fmt.get("formatCode", "").strip().lower() not in ("", "general"))
+    def own_format(labels):
+        return (not on(labels, "delete") and
+                any(on(labels, t) for t in ("showVal", "showPercent", "showBubbleSize")) and
+                own_code(labels.find(C + "numFmt")))
+    part = ET.fromstring(z.read(name))
+    if any(own_format(l) for tag in ("dLbls", "dLbl") for l in part.iter(C + tag)):
+        seen.append("labelformat")
+    for t in part.iter(C + "trendline"):
+        if (on(t, "dispEq") or on(t, "dispRSqr")) and own_code(
+                t.find(C + "trendlineLbl/" + C + "numFmt")):
+            seen.append("trendlabel")
     first = plot._charts[0].tagname if plot._charts else ""
     across = first in ("scatterChart", "bubbleChart")
     main = next((a for a in plot._axes if a.tagname == "valAx" and
@@ -538,6 +646,10 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "spacing") ++lost.chart_bar_spacing;
     if (w == "slices") ++lost.chart_slice_layout;
     if (w == "bubbles") ++lost.chart_bubble_scale;
+    if (w == "exploded") ++lost.chart_exploded_series;
+    if (w == "labelformat") ++lost.chart_label_formats;
+    if (w == "trendlabel") ++lost.chart_trendline_labels;
+    if (w == "threed") lost.chart_3d = 1;
   }
   return lost;
 }
@@ -592,13 +704,19 @@ void expect_lost_looks_named(const fs::path& file, const TempDir& dir,
   }
 }
 
+// The same of the charts an openpyxl script writes into the file it is given.
+void expect_made_looks_named(std::string_view script, const std::vector<std::size_t>& showing,
+                             std::size_t charts = 3) {
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", script);
+  const fs::path file = dir.path / "made.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
+  expect_lost_looks_named(file, dir, showing, charts);
+}
+
 TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  TempDir dir;
-  const fs::path make = spit(dir.path / "make.py", kChartLooks);
-  const fs::path file = dir.path / "looks.xlsx";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir, {0, 2});
+  expect_made_looks_named(kChartLooks, {0, 2});
 }
 
 // Charts made by openpyxl whose plots are shaped otherwise than the written ones: a filled
@@ -676,11 +794,61 @@ wb.save(sys.argv[1])
 // in the file and not in the save; a plot shaped as the writer shapes it names nothing.
 TEST(ChartPeers, PlotShapesTheWriterDoesNotKeepAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
-  TempDir dir;
-  const fs::path make = spit(dir.path / "make.py", kPlotShapes);
-  const fs::path file = dir.path / "shapes.xlsx";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + file.string() + " 2>&1"), "");
-  expect_lost_looks_named(file, dir, {0, 1, 2, 3, 8, 9}, 10);
+  expect_made_looks_named(kPlotShapes, {0, 1, 2, 3, 8, 9}, 10);
+}
+
+// Charts made by openpyxl whose labels, slices or bubbles the written ones do not keep:
+// columns whose labels show their values as percentages of one decimal, a pie of values
+// labelled with thousands separators, its slices pulled out from the centre, and bubbles shaded
+// as balls whose widths show their sizes, and a line whose trend line shows its equation and R²
+// to three decimals; then the same columns and pie labelled in their cells' formats and standing
+// together, flat bubbles whose areas show their sizes, and the trend line labelled in General.
+constexpr std::string_view kLabelsAndSlices = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, BubbleChart, LineChart, PieChart, Reference, Series
+from openpyxl.chart.data_source import NumFmt
+from openpyxl.chart.label import DataLabelList
+from openpyxl.chart.trendline import Trendline, TrendlineLabel
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales"])
+for row in (("Jan", 0.25), ("Feb", 0.5), ("Mar", 0.125)):
+    ws.append(row)
+sales = Reference(ws, min_col=2, min_row=2, max_row=4)
+for shaped, at in ((True, "D2"), (False, "D40")):
+    for chart in (BarChart(), PieChart()):
+        chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
+        chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+        chart.dataLabels = DataLabelList(showVal=True)
+        if shaped:
+            chart.dataLabels.numFmt = "0.0%" if isinstance(chart, BarChart) else "#,##0.000"
+            if isinstance(chart, PieChart):
+                chart.series[0].explosion = 12
+        ws.add_chart(chart, at)
+    bubbles = BubbleChart()
+    bubbles.series.append(Series(sales, sales, zvalues=sales, title="B"))
+    bubbles.series[0].bubble3D = shaped
+    bubbles.sizeRepresents = "w" if shaped else "area"
+    ws.add_chart(bubbles, at)
+    line = LineChart()
+    line.add_data(sales)
+    line.series[0].trendline = Trendline(trendlineType="linear", dispEq=True, dispRSqr=True)
+    if shaped:
+        line.series[0].trendline.trendlineLbl = TrendlineLabel(
+            numFmt=NumFmt(formatCode="0.000", sourceLinked=False))
+    ws.add_chart(line, at)
+wb.save(sys.argv[1])
+)";
+
+// Labels and trend line labels in a number format of their own, pie series pulled out and
+// bubbles shaded as balls, which a save writes in the cells' formats or General, together and
+// flat, are named by the open as openpyxl finds them in the file and not in the save; labels in
+// their cells' formats, a pie standing together, flat bubbles and a trend line labelled in
+// General name nothing.
+TEST(ChartPeers, LabelFormatsPulledOutPiesAndBallsAreNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  expect_made_looks_named(kLabelsAndSlices, {0, 1, 2, 3}, 8);
 }
 
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of

@@ -119,6 +119,58 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
   for (const Case& c : cases) EXPECT_EQ(c.out, c.expected) << c.what;
 }
 
+// Categories of two columns (a year over its quarters, the year written once) are written as
+// two levels of four points, the quarters first, and the same turned on their side for a
+// series that runs along a row; a block of one column or row stays flat, and a chart read back
+// names the block it was written with.
+TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.name = "Data";
+  const char* years[] = {"2023", "", "2024", ""};
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    if (*years[r]) sh.set_value(r + 1, 0, Value::text(years[r]));
+    sh.set_value(r + 1, 1, Value::text(r % 2 ? "Q2" : "Q1"));
+    sh.set_value(r + 1, 2, Value::number(r + 1));
+    // The same turned: years in row 8, quarters in row 9, values in row 10.
+    if (*years[r]) sh.set_value(7, r + 1, Value::text(years[r]));
+    sh.set_value(8, r + 1, Value::text(r % 2 ? "Q2" : "Q1"));
+    sh.set_value(9, r + 1, Value::number(r + 1));
+  }
+  const std::string levels =
+      "<c:ptCount val=\"4\"/><c:lvl><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"1\"><c:v>Q2"
+      "</c:v></c:pt><c:pt idx=\"2\"><c:v>Q1</c:v></c:pt><c:pt idx=\"3\"><c:v>Q2</c:v></c:pt>"
+      "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>2023</c:v></c:pt><c:pt idx=\"2\"><c:v>2024</c:v>"
+      "</c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$A$2:$B$5", "Data!$C$2:$C$5", wb, 0),
+            "<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" + levels);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$8:$E$9", "Data!$B$10:$E$10", wb, 0),
+            "<c:cat><c:multiLvlStrRef><c:f>Data!$B$8:$E$9</c:f><c:multiLvlStrCache>" + levels);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$2:$B$5", "Data!$C$2:$C$5", wb, 0),
+            std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$9:$E$9", "Data!$B$10:$E$10", wb, 0),
+            std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0),
+            std::nullopt);
+
+  Chart c;
+  c.kind = ChartKind::ColumnClustered;
+  Series ser;
+  ser.categories = "Data!$A$2:$B$5";
+  ser.values = "Data!$C$2:$C$5";
+  c.series.push_back(ser);
+  const std::string part = chart::write_chart(wb, 0, c);
+  EXPECT_NE(part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" +
+                      levels),
+            std::string::npos)
+      << part;
+  auto back = chart::read_chart(parse(part));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->series.size(), 1u);
+  EXPECT_EQ(back->series[0].categories, "Data!$A$2:$B$5");
+}
+
 // A series written as a structured reference caches the points of the cells it names, the
 // same as the range itself: a reader that draws from the cache shows the table's data.
 TEST(ChartData, TableReferencesCacheTheCellsTheyName) {
@@ -356,7 +408,7 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   const Series& s0 = c->series[0];
   EXPECT_EQ(s0.name, "'My Data'!$B$1");
   EXPECT_EQ(s0.color, style::Color::rgb(0x00FF00));
-  EXPECT_EQ(s0.categories, R"({"say ""hi""","b"})");
+  EXPECT_EQ(s0.categories, R"({"say ""hi""","","b"})");
   EXPECT_EQ(s0.values, "{1,2}");
   // Every series of a combination names the kind of its group, the first group's too.
   EXPECT_EQ(s0.kind, ChartKind::ColumnClustered);
@@ -385,6 +437,53 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   EXPECT_EQ(c->legend, features::LegendPos::Right);
   EXPECT_EQ(c->style, 5u);
   EXPECT_EQ(c->pivot, "P!T");
+}
+
+// The points of a literal stand at their indexes: one the file leaves out (an empty cell when
+// the chart was made) keeps its place, as #N/A among numbers and an empty text among texts,
+// so the points after it stay at their categories; a save writes them at the same indexes.
+TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
+  const auto pt = [](const char* idx, const char* v) {
+    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" +
+           v + "</c:v></c:pt>";
+  };
+  const auto count = [](const char* n) { return "<c:ptCount val=\"" + std::string(n) + "\"/>"; };
+  struct Case {
+    const char* what;
+    std::string lit;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"a point left out inside and at the end", count("5") + pt("0", "1") + pt("2", "3") +
+                                                     pt("3", "4"),
+       "{1,#N/A,3,4,#N/A}"},
+      {"points out of order", count("3") + pt("2", "3") + pt("0", "1"), "{1,#N/A,3}"},
+      {"no count: as far as the last point", pt("1", "2"), "{#N/A,2}"},
+      {"points without an index follow the one before", pt("3", "4") + pt(nullptr, "5"),
+       "{#N/A,#N/A,#N/A,4,5}"},
+      {"an unreadable index, a second point at one index and an empty number are passed over",
+       count("2") + pt("x", "9") + pt("0", "1") + pt("0", "7") + pt("1", " "), "{1,#N/A}"},
+      {"indexes and counts past what a cache holds are passed over",
+       count("99999999999") + pt("0", "1") + pt("100000", "2") + pt("18446744073709551616", "3"),
+       "{1}"},
+  };
+  for (const Case& c : cases) {
+    auto chart = read(space("<c:barChart><c:ser><c:val><c:numLit>" + c.lit +
+                            "</c:numLit></c:val></c:ser></c:barChart>"));
+    ASSERT_TRUE(chart) << c.what;
+    EXPECT_EQ(chart->series.at(0).values, c.values) << c.what;
+  }
+  auto texts = read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") +
+                          pt("2", "c") + "</c:strLit></c:cat><c:val><c:numLit>" + count("3") +
+                          pt("0", "1") + pt("2", "3") + "</c:numLit></c:val></c:ser></c:barChart>"));
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->series.at(0).categories, R"({"a","","c"})");
+  const std::string part = chart::write_chart(book(), 0, *texts);
+  EXPECT_NE(part.find("<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+                      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt>"
+                      "</c:numLit>"),
+            std::string::npos)
+      << part;
 }
 
 TEST(ReadChart, ChartLevelDefaults) {
@@ -443,6 +542,19 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   const auto entry = [](int idx, const char* del) {
     return "<c:legendEntry><c:idx val=\"" + std::to_string(idx) + "\"/>" + del + "</c:legendEntry>";
   };
+  // A linear trend line that shows what `shows` says, its label in the format `code`, linked
+  // to the cells as `linked` says (none: no such attribute).
+  const auto trend = [](const std::string& shows, const char* code, const char* linked) {
+    return "<c:trendline><c:trendlineType val=\"linear\"/>" + shows +
+           "<c:trendlineLbl><c:numFmt formatCode=\"" + code + "\"" +
+           (*linked ? std::string(" sourceLinked=\"") + linked + "\"" : "") +
+           "/></c:trendlineLbl></c:trendline>";
+  };
+  // Bubbles, the second shaded as `point` says and the series as `series` does.
+  const auto bubbles = [&](const std::string& point, const char* series) {
+    return "<c:bubbleChart><c:ser><c:dPt><c:idx val=\"1\"/>" + point + "</c:dPt>" + ser +
+           "<c:bubble3D val=\"" + series + "\"/></c:ser></c:bubbleChart>";
+  };
   struct Case {
     const char* what;
     std::string plot;
@@ -487,6 +599,32 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                         "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
                                             "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
+      {"labels in a number format of their own, on the group and on one point",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
+       "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+       "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
+       "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_label_formats = 1; }},
+      {"a pie's percentages in a format of their own",
+       "<c:pieChart><c:ser><c:dLbls><c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"
+       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_label_texts = 1;
+         d.chart_label_formats = 1;
+       }},
+      {"label formats of the cells, General, or of labels that show no number",
+       "<c:barChart><c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" sourceLinked=\"1\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:numFmt "
+       "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\"/><c:delete val=\"1\"/>"
+           "</c:dLbls>" + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) {
+         d.chart_labels = 1;
+         d.chart_label_texts = 1;
+       }},
       {"names of deleted labels show nothing",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
        "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
@@ -522,6 +660,21 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
            point(3, "<c:explosion val=\"20\"/>") + ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_point_formats = 2; }},
+      {"trend line labels in a format of their own, in General, linked, and not shown",
+       "<c:scatterChart><c:ser>" + trend("<c:dispEq val=\"1\"/>", "0.000", "0") +
+           trend("<c:dispRSqr/>", "#,##0", "") + trend("<c:dispEq/>", "general", "0") +
+           trend("<c:dispEq/>", "0.0", "1") + trend("<c:dispEq val=\"0\"/>", "0.0", "0") + ser +
+           "</c:ser></c:scatterChart>",
+       [](Dropped& d) { d.chart_trendline_labels = 2; }},
+      {"pie and doughnut series pulled out, and one standing together",
+       "<c:pieChart><c:varyColors val=\"1\"/><c:ser><c:explosion val=\"10\"/>" + ser +
+           "</c:ser></c:pieChart><c:doughnutChart><c:ser><c:explosion val=\"25\"/>" + ser +
+           "</c:ser><c:ser><c:explosion val=\"0\"/>" + ser + "</c:ser></c:doughnutChart>",
+       [](Dropped& d) { d.chart_exploded_series = 2; }},
+      {"bubbles shaded as balls", bubbles("", "1"), [](Dropped& d) { d.chart_3d = 1; }},
+      {"one bubble shaded as a ball", bubbles("<c:bubble3D/>", "0"),
+       [](Dropped& d) { d.chart_3d = 1; }},
+      {"flat bubbles", bubbles("<c:bubble3D val=\"0\"/>", "0"), [](Dropped&) {}},
       {"dashed, hidden and wide lines against plain ones",
        "<c:lineChart><c:ser>" + line(" w=\"28575\"><a:prstDash val=\"dash\"/>") + ser +
            "</c:ser><c:ser>" + line("><a:noFill/>") + ser + "</c:ser><c:ser>" +
@@ -741,7 +894,7 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
            "val=\"20\"/></c:lineChart>",
        [](Dropped& d) { d.chart_bar_spacing = 2; }},
-      {"slices turned, holes of another size and bubbles scaled or negative",
+      {"slices turned, holes of another size and bubbles scaled, sized by width or negative",
        "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
            "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
            "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
@@ -750,10 +903,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
            "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
            "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
-           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart>",
+           "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
+           ser + "</c:ser><c:sizeRepresents val=\"w\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
+           ser + "</c:ser><c:sizeRepresents val=\"area\"/></c:bubbleChart>",
        [](Dropped& d) {
          d.chart_slice_layout = 2;
-         d.chart_bubble_scale = 2;
+         d.chart_bubble_scale = 3;
        }},
       {"empty and hidden cells as written", lines, [](Dropped&) {},
        "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
@@ -847,6 +1002,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
             "1 title of a chart's secondary or depth axis, 2 chart titles linked to cells, "
             "1 filled radar plot, 2 pies of pie or bars of pie, 1 chart bar gap or overlap, 2 "
             "chart first-slice angles or hole sizes and 1 chart bubble scale or negative bubbles");
+  Dropped labels_and_slices;
+  labels_and_slices.chart_label_formats = 2;
+  labels_and_slices.chart_trendline_labels = 1;
+  labels_and_slices.chart_exploded_series = 1;
+  EXPECT_EQ(labels_and_slices.describe(),
+            "2 charts' data labels in number formats of their own, 1 trend line label in a number "
+            "format of its own and 1 pie or doughnut series pulled out from the centre");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -377,6 +377,43 @@ TEST(PivotForms, LibreOfficeLaysOutOurCopyAsTheOriginal) {
   EXPECT_EQ(got[1], got[0]);
 }
 
+// The forms' file with its records part cut short, as a copy broken on the way leaves it:
+// openpyxl cannot open it, and opens our save of it, whose records are the 50 source rows again.
+TEST(PivotForms, OpenpyxlOpensOurSaveOfRecordsCutShort) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path cut = dir.path / "cut.xlsx", ours = dir.path / "ours.xlsx";
+  const fs::path py = dir.path / "cut.py";
+  std::ofstream(py) << R"(import subprocess, sys, zipfile
+subprocess.run([sys.executable, sys.argv[1], sys.argv[2] + ".whole"], check=True)
+src = zipfile.ZipFile(sys.argv[2] + ".whole")
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as out:
+    for name in src.namelist():
+        data = src.read(name)
+        out.writestr(name, data[:len(data) // 2] if "pivotCacheRecords" in name else data)
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + py.string() + " " +
+                (pivot_tools_dir() / "make_pivot_forms.py").string() + " " + cut.string() +
+                " 2>&1"),
+            "");
+  const fs::path list = dir.path / "records.py";
+  std::ofstream(list) << R"(import sys
+from openpyxl import load_workbook
+try:
+    wb = load_workbook(sys.argv[1])
+except Exception as e:
+    print("unreadable")
+else:
+    print([len(p.cache.records.r) for ws in wb.worksheets for p in ws._pivots])
+)";
+  EXPECT_EQ(run("/usr/bin/python3 " + list.string() + " " + cut.string()), "unreadable\n");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(cut));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->workbook.sheets.at(1)->pivots.size(), 3u);
+  ASSERT_FALSE(save(ours, r->workbook).empty());
+  EXPECT_EQ(run("/usr/bin/python3 " + list.string() + " " + ours.string()), "[50, 50, 50]\n");
+}
+
 }  // namespace pivot_forms_test
 
 namespace pivot_groups_test {

@@ -1156,6 +1156,43 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
     EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
 }
 
+// A records part that does not read as records (cut short, of another element, not XML) is not
+// kept: the open says so, and the save writes the tables from their records on a cache made
+// from the source cells, whose records part reads, instead of handing the damaged part on.
+TEST(PivotKept, RecordsThatDoNotReadAreMadeAgainFromTheSource) {
+  const std::string damaged[] = {
+      "<pivotCacheRecords xmlns=\"" + kMain + "\" count=\"2\"><r><x v=\"0\"/><n v=",
+      "<pivotCacheDefinition xmlns=\"" + kMain + "\"/>",
+      "PK\x03\x04 not a part of XML",
+  };
+  for (const std::string& records : damaged) {
+    SCOPED_TRACE(records);
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotCache/pivotCacheRecords1.xml") text = records;
+    auto read = book.read();
+    EXPECT_TRUE(test_package::has_warning(
+        read.warnings, "xl/pivotCache/pivotCacheRecords1.xml does not read as PivotTable records; "
+                       "a save makes them again from the source cells"));
+    ASSERT_EQ(read.workbook.sheets.at(0)->pivots.size(), 3u);
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    auto saved = write_check::unzip(*bytes);
+    EXPECT_EQ(write_check::bad_parts(saved), std::vector<std::string>());
+    std::size_t records_parts = 0;
+    for (const auto& [name, text] : saved.text)
+      if (name.starts_with("xl/pivotCache/pivotCacheRecords")) {
+        ++records_parts;
+        EXPECT_NE(text.find("<r><x v=\"1\"/><n v=\"7\"/></r>"), std::string::npos) << text;
+      }
+    EXPECT_GE(records_parts, 1u);
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    for (const auto& w : back->warnings) ADD_FAILURE() << w;
+    EXPECT_EQ(back->workbook.sheets.at(0)->pivots.size(), 3u);
+  }
+}
+
 // Rows or columns inserted or deleted around a report move it whole: the table is still the one
 // read and is written back as read at its new place. A report that changed its size on the way
 // is another table, written from its record.

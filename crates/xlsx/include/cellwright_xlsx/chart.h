@@ -45,6 +45,15 @@ std::string num_data(std::string_view tag, std::string_view text,
 // the display texts of its cells.
 std::string str_data(std::string_view tag, std::string_view text,
                      const cellwright_model::workbook::Workbook& wb, std::size_t sheet);
+// `<c:{tag}>` categories of several levels (a year over its quarters): a reference of more
+// than one row and column, written as a multi-level reference with a cache of each level's
+// labels, the innermost level first. The points run along `values`: across the columns (a
+// level a row) when it is one row of several cells, else down the rows (a level a column).
+// None for any other text.
+std::optional<std::string> multi_level_data(std::string_view tag, std::string_view text,
+                                            std::string_view values,
+                                            const cellwright_model::workbook::Workbook& wb,
+                                            std::size_t sheet);
 // The items of a text constant's inside: quoted parts keep commas, semicolons and blanks, two
 // double quotes stand for one, unquoted items are trimmed. Always at least one item.
 std::vector<std::string> split_text_items(std::string_view text);
@@ -63,17 +72,18 @@ std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root)
 // lacks them.
 std::size_t unread_series(const xml::El& root);
 // What the read plot groups of a chart part show that its chart record cannot hold and a save
-// does not write again: error bars, points formatted on their own, data labels chosen series
-// by series or showing names or percentages, line styles of series, dashed outlines of bars,
-// slices, areas and bubbles, bars and bubbles inverted if negative, drop, high-low and series
-// lines, up/down bars, data tables, a lone series of bars or lines in varied colours, axes of
-// fixed bounds, of a log scale or of a number format of their own, gridlines but the major
-// ones of the value axis the chart keeps them on, a 3-D look, and plots shaped otherwise than
-// the written ones (filled radars, pies of pie, bar gaps and overlaps, first-slice angles,
-// doughnut holes and bubble scales), empty cells shown otherwise than as gaps, hidden cells
-// plotted, legend entries hidden one by one, titles of axes but the horizontal and the vertical
-// one, and titles that follow a cell. Counted in the chart fields of the result.
-// `theme` resolves the colours of points.
+// does not write again: error bars, points formatted on their own, data labels chosen series by
+// series, showing names or percentages or in a number format of their own, trend line labels in
+// a number format of their own, line styles of series, dashed outlines of bars, slices, areas
+// and bubbles, bars and bubbles inverted if negative, drop, high-low and series lines, up/down
+// bars, data tables, a lone series of bars or lines in varied colours, axes of fixed bounds, of
+// a log scale or of a number format of their own, gridlines but the major ones of the value axis
+// the chart keeps them on, a 3-D look, and plots shaped otherwise than the written ones (filled
+// radars, pies of pie, bar gaps and overlaps, first-slice angles, doughnut holes, pie series
+// pulled out and bubble scales), empty cells shown otherwise than as gaps, hidden cells plotted,
+// legend entries hidden one by one, titles of axes but the horizontal and the vertical one, and
+// titles that follow a cell. Counted in the chart fields of the result. `theme` resolves the
+// colours of points.
 DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the

@@ -38,6 +38,8 @@ struct DroppedObjects {
   std::uint64_t chart_point_formats = 0;    // points with a fill, line, marker, gap or inversion of their own
   std::uint64_t chart_labels = 0;           // charts whose series or points differ in labels
   std::uint64_t chart_label_texts = 0;      // charts whose labels show names or percentages
+  std::uint64_t chart_label_formats = 0;    // charts whose labels show a number format of their own
+  std::uint64_t chart_trendline_labels = 0;  // trend line equations and R² in a format of their own
   std::uint64_t chart_line_styles = 0;      // series lines dashed, hidden or of another width
   std::uint64_t chart_outline_dashes = 0;   // bars, slices, areas and bubbles outlined in dashes
   std::uint64_t chart_bar_outlines = 0;     // bar series outlined in a colour or width of their own
@@ -67,7 +69,8 @@ struct DroppedObjects {
   std::uint64_t chart_split_pies = 0;       // pies with a second pie or bar of their small slices
   std::uint64_t chart_bar_spacing = 0;      // bar plots with a gap or overlap of their own
   std::uint64_t chart_slice_layout = 0;     // pies and doughnuts turned or holed otherwise
-  std::uint64_t chart_bubble_scale = 0;     // bubble plots scaled otherwise or showing negatives
+  std::uint64_t chart_exploded_series = 0;  // pie and doughnut series with every slice pulled out
+  std::uint64_t chart_bubble_scale = 0;     // bubbles scaled, sized by width or negative
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;

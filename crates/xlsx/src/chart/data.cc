@@ -360,4 +360,51 @@ std::string str_data(std::string_view tag, std::string_view text,
   return s;
 }
 
+std::optional<std::string> multi_level_data(std::string_view tag, std::string_view text,
+                                            std::string_view values,
+                                            const cellwright_model::workbook::Workbook& wb,
+                                            std::size_t sheet) {
+  text = plv_base::ascii::trim_c_space(text);
+  const auto target = ref_target(wb, sheet, text);
+  if (!target) return std::nullopt;
+  const auto& range = target->second;
+  if (range.start.row == range.end.row || range.start.col == range.end.col) return std::nullopt;
+  // The points run along the values: across the columns when the values are one row of
+  // several cells, else down the rows.
+  const auto of_values = ref_target(wb, sheet, values);
+  const bool across = of_values && of_values->second.start.row == of_values->second.end.row &&
+                      of_values->second.start.col != of_values->second.end.col;
+  std::string s;
+  open(s, tag);
+  s += "<c:multiLvlStrRef><c:f>";
+  s += xml::esc(fmla::text_to_file(text));
+  s += "</c:f>";
+  if (auto b = block_of(wb, sheet, text)) {
+    const std::size_t rows = b->r1 - b->r0 + 1, cols = b->c1 - b->c0 + 1;
+    const std::size_t points = across ? cols : rows, levels = across ? rows : cols;
+    // Each level's labels as (point, text), the innermost level (the last column or row) first.
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> by_level(levels);
+    b->each_shown([&](std::size_t i, const Value& v) {
+      const std::size_t row = i / cols, col = i % cols;
+      const std::size_t level = across ? row : col, point = across ? col : row;
+      by_level[levels - 1 - level].emplace_back(point, xml::esc(v.display()));
+    });
+    s += "<c:multiLvlStrCache>";
+    append_count(s, points);
+    for (auto& level : by_level) {
+      std::sort(level.begin(), level.end());
+      s += "<c:lvl>";
+      {
+        Points out(s);
+        for (const auto& [point, label] : level) out.text(point, label);
+      }
+      s += "</c:lvl>";
+    }
+    s += "</c:multiLvlStrCache>";
+  }
+  s += "</c:multiLvlStrRef>";
+  close(s, tag);
+  return s;
+}
+
 }  // namespace cellwright_xlsx::chart

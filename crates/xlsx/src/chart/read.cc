@@ -45,38 +45,6 @@ std::string formula_text(std::string_view f) {
   return std::string(f);
 }
 
-std::optional<std::string> data_ref(const xml::El* el) {
-  if (!el) return std::nullopt;
-  for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
-    if (const xml::El* r = el->child(name))
-      if (const xml::El* f = r->child("f")) return formula_text(f->text);
-  for (std::string_view name : {"numLit", "strLit"}) {
-    const xml::El* lit = el->child(name);
-    if (!lit) continue;
-    const bool text = name == "strLit";
-    std::string s = "{";
-    bool first = true;
-    lit->each("pt", [&](const xml::El& pt) {
-      const xml::El* v = pt.child("v");
-      if (!v) return;
-      if (!first) s += ',';
-      first = false;
-      if (!text) {
-        s += trim_c_space(v->text);
-        return;
-      }
-      s += '"';
-      for (char c : v->text) {
-        if (c == '"') s += '"';
-        s += c;
-      }
-      s += '"';
-    });
-    return s + "}";
-  }
-  return std::nullopt;
-}
-
 // Unsigned decimal with an optional "+", within `max`; none otherwise.
 std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64_t max) {
   if (!text) return std::nullopt;
@@ -90,6 +58,54 @@ std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64
     if (v > max) return std::nullopt;
   }
   return v;
+}
+
+std::optional<std::string> data_ref(const xml::El* el) {
+  if (!el) return std::nullopt;
+  for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
+    if (const xml::El* r = el->child(name))
+      if (const xml::El* f = r->child("f")) return formula_text(f->text);
+  for (std::string_view name : {"numLit", "strLit"}) {
+    const xml::El* lit = el->child(name);
+    if (!lit) continue;
+    const bool text = name == "strLit";
+    // Each point at its index: a point left out (a cell that was empty) keeps its place, so
+    // the points after it stay at their categories. It is #N/A among numbers, which charts
+    // leave out, and an empty text among texts. A point without an index follows the one before
+    // it; one of an unreadable index, or past the points a cache holds, is passed over.
+    const xml::El* count = lit->child("ptCount");
+    std::vector<std::optional<std::string>> items(
+        small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
+    std::size_t next = 0;
+    lit->each("pt", [&](const xml::El& pt) {
+      const xml::El* v = pt.child("v");
+      const std::string* idx = pt.attr("idx");
+      const auto at = idx ? small_unsigned(idx, kMaxCachedCells - 1)
+                          : std::optional<std::uint64_t>(next);
+      if (!v || !at || *at >= kMaxCachedCells) return;
+      next = *at + 1;
+      if (items.size() <= *at) items.resize(*at + 1);
+      if (items[*at]) return;
+      if (!text) {
+        if (const std::string_view number = trim_c_space(v->text); !number.empty())
+          items[*at] = std::string(number);
+        return;
+      }
+      std::string quoted = "\"";
+      for (char c : v->text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+      }
+      items[*at] = quoted + '"';
+    });
+    std::string s = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) s += ',';
+      s += items[i] ? *items[i] : text ? "\"\"" : "#N/A";
+    }
+    return s + "}";
+  }
+  return std::nullopt;
 }
 
 std::optional<Trendline> trendline(const xml::El& el) {
@@ -340,6 +356,29 @@ bool labels_show_more(const xml::El& labels) {
   return any;
 }
 
+// Whether a number format element gives a format of its own: not linked to the cells and
+// other than General. The written axes and labels take their cells' formats.
+bool own_number_format(const xml::El* fmt) {
+  if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return false;
+  const std::string* code = fmt->attr("formatCode");
+  const std::string_view c = code ? trim_c_space(*code) : std::string_view();
+  return !c.empty() && !plv_base::ascii::iequal(c, "General");
+}
+
+// Whether labels of these settings, or any point's label among them, show a number (a value,
+// a percentage or a bubble size) in a format of their own.
+bool labels_own_format(const xml::El& labels) {
+  const auto own = [](const xml::El& l) {
+    return !bool_val(l, "delete") &&
+           (bool_val(l, "showVal") || bool_val(l, "showPercent") ||
+            bool_val(l, "showBubbleSize")) &&
+           own_number_format(l.child("numFmt"));
+  };
+  bool any = own(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || own(l); });
+  return any;
+}
+
 // Whether any label of a labels element shows otherwise than the element itself, or a text
 // of its own: the record holds one switch for the whole chart.
 bool point_labels_differ(const xml::El& labels) {
@@ -466,17 +505,13 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
   if (units && (!labels || *labels != "none") &&
       (units->child("builtInUnit") || units->child("custUnit")))
     ++out.chart_display_units;
-  const xml::El* fmt = axis.child("numFmt");
-  if (!fmt || fmt->attr_bool("sourceLinked").value_or(false)) return;
-  const std::string* code = fmt->attr("formatCode");
-  const std::string_view c = code ? trim_c_space(*code) : std::string_view();
-  if (!c.empty() && !plv_base::ascii::iequal(c, "General")) ++out.chart_axis_formats;
+  if (own_number_format(axis.child("numFmt"))) ++out.chart_axis_formats;
 }
 
 // What a plot group's own shape differs in from the group the writer puts out for its kind:
 // radars as lines with markers, pies whole, bars 150 % apart and overlapping only when
 // stacked, slices from the top around a hole of half the doughnut, bubbles at full scale
-// without the negative ones. A setting the file leaves out is the writer's too.
+// whose areas show their sizes, without the negative ones. A setting the file leaves out is the writer's too.
 void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   const auto differs = [&](std::string_view name, double written) {
     const auto v = f64_val(g, name);
@@ -491,7 +526,9 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   if ((kind == ChartKind::Pie || kind == ChartKind::Doughnut) &&
       (differs("firstSliceAng", 0) || (kind == ChartKind::Doughnut && differs("holeSize", 50))))
     ++out.chart_slice_layout;
-  if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles")))
+  const std::string* size = g.child_val("sizeRepresents");
+  if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles") ||
+                                    (size && *size == "w")))
     ++out.chart_bubble_scale;
 }
 
@@ -581,7 +618,8 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (!plot) return out;
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
-  bool any_shown = false, points_differ = false, more_than_values = false, three_d = false;
+  bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
+       three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
   // those groups on its secondary axes, their value axis at the maximum.
   std::optional<std::vector<std::string>> first_axes;
@@ -615,6 +653,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
+    if (group_labels && labels_own_format(*group_labels)) own_formats = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -634,7 +673,10 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
         if (own_point_format(pt, usual, theme) ||
             (inverts && !inverted && bool_val(pt, "invertIfNegative")))
           ++out.chart_point_formats;
+        if (*kind == ChartKind::Bubble && bool_val(pt, "bubble3D")) three_d = true;
       });
+      // Bubbles shaded as balls are drawn in 3-D; the written ones are flat.
+      if (*kind == ChartKind::Bubble && bool_val(ser, "bubble3D")) three_d = true;
       if (draws_line(*kind) && own_line_style(ser)) ++out.chart_line_styles;
       if (fills(*kind) && dashed_outline(ser)) ++out.chart_outline_dashes;
       if (bars(*kind) && own_outline(ser)) ++out.chart_bar_outlines;
@@ -643,6 +685,15 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (shows_values(ser)) any_shown = true;
       if (labels && point_labels_differ(*labels)) points_differ = true;
       if (labels && labels_show_more(*labels)) more_than_values = true;
+      if (labels && labels_own_format(*labels)) own_formats = true;
+      // The written trend lines label their equation and R² in General.
+      ser.each("trendline", [&](const xml::El& t) {
+        if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
+            own_number_format(path(&t, {"trendlineLbl", "numFmt"})))
+          ++out.chart_trendline_labels;
+      });
+      // The written slices stand together around the centre.
+      if (round && f64_val(ser, "explosion").value_or(0) > 0) ++out.chart_exploded_series;
       shown.push_back(labels         ? labels_show(*labels)
                       : group_labels ? labels_show(*group_labels)
                                      : false);
@@ -652,6 +703,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       std::any_of(shown.begin(), shown.end(), [&](bool s) { return s != any_shown; }))
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
+  if (own_formats) out.chart_label_formats = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   for (const xml::El& axis : plot->children)
     if (is_axis(axis)) {

@@ -273,10 +273,16 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       s += "<c:bubble3D val=\"0\"/>";
     }
   } else {
-    if (ser.categories)
-      s += ser.category_format && !names_text(ctx.wb, ctx.sheet, *ser.categories)
-               ? num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *ser.category_format)
-               : str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
+    if (ser.categories) {
+      // Categories of several columns (or rows) label each point by a text of each: a flat
+      // cache of their cells would give the series a point for every cell.
+      if (auto levels = multi_level_data("cat", *ser.categories, ser.values, ctx.wb, ctx.sheet))
+        s += *levels;
+      else
+        s += ser.category_format && !names_text(ctx.wb, ctx.sheet, *ser.categories)
+                 ? num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *ser.category_format)
+                 : str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
+    }
     s += num_data("val", ser.values, ctx.wb, ctx.sheet);
     if (form.family == Family::Line) s += val("smooth", ser.smooth ? "1" : "0");
   }

@@ -306,8 +306,20 @@ features::PivotKeptStyles kept_styles(const read::Ctx& ctx, std::string_view tex
   return out;
 }
 
+// Whether a records part reads as records: a save that kept a damaged one would hand the
+// next reader a file it must repair. Each record is dropped as soon as it is read.
+bool records_read(const package::Bytes& bytes) {
+  static const xml::Callback kDrop = [](xml::El& el) {
+    el = xml::El();
+    return ok_status();
+  };
+  auto root = xml::parse_streaming(bytes, {"r"}, kDrop);
+  return root && root->name == "pivotCacheRecords";
+}
+
 // The cache's parts to keep: its definition and the records part it reaches, when it reaches
-// nothing else and each is within the bound of a kept part.
+// nothing else, each is within the bound of a kept part and the records read. Without them the
+// table is written from its record, with records made from its source cells.
 std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const std::string& part,
                                                            std::string text) {
   if (text.empty()) return nullptr;
@@ -318,6 +330,12 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
     if (r.external || r.type != "pivotCacheRecords" || kept->records) return nullptr;
     auto bytes = ctx.package.read_limited(r.target, detail::kMaxKeptPartBytes);
     if (!bytes || !bytes->has_value()) return nullptr;
+    if (!records_read(**bytes)) {
+      ctx.report.warn(r.target +
+                      " does not read as PivotTable records; a save makes them again from the "
+                      "source cells");
+      return nullptr;
+    }
     kept->records.emplace(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
     kept->records_rel_id = r.id;
   }
