@@ -247,7 +247,9 @@ std::vector<tools::Spec> specs() {
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values "
-                     "(hidden true on one the chart does not draw), colors, legend (visible, "
+                     "(hidden true on one the chart does not draw; pointColors, each category "
+                     "and color, for its bars drawn in a colour of their own), colors, legend "
+                     "(visible, "
                      "position) and canvas; and what is drawn: the legend's entries (text, "
                      "series, color, in the order they stand), totals (each as its bar or "
                      "label shows it), data labels (series, category, text as drawn; a "
@@ -593,6 +595,58 @@ Value legend_entries(const plv_pptx_scene::Scene& scene, const Value& names) {
   return entries;
 }
 
+// The bars a series draws in a colour other than its own (one bar picked
+// out, a sheet cell's colour, a waterfall column's override), each as
+// {category, color} under the series as "pointColors": the series' colour
+// alone would tell an agent that every bar of it stands in that colour.
+// Bars only: lines, areas, slices and points have no colour of their own.
+void add_point_colours(Value& state, const Value& document,
+                       const plv_pptx_engine::model::Chart& chart) {
+  using plv_pptx_engine::model::Stacking;
+  if (chart.pie || chart.scatter || chart.area || chart.line_like) return;
+  // The state's series skip the grid rows that are no list; the engine
+  // counts every row.
+  std::vector<Value*> rows;
+  const Value* grid = member(document, "seriesData");
+  Value& series = state["series"];
+  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r)
+    rows.push_back((*grid)[r].is_array() && kept < series.size() ? &series[kept++] : nullptr);
+  const Value& categories = state["categories"];
+  auto note = [&](std::size_t s, std::size_t p, const std::string& colour) {
+    if (s >= rows.size() || !rows[s] || colour == plv_pptx_engine::bar::series_colour(chart, s))
+      return;
+    Value one = Value::object();
+    one["category"] = p < categories.size() ? categories[p] : Value();
+    one["color"] = colour;
+    Value& list = (*rows[s])["pointColors"];
+    if (!list.is_array()) list = Value::array();
+    list.push_back(std::move(one));
+  };
+  if (chart.stacking == Stacking::Waterfall) {
+    const auto columns = plv_pptx_engine::bar::waterfall_columns(chart);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      // A total column draws its own colour, and its series' parts only
+      // when it shows its segments.
+      const auto& column = columns[c];
+      if (column.is_total && !column.show_segments) continue;
+      for (const auto& [s, amount] : column.is_total ? column.carried : column.segments)
+        if (amount != 0 && !plv_pptx_engine::details::series_hidden(document, s))
+          note(s, c, plv_pptx_engine::bar::waterfall_series_colour(chart, c, s));
+    }
+    return;
+  }
+  const plv_pptx_engine::bar::SegmentColours colours(chart);
+  for (std::size_t s = 0; s < chart.values.size(); ++s) {
+    if (plv_pptx_engine::details::series_hidden(document, s)) continue;
+    if (chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s]) continue;
+    for (std::size_t p = 0; p < chart.values[s].size(); ++p) {
+      // A blank or zero cell draws no bar (a bar Mekko's width row none).
+      if (chart.blanks[s][p] || chart.values[s][p] == 0) continue;
+      note(s, p, colours.at(chart, p, s));
+    }
+  }
+}
+
 // What the chart draws beyond its configuration: each total as the value
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
@@ -611,6 +665,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
   const Value names = drawn_series_names(document);
+  add_point_colours(state, document, *chart);
   // The parts the helper's session drew are the slide's own; without them
   // this server lays the chart out as the slide would, with the add-in's
   // text sizes (a layout without them draws no legend) and the program's

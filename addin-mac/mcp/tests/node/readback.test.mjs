@@ -123,6 +123,13 @@ function mismatches(what, state, shapes) {
   for (const e of state.legend.entries) {
     if (!groups.includes(e.series) || e.series !== e.text) wrong.push(`${what} legend entry ${JSON.stringify(e)} names no series it shows`);
   }
+  // Each entry stands for a series the chart draws a mark of: a bar Mekko's
+  // width row sets its columns' widths and draws nothing of its own.
+  for (const e of state.chartType === "scatter" ? [] : state.legend.entries) {
+    const s = named.indexOf(e.series);
+    const mark = new RegExp(`^(segments-${s}-\\d+|segment-\\d+-${s}|(line|area|slice)-${s}|areaLine-${s}-\\d+)$`);
+    if (!shapes.some((one) => mark.test(one.name))) wrong.push(`${what} legend entry ${JSON.stringify(e)} names a series drawn nowhere`);
+  }
   // Each axis by its side: tick labels in the order they stand, title, gridlines.
   const sides = [...new Set(shapes.map((one) => one.name).filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
   expect("axis sides", sorted(state.axes.map((a) => a.side)), sorted(sides));
@@ -146,6 +153,30 @@ function mismatches(what, state, shapes) {
     const ends = (vertical ? [line.y + line.h, line.y] : [line.x, line.x + line.w]).map(value);
     const near = (x, y) => Math.abs(x - y) <= 0.01 * Math.abs(hi.v - lo.v);
     if (!near(ends[0], a.min) || !near(ends[1], a.max)) wrong.push(`${what} ${a.side} axis: read ${a.min} to ${a.max}, drawn ${ends[0]} to ${ends[1]}`);
+  }
+  // Each bar in the colour the state gives it: a colour of its own under its
+  // series' point colours, else its series' colour; a merged run of bars in
+  // one of those. A slice, line or area stands in its series' colour.
+  const pointColours = (s) => state.series[s]?.pointColors ?? [];
+  const ownColour = (s, p) => pointColours(s).find((c) => c.category === state.categories[p])?.color;
+  const colourOf = (one) => one.fill ?? one.line;
+  for (const one of shapes) {
+    const single = /^segment-(\d+)-(\d+)$/.exec(one.name);
+    const merged = /^(?:segments|area|line|slice)-(\d+)(?:-\d+)?$/.exec(one.name);
+    const edge = /^areaLine-(\d+)-\d+$/.exec(one.name);
+    if (single) expect(`${one.name} colour`, colourOf(one), ownColour(+single[2], +single[1]) ?? state.colors?.[+single[2]] ?? null);
+    if (state.chartType === "scatter") continue;
+    if (merged && ![state.colors?.[+merged[1]], ...pointColours(+merged[1]).map((c) => c.color)].includes(colourOf(one)) && !one.name.startsWith("area-")) {
+      wrong.push(`${what} ${one.name} is drawn in ${colourOf(one)}, read ${state.colors?.[+merged[1]]} and ${JSON.stringify(pointColours(+merged[1]))}`);
+    }
+    if (edge) expect(`${one.name} colour`, colourOf(one), state.colors?.[+edge[1]] ?? null);
+  }
+  for (const [s, one] of state.series.entries()) {
+    for (const c of one.pointColors ?? []) {
+      const p = state.categories.indexOf(c.category);
+      const drawn = shapes.some((x) => (x.name === `segment-${p}-${s}` || x.name.startsWith(`segments-${s}-`)) && x.fill === c.color);
+      if (!drawn) wrong.push(`${what} ${one.name} at ${c.category} reads ${c.color}, which no bar of it is drawn in`);
+    }
   }
   // A total's label is its column's (a clustered chart's, its bar's); the
   // labels of a waterfall's floating columns are data labels.
@@ -290,6 +321,34 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
     await ok("export_chart_png", { chart_ref: ref, file_path: path.join(s.home, "edited.png"), scale_factor: 1 });
     fs.copyFileSync(path.join(s.home, "edited.png"), png);
     fs.writeFileSync(png.replace(/png$/, "json"), JSON.stringify(await ok("get_chart_state", { chart_ref: ref }), null, 1));
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A bar picked out in a colour of its own reads back in that colour, on
+// every kind that draws bars, and the others of its series in the series'
+// colour: an agent that colours one bar can tell it took.
+test("get_chart_state reads back the bars drawn in a colour of their own", { skip }, async () => {
+  const wrong = [];
+  const kinds = ["clusteredBar", "stackedBar", "stackedBar100", "mekko", "barMekko", "waterfall", "combo"];
+  for (const [i, type] of kinds.entries()) {
+    const ref = (await ok("create_chart", { ...kindArgs(type, i), title: `Picked out: ${type}` })).chart_ref;
+    const id = ref.slice(7);
+    const edit = await client.callTool({
+      name: "style_series",
+      arguments: { chart_ref: ref, series: [{ name: "South", categoryColors: [{ category: "Q2", color: "#FF0000" }, { categoryIndex: 3, color: "#00B050" }] }] },
+    });
+    if (edit.isError) {
+      wrong.push(`${type}: ${textOf(edit)}`);
+      continue;
+    }
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const south = state.series.find((one) => one.name === "South");
+    // A waterfall's last column is its total, drawn in the total's colour.
+    const picked = [{ category: "Q2", color: "#FF0000" }, { category: "Q4", color: "#00B050" }];
+    assert.deepEqual(south.pointColors, type === "waterfall" ? picked.slice(0, 1) : picked, type);
+    assert.equal(state.series.find((one) => one.name === "North").pointColors, undefined, type);
+    wrong.push(...mismatches(`${type} picked out`, state, slideShapes(id)));
   }
   assert.deepEqual(wrong, []);
 });
