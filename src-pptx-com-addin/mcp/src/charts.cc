@@ -762,7 +762,8 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       Value one = Value::object();
       one["series"] = series_name(names, row);
       one["category"] =
-          !chart->scatter && column < categories.size() ? categories[column] : Value();
+          !chart->scatter && !chart->pie && column < categories.size() ? categories[column]
+                                                                        : Value();
       one["label"] = text;
       data_labels.push_back(std::move(one));
     }

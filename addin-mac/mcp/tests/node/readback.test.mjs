@@ -189,6 +189,11 @@ function mismatches(what, state, shapes) {
     sorted([...state.dataLabels.map((l) => l.label), ...state.totals.map((t) => t.label).filter((l) => l !== null)]),
     sorted(texts(/^(dataLabel|seriesLabel|totalLabel)-/).map((one) => one.text)),
   );
+  // A data label names the category it stands at; a pie's slices are its
+  // series and stand at none (its grid's one column has a header no slice shows).
+  for (const l of state.dataLabels) {
+    if (l.category !== null && (state.chartType === "pie" || !state.categories.includes(l.category))) wrong.push(`${what} data label ${JSON.stringify(l)} names a category the chart does not show`);
+  }
   expect("text boxes", state.textBoxes, texts(/^textBox-/).map((one) => ({ id: one.name.slice(8), text: one.text })));
   expect("direct labels", sorted(state.directLabels.map((l) => l.label)), sorted(texts(/^directLabel-/).map((one) => one.text)));
   for (const l of state.directLabels) if (!named.includes(l.series)) wrong.push(`${what} direct label ${JSON.stringify(l)} names no series`);
