@@ -357,3 +357,22 @@ test("get_chart_state reads back the bars drawn in a colour of their own", { ski
   }
   assert.deepEqual(wrong, []);
 });
+
+// A chart of more than 200 data labels shows 200 of them on the slide, and
+// the agent is told of those alone, whichever of the engine and the shape
+// plan leaves the others out.
+test("get_chart_state reads back only the data labels the cap leaves on the slide", { skip }, async () => {
+  const wrong = [];
+  const categories = Array.from({ length: 100 }, (_, i) => `c${i}`);
+  const series = ["North", "South", "West"].map((name, s) => ({ name, values: categories.map((_, i) => 10 + ((i * 7 + s * 3) % 13)) }));
+  for (const [i, type] of ["combo", "line", "clusteredBar", "stackedBar", "stackedArea", "mekko"].entries()) {
+    const ref = (await ok("create_chart", { type, title: `Capped: ${type}`, categories, series, x: 30 + 8 * i, y: 70, w: 480, h: 270 })).chart_ref;
+    assert.equal((await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true })).status, "applied");
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(ref.slice(7));
+    if (shapes.filter((one) => one.name.startsWith("dataLabel-")).length > 200) wrong.push(`${type}: more than 200 data labels on the slide`);
+    if (state.dataLabels.length > 200) wrong.push(`${type}: ${state.dataLabels.length} data labels read back`);
+    wrong.push(...mismatches(`${type} capped`, state, shapes));
+  }
+  assert.deepEqual(wrong, []);
+});
