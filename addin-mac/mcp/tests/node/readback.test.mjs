@@ -134,7 +134,9 @@ function mismatches(what, state, shapes) {
   const sides = [...new Set(shapes.map((one) => one.name).filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
   expect("axis sides", sorted(state.axes.map((a) => a.side)), sorted(sides));
   for (const a of state.axes) {
-    const along = ["bottom", "top"].includes(a.side) ? (one) => one.x : (one) => -one.y;
+    // By their centres: a long label centred on its tick starts left of a
+    // short one on the tick before it.
+    const along = ["bottom", "top"].includes(a.side) ? (one) => one.x + one.w / 2 : (one) => -(one.y + one.h / 2);
     const ticks = texts(new RegExp(`^axisLabel-${a.side}-`)).sort((p, q) => along(p) - along(q));
     expect(`${a.side} axis labels`, a.labels, ticks.map((one) => one.text));
     expect(`${a.side} axis title`, a.title, byName.get(`axisTitle-${a.side}`)?.text ?? null);
