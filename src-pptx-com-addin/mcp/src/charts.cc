@@ -256,7 +256,8 @@ std::vector<tools::Spec> specs() {
                      "waterfall's floating columns among them), axes (side, tick labels left "
                      "to right and bottom to top, title, gridlines, a value axis's min and "
                      "max), annotations (kind, from, to, label text as drawn), text boxes (id, "
-                     "text) and direct labels at the lines' ends (series, label). "
+                     "text), a bubble chart's size key (title, labels; null when none is "
+                     "drawn) and direct labels at the lines' ends (series, label). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -661,6 +662,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   state["axes"] = Value::array();
   state["textBoxes"] = Value::array();
   state["directLabels"] = Value::array();
+  state["sizeKey"] = Value();
   if (state["legend"].is_object()) state["legend"]["entries"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
@@ -860,6 +862,31 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
         state["directLabels"].push_back(std::move(one));
       }
     }
+  }
+  // A bubble chart's size key: its title and the labels of its circles, in
+  // the order of the circles; null where the chart draws none.
+  if (scene) {
+    Value key = Value::object();
+    key["title"] = Value();
+    std::vector<std::pair<std::size_t, std::string>> circles;
+    bool drawn = false;
+    for (const auto& e : scene->elements) {
+      if (!e.visible || !e.text) continue;
+      if (e.id == "sizeKeyTitle") {
+        key["title"] = shown_text(e);
+        drawn = true;
+      } else if (e.id.starts_with("sizeKeyLabel-")) {
+        const auto at = index_text(std::string_view(e.id).substr(13));
+        circles.emplace_back(at.value_or(circles.size()), shown_text(e));
+        drawn = true;
+      }
+    }
+    std::stable_sort(circles.begin(), circles.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Value labels = Value::array();
+    for (auto& [at, text] : circles) labels.push_back(std::move(text));
+    key["labels"] = std::move(labels);
+    if (drawn) state["sizeKey"] = std::move(key);
   }
   const Value* all = member(document, "annotations");
   for (const auto& f : shown::annotation_families()) {

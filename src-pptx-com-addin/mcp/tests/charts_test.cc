@@ -342,7 +342,7 @@ TEST(ChartState, SummaryOfADocument) {
       "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
   EXPECT_EQ(
       w(charts::state_of("pptcom:1", doc)),
-      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"directLabels":[],"footnote":"a  b","legend":{"entries":[{"color":"#111111","series":"North","text":"North"},{"color":"#FF4500","series":null,"text":""},{"color":"#FFD700","series":"South","text":"South"},{"color":"#ADFF2F","series":null,"text":""}],"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"textBoxes":[],"title":"Sales &lt; up & away","totals":[]})");
+      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"directLabels":[],"footnote":"a  b","legend":{"entries":[{"color":"#111111","series":"North","text":"North"},{"color":"#FF4500","series":null,"text":""},{"color":"#FFD700","series":"South","text":"South"},{"color":"#ADFF2F","series":null,"text":""}],"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"sizeKey":null,"subtitle":null,"textBoxes":[],"title":"Sales &lt; up & away","totals":[]})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
   // A series the user hid says so: the chart draws it nowhere.
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[["","Q1"],["A",1],["B",2]],

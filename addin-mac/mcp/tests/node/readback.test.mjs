@@ -196,6 +196,10 @@ function mismatches(what, state, shapes) {
   for (const l of state.dataLabels) {
     if (l.category !== null && (state.chartType === "pie" || !state.categories.includes(l.category))) wrong.push(`${what} data label ${JSON.stringify(l)} names a category the chart does not show`);
   }
+  // A bubble chart's size key: its title and its circles' labels in order.
+  const keyTitle = byName.get("sizeKeyTitle")?.text ?? null;
+  const keyLabels = texts(/^sizeKeyLabel-\d+$/).sort((p, q) => p.name.slice(13) - q.name.slice(13)).map((one) => one.text);
+  expect("size key", state.sizeKey, keyTitle === null && keyLabels.length === 0 ? null : { labels: keyLabels, title: keyTitle });
   expect("text boxes", state.textBoxes, texts(/^textBox-/).map((one) => ({ id: one.name.slice(8), text: one.text })));
   expect("direct labels", sorted(state.directLabels.map((l) => l.label)), sorted(texts(/^directLabel-/).map((one) => one.text)));
   for (const l of state.directLabels) if (!named.includes(l.series)) wrong.push(`${what} direct label ${JSON.stringify(l)} names no series`);
@@ -216,6 +220,7 @@ function mismatches(what, state, shapes) {
     ...state.totals.map((t) => t.label),
     ...state.textBoxes.map((t) => t.text),
     ...state.directLabels.map((l) => l.label),
+    ...(state.sizeKey ? [state.sizeKey.title, ...state.sizeKey.labels] : []),
     // An arrow's label joins its own text and its value, each a shape.
     ...state.annotations.flatMap((a) => (a.label === null ? [] : [a.label, ...a.label.split(" ")])),
   ].filter((t) => t !== null);
@@ -375,6 +380,26 @@ test("get_chart_state reads back only the data labels the cap leaves on the slid
     if (shapes.filter((one) => one.name.startsWith("dataLabel-")).length > 200) wrong.push(`${type}: more than 200 data labels on the slide`);
     if (state.dataLabels.length > 200) wrong.push(`${type}: ${state.dataLabels.length} data labels read back`);
     wrong.push(...mismatches(`${type} capped`, state, shapes));
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// The size key a bubble chart shows beside its bubbles reads back with its
+// title and the labels of its circles, in either layout and number format.
+test("get_chart_state reads back a bubble chart's size key", { skip }, async () => {
+  const ref = (await ok("create_chart", { ...kindArgs("bubble", 0), title: "Sized" })).chart_ref;
+  const id = ref.slice(7);
+  const wrong = [];
+  assert.equal((await ok("get_chart_state", { chart_ref: ref })).sizeKey, null);
+  for (const [tool, args] of [
+    ["set_chart_furniture", { sizeKey: { visible: true } }],
+    ["set_chart_furniture", { sizeKey: { mode: "compact" } }],
+    ["format_numbers", { target: "sizeKey", postfix: " units", decimals: 1 }],
+  ]) {
+    assert.equal((await ok(tool, { chart_ref: ref, ...args })).status, "applied", tool);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    assert.ok(state.sizeKey?.labels.length > 0, `${tool}: no size key read back`);
+    wrong.push(...mismatches(`bubble after ${tool} ${JSON.stringify(args)}`, state, slideShapes(id)));
   }
   assert.deepEqual(wrong, []);
 });
