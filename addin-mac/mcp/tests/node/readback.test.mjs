@@ -158,20 +158,20 @@ function mismatches(what, state, shapes) {
   }
   // Each bar in the colour the state gives it: a colour of its own under its
   // series' point colours, else its series' colour; a merged run of bars in
-  // one of those. A slice, line or area stands in its series' colour.
+  // one of those. A slice, line or area edge stands in its series' colour.
   const pointColours = (s) => state.series[s]?.pointColors ?? [];
   const ownColour = (s, p) => pointColours(s).find((c) => c.category === state.categories[p])?.color;
+  const seriesColour = (s) => state.series[s]?.color ?? null;
   const colourOf = (one) => one.fill ?? one.line;
-  for (const one of shapes) {
+  for (const one of state.chartType === "scatter" ? [] : shapes) {
     const single = /^segment-(\d+)-(\d+)$/.exec(one.name);
-    const merged = /^(?:segments|area|line|slice)-(\d+)(?:-\d+)?$/.exec(one.name);
+    const merged = /^(?:segments|line|slice)-(\d+)(?:-\d+)?$/.exec(one.name);
     const edge = /^areaLine-(\d+)-\d+$/.exec(one.name);
-    if (single) expect(`${one.name} colour`, colourOf(one), ownColour(+single[2], +single[1]) ?? state.colors?.[+single[2]] ?? null);
-    if (state.chartType === "scatter") continue;
-    if (merged && ![state.colors?.[+merged[1]], ...pointColours(+merged[1]).map((c) => c.color)].includes(colourOf(one)) && !one.name.startsWith("area-")) {
-      wrong.push(`${what} ${one.name} is drawn in ${colourOf(one)}, read ${state.colors?.[+merged[1]]} and ${JSON.stringify(pointColours(+merged[1]))}`);
+    if (single) expect(`${one.name} colour`, colourOf(one), ownColour(+single[2], +single[1]) ?? seriesColour(+single[2]));
+    if (merged && ![seriesColour(+merged[1]), ...pointColours(+merged[1]).map((c) => c.color)].includes(colourOf(one))) {
+      wrong.push(`${what} ${one.name} is drawn in ${colourOf(one)}, read ${seriesColour(+merged[1])} and ${JSON.stringify(pointColours(+merged[1]))}`);
     }
-    if (edge) expect(`${one.name} colour`, colourOf(one), state.colors?.[+edge[1]] ?? null);
+    if (edge) expect(`${one.name} colour`, colourOf(one), seriesColour(+edge[1]));
   }
   for (const [s, one] of state.series.entries()) {
     for (const c of one.pointColors ?? []) {
@@ -339,28 +339,42 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
 
 // A bar picked out in a colour of its own reads back in that colour, on
 // every kind that draws bars, and the others of its series in the series'
-// colour: an agent that colours one bar can tell it took.
-test("get_chart_state reads back the bars drawn in a colour of their own", { skip }, async () => {
+// colour: an agent that colours one bar can tell it took. A series added
+// without a colour reads back the palette's colour it is drawn in.
+test("get_chart_state reads back the colours series and bars are drawn in", { skip }, async () => {
   const wrong = [];
-  const kinds = ["clusteredBar", "stackedBar", "stackedBar100", "mekko", "barMekko", "waterfall", "combo"];
+  const kinds = ["clusteredBar", "stackedBar", "stackedBar100", "mekko", "barMekko", "waterfall", "combo", "line", "stackedArea", "pie"];
   for (const [i, type] of kinds.entries()) {
     const ref = (await ok("create_chart", { ...kindArgs(type, i), title: `Picked out: ${type}` })).chart_ref;
     const id = ref.slice(7);
-    const edit = await client.callTool({
-      name: "style_series",
-      arguments: { chart_ref: ref, series: [{ name: "South", categoryColors: [{ category: "Q2", color: "#FF0000" }, { categoryIndex: 3, color: "#00B050" }] }] },
-    });
-    if (edit.isError) {
-      wrong.push(`${type}: ${textOf(edit)}`);
-      continue;
+    // Lines, areas and slices have no bars to pick out.
+    const bars = !["line", "stackedArea", "pie"].includes(type);
+    if (bars) {
+      const edit = await client.callTool({
+        name: "style_series",
+        arguments: { chart_ref: ref, series: [{ name: "South", categoryColors: [{ category: "Q2", color: "#FF0000" }, { categoryIndex: 3, color: "#00B050" }] }] },
+      });
+      if (edit.isError) {
+        wrong.push(`${type}: ${textOf(edit)}`);
+        continue;
+      }
     }
     const state = await ok("get_chart_state", { chart_ref: ref });
-    const south = state.series.find((one) => one.name === "South");
     // A waterfall's last column is its total, drawn in the total's colour.
     const picked = [{ category: "Q2", color: "#FF0000" }, { category: "Q4", color: "#00B050" }];
-    assert.deepEqual(south.pointColors, type === "waterfall" ? picked.slice(0, 1) : picked, type);
-    assert.equal(state.series.find((one) => one.name === "North").pointColors, undefined, type);
+    const south = state.series.find((one) => one.name === "South");
+    assert.deepEqual(south?.pointColors, !bars ? undefined : type === "waterfall" ? picked.slice(0, 1) : picked, type);
+    assert.equal(state.series.find((one) => one.name === "North")?.pointColors, undefined, type);
     wrong.push(...mismatches(`${type} picked out`, state, slideShapes(id)));
+    // A series added without a colour of its own stands in the palette's.
+    const document = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    const width = document.seriesData[0].length;
+    document.seriesData.push(["East", ...[12, 14, 16, 18].slice(0, width - 1)]);
+    document.legend.colors = document.legend.colors.slice(0, document.seriesData.length - 2);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: document });
+    const added = await ok("get_chart_state", { chart_ref: ref });
+    assert.equal(typeof added.series.find((one) => one.name === "East").color, "string", type);
+    wrong.push(...mismatches(`${type} with a series added`, added, slideShapes(id)));
   }
   assert.deepEqual(wrong, []);
 });
