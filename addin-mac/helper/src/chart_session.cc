@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/shape_line.h"
+#include "plv_pptx_scene/parts.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
@@ -183,6 +184,33 @@ std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, cons
   plan::series_freeforms(specs);
   return specs;
 }
+
+}  // namespace
+
+plv_json::Value drawn_parts(const plv_pptx_scene::Scene& scene) {
+  plv_json::Value parts = plv_pptx_scene::parts_json(scene);
+  if (plan::scene_cap(scene)) return parts;
+  // The plan caps the text shapes, which are the parts with a text.
+  std::vector<std::string_view> texts;
+  for (const auto& part : parts) {
+    const plv_json::Value* text = plv_json::find(part, "text");
+    const plv_json::Value* id = plv_json::find(part, "id");
+    if (text && id && id->is_string()) texts.push_back(id->get_ref<const std::string&>());
+  }
+  const auto left_out = plan::left_out(texts);
+  if (!left_out || left_out->ids.empty()) return parts;
+  plv_json::Value kept = plv_json::Value::array();
+  for (auto& part : parts) {
+    const plv_json::Value* id = plv_json::find(part, "id");
+    if (id && id->is_string() &&
+        plan::is_left_out(left_out->ids, id->get_ref<const std::string&>()))
+      continue;
+    kept.push_back(std::move(part));
+  }
+  return kept;
+}
+
+namespace {
 
 // A session around a scene already laid out, its committed text not yet
 // written.

@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_engine/model/series.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
@@ -247,14 +248,17 @@ std::vector<tools::Spec> specs() {
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values "
-                     "(hidden true on one the chart does not draw), colors, legend (visible, "
+                     "(hidden true on one the chart does not draw; color, the colour its bars, "
+                     "line, area or slice are drawn in; pointColors, each category and color, for "
+                     "its bars drawn in a colour of their own), colors, legend (visible, "
                      "position) and canvas; and what is drawn: the legend's entries (text, "
-                     "series, color, in the order they stand), totals (each as its bar or "
-                     "label shows it), data labels (series, category, text as drawn; a "
-                     "waterfall's floating columns among them), axes (side, tick labels left "
-                     "to right and bottom to top, title, gridlines, a value axis's min and "
-                     "max), annotations (kind, from, to, label text as drawn), text boxes (id, "
-                     "text) and direct labels at the lines' ends (series, label). "
+                     "series, color, in the order they stand), totals (each as its bar or label "
+                     "shows it), data labels (series, category, text as drawn; a waterfall's "
+                     "floating columns among them), axes (side, tick labels left to right and "
+                     "bottom to top, title, gridlines, a value axis's min and max), annotations "
+                     "(kind, from, to, label text as drawn), text boxes (id, text), a bubble "
+                     "chart's size key (title, labels; null when none is drawn) and direct labels "
+                     "at the lines' ends (series, label). "
                      "Use to confirm an edit registered."));
   out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
                      chart_ref_only(),
@@ -593,6 +597,69 @@ Value legend_entries(const plv_pptx_scene::Scene& scene, const Value& names) {
   return entries;
 }
 
+// Each series' colour as drawn, "color": the legend's colour for it, or the
+// palette's where the legend lists none (a series added without a colour);
+// and the bars it draws in another colour (one bar picked out, a sheet
+// cell's colour, a waterfall column's override), each as {category, color}
+// under "pointColors". Lines, areas and slices draw in their series'
+// colour; a scatter chart's rows are points, coloured by group, and a bar
+// Mekko's width row and a hidden series draw nothing, so they have none.
+void add_series_colours(Value& state, const Value& document,
+                        const plv_pptx_engine::model::Chart& chart) {
+  using plv_pptx_engine::model::Stacking;
+  if (chart.scatter) return;
+  // The state's series skip the grid rows that are no list; the engine
+  // counts every row.
+  std::vector<Value*> rows;
+  const Value* grid = member(document, "seriesData");
+  Value& series = state["series"];
+  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r)
+    rows.push_back((*grid)[r].is_array() && kept < series.size() ? &series[kept++] : nullptr);
+  const bool waterfall = chart.stacking == Stacking::Waterfall;
+  const plv_pptx_engine::bar::SegmentColours colours(chart);
+  const Value& categories = state["categories"];
+  const auto waterfall_columns = waterfall ? plv_pptx_engine::bar::waterfall_columns(chart)
+                                           : std::vector<plv_pptx_engine::bar::WfColumn>{};
+  for (std::size_t s = 0; s < rows.size() && s < chart.values.size(); ++s) {
+    if (!rows[s] || plv_pptx_engine::details::series_hidden(document, s)) continue;
+    if (chart.mekko_widths && s == 0) continue;
+    const bool line = chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+    // Bars take their series' colour from the bar rules, every other mark
+    // (and a waterfall's floating columns) from the legend or the palette.
+    const bool bars = !chart.pie && !chart.area && !chart.line_like && !line;
+    const std::string own = bars && !waterfall ? plv_pptx_engine::bar::series_colour(chart, s)
+                                               : plv_pptx_engine::paint::series_colour(document, s);
+    Value& row = *rows[s];
+    // "spreadsheet" stands for the colour of each bar's cell.
+    row["color"] = own == "spreadsheet" ? Value() : Value(own);
+    if (!bars) continue;
+    Value points = Value::array();
+    auto note = [&](std::size_t p, const std::string& colour) {
+      if (colour == own) return;
+      Value one = Value::object();
+      one["category"] = p < categories.size() ? categories[p] : Value();
+      one["color"] = colour;
+      points.push_back(std::move(one));
+    };
+    if (waterfall) {
+      for (std::size_t c = 0; c < waterfall_columns.size(); ++c) {
+        // A total column draws its own colour, and its series' parts only
+        // when it shows its segments.
+        const auto& column = waterfall_columns[c];
+        if (column.is_total && !column.show_segments) continue;
+        for (const auto& [at, amount] : column.is_total ? column.carried : column.segments)
+          if (at == s && amount != 0)
+            note(c, plv_pptx_engine::bar::waterfall_series_colour(chart, c, s));
+      }
+    } else {
+      // A blank or zero cell draws no bar.
+      for (std::size_t p = 0; p < chart.values[s].size(); ++p)
+        if (!chart.blanks[s][p] && chart.values[s][p] != 0) note(p, colours.at(chart, p, s));
+    }
+    if (!points.empty()) row["pointColors"] = std::move(points);
+  }
+}
+
 // What the chart draws beyond its configuration: each total as the value
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
@@ -607,10 +674,12 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   state["axes"] = Value::array();
   state["textBoxes"] = Value::array();
   state["directLabels"] = Value::array();
+  state["sizeKey"] = Value();
   if (state["legend"].is_object()) state["legend"]["entries"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
   const Value names = drawn_series_names(document);
+  add_series_colours(state, document, *chart);
   // The parts the helper's session drew are the slide's own; without them
   // this server lays the chart out as the slide would, with the add-in's
   // text sizes (a layout without them draws no legend) and the program's
@@ -706,8 +775,9 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       const std::optional<std::uint32_t> row = chart->scatter ? e.category : e.series;
       Value one = Value::object();
       one["series"] = series_name(names, row);
-      one["category"] =
-          !chart->scatter && column < categories.size() ? categories[column] : Value();
+      one["category"] = !chart->scatter && !chart->pie && column < categories.size()
+                            ? categories[column]
+                            : Value();
       one["label"] = text;
       data_labels.push_back(std::move(one));
     }
@@ -804,6 +874,31 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
         state["directLabels"].push_back(std::move(one));
       }
     }
+  }
+  // A bubble chart's size key: its title and the labels of its circles, in
+  // the order of the circles; null where the chart draws none.
+  if (scene) {
+    Value key = Value::object();
+    key["title"] = Value();
+    std::vector<std::pair<std::size_t, std::string>> circles;
+    bool drawn = false;
+    for (const auto& e : scene->elements) {
+      if (!e.visible || !e.text) continue;
+      if (e.id == "sizeKeyTitle") {
+        key["title"] = shown_text(e);
+        drawn = true;
+      } else if (e.id.starts_with("sizeKeyLabel-")) {
+        const auto at = index_text(std::string_view(e.id).substr(13));
+        circles.emplace_back(at.value_or(circles.size()), shown_text(e));
+        drawn = true;
+      }
+    }
+    std::stable_sort(circles.begin(), circles.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Value labels = Value::array();
+    for (auto& [at, text] : circles) labels.push_back(std::move(text));
+    key["labels"] = std::move(labels);
+    if (drawn) state["sizeKey"] = std::move(key);
   }
   const Value* all = member(document, "annotations");
   for (const auto& f : shown::annotation_families()) {

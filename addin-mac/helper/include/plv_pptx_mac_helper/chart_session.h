@@ -375,6 +375,12 @@ struct Chart {
 std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene,
                                                     const Cx& cx, double left, double top);
 
+// The parts of a scene the slide shows (`plv_pptx_scene::parts_json`), less
+// the data labels, with their backgrounds and leader lines, that the shape
+// plan's label cap leaves off the slide where the scene still shows them:
+// an agent reading the chart back is told of no label the slide lacks.
+plv_json::Value drawn_parts(const plv_pptx_scene::Scene& scene);
+
 // The solved frame of a document in chart pixels (canvas and plot margins),
 // or none when the chart does not lay out.
 std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document,

@@ -347,7 +347,7 @@ Value held_document(const chart::Chart& chart) {
   out["format"] = Value("editable");
   out["format_version"] = Value("1");
   out["ok"] = Value(true);
-  out["parts"] = plv_pptx_scene::parts_json(chart.scene);
+  out["parts"] = chart::drawn_parts(chart.scene);
   out["shape_id"] = Value();
   out["slide_id"] = Value();
   return out;
@@ -397,7 +397,7 @@ Value get_chart_document(Ctx& c, const Value& args) {
   // the session does not hold as drawn comes without them.
   const auto held = c.state.charts.find(id);
   out["parts"] = held != c.state.charts.end() && held->second.document == out["document"]
-                     ? plv_pptx_scene::parts_json(held->second.scene)
+                     ? chart::drawn_parts(held->second.scene)
                      : Value();
   out["shape_id"] = or_null(entry, "shape_id");
   out["slide_id"] = or_null(entry, "slide_id");

@@ -123,11 +123,20 @@ function mismatches(what, state, shapes) {
   for (const e of state.legend.entries) {
     if (!groups.includes(e.series) || e.series !== e.text) wrong.push(`${what} legend entry ${JSON.stringify(e)} names no series it shows`);
   }
+  // Each entry stands for a series the chart draws a mark of: a bar Mekko's
+  // width row sets its columns' widths and draws nothing of its own.
+  for (const e of state.chartType === "scatter" ? [] : state.legend.entries) {
+    const s = named.indexOf(e.series);
+    const mark = new RegExp(`^(segments-${s}-\\d+|segment-\\d+-${s}|(line|area|slice)-${s}|areaLine-${s}-\\d+)$`);
+    if (!shapes.some((one) => mark.test(one.name))) wrong.push(`${what} legend entry ${JSON.stringify(e)} names a series drawn nowhere`);
+  }
   // Each axis by its side: tick labels in the order they stand, title, gridlines.
   const sides = [...new Set(shapes.map((one) => one.name).filter((n) => /^(axisLabel|axisTitle|axisLine|gridline)-/.test(n)).map((n) => n.split("-")[1]))];
   expect("axis sides", sorted(state.axes.map((a) => a.side)), sorted(sides));
   for (const a of state.axes) {
-    const along = ["bottom", "top"].includes(a.side) ? (one) => one.x : (one) => -one.y;
+    // By their centres: a long label centred on its tick starts left of a
+    // short one on the tick before it.
+    const along = ["bottom", "top"].includes(a.side) ? (one) => one.x + one.w / 2 : (one) => -(one.y + one.h / 2);
     const ticks = texts(new RegExp(`^axisLabel-${a.side}-`)).sort((p, q) => along(p) - along(q));
     expect(`${a.side} axis labels`, a.labels, ticks.map((one) => one.text));
     expect(`${a.side} axis title`, a.title, byName.get(`axisTitle-${a.side}`)?.text ?? null);
@@ -147,6 +156,30 @@ function mismatches(what, state, shapes) {
     const near = (x, y) => Math.abs(x - y) <= 0.01 * Math.abs(hi.v - lo.v);
     if (!near(ends[0], a.min) || !near(ends[1], a.max)) wrong.push(`${what} ${a.side} axis: read ${a.min} to ${a.max}, drawn ${ends[0]} to ${ends[1]}`);
   }
+  // Each bar in the colour the state gives it: a colour of its own under its
+  // series' point colours, else its series' colour; a merged run of bars in
+  // one of those. A slice, line or area edge stands in its series' colour.
+  const pointColours = (s) => state.series[s]?.pointColors ?? [];
+  const ownColour = (s, p) => pointColours(s).find((c) => c.category === state.categories[p])?.color;
+  const seriesColour = (s) => state.series[s]?.color ?? null;
+  const colourOf = (one) => one.fill ?? one.line;
+  for (const one of state.chartType === "scatter" ? [] : shapes) {
+    const single = /^segment-(\d+)-(\d+)$/.exec(one.name);
+    const merged = /^(?:segments|line|slice)-(\d+)(?:-\d+)?$/.exec(one.name);
+    const edge = /^areaLine-(\d+)-\d+$/.exec(one.name);
+    if (single) expect(`${one.name} colour`, colourOf(one), ownColour(+single[2], +single[1]) ?? seriesColour(+single[2]));
+    if (merged && ![seriesColour(+merged[1]), ...pointColours(+merged[1]).map((c) => c.color)].includes(colourOf(one))) {
+      wrong.push(`${what} ${one.name} is drawn in ${colourOf(one)}, read ${seriesColour(+merged[1])} and ${JSON.stringify(pointColours(+merged[1]))}`);
+    }
+    if (edge) expect(`${one.name} colour`, colourOf(one), seriesColour(+edge[1]));
+  }
+  for (const [s, one] of state.series.entries()) {
+    for (const c of one.pointColors ?? []) {
+      const p = state.categories.indexOf(c.category);
+      const drawn = shapes.some((x) => (x.name === `segment-${p}-${s}` || x.name.startsWith(`segments-${s}-`)) && x.fill === c.color);
+      if (!drawn) wrong.push(`${what} ${one.name} at ${c.category} reads ${c.color}, which no bar of it is drawn in`);
+    }
+  }
   // A total's label is its column's (a clustered chart's, its bar's); the
   // labels of a waterfall's floating columns are data labels.
   for (const t of state.totals) {
@@ -158,6 +191,15 @@ function mismatches(what, state, shapes) {
     sorted([...state.dataLabels.map((l) => l.label), ...state.totals.map((t) => t.label).filter((l) => l !== null)]),
     sorted(texts(/^(dataLabel|seriesLabel|totalLabel)-/).map((one) => one.text)),
   );
+  // A data label names the category it stands at; a pie's slices are its
+  // series and stand at none (its grid's one column has a header no slice shows).
+  for (const l of state.dataLabels) {
+    if (l.category !== null && (state.chartType === "pie" || !state.categories.includes(l.category))) wrong.push(`${what} data label ${JSON.stringify(l)} names a category the chart does not show`);
+  }
+  // A bubble chart's size key: its title and its circles' labels in order.
+  const keyTitle = byName.get("sizeKeyTitle")?.text ?? null;
+  const keyLabels = texts(/^sizeKeyLabel-\d+$/).sort((p, q) => p.name.slice(13) - q.name.slice(13)).map((one) => one.text);
+  expect("size key", state.sizeKey, keyTitle === null && keyLabels.length === 0 ? null : { labels: keyLabels, title: keyTitle });
   expect("text boxes", state.textBoxes, texts(/^textBox-/).map((one) => ({ id: one.name.slice(8), text: one.text })));
   expect("direct labels", sorted(state.directLabels.map((l) => l.label)), sorted(texts(/^directLabel-/).map((one) => one.text)));
   for (const l of state.directLabels) if (!named.includes(l.series)) wrong.push(`${what} direct label ${JSON.stringify(l)} names no series`);
@@ -178,6 +220,7 @@ function mismatches(what, state, shapes) {
     ...state.totals.map((t) => t.label),
     ...state.textBoxes.map((t) => t.text),
     ...state.directLabels.map((l) => l.label),
+    ...(state.sizeKey ? [state.sizeKey.title, ...state.sizeKey.labels] : []),
     // An arrow's label joins its own text and its value, each a shape.
     ...state.annotations.flatMap((a) => (a.label === null ? [] : [a.label, ...a.label.split(" ")])),
   ].filter((t) => t !== null);
@@ -290,6 +333,87 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
     await ok("export_chart_png", { chart_ref: ref, file_path: path.join(s.home, "edited.png"), scale_factor: 1 });
     fs.copyFileSync(path.join(s.home, "edited.png"), png);
     fs.writeFileSync(png.replace(/png$/, "json"), JSON.stringify(await ok("get_chart_state", { chart_ref: ref }), null, 1));
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A bar picked out in a colour of its own reads back in that colour, on
+// every kind that draws bars, and the others of its series in the series'
+// colour: an agent that colours one bar can tell it took. A series added
+// without a colour reads back the palette's colour it is drawn in.
+test("get_chart_state reads back the colours series and bars are drawn in", { skip }, async () => {
+  const wrong = [];
+  const kinds = ["clusteredBar", "stackedBar", "stackedBar100", "mekko", "barMekko", "waterfall", "combo", "line", "stackedArea", "pie"];
+  for (const [i, type] of kinds.entries()) {
+    const ref = (await ok("create_chart", { ...kindArgs(type, i), title: `Picked out: ${type}` })).chart_ref;
+    const id = ref.slice(7);
+    // Lines, areas and slices have no bars to pick out.
+    const bars = !["line", "stackedArea", "pie"].includes(type);
+    if (bars) {
+      const edit = await client.callTool({
+        name: "style_series",
+        arguments: { chart_ref: ref, series: [{ name: "South", categoryColors: [{ category: "Q2", color: "#FF0000" }, { categoryIndex: 3, color: "#00B050" }] }] },
+      });
+      if (edit.isError) {
+        wrong.push(`${type}: ${textOf(edit)}`);
+        continue;
+      }
+    }
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    // A waterfall's last column is its total, drawn in the total's colour.
+    const picked = [{ category: "Q2", color: "#FF0000" }, { category: "Q4", color: "#00B050" }];
+    const south = state.series.find((one) => one.name === "South");
+    assert.deepEqual(south?.pointColors, !bars ? undefined : type === "waterfall" ? picked.slice(0, 1) : picked, type);
+    assert.equal(state.series.find((one) => one.name === "North")?.pointColors, undefined, type);
+    wrong.push(...mismatches(`${type} picked out`, state, slideShapes(id)));
+    // A series added without a colour of its own stands in the palette's.
+    const document = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    const width = document.seriesData[0].length;
+    document.seriesData.push(["East", ...[12, 14, 16, 18].slice(0, width - 1)]);
+    document.legend.colors = document.legend.colors.slice(0, document.seriesData.length - 2);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: document });
+    const added = await ok("get_chart_state", { chart_ref: ref });
+    assert.equal(typeof added.series.find((one) => one.name === "East").color, "string", type);
+    wrong.push(...mismatches(`${type} with a series added`, added, slideShapes(id)));
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A chart of more than 200 data labels shows 200 of them on the slide, and
+// the agent is told of those alone, whichever of the engine and the shape
+// plan leaves the others out.
+test("get_chart_state reads back only the data labels the cap leaves on the slide", { skip }, async () => {
+  const wrong = [];
+  const categories = Array.from({ length: 100 }, (_, i) => `c${i}`);
+  const series = ["North", "South", "West"].map((name, s) => ({ name, values: categories.map((_, i) => 10 + ((i * 7 + s * 3) % 13)) }));
+  for (const [i, type] of ["combo", "line", "clusteredBar", "stackedBar", "stackedArea", "mekko"].entries()) {
+    const ref = (await ok("create_chart", { type, title: `Capped: ${type}`, categories, series, x: 30 + 8 * i, y: 70, w: 480, h: 270 })).chart_ref;
+    assert.equal((await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true })).status, "applied");
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(ref.slice(7));
+    if (shapes.filter((one) => one.name.startsWith("dataLabel-")).length > 200) wrong.push(`${type}: more than 200 data labels on the slide`);
+    if (state.dataLabels.length > 200) wrong.push(`${type}: ${state.dataLabels.length} data labels read back`);
+    wrong.push(...mismatches(`${type} capped`, state, shapes));
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// The size key a bubble chart shows beside its bubbles reads back with its
+// title and the labels of its circles, in either layout and number format.
+test("get_chart_state reads back a bubble chart's size key", { skip }, async () => {
+  const ref = (await ok("create_chart", { ...kindArgs("bubble", 0), title: "Sized" })).chart_ref;
+  const id = ref.slice(7);
+  const wrong = [];
+  assert.equal((await ok("get_chart_state", { chart_ref: ref })).sizeKey, null);
+  for (const [tool, args] of [
+    ["set_chart_furniture", { sizeKey: { visible: true } }],
+    ["set_chart_furniture", { sizeKey: { mode: "compact" } }],
+    ["format_numbers", { target: "sizeKey", postfix: " units", decimals: 1 }],
+  ]) {
+    assert.equal((await ok(tool, { chart_ref: ref, ...args })).status, "applied", tool);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    assert.ok(state.sizeKey?.labels.length > 0, `${tool}: no size key read back`);
+    wrong.push(...mismatches(`bubble after ${tool} ${JSON.stringify(args)}`, state, slideShapes(id)));
   }
   assert.deepEqual(wrong, []);
 });
