@@ -6,8 +6,10 @@ over part of the slicer and a pinned note with a blue picture under its box. Rea
 land where two of them overlap and select the one drawn on top (the green picture takes the
 press and the slicer filters nothing); clicks on a cell just beside an object, on a cell of
 the frozen rows that a scrolled chart lies under and on the note's box select a cell and no
-object. Screenshots of each step are left in WORKDIR. Exits non-zero after the last check when
-any failed."""
+object. Bring Forward and Send Backward change which of the chart and the red picture takes
+the press where they overlap, and a press on a long entry typed over the chart is the entry's:
+it places the caret and selects no object. Screenshots of each step are left in WORKDIR.
+Exits non-zero after the last check when any failed."""
 import base64
 import subprocess
 import sys
@@ -149,6 +151,37 @@ for name, (px, py) in [("left of the chart", (chart[0] - 2, chart[3] - rh)),
 got, active = press(rect("image:M12")[0] + 30, rect("image:M12")[1] + 12, "note-over-blue.png")
 check(got is None, "the note's box over the blue picture selects no object: %r" % got)
 check(active == "L12", "the note's box selects the note's cell: %r" % active)
+
+# Bring Forward puts the red picture over the chart, which then no longer takes the press
+# where they overlap; Send Backward puts it under again.
+overlap = ((chart[0] + red[2]) / 2, (chart[1] + red[3]) / 2)
+must("arrange.bringForward", {"kind": "image", "id": ids["image:D3"]})
+got, _ = press(overlap[0], overlap[1], "red-brought-forward.png")
+check(got == ids["image:D3"], "the red picture brought over the chart is selected: %r" % got)
+must("arrange.sendBackward", {"kind": "image", "id": ids["image:D3"]})
+got, _ = press(overlap[0], overlap[1], "red-sent-backward.png")
+check(got == ids["chart:E5"], "the chart over the red picture sent back is selected: %r" % got)
+
+# A long entry typed left of the chart runs on over it, drawn on top: a press on the entry
+# there places the caret where it lands, selecting no object, and what is typed goes in there.
+entry = "a long entry typed over the chart"
+at = (left0 + col_of("C") * cw + cw / 2, top0 + row_of("C7") * rh + rh / 2)
+ui.click_at(*at)
+check(until(lambda: doc().get("activeCell") == "C7", 5), "C7 selected: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
+editing = lambda: (inspect().get("editor") or {}).get("text")
+check(until(lambda: editing() == entry, 5), "typed over C7: %r" % editing())
+ui.shot("entry-over-chart.png")
+ui.click_at(chart[0] + 12, at[1])
+ui.shot("entry-pressed-over-chart.png")
+check(inspect().get("selectedChart") is None, "the press on the entry selects no object: %r" % inspect().get("selectedChart"))
+check(editing() == entry, "the entry stays open as typed: %r" % editing())
+subprocess.run(["xdotool", "type", "--delay", "30", "X"], capture_output=True)
+check(until(lambda: editing() and "X" in editing(), 5), "X typed into the entry: %r" % editing())
+typed = editing() or ""
+check(0 < typed.find("X") < len(entry), "X went in at the pressed place, not at the end: %r" % typed)
+subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
+check(until(lambda: editing() is None, 5), "Escape drops the entry")
 
 # With two rows frozen and the sheet scrolled, the chart's top runs under the frozen rows,
 # which cover it: a press on a frozen cell there selects the cell.

@@ -403,8 +403,20 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
 
+  // The entry being typed is drawn over the objects and the notes' boxes, so a press on it is
+  // the entry's (the press below places the caret), not the object's drawn beneath it.
+  const bool on_entry = [&] {
+    if (!pointer || !app.edit || app.edit->in_formula_bar || app.edit->sheet != wb.active_sheet)
+      return false;
+    tk::Vec2 at = *pointer;
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) at = mirror(*o);
+    return within(in_cell_editor_rect(app, ctx, geo, sheet), at);
+  }();
+
   // Slicers and the floating objects take a click or a drag start before the cells do.
-  if (pointer && drag.mode == Mode::None && (resp.clicked || resp.drag_started || resp.double_clicked)) {
+  if (pointer && !on_entry && drag.mode == Mode::None &&
+      (resp.clicked || resp.drag_started || resp.double_clicked)) {
     // A note shown pinned beside its cell is drawn over the objects and cells: a press on its
     // box selects the note's cell, and nothing under the box.
     tk::Vec2 on_screen = *ctx.pointer();
