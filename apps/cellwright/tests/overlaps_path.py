@@ -8,7 +8,8 @@ press and the slicer filters nothing); clicks on a cell just beside an object, o
 the frozen rows that a scrolled chart lies under and on the note's box select a cell and no
 object. Bring Forward and Send Backward change which of the chart and the red picture takes
 the press where they overlap, and a press on a long entry typed over the chart is the entry's:
-it places the caret and selects no object. Screenshots of each step are left in WORKDIR.
+it places the caret and selects no object, while a press on the chart beside it stores the
+entry and selects the chart. Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
 import subprocess
@@ -180,8 +181,13 @@ subprocess.run(["xdotool", "type", "--delay", "30", "X"], capture_output=True)
 check(until(lambda: editing() and "X" in editing(), 5), "X typed into the entry: %r" % editing())
 typed = editing() or ""
 check(0 < typed.find("X") < len(entry), "X went in at the pressed place, not at the end: %r" % typed)
-subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
-check(until(lambda: editing() is None, 5), "Escape drops the entry")
+# A press on the chart beside the entry stores the entry, as a press on another cell does, and
+# selects the chart, which the keys then act on.
+got, _ = press(chart[0] + 30, at[1] + 3 * rh, "entry-stored-by-chart.png")
+check(got == ids["chart:E5"], "the chart pressed beside the entry is selected: %r" % got)
+check(until(lambda: editing() is None, 5), "the press on the chart ends the entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C7"}).get("result", {}).get("input")
+check(stored == typed, "the entry is stored in C7: %r" % stored)
 
 # With two rows frozen and the sheet scrolled, the chart's top runs under the frozen rows,
 # which cover it: a press on a frozen cell there selects the cell.

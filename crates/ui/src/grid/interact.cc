@@ -429,9 +429,14 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       focus_grid(app);
       return;
     }
+    // A press that selects an object stores the entry being typed first, as a press on another
+    // cell does, so the keys that follow act on the object and not on an entry left open
+    // behind it; an entry the sheet refuses stays open and nothing is selected.
+    auto end_entry = [&] { return !app.edit || app.commit_edit(0, 0, false, false); };
     if (resp.clicked && !resp.drag_started) {
       if (auto sc = chartview::slicer_click(geo, sheet, wb, wb.active_sheet, pointer->x, pointer->y,
                                             app.selected_object)) {
+        if (!end_entry()) return;
         app.selected_object = sc->id;
         if (sc->item) {
           (void)app.run_command("slicer.toggle", Json{{"slicer", sc->id}, {"value", *sc->item}, {"multi", command}}.dump());
@@ -446,6 +451,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     if (resp.drag_started)
       if (auto o = ctx.press_origin()) at = mirror(*o);
     if (auto h = chartview::hit(geo, sheet, at.x, at.y, app.selected_object)) {
+      if (!end_entry()) return;
       app.selected_object = h->id;
       if (resp.double_clicked) {
         if (h->kind == "shape") {
