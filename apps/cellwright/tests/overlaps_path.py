@@ -9,7 +9,8 @@ the frozen rows that a scrolled chart lies under and on the note's box select a 
 object. Bring Forward and Send Backward change which of the chart and the red picture takes
 the press where they overlap, and a press on a long entry typed over the chart is the entry's:
 it places the caret and selects no object, while a press on the chart beside it stores the
-entry and selects the chart. Screenshots of each step are left in WORKDIR.
+entry and selects the chart, on the grid and on the pages of the page layout view alike, where a
+press on another cell stores the entry too. Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
 import subprocess
@@ -213,5 +214,43 @@ check(got is None, "a frozen cell over the scrolled chart selects no object: %r"
 check(active == cell_at(px, py, scrolled, 2), "the frozen cell %s is selected: %r" % (cell_at(px, py, scrolled, 2), active))
 got, _ = press(px, frozen_bottom + 6, "frozen-chart-below.png")
 check(got == ids["chart:E5"], "the chart below the frozen rows is selected: %r" % got)
+
+# On the pages of the page layout view the same: the entry typed over the chart takes the
+# press made on it there, and a press on the chart or on another cell stores the entry first.
+must("view.pageLayout", {})
+time.sleep(0.8)
+
+
+def cell_point(a1):
+    # The channel's own click on the cell: where the page shows it.
+    r = c.call("ui.cell.click", {"cell": a1})["result"]
+    time.sleep(0.6)
+    return r["x"], r["y"]
+
+
+c9, e9, c16, c18 = (cell_point(a) for a in ("C9", "E9", "C16", "C18"))
+ui.click_at(*c9)
+check(until(lambda: doc().get("activeCell") == "C9", 5), "C9 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
+check(until(lambda: editing() == entry, 5), "typed over C9 on its page: %r" % editing())
+ui.click_at(e9[0], c9[1])
+ui.shot("page-entry-pressed-over-chart.png")
+check(inspect().get("selectedChart") is None, "the press on the entry on its page selects no object: %r" % inspect().get("selectedChart"))
+check(editing() == entry, "the entry on its page stays open as typed: %r" % editing())
+got, _ = press(e9[0], e9[1] + 2 * rh, "page-entry-stored-by-chart.png")
+check(got == ids["chart:E5"], "the chart pressed on its page is selected: %r" % got)
+check(until(lambda: editing() is None, 5), "the press on the chart on its page ends the entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C9"}).get("result", {}).get("input")
+check(stored == entry, "the entry is stored in C9: %r" % stored)
+ui.click_at(*c16)
+check(until(lambda: doc().get("activeCell") == "C16", 5), "C16 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", "nine"], capture_output=True)
+check(until(lambda: editing() == "nine", 5), "typed over C16: %r" % editing())
+ui.click_at(*c18)
+check(until(lambda: doc().get("activeCell") == "C18", 5), "C18 pressed on its page: %r" % doc().get("activeCell"))
+check(until(lambda: editing() is None, 5), "the press on C18 ends C16's entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C16"}).get("result", {}).get("input")
+check(stored == "nine", "the entry is stored in C16: %r" % stored)
+ui.shot("page-entry-stored-by-cell.png")
 
 quit_checked(c, proc, wm, errlog, check, failures)
