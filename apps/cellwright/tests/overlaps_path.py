@@ -10,8 +10,9 @@ object. Bring Forward and Send Backward change which of the chart and the red pi
 the press where they overlap, and a press on a long entry typed over the chart is the entry's:
 it places the caret and selects no object, while a press on the chart beside it stores the
 entry and selects the chart, on the grid and on the pages of the page layout view alike, where a
-press on another cell stores the entry too. Screenshots of each step are left in WORKDIR.
-Exits non-zero after the last check when any failed."""
+press on another cell stores the entry too, or puts its reference into a formula.
+Screenshots of each step are left in WORKDIR. Exits non-zero after the last check when any
+failed."""
 import base64
 import subprocess
 import sys
@@ -228,7 +229,7 @@ def cell_point(a1):
     return r["x"], r["y"]
 
 
-c9, e9, c16, c18 = (cell_point(a) for a in ("C9", "E9", "C16", "C18"))
+c9, e9, c16, c18, c20, b2 = (cell_point(a) for a in ("C9", "E9", "C16", "C18", "C20", "B2"))
 ui.click_at(*c9)
 check(until(lambda: doc().get("activeCell") == "C9", 5), "C9 selected on its page: %r" % doc().get("activeCell"))
 subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
@@ -252,5 +253,15 @@ check(until(lambda: editing() is None, 5), "the press on C18 ends C16's entry: %
 stored = c.call("cell.get", {"cell": "C16"}).get("result", {}).get("input")
 check(stored == "nine", "the entry is stored in C16: %r" % stored)
 ui.shot("page-entry-stored-by-cell.png")
+# A formula being typed takes the reference of the cell clicked on its page, as on the grid.
+ui.click_at(*c20)
+check(until(lambda: doc().get("activeCell") == "C20", 5), "C20 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", "=1+"], capture_output=True)
+check(until(lambda: editing() == "=1+", 5), "typed =1+ over C20: %r" % editing())
+ui.click_at(*b2)
+check(until(lambda: editing() == "=1+B2", 5), "the click on B2 put its reference in: %r" % editing())
+subprocess.run(["xdotool", "key", "Return"], capture_output=True)
+check(until(lambda: c.call("cell.get", {"cell": "C20"}).get("result", {}).get("value") == 6, 5),
+      "the formula is stored in C20: %r" % c.call("cell.get", {"cell": "C20"}).get("result"))
 
 quit_checked(c, proc, wm, errlog, check, failures)

@@ -67,10 +67,10 @@ void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, tk::Rec
 
 // The cell's entry being typed is drawn over the pages' cells and objects. A press on it is
 // its own: a click places the caret, and neither the cell nor the object beneath is pressed.
-// A press anywhere else on a page's cells stores a plain entry first, as the normal view does,
-// so that the cell or object pressed is selected with no entry left open behind it (a
-// formula being typed is left to the pages' own handling). Answers whether the press is done
-// with.
+// A press anywhere else on a page's cells stores the entry first, as the normal view does, so
+// that the cell or object pressed is selected with no entry left open behind it; a click
+// there while a formula can take a reference puts the cell's in, as on the grid. Answers
+// whether the press is done with.
 bool entry_press(SheetApp& app, tk::Context& ctx, const tk::Response& response, const Geo& geo,
                  const paper::PageGrid& g, std::size_t index) {
   if (app.paper.edit || !app.edit || app.edit->in_formula_bar || app.edit->sheet != index)
@@ -90,7 +90,16 @@ bool entry_press(SheetApp& app, tk::Context& ctx, const tk::Response& response, 
   }
   const double x = geo.origin_x + (p.x - geo.viewport.left) / geo.zoom;
   const double y = geo.origin_y + (p.y - geo.viewport.top) / geo.zoom;
-  if (g.hf_zone_at(x, y) || !g.on_cells(x, y) || app.edit->can_point()) return false;
+  if (g.hf_zone_at(x, y) || !g.on_cells(x, y)) return false;
+  if (app.edit->can_point()) {
+    // A drag to point at a range is left to the pages' own handling.
+    if (!response.clicked || response.drag_started) return false;
+    const std::uint32_t row = g.row_at(y), col = g.col_at(x);
+    app.edit->insert_ref(cellwright_core::addr::CellRef(row, col).a1());
+    app.edit->want_focus = true;
+    app.edit->point_cell = std::make_pair(row, col);
+    return true;
+  }
   return !app.commit_edit(0, 0, false, false);
 }
 
