@@ -6,8 +6,13 @@ over part of the slicer and a pinned note with a blue picture under its box. Rea
 land where two of them overlap and select the one drawn on top (the green picture takes the
 press and the slicer filters nothing); clicks on a cell just beside an object, on a cell of
 the frozen rows that a scrolled chart lies under and on the note's box select a cell and no
-object. Screenshots of each step are left in WORKDIR. Exits non-zero after the last check when
-any failed."""
+object. Bring Forward and Send Backward change which of the chart and the red picture takes
+the press where they overlap, and a press on a long entry typed over the chart is the entry's:
+it places the caret and selects no object, while a press on the chart beside it stores the
+entry and selects the chart, on the grid and on the pages of the page layout view alike, where a
+press on another cell stores the entry too, or puts its reference into a formula.
+Screenshots of each step are left in WORKDIR. Exits non-zero after the last check when any
+failed."""
 import base64
 import subprocess
 import sys
@@ -144,6 +149,42 @@ got, active = press(rect("image:M12")[0] + 30, rect("image:M12")[1] + 12, "note-
 check(got is None, "the note's box over the blue picture selects no object: %r" % got)
 check(active == "L12", "the note's box selects the note's cell: %r" % active)
 
+# Bring Forward puts the red picture over the chart, which then no longer takes the press
+# where they overlap; Send Backward puts it under again.
+overlap = ((chart[0] + red[2]) / 2, (chart[1] + red[3]) / 2)
+must("arrange.bringForward", {"kind": "image", "id": ids["image:D3"]})
+got, _ = press(overlap[0], overlap[1], "red-brought-forward.png")
+check(got == ids["image:D3"], "the red picture brought over the chart is selected: %r" % got)
+must("arrange.sendBackward", {"kind": "image", "id": ids["image:D3"]})
+got, _ = press(overlap[0], overlap[1], "red-sent-backward.png")
+check(got == ids["chart:E5"], "the chart over the red picture sent back is selected: %r" % got)
+
+# A long entry typed left of the chart runs on over it, drawn on top: a press on the entry
+# there places the caret where it lands, selecting no object, and what is typed goes in there.
+entry = "a long entry typed over the chart"
+at = (left0 + col_of("C") * cw + cw / 2, top0 + row_of("C7") * rh + rh / 2)
+ui.click_at(*at)
+check(until(lambda: doc().get("activeCell") == "C7", 5), "C7 selected: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
+editing = lambda: (inspect().get("editor") or {}).get("text")
+check(until(lambda: editing() == entry, 5), "typed over C7: %r" % editing())
+ui.shot("entry-over-chart.png")
+ui.click_at(chart[0] + 12, at[1])
+ui.shot("entry-pressed-over-chart.png")
+check(inspect().get("selectedChart") is None, "the press on the entry selects no object: %r" % inspect().get("selectedChart"))
+check(editing() == entry, "the entry stays open as typed: %r" % editing())
+subprocess.run(["xdotool", "type", "--delay", "30", "X"], capture_output=True)
+check(until(lambda: editing() and "X" in editing(), 5), "X typed into the entry: %r" % editing())
+typed = editing() or ""
+check(0 < typed.find("X") < len(entry), "X went in at the pressed place, not at the end: %r" % typed)
+# A press on the chart beside the entry stores the entry, as a press on another cell does, and
+# selects the chart, which the keys then act on.
+got, _ = press(chart[0] + 30, at[1] + 3 * rh, "entry-stored-by-chart.png")
+check(got == ids["chart:E5"], "the chart pressed beside the entry is selected: %r" % got)
+check(until(lambda: editing() is None, 5), "the press on the chart ends the entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C7"}).get("result", {}).get("input")
+check(stored == typed, "the entry is stored in C7: %r" % stored)
+
 # With two rows frozen and the sheet scrolled, the chart's top runs under the frozen rows,
 # which cover it: a press on a frozen cell there selects the cell.
 must("view.freezePanes", {"cell": "A3"})
@@ -168,5 +209,53 @@ check(got is None, "a frozen cell over the scrolled chart selects no object: %r"
 check(active == cell_at(px, py, scrolled, 2), "the frozen cell %s is selected: %r" % (cell_at(px, py, scrolled, 2), active))
 got, _ = press(px, frozen_bottom + 6, "frozen-chart-below.png")
 check(got == ids["chart:E5"], "the chart below the frozen rows is selected: %r" % got)
+
+# On the pages of the page layout view the same: the entry typed over the chart takes the
+# press made on it there, and a press on the chart or on another cell stores the entry first.
+must("view.pageLayout", {})
+time.sleep(0.8)
+
+
+def cell_point(a1):
+    # The channel's own click on the cell: where the page shows it.
+    r = c.call("ui.cell.click", {"cell": a1})["result"]
+    time.sleep(0.6)
+    return r["x"], r["y"]
+
+
+c9, e9, c16, c18, c20, b2 = (cell_point(a) for a in ("C9", "E9", "C16", "C18", "C20", "B2"))
+ui.click_at(*c9)
+check(until(lambda: doc().get("activeCell") == "C9", 5), "C9 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
+check(until(lambda: editing() == entry, 5), "typed over C9 on its page: %r" % editing())
+ui.click_at(e9[0], c9[1])
+ui.shot("page-entry-pressed-over-chart.png")
+check(inspect().get("selectedChart") is None, "the press on the entry on its page selects no object: %r" % inspect().get("selectedChart"))
+check(editing() == entry, "the entry on its page stays open as typed: %r" % editing())
+got, _ = press(e9[0], e9[1] + 2 * rh, "page-entry-stored-by-chart.png")
+check(got == ids["chart:E5"], "the chart pressed on its page is selected: %r" % got)
+check(until(lambda: editing() is None, 5), "the press on the chart on its page ends the entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C9"}).get("result", {}).get("input")
+check(stored == entry, "the entry is stored in C9: %r" % stored)
+ui.click_at(*c16)
+check(until(lambda: doc().get("activeCell") == "C16", 5), "C16 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", "nine"], capture_output=True)
+check(until(lambda: editing() == "nine", 5), "typed over C16: %r" % editing())
+ui.click_at(*c18)
+check(until(lambda: doc().get("activeCell") == "C18", 5), "C18 pressed on its page: %r" % doc().get("activeCell"))
+check(until(lambda: editing() is None, 5), "the press on C18 ends C16's entry: %r" % editing())
+stored = c.call("cell.get", {"cell": "C16"}).get("result", {}).get("input")
+check(stored == "nine", "the entry is stored in C16: %r" % stored)
+ui.shot("page-entry-stored-by-cell.png")
+# A formula being typed takes the reference of the cell clicked on its page, as on the grid.
+ui.click_at(*c20)
+check(until(lambda: doc().get("activeCell") == "C20", 5), "C20 selected on its page: %r" % doc().get("activeCell"))
+subprocess.run(["xdotool", "type", "--delay", "30", "=1+"], capture_output=True)
+check(until(lambda: editing() == "=1+", 5), "typed =1+ over C20: %r" % editing())
+ui.click_at(*b2)
+check(until(lambda: editing() == "=1+B2", 5), "the click on B2 put its reference in: %r" % editing())
+subprocess.run(["xdotool", "key", "Return"], capture_output=True)
+check(until(lambda: c.call("cell.get", {"cell": "C20"}).get("result", {}).get("value") == 6, 5),
+      "the formula is stored in C20: %r" % c.call("cell.get", {"cell": "C20"}).get("result"))
 
 quit_checked(c, proc, wm, errlog, check, failures)

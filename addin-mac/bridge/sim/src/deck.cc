@@ -1,9 +1,11 @@
 #include "plvmac_sim/deck.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace plvmac_sim {
 namespace {
@@ -346,6 +348,53 @@ std::vector<Placed> listed_of(const Slide& slide) {
   return placed;
 }
 
+// The box of what a shape draws, with a side as thin as a rule (a flat
+// rectangle, a group of lines) reaching two points past it each way, where
+// PowerPoint still takes a press on it.
+std::optional<std::array<double, 4>> reach_of(const std::vector<Shape>& shapes) {
+  auto box = covered(shapes);
+  if (!box) return box;
+  auto& [x0, y0, x1, y1] = *box;
+  if (x1 - x0 < 4) x0 -= 2, x1 += 2;
+  if (y1 - y0 < 4) y0 -= 2, y1 += 2;
+  return box;
+}
+
+bool in_box(const std::array<double, 4>& b, double x, double y) {
+  return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
+}
+
+// Whether a press at a slide point takes the shape. A line takes presses near
+// it and an oval inside its outline; a group only on its members, each as it
+// takes them alone, so a press between them goes to what lies beneath.
+bool takes_press(const Item& item, double x, double y) {
+  if (!item.visible) return false;
+  if (item.type == kGroup)
+    return std::any_of(item.members.begin(), item.members.end(),
+                       [&](const Item& m) { return takes_press(m, x, y); });
+  if (item.type == kLine || elliptical(item)) return hits(hit_frame(item), x, y);
+  const auto box = reach_of(drawn(item));
+  return box && in_box(*box, x, y);
+}
+
+// The boxes of a group's visible members, nested groups opened, as the
+// slide description lists them after the group's frame ("x:y:w:h" joined by
+// ";"), so that the add-in, too, hits the group only where a member is.
+void member_boxes(const Item& group, std::string& out) {
+  for (const Item& m : group.members) {
+    if (!m.visible) continue;
+    if (m.type == kGroup) {
+      member_boxes(m, out);
+      continue;
+    }
+    const auto box = reach_of(drawn(m));
+    if (!box) continue;
+    const auto [x0, y0, x1, y1] = *box;
+    out += (out.empty() ? "" : ";") + num(x0) + ":" + num(y0) + ":" + num(x1 - x0) + ":" +
+           num(y1 - y0);
+  }
+}
+
 }  // namespace
 
 void Deck::drop_gone_from_selection() {
@@ -369,22 +418,13 @@ std::vector<Hit> Deck::listed() const {
 std::optional<Hit> Deck::shape_at(double x, double y) const {
   const std::vector<Placed> placed = z_ordered(slide());
   for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
-    if (p->item && !p->item->visible) continue;
-    if (p->item && (p->item->type == kLine || elliptical(*p->item))) {
-      // A line takes the presses near it, an oval those inside its outline:
-      // elsewhere in its frame the press goes to what lies beneath.
-      if (hits(hit_frame(*p->item), x, y)) return Hit{"", p->item->id};
+    if (p->item) {
+      // Elsewhere in a shape's frame the press goes to what lies beneath.
+      if (takes_press(*p->item, x, y)) return Hit{"", p->item->id};
       continue;
     }
-    const auto box = covered(p->chart ? p->chart->shapes() : drawn(*p->item));
-    if (!box) continue;
-    // A shape as thin as a rule (a flat rectangle, a group of lines) takes
-    // a press within two points of it.
-    const auto [x0, y0, x1, y1] = *box;
-    const double gx = x1 - x0 < 4 ? 2 : 0, gy = y1 - y0 < 4 ? 2 : 0;
-    if (x < x0 - gx || x > x1 + gx || y < y0 - gy || y > y1 + gy) continue;
-    if (p->chart) return Hit{p->chart->id, 0};
-    return Hit{"", p->item->id};
+    const auto box = reach_of(p->chart->shapes());
+    if (box && in_box(*box, x, y)) return Hit{p->chart->id, 0};
   }
   return std::nullopt;
 }
@@ -409,8 +449,11 @@ std::string Deck::description() const {
       const HitFrame f = hit_frame(*p.item);
       items += (items.empty() ? "" : " ") + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," +
                num(f.h);
-      if (f.rotation != 0 || f.ellipse)
+      std::string parts;
+      if (p.item->type == kGroup) member_boxes(*p.item, parts);
+      if (f.rotation != 0 || f.ellipse || !parts.empty())
         items += ",," + (f.rotation != 0 ? num(f.rotation) : std::string()) + (f.ellipse ? ",o" : "");
+      if (!parts.empty()) items += std::string(f.ellipse ? "," : ",,") + parts;
     }
   }
   out += items + "\n";

@@ -38,6 +38,38 @@ long number_after(const std::string& text, const std::string& key, std::size_t f
   return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
 }
 
+// The script lines of a press at a slide point, made after Escape twice, and
+// of the look at what it selected.
+std::string press_at(double x, double y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "key 53\nkey 53\ndown " + at + "\nup " + at + "\nwait 300\ncat chart.txt\n" +
+         "mcp op\\tGetSelection\\t{}\n";
+}
+
+// What each press of `press_at` came to in a run: whether the overlay took
+// it, the chart the overlay then had selected, the shape PowerPoint had
+// selected (0 for none) and the agent's answer it was read from. Empty when
+// the run printed a look short.
+struct Outcome {
+  bool swallowed = false;
+  std::string chart;
+  long long shape = 0;
+  std::string answer;
+};
+std::vector<Outcome> outcomes(const std::string& out) {
+  const auto charts = sim_run::chart_selections(out);
+  const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
+  const auto downs = lines_of(out, "down ");
+  if (charts.size() != answers.size() || downs.size() != answers.size()) return {};
+  std::vector<Outcome> got;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const bool ids = answers[i].find("\"shape_ids\":[") != std::string::npos;
+    got.push_back({downs[i] == "down swallow", charts[i],
+                   ids ? number_after(answers[i], "\"shape_ids\":[") : 0, answers[i]});
+  }
+  return got;
+}
+
 // A text box beside a chart, or over it, selected while the overlay has the
 // chart selected: PowerPoint selects the text box, the overlay lets go of the
 // chart (no frame, handles or card left on it), and an agent asking for the
@@ -216,32 +248,68 @@ TEST_F(Selection, ShapesOverAChartTakeThePressesWhereTheyAreDrawn) {
       "mcp op\\tAddLine\\t{\"index\":1,\"x1\":300,\"y1\":300,\"x2\":500,\"y2\":300,\"weight\":3}\n"
       "mcp op\\tAddLine\\t{\"index\":1,\"x1\":600,\"y1\":120,\"x2\":650,\"y2\":300,\"weight\":3}\n"
       "wait 300\n";
-  for (const auto& p : presses) {
-    const std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
-    script += "key 53\nkey 53\ndown " + at + "\nup " + at + "\nwait 300\ncat chart.txt\n" +
-              "mcp op\\tGetSelection\\t{}\n";
-  }
+  for (const auto& p : presses) script += press_at(p.x, p.y);
   const std::string out = run(script);
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
   ASSERT_EQ(lines_of(out, "mcp J\t{\"box\"").size(), 3u) << out;
-  const auto charts = sim_run::chart_selections(out);
-  const auto answers = lines_of(out, "mcp J\t{\"chart_refs\"");
-  ASSERT_EQ(charts.size(), std::size(presses)) << out;
-  ASSERT_EQ(answers.size(), std::size(presses)) << out;
-  const auto downs = lines_of(out, "down ");
-  ASSERT_EQ(downs.size(), std::size(presses)) << out;
+  const auto got = outcomes(out);
+  ASSERT_EQ(got.size(), std::size(presses)) << out;
   for (std::size_t i = 0; i < std::size(presses); ++i) {
     const auto& p = presses[i];
     SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
     // The overlay takes a press on the chart itself; PowerPoint gets those
     // on the shapes.
-    EXPECT_EQ(downs[i], p.shape ? "down pass" : "down swallow");
-    EXPECT_EQ(charts[i], p.shape ? "" : "c1") << out;
-    const auto ids = answers[i].find("\"shape_ids\":[");
-    EXPECT_EQ(ids == std::string::npos ? 0 : number_after(answers[i], "\"shape_ids\":["), p.shape)
-        << answers[i];
+    EXPECT_EQ(got[i].swallowed, !p.shape);
+    EXPECT_EQ(got[i].chart, p.shape ? "" : "c1") << out;
+    EXPECT_EQ(got[i].shape, p.shape) << got[i].answer;
     // PowerPoint itself never holds the chart: the overlay has it.
-    EXPECT_NE(answers[i].find("\"chart_refs\":[]"), std::string::npos) << answers[i];
+    EXPECT_NE(got[i].answer.find("\"chart_refs\":[]"), std::string::npos) << got[i].answer;
+  }
+}
+
+// A group is pressed where its members are drawn, as PowerPoint hits a group
+// by its members: two small boxes grouped over a chart leave the chart's bar
+// between them to the overlay, and a group on the bare slide is not selected
+// by a press between its members. The overlay and PowerPoint agree.
+TEST_F(Selection, AGroupTakesThePressesOnlyWhereItsMembersAre) {
+  const std::string bars =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json").string();
+  const struct {
+    double x, y;
+    long long shape;   // the shape PowerPoint selects; 0: none
+    bool chart;        // the overlay selects the chart
+  } presses[] = {
+      {220, 135, 7, false},  // the first box of the group over the chart
+      {620, 345, 7, false},  // its second box
+      {500, 300, 0, true},   // the chart's bar between them, inside the group's frame
+      {735, 455, 8, false},  // a box of the group on the bare slide
+      {830, 455, 0, false},  // between that group's boxes
+  };
+  // The ids a fresh deck gives: the chart's group 2, the boxes 3 to 6, the
+  // group of 3 and 4 is 7 and that of 5 and 6 is 8.
+  std::string script =
+      "place c1 100 80 " + bars + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+  for (const char* box : {"200,\"y\":120", "600,\"y\":330", "720,\"y\":440", "900,\"y\":440"})
+    script += std::string("mcp op\\tAddShape\\t{\"index\":1,\"preset\":\"rectangle\",\"x\":") +
+              box + ",\"w\":30,\"h\":30,\"fill\":\"#FF0000\"}\n";
+  script +=
+      "mcp op\\tRunCommands\\t{\"index\":1,\"commands\":[{\"command\":\"arrange.group\","
+      "\"args\":{\"ids\":[\"3\",\"4\"]}},{\"command\":\"arrange.group\",\"args\":{\"ids\":"
+      "[\"5\",\"6\"]}}]}\nwait 300\n";
+  for (const auto& p : presses) script += press_at(p.x, p.y);
+  const std::string out = run(script);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  ASSERT_NE(out.find("{\"command\":\"arrange.group\",\"ok\":true,\"shape_id\":8}"),
+            std::string::npos)
+      << out;
+  const auto got = outcomes(out);
+  ASSERT_EQ(got.size(), std::size(presses)) << out;
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    const auto& p = presses[i];
+    SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
+    EXPECT_EQ(got[i].swallowed, p.chart);
+    EXPECT_EQ(got[i].chart, p.chart ? "c1" : "") << out;
+    EXPECT_EQ(got[i].shape, p.shape) << got[i].answer;
   }
 }
 

@@ -403,8 +403,20 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
 
+  // The entry being typed is drawn over the objects and the notes' boxes, so a press on it is
+  // the entry's (the press below places the caret), not the object's drawn beneath it.
+  const bool on_entry = [&] {
+    if (!pointer || !app.edit || app.edit->in_formula_bar || app.edit->sheet != wb.active_sheet)
+      return false;
+    tk::Vec2 at = *pointer;
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) at = mirror(*o);
+    return within(in_cell_editor_rect(app, ctx, geo, sheet), at);
+  }();
+
   // Slicers and the floating objects take a click or a drag start before the cells do.
-  if (pointer && drag.mode == Mode::None && (resp.clicked || resp.drag_started || resp.double_clicked)) {
+  if (pointer && !on_entry && drag.mode == Mode::None &&
+      (resp.clicked || resp.drag_started || resp.double_clicked)) {
     // A note shown pinned beside its cell is drawn over the objects and cells: a press on its
     // box selects the note's cell, and nothing under the box.
     tk::Vec2 on_screen = *ctx.pointer();
@@ -417,9 +429,14 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       focus_grid(app);
       return;
     }
+    // A press that selects an object stores the entry being typed first, as a press on another
+    // cell does, so the keys that follow act on the object and not on an entry left open
+    // behind it; an entry the sheet refuses stays open and nothing is selected.
+    auto end_entry = [&] { return !app.edit || app.commit_edit(0, 0, false, false); };
     if (resp.clicked && !resp.drag_started) {
       if (auto sc = chartview::slicer_click(geo, sheet, wb, wb.active_sheet, pointer->x, pointer->y,
                                             app.selected_object)) {
+        if (!end_entry()) return;
         app.selected_object = sc->id;
         if (sc->item) {
           (void)app.run_command("slicer.toggle", Json{{"slicer", sc->id}, {"value", *sc->item}, {"multi", command}}.dump());
@@ -434,6 +451,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     if (resp.drag_started)
       if (auto o = ctx.press_origin()) at = mirror(*o);
     if (auto h = chartview::hit(geo, sheet, at.x, at.y, app.selected_object)) {
+      if (!end_entry()) return;
       app.selected_object = h->id;
       if (resp.double_clicked) {
         if (h->kind == "shape") {

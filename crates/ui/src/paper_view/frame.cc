@@ -65,6 +65,44 @@ void cell_keys_and_editor(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect, tk::Rec
   }
 }
 
+// The cell's entry being typed is drawn over the pages' cells and objects. A press on it is
+// its own: a click places the caret, and neither the cell nor the object beneath is pressed.
+// A press anywhere else on a page's cells stores the entry first, as the normal view does, so
+// that the cell or object pressed is selected with no entry left open behind it; a click
+// there while a formula can take a reference puts the cell's in, as on the grid. Answers
+// whether the press is done with.
+bool entry_press(SheetApp& app, tk::Context& ctx, const tk::Response& response, const Geo& geo,
+                 const paper::PageGrid& g, std::size_t index) {
+  if (app.paper.edit || !app.edit || app.edit->in_formula_bar || app.edit->sheet != index)
+    return false;
+  if (!response.clicked && !response.drag_started) return false;
+  const std::optional<tk::Vec2> at = response.drag_started ? ctx.press_origin()
+                                     : response.pointer    ? response.pointer
+                                                           : ctx.pointer();
+  const Sheet* sheet = app.active_sheet();
+  if (!at || !sheet) return false;
+  const tk::Vec2 p = mirrored(geo, *at);
+  if (!geo.viewport.contains(p)) return false;
+  if (const auto page = internal::cell_page_geo(app, app.edit->row, app.edit->col);
+      page && grid::in_cell_editor_rect(app, ctx, *page, *sheet).contains(p)) {
+    if (response.clicked && !response.drag_started) app.edit->click = ctx.pointer();
+    return true;
+  }
+  const double x = geo.origin_x + (p.x - geo.viewport.left) / geo.zoom;
+  const double y = geo.origin_y + (p.y - geo.viewport.top) / geo.zoom;
+  if (g.hf_zone_at(x, y) || !g.on_cells(x, y)) return false;
+  if (app.edit->can_point()) {
+    // A drag to point at a range is left to the pages' own handling.
+    if (!response.clicked || response.drag_started) return false;
+    const std::uint32_t row = g.row_at(y), col = g.col_at(x);
+    app.edit->insert_ref(cellwright_core::addr::CellRef(row, col).a1());
+    app.edit->want_focus = true;
+    app.edit->point_cell = std::make_pair(row, col);
+    return true;
+  }
+  return !app.commit_edit(0, 0, false, false);
+}
+
 }  // namespace
 
 void paint_mirrored(tk::Painter& painter, const Geo& geo,
@@ -160,8 +198,9 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
 
   // Interaction after painting: the open editor is drawn over the pages.
   ruler_interaction(app, ui, geo, *shown, *sheet, rh, rv);
-  if (const Sheet* now = app.active_sheet())
-    hf_interaction(app, ui, response, areas, geo, *shown, *now, index);
+  if (!entry_press(app, ctx, response, geo, *shown, index))
+    if (const Sheet* now = app.active_sheet())
+      hf_interaction(app, ui, response, areas, geo, *shown, *now, index);
   st.last_geo = geo;
   st.last_grid = shown;
   cell_keys_and_editor(app, ui, grid_rect, geo.viewport, index, tokens);

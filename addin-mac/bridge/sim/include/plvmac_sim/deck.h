@@ -120,8 +120,10 @@ class Deck {
   Slide* slide_of(std::string_view chart_id);
   // A slide's shapes, charts and other shapes in z-order, back to front.
   static std::vector<Shape> shapes_of(const Slide& slide);
-  // The front-most shape of the current slide whose box holds a slide point
-  // (a chart's box is the one around its shapes); none on the bare slide.
+  // The front-most shape of the current slide that takes a press at a slide
+  // point: a chart within the box around its shapes, a line near it, an oval
+  // inside its outline, a group on one of its members and another shape
+  // within its box; none on the bare slide.
   std::optional<Hit> shape_at(double x, double y) const;
   // The shapes the slide description lists, back to front: the current
   // slide's charts and its visible other shapes. A position in this list is
