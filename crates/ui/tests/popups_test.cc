@@ -258,6 +258,58 @@ TEST_F(PopupFixture, ATablesFilterDropDownListsItsColumnFromInsideTheTable) {
   EXPECT_TRUE(h.app.active_sheet()->has_filter_button(0, 0));
 }
 
+// A value unchecked in a table's drop-down filters the table itself, also when the active cell
+// was away from the table: no sheet filter is laid over it, and the next opening shows the
+// table's criterion.
+TEST_F(PopupFixture, ATablesDropDownFiltersTheTableItself) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "A1:A4"}});
+  run_ok("selection.set", {{"cell", "E9"}});
+  h.settle();
+  const tk::Rect button =
+      grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
+  h.click(button.center());
+  h.settle();
+  h.click_text("fig", "foreground");
+  h.click_text("Apply", "foreground");
+  h.settle();
+  EXPECT_FALSE(h.app.grid.filter_menu);
+  const auto& sheet = *h.app.active_sheet();
+  EXPECT_FALSE(sheet.autofilter.has_value());
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  ASSERT_EQ(sheet.tables[0].filter.size(), 1u);
+  EXPECT_TRUE(sheet.is_row_filtered(2));
+  EXPECT_FALSE(sheet.is_row_filtered(1));
+  h.click(button.center());
+  h.settle();
+  using Entries = std::vector<std::pair<std::string, bool>>;
+  ASSERT_TRUE(h.app.grid.filter_list);
+  EXPECT_EQ(h.app.grid.filter_list->values->entries(), (Entries{{"fig", false}, {"pear", true}}));
+}
+
+// "Filter by Selected Cell's Value" in a table filters the table and keeps its buttons.
+TEST_F(PopupFixture, FilterBySelectedValueInATableFiltersTheTable) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "A1:A4"}});
+  h.settle();
+  right_click(cell("A3").center());
+  const std::size_t steps = h.app.active_doc()->undo.size();
+  h.click_text("Filter by Selected Cell's Value");
+  h.settle();
+  // One step, the filter's: the table's buttons were not switched off and on again on the way.
+  ASSERT_EQ(h.app.active_doc()->undo.size(), steps + 1);
+  EXPECT_EQ(h.app.active_doc()->undo.back().label, "Filter Column");
+  const auto& sheet = *h.app.active_sheet();
+  EXPECT_TRUE(sheet.tables.at(0).filter_button);
+  EXPECT_EQ(sheet.tables.at(0).filter.size(), 1u);
+  EXPECT_FALSE(sheet.autofilter.has_value());
+  EXPECT_TRUE(sheet.is_row_filtered(1));
+  EXPECT_TRUE(sheet.is_row_filtered(3));
+  EXPECT_FALSE(sheet.is_row_filtered(2));
+}
+
 // The list read at an opening serves the next opening of the same column while the document
 // stays as it was; after an edit the opening shows the edit, while the list shown before
 // stays as it was.
