@@ -198,6 +198,18 @@ TEST_F(TableFilter, FilterByInsideATableFiltersTheTableItself) {
   EXPECT_FALSE(sheet().autofilter.has_value());
 }
 
+TEST_F(TableFilter, SortingAFilteredTableKeepsItsCriteriaTrue) {
+  ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+  ASSERT_EQ(shown(6), (std::vector<int>{2, 4, 6}));
+  // By Qty descending the rows become fig 4, apple 3, pear 2, apple 1: the apples are rows 3
+  // and 5 now, and they are the ones shown.
+  ok(s, "data.sort", R"({"range":"A1:B5","header":true,"keys":[{"column":"B","order":"desc"}]})");
+  EXPECT_EQ(shown(6), (std::vector<int>{3, 5, 6}));
+  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"A3"})")["value"], "apple");
+  ok(s, "edit.undo");
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 4, 6}));
+}
+
 TEST_F(TableFilter, OutsideTheTableTheSheetFilterIsUsedAndTableColumnsAreChecked) {
   // A column past the table's columns is refused, as for the sheet's filter.
   EXPECT_EQ(fails(s, "data.filterBy", R"({"column":"C","values":["x"]})"),
