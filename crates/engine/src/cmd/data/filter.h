@@ -1,6 +1,8 @@
 #pragma once
-// The sheet's AutoFilter: installing and removing it, per-column criteria, the evaluation that
-// hides and shows its data rows; the drop-down's entries are in drop_down.h.
+// The sheet's AutoFilter and the tables' own filters: installing and removing the AutoFilter,
+// per-column criteria, the evaluation that hides and shows the data rows; the drop-down's
+// entries are in drop_down.h. Inside a table with a header row the commands work on the
+// table's criteria.
 
 #include <cstddef>
 #include <cstdint>
