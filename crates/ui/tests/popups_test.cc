@@ -37,6 +37,17 @@ struct PopupFixture : ::testing::Test {
     h.settle({tk::Event::moved(p), tk::Event::press(p, tk::Button::Secondary),
               tk::Event::release(p, tk::Button::Secondary)});
   }
+  // Opens the drop-down of the filter button on the cell of row 0 and `col`, unchecks `value`
+  // and applies.
+  void uncheck_and_apply(std::uint32_t col, std::string_view value) {
+    const tk::Rect button =
+        grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, col);
+    h.click(button.center());
+    h.settle();
+    h.click_text(value, "foreground");
+    h.click_text("Apply", "foreground");
+    h.settle();
+  }
 };
 
 TEST_F(PopupFixture, TheClipboardDecidesTheInsertItem) {
@@ -267,13 +278,7 @@ TEST_F(PopupFixture, ATablesDropDownFiltersTheTableItself) {
   run_ok("insert.table", {{"range", "A1:A4"}});
   run_ok("selection.set", {{"cell", "E9"}});
   h.settle();
-  const tk::Rect button =
-      grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
-  h.click(button.center());
-  h.settle();
-  h.click_text("fig", "foreground");
-  h.click_text("Apply", "foreground");
-  h.settle();
+  uncheck_and_apply(0, "fig");
   EXPECT_FALSE(h.app.grid.filter_menu);
   const auto& sheet = *h.app.active_sheet();
   EXPECT_FALSE(sheet.autofilter.has_value());
@@ -281,11 +286,29 @@ TEST_F(PopupFixture, ATablesDropDownFiltersTheTableItself) {
   ASSERT_EQ(sheet.tables[0].filter.size(), 1u);
   EXPECT_TRUE(sheet.is_row_filtered(2));
   EXPECT_FALSE(sheet.is_row_filtered(1));
-  h.click(button.center());
+  h.click(grid::filter_button_rect(*h.app.grid.last_geo, sheet, 0, 0).center());
   h.settle();
   using Entries = std::vector<std::pair<std::string, bool>>;
   ASSERT_TRUE(h.app.grid.filter_list);
   EXPECT_EQ(h.app.grid.filter_list->values->entries(), (Entries{{"fig", false}, {"pear", true}}));
+}
+
+// The sheet's own filter button filters the sheet's filter while the active cell is in a table.
+TEST_F(PopupFixture, TheSheetsButtonFiltersTheSheetWhileTheActiveCellIsInATable) {
+  for (auto [a1, v] : {std::pair{"D1", "Fruit"}, {"D2", "pear"}, {"D3", "fig"}, {"A1", "Name"},
+                       {"A2", "x"}, {"A3", "y"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "D1:D3"}});
+  run_ok("selection.set", {{"cell", "A1"}});
+  run_ok("data.filter", json::object());
+  run_ok("selection.set", {{"cell", "D2"}});
+  h.settle();
+  uncheck_and_apply(0, "y");
+  const auto& sheet = *h.app.active_sheet();
+  ASSERT_TRUE(sheet.autofilter.has_value());
+  EXPECT_EQ(sheet.autofilter->criteria.size(), 1u);
+  EXPECT_TRUE(sheet.tables.at(0).filter.empty());
+  EXPECT_TRUE(sheet.is_row_filtered(2));
 }
 
 // "Filter by Selected Cell's Value" in a table filters the table and keeps its buttons.

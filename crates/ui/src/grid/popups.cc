@@ -283,11 +283,11 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   auto* doc = app.active_doc();
   // A table's header button lists and filters the table's own column: its criteria stay in
   // the table (a sheet filter laid over it would be lost on saving). The commands find the
-  // table from the active cell, so it is put on the button's header when it lies elsewhere.
-  const bool table_button = filter_table(sheet, row, col).has_value();
-  if (table_button && doc &&
-      filter_table(sheet, doc->selection.active.row, doc->selection.active.col) !=
-          filter_table(sheet, row, col))
+  // table from the active cell, so it is put on the button when it lies in another table, or
+  // in a table while the button is the sheet's.
+  const std::optional<std::size_t> button_table = filter_table(sheet, row, col);
+  const bool table_button = button_table.has_value();
+  if (doc && filter_table(sheet, doc->selection.active.row, doc->selection.active.col) != button_table)
     run_direct(app, "selection.set", json{{"cell", cellwright_core::addr::CellRef{row, col}.a1()}});
   const Sheet* now = app.active_sheet();
   if (!doc || !now) {
