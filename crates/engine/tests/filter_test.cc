@@ -132,8 +132,99 @@ TEST_F(Filter, InsideATableTheButtonsFlip) {
   EXPECT_EQ(ok(s, "data.filter"), Json());
   EXPECT_FALSE(sheet().tables[0].filter_button);
   EXPECT_TRUE(sheet().tables[0].filter.empty());
-  EXPECT_TRUE(hidden(3));  // switching the buttons off shows nothing
+  // The rows the table's criteria hid come back with the buttons gone.
+  EXPECT_FALSE(hidden(3));
   EXPECT_FALSE(sheet().autofilter.has_value());
+}
+
+// A table of fruit A1:B6 (header, four rows, a totals row) with the active cell inside it.
+struct TableFilter : Filter {
+  void SetUp() override {
+    Filter::SetUp();
+    column({"apple", "pear", "apple", "fig"});
+    set("B1", "Qty");
+    set("B2", "1");
+    set("B3", "2");
+    set("B4", "3");
+    set("B5", "4");
+    ok(s, "selection.set", R"({"cell":"A1"})");
+    ok(s, "insert.table", R"({"range":"A1:B5"})");
+    ok(s, "table.totalRow");
+    ok(s, "selection.set", R"({"cell":"B3"})");
+  }
+  const cellwright_model::features::Table& table() { return sheet().tables.at(0); }
+};
+
+TEST_F(TableFilter, FilterByInsideATableFiltersTheTableItself) {
+  ASSERT_EQ(table().range.a1(), "A1:B6");
+  EXPECT_EQ(ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})"),
+            Json::parse(R"({"hiddenRows":2})"));
+  // The criterion is the table's, on its first column; no sheet filter lies over the table.
+  EXPECT_FALSE(sheet().autofilter.has_value());
+  ASSERT_EQ(table().filter.size(), 1u);
+  EXPECT_EQ(table().filter[0].first, 0u);
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 4, 6}));  // the totals row stays
+  EXPECT_TRUE(sheet().is_row_filtered(2));
+  // The header's drop-down lists the table's column under its criterion; the totals row's
+  // text is no entry.
+  using V = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(filter_values(*doc().workbook, 0, 0, 0), (V{{"apple", true}, {"fig", false}, {"pear", false}}));
+  // A second column's criterion is added beside the first.
+  ok(s, "data.filterBy", R"({"column":1,"custom":{"op":">","value":"2"}})");
+  EXPECT_EQ(shown(6), (std::vector<int>{4, 6}));
+  EXPECT_EQ(table().filter.size(), 2u);
+
+  // Undo takes back one criterion at a time; redo brings it back with its hidden rows.
+  ok(s, "edit.undo");
+  EXPECT_EQ(table().filter.size(), 1u);
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 4, 6}));
+  ok(s, "edit.undo");
+  EXPECT_TRUE(table().filter.empty());
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 3, 4, 5, 6}));
+  ok(s, "edit.redo");
+  ok(s, "edit.redo");
+  EXPECT_EQ(table().filter.size(), 2u);
+  EXPECT_EQ(shown(6), (std::vector<int>{4, 6}));
+
+  // Reapply sees changed data; Clear empties the table's criteria and shows its rows.
+  set("A5", "apple");
+  ok(s, "selection.set", R"({"cell":"A2"})");
+  ok(s, "data.reapply");
+  EXPECT_EQ(shown(6), (std::vector<int>{4, 5, 6}));
+  ok(s, "data.clearFilter");
+  EXPECT_TRUE(table().filter.empty());
+  EXPECT_TRUE(table().filter_button);
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_FALSE(sheet().autofilter.has_value());
+}
+
+TEST_F(TableFilter, SortingAFilteredTableKeepsItsCriteriaTrue) {
+  ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+  ASSERT_EQ(shown(6), (std::vector<int>{2, 4, 6}));
+  // By Qty descending the rows become fig 4, apple 3, pear 2, apple 1: the apples are rows 3
+  // and 5 now, and they are the ones shown.
+  ok(s, "data.sort", R"({"range":"A1:B5","header":true,"keys":[{"column":"B","order":"desc"}]})");
+  EXPECT_EQ(shown(6), (std::vector<int>{3, 5, 6}));
+  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"A3"})")["value"], "apple");
+  ok(s, "edit.undo");
+  EXPECT_EQ(shown(6), (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(TableFilter, OutsideTheTableTheSheetFilterIsUsedAndTableColumnsAreChecked) {
+  // A column past the table's columns is refused, as for the sheet's filter.
+  EXPECT_EQ(fails(s, "data.filterBy", R"({"column":"C","values":["x"]})"),
+            "column outside the filter range");
+  EXPECT_TRUE(table().filter.empty());
+  // Away from the table the command keeps to the sheet's own AutoFilter.
+  set("E1", "H");
+  set("E2", "1");
+  set("E3", "2");
+  ok(s, "selection.set", R"({"cell":"E1"})");
+  ok(s, "data.filterBy", R"({"column":"E","values":["2"]})");
+  ASSERT_TRUE(sheet().autofilter.has_value());
+  EXPECT_EQ(sheet().autofilter->range.a1(), "E1:E3");
+  EXPECT_TRUE(table().filter.empty());
+  EXPECT_TRUE(hidden(2));
 }
 
 TEST_F(Filter, CriteriaOfFilterBy) {

@@ -108,6 +108,96 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
   EXPECT_NE(csv.find("Total,2.5,105"), std::string::npos) << csv;
 }
 
+// The table's filter as openpyxl reads it: the sheet's own filter, the table's filter range,
+// each filter column with its criterion, and the hidden rows.
+constexpr const char* kTableFilterDump =
+    "import openpyxl,sys\n"
+    "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]\n"
+    "print('sheet', ws.auto_filter.ref)\n"
+    "t=list(ws.tables.values())[0]\n"
+    "print('table', t.ref, t.autoFilter.ref if t.autoFilter else None)\n"
+    "for fc in (t.autoFilter.filterColumn if t.autoFilter else []):\n"
+    "  v=sorted(fc.filters.filter) if fc.filters else None\n"
+    "  c=[(x.operator, x.val) for x in fc.customFilters.customFilter] if fc.customFilters else None\n"
+    "  print('column', fc.colId, v, c)\n"
+    "print('hidden', [r for r in range(1, 8) if ws.row_dimensions[r].hidden])\n";
+
+TEST_F(InsertPeers, ATableFilterIsSavedInTheTableWithItsCriteria) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Fruit","Qty"],["apple",1],["pear",2],["apple",3],["fig",4]]})");
+  ok(s, "selection.set", R"({"range":"A1:B5"})");
+  ok(s, "insert.table");
+  ok(s, "table.totalRow");
+  ok(s, "selection.set", R"({"cell":"A1"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+  ok(s, "data.filterBy", R"({"column":"B","custom":{"op":">","value":"1"}})");
+  ok(s, "file.save", Json{{"path", at("filtered.xlsx")}}.dump());
+
+  // No sheet filter over the table; the table names its criteria on its own columns.
+  const std::string got = python(kTableFilterDump, at("filtered.xlsx"));
+  EXPECT_EQ(got,
+            "sheet None\n"
+            "table A1:B6 A1:B5\n"
+            "column 0 ['apple'] None\n"
+            "column 1 None [('greaterThan', '1')]\n"
+            "hidden [2, 3, 5]\n");
+
+  // Reopened here, the same rows are hidden by the same criteria of the table.
+  ok(s, "file.open", Json{{"path", at("filtered.xlsx")}}.dump());
+  const auto& sh = *doc().workbook->sheet(0);
+  EXPECT_FALSE(sh.autofilter.has_value());
+  ASSERT_EQ(sh.tables.size(), 1u);
+  ASSERT_EQ(sh.tables[0].filter.size(), 2u);
+  EXPECT_EQ(sh.tables[0].filter[0].first, 0u);
+  EXPECT_EQ(sh.tables[0].filter[1].first, 1u);
+  for (std::uint32_t row : {1u, 2u, 4u}) EXPECT_TRUE(sh.is_row_filtered(row)) << row;
+  EXPECT_FALSE(sh.is_row_filtered(3));
+
+  // LibreOffice writes hidden rows to a CSV too, but keeps them hidden: the totals row's
+  // SUBTOTAL(109) it computes adds only the one row that shows.
+  soffice("--convert-to csv " + at("filtered.xlsx"));
+  EXPECT_EQ(slurp("filtered.csv"), "Fruit,Qty\napple,1\npear,2\napple,3\nfig,4\nTotal,3\n");
+}
+
+TEST_F(InsertPeers, AnOpenpyxlTableFilterIsKeptThroughASave) {
+  // openpyxl writes a table's filter range only, so its criteria go into the table part after.
+  const std::string made = python(
+      "import openpyxl,sys,zipfile\n"
+      "from openpyxl.worksheet.table import Table\n"
+      "wb=openpyxl.Workbook(); ws=wb.active\n"
+      "for r in [['Fruit','Qty'],['apple',1],['pear',2],['apple',3],['fig',4]]: ws.append(r)\n"
+      "ws.add_table(Table(displayName='Fruits', ref='A1:B5'))\n"
+      "for r in (3, 5): ws.row_dimensions[r].hidden=True\n"
+      "wb.save(sys.argv[1]+'.tmp')\n"
+      "crit=('<autoFilter ref=\"A1:B5\"><filterColumn colId=\"0\"><filters><filter val=\"apple\"/>'\n"
+      "  '<filter val=\"fig\"/></filters></filterColumn><filterColumn colId=\"1\"><customFilters>'\n"
+      "  '<customFilter operator=\"lessThan\" val=\"4\"/></customFilters></filterColumn></autoFilter>')\n"
+      "with zipfile.ZipFile(sys.argv[1]+'.tmp') as src, zipfile.ZipFile(sys.argv[1],'w') as out:\n"
+      "  for i in src.infolist():\n"
+      "    b=src.read(i.filename)\n"
+      "    if i.filename=='xl/tables/table1.xml': b=b.replace(b'<autoFilter ref=\"A1:B5\"/>', crit.encode())\n"
+      "    out.writestr(i, b)\n"
+      "print('made')\n",
+      at("theirs.xlsx"));
+  ASSERT_EQ(made, "made\n");
+  ok(s, "file.open", Json{{"path", at("theirs.xlsx")}}.dump());
+  ok(s, "file.save", Json{{"path", at("again.xlsx")}}.dump());
+  const std::string expected =
+      "sheet None\n"
+      "table A1:B5 A1:B5\n"
+      "column 0 ['apple', 'fig'] None\n"
+      "column 1 None [('lessThan', '4')]\n"
+      "hidden [3, 5]\n";
+  EXPECT_EQ(python(kTableFilterDump, at("theirs.xlsx")), expected);
+  EXPECT_EQ(python(kTableFilterDump, at("again.xlsx")), expected);
+  // The drop-down's Clear, with the active cell in the table, shows the rows again.
+  ok(s, "selection.set", R"({"cell":"A2"})");
+  ok(s, "data.clearFilter");
+  ok(s, "file.save", Json{{"path", at("cleared.xlsx")}}.dump());
+  EXPECT_EQ(python(kTableFilterDump, at("cleared.xlsx")),
+            "sheet None\ntable A1:B5 A1:B5\nhidden []\n");
+}
+
 TEST_F(InsertPeers, ACsvImportedHereAndByLibreOfficeGivesEqualValues) {
   const std::string text =
       "name,qty,price,when,ok\n"

@@ -277,6 +277,27 @@ TEST_F(GridFixture, TheFrameThatTakesAGestureShowsIt) {
   EXPECT_FALSE(h.ctx.repaint_requested());
 }
 
+// A table column filtered by the table's own criteria shows the funnel on its header button,
+// as a column of the sheet's AutoFilter does; the other column keeps the plain arrow.
+TEST_F(GridFixture, ATableColumnFilteredShowsItOnItsButton) {
+  run_ok("range.setValues", {{"range", "A1"}, {"values", json::parse(R"([["Fruit","Qty"],["apple",1],["pear",2]])")}});
+  run_ok("selection.set", {{"range", "A1:B3"}});
+  run_ok("insert.table", json::object());
+  run_ok("selection.set", {{"cell", "A2"}});
+  run_ok("data.filterBy", {{"column", "A"}, {"values", json::array({"apple"})}});
+  h.settle();
+  const auto funnel = [&](std::uint32_t col) {
+    const tk::Rect b = grid::filter_button_rect(geo(), *h.app.active_sheet(), 0, col);
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::Polygon && s.points.size() == 6 && s.points[0].x >= b.left &&
+          s.points[0].x <= b.right && s.points[0].y >= b.top && s.points[0].y <= b.bottom)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(funnel(0));
+  EXPECT_FALSE(funnel(1));
+}
+
 // A long text shows its first 1,024 characters in its cell and its first 16,384 in the formula
 // bar: a file may bring a text of megabytes, and laying all of it out took seconds a frame.
 TEST_F(GridFixture, AHugeTextShowsOnlyItsStart) {

@@ -37,6 +37,17 @@ struct PopupFixture : ::testing::Test {
     h.settle({tk::Event::moved(p), tk::Event::press(p, tk::Button::Secondary),
               tk::Event::release(p, tk::Button::Secondary)});
   }
+  // Opens the drop-down of the filter button on the cell of row 0 and `col`, unchecks `value`
+  // and applies.
+  void uncheck_and_apply(std::uint32_t col, std::string_view value) {
+    const tk::Rect button =
+        grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, col);
+    h.click(button.center());
+    h.settle();
+    h.click_text(value, "foreground");
+    h.click_text("Apply", "foreground");
+    h.settle();
+  }
 };
 
 TEST_F(PopupFixture, TheClipboardDecidesTheInsertItem) {
@@ -256,6 +267,70 @@ TEST_F(PopupFixture, ATablesFilterDropDownListsItsColumnFromInsideTheTable) {
   for (int i = 0; i < 4; ++i) h.frame();
   EXPECT_EQ(h.app.active_doc()->undo.size(), steps);
   EXPECT_TRUE(h.app.active_sheet()->has_filter_button(0, 0));
+}
+
+// A value unchecked in a table's drop-down filters the table itself, also when the active cell
+// was away from the table: no sheet filter is laid over it, and the next opening shows the
+// table's criterion.
+TEST_F(PopupFixture, ATablesDropDownFiltersTheTableItself) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "A1:A4"}});
+  run_ok("selection.set", {{"cell", "E9"}});
+  h.settle();
+  uncheck_and_apply(0, "fig");
+  EXPECT_FALSE(h.app.grid.filter_menu);
+  const auto& sheet = *h.app.active_sheet();
+  EXPECT_FALSE(sheet.autofilter.has_value());
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  ASSERT_EQ(sheet.tables[0].filter.size(), 1u);
+  EXPECT_TRUE(sheet.is_row_filtered(2));
+  EXPECT_FALSE(sheet.is_row_filtered(1));
+  h.click(grid::filter_button_rect(*h.app.grid.last_geo, sheet, 0, 0).center());
+  h.settle();
+  using Entries = std::vector<std::pair<std::string, bool>>;
+  ASSERT_TRUE(h.app.grid.filter_list);
+  EXPECT_EQ(h.app.grid.filter_list->values->entries(), (Entries{{"fig", false}, {"pear", true}}));
+}
+
+// The sheet's own filter button filters the sheet's filter while the active cell is in a table.
+TEST_F(PopupFixture, TheSheetsButtonFiltersTheSheetWhileTheActiveCellIsInATable) {
+  for (auto [a1, v] : {std::pair{"D1", "Fruit"}, {"D2", "pear"}, {"D3", "fig"}, {"A1", "Name"},
+                       {"A2", "x"}, {"A3", "y"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "D1:D3"}});
+  run_ok("selection.set", {{"cell", "A1"}});
+  run_ok("data.filter", json::object());
+  run_ok("selection.set", {{"cell", "D2"}});
+  h.settle();
+  uncheck_and_apply(0, "y");
+  const auto& sheet = *h.app.active_sheet();
+  ASSERT_TRUE(sheet.autofilter.has_value());
+  EXPECT_EQ(sheet.autofilter->criteria.size(), 1u);
+  EXPECT_TRUE(sheet.tables.at(0).filter.empty());
+  EXPECT_TRUE(sheet.is_row_filtered(2));
+}
+
+// "Filter by Selected Cell's Value" in a table filters the table and keeps its buttons.
+TEST_F(PopupFixture, FilterBySelectedValueInATableFiltersTheTable) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("insert.table", {{"range", "A1:A4"}});
+  h.settle();
+  right_click(cell("A3").center());
+  const std::size_t steps = h.app.active_doc()->undo.size();
+  h.click_text("Filter by Selected Cell's Value");
+  h.settle();
+  // One step, the filter's: the table's buttons were not switched off and on again on the way.
+  ASSERT_EQ(h.app.active_doc()->undo.size(), steps + 1);
+  EXPECT_EQ(h.app.active_doc()->undo.back().label, "Filter Column");
+  const auto& sheet = *h.app.active_sheet();
+  EXPECT_TRUE(sheet.tables.at(0).filter_button);
+  EXPECT_EQ(sheet.tables.at(0).filter.size(), 1u);
+  EXPECT_FALSE(sheet.autofilter.has_value());
+  EXPECT_TRUE(sheet.is_row_filtered(1));
+  EXPECT_TRUE(sheet.is_row_filtered(3));
+  EXPECT_FALSE(sheet.is_row_filtered(2));
 }
 
 // The list read at an opening serves the next opening of the same column while the document

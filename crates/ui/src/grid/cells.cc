@@ -539,8 +539,13 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   }
   for (const auto& t : sheet.tables) {
     if (!t.header_row || !t.filter_button) continue;
-    for (std::uint32_t c = t.range.start.col; c <= t.range.end.col; ++c)
-      buttons.push_back({t.range.start.row, c, false});
+    for (std::uint32_t c = t.range.start.col; c <= t.range.end.col; ++c) {
+      // A column the table's own criteria filter shows it on its button, as the sheet's do.
+      bool active = false;
+      for (const auto& [offset, criterion] : t.filter)
+        if (t.range.start.col + offset == c) active = true;
+      buttons.push_back({t.range.start.row, c, active});
+    }
   }
   for (const Button& b : buttons) {
     if (b.row < p.r0 || b.row > p.r1 || b.col < p.c0 || b.col > p.c1) continue;

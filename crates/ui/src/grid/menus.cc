@@ -10,6 +10,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/grid.h"
+#include "cmd/data/drop_down.h"
 
 namespace cellwright_ui::grid {
 
@@ -98,7 +99,11 @@ void filter_by_active_value(SheetApp& app) {
   std::string text;
   if (sheet)
     text = cellwright_engine::display::cell_text(*doc->workbook, *sheet, active.row, active.col);
-  if (!sheet || !sheet->autofilter) (void)app.run_command("data.filter", "{}");
+  // Inside a table the table's own filter takes the value; "data.filter" there would switch
+  // the table's buttons instead.
+  const bool in_table =
+      sheet && cellwright_engine::cmd::data::filter_table(*sheet, active.row, active.col);
+  if (!in_table && (!sheet || !sheet->autofilter)) (void)app.run_command("data.filter", "{}");
   app.run_or_alert("data.filterBy",
                    nlohmann::json{{"column", cellwright_core::addr::col_to_letters(active.col)},
                                   {"values", nlohmann::json::array({text})}}

@@ -66,6 +66,8 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
 }
 
 using cellwright_engine::cmd::data::DropDownIndex;
+using cellwright_engine::cmd::data::filter_table;
+using cellwright_engine::cmd::data::kSheetFilter;
 
 // How long an opening waits for a column's list being read before it shows the drop-down
 // without it: the drop-down is drawn within a few frames of the press either way.
@@ -176,7 +178,8 @@ bool long_filter(const Sheet& sheet) {
 // listed before is read on a worker: none while that read goes on (the drop-down shows
 // without its values meanwhile).
 std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_engine::DocState& doc,
-                                              const Sheet& sheet, std::uint32_t col) {
+                                              const Sheet& sheet, std::uint32_t col,
+                                              std::uint32_t list_row) {
   const std::size_t at = doc.workbook->active_sheet;
   if (g.filter_prep && g.filter_prep->doc != doc.uid) g.filter_prep->stale = true;
   adopt_openings(g, doc.uid);
@@ -189,7 +192,7 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
   std::shared_ptr<const cellwright_engine::cmd::data::DropDownList> values;
   // A long column whose list is not kept for this state (never read, or edited since: a large
   // edit reads it in full again) is listed on a worker, with the kept index when there is one.
-  if (!g.filter_index->current(doc.workbook) && long_filter(sheet)) {
+  if (list_row == kSheetFilter && !g.filter_index->current(doc.workbook) && long_filter(sheet)) {
     const auto same = [&](const auto& p) { return p->sheet == at && p->column == col && !p->stale; };
     auto it = std::find_if(g.filter_openings.begin(), g.filter_openings.end(), same);
     if (it == g.filter_openings.end()) {
@@ -204,7 +207,7 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
     // As the worker left it (its last() says how it came by the list).
     values = g.filter_index->current(doc.workbook);
   }
-  if (!values) values = g.filter_index->list(doc.workbook, at, col);
+  if (!values) values = g.filter_index->list(doc.workbook, at, col, list_row);
   if (!g.filter_list || g.filter_list->values != values)
     g.filter_list = std::make_shared<const FilterList>(std::move(values));
   return g.filter_list;
@@ -278,21 +281,14 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   auto& g = app.grid;
   const std::uint32_t row = g.filter_menu->first, col = g.filter_menu->second;
   auto* doc = app.active_doc();
-  // A table's header button filters through an autofilter over the table.
-  if (!sheet.autofilter) {
-    if (const auto* t = sheet.table_at(row, col); t && t->header_row && row == t->range.start.row) {
-      const json p{{"range", t->range.a1()}};
-      run_direct(app, "data.filter", p);
-      // The command toggles: a second run turns on what a first one may have turned off.
-      if (app.active_sheet() && !app.active_sheet()->autofilter) run_direct(app, "data.filter", p);
-      // With the active cell in the table both runs switched the table's own buttons, off and
-      // on again, and left the sheet without the filter the list is read from: the list stayed
-      // empty and every frame added two steps to the undo list. The filter is put over the
-      // table itself then.
-      if (app.active_sheet() && !app.active_sheet()->autofilter)
-        (void)cellwright_engine::cmd::data::install_filter(app.session(), p);
-    }
-  }
+  // A table's header button lists and filters the table's own column: its criteria stay in
+  // the table (a sheet filter laid over it would be lost on saving). The commands find the
+  // table from the active cell, so it is put on the button when it lies in another table, or
+  // in a table while the button is the sheet's.
+  const std::optional<std::size_t> button_table = filter_table(sheet, row, col);
+  const bool table_button = button_table.has_value();
+  if (doc && filter_table(sheet, doc->selection.active.row, doc->selection.active.col) != button_table)
+    run_direct(app, "selection.set", json{{"cell", cellwright_core::addr::CellRef{row, col}.a1()}});
   const Sheet* now = app.active_sheet();
   if (!doc || !now) {
     g.filter_menu.reset();
@@ -303,7 +299,7 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
   // is kept shared in the window's memory so that no frame copies it.
   auto* kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
   if (!kept) {
-    if (auto list = filter_list(g, *doc, *now, col)) {
+    if (auto list = filter_list(g, *doc, *now, col, table_button ? row : kSheetFilter)) {
       ctx.set_memory(sel_key, std::make_shared<FilterEdit>(std::move(list)));
       kept = ctx.get<std::shared_ptr<FilterEdit>>(sel_key);
     }

@@ -37,6 +37,22 @@ constexpr std::uint32_t kDropRowsPerThread = 65536;
 constexpr std::size_t kBlockEntries = 1024;
 constexpr std::size_t kBlockMost = 2 * kBlockEntries;
 
+}  // namespace
+
+std::optional<std::size_t> filter_table(const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  const auto* t = sheet.table_at(row, col);
+  if (t == nullptr || !t->header_row) return std::nullopt;
+  return static_cast<std::size_t>(t - sheet.tables.data());
+}
+
+RangeRef table_filter_range(const cellwright_model::features::Table& table) {
+  RangeRef r = table.range;
+  if (table.totals_row && r.end.row > r.start.row) --r.end.row;
+  return r;
+}
+
+namespace {
+
 // What a drop-down of the column lists: its sheet, the data rows and the column's criterion.
 struct DropScope {
   const Sheet* sheet = nullptr;
@@ -46,23 +62,31 @@ struct DropScope {
   bool listed = false;  // false without an AutoFilter or without data rows
 };
 
-DropScope drop_scope(const Workbook& workbook, std::size_t si, std::uint32_t column) {
+DropScope drop_scope(const Workbook& workbook, std::size_t si, std::uint32_t column,
+                     std::uint32_t row) {
   DropScope s;
   s.sheet = si < workbook.sheets.size() ? workbook.sheet(si) : nullptr;
-  if (s.sheet == nullptr || !s.sheet->autofilter) return s;
-  const auto& af = *s.sheet->autofilter;
-  const std::uint32_t offset = column < af.range.start.col ? 0 : column - af.range.start.col;
-  for (const auto& [off, c] : af.criteria) {
+  if (s.sheet == nullptr) return s;
+  const std::optional<std::size_t> table =
+      row == kSheetFilter ? std::nullopt : filter_table(*s.sheet, row, column);
+  // A button on a table's header lists the table's column under the table's own criterion.
+  if (table && s.sheet->tables[*table].range.start.row != row) return s;
+  if (!table && !s.sheet->autofilter) return s;
+  const RangeRef range =
+      table ? table_filter_range(s.sheet->tables[*table]) : s.sheet->autofilter->range;
+  const auto& criteria = table ? s.sheet->tables[*table].filter : s.sheet->autofilter->criteria;
+  const std::uint32_t offset = column < range.start.col ? 0 : column - range.start.col;
+  for (const auto& [off, c] : criteria) {
     if (off == offset) {
       s.criterion = &c;
       break;
     }
   }
   s.values = s.criterion != nullptr ? std::get_if<fc::Values>(&s.criterion->kind) : nullptr;
-  if (af.range.end.row <= af.range.start.row) return s;
-  s.first = af.range.start.row + 1;
+  if (range.end.row <= range.start.row) return s;
+  s.first = range.start.row + 1;
   s.last = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(af.range.end.row, std::uint64_t{af.range.start.row} + 1000000));
+      std::min<std::uint64_t>(range.end.row, std::uint64_t{range.start.row} + 1000000));
   s.listed = true;
   return s;
 }
@@ -391,9 +415,9 @@ bool same_entry(const cellwright_model::cell::Cell* a, const cellwright_model::c
 }  // namespace
 
 std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t si,
-                                                        std::uint32_t column) {
+                                                        std::uint32_t column, std::uint32_t row) {
   std::vector<std::pair<std::string, bool>> out;
-  const DropScope scope = drop_scope(workbook, si, column);
+  const DropScope scope = drop_scope(workbook, si, column, row);
   if (!scope.listed) return out;
   const auto folded = folded_values(scope.values);
   ColumnRead read = read_column(workbook, scope, column, folded);
@@ -513,9 +537,9 @@ DropDownList::Block& DropDownList::own(std::size_t block) {
 // ---- the index
 
 std::shared_ptr<const DropDownList> DropDownIndex::list(const Snapshot& workbook, std::size_t sheet,
-                                                        std::uint32_t column) {
+                                                        std::uint32_t column, std::uint32_t row) {
   if (!workbook) return std::make_shared<const DropDownList>();
-  if (list_ && sheet == sheet_ && column == column_) {
+  if (list_ && sheet == sheet_ && column == column_ && row == row_) {
     if (workbook == workbook_) {
       last_ = How::Kept;
       return list_;
@@ -525,22 +549,24 @@ std::shared_ptr<const DropDownList> DropDownIndex::list(const Snapshot& workbook
       return list_;
     }
   }
-  read(workbook, sheet, column);
+  read(workbook, sheet, column, row);
   last_ = How::Read;
   return list_;
 }
 
-void DropDownIndex::read(const Snapshot& workbook, std::size_t sheet, std::uint32_t column) {
+void DropDownIndex::read(const Snapshot& workbook, std::size_t sheet, std::uint32_t column,
+                         std::uint32_t row) {
   workbook_ = workbook;
   sheet_ = sheet;
   column_ = column;
+  row_ = row;
   follows_ = false;
   filled_ = 0;
   max_style_ = 0;
   criterion_.reset();
   folded_.clear();
   auto list = std::make_shared<DropDownList>();
-  const DropScope scope = drop_scope(*workbook, sheet, column);
+  const DropScope scope = drop_scope(*workbook, sheet, column, row);
   if (scope.listed) {
     folded_ = folded_values(scope.values);
     ColumnRead read = read_column(*workbook, scope, column, folded_);
@@ -563,8 +589,8 @@ void DropDownIndex::read(const Snapshot& workbook, std::size_t sheet, std::uint3
 bool DropDownIndex::update(const Snapshot& workbook) {
   const Workbook& before = *workbook_;
   const Workbook& after = *workbook;
-  const DropScope was = drop_scope(before, sheet_, column_);
-  const DropScope now = drop_scope(after, sheet_, column_);
+  const DropScope was = drop_scope(before, sheet_, column_, row_);
+  const DropScope now = drop_scope(after, sheet_, column_, row_);
   if (!was.listed || !now.listed || now.sheet->show_formulas || now.first != first_ ||
       now.last != last_row_)
     return false;

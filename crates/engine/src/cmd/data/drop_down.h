@@ -17,9 +17,21 @@
 
 namespace cellwright_engine::cmd::data {
 
-// The drop-down entries (text, checked) of a sheet column, in display order.
+// A row number that names no header: the drop-down of the sheet's AutoFilter.
+inline constexpr std::uint32_t kSheetFilter = 0xFFFFFFFFu;
+
+// The table whose own filter the cell's filter commands and drop-down work on: the first table
+// holding the cell, when it has a header row; none otherwise. A table keeps its criteria
+// itself, so that a saved file names them in the table and Excel shows the table filtered.
+std::optional<std::size_t> filter_table(const Sheet& sheet, std::uint32_t row, std::uint32_t col);
+// The rows a table's filter covers: its header row and data rows, without the totals row.
+RangeRef table_filter_range(const cellwright_model::features::Table& table);
+
+// The drop-down entries (text, checked) of a sheet column, in display order: of the table
+// whose header holds (row, column) when there is one, else of the sheet's AutoFilter.
 std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t sheet,
-                                                        std::uint32_t column);
+                                                        std::uint32_t column,
+                                                        std::uint32_t row = kSheetFilter);
 
 // One entry of a drop-down with its place in the order: kind (0 numbers, 1 texts, 2
 // Booleans, 3 errors and arrays), the number in millionths, the text lower-cased (errors and
@@ -101,8 +113,9 @@ class DropDownIndex {
   // How the last list() came by its list.
   enum class How : std::uint8_t { Kept, Updated, Read };
 
+  // `row` is the button's row (kSheetFilter: the sheet's AutoFilter), as for filter_values.
   std::shared_ptr<const DropDownList> list(const Snapshot& workbook, std::size_t sheet,
-                                           std::uint32_t column);
+                                           std::uint32_t column, std::uint32_t row = kSheetFilter);
   How last() const { return last_; }
   // Whether a list of that column is kept (for some state of the document): its next opening
   // is then brought up to date rather than read.
@@ -122,12 +135,13 @@ class DropDownIndex {
   static constexpr std::size_t kMaxChanges = 4096;
 
  private:
-  void read(const Snapshot& workbook, std::size_t sheet, std::uint32_t column);
+  void read(const Snapshot& workbook, std::size_t sheet, std::uint32_t column, std::uint32_t row);
   bool update(const Snapshot& workbook);
 
   Snapshot workbook_;
   std::size_t sheet_ = 0;
   std::uint32_t column_ = 0;
+  std::uint32_t row_ = kSheetFilter;  // the button's row the list was read for
   std::shared_ptr<DropDownList> list_;
   How last_ = How::Read;
   // False when the list cannot follow edits (shown formulas list each cell alone).

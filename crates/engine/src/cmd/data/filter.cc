@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <variant>
 
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
@@ -266,11 +267,13 @@ std::optional<FilterCriterion> criterion_of(const Json& params) {
 
 }  // namespace
 
-void apply_filter(Workbook& workbook, std::size_t si) {
-  if (si >= workbook.sheets.size()) return;
+namespace {
+
+// Evaluates the criteria over the data rows of the filter's range (its first row is the
+// header) and writes the hidden flags of those rows. The record is a copy: the sheet it came
+// from may be copied before the flags are written.
+void apply_criteria(Workbook& workbook, std::size_t si, const AutoFilter af) {
   const Sheet* before = workbook.sheet(si);
-  if (before == nullptr || !before->autofilter) return;
-  const AutoFilter af = *before->autofilter;
   if (af.range.end.row <= af.range.start.row) return;
   const std::uint32_t first = af.range.start.row + 1, last = af.range.end.row;
   std::vector<Stats> stats(af.criteria.size());
@@ -316,6 +319,23 @@ void apply_filter(Workbook& workbook, std::size_t si) {
     }
     if (r == last) break;
   }
+}
+
+}  // namespace
+
+void apply_filter(Workbook& workbook, std::size_t si) {
+  if (si >= workbook.sheets.size()) return;
+  const Sheet* sheet = workbook.sheet(si);
+  if (sheet == nullptr || !sheet->autofilter) return;
+  apply_criteria(workbook, si, *sheet->autofilter);
+}
+
+void apply_table_filter(Workbook& workbook, std::size_t si, std::size_t table) {
+  if (si >= workbook.sheets.size()) return;
+  const Sheet* sheet = workbook.sheet(si);
+  if (sheet == nullptr || table >= sheet->tables.size()) return;
+  const auto& t = sheet->tables[table];
+  apply_criteria(workbook, si, AutoFilter{table_filter_range(t), t.filter});
 }
 
 bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::string_view operand) {
@@ -368,10 +388,18 @@ Result toggle_filter(Session& session, const Json& params) {
     Result r = transact(session, [&](Ctx& ctx) -> Result {
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
-      for (auto& table : std::get<Sheet*>(s)->tables) {
+      Sheet& sh = *std::get<Sheet*>(s);
+      for (std::size_t ti = 0; ti < sh.tables.size(); ++ti) {
+        auto& table = sh.tables[ti];
         if (table.name != name) continue;
         table.filter_button = !table.filter_button;
-        if (!table.filter_button) table.filter.clear();
+        // The buttons go with the criteria, and the rows those hid come back: a row left
+        // hidden would have no filter to say why, nor a button to show it again.
+        if (!table.filter_button && !table.filter.empty()) {
+          table.filter.clear();
+          apply_table_filter(ctx.workbook, si, ti);
+          ctx.full_recalc = true;
+        }
         break;
       }
       return Json();
@@ -397,17 +425,75 @@ Result toggle_filter(Session& session, const Json& params) {
   return Json{{"filter", false}};
 }
 
+namespace {
+
+// The offset from the range's first column of the "column" parameter, which must lie within
+// the range's columns.
+std::variant<std::uint32_t, EngineError> column_offset(const Json& params, const RangeRef& range) {
+  const Json* column = member(params, "column");
+  std::optional<std::uint32_t> col;
+  if (column != nullptr && column->is_number_unsigned()) {
+    const std::uint64_t v = column->get<std::uint64_t>();
+    if (v > 0xFFFFFFFFull - range.start.col) return EngineError::failed("column outside the filter range");
+    col = static_cast<std::uint32_t>(v + range.start.col);
+  } else {
+    col = col_param(column, range.start.col);
+  }
+  if (!col) return bad("data.filterBy", std::string_view("missing `column`"));
+  if (*col < range.start.col || *col > range.end.col) return EngineError::failed("column outside the filter range");
+  return *col - range.start.col;
+}
+
+// Sets the column's criterion in the criteria list: the column's entry goes, the new one is
+// appended.
+void set_criterion(std::vector<std::pair<std::uint32_t, FilterCriterion>>& list, std::uint32_t offset,
+                   const std::optional<FilterCriterion>& crit) {
+  std::erase_if(list, [&](const auto& entry) { return entry.first == offset; });
+  if (crit) list.emplace_back(offset, *crit);
+}
+
+// "data.filterBy" inside a table: the criterion is the table's own, over the table's rows, so
+// that no sheet filter is laid over the table (a saved file could not keep one there).
+Result filter_table_by(Session& session, std::size_t si, std::size_t ti, const Json& params) {
+  const Sheet& sheet = *session.active_doc()->workbook->sheet(si);
+  auto offset = column_offset(params, table_filter_range(sheet.tables[ti]));
+  if (auto* e = std::get_if<EngineError>(&offset)) return *e;
+  const std::optional<FilterCriterion> crit = criterion_of(params);
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    auto& table = std::get<Sheet*>(s)->tables[ti];
+    // A criterion shows its buttons, as the table's filter is set through them.
+    if (crit) table.filter_button = true;
+    set_criterion(table.filter, std::get<std::uint32_t>(offset), crit);
+    apply_table_filter(ctx.workbook, si, ti);
+    ctx.full_recalc = true;
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"hiddenRows", hidden_rows(*session.active_doc()->workbook->sheet(si))}};
+}
+
+// The table of the active cell whose own filter the Data commands work on, if any.
+std::optional<std::size_t> active_table(const DocState& doc) {
+  const CellRef a = doc.selection.active;
+  return filter_table(*doc.workbook->sheet(doc.workbook->active_sheet), a.row, a.col);
+}
+
+}  // namespace
+
 Result filter_by(Session& session, const Json& params) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
+  if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
+  if (auto ti = active_table(*doc)) return filter_table_by(session, si, *ti, params);
   // A filter installed here is taken back when the rest of the command is refused.
   Composite composite(session);
   auto fail = [&](EngineError e) -> Result {
     composite.restore();
     return e;
   };
-  if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   if (!doc->workbook->sheet(si)->autofilter) {
     Result r = install_filter(session, Json::object());
     if (auto* e = std::get_if<EngineError>(&r)) return *e;
@@ -415,26 +501,13 @@ Result filter_by(Session& session, const Json& params) {
   }
   const Sheet& sheet = *doc->workbook->sheet(si);
   if (!sheet.autofilter) return fail(EngineError::failed("no filter"));
-  const RangeRef range = sheet.autofilter->range;
-  const Json* column = member(params, "column");
-  std::optional<std::uint32_t> col;
-  if (column != nullptr && column->is_number_unsigned()) {
-    const std::uint64_t v = column->get<std::uint64_t>();
-    if (v > 0xFFFFFFFFull - range.start.col) return fail(EngineError::failed("column outside the filter range"));
-    col = static_cast<std::uint32_t>(v + range.start.col);
-  } else {
-    col = col_param(column, range.start.col);
-  }
-  if (!col) return fail(bad("data.filterBy", std::string_view("missing `column`")));
-  if (*col < range.start.col || *col > range.end.col) return fail(EngineError::failed("column outside the filter range"));
-  const std::uint32_t offset = *col - range.start.col;
+  auto offset = column_offset(params, sheet.autofilter->range);
+  if (auto* e = std::get_if<EngineError>(&offset)) return fail(*e);
   const std::optional<FilterCriterion> crit = criterion_of(params);
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    auto& list = std::get<Sheet*>(s)->autofilter->criteria;
-    std::erase_if(list, [&](const auto& entry) { return entry.first == offset; });
-    if (crit) list.emplace_back(offset, *crit);
+    set_criterion(std::get<Sheet*>(s)->autofilter->criteria, std::get<std::uint32_t>(offset), crit);
     apply_filter(ctx.workbook, si);
     ctx.full_recalc = true;
     return Json();
@@ -447,14 +520,20 @@ Result clear_filter(Session& session, const Json&) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
-  if (!doc->workbook->sheet(si)->autofilter) return Json();
+  const std::optional<std::size_t> ti = active_table(*doc);
+  if (!ti && !doc->workbook->sheet(si)->autofilter) return Json();
   if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sh = *std::get<Sheet*>(s);
-    sh.autofilter->criteria.clear();
-    apply_filter(ctx.workbook, si);
+    if (ti) {
+      sh.tables[*ti].filter.clear();
+      apply_table_filter(ctx.workbook, si, *ti);
+    } else {
+      sh.autofilter->criteria.clear();
+      apply_filter(ctx.workbook, si);
+    }
     return Json();
   });
   if (auto* e = std::get_if<EngineError>(&r)) return *e;
@@ -465,10 +544,15 @@ Result reapply(Session& session, const Json&) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
-  if (!doc->workbook->sheet(si)->autofilter) return Json();
+  const std::optional<std::size_t> ti = active_table(*doc);
+  if (!ti && !doc->workbook->sheet(si)->autofilter) return Json();
   if (auto e = filter_protected(*doc->workbook->sheet(si))) return *e;
   Result r = transact(session, [&](Ctx& ctx) -> Result {
-    apply_filter(ctx.workbook, si);
+    if (ti) {
+      apply_table_filter(ctx.workbook, si, *ti);
+    } else {
+      apply_filter(ctx.workbook, si);
+    }
     return Json();
   });
   if (auto* e = std::get_if<EngineError>(&r)) return *e;

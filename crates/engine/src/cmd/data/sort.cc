@@ -11,6 +11,7 @@
 #include "cellwright_engine/selection.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_model/line_index.h"
+#include "cmd/data/filter.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -439,6 +440,15 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     for (auto& im : sheet.images) follow(im.anchor);
     for (auto& ch : sheet.charts) follow(ch.anchor);
     for (auto& sh : sheet.shapes) follow(sh.anchor);
+    // A filtered table's hidden flags stay with the row positions, so the sorted rows are
+    // decided again: rows its criteria reject stay hidden and none that pass are hidden.
+    if (!by_columns) {
+      for (std::size_t ti = 0; ti < sheet.tables.size(); ++ti) {
+        const auto& t = sheet.tables[ti];
+        if (!t.filter.empty() && t.header_row && table_filter_range(t).intersection(area))
+          apply_table_filter(ctx.workbook, si, ti);
+      }
+    }
     ctx.blocks.push_back(ChangedBlock{si, area});
     ctx.full_recalc = true;
     return Json();
