@@ -21,6 +21,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_mac_mcp/chartops.h"
@@ -248,13 +249,16 @@ std::vector<tools::Spec> specs() {
                      0, chart_ref_only(),
                      "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
                      "orientation, title, subtitle, footnote, categories, series with values "
-                     "(hidden true on one the chart does not draw; color, the colour its bars, "
-                     "line, area or slice are drawn in; pointColors, each category and color, for "
-                     "its bars drawn in a colour of their own), colors, legend (visible, "
+                     "(hidden true on one the chart does not draw; drawnAs, what it is drawn "
+                     "as: bar, line, area, slice or point, null when nothing; axis, the side of "
+                     "the value axis it is drawn against; color, the colour its bars, line, "
+                     "area, slice or point are drawn in; pointColors, each category and color, "
+                     "for its bars drawn in a colour of their own), colors, legend (visible, "
                      "position) and canvas; and what is drawn: the legend's entries (text, "
                      "series, color, in the order they stand), totals (each as its bar or label "
-                     "shows it), data labels (series, category, text as drawn; a waterfall's "
-                     "floating columns among them), axes (side, tick labels left to right and "
+                     "shows it; a waterfall's total column with its color), data labels "
+                     "(series, category, text as drawn; a waterfall's floating columns among "
+                     "them), axes (side, tick labels left to right and "
                      "bottom to top, title, gridlines, a value axis's min and max), annotations "
                      "(kind, from, to, label text as drawn), text boxes (id, text), a bubble "
                      "chart's size key (title, labels; null when none is drawn) and direct labels "
@@ -660,6 +664,99 @@ void add_series_colours(Value& state, const Value& document,
   }
 }
 
+// The side a value axis of the document stands on; `fallback` when it is
+// none of the four.
+std::string axis_side(const Value& document, const Value* axis, std::string_view fallback) {
+  const Value* axes = member(document, "axes");
+  for (const char* side : {"left", "right", "bottom", "top"})
+    if (axis && axes && member(*axes, side) == axis) return side;
+  return std::string(fallback);
+}
+
+// What each series is drawn as, "drawnAs" ("bar", "line", "area", "slice",
+// "point"; null for one that draws nothing), and the side of the value axis
+// it is drawn against, "axis": a combination chart's lines bound to the
+// second value axis stand against that one. The kind comes from the marks
+// drawn, else from the document where a series draws no mark the parts
+// carry. A scatter chart's rows are its points, each in the colour its
+// marker is drawn in (an outline for a hollow bubble).
+void add_series_marks(Value& state, const Value& document,
+                      const plv_pptx_engine::model::Chart& chart,
+                      const plv_pptx_scene::Scene* scene) {
+  std::map<std::size_t, std::string> kinds;
+  std::map<std::size_t, Value> points;
+  bool marked = false;
+  const std::vector<plv_pptx_scene::Element> none;
+  for (const auto& e : scene ? scene->elements : none) {
+    if (!e.visible || e.text) continue;
+    const std::string_view id = e.id;
+    if (id.starts_with("point-")) {
+      const auto dash = id.find('-', 6);
+      const auto at = index_text(id.substr(6, dash == std::string_view::npos ? id.npos : dash - 6));
+      if (at)
+        points.emplace(*at, !colour_of(e.fill).is_null() ? colour_of(e.fill) : colour_of(e.stroke));
+      marked = true;
+      continue;
+    }
+    if (!e.series) continue;
+    const char* kind = id.starts_with("segment-")                               ? "bar"
+                       : id.starts_with("line-")                                ? "line"
+                       : id.starts_with("area-") || id.starts_with("areaLine-") ? "area"
+                       : id.starts_with("slice-")                               ? "slice"
+                                                                                : nullptr;
+    if (kind) kinds.emplace(*e.series, kind);
+    marked = marked || kind;
+  }
+  const Value* grid = member(document, "seriesData");
+  Value& series = state["series"];
+  const std::string primary =
+      axis_side(document, &chart.primary_axis(), chart.horizontal ? "bottom" : "left");
+  const Value* second = chart.secondary_axis();
+  const std::string secondary =
+      second ? axis_side(document, second, chart.horizontal ? "top" : "right") : primary;
+  std::size_t point = 0;
+  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r) {
+    const Value& cells = (*grid)[r];
+    if (!cells.is_array()) continue;
+    if (kept >= series.size()) break;
+    Value& row = series[kept++];
+    const std::size_t s = r - 1;
+    row["drawnAs"] = Value();
+    row["axis"] = Value();
+    if (chart.scatter) {
+      // The engine keeps the rows whose x and y are numbers, in order.
+      auto cell = [&](std::size_t c) { return c < cells.size() ? cells[c] : Value(); };
+      const bool shown = std::isfinite(plv_pptx_engine::model::parse_float(cell(1))) &&
+                         std::isfinite(plv_pptx_engine::model::parse_float(cell(2)));
+      if (!shown) continue;
+      const auto drawn = points.find(point++);
+      if (drawn == points.end()) {
+        if (!marked) row["drawnAs"] = "point";
+        continue;
+      }
+      row["drawnAs"] = "point";
+      row["color"] = drawn->second;
+      continue;
+    }
+    if (plv_pptx_engine::details::series_hidden(document, s)) continue;
+    if (chart.mekko_widths && s == 0) continue;
+    const bool line = chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+    // Where the scene shows marks, a series with none draws nothing (its
+    // cells blank or zero); a scene without any, laid out by no one or sent
+    // without its marks, leaves the kind to the document.
+    const auto drawn = kinds.find(s);
+    if (drawn == kinds.end() && (marked || s >= chart.values.size())) continue;
+    row["drawnAs"] = drawn != kinds.end() ? drawn->second
+                     : chart.pie          ? "slice"
+                     : chart.area         ? "area"
+                     : line               ? "line"
+                                          : "bar";
+    if (chart.pie) continue;
+    const bool on_second = line && s < chart.combo->secondary.size() && chart.combo->secondary[s];
+    row["axis"] = on_second ? secondary : primary;
+  }
+}
+
 // What the chart draws beyond its configuration: each total as the value
 // its bar or label shows (a waterfall's total column holds no value of its
 // own in the grid) and every annotation with the text of its label, so an
@@ -693,6 +790,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     drawn = shown::drawn_scene(document);
   }
   const plv_pptx_scene::Scene* scene = drawn ? &*drawn : nullptr;
+  add_series_marks(state, document, *chart, scene);
   std::map<std::string, const plv_pptx_scene::Element*> by_id;
   if (scene)
     for (const auto& e : scene->elements) by_id.emplace(e.id, &e);
@@ -734,6 +832,12 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
         continue;
       }
       total(c, columns[c].end);
+      // The total column stands in a colour of its own, "segment-<c>-total";
+      // one that shows its series' parts draws none.
+      const auto column = by_id.find("segment-" + std::to_string(c) + "-total");
+      totals.back()["color"] = column != by_id.end() && column->second->visible
+                                   ? colour_of(column->second->fill)
+                                   : Value();
       // The grid's cell of a total column is a placeholder: the state gives
       // each series the amount its part of the total bar shows.
       for (const auto& [s, amount] : columns[c].carried) {

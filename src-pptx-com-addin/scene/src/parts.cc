@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "plv_json/json.h"
@@ -31,6 +33,16 @@ bool legend_mark(const Element& e) {
   return !e.text && (e.kind == ElementKind::LegendItem || e.id.starts_with("legendLine-"));
 }
 
+// The kind of mark a series is drawn as (a bar, a line, an area and its
+// edges, a slice, a scatter chart's point), named by the head of its id;
+// empty for any other element.
+std::string_view mark_head(const Element& e) {
+  if (e.text) return {};
+  for (std::string_view head : {"segment-", "line-", "area-", "areaLine-", "slice-", "point-"})
+    if (e.id.starts_with(head)) return head;
+  return {};
+}
+
 const std::string* colour_of(const std::optional<Paint>& paint) {
   return paint && paint->rgb_text ? &*paint->rgb_text : nullptr;
 }
@@ -39,10 +51,18 @@ const std::string* colour_of(const std::optional<Paint>& paint) {
 
 plv_json::Value parts_json(const Scene& scene) {
   plv_json::Value out = plv_json::Value::array();
+  // A series' first mark of each kind tells what it is drawn as and in
+  // which colour; every point (a scatter chart's row of its own) and every
+  // total column (no series') goes, the other bars and edges stay out.
+  std::set<std::pair<std::string_view, std::uint32_t>> marked;
   for (const auto& e : scene.elements) {
+    const std::string_view head = e.visible ? mark_head(e) : std::string_view();
+    const bool total_column = head == "segment-" && !e.series;
+    const bool mark = !head.empty() && (head == "point-" || total_column ||
+                                        (e.series && marked.emplace(head, *e.series).second));
     const bool says = e.text || e.kind == ElementKind::Annotation ||
                       e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine") ||
-                      legend_mark(e);
+                      legend_mark(e) || mark;
     if (!e.visible || !says) continue;
     plv_json::Value part = plv_json::Value::object();
     part["id"] = e.id;
@@ -52,7 +72,7 @@ plv_json::Value parts_json(const Scene& scene) {
     if (e.side) part["side"] = std::string(side_name(*e.side));
     if (e.key) part["key"] = *e.key;
     if (e.text) part["text"] = e.text->content;
-    if (legend_mark(e)) {
+    if (legend_mark(e) || mark) {
       if (const std::string* fill = colour_of(e.fill)) part["fill"] = *fill;
       if (const std::string* stroke = colour_of(e.stroke)) part["stroke"] = *stroke;
     }

@@ -21,7 +21,8 @@ std::string described(const Element& e) {
 
 // What a chart shows crosses from the helper to the MCP server as parts: the
 // visible texts, annotations, gridlines and axis lines with their names and
-// texts, read back as they were; a bar without a text stays out.
+// texts, read back as they were; of the bars, a series' first (what it is
+// drawn as, in which colour) and a total column, the others staying out.
 TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   plv_pptx_scene::Scene scene;
   Element label;
@@ -53,6 +54,15 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   bar.kind = ElementKind::Segment;
   bar.series = 0;
   bar.category = 1;
+  bar.fill = plv_pptx_scene::Paint::rgb("#1F4E79");
+  Element next = bar;
+  next.id = "segment-2-0";
+  next.category = 2;
+  Element total;
+  total.id = "segment-3-total";
+  total.kind = ElementKind::Segment;
+  total.category = 3;
+  total.fill = plv_pptx_scene::Paint::rgb("#808080");
   Element grid;
   grid.id = "gridline-left-1";
   grid.kind = ElementKind::Gridline;
@@ -61,20 +71,26 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   arrow.id = "annotation-c1-line";
   arrow.kind = ElementKind::Annotation;
   arrow.key = "c1";
-  scene.elements = {bar, label, hidden, tick, line, grid, arrow};
+  scene.elements = {bar, next, total, label, hidden, tick, line, grid, arrow};
   std::vector<std::string> read;
-  for (const auto& e : plv_pptx_scene::parts_from_json(plv_pptx_scene::parts_json(scene)))
-    read.push_back(described(e));
-  EXPECT_EQ(read, (std::vector<std::string>{"dataLabel-1-0 dataLabel 0 1 - - Dip\n26",
+  const auto elements = plv_pptx_scene::parts_from_json(plv_pptx_scene::parts_json(scene));
+  for (const auto& e : elements) read.push_back(described(e));
+  EXPECT_EQ(read, (std::vector<std::string>{"segment-1-0 segment 0 1 - - -",
+                                            "segment-3-total segment - 3 - - -",
+                                            "dataLabel-1-0 dataLabel 0 1 - - Dip\n26",
                                             "axisLabel-left-0 tickLabel - - left - 0",
                                             "axisLine-left other - - left axisLine -",
                                             "gridline-left-1 gridline - - left - -",
                                             "annotation-c1-line annotation - - - c1 -"}));
+  ASSERT_GE(elements.size(), 2u);
+  EXPECT_EQ(elements[0].fill, plv_pptx_scene::Paint::rgb("#1F4E79"));
+  EXPECT_EQ(elements[1].fill, plv_pptx_scene::Paint::rgb("#808080"));
 }
 
 // The legend's marks cross with their colours, so the texts beside them
 // can be told apart by the series they stand for: a swatch's fill and
-// outline, a line's stroke. The other marks without a text stay out.
+// outline, a line's stroke; and a series' line with its stroke. A mark
+// that names no series (and is no total column) stays out.
 TEST(Parts, LegendMarksCrossWithTheirColours) {
   plv_pptx_scene::Scene scene;
   Element icon;
@@ -89,6 +105,9 @@ TEST(Parts, LegendMarksCrossWithTheirColours) {
   line.stroke = plv_pptx_scene::Paint::rgb("#C00000");
   Element series_line = line;
   series_line.id = "line-0";
+  series_line.series = 0;
+  Element stray = line;
+  stray.id = "line-9";
   Element text;
   text.id = "legendText-1";
   text.kind = ElementKind::LegendItem;
@@ -99,19 +118,21 @@ TEST(Parts, LegendMarksCrossWithTheirColours) {
   Element hidden = icon;
   hidden.id = "legendIcon-2";
   hidden.visible = false;
-  scene.elements = {series_line, icon, text, line, hidden};
+  scene.elements = {series_line, stray, icon, text, line, hidden};
   const plv_json::Value parts = plv_pptx_scene::parts_json(scene);
   EXPECT_EQ(
       plv_json::dump(parts),
-      R"([{"fill":"#2E75B6","id":"legendIcon-1","key":"icon:0","kind":"legendItem","stroke":"#FFFFFF"},)"
+      R"([{"id":"line-0","kind":"line","series":0,"stroke":"#C00000"},)"
+      R"({"fill":"#2E75B6","id":"legendIcon-1","key":"icon:0","kind":"legendItem","stroke":"#FFFFFF"},)"
       R"({"id":"legendText-1","kind":"legendItem","text":"Software"},)"
       R"({"id":"legendLine-0","kind":"line","stroke":"#C00000"}])");
   const auto read = plv_pptx_scene::parts_from_json(parts);
-  ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(read[0].fill, plv_pptx_scene::Paint::rgb("#2E75B6"));
-  EXPECT_EQ(read[0].stroke, plv_pptx_scene::Paint::rgb("#FFFFFF"));
-  EXPECT_FALSE(read[1].fill);
-  EXPECT_EQ(read[2].stroke, plv_pptx_scene::Paint::rgb("#C00000"));
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].stroke, plv_pptx_scene::Paint::rgb("#C00000"));
+  EXPECT_EQ(read[1].fill, plv_pptx_scene::Paint::rgb("#2E75B6"));
+  EXPECT_EQ(read[1].stroke, plv_pptx_scene::Paint::rgb("#FFFFFF"));
+  EXPECT_FALSE(read[2].fill);
+  EXPECT_EQ(read[3].stroke, plv_pptx_scene::Paint::rgb("#C00000"));
 }
 
 // A parts list from outside reads what it can: entries without a string id

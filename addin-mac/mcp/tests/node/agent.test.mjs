@@ -171,7 +171,7 @@ test("an agent makes a deck with two charts, edits, annotates, links, pictures a
   const state = await ok("get_chart_state", { chart_ref: b.chart_ref });
   assert.equal(state.title, "Revenue by region, 2025");
   assert.deepEqual(state.categories, ["North", "South", "West"]);
-  assert.deepEqual(state.series, [{ color: "#1F4E79", name: "2025", values: [11, 15, 9] }]);
+  assert.deepEqual(state.series, [{ axis: "left", color: "#1F4E79", drawnAs: "bar", name: "2025", values: [11, 15, 9] }]);
   const stored = JSON.parse(deck().slides[1].charts[1].document);
   assert.match(JSON.stringify(stored.title), /Revenue by region, 2025/);
 
@@ -257,7 +257,7 @@ test("an agent makes a deck with two charts, edits, annotates, links, pictures a
   const again = await ok("list_charts");
   assert.deepEqual(again.charts.map((c) => c.chart_ref), [w.chart_ref, b.chart_ref]);
   const reread = await ok("get_chart_state", { chart_ref: b.chart_ref });
-  assert.deepEqual(reread.series, [{ color: "#1F4E79", name: "2025", values: [11, 15, 9] }]);
+  assert.deepEqual(reread.series, [{ axis: "left", color: "#1F4E79", drawnAs: "bar", name: "2025", values: [11, 15, 9] }]);
   assert.ok(sameShare(await slidePicture(1), charted) > 0.99, "the reopened slide draws as saved");
 });
 

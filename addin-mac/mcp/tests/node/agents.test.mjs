@@ -127,7 +127,7 @@ test("two agents at once: no call that needs no relayed operation is refused as 
       if (r.name === "get_chart_state") {
         const state = JSON.parse(r.text);
         assert.equal(state.title, title, what);
-        assert.deepEqual(state.series, [{ color: "#1F4E79", name: "2025", values: [10, 14, 8] }], what);
+        assert.deepEqual(state.series, [{ axis: "left", color: "#1F4E79", drawnAs: "bar", name: "2025", values: [10, 14, 8] }], what);
       }
       if (r.name === "get_chart_data") assert.match(JSON.stringify(JSON.parse(r.text).chart_data.title), new RegExp(title.replace(/'/g, ".")), what);
     }

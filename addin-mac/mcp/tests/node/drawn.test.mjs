@@ -131,7 +131,7 @@ test("get_chart_state lists each total as drawn and every annotation with its la
         { index: 4, category: "FY25 profit", value: 133 },
       ],
       annotations: [{ id: "cagr-w", kind: "cagr", from: "FY24 profit", to: "FY25 profit" }],
-      series: [{ color: "#404040", name: "Value", values: [120, 18, 9, -14, 133] }],
+      series: [{ axis: "left", color: "#404040", drawnAs: "bar", name: "Value", values: [120, 18, 9, -14, 133] }],
     },
     {
       chart: "s1",

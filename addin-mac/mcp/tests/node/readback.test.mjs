@@ -180,6 +180,52 @@ function mismatches(what, state, shapes) {
       if (!drawn) wrong.push(`${what} ${one.name} at ${c.category} reads ${c.color}, which no bar of it is drawn in`);
     }
   }
+  // What each series is drawn as, by its marks on the slide (none for a
+  // hidden series or a bar Mekko's width row); a scatter chart's rows are
+  // its points, each in its marker's colour.
+  const marks = {
+    bar: (s) => new RegExp(`^(segment-\\d+-${s}|segments-${s}-\\d+)$`),
+    line: (s) => new RegExp(`^line-${s}$`),
+    area: (s) => new RegExp(`^(area-${s}|areaLine-${s}-\\d+)$`),
+    slice: (s) => new RegExp(`^slice-${s}$`),
+  };
+  for (const [s, one] of state.series.entries()) {
+    if (state.chartType === "scatter") {
+      const point = shapes.find((x) => new RegExp(`^point-${s}-\\d+$`).test(x.name));
+      expect(`${one.name} drawn as`, one.drawnAs, point ? "point" : null);
+      expect(`${one.name} point colour`, one.color ?? null, point ? point.fill ?? point.line : null);
+      continue;
+    }
+    const drawn = Object.keys(marks).filter((k) => shapes.some((x) => marks[k](s).test(x.name)));
+    expect(`${one.name} drawn as`, one.drawnAs, drawn.length ? drawn.join(" and ") : null);
+    if (drawn.length && state.chartType !== "pie" && state.chartType !== "donut" && !["left", "right", "bottom", "top"].includes(one.axis)) {
+      wrong.push(`${what} ${one.name} reads no value axis: ${JSON.stringify(one.axis)}`);
+    }
+  }
+  // A line stands against the value axis it reads: its highest and lowest
+  // values at the heights that axis's tick labels give them.
+  for (const [s, one] of state.series.entries()) {
+    const line = byName.get(`line-${s}`);
+    if (one.drawnAs !== "line" || !line || !["left", "right"].includes(one.axis)) continue;
+    const stops = texts(new RegExp(`^axisLabel-${one.axis}-`)).map((x) => ({ v: Number(x.text.replace(/[$,%]/g, "")), at: x.y + x.h / 2 }));
+    if (stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
+    const [lo, hi] = [stops.reduce((a, b) => (a.v < b.v ? a : b)), stops.reduce((a, b) => (a.v > b.v ? a : b))];
+    const y = (v) => lo.at + ((v - lo.v) * (hi.at - lo.at)) / (hi.v - lo.v);
+    const values = one.values.filter((v) => typeof v === "number");
+    const [top, bottom] = [y(Math.max(...values)), y(Math.min(...values))];
+    if (Math.abs(top - line.y) > 8 || Math.abs(bottom - (line.y + line.h)) > 8) {
+      wrong.push(`${what} ${one.name} reads the ${one.axis} axis, where its line spans ${top} to ${bottom}; it is drawn from ${line.y} to ${line.y + line.h}`);
+    }
+  }
+  // A waterfall's total column stands in the colour its total reads: its
+  // own shape, or a run of total columns of one colour merged into one shape
+  // that spans the column's category label.
+  for (const t of state.chartType === "waterfall" ? state.totals : []) {
+    const tick = byName.get(`axisLabel-bottom-${t.index}`);
+    const centre = tick && tick.x + tick.w / 2;
+    const run = shapes.find((x) => /^segments-total-\d+$/.test(x.name) && x.x <= centre && centre <= x.x + x.w);
+    expect(`total column ${t.index} colour`, t.color, (byName.get(`segment-${t.index}-total`) ?? run)?.fill ?? null);
+  }
   // A total's label is its column's (a clustered chart's, its bar's); the
   // labels of a waterfall's floating columns are data labels.
   for (const t of state.totals) {
