@@ -601,6 +601,23 @@ Value legend_entries(const plv_pptx_scene::Scene& scene, const Value& names) {
   return entries;
 }
 
+// The state's series row of each grid row after the first (null for a grid
+// row that is no list): the state's series skip those rows, the engine
+// counts every one.
+std::vector<Value*> state_rows(Value& state, const Value& document) {
+  std::vector<Value*> rows;
+  const Value* grid = member(document, "seriesData");
+  Value& series = state["series"];
+  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r)
+    rows.push_back((*grid)[r].is_array() && kept < series.size() ? &series[kept++] : nullptr);
+  return rows;
+}
+
+// Whether series `s` of a combination chart is drawn as a line.
+bool combo_line(const plv_pptx_engine::model::Chart& chart, std::size_t s) {
+  return chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+}
+
 // Each series' colour as drawn, "color": the legend's colour for it, or the
 // palette's where the legend lists none (a series added without a colour);
 // and the bars it draws in another colour (one bar picked out, a sheet
@@ -612,13 +629,7 @@ void add_series_colours(Value& state, const Value& document,
                         const plv_pptx_engine::model::Chart& chart) {
   using plv_pptx_engine::model::Stacking;
   if (chart.scatter) return;
-  // The state's series skip the grid rows that are no list; the engine
-  // counts every row.
-  std::vector<Value*> rows;
-  const Value* grid = member(document, "seriesData");
-  Value& series = state["series"];
-  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r)
-    rows.push_back((*grid)[r].is_array() && kept < series.size() ? &series[kept++] : nullptr);
+  const std::vector<Value*> rows = state_rows(state, document);
   const bool waterfall = chart.stacking == Stacking::Waterfall;
   const plv_pptx_engine::bar::SegmentColours colours(chart);
   const Value& categories = state["categories"];
@@ -627,7 +638,7 @@ void add_series_colours(Value& state, const Value& document,
   for (std::size_t s = 0; s < rows.size() && s < chart.values.size(); ++s) {
     if (!rows[s] || plv_pptx_engine::details::series_hidden(document, s)) continue;
     if (chart.mekko_widths && s == 0) continue;
-    const bool line = chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+    const bool line = combo_line(chart, s);
     // Bars take their series' colour from the bar rules, every other mark
     // (and a waterfall's floating columns) from the legend or the palette.
     const bool bars = !chart.pie && !chart.area && !chart.line_like && !line;
@@ -708,19 +719,17 @@ void add_series_marks(Value& state, const Value& document,
     marked = marked || kind;
   }
   const Value* grid = member(document, "seriesData");
-  Value& series = state["series"];
+  const std::vector<Value*> rows = state_rows(state, document);
   const std::string primary =
       axis_side(document, &chart.primary_axis(), chart.horizontal ? "bottom" : "left");
   const Value* second = chart.secondary_axis();
   const std::string secondary =
       second ? axis_side(document, second, chart.horizontal ? "top" : "right") : primary;
   std::size_t point = 0;
-  for (std::size_t r = 1, kept = 0; grid && grid->is_array() && r < grid->size(); ++r) {
-    const Value& cells = (*grid)[r];
-    if (!cells.is_array()) continue;
-    if (kept >= series.size()) break;
-    Value& row = series[kept++];
-    const std::size_t s = r - 1;
+  for (std::size_t s = 0; s < rows.size(); ++s) {
+    if (!rows[s]) continue;
+    const Value& cells = (*grid)[s + 1];
+    Value& row = *rows[s];
     row["drawnAs"] = Value();
     row["axis"] = Value();
     if (chart.scatter) {
@@ -740,7 +749,7 @@ void add_series_marks(Value& state, const Value& document,
     }
     if (plv_pptx_engine::details::series_hidden(document, s)) continue;
     if (chart.mekko_widths && s == 0) continue;
-    const bool line = chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+    const bool line = combo_line(chart, s);
     // Where the scene shows marks, a series with none draws nothing (its
     // cells blank or zero); a scene without any, laid out by no one or sent
     // without its marks, leaves the kind to the document.
