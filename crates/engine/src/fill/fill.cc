@@ -150,10 +150,11 @@ void carry_rules(cmd::Sheet& sheet, const Band& band) {
 }  // namespace
 
 Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef& target,
-          Mode mode) {
+          Mode mode, bool shown_rows) {
   const cmd::Workbook& wb = ctx.workbook;
   const cmd::Sheet* sheet = wb.sheet(si);
   if (sheet == nullptr) return {};
+  const bool may_filter = shown_rows && (sheet->autofilter || !sheet->tables.empty());
 
   const std::uint32_t r0 = source.start.row, r1 = source.end.row;
   const std::uint32_t c0 = source.start.col, c1 = source.end.col;
@@ -235,6 +236,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     FormulaRef::Maker formulas(cellwright_model::store::kBandRows);
     for (std::uint64_t p = 0; p < positions; ++p) {
       const CellRef at = target_of(p);
+      if (may_filter && sheet->is_row_filtered(at.row)) continue;
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
       // A formula that moves whole takes only its source's style here: its

@@ -14,9 +14,10 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
   const std::size_t si = std::get<std::size_t>(sheet_r);
   auto ranges_r = target_ranges(session, params);
   if (auto* e = std::get_if<EngineError>(&ranges_r)) return *e;
-  const auto ranges = std::get<std::vector<RangeRef>>(std::move(ranges_r));
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
+  const auto ranges =
+      unfiltered(doc->workbook->sheet(si), std::get<std::vector<RangeRef>>(std::move(ranges_r)));
 
   // Delete over checked checkboxes first unchecks them; a second Delete removes them.
   bool checked = false;
