@@ -133,6 +133,59 @@ TEST(ObjectHit, FrozenPanesCoverWhatScrollsUnderThem) {
   EXPECT_EQ(across->id, 2u);
 }
 
+// An object that moves and sizes with its cells shrinks by the hidden rows and columns it
+// covers and is neither drawn nor met when it covers hidden ones only; one that only moves
+// with its cells, or stays put, keeps its size over hidden rows.
+TEST(ObjectHit, HiddenCellsHideOrShrinkWhatMovesAndSizesWithThem) {
+  using f::AnchorMode;
+  Sheet sheet("S");
+  for (std::uint32_t r : {2u, 3u, 4u, 11u, 12u}) sheet.rows[r].hidden = true;
+  sheet.cols[9].hidden = true;
+  struct Case {
+    const char* what;
+    f::Anchor anchor;
+    AnchorMode mode;
+    bool hidden;
+    float height, width;  // in sheet units, as it shows
+  };
+  const Case cases[] = {
+      {"rows 3 to 5 all hidden", anchor(2, 1, 100, 60), AnchorMode::MoveAndSize, true, 0, 100},
+      {"rows 3 to 5 all hidden, move only", anchor(2, 1, 100, 60), AnchorMode::MoveOnly, false,
+       60, 100},
+      {"rows 3 to 5 all hidden, absolute", anchor(2, 1, 100, 60), AnchorMode::Absolute, false, 60,
+       100},
+      {"rows 11 to 15, two of them hidden", anchor(10, 1, 100, 100), AnchorMode::MoveAndSize,
+       false, 60, 100},
+      {"from inside hidden row 5 into shown row 6", anchor(4, 1, 100, 30, 0, 10),
+       AnchorMode::MoveAndSize, false, 20, 100},
+      {"column J alone, hidden", anchor(20, 9, 40, 40, 10, 0), AnchorMode::MoveAndSize, true, 40,
+       0},
+      {"columns I to K, J hidden", anchor(20, 8, 192, 40), AnchorMode::MoveAndSize, false, 40,
+       128},
+      {"nothing hidden under it", anchor(20, 1, 100, 40, 5, 5), AnchorMode::MoveAndSize, false,
+       40, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet one = sheet;
+    f::Chart chart;
+    chart.id = 7;
+    chart.anchor = c.anchor;
+    chart.anchor.mode = c.mode;
+    one.charts.push_back(chart);
+    const grid::Geo geo = geo_of(one);
+    EXPECT_EQ(chartview::hidden_with_cells(one, chart.anchor), c.hidden);
+    const tk::Rect r = chartview::anchor_rect(geo, one, chart.anchor);
+    EXPECT_FLOAT_EQ(r.height(), c.height * geo.scale);
+    EXPECT_FLOAT_EQ(r.width(), c.width * geo.scale);
+    // Where the record puts its top-left corner with every line shown, a click meets the
+    // object only while it shows there.
+    const tk::Vec2 inside{r.left + 1, r.top + 1};
+    const auto met = chartview::hit(geo, one, inside.x, inside.y);
+    EXPECT_EQ(met.has_value(), !c.hidden && c.height > 1 && c.width > 1);
+  }
+}
+
 // ---- slicers
 
 TEST(Slicer, FiveItemsInTwoColumnsMakeThreeRowsAndHiddenOnesTakeNoClick) {
