@@ -674,9 +674,11 @@ class Ui {
   Response text_edit(const std::string& id, std::string* text, float width, int rows,
                      bool password, std::string_view hint = {}, bool request_focus = false);
   // A multi-line editor of exactly `size`, in `font` and `color`, on a transparent ground:
-  // text typed over a drawing. `reset` forgets its cursor and undo history before it is drawn.
+  // text typed over a drawing. `reset` forgets its cursor and undo history before it is drawn;
+  // `caret_to_end` puts the cursor after the last character in a frame that it has the
+  // keyboard (the response's `has_focus`).
   Response text_area(const std::string& id, std::string* text, Vec2 size, const Font& font,
-                     Color color, bool request_focus, bool reset);
+                     Color color, bool request_focus, bool reset, bool caret_to_end = false);
   // A number dragged by `speed` per point or typed, without limits.
   Response drag_number(const std::string& id, double* value, double speed, float width = 90);
   // A straight slider from `min` to `max` with the value shown.
