@@ -347,90 +347,36 @@ std::vector<tk::Vec2> ink_points(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// One axis of an object that moves and sizes with its cells, over lines some of which are
-// hidden. The object is laid out as if every line showed, from `offset` into line `first`
-// for `size` sheet units; each edge then lands where its line is on screen, or on the place
-// of a hidden line, which has no size. So the object loses what the hidden lines it covers
-// take and vanishes when it covers hidden lines only, as it does in Excel.
-struct Span {
-  float from = 0, to = 0;
-  bool touches_hidden = false;  // some line it covers is hidden
-  bool all_hidden = false;      // every line it covers is hidden
-};
-
-template <class Screen>
-Span cell_span(const cellwright_model::sheet::LineMap& lines, float default_size, std::uint32_t first,
-               std::uint32_t last_line, float offset, float size, float s, Screen screen) {
-  Span out;
-  // The walk is bounded: a huge object over lines of no size is drawn as its record says.
-  constexpr std::uint32_t kMaxLines = 100000;
-  const float start = offset, end = offset + std::max(size, 0.0f);
-  float at = 0;  // where line k begins, counted from the beginning of line `first`
-  bool have_from = false, shown_any = false;
-  std::uint32_t k = first;
-  for (std::uint32_t n = 0; n < kMaxLines; ++n, ++k) {
-    const auto it = lines.find(k);
-    const bool hidden = it != lines.end() && it->second.hidden;
-    const float h = it != lines.end() && it->second.size ? std::max(*it->second.size, 0.0f)
-                                                         : default_size;
-    const bool last = k == last_line;
-    // A line covered by the object, or the one line an object of no size stands on.
-    const bool covered = (at < end && at + h > start) || (start == end && start >= at &&
-                                                          (start < at + h || last));
-    if (covered) {
-      (hidden ? out.touches_hidden : shown_any) = true;
-    }
-    if (!have_from && (start < at + h || last)) {
-      out.from = hidden ? screen(k) : screen(k) + (start - at) * s;
-      have_from = true;
-    }
-    if (end <= at + h || last) {
-      out.to = hidden ? screen(k) : screen(k) + (end - at) * s;
-      out.all_hidden = out.touches_hidden && !shown_any;
-      return out;
-    }
-    at += h;
-  }
-  out.touches_hidden = false;  // too long to follow: taken as its record says
-  return out;
-}
-
-}  // namespace
-
 tk::Rect anchor_rect(const grid::Geo& geo, const Sheet& sheet, const f::Anchor& a) {
   const float s = geo.scale;
   const float left = geo.x(a.cell.col) + a.dx * s, top = geo.y(a.cell.row) + a.dy * s;
   tk::Rect r{left, top, left + a.width * s, top + std::max(a.height, 1.0f) * s};
   if (a.mode != f::AnchorMode::MoveAndSize) return r;
-  using cellwright_core::addr::kMaxCol;
-  using cellwright_core::addr::kMaxRow;
-  const Span cols = cell_span(sheet.cols, sheet.default_col_width, a.cell.col, kMaxCol, a.dx,
-                              a.width, s, [&](std::uint32_t c) { return geo.x(c); });
+  using cellwright_model::sheet::cell_bound_span;
+  const auto cols = cell_bound_span(sheet.cols, sheet.default_col_width,
+                                    cellwright_core::addr::kMaxCol + 1, a.cell.col, a.dx, a.width);
   if (cols.touches_hidden) {
-    r.left = cols.from;
-    r.right = std::max(cols.to, cols.from);
+    r.left = geo.x(cols.from_line) + static_cast<float>(cols.from_offset) * s;
+    r.right = std::max(geo.x(cols.to_line) + static_cast<float>(cols.to_offset) * s, r.left);
   }
-  const Span rows = cell_span(sheet.rows, sheet.default_row_height, a.cell.row, kMaxRow, a.dy,
-                              std::max(a.height, 1.0f), s, [&](std::uint32_t k) { return geo.y(k); });
+  const auto rows =
+      cell_bound_span(sheet.rows, sheet.default_row_height, cellwright_core::addr::kMaxRow + 1,
+                      a.cell.row, a.dy, std::max(a.height, 1.0f));
   if (rows.touches_hidden) {
-    r.top = rows.from;
-    r.bottom = std::max(rows.to, rows.from);
+    r.top = geo.y(rows.from_line) + static_cast<float>(rows.from_offset) * s;
+    r.bottom = std::max(geo.y(rows.to_line) + static_cast<float>(rows.to_offset) * s, r.top);
   }
   return r;
 }
 
 bool hidden_with_cells(const Sheet& sheet, const f::Anchor& a) {
   if (a.mode != f::AnchorMode::MoveAndSize) return false;
-  using cellwright_core::addr::kMaxCol;
-  using cellwright_core::addr::kMaxRow;
-  const auto nowhere = [](std::uint32_t) { return 0.0f; };
-  return cell_span(sheet.cols, sheet.default_col_width, a.cell.col, kMaxCol, a.dx, a.width, 1,
-                   nowhere)
+  using cellwright_model::sheet::cell_bound_span;
+  return cell_bound_span(sheet.cols, sheet.default_col_width, cellwright_core::addr::kMaxCol + 1,
+                         a.cell.col, a.dx, a.width)
              .all_hidden ||
-         cell_span(sheet.rows, sheet.default_row_height, a.cell.row, kMaxRow, a.dy,
-                   std::max(a.height, 1.0f), 1, nowhere)
+         cell_bound_span(sheet.rows, sheet.default_row_height, cellwright_core::addr::kMaxRow + 1,
+                         a.cell.row, a.dy, std::max(a.height, 1.0f))
              .all_hidden;
 }
 
