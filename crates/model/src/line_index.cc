@@ -44,9 +44,10 @@ CellBoundSpan cell_bound_span(const LineMap& lines, double def, std::uint32_t co
       out.from_offset = hidden ? 0 : start - at;
       have_from = true;
     }
-    if (end <= at + h || final) {
+    if (end < at + h || final) {
       out.to_line = k;
       out.to_offset = hidden ? 0 : end - at;
+      out.to_full_offset = end - at;
       out.all_hidden = out.touches_hidden && !shown_any;
       return out;
     }
@@ -65,6 +66,14 @@ double line_start(const LineMap& lines, std::uint32_t line, double def) {
   double sum = static_cast<double>(line) * def;
   for (auto it = lines.begin(); it != lines.end() && it->first < line; ++it) {
     sum += effective_size(it->second, def) - def;
+  }
+  return sum;
+}
+
+double full_line_start(const LineMap& lines, std::uint32_t line, double def) {
+  double sum = static_cast<double>(line) * def;
+  for (auto it = lines.begin(); it != lines.end() && it->first < line; ++it) {
+    if (it->second.size) sum += std::max<double>(*it->second.size, 0) - def;
   }
   return sum;
 }

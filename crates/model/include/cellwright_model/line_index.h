@@ -18,6 +18,9 @@ double effective_size(const features::LineInfo& info, double default_size);
 
 // The offset at which `line` begins.
 double line_start(const LineMap& lines, std::uint32_t line, double default_size);
+// The same with every line shown: where an object that moves and sizes with its cells is laid
+// out, so that it keeps its cells when lines under it are hidden and shown again.
+double full_line_start(const LineMap& lines, std::uint32_t line, double default_size);
 
 // The line found at `offset` with one walk over the records; same answers as LineIndex::at.
 std::uint32_t line_at(const LineMap& lines, std::uint32_t count, double offset, double default_size);
@@ -30,6 +33,7 @@ std::uint32_t line_at(const LineMap& lines, std::uint32_t count, double offset, 
 struct CellBoundSpan {
   std::uint32_t from_line = 0, to_line = 0;
   double from_offset = 0, to_offset = 0;  // into the line; 0 on a hidden line
+  double to_full_offset = 0;              // the far edge's offset into `to_line`, shown or not
   bool touches_hidden = false;            // a line it covers is hidden
   bool all_hidden = false;                // every line it covers is hidden
 };
