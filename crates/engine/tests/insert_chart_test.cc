@@ -64,7 +64,8 @@ struct Charts : engine_fixture::Book {
       }
   }
   std::vector<Series> cut(std::string_view range, bool by_rows) {
-    return insert::series_from_range(sheet(), "Sheet1", *RangeRef::parse(range), by_rows);
+    return insert::series_from_range(sheet(), doc().workbook->styles, "Sheet1",
+                                     *RangeRef::parse(range), by_rows);
   }
   const cellwright_model::features::Chart& last_chart() { return sheet().charts.back(); }
 };
@@ -101,6 +102,24 @@ TEST_F(Charts, NumbersInTheFirstColumnMakeItASeries) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], series("Sheet1!$A$1", std::nullopt, "Sheet1!$A$2:$A$3"));
   for (const auto& s : got) EXPECT_FALSE(s.categories);
+}
+
+TEST_F(Charts, DatesInTheFirstColumnAreTheCategories) {
+  // Dates typed under a "Date" heading label the rows; plain numbers under a heading do not.
+  grid({{"Date", "Sales", "Cost"}, {"2026-01-05", "#", "#"}, {"2026-01-12", "#", "#"}});
+  EXPECT_EQ(cut("A1:C3", false),
+            (std::vector<Series>{series("Sheet1!$B$1", "Sheet1!$A$2:$A$3", "Sheet1!$B$2:$B$3"),
+                                 series("Sheet1!$C$1", "Sheet1!$A$2:$A$3", "Sheet1!$C$2:$C$3")}));
+  // The same numbers shown as numbers make the first column a series again.
+  set("A2", "46027");
+  ok(s, "home.numberFormat", R"({"range":"A2:A3","format":"General"})");
+  EXPECT_EQ(cut("A1:C3", false).size(), 3u);
+  // A line chart inserted over the dates draws them as its category labels.
+  set("A2", "2026-01-05");
+  set("A3", "2026-01-12");
+  ok(s, "insert.chart", R"({"range":"A1:C3","type":"line"})");
+  ASSERT_EQ(last_chart().series.size(), 2u);
+  EXPECT_EQ(last_chart().series[0].categories, "Sheet1!$A$2:$A$3");
 }
 
 TEST_F(Charts, OneRowAndOneColumnBlocks) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cellwright_calc/recalc.h"
+#include "cellwright_engine/display.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/frame.h"
@@ -24,6 +25,18 @@ constexpr std::uint32_t kLastCol = 16383;
 
 bool is_text(const Value& v) { return v.is_text(); }
 bool is_text_or_empty(const Value& v) { return v.is_text() || v.is_empty(); }
+
+// A cell of the first column that labels its row rather than starting a series: text, an empty
+// cell, or a date (a number its cell shows as a date), so a column of dates under a "Date"
+// heading becomes the categories, as it does in Excel, while a column of plain numbers such as
+// years stays a series of its own.
+bool is_label(const cellwright_model::sheet::Sheet& sh,
+              const cellwright_model::style::StyleTable& styles, std::uint32_t row,
+              std::uint32_t col) {
+  const Value v = sh.value(row, col);
+  if (is_text_or_empty(v)) return true;
+  return v.is_number() && display::shows_dates(styles.get(sh.style_id(row, col)).num_fmt.text());
+}
 
 std::string cell_ref(std::string_view sheet, std::uint32_t row, std::uint32_t col) {
   return std::string(sheet) + "!$" + col_to_letters(col) + "$" + std::to_string(row + 1);
@@ -89,6 +102,7 @@ Or<RangeRef> block(const Session& session, const Json& params) {
 }
 
 std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
+                                      const cellwright_model::style::StyleTable& styles,
                                       std::string_view name, const RangeRef& range, bool by_rows) {
   const std::uint32_t r0 = range.start.row, r1 = range.end.row, c0 = range.start.col,
                       c1 = range.end.col;
@@ -113,7 +127,7 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
   } else if (c1 > c0) {
     labels = true;
     for (std::uint32_t r = first_row; r <= r1 && first_row <= r1; ++r)
-      if (!is_text_or_empty(sh.value(r, c0))) {
+      if (!is_label(sh, styles, r, c0)) {
         labels = false;
         break;
       }
@@ -186,7 +200,7 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
   Chart chart;
   chart.kind = chart_kind(type, sub);
   const std::string qname = cellwright_formula::printer::quote_sheet(sheet->name);
-  chart.series = series_from_range(*sheet, qname, b, by_rows);
+  chart.series = series_from_range(*sheet, wb.styles, qname, b, by_rows);
   if (chart.series.empty()) return EngineError::failed("Select data for the chart first.");
   scatter_x_from_first(chart.kind, chart.series);
   chart.id = wb.next_object_id();

@@ -15,6 +15,7 @@
 #include "cellwright_formula/ast.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
+#include "cellwright_model/style_table.h"
 #include "cmd/params.h"
 
 namespace cellwright_engine::cmd::insert {
@@ -34,6 +35,7 @@ ChartKind chart_kind(std::string_view type, std::string_view subtype);
 // the active cell when one cell is selected).
 Or<RangeRef> block(const Session& session, const Json& params);
 std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sheet,
+                                      const cellwright_model::style::StyleTable& styles,
                                       std::string_view sheet_name, const RangeRef& range,
                                       bool by_rows);
 void scatter_x_from_first(ChartKind kind, std::vector<Series>& series);
