@@ -210,6 +210,40 @@ TEST(ChartResolve, CategoriesXValuesAndFormats) {
   EXPECT_EQ(d.series[1].values, opt({10, 20, 10, 20, 2.5}));
 }
 
+TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
+  // Dates in A1:A4 label values in B and x values in C; row 2 is hidden, and so is column E of
+  // a series across E1:G1.
+  Workbook wb;
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::put(wb, 0, "A" + row, testing::Value::number(45658 + r), "yyyy-mm-dd");
+    num(wb, "B" + row, 10 * (r + 1));
+    num(wb, "C" + row, r + 0.5);
+  }
+  num(wb, "E1", 7);
+  num(wb, "F1", 8);
+  num(wb, "G1", 9);
+  auto* sheet = wb.sheet_mut(0);
+  sheet->rows[1].hidden = true;
+  sheet->cols[4].hidden = true;
+  Chart c;
+  c.series = {series("B1:B4", std::nullopt, "A1:A4"), series("E1:G1")};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"2025-01-01", "2025-01-03", "2025-01-04"}));
+  EXPECT_EQ(d.series[0].values, opt({10, 30, 40}));
+  EXPECT_EQ(d.series[1].values, opt({8, 9}));
+
+  c.kind = ChartKind::Scatter;
+  c.series = {series("B1:B4", std::nullopt, "C1:C4")};
+  d = resolve(wb, 0, c);
+  EXPECT_EQ(*d.series[0].x_values, opt({0.5, 2.5, 3.5}));
+  EXPECT_EQ(d.series[0].values, opt({10, 30, 40}));
+
+  // Shown again, the row is plotted again.
+  sheet->rows[1].hidden = false;
+  EXPECT_EQ(resolve(wb, 0, c).series[0].values, opt({10, 20, 30, 40}));
+}
+
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {
   Workbook wb;
   num(wb, "A1", 1);

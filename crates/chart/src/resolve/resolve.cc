@@ -10,6 +10,7 @@
 #include "cellwright_calc/one_off.h"
 #include "cellwright_core/number_text.h"
 #include "cellwright_model/color.h"
+#include "cellwright_model/line_index.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_numfmt/parse_cache.h"
 #include "cellwright_numfmt/value_format.h"
@@ -20,6 +21,7 @@ namespace cellwright_chart::resolve {
 
 using cellwright_core::addr::RangeRef;
 using cellwright_model::features::ChartKind;
+using cellwright_model::sheet::effective_size;
 
 namespace {
 
@@ -63,6 +65,37 @@ class Evaluator {
 void put(Value& slot, const Value& v) { slot = v; }
 void put(std::optional<double>& slot, const Value& v) { slot = number_of(v); }
 
+// The offsets, in row order, of the cells of the first `count` of range `r` that the sheet
+// shows, or none when it shows them all. A chart plots only what the sheet shows, as Excel's
+// do by default and as the saved chart tells other programs, so the cells of hidden rows and
+// columns are left out of its values, labels and x values alike, which keeps them in step.
+std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sheet::Sheet& s,
+                                                      const RangeRef& r, std::uint64_t count) {
+  const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
+  if (count == 0) return std::nullopt;
+  const std::uint32_t last_row =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
+  std::vector<std::uint32_t> rows;
+  for (auto it = s.rows.lower_bound(r.start.row); it != s.rows.end() && it->first <= last_row; ++it)
+    if (effective_size(it->second, s.default_row_height) <= 0) rows.push_back(it->first);
+  std::vector<bool> col_hidden;
+  for (auto it = s.cols.lower_bound(r.start.col); it != s.cols.end() && it->first <= r.end.col;
+       ++it) {
+    if (effective_size(it->second, s.default_col_width) > 0) continue;
+    if (col_hidden.empty()) col_hidden.assign(static_cast<std::size_t>(w), false);
+    col_hidden[it->first - r.start.col] = true;
+  }
+  if (rows.empty() && col_hidden.empty()) return std::nullopt;
+  std::vector<std::size_t> shown;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint32_t row = static_cast<std::uint32_t>(r.start.row + k / w);
+    if (std::binary_search(rows.begin(), rows.end(), row)) continue;
+    if (!col_hidden.empty() && col_hidden[static_cast<std::size_t>(k % w)]) continue;
+    shown.push_back(static_cast<std::size_t>(k));
+  }
+  return shown;
+}
+
 // A plain reference's cells appended to `out`, row by row, straight from the sheet: the values
 // an evaluation would give, without building an array of the whole range first (a whole
 // column is a million cells, and only the first 100,000 are wanted).
@@ -97,6 +130,11 @@ void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::s
        s->cells.iter_range(RangeRef({r.start.row, r.start.col}, {last_row, r.end.col}))) {
     if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
     if (const auto k = place(pc.pos)) put(cells[*k], pc.cell.value);
+  }
+  if (const auto shown = shown_offsets(*s, r, count)) {
+    std::size_t kept = 0;
+    for (const std::size_t k : *shown) cells[kept++] = std::move(cells[k]);
+    out.resize(base + kept);
   }
 }
 
@@ -233,11 +271,17 @@ std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::
   std::vector<std::string> labels;
   labels.reserve(values.size());
   const std::uint64_t w = ref ? std::uint64_t{ref->second.end.col} - ref->second.start.col + 1 : 1;
+  // The labels of a plain reference are those of the cells the sheet shows.
+  const auto shown =
+      src ? shown_offsets(*src, ref->second,
+                          std::min<std::uint64_t>(ref->second.cell_count(), kMaxValues))
+          : std::nullopt;
   for (std::size_t k = 0; k < values.size(); ++k) {
     const Value& v = values[k];
     if (src && v.is_number()) {
-      const std::uint64_t row = ref->second.start.row + k / w;
-      const std::uint64_t col = ref->second.start.col + k % w;
+      const std::uint64_t at = shown && k < shown->size() ? (*shown)[k] : k;
+      const std::uint64_t row = ref->second.start.row + at / w;
+      const std::uint64_t col = ref->second.start.col + at % w;
       if (row < 1048576 && col < 16384) {
         const auto& code = wb.styles
                                .get(src->style_id(static_cast<std::uint32_t>(row),
