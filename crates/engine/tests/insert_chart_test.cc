@@ -163,7 +163,7 @@ TEST_F(Charts, InsertAppendsAChartAndUndoRemovesIt) {
   EXPECT_EQ(c.anchor.height, 288.0f);
   EXPECT_EQ(c.legend, cellwright_model::features::LegendPos::Bottom);
   EXPECT_TRUE(c.gridlines);
-  EXPECT_EQ(c.style, 1u);
+  EXPECT_EQ(c.style, 2u);
   EXPECT_EQ(ok(s, "insert.chart", R"({"range":"A1:D3","type":"pie","at":"H2"})"),
             Json::parse(R"({"chart":2})"));
   EXPECT_EQ(sheet().charts.size(), 2u);

@@ -108,6 +108,37 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
   EXPECT_NE(csv.find("Total,2.5,105"), std::string::npos) << csv;
 }
 
+// A chart inserted here keeps its colours when LibreOffice draws the saved file, as it has
+// them on the screen: the sheet's text and grid are black and greys, the chart's series are not.
+TEST_F(InsertPeers, LibreOfficeDrawsAnInsertedChartInColour) {
+  if (run("/usr/bin/python3 -c 'import PIL' 2>&1").size()) GTEST_SKIP() << "Pillow is missing";
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Month","North","South","West"],["Jan",12,9,4],["Feb",14,7,6],["Mar",16,11,8]]})");
+  const char* kinds[] = {"column", "line", "pie"};
+  std::string files;
+  for (const char* kind : kinds) {
+    const Json chart =
+        ok(s, "insert.chart",
+           Json{{"range", "A1:D4"}, {"type", kind}, {"at", "A6"}, {"width", 360}, {"height", 240}}
+               .dump());
+    ok(s, "file.saveAs", Json{{"path", at(std::string(kind) + ".xlsx")}}.dump());
+    ok(s, "chart.delete", chart.dump());
+    files += " " + at(std::string(kind) + ".xlsx");
+  }
+  soffice("--convert-to png" + files);
+  std::ofstream(dir / "count.py") << R"(import sys
+from PIL import Image
+px = list(Image.open(sys.argv[1]).convert("RGB").getdata())
+print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
+)";
+  for (const char* kind : kinds) {
+    const std::string png = at(std::string(kind) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(png)) << kind;
+    const std::string n = run("/usr/bin/python3 " + at("count.py") + " " + png + " 2>&1");
+    EXPECT_GT(std::atoi(n.c_str()), 200) << kind << ": " << n;
+  }
+}
+
 // The table's filter as openpyxl reads it: the sheet's own filter, the table's filter range,
 // each filter column with its criterion, and the hidden rows.
 constexpr const char* kTableFilterDump =
@@ -118,7 +149,8 @@ constexpr const char* kTableFilterDump =
     "print('table', t.ref, t.autoFilter.ref if t.autoFilter else None)\n"
     "for fc in (t.autoFilter.filterColumn if t.autoFilter else []):\n"
     "  v=sorted(fc.filters.filter) if fc.filters else None\n"
-    "  c=[(x.operator, x.val) for x in fc.customFilters.customFilter] if fc.customFilters else None\n"
+    "  c=[(x.operator, x.val) for x in fc.customFilters.customFilter] if fc.customFilters else "
+    "None\n"
     "  print('column', fc.colId, v, c)\n"
     "print('hidden', [r for r in range(1, 8) if ws.row_dimensions[r].hidden])\n";
 
@@ -169,13 +201,17 @@ TEST_F(InsertPeers, AnOpenpyxlTableFilterIsKeptThroughASave) {
       "ws.add_table(Table(displayName='Fruits', ref='A1:B5'))\n"
       "for r in (3, 5): ws.row_dimensions[r].hidden=True\n"
       "wb.save(sys.argv[1]+'.tmp')\n"
-      "crit=('<autoFilter ref=\"A1:B5\"><filterColumn colId=\"0\"><filters><filter val=\"apple\"/>'\n"
-      "  '<filter val=\"fig\"/></filters></filterColumn><filterColumn colId=\"1\"><customFilters>'\n"
-      "  '<customFilter operator=\"lessThan\" val=\"4\"/></customFilters></filterColumn></autoFilter>')\n"
+      "crit=('<autoFilter ref=\"A1:B5\"><filterColumn colId=\"0\"><filters><filter "
+      "val=\"apple\"/>'\n"
+      "  '<filter val=\"fig\"/></filters></filterColumn><filterColumn "
+      "colId=\"1\"><customFilters>'\n"
+      "  '<customFilter operator=\"lessThan\" "
+      "val=\"4\"/></customFilters></filterColumn></autoFilter>')\n"
       "with zipfile.ZipFile(sys.argv[1]+'.tmp') as src, zipfile.ZipFile(sys.argv[1],'w') as out:\n"
       "  for i in src.infolist():\n"
       "    b=src.read(i.filename)\n"
-      "    if i.filename=='xl/tables/table1.xml': b=b.replace(b'<autoFilter ref=\"A1:B5\"/>', crit.encode())\n"
+      "    if i.filename=='xl/tables/table1.xml': b=b.replace(b'<autoFilter ref=\"A1:B5\"/>', "
+      "crit.encode())\n"
       "    out.writestr(i, b)\n"
       "print('made')\n",
       at("theirs.xlsx"));

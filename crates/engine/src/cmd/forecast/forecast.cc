@@ -12,6 +12,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_functions/ets.h"
 #include "cmd/frame.h"
+#include "cmd/insert/chart.h"
 #include "cmd/solver/model.h"
 #include "cmd/whatif/whatif.h"
 #include "plv_base/ascii.h"
@@ -110,8 +111,9 @@ Result forecast_sheet(Session& session, const Json& params) {
   int seasonality = 1;
   if (const Json* s = member(params, "seasonality"); s != nullptr && !s->is_null()) {
     const bool automatic =
-        s->is_string() && (plv_base::ascii::trim_c_space(s->get_ref<const std::string&>()).empty() ||
-                           folded(params, "seasonality") == "auto");
+        s->is_string() &&
+        (plv_base::ascii::trim_c_space(s->get_ref<const std::string&>()).empty() ||
+         folded(params, "seasonality") == "auto");
     if (!automatic) {
       auto n = number(params, "seasonality");
       if (failed(n)) return err(n);
@@ -428,7 +430,7 @@ Result forecast_sheet(Session& session, const Json& params) {
     chart.legend = features::LegendPos::Bottom;
     chart.gridlines = true;
     chart.data_labels = false;
-    chart.style = 1;
+    chart.style = insert::kNewChartStyle;
     chart.anchor = features::Anchor{{1, statistics ? S + 3 : S},      0, 0, 480, 288,
                                     features::AnchorMode::MoveAndSize};
     const std::string q = cellwright_formula::printer::quote_sheet(sheet_name);

@@ -232,7 +232,7 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
   chart.data_labels = false;
   chart.gridlines = !(round || chart.kind == ChartKind::Funnel ||
                       chart.kind == ChartKind::Treemap || chart.kind == ChartKind::Sunburst);
-  chart.style = 1;
+  chart.style = kNewChartStyle;
   chart.source = qname + "!" + b.a1();
   chart.by_rows = by_rows;
   return std::make_pair(si, std::move(chart));

@@ -29,6 +29,9 @@ inline constexpr std::uint64_t kMaxChartCells = 1000000;
 // The sizes "chart.set" accepts; an insert is held to the same.
 inline constexpr double kMinChartSide = 20;
 inline constexpr double kMaxChartSide = 10000;
+// The style of a new chart: the number Excel and LibreOffice draw in the theme's accent colours,
+// as this program draws every chart, where style 1 would show the saved chart in greys.
+inline constexpr std::uint32_t kNewChartStyle = 2;
 
 ChartKind chart_kind(std::string_view type, std::string_view subtype);
 // The block a chart command works on: `range`, else the selection (the current region around
