@@ -116,6 +116,41 @@ TEST(ChartLegend, EntriesByKind) {
   EXPECT_EQ(swatches[2].color, Rgba::rgb(0xFF0000));
 }
 
+TEST(ChartLegend, ASeriesOfHiddenCellsIsLeftOutAndAHiddenNameStillNames) {
+  // Series by rows: names in A1:A3, values in B:C; row 2 is hidden, and so is row 3's name
+  // column A, which leaves row 3 plotted under its name.
+  cellwright_model::workbook::Workbook wb;
+  const char* names[] = {"North", "South", "West"};
+  for (int r = 0; r < 3; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::text(wb, "A" + row, names[r]);
+    testing::num(wb, "B" + row, r + 1);
+    testing::num(wb, "C" + row, r + 2);
+  }
+  auto* sheet = wb.sheet_mut(0);
+  sheet->rows[1].hidden = true;
+  sheet->cols[0].hidden = true;
+  Chart c = chart(ChartKind::ColumnClustered, LegendPos::Right);
+  for (int r = 0; r < 3; ++r) {
+    cellwright_model::features::Series s;
+    const std::string row = std::to_string(r + 1);
+    s.name = "Sheet1!$A$" + row;
+    s.values = "Sheet1!$B$" + row + ":$C$" + row;
+    c.series.push_back(s);
+  }
+  const ChartData d = resolve::resolve(wb, 0, c);
+  ASSERT_EQ(d.series.size(), 3u);  // the record's places stay, for the panes that list them
+  EXPECT_EQ(d.series[2].name, "West");
+  EXPECT_TRUE(d.series[1].hidden);
+  EXPECT_FALSE(d.series[0].hidden);
+  std::vector<std::string> legend;
+  for (const auto& t : texts(draw(c, d)))
+    if (t == "North" || t == "South" || t == "West") legend.push_back(t);
+  EXPECT_EQ(legend, (std::vector<std::string>{"North", "West"}));
+  // The bars of the two shown series only: two categories each.
+  EXPECT_EQ(all<Prim::Rect>(draw(chart(ChartKind::ColumnClustered), d)).size(), 1u + 4u);
+}
+
 TEST(ChartLegend, RightLegendShowsTheRowsThatFit) {
   ChartData d;
   for (int i = 0; i < 40; ++i) d.series.push_back(series("S" + std::to_string(i), {1}));

@@ -66,6 +66,9 @@ struct SeriesData {
   bool smooth = false;
   ChartKind kind = ChartKind::ColumnClustered;
   std::optional<MarkerData> marker;  // none: the kind's markers, in the series colour
+  // Every cell of its values lies in hidden rows or columns: the drawing leaves it out, as
+  // Excel does, while its place among the record's series (and its colour) stays.
+  bool hidden = false;
 };
 
 struct ChartData {

@@ -96,12 +96,27 @@ std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sh
   return shown;
 }
 
+// Which cells of a plain reference a list takes: those the sheet shows, for what is plotted,
+// or all of them, for a series' name, which a chart shows even when its cell is hidden.
+enum class Cells : std::uint8_t { Shown, All };
+
+// Whether a values text is a plain reference whose every cell lies in hidden rows or columns:
+// such a series is left out of the drawing, its legend entry with it.
+bool all_hidden(const Workbook& wb, std::size_t sheet, std::string_view values) {
+  const auto ref = parse_ref(wb, sheet, values);
+  const auto* s = ref ? wb.sheet(ref->first) : nullptr;
+  if (!s) return false;
+  const auto shown =
+      shown_offsets(*s, ref->second, std::min<std::uint64_t>(ref->second.cell_count(), kMaxValues));
+  return shown && shown->empty();
+}
+
 // A plain reference's cells appended to `out`, row by row, straight from the sheet: the values
 // an evaluation would give, without building an array of the whole range first (a whole
 // column is a million cells, and only the first 100,000 are wanted).
 template <class T>
 void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::size_t cap,
-                std::vector<T>& out) {
+                Cells which, std::vector<T>& out) {
   const auto* s = wb.sheet(sheet);
   if (!s) return;
   const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
@@ -131,6 +146,7 @@ void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::s
     if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
     if (const auto k = place(pc.pos)) put(cells[*k], pc.cell.value);
   }
+  if (which == Cells::All) return;
   if (const auto shown = shown_offsets(*s, r, count)) {
     std::size_t kept = 0;
     for (const std::size_t k : *shown) cells[kept++] = std::move(cells[k]);
@@ -181,7 +197,7 @@ std::optional<std::vector<std::string_view>> split_list(std::string_view inside)
 }
 
 template <class T>
-void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth,
+void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth, Cells which,
                std::vector<T>& out, std::size_t cap) {
   text = trim(text);
   if (text.empty()) return;
@@ -190,28 +206,28 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
     if (parts && parts->size() >= 2) {
       for (std::string_view part : *parts) {
         if (out.size() >= cap) break;
-        eval_into(ev, sheet, part, depth + 1, out, cap);
+        eval_into(ev, sheet, part, depth + 1, which, out, cap);
       }
       return;
     }
   }
   if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
-    read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), out);
+    read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), which, out);
     return;
   }
   append_result(out, ev.evaluate(sheet, text), cap);
 }
 
-std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text) {
+std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text, Cells which) {
   std::vector<Value> out;
-  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  eval_into(ev, sheet, text, 0, which, out, kMaxValues);
   return out;
 }
 
 std::vector<std::optional<double>> eval_nums(Evaluator& ev, std::size_t sheet,
                                              std::string_view text) {
   std::vector<std::optional<double>> out;
-  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  eval_into(ev, sheet, text, 0, Cells::Shown, out, kMaxValues);
   return out;
 }
 
@@ -238,7 +254,7 @@ std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<st
     } else if ((!t.empty() && t.front() == '=') ||
                (t.find('!') != std::string_view::npos && parse_ref(ev.workbook(), sheet, t))) {
       std::size_t taken = 0;
-      for (const Value& v : eval_list(ev, sheet, t)) {
+      for (const Value& v : eval_list(ev, sheet, t, Cells::All)) {
         std::string part = value_text(v);
         if (part.empty()) continue;
         if (taken++) name += ' ';
@@ -265,7 +281,7 @@ ChartKind series_kind(ChartKind chart, std::optional<ChartKind> own, std::size_t
 // Category labels of one series: formatted like their cells when those carry a format.
 std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
   const Workbook& wb = ev.workbook();
-  const auto values = eval_list(ev, sheet, text);
+  const auto values = eval_list(ev, sheet, text, Cells::Shown);
   const auto ref = parse_ref(wb, sheet, text);
   const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
   std::vector<std::string> labels;
@@ -372,7 +388,7 @@ std::vector<Value> eval_list_in(const Workbook& wb, std::size_t sheet, std::stri
                                 int depth) {
   Evaluator ev(wb);
   std::vector<Value> out;
-  eval_into(ev, sheet, text, depth, out, kMaxValues);
+  eval_into(ev, sheet, text, depth, Cells::Shown, out, kMaxValues);
   return out;
 }
 
@@ -418,13 +434,14 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     const auto& rec = chart.series[i];
     SeriesData s;
     s.values = eval_nums(ev, sheet, rec.values);
+    s.hidden = all_hidden(wb, sheet, rec.values);
     s.name = series_name(ev, sheet, rec.name, i);
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
     s.color = own ? opaque(*own) : series_color(wb.theme, i);
     s.kind = series_kind(chart.kind, rec.kind, i);
     if ((is_scatter(chart.kind) || is_scatter(s.kind)) && rec.categories) {
-      const auto xs = eval_list(ev, sheet, *rec.categories);
+      const auto xs = eval_list(ev, sheet, *rec.categories, Cells::Shown);
       if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); }))
         s.x_values = to_nums(xs);
     }
