@@ -433,6 +433,26 @@ TEST(ChartCircular, PieSlicesAndLabels) {
   EXPECT_NEAR(ring[0]->r_inner / ring[0]->r_outer, 0.5, 1e-5);
 }
 
+TEST(ChartCircular, ADoughnutDrawsARingPerSeriesAndAPieItsFirstSeries) {
+  ChartData d;
+  d.series = {series("Inner", {1, 1}), series("Middle", {1, 3}), series("Outer", {2, 2})};
+  Chart c = chart(ChartKind::Doughnut);
+  const auto arcs = all<Prim::Arc>(draw(c, d));
+  ASSERT_EQ(arcs.size(), 6u);
+  // Three rings of equal thickness between the hole (half the radius) and the rim, the first
+  // series innermost; each ring's slices share its own series' total.
+  const float R = arcs[4]->r_outer;
+  EXPECT_NEAR(arcs[0]->r_inner, R / 2, 1e-3);
+  EXPECT_NEAR(arcs[0]->r_outer, R * 2 / 3, 1e-3);
+  EXPECT_NEAR(arcs[2]->r_inner, R * 2 / 3, 1e-3);
+  EXPECT_NEAR(arcs[2]->r_outer, R * 5 / 6, 1e-3);
+  EXPECT_NEAR(arcs[4]->r_inner, R * 5 / 6, 1e-3);
+  EXPECT_NEAR(arcs[3]->end - arcs[3]->start, 1.5 * std::numbers::pi, 1e-5);
+  EXPECT_EQ(arcs[1]->fill, arcs[3]->fill);  // a category keeps its colour on every ring
+  c.kind = ChartKind::Pie;
+  EXPECT_EQ(all<Prim::Arc>(draw(c, d)).size(), 2u);
+}
+
 TEST(ChartCircular, TreemapSquarifiesIntoTheBox) {
   std::vector<std::pair<std::size_t, double>> items;
   const double v[] = {6, 6, 4, 3, 2, 2, 1};
