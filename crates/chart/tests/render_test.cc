@@ -599,6 +599,26 @@ TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {
   EXPECT_EQ(draw(chart(ChartKind::Scatter), d).size(), 2u);  // background and title
 }
 
+TEST(ChartScatter, DatesAlongTheHorizontalAxisReadAsDates) {
+  cellwright_model::workbook::Workbook wb;
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::put(wb, 0, "A" + row, testing::Value::number(46027 + 7 * r), "yyyy-mm-dd");
+    testing::num(wb, "B" + row, 120 + r);
+  }
+  Chart c = chart(ChartKind::Scatter);
+  cellwright_model::features::Series s;
+  s.values = "Sheet1!$B$1:$B$4";
+  s.categories = "Sheet1!$A$1:$A$4";
+  c.series = {s};
+  const ChartData d = resolve::resolve(wb, 0, c);
+  EXPECT_EQ(d.series[0].x_number_format, "yyyy-mm-dd");
+  std::size_t dates = 0;
+  for (const auto& t : texts(draw(c, d, 600, 300)))
+    if (t.size() == 10 && t.rfind("2026-", 0) == 0) ++dates;
+  EXPECT_GE(dates, 2u);
+}
+
 TEST(ChartTrendLabels, OnlyTheRowsThatFit) {
   const FixedMeasure m;
   Ctx ctx(m);

@@ -60,6 +60,9 @@ struct SeriesData {
   std::vector<TrendlineData> trendlines;
   std::string number_format = "General";
   std::optional<std::vector<std::optional<double>>> x_values;
+  // The number-format code of the x values' first cell ("General" without x values), so that
+  // dates along a scatter chart's horizontal axis read as dates.
+  std::string x_number_format = "General";
   std::optional<std::vector<std::optional<double>>> bubble_sizes;
   Rgba color;
   bool secondary = false;

@@ -442,8 +442,10 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     s.kind = series_kind(chart.kind, rec.kind, i);
     if ((is_scatter(chart.kind) || is_scatter(s.kind)) && rec.categories) {
       const auto xs = eval_list(ev, sheet, *rec.categories, Cells::Shown);
-      if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); }))
+      if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); })) {
         s.x_values = to_nums(xs);
+        s.x_number_format = number_format_of(wb, sheet, *rec.categories);
+      }
     }
     if (!have_categories && rec.categories) {
       auto labels = category_labels(ev, sheet, *rec.categories);
