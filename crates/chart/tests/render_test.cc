@@ -194,6 +194,24 @@ TEST(ChartFrame, AxisLineAtZeroOrTheMinimum) {
   }
 }
 
+TEST(ChartFrame, TheWidestBarLabelIsShownWhole) {
+  // A measure under which the widest label's width plus the margin's gap, less the gap again,
+  // rounds below the width itself.
+  struct Odd final : Measure {
+    float text_width(std::string_view text, bool, float) const override {
+      return text == "May" ? 10.03f : 5.0f * static_cast<float>(text.size()) / 3;
+    }
+  };
+  ChartData d;
+  d.categories = {"Jan", "May", "Jun"};
+  d.series = {series("S", {1, 2, 3})};
+  for (const ChartKind kind : {ChartKind::BarClustered, ChartKind::Funnel}) {
+    Chart c = chart(kind);
+    c.title = "";
+    EXPECT_TRUE(has_text(render(c, d, Odd(), 400, 300), "May")) << static_cast<int>(kind);
+  }
+}
+
 TEST(ChartFrame, CrowdedCategoryLabelsAreStrided) {
   const FixedMeasure m;
   Ctx ctx(m);

@@ -174,7 +174,8 @@ void funnel(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
   float widest = 0;
   for (std::size_t i = 0; i < m && i < 2000; ++i)
     widest = std::max(widest, ctx.width(cat_label(data, i), false, 9));
-  const float lw = std::min(widest + 8, 0.35f * box.w);
+  const LabelMargin margin = label_margin(widest, 8, 0.35f * box.w);
+  const float lw = margin.margin;
   const float bw = box.w - lw;
   if (!std::isfinite(bw) || bw <= 4) return;
   const axis::Fmt fmt(first.number_format);
@@ -190,7 +191,7 @@ void funnel(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
       const Rgba ink = ctx.width(t, false, 9) + 4 > wi ? kText : text_on(first.color);
       ctx.text(t, ink, 1, 1, box.x + lw + bw / 2, yc, 9);
     }
-    ctx.text(ctx.fit(cat_label(data, i), 9, lw - 8), kText, 2, 1, box.x + lw - 6, yc, 9);
+    ctx.text(ctx.fit(cat_label(data, i), 9, margin.room), kText, 2, 1, box.x + lw - 6, yc, 9);
   }
 }
 
