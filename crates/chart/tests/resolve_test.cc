@@ -102,8 +102,8 @@ TEST(ChartEvalList, NumbersAreThoseOfTheValues) {
     std::string text;
     std::vector<std::optional<double>> want;
   } cases[] = {
-      {"A1:A7", opt({1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     -2})},
+      {"A1:A7",
+       opt({1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, -2})},
       {"B1:C3", opt({5, 10, 7, 11, std::nullopt, std::nullopt})},
       {"(C2:C3,A7,B1:B2)", opt({11, std::nullopt, -2, 5, 7})},
       {"Sheet1!$C$1", opt({10})},
@@ -238,6 +238,11 @@ TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
   d = resolve(wb, 0, c);
   EXPECT_EQ(*d.series[0].x_values, opt({0.5, 2.5, 3.5}));
   EXPECT_EQ(d.series[0].values, opt({10, 30, 40}));
+
+  // A list evaluated on its own keeps the hidden cells (a sparkline's date axis drops them
+  // itself only when its group says so).
+  EXPECT_EQ(nums(wb, 0, "B1:B4"), opt({10, 20, 30, 40}));
+  EXPECT_EQ(eval_list_in(wb, 0, "E1:G1", 0).size(), 3u);
 
   // Shown again, the row is plotted again.
   sheet->rows[1].hidden = false;

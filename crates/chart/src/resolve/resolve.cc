@@ -225,9 +225,9 @@ std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view 
 }
 
 std::vector<std::optional<double>> eval_nums(Evaluator& ev, std::size_t sheet,
-                                             std::string_view text) {
+                                             std::string_view text, Cells which) {
   std::vector<std::optional<double>> out;
-  eval_into(ev, sheet, text, 0, Cells::Shown, out, kMaxValues);
+  eval_into(ev, sheet, text, 0, which, out, kMaxValues);
   return out;
 }
 
@@ -384,18 +384,20 @@ std::optional<std::pair<std::size_t, RangeRef>> parse_ref(const Workbook& wb, st
   return std::make_pair(target, *range);
 }
 
+// Lists evaluated on their own give every cell, hidden ones included: a caller that leaves
+// hidden cells out (a sparkline's date axis, by its group's setting) does so itself.
 std::vector<Value> eval_list_in(const Workbook& wb, std::size_t sheet, std::string_view text,
                                 int depth) {
   Evaluator ev(wb);
   std::vector<Value> out;
-  eval_into(ev, sheet, text, depth, Cells::Shown, out, kMaxValues);
+  eval_into(ev, sheet, text, depth, Cells::All, out, kMaxValues);
   return out;
 }
 
 std::vector<std::optional<double>> nums(const Workbook& wb, std::size_t sheet,
                                         std::string_view text) {
   Evaluator ev(wb);
-  return eval_nums(ev, sheet, text);
+  return eval_nums(ev, sheet, text, Cells::All);
 }
 
 namespace {
@@ -433,7 +435,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
   for (std::size_t i = 0; i < count; ++i) {
     const auto& rec = chart.series[i];
     SeriesData s;
-    s.values = eval_nums(ev, sheet, rec.values);
+    s.values = eval_nums(ev, sheet, rec.values, Cells::Shown);
     s.hidden = all_hidden(wb, sheet, rec.values);
     s.name = series_name(ev, sheet, rec.name, i);
     std::optional<cellwright_model::style::Rgb8> own;
@@ -454,7 +456,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
         have_categories = true;
       }
     }
-    if (rec.bubble_sizes) s.bubble_sizes = eval_nums(ev, sheet, *rec.bubble_sizes);
+    if (rec.bubble_sizes) s.bubble_sizes = eval_nums(ev, sheet, *rec.bubble_sizes, Cells::Shown);
     for (std::size_t t = 0; t < rec.trendlines.size() && t < kMaxTrendlines; ++t) {
       const auto& tl = rec.trendlines[t];
       TrendlineData d;
