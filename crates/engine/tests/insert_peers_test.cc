@@ -139,6 +139,26 @@ print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
   }
 }
 
+// A chart inserted over dates under a heading: openpyxl reads one series with the dates as its
+// categories, a number reference cached in the dates' own format.
+TEST_F(InsertPeers, OpenpyxlReadsTheDatesOfAnInsertedChartAsDates) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Date","Sales"],["2026-01-05",5],["2026-01-12",7],["2026-01-19",6]]})");
+  ok(s, "insert.chart", R"({"range":"A1:B4","type":"line"})");
+  ok(s, "file.saveAs", Json{{"path", at("dates.xlsx")}}.dump());
+  const std::string got = python(
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for s in ws._charts[0].series:\n"
+      "  r=s.cat.numRef\n"
+      "  print('series', s.tx.strRef.f, s.val.numRef.f)\n"
+      "  print('dates', r.f, r.numCache.formatCode, [p.v for p in r.numCache.pt])\n",
+      at("dates.xlsx"));
+  EXPECT_EQ(got,
+            "series Sheet1!$B$1 Sheet1!$B$2:$B$4\n"
+            "dates Sheet1!$A$2:$A$4 yyyy-mm-dd [46027.0, 46034.0, 46041.0]\n");
+}
+
 // The table's filter as openpyxl reads it: the sheet's own filter, the table's filter range,
 // each filter column with its criterion, and the hidden rows.
 constexpr const char* kTableFilterDump =
