@@ -47,6 +47,11 @@ struct InsertPeers : Book {
     std::ofstream(dir / "script.py") << script;
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
   }
+  // The document saved as NAME in the folder, then read by openpyxl with SCRIPT: what it prints.
+  std::string saved_for_openpyxl(const std::string& name, const std::string& script) {
+    ok(s, "file.save", Json{{"path", at(name)}}.dump());
+    return python(script, at(name));
+  }
   std::string slurp(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream ss;
@@ -75,9 +80,8 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
          .dump());
   ok(s, "home.conditionalFormat",
      R"({"range":"C2:C5","rule":{"type":"cellIs","operator":"greaterThan","value":25}})");
-  ok(s, "file.save", Json{{"path", at("book.xlsx")}}.dump());
-
-  const std::string got = python(
+  const std::string got = saved_for_openpyxl(
+      "book.xlsx",
       "import openpyxl,sys\n"
       "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]\n"
       "t=list(ws.tables.values())[0]\n"
@@ -90,8 +94,7 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
       "a=ws._images[0].anchor._from\n"
       "print('picture', a.col, a.row)\n"
       "for rng, rules in ws.conditional_formatting._cf_rules.items():\n"
-      "  for r in rules: print('rule', rng.sqref, r.type, r.operator, r.formula)\n",
-      at("book.xlsx"));
+      "  for r in rules: print('rule', rng.sqref, r.type, r.operator, r.formula)\n");
   EXPECT_NE(got.find("table Table1 A1:C6"), std::string::npos) << got;
   EXPECT_NE(got.find("totals Total =SUBTOTAL(101,Table1[Units]) =SUBTOTAL(109,Table1[Amount])"),
             std::string::npos)
@@ -145,15 +148,14 @@ TEST_F(InsertPeers, OpenpyxlReadsTheDatesOfAnInsertedChartAsDates) {
   ok(s, "range.setValues",
      R"({"range":"A1","values":[["Date","Sales"],["2026-01-05",5],["2026-01-12",7],["2026-01-19",6]]})");
   ok(s, "insert.chart", R"({"range":"A1:B4","type":"line"})");
-  ok(s, "file.saveAs", Json{{"path", at("dates.xlsx")}}.dump());
-  const std::string got = python(
+  const std::string got = saved_for_openpyxl(
+      "dates.xlsx",
       "import openpyxl,sys\n"
       "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
       "for s in ws._charts[0].series:\n"
       "  r=s.cat.numRef\n"
       "  print('series', s.tx.strRef.f, s.val.numRef.f)\n"
-      "  print('dates', r.f, r.numCache.formatCode, [p.v for p in r.numCache.pt])\n",
-      at("dates.xlsx"));
+      "  print('dates', r.f, r.numCache.formatCode, [p.v for p in r.numCache.pt])\n");
   EXPECT_EQ(got,
             "series Sheet1!$B$1 Sheet1!$B$2:$B$4\n"
             "dates Sheet1!$A$2:$A$4 yyyy-mm-dd [46027.0, 46034.0, 46041.0]\n");
