@@ -151,7 +151,8 @@ TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
             std::nullopt);
   EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$9:$E$9", "Data!$B$10:$E$10", wb, 0),
             std::nullopt);
-  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0), std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0),
+            std::nullopt);
 
   Chart c;
   c.kind = ChartKind::ColumnClustered;
@@ -160,9 +161,9 @@ TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
   ser.values = "Data!$C$2:$C$5";
   c.series.push_back(ser);
   const std::string part = chart::write_chart(wb, 0, c);
-  EXPECT_NE(
-      part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" + levels),
-      std::string::npos)
+  EXPECT_NE(part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" +
+                      levels),
+            std::string::npos)
       << part;
   auto back = chart::read_chart(parse(part));
   ASSERT_TRUE(back);
@@ -274,15 +275,12 @@ TEST(ChartData, ManyPointsAndLongTextsComeOutInOrder) {
   workbook::Workbook wb = book();
   auto& s = *wb.sheets[0];
   s.cells = {};
-  std::string want_text =
-      "<c:cat><c:strRef><c:f>A1:A3000</c:f><c:strCache><c:ptCount "
-      "val=\"3000\"/>";
-  std::string want_num =
-      "<c:val><c:numRef><c:f>B1:B3000</c:f><c:numCache><c:formatCode>"
-      "General</c:formatCode><c:ptCount val=\"3000\"/>";
+  std::string want_text = "<c:cat><c:strRef><c:f>A1:A3000</c:f><c:strCache><c:ptCount "
+                          "val=\"3000\"/>";
+  std::string want_num = "<c:val><c:numRef><c:f>B1:B3000</c:f><c:numCache><c:formatCode>"
+                         "General</c:formatCode><c:ptCount val=\"3000\"/>";
   for (std::uint32_t r = 0; r < 3000; ++r) {
-    const std::string t = r == 1234 ? std::string(20000, 'w')
-                                    : std::string(r % 97 + 1, static_cast<char>('a' + r % 26));
+    const std::string t = r == 1234 ? std::string(20000, 'w') : std::string(r % 97 + 1, static_cast<char>('a' + r % 26));
     s.set_value(r, 0, Value::text(t));
     const std::string idx = "<c:pt idx=\"" + std::to_string(r) + "\"><c:v>";
     want_text += idx + t + "</c:v></c:pt>";
@@ -446,8 +444,8 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
 // so the points after it stay at their categories; a save writes them at the same indexes.
 TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
   const auto pt = [](const char* idx, const char* v) {
-    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" + v +
-           "</c:v></c:pt>";
+    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" +
+           v + "</c:v></c:pt>";
   };
   const auto count = [](const char* n) { return "<c:ptCount val=\"" + std::string(n) + "\"/>"; };
   struct Case {
@@ -456,8 +454,9 @@ TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
     const char* values;
   };
   const Case cases[] = {
-      {"a point left out inside and at the end",
-       count("5") + pt("0", "1") + pt("2", "3") + pt("3", "4"), "{1,#N/A,3,4,#N/A}"},
+      {"a point left out inside and at the end", count("5") + pt("0", "1") + pt("2", "3") +
+                                                     pt("3", "4"),
+       "{1,#N/A,3,4,#N/A}"},
       {"points out of order", count("3") + pt("2", "3") + pt("0", "1"), "{1,#N/A,3}"},
       {"no count: as far as the last point", pt("1", "2"), "{#N/A,2}"},
       {"points without an index follow the one before", pt("3", "4") + pt(nullptr, "5"),
@@ -474,10 +473,9 @@ TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
     ASSERT_TRUE(chart) << c.what;
     EXPECT_EQ(chart->series.at(0).values, c.values) << c.what;
   }
-  auto texts =
-      read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") + pt("2", "c") +
-                 "</c:strLit></c:cat><c:val><c:numLit>" + count("3") + pt("0", "1") + pt("2", "3") +
-                 "</c:numLit></c:val></c:ser></c:barChart>"));
+  auto texts = read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") +
+                          pt("2", "c") + "</c:strLit></c:cat><c:val><c:numLit>" + count("3") +
+                          pt("0", "1") + pt("2", "3") + "</c:numLit></c:val></c:ser></c:barChart>"));
   ASSERT_TRUE(texts);
   EXPECT_EQ(texts->series.at(0).categories, R"({"a","","c"})");
   const std::string part = chart::write_chart(book(), 0, *texts);
@@ -522,16 +520,16 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   const auto labels = [](bool on) {
     return std::string("<c:dLbls><c:showVal val=\"") + (on ? "1" : "0") + "\"/></c:dLbls>";
   };
-  const auto line = [](const std::string& ln) { return "<c:spPr><a:ln" + ln + "</a:ln></c:spPr>"; };
+  const auto line = [](const std::string& ln) {
+    return "<c:spPr><a:ln" + ln + "</a:ln></c:spPr>";
+  };
   const auto point = [](int idx, const std::string& inner) {
     return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/>" + inner + "</c:dPt>";
   };
-  const std::string accent =
-      "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
-      "</c:spPr>";
+  const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
+                             "</c:spPr>";
   const auto rich_title = [](const std::string& text) {
-    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text +
-           "</a:t></a:r></a:p></c:rich></c:tx>"
+    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
            "</c:title>";
   };
   const auto linked_title = [](const std::string& ref, const std::string& text) {
@@ -564,87 +562,72 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
     std::string chart_extra = "";
   };
   const Case cases[] = {
-      {"plain series",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+      {"plain series", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
        [](Dropped&) {}},
       {"error bars on one series",
        "<c:barChart><c:ser><c:errBars><c:errDir val=\"y\"/><c:errValType val=\"fixedVal\"/>"
-       "<c:val val=\"1\"/></c:errBars><c:errBars/>" +
-           ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+       "<c:val val=\"1\"/></c:errBars><c:errBars/>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_error_bars = 2; }},
-      {"labels on every series",
-       "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" + labels(true) + ser +
-           "</c:ser></c:barChart>",
+      {"labels on every series", "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" +
+                                     labels(true) + ser + "</c:ser></c:barChart>",
        [](Dropped&) {}},
-      {"labels on the group",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser>" + labels(true) +
-           "</c:barChart>",
+      {"labels on the group", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
+                                  labels(true) + "</c:barChart>",
        [](Dropped&) {}},
-      {"labels on one series only",
-       "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser></c:barChart>",
+      {"labels on one series only", "<c:barChart><c:ser>" + labels(true) + ser +
+                                        "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"one series turns the group's labels off",
        "<c:barChart><c:ser>" + labels(false) + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
            labels(true) + "</c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"labels of the columns but not of the lines",
-       "<c:barChart><c:ser>" + ser + "</c:ser>" + labels(true) +
-           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser + "</c:ser>" + labels(true) + "</c:barChart><c:lineChart><c:ser>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"one point's label deleted",
        "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/></c:dLbl>"
-       "<c:showVal val=\"1\"/></c:dLbls>" +
-           ser + "</c:ser></c:barChart>",
+       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
-      {"percentages on a pie",
-       "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
-       "<c:showPercent val=\"1\"/></c:dLbls>" +
-           ser + "</c:ser></c:pieChart>",
+      {"percentages on a pie", "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
+                               "<c:showPercent val=\"1\"/></c:dLbls>" + ser +
+                                   "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
-      {"the name of one point's label",
-       "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
-       "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
-       "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" +
-           ser + "</c:ser></c:barChart>",
+      {"the name of one point's label", "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
+                                        "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+                                        "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+                                            "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
       {"labels in a number format of their own, on the group and on one point",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
-           "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
-           "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
-           "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" +
-           ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
+       "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+       "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
+       "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_label_formats = 1; }},
       {"a pie's percentages in a format of their own",
        "<c:pieChart><c:ser><c:dLbls><c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"
-       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" +
-           ser + "</c:ser></c:pieChart>",
+       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:pieChart>",
        [](Dropped& d) {
          d.chart_label_texts = 1;
          d.chart_label_formats = 1;
        }},
       {"label formats of the cells, General, or of labels that show no number",
        "<c:barChart><c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" sourceLinked=\"1\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls>" +
-           ser +
-           "</c:ser><c:ser><c:dLbls><c:numFmt "
-           "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" +
-           ser +
+       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:numFmt "
+       "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
            "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
-           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" +
-           ser +
+           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" + ser +
            "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\"/><c:delete val=\"1\"/>"
-           "</c:dLbls>" +
-           ser + "</c:ser></c:barChart>",
+           "</c:dLbls>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) {
          d.chart_labels = 1;
          d.chart_label_texts = 1;
        }},
       {"names of deleted labels show nothing",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:dLbls><c:delete val=\"1\"/>"
-           "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
+       "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
        [](Dropped&) {}},
       {"a point of its own colour and a plain one",
        "<c:barChart><c:ser>" + point(1, accent) + point(2, "<c:invertIfNegative val=\"0\"/>") +
@@ -656,24 +639,22 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        [](Dropped&) {}},
       {"pie slices in the theme's accents as numbers, their outlines hidden",
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" +
-           point(0,
-                 "<c:spPr><a:solidFill><a:srgbClr val=\"156082\"/></a:solidFill><a:ln "
-                 "w=\"0\"><a:noFill/></a:ln></c:spPr>") +
+           point(0, "<c:spPr><a:solidFill><a:srgbClr val=\"156082\"/></a:solidFill><a:ln "
+                    "w=\"0\"><a:noFill/></a:ln></c:spPr>") +
            point(7, "<c:spPr><a:solidFill><a:srgbClr val=\"E97132\"/></a:solidFill></c:spPr>") +
            ser + "</c:ser></c:pieChart>",
        [](Dropped&) {}},
-      {"a bar in its series' colour",
-       "<c:barChart><c:ser><c:spPr><a:solidFill><a:srgbClr "
-       "val=\"FF0000\"/></a:solidFill></c:spPr>" +
-           point(1,
-                 "<c:spPr><a:solidFill><a:srgbClr "
-                 "val=\"FF0000\"/></a:solidFill></c:spPr>") +
-           ser + "</c:ser></c:barChart>",
+      {"a bar in its series' colour", "<c:barChart><c:ser><c:spPr><a:solidFill><a:srgbClr "
+                                      "val=\"FF0000\"/></a:solidFill></c:spPr>" +
+                                          point(1, "<c:spPr><a:solidFill><a:srgbClr "
+                                                   "val=\"FF0000\"/></a:solidFill></c:spPr>") +
+                                          ser + "</c:ser></c:barChart>",
        [](Dropped&) {}},
-      {"hidden high-low and drop lines",
-       "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines>" + line("><a:noFill/>") +
-           "</c:dropLines><c:hiLowLines>" + line(" w=\"0\"><a:noFill/>") +
-           "</c:hiLowLines></c:lineChart>",
+      {"hidden high-low and drop lines", "<c:lineChart><c:ser>" + ser +
+                                             "</c:ser><c:dropLines>" + line("><a:noFill/>") +
+                                             "</c:dropLines><c:hiLowLines>" +
+                                             line(" w=\"0\"><a:noFill/>") +
+                                             "</c:hiLowLines></c:lineChart>",
        [](Dropped&) {}},
       {"a pie slice in another accent and one pulled out",
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
@@ -716,8 +697,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:barChart><c:ser><c:invertIfNegative val=\"1\"/>" + ser +
            "</c:ser><c:ser><c:invertIfNegative/>" + ser +
            "</c:ser><c:ser><c:invertIfNegative val=\"0\"/>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" + ser +
-           "</c:ser></c:bubbleChart>",
+           "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" +
+           ser + "</c:ser></c:bubbleChart>",
        [](Dropped& d) { d.chart_inverted_series = 3; }},
       {"points inverted if negative on their own, where the kind draws it",
        "<c:barChart><c:ser>" + point(0, "<c:invertIfNegative val=\"1\"/>") +
@@ -739,9 +720,9 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
       {"bars outlined in a colour or a width, against outlines hidden or dashed only",
        "<c:barChart><c:ser>" + line("><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
            ser + "</c:ser><c:ser>" + line(" w=\"25400\">") + ser + "</c:ser><c:ser>" +
-           line("><a:gradFill/>") + ser + "</c:ser><c:ser>" + line(" w=\"0\"><a:noFill/>") + ser +
-           "</c:ser><c:ser>" + line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" +
-           line(">") + ser +
+           line("><a:gradFill/>") + ser + "</c:ser><c:ser>" +
+           line(" w=\"0\"><a:noFill/>") + ser + "</c:ser><c:ser>" +
+           line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" + line(">") + ser +
            "</c:ser></c:barChart>"
            // The line of a line series is its colour and width, and slices keep their
            // outlines out of this count.
@@ -796,8 +777,7 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"minMax\"/></c:scaling></c:valAx><c:valAx><c:scaling/></c:valAx>",
        [](Dropped& d) { d.chart_reversed_axes = 3; }},
       {"axes crossing elsewhere than at zero, against hidden ones",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            "<c:catAx><c:crossesAt val=\"10\"/></c:catAx><c:valAx><c:crosses val=\"max\"/>"
            "</c:valAx><c:valAx><c:crosses val=\"min\"/></c:valAx><c:catAx><c:crosses "
            "val=\"autoZero\"/></c:catAx><c:valAx><c:delete val=\"1\"/><c:crossesAt "
@@ -805,11 +785,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:crosses/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 3; }},
       {"secondary axes as this program writes them",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" +
-           ser +
-           "</c:ser><c:axId val=\"3\"/><c:axId "
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
            "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/><c:delete val=\"0\"/>"
            "<c:tickLblPos val=\"nextTo\"/><c:crosses val=\"autoZero\"/></c:catAx><c:valAx>"
            "<c:axId val=\"2\"/><c:delete val=\"0\"/><c:crosses val=\"autoZero\"/></c:valAx>"
@@ -818,17 +795,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:crosses val=\"max\"/></c:valAx>",
        [](Dropped&) {}},
       {"the secondary value axis at the minimum, and a primary one at the maximum",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" +
-           ser +
-           "</c:ser><c:axId val=\"3\"/><c:axId "
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
            "val=\"4\"/></c:lineChart><c:valAx><c:axId val=\"2\"/><c:crosses val=\"max\"/>"
            "</c:valAx><c:valAx><c:axId val=\"4\"/><c:crosses val=\"min\"/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 2; }},
       {"major and minor units where ticks, labels or gridlines show them",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            // A shown axis's labels step by its major unit.
            "<c:valAx><c:majorUnit val=\"20\"/></c:valAx>"
            // A hidden axis's gridlines do; without them nothing does.
@@ -850,25 +823,21 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_gridlines = 2;
        }},
       {"gridlines but the major ones of the main value axis",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
            "</c:catAx><c:valAx><c:majorGridlines/><c:minorGridlines/></c:valAx><c:valAx>"
            "<c:delete val=\"1\"/><c:majorGridlines/></c:valAx>",
        [](Dropped& d) { d.chart_gridlines = 3; }},
       {"a scatter chart's vertical axis keeps its gridlines wherever it stands",
-       "<c:scatterChart><c:ser>" + ser +
-           "</c:ser></c:scatterChart><c:valAx><c:axPos "
+       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos "
            "val=\"b\"/><c:majorGridlines/></c:valAx><c:valAx><c:axPos val=\"l\"/>"
            "<c:majorGridlines/></c:valAx>",
        [](Dropped& d) { d.chart_gridlines = 1; }},
       {"the main value axis's major gridlines alone",
-       "<c:lineChart><c:ser>" + ser +
-           "</c:ser></c:lineChart><c:catAx/><c:valAx>"
+       "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart><c:catAx/><c:valAx>"
            "<c:majorGridlines/></c:valAx>",
        [](Dropped&) {}},
       {"display units of shown axes with labels",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            "<c:valAx><c:dispUnits><c:builtInUnit val=\"thousands\"/></c:dispUnits></c:valAx>"
            "<c:valAx><c:dispUnits><c:custUnit val=\"250\"/></c:dispUnits></c:valAx>"
            "<c:valAx><c:delete val=\"1\"/><c:dispUnits><c:builtInUnit val=\"millions\"/>"
@@ -880,18 +849,16 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_label_positions = 1;
        }},
       {"labels high, low or none on shown axes",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
            "<c:catAx><c:tickLblPos val=\"low\"/></c:catAx><c:valAx><c:tickLblPos "
            "val=\"high\"/></c:valAx><c:valAx><c:tickLblPos val=\"none\"/></c:valAx>"
            "<c:valAx><c:delete val=\"1\"/><c:tickLblPos val=\"low\"/></c:valAx><c:catAx>"
            "<c:tickLblPos val=\"nextTo\"/></c:catAx><c:valAx><c:tickLblPos/></c:valAx>",
        [](Dropped& d) { d.chart_label_positions = 3; }},
       {"drop, high-low and series lines, up/down bars and a data table",
-       "<c:lineChart><c:ser>" + ser +
-           "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
-           "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" +
-           ser + "</c:ser><c:serLines/></c:barChart><c:dTable/>",
+       "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
+       "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser><c:serLines/></c:barChart><c:dTable/>",
        [](Dropped& d) {
          d.chart_drop_lines = 1;
          d.chart_high_low_lines = 1;
@@ -900,14 +867,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_data_tables = 1;
        }},
       {"one series of columns in varied colours, and two",
-       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser +
-           "</c:ser></c:barChart>"
-           "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" +
-           ser + "</c:ser><c:ser>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_varied_series = 1; }},
-      {"columns and a pie in 3-D",
-       "<c:bar3DChart><c:ser>" + ser + "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
-           "</c:ser></c:pie3DChart>",
+      {"columns and a pie in 3-D", "<c:bar3DChart><c:ser>" + ser +
+                                       "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
+                                       "</c:ser></c:pie3DChart>",
        [](Dropped& d) { d.chart_3d = 1; }},
       {"a filled radar and a pie of pie, against a radar of markers and a plain pie",
        "<c:radarChart><c:radarStyle val=\"filled\"/><c:ser>" + ser +
@@ -919,42 +885,24 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_split_pies = 1;
        }},
       {"bar gaps and overlaps of their own, against the written ones and none",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
-           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" +
-           ser +
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
+           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
            "</c:ser><c:gapWidth val=\"150\"/><c:overlap val=\"50\"/></c:barChart><c:barChart>"
-           "<c:grouping val=\"percentStacked\"/><c:ser>" +
-           ser +
-           "</c:ser><c:gapWidth "
-           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" +
-           ser + "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser +
-           "</c:ser><c:gapWidth "
+           "<c:grouping val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
            "val=\"20\"/></c:lineChart>",
        [](Dropped& d) { d.chart_bar_spacing = 2; }},
       {"slices turned, holes of another size and bubbles scaled, sized by width or negative",
-       "<c:pieChart><c:ser>" + ser +
-           "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
-           "<c:doughnutChart><c:ser>" +
-           ser +
-           "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
-           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" +
-           ser +
-           "</c:ser>"
+       "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
+           "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
+           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
            "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart><c:pieChart>"
-           "<c:ser>" +
-           ser +
-           "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
-           "<c:ser>" +
-           ser +
-           "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
-           "<c:ser>" +
-           ser +
-           "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
-           "</c:bubbleChart><c:bubbleChart><c:ser>" +
-           ser +
-           "</c:ser><c:bubbleScale "
+           "<c:ser>" + ser + "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
+           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
+           "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
            "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
            ser + "</c:ser><c:sizeRepresents val=\"w\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
            ser + "</c:ser><c:sizeRepresents val=\"area\"/></c:bubbleChart>",
@@ -978,14 +926,10 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:legend>" + entry(0, "<c:delete val=\"1\"/>") + entry(1, "<c:delete val=\"0\"/>") +
            entry(2, "<c:delete/>") + "</c:legend>"},
       {"titles of a secondary axis and titles that follow cells",
-       "<c:barChart><c:ser>" + ser +
-           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" +
-           ser +
-           "</c:ser><c:axId val=\"3\"/><c:axId "
-           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" +
-           rich_title("Month") + "</c:catAx><c:valAx><c:axId val=\"2\"/>" +
-           linked_title("S!$A$1", "Sales") +
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" + rich_title("Month") +
+           "</c:catAx><c:valAx><c:axId val=\"2\"/>" + linked_title("S!$A$1", "Sales") +
            "</c:valAx><c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/>" + rich_title("") +
            "</c:catAx><c:valAx><c:axId val=\"4\"/>" + rich_title("Share") + "</c:valAx>",
        [](Dropped& d) {
@@ -993,14 +937,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_linked_titles = 2;
        },
        linked_title("S!$B$1", "Report")},
-      {"a scatter chart's titles of its horizontal and vertical value axes",
-       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" +
-           rich_title("Y") + "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") +
-           "</c:valAx>",
+      {"a scatter chart's titles of its horizontal and vertical value axes", "<c:scatterChart><c:ser>" +
+           ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" + rich_title("Y") +
+           "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") + "</c:valAx>",
        [](Dropped&) {}, rich_title("Points")},
-      {"a stock chart's own high-low lines",
-       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser><c:hiLowLines/></c:stockChart>",
+      {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
+                                                 ser + "</c:ser><c:ser>" + ser +
+                                                 "</c:ser><c:hiLowLines/></c:stockChart>",
        [](Dropped&) {}},
       {"what a group no record holds shows is the series' loss",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:surfaceChart><c:ser><c:errBars/>" +
@@ -1642,8 +1585,7 @@ cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) 
   if (!bytes) return {};
   auto parts = write_check::unzip(*bytes);
   cellwright_xlsx::package::ZipOut z;
-  for (const auto& n : parts.order)
-    EXPECT_TRUE(z.add(n, n == "xl/charts/chart1.xml" ? part : parts[n]));
+  for (const auto& n : parts.order) EXPECT_TRUE(z.add(n, n == "xl/charts/chart1.xml" ? part : parts[n]));
   auto changed = std::move(z).finish();
   EXPECT_TRUE(changed);
   if (!changed) return {};
@@ -1660,8 +1602,9 @@ TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
   const auto read = read_with_chart_part(space("<c:surfaceChart/>"));
   EXPECT_TRUE(read.workbook.sheets[0]->charts.empty());
-  EXPECT_EQ(read.warnings, std::vector<std::string>{
-                               "chart xl/charts/chart1.xml has no supported plot and was skipped"});
+  EXPECT_EQ(
+      read.warnings,
+      std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
   EXPECT_EQ(read.dropped.charts, 1u);
 }
 

@@ -111,9 +111,8 @@ Result forecast_sheet(Session& session, const Json& params) {
   int seasonality = 1;
   if (const Json* s = member(params, "seasonality"); s != nullptr && !s->is_null()) {
     const bool automatic =
-        s->is_string() &&
-        (plv_base::ascii::trim_c_space(s->get_ref<const std::string&>()).empty() ||
-         folded(params, "seasonality") == "auto");
+        s->is_string() && (plv_base::ascii::trim_c_space(s->get_ref<const std::string&>()).empty() ||
+                           folded(params, "seasonality") == "auto");
     if (!automatic) {
       auto n = number(params, "seasonality");
       if (failed(n)) return err(n);
