@@ -254,6 +254,26 @@ TEST_F(Charts, RefusalsLeaveTheDocumentAlone) {
   EXPECT_EQ(ok(s, "insert.chart", R"({"range":"A1:A1000000"})"), Json::parse(R"({"chart":1})"));
 }
 
+TEST_F(Charts, WholeColumnsChartTheDataInThem) {
+  // A table in B2:D4 under whole columns chosen by their headings, through the selection and
+  // through the range parameter; the recommendation takes the same block.
+  ok(s, "range.setValues",
+     R"({"range":"B2","values":[["Month","North","South"],["Jan",1,2],["Feb",3,4]]})");
+  const std::vector<Series> want = {series("Sheet1!$C$2", "Sheet1!$B$3:$B$4", "Sheet1!$C$3:$C$4"),
+                                    series("Sheet1!$D$2", "Sheet1!$B$3:$B$4", "Sheet1!$D$3:$D$4")};
+  ok(s, "selection.set", R"({"range":"B:D"})");
+  ok(s, "insert.chart", R"({"type":"column"})");
+  EXPECT_EQ(last_chart().series, want);
+  EXPECT_EQ(last_chart().source, "Sheet1!B2:D4");
+  ok(s, "insert.chart", R"({"range":"A:XFD","type":"line"})");
+  EXPECT_EQ(last_chart().series, want);
+  ok(s, "insert.recommendedCharts", R"({"range":"B:D"})");
+  EXPECT_EQ(last_chart().series, want);
+  // A block within the bound keeps its empty rows, as chosen.
+  ok(s, "insert.chart", R"({"range":"B2:D6"})");
+  EXPECT_EQ(last_chart().series[0].values, "Sheet1!$C$3:$C$6");
+}
+
 TEST_F(Charts, RecommendedChartsRunsTheInsert) {
   grid({{"Region", "Q1"}, {"North", "#"}});
   EXPECT_EQ(ok(s, "insert.recommendedCharts", R"({"range":"A1:B2","type":"pie"})"),

@@ -87,8 +87,33 @@ ChartKind chart_kind(std::string_view type, std::string_view sub) {
   return ChartKind::ColumnClustered;
 }
 
+namespace {
+
+// A block past the bound, such as whole columns chosen by their headings or the whole sheet, is
+// cut to the part of it that meets the sheet's used range: Excel charts the data of such a
+// selection rather than refusing its million empty rows. A block within the bound is kept as
+// chosen, empty rows and all.
+RangeRef within_data(const Session& session, const Json& params, RangeRef r) {
+  if (r.cell_count() <= kMaxChartCells) return r;
+  auto si_r = target_sheet(session, params);
+  if (error_of(si_r)) return r;
+  const auto* sheet = session.active_doc()->workbook->sheet(std::get<std::size_t>(si_r));
+  const auto used = sheet ? sheet->used_range() : std::nullopt;
+  if (!used || used->end.row < r.start.row || used->start.row > r.end.row ||
+      used->end.col < r.start.col || used->start.col > r.end.col)
+    return r;
+  return RangeRef({std::max(r.start.row, used->start.row), std::max(r.start.col, used->start.col)},
+                  {std::min(r.end.row, used->end.row), std::min(r.end.col, used->end.col)});
+}
+
+}  // namespace
+
 Or<RangeRef> block(const Session& session, const Json& params) {
-  if (params.is_object() && params.contains("range")) return target_range(session, params);
+  if (params.is_object() && params.contains("range")) {
+    auto r = target_range(session, params);
+    if (auto* e = error_of(r)) return *e;
+    return within_data(session, params, std::get<RangeRef>(r));
+  }
   auto doc_r = active(session);
   if (auto* e = error_of(doc_r)) return *e;
   const DocState* doc = std::get<const DocState*>(doc_r);
@@ -98,7 +123,7 @@ Or<RangeRef> block(const Session& session, const Json& params) {
     const auto* sheet = doc->workbook->sheet(doc->workbook->active_sheet);
     if (sheet) return selection::current_region(*sheet, sel.active.row, sel.active.col);
   }
-  return r;
+  return within_data(session, params, r);
 }
 
 std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
