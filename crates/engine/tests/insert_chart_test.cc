@@ -147,6 +147,25 @@ TEST(ScatterRule, FirstSeriesBecomesTheXValues) {
   EXPECT_EQ(labelled, kept);
 }
 
+TEST_F(Charts, ABubbleChartTakesXYAndSizeColumns) {
+  // X, Y, Size: one series of sized bubbles; X, Y1, S1, Y2: two, the last without sizes.
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["X","Y","Size","Y2"],[1,10,5,7],[2,14,9,8],[3,9,3,6]]})");
+  ok(s, "insert.chart", R"({"range":"A1:C4","type":"bubble"})");
+  Series sized = series("Sheet1!$B$1", "Sheet1!$A$2:$A$4", "Sheet1!$B$2:$B$4");
+  sized.bubble_sizes = "Sheet1!$C$2:$C$4";
+  EXPECT_EQ(last_chart().series, std::vector<Series>{sized});
+  ok(s, "insert.chart", R"({"range":"A1:D4","type":"bubble"})");
+  EXPECT_EQ(
+      last_chart().series,
+      (std::vector<Series>{sized, series("Sheet1!$D$1", "Sheet1!$A$2:$A$4", "Sheet1!$D$2:$D$4")}));
+  // Switched to rows and back, the chart is cut the same way again.
+  ok(s, "chart.switchRowColumn", "{}");
+  ok(s, "chart.switchRowColumn", "{}");
+  EXPECT_EQ(last_chart().series.size(), 2u);
+  EXPECT_EQ(last_chart().series[0].bubble_sizes, "Sheet1!$C$2:$C$4");
+}
+
 TEST_F(Charts, InsertAppendsAChartAndUndoRemovesIt) {
   grid({{"Region", "Q1", "Q2", "Q3"}, {"North", "#", "#", "#"}, {"South", "#", "#", "#"}});
   const Json r = ok(s, "insert.chart", R"({"range":"A1:D3","type":"bar","subtype":"stacked"})");

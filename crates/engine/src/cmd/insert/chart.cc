@@ -182,12 +182,24 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
 }
 
 void scatter_x_from_first(ChartKind kind, std::vector<Series>& series) {
-  if ((kind != ChartKind::Scatter && kind != ChartKind::ScatterLines) || series.size() < 2 ||
-      series.front().categories)
+  const bool bubble = kind == ChartKind::Bubble;
+  if ((kind != ChartKind::Scatter && kind != ChartKind::ScatterLines && !bubble) ||
+      series.size() < 2 || series.front().categories)
     return;
   std::string x = std::move(series.front().values);
   series.erase(series.begin());
   for (Series& s : series) s.categories = x;
+  if (!bubble) return;
+  // A bubble chart reads the columns after the x values in pairs, as Excel does: each series'
+  // y values, then the sizes of its bubbles (X, Y, Size is one series of sized bubbles, not
+  // three series of equal ones). A last column without a partner is a series of its own.
+  std::vector<Series> paired;
+  for (std::size_t i = 0; i < series.size(); i += 2) {
+    Series s = std::move(series[i]);
+    if (i + 1 < series.size()) s.bubble_sizes = std::move(series[i + 1].values);
+    paired.push_back(std::move(s));
+  }
+  series = std::move(paired);
 }
 
 Json with(const Json& params, std::string_view key, Json value) {
