@@ -114,6 +114,11 @@ TEST_F(Charts, DatesInTheFirstColumnAreTheCategories) {
   set("A2", "46027");
   ok(s, "home.numberFormat", R"({"range":"A2:A3","format":"General"})");
   EXPECT_EQ(cut("A1:C3", false).size(), 3u);
+  // Dates across the top of a block cut by rows are its categories too.
+  ok(s, "range.setValues",
+     R"({"range":"E1","values":[["","2026-01-05","2026-01-12","2026-01-19"],["North",1,2,3]]})");
+  EXPECT_EQ(cut("E1:H2", true),
+            std::vector<Series>{series("Sheet1!$E$2", "Sheet1!$F$1:$H$1", "Sheet1!$F$2:$H$2")});
   // A line chart inserted over the dates draws them as its category labels.
   set("A2", "2026-01-05");
   set("A3", "2026-01-12");

@@ -26,16 +26,22 @@ constexpr std::uint32_t kLastCol = 16383;
 bool is_text(const Value& v) { return v.is_text(); }
 bool is_text_or_empty(const Value& v) { return v.is_text() || v.is_empty(); }
 
-// A cell of the first column that labels its row rather than starting a series: text, an empty
-// cell, or a date (a number its cell shows as a date), so a column of dates under a "Date"
-// heading becomes the categories, as it does in Excel, while a column of plain numbers such as
-// years stays a series of its own.
+// A number its cell shows as a date.
+bool is_date(const cellwright_model::sheet::Sheet& sh,
+             const cellwright_model::style::StyleTable& styles, std::uint32_t row,
+             std::uint32_t col) {
+  return sh.value(row, col).is_number() &&
+         display::shows_dates(styles.get(sh.style_id(row, col)).num_fmt.text());
+}
+
+// A cell of the header row or the first column that labels the data rather than starting a
+// series: text, an empty cell, or a date, so dates under a "Date" heading (or across the top of
+// a block) become the categories, as they do in Excel, while plain numbers such as years stay
+// a series of their own.
 bool is_label(const cellwright_model::sheet::Sheet& sh,
               const cellwright_model::style::StyleTable& styles, std::uint32_t row,
               std::uint32_t col) {
-  const Value v = sh.value(row, col);
-  if (is_text_or_empty(v)) return true;
-  return v.is_number() && display::shows_dates(styles.get(sh.style_id(row, col)).num_fmt.text());
+  return is_text_or_empty(sh.value(row, col)) || is_date(sh, styles, row, col);
 }
 
 std::string cell_ref(std::string_view sheet, std::uint32_t row, std::uint32_t col) {
@@ -135,9 +141,8 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
   if (r1 > r0) {
     bool any_text = false, rest = true;
     for (std::uint32_t c = c0; c <= c1; ++c) {
-      Value v = sh.value(r0, c);
-      any_text = any_text || is_text(v);
-      if (c != c0 && !is_text_or_empty(v)) {
+      any_text = any_text || is_text(sh.value(r0, c)) || is_date(sh, styles, r0, c);
+      if (c != c0 && !is_label(sh, styles, r0, c)) {
         rest = false;
         break;
       }
