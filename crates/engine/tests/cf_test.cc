@@ -118,6 +118,37 @@ TEST_F(Rules, LaterRulesFillInWhatEarlierOnesLeft) {
   EXPECT_EQ(s.fill.fg, Color::rgb(0x0000FF));
 }
 
+// A fill is decided by the first rule that gives one, a colour scale among them: a rule above
+// the scale keeps its own fill, one that sets only the font colour leaves the scale's fill.
+TEST_F(Rules, AFillOfAnEarlierRuleWinsOverALaterColourScale) {
+  column("A1", {1, 5, 10});
+  add("A1:A3", cell_is(CfOperator::Greater, "4", {}, filled(0xFF0000)), 1);
+  add("A1:A3",
+      rule::ColorScale{
+          {{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+      2);
+  Style red_text;
+  red_text.font.color = Color::rgb(0x0000FF);
+  add("A1:A3", cell_is(CfOperator::Less, "6", {}, red_text), 0);
+  const auto five = at("A2");
+  ASSERT_TRUE(five && five->style);
+  EXPECT_EQ(five->style->fill.fg, Color::rgb(0xFF0000));
+  EXPECT_EQ(five->style->font.color, Color::rgb(0x0000FF));
+  EXPECT_FALSE(five->fill);
+  // Below the fill rule's bound the scale fills the cell under the earlier rule's font colour.
+  const auto one = at("A1");
+  ASSERT_TRUE(one && one->fill);
+  EXPECT_EQ(*one->fill, (Rgb8{0, 0, 0}));
+  EXPECT_EQ(one->style->font.color, Color::rgb(0x0000FF));
+  // With the scale first, its fill is the one drawn and the later rule's is not used.
+  sh().cond_formats[1].priority = 0;
+  sh().cond_formats[2].priority = 5;
+  CfCache fresh(kSaturday);
+  const auto scaled = fresh.look(wb, 0, 2, 0);
+  ASSERT_TRUE(scaled && scaled->fill);
+  EXPECT_EQ(*scaled->fill, (Rgb8{255, 255, 255}));
+}
+
 TEST_F(Rules, CellValueComparisons) {
   column("A1", {3, 7, 12});
   put("A4", Value::error(CellError::Div0));

@@ -1043,7 +1043,9 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     } else if (const auto* r = std::get_if<rule::TimePeriod>(&kind)) {
       hit = is_num && in_period(r->period, v, today_, workbook.date_system);
     } else if (const auto* r = std::get_if<rule::ColorScale>(&kind)) {
-      const RuleStats* st = is_num && !out.fill ? with_stats() : nullptr;
+      // A fill an earlier rule gave stays, as the first scale's stays over later ones.
+      const bool filled = out.fill || (out.style && out.style->fill.pattern != PatternType::None);
+      const RuleStats* st = is_num && !filled ? with_stats() : nullptr;
       if (st != nullptr) {
         const auto at = [&](std::size_t i) {
           return threshold_at(workbook, sheet_index, row, col, *st, r->stops[i].first);
