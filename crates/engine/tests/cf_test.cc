@@ -266,6 +266,48 @@ TEST_F(Rules, TopAndAverage) {
   EXPECT_FALSE(hit("D3"));
 }
 
+// A rule over several ranges decides over all of them together, and a cell two of its ranges
+// cover counts once.
+TEST_F(Rules, RangesOfOneRuleAreDecidedTogether) {
+  column("A1", {1, 2, 3, 4});
+  column("C1", {4, 9});
+  const auto over = [&](CfRule::Kind kind, std::vector<const char*> ranges) {
+    CondFormat f;
+    for (const char* r : ranges) f.ranges.push_back(*RangeRef::parse(r));
+    f.rule.kind = std::move(kind);
+    sh().cond_formats = {std::move(f)};
+    cache = CfCache(kSaturday);
+  };
+  over(rule::Unique{filled(1)}, {"A1:A3", "A2:A4"});
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_TRUE(hit("A4"));
+  over(rule::Duplicate{filled(1)}, {"A1:A3", "A2:A4", "C1:C2"});
+  EXPECT_FALSE(hit("A2"));
+  EXPECT_TRUE(hit("A4"));
+  EXPECT_TRUE(hit("C1"));
+  EXPECT_FALSE(hit("C2"));
+  // The mean of 0, 10 and 4 is 4.67, above 4 (the 0 counted twice would make it 3.5).
+  column("E1", {0, 10, 4});
+  over(rule::AboveAverage{false, false, 0, filled(1)}, {"E1:E3", "E1"});
+  EXPECT_TRUE(hit("E2"));
+  EXPECT_FALSE(hit("E3"));
+  // Top two over both columns: 9 and 4 (the 4 of each column ties at the cut).
+  over(rule::Top10{false, false, 2, filled(1)}, {"A1:A4", "C1:C2"});
+  EXPECT_TRUE(hit("C2"));
+  EXPECT_TRUE(hit("A4"));
+  EXPECT_TRUE(hit("C1"));
+  EXPECT_FALSE(hit("A3"));
+  // The bottom two of the union of A1:A3 and A2:A4 are 1 and 2, whatever the overlap.
+  over(rule::Top10{true, false, 2, filled(1)}, {"A1:A3", "A2:A4"});
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_FALSE(hit("A3"));
+  over(rule::ColorScale{{{CfValueKind::min(), Color::rgb(0)},
+                         {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+       {"A1:A2", "C1:C2"});
+  EXPECT_EQ(*at("C2")->fill, (Rgb8{255, 255, 255}));
+  EXPECT_EQ(*at("A1")->fill, (Rgb8{0, 0, 0}));
+}
+
 TEST_F(Rules, ColourScales) {
   column("A1", {0, 50, 100});
   add("A1:A3",
