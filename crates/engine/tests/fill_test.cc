@@ -446,12 +446,15 @@ TEST_F(Fill, ValidationsTravelWithTheFilledCells) {
   };
   const Case cases[] = {
       {"edit.fillDown", R"({"range":"B2:B5"})", {"D1:D3 \"a,b\"", "B2:B5 $A2"}},
-      {"edit.autoFill", R"({"source":"B2","target":"B2:B5","mode":"copy"})",
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"copy"})",
        {"D1:D3 \"a,b\"", "B2:B5 $A2"}},
       {"edit.fillRight", R"({"range":"B2:D2"})", {"D1 D3 \"a,b\"", "B2:D2 $A2"}},
-      {"edit.autoFill", R"({"source":"B2","target":"B2:B5","mode":"formats"})",
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"formats"})",
        {"D1:D3 \"a,b\"", "B2 $A2"}},
-      {"edit.autoFill", R"({"source":"B2","target":"B2:B5","mode":"values"})",
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"values"})",
        {"D1:D3 \"a,b\"", "B2 $A2"}},
   };
   for (const Case& c : cases) {
