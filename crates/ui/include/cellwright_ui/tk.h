@@ -714,8 +714,8 @@ class Ui {
   bool window_hovered() const;
   bool collapsing(const std::string& id, std::string_view header,
                   const std::function<void(Ui&)>& body);
-  // A horizontal area scrolls `reveal` into view when it holds a rectangle after `body` ran: the
-  // body may set it to one it has just laid out.
+  // The area scrolls `reveal` into view when it holds a rectangle after `body` ran: the body
+  // may set it to one it has just laid out.
   void scroll_area(const std::string& id, float max_height, bool horizontal,
                    const std::function<void(Ui&)>& body, float scroll_by = 0,
                    const std::optional<Rect>* reveal = nullptr);
