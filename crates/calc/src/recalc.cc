@@ -70,6 +70,15 @@ std::pair<std::shared_ptr<const cellwright_formula::ast::Expr>, Origin> tree_of(
   return {f.expr_arc(), Origin{}};
 }
 
+// Whether `cell` still holds a formula showing #CIRC!, as the cell of a circular reference does
+// until a pass computes it again.
+bool shows_circular(const Workbook& wb, const SheetCell& cell) {
+  const auto* sheet = wb.sheet(cell.sheet);
+  const auto* c = sheet != nullptr ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
+  return c != nullptr && c->formula && c->value.is_error() &&
+         c->value.as_error() == CellError::Circ;
+}
+
 // The pass entry of a formula, whose tree the formula keeps or, parsed
 // afresh, `owned` keeps; false when it does not parse.
 bool pass_formula(const SheetCell& cell, const cellwright_model::cell::Formula& f, PassFormula& out,
@@ -910,9 +919,12 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
   }
   if (!same_list) {
     rebuild(after);
+    restored_circular(before, after, {});
     return;
   }
   std::vector<SheetCell> changed;
+  // Cells that came back showing #CIRC!: the circular references the step put back.
+  std::vector<SheetCell> circ;
   for (std::size_t s = 0; s < after.sheets.size(); ++s) {
     const auto* a = before.sheet(s);
     const auto* b = after.sheet(s);
@@ -923,9 +935,13 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
       const bool had = was != nullptr && was->formula;
       const bool has = now != nullptr && now->formula;
       if (had != has || (has && !was->formula.same(now->formula))) changed.push_back({s, pos});
+      if (shows_circular(after, {s, pos})) circ.push_back({s, pos});
     }
   }
-  if (changed.empty()) return;
+  if (changed.empty()) {
+    restored_circular(before, after, circ);
+    return;
+  }
   sort_unique(changed);
   built_ = BuiltFrom{};
   eval::PrecedentCache shared_reads;
@@ -950,6 +966,52 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
     graph.remove(ch);
   }
   graph.settle();
+  restored_circular(before, after, circ);
+}
+
+bool Calc::reaches(const SheetCell& from, const SheetCell& to) const {
+  // The formulas that read `from`, and those that read them, until `to` comes up; bounded, so
+  // that a step putting back a long chain costs no more than a pass over it.
+  constexpr std::size_t kMostVisited = 1 << 20;
+  std::unordered_map<SheetCell, bool, SheetCellHash> seen;
+  std::vector<SheetCell> queue;
+  graph.dependents(from.sheet, from.cell.row, from.cell.col, queue);
+  for (std::size_t next = 0; next < queue.size() && seen.size() < kMostVisited; ++next) {
+    const SheetCell c = queue[next];
+    if (c == to) return true;
+    if (!seen.emplace(c, true).second) continue;
+    graph.dependents(c.sheet, c.cell.row, c.cell.col, queue);
+  }
+  return false;
+}
+
+void Calc::restored_circular(const Workbook& before, const Workbook& after,
+                             const std::vector<SheetCell>& candidates) {
+  // The values came back with the workbook and no pass runs: the notice must follow them, or
+  // an undone cycle would keep warning and a cycle brought back would not.
+  std::vector<SheetCell> still;
+  const auto add = [&](const SheetCell& c) {
+    if (std::find(still.begin(), still.end(), c) == still.end()) still.push_back(c);
+  };
+  for (const auto& c : circular) {
+    // By sheet name, as a step that changed the sheet list moves the sheets' places.
+    const auto* was = before.sheet(c.sheet);
+    if (was == nullptr) continue;
+    for (std::size_t s = 0; s < after.sheets.size(); ++s) {
+      if (after.sheet(s)->name != was->name) continue;
+      if (shows_circular(after, {s, c.cell})) add({s, c.cell});
+      break;
+    }
+  }
+  for (const auto& c : candidates) {
+    if (!reaches(c, c)) continue;
+    // One cell names a cycle, as a pass names the cell where it closed.
+    const bool named = std::any_of(still.begin(), still.end(), [&](const SheetCell& listed) {
+      return reaches(c, listed) && reaches(listed, c);
+    });
+    if (!named) add(c);
+  }
+  circular = std::move(still);
 }
 
 namespace {
@@ -1794,7 +1856,16 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                    prof_now() - t0, order_ms);
     double t1 = prof_now();
     random = rnd;
-    circular = host->circular;
+    // A circular reference this pass did not compute is still there: its notice stays, ahead of
+    // those found now, until a pass computes the cell again or an edit takes the formula away.
+    std::vector<SheetCell> still;
+    for (const auto& c : circular) {
+      if (host->result(c) == nullptr && shows_circular(wb, c) &&
+          std::find(still.begin(), still.end(), c) == still.end())
+        still.push_back(c);
+    }
+    still.insert(still.end(), host->circular.begin(), host->circular.end());
+    circular = std::move(still);
     formula_count = host->result_count();
 
     // Values: a cell is taken for writing only when its value changes, so an

@@ -60,6 +60,8 @@ class Calc {
   void restored(const cellwright_model::workbook::Workbook& before,
                 const cellwright_model::workbook::Workbook& after);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
+  // Whether the graph leads from the cell `from` to `to` through the formulas that read it.
+  bool reaches(const SheetCell& from, const SheetCell& to) const;
   // Runs each(i) for every i below `count` on the threads passes use, the
   // caller's among them (one after another with one thread), for work of an
   // edit that shares out as a pass does: the bands of a filled column.
@@ -86,6 +88,11 @@ class Calc {
   std::uint64_t passes_threaded = 0;
 
  private:
+  // The circular references of a workbook put back whole: the listed ones it still shows and
+  // the `candidates` (cells it brought back showing #CIRC!) that lie on a cycle.
+  void restored_circular(const cellwright_model::workbook::Workbook& before,
+                         const cellwright_model::workbook::Workbook& after,
+                         const std::vector<SheetCell>& candidates);
   // share_out with each thread starting on a part of its own, the same part
   // for the same count (see detail::Claims): for the walks of a full
   // recalculation, whose threads then read the rows they read last time.
