@@ -1406,6 +1406,24 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(const std::vector<
   return out;
 }
 
+// Appends the formulas showing #SPILL! that lie up and left of the end of one of the `areas`
+// on its sheet: the arrays a spill that covered the area, now gone or smaller, may have
+// blocked, which may have room now.
+void blocked_by(const Workbook& wb, const Graph& graph,
+                const std::vector<std::pair<std::uint64_t, RangeRef>>& areas,
+                std::vector<SheetCell>& out) {
+  if (areas.empty()) return;
+  graph.for_each_node([&](const SheetCell& c, const Node&) {
+    for (const auto& [s, area] : areas) {
+      if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) continue;
+      const auto* sheet = wb.sheet(s);
+      const Value* v = sheet ? sheet->value_ref(c.cell.row, c.cell.col) : nullptr;
+      if (v && v->is_error() && v->as_error() == CellError::Spill) out.push_back(c);
+      return;
+    }
+  });
+}
+
 void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRef& area) {
   for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
     for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
@@ -1526,6 +1544,7 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
       push_area(seeds, ch.sheet, it->second);
   }
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
+  blocked_by(wb, graph, cleared, seeds);
   double t0 = prof_now();
   if (profiling()) std::fprintf(stderr, "recalc: seeds found %.1f ms\n", t0 - refresh_end);
   auto dirty = dirty_closure(seeds);
@@ -1600,6 +1619,7 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
     }
   });
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
+  blocked_by(wb, graph, cleared, seeds);
   const double t0 = prof_now();
   auto dirty = dirty_closure(seeds);
   const double t1 = prof_now();
@@ -2079,16 +2099,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       for (const auto& v : graph.volatile_cells()) rerun.push_back(v);
       volatile_rerun = false;
     }
-    for (const auto& entry : shrunk) {
-      const auto s = entry.first;
-      const auto& area = entry.second;
-      const auto* sheet = wb.sheet(s);
-      graph.for_each_node([&](const SheetCell& c, const Node&) {
-        if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) return;
-        Value v = sheet->value(c.cell.row, c.cell.col);
-        if (v.is_error() && v.as_error() == CellError::Spill) rerun.push_back(c);
-      });
-    }
+    blocked_by(wb, graph, shrunk, rerun);
     if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", prof_now() - t1);
     sort_unique(rerun);
     prepared = nullptr;
