@@ -2058,8 +2058,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
           for (const auto& mg : m->merges) {
             if (mg.intersection(target)) refused = true;
           }
+          // A table's cells are its own: an array inside one, or one whose spill would
+          // reach into one, shows #SPILL! as in Excel.
           for (const auto& t : m->tables) {
-            if (t.range.contains(d.cell)) refused = true;
+            if (t.range.intersection(target)) refused = true;
           }
         }
         if (refused) {

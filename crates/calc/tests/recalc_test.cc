@@ -293,6 +293,37 @@ TEST_F(RecalcTest, AnArrayGetsTheRoomASpillGaveUp) {
   }
 }
 
+// A table's cells take no spilled values: an array inside a table, or one whose spill would
+// reach into one from the side or from above, shows #SPILL!; one beside or below it spills.
+TEST_F(RecalcTest, ArraysDoNotSpillIntoTables) {
+  cellwright_model::features::Table t;
+  t.name = "T";
+  t.range = *cellwright_core::addr::RangeRef::parse("C3:D5");  // header row 3, rows 4 and 5
+  t.header_row = true;
+  t.columns = {"h1", "h2"};
+  wb.sheet_mut(0)->tables.push_back(t);
+  put("C3", "1");
+  put("D3", "2");
+  put("A4", "={1,2,3}");   // A4:C4 reaches into the table's first data row
+  put("E4", "={1;2}");     // E4:E5 beside it
+  put("C7", "={1;2}");     // C7:C8 below it
+  put("D1", "={1;2;3}");   // D1:D3 ends on the header, which holds a value
+  put("D4", "={1;2}");     // inside
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A4"), Value(CellError::Spill));
+  EXPECT_EQ(at("C4"), Value());
+  EXPECT_EQ(at("D4"), Value(CellError::Spill));
+  EXPECT_EQ(at("D1"), Value(CellError::Spill));
+  EXPECT_EQ(at("E5"), num(2));
+  EXPECT_EQ(at("C8"), num(2));
+  // Typed afterwards, incrementally: a spill from above into the table's rows.
+  put("C3", "");
+  put("D3", "");
+  edit("A4", "");
+  edit("C1", "={1;2;3;4}");
+  EXPECT_EQ(at("C1"), Value(CellError::Spill));
+}
+
 TEST_F(RecalcTest, OverlappingSpillsKeepTheFirstAnchor) {
   put("A1", "={1;2;3}");
   put("B2", "={4,5}");
