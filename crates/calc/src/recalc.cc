@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cellwright_calc/pass_host.h"
 #include "cellwright_calc/precedents.h"
@@ -969,29 +970,33 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
   restored_circular(before, after, circ);
 }
 
-bool Calc::reaches(const SheetCell& from, const SheetCell& to) const {
-  // The formulas that read `from`, and those that read them, until `to` comes up; bounded, so
-  // that a step putting back a long chain costs no more than a pass over it.
+namespace {
+
+// The formulas that read `from`, and those that read them, and so on; bounded, so that a step
+// putting back a long chain costs no more than a pass over it.
+std::unordered_set<SheetCell, SheetCellHash> readers_of(const Graph& graph, const SheetCell& from) {
   constexpr std::size_t kMostVisited = 1 << 20;
-  std::unordered_map<SheetCell, bool, SheetCellHash> seen;
+  std::unordered_set<SheetCell, SheetCellHash> seen;
   std::vector<SheetCell> queue;
   graph.dependents(from.sheet, from.cell.row, from.cell.col, queue);
   for (std::size_t next = 0; next < queue.size() && seen.size() < kMostVisited; ++next) {
     const SheetCell c = queue[next];
-    if (c == to) return true;
-    if (!seen.emplace(c, true).second) continue;
+    if (!seen.insert(c).second) continue;
     graph.dependents(c.sheet, c.cell.row, c.cell.col, queue);
   }
-  return false;
+  return seen;
 }
+
+}  // namespace
 
 void Calc::restored_circular(const Workbook& before, const Workbook& after,
                              const std::vector<SheetCell>& candidates) {
   // The values came back with the workbook and no pass runs: the notice must follow them, or
   // an undone cycle would keep warning and a cycle brought back would not.
   std::vector<SheetCell> still;
+  std::unordered_set<SheetCell, SheetCellHash> listed;
   const auto add = [&](const SheetCell& c) {
-    if (std::find(still.begin(), still.end(), c) == still.end()) still.push_back(c);
+    if (listed.insert(c).second) still.push_back(c);
   };
   for (const auto& c : circular) {
     // By sheet name, as a step that changed the sheet list moves the sheets' places.
@@ -1003,12 +1008,19 @@ void Calc::restored_circular(const Workbook& before, const Workbook& after,
       break;
     }
   }
+  // A cell showing #CIRC! names a cycle when the formulas reading it lead back to it, and one
+  // cell names a cycle, as a pass names the cell where it closed: a cell whose readers reach a
+  // listed one adds nothing. Each look walks the readers, so a step that put back many cells
+  // showing #CIRC! (the readers of a cycle among them) has only the first few looked at.
+  constexpr std::size_t kMostLooks = 16;
+  std::size_t looks = 0;
   for (const auto& c : candidates) {
-    if (!reaches(c, c)) continue;
-    // One cell names a cycle, as a pass names the cell where it closed.
-    const bool named = std::any_of(still.begin(), still.end(), [&](const SheetCell& listed) {
-      return reaches(c, listed) && reaches(listed, c);
-    });
+    if (listed.count(c) != 0) continue;
+    if (++looks > kMostLooks) break;
+    const auto readers = readers_of(graph, c);
+    if (readers.count(c) == 0) continue;
+    const bool named = std::any_of(still.begin(), still.end(),
+                                   [&](const SheetCell& l) { return readers.count(l) != 0; });
     if (!named) add(c);
   }
   circular = std::move(still);
@@ -1879,9 +1891,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // A circular reference this pass did not compute is still there: its notice stays, ahead of
     // those found now, until a pass computes the cell again or an edit takes the formula away.
     std::vector<SheetCell> still;
+    std::unordered_set<SheetCell, SheetCellHash> kept;
     for (const auto& c : circular) {
-      if (host->result(c) == nullptr && shows_circular(wb, c) &&
-          std::find(still.begin(), still.end(), c) == still.end())
+      if (host->result(c) == nullptr && shows_circular(wb, c) && kept.insert(c).second)
         still.push_back(c);
     }
     still.insert(still.end(), host->circular.begin(), host->circular.end());

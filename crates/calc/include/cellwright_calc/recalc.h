@@ -60,8 +60,6 @@ class Calc {
   void restored(const cellwright_model::workbook::Workbook& before,
                 const cellwright_model::workbook::Workbook& after);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
-  // Whether the graph leads from the cell `from` to `to` through the formulas that read it.
-  bool reaches(const SheetCell& from, const SheetCell& to) const;
   // Runs each(i) for every i below `count` on the threads passes use, the
   // caller's among them (one after another with one thread), for work of an
   // edit that shares out as a pass does: the bands of a filled column.
