@@ -536,7 +536,7 @@ bool PassHost::blocked(const SheetCell& anchor, const RangeRef& area, bool full_
   }
   if (full_check) {
     for (const auto& t : s->tables) {
-      if (t.range.contains(anchor.cell)) return true;
+      if (intersects(t.range, area)) return true;
     }
   }
   for (const auto& pc : s->cells.iter_range(area)) {

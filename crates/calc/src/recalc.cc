@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cellwright_calc/pass_host.h"
 #include "cellwright_calc/precedents.h"
@@ -68,6 +69,15 @@ std::pair<std::shared_ptr<const cellwright_formula::ast::Expr>, Origin> tree_of(
     const cellwright_model::cell::Formula& f) {
   if (const auto& shared = f.shared_expr()) return {shared, Origin{f.origin_row(), f.origin_col()}};
   return {f.expr_arc(), Origin{}};
+}
+
+// Whether `cell` still holds a formula showing #CIRC!, as the cell of a circular reference does
+// until a pass computes it again.
+bool shows_circular(const Workbook& wb, const SheetCell& cell) {
+  const auto* sheet = wb.sheet(cell.sheet);
+  const auto* c = sheet != nullptr ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
+  return c != nullptr && c->formula && c->value.is_error() &&
+         c->value.as_error() == CellError::Circ;
 }
 
 // The pass entry of a formula, whose tree the formula keeps or, parsed
@@ -910,9 +920,12 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
   }
   if (!same_list) {
     rebuild(after);
+    restored_circular(before, after, {});
     return;
   }
   std::vector<SheetCell> changed;
+  // Cells that came back showing #CIRC!: the circular references the step put back.
+  std::vector<SheetCell> circ;
   for (std::size_t s = 0; s < after.sheets.size(); ++s) {
     const auto* a = before.sheet(s);
     const auto* b = after.sheet(s);
@@ -923,9 +936,13 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
       const bool had = was != nullptr && was->formula;
       const bool has = now != nullptr && now->formula;
       if (had != has || (has && !was->formula.same(now->formula))) changed.push_back({s, pos});
+      if (shows_circular(after, {s, pos})) circ.push_back({s, pos});
     }
   }
-  if (changed.empty()) return;
+  if (changed.empty()) {
+    restored_circular(before, after, circ);
+    return;
+  }
   sort_unique(changed);
   built_ = BuiltFrom{};
   eval::PrecedentCache shared_reads;
@@ -950,6 +967,63 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
     graph.remove(ch);
   }
   graph.settle();
+  restored_circular(before, after, circ);
+}
+
+namespace {
+
+// The formulas that read `from`, and those that read them, and so on; bounded, so that a step
+// putting back a long chain costs no more than a pass over it.
+std::unordered_set<SheetCell, SheetCellHash> readers_of(const Graph& graph, const SheetCell& from) {
+  constexpr std::size_t kMostVisited = 1 << 20;
+  std::unordered_set<SheetCell, SheetCellHash> seen;
+  std::vector<SheetCell> queue;
+  graph.dependents(from.sheet, from.cell.row, from.cell.col, queue);
+  for (std::size_t next = 0; next < queue.size() && seen.size() < kMostVisited; ++next) {
+    const SheetCell c = queue[next];
+    if (!seen.insert(c).second) continue;
+    graph.dependents(c.sheet, c.cell.row, c.cell.col, queue);
+  }
+  return seen;
+}
+
+}  // namespace
+
+void Calc::restored_circular(const Workbook& before, const Workbook& after,
+                             const std::vector<SheetCell>& candidates) {
+  // The values came back with the workbook and no pass runs: the notice must follow them, or
+  // an undone cycle would keep warning and a cycle brought back would not.
+  std::vector<SheetCell> still;
+  std::unordered_set<SheetCell, SheetCellHash> listed;
+  const auto add = [&](const SheetCell& c) {
+    if (listed.insert(c).second) still.push_back(c);
+  };
+  for (const auto& c : circular) {
+    // By sheet name, as a step that changed the sheet list moves the sheets' places.
+    const auto* was = before.sheet(c.sheet);
+    if (was == nullptr) continue;
+    for (std::size_t s = 0; s < after.sheets.size(); ++s) {
+      if (after.sheet(s)->name != was->name) continue;
+      if (shows_circular(after, {s, c.cell})) add({s, c.cell});
+      break;
+    }
+  }
+  // A cell showing #CIRC! names a cycle when the formulas reading it lead back to it, and one
+  // cell names a cycle, as a pass names the cell where it closed: a cell whose readers reach a
+  // listed one adds nothing. Each look walks the readers, so a step that put back many cells
+  // showing #CIRC! (the readers of a cycle among them) has only the first few looked at.
+  constexpr std::size_t kMostLooks = 16;
+  std::size_t looks = 0;
+  for (const auto& c : candidates) {
+    if (listed.count(c) != 0) continue;
+    if (++looks > kMostLooks) break;
+    const auto readers = readers_of(graph, c);
+    if (readers.count(c) == 0) continue;
+    const bool named = std::any_of(still.begin(), still.end(),
+                                   [&](const SheetCell& l) { return readers.count(l) != 0; });
+    if (!named) add(c);
+  }
+  circular = std::move(still);
 }
 
 namespace {
@@ -1344,6 +1418,24 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(const std::vector<
   return out;
 }
 
+// Appends the formulas showing #SPILL! that lie up and left of the end of one of the `areas`
+// on its sheet: the arrays a spill that covered the area, now gone or smaller, may have
+// blocked, which may have room now.
+void blocked_by(const Workbook& wb, const Graph& graph,
+                const std::vector<std::pair<std::uint64_t, RangeRef>>& areas,
+                std::vector<SheetCell>& out) {
+  if (areas.empty()) return;
+  graph.for_each_node([&](const SheetCell& c, const Node&) {
+    for (const auto& [s, area] : areas) {
+      if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) continue;
+      const auto* sheet = wb.sheet(s);
+      const Value* v = sheet ? sheet->value_ref(c.cell.row, c.cell.col) : nullptr;
+      if (v && v->is_error() && v->as_error() == CellError::Spill) out.push_back(c);
+      return;
+    }
+  });
+}
+
 void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRef& area) {
   for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
     for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
@@ -1464,6 +1556,7 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
       push_area(seeds, ch.sheet, it->second);
   }
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
+  blocked_by(wb, graph, cleared, seeds);
   double t0 = prof_now();
   if (profiling()) std::fprintf(stderr, "recalc: seeds found %.1f ms\n", t0 - refresh_end);
   auto dirty = dirty_closure(seeds);
@@ -1538,6 +1631,7 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
     }
   });
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
+  blocked_by(wb, graph, cleared, seeds);
   const double t0 = prof_now();
   auto dirty = dirty_closure(seeds);
   const double t1 = prof_now();
@@ -1794,7 +1888,16 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                    prof_now() - t0, order_ms);
     double t1 = prof_now();
     random = rnd;
-    circular = host->circular;
+    // A circular reference this pass did not compute is still there: its notice stays, ahead of
+    // those found now, until a pass computes the cell again or an edit takes the formula away.
+    std::vector<SheetCell> still;
+    std::unordered_set<SheetCell, SheetCellHash> kept;
+    for (const auto& c : circular) {
+      if (host->result(c) == nullptr && shows_circular(wb, c) && kept.insert(c).second)
+        still.push_back(c);
+    }
+    still.insert(still.end(), host->circular.begin(), host->circular.end());
+    circular = std::move(still);
     formula_count = host->result_count();
 
     // Values: a cell is taken for writing only when its value changes, so an
@@ -1967,8 +2070,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
           for (const auto& mg : m->merges) {
             if (mg.intersection(target)) refused = true;
           }
+          // A table's cells are its own: an array inside one, or one whose spill would
+          // reach into one, shows #SPILL! as in Excel.
           for (const auto& t : m->tables) {
-            if (t.range.contains(d.cell)) refused = true;
+            if (t.range.intersection(target)) refused = true;
           }
         }
         if (refused) {
@@ -2008,16 +2113,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       for (const auto& v : graph.volatile_cells()) rerun.push_back(v);
       volatile_rerun = false;
     }
-    for (const auto& entry : shrunk) {
-      const auto s = entry.first;
-      const auto& area = entry.second;
-      const auto* sheet = wb.sheet(s);
-      graph.for_each_node([&](const SheetCell& c, const Node&) {
-        if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) return;
-        Value v = sheet->value(c.cell.row, c.cell.col);
-        if (v.is_error() && v.as_error() == CellError::Spill) rerun.push_back(c);
-      });
-    }
+    blocked_by(wb, graph, shrunk, rerun);
     if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", prof_now() - t1);
     sort_unique(rerun);
     prepared = nullptr;

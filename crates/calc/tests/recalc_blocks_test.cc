@@ -123,6 +123,22 @@ TEST_F(BlocksChanged, UnblockedSpillAboveTheBlockSpillsAgain) {
   EXPECT_EQ(at(wb, "A3"), Value::number(3));
 }
 
+// A block that takes away a spill whose cells reach past the block: an array it had blocked,
+// up and left of the spill's end but outside the block, gets the room.
+TEST_F(BlocksChanged, AnArrayBlockedByASpillTheBlockRemovedSpills) {
+  Workbook wb;
+  put(wb, {"A2", "={1,2,3,4}"});  // A2:D2
+  recalc::Calc calc;
+  calc.recalc_all(wb);
+  put(wb, {"D1", "={1;2;3}"});  // typed later: D2 is taken
+  calc.cells_changed(wb, {SheetCell{0, *CellRef::parse("D1")}});
+  ASSERT_EQ(at(wb, "D1"), Value(CellError::Spill));
+  put(wb, {"A2", ""});
+  calc.blocks_changed(wb, {recalc::SheetBlock{0, *RangeRef::parse("A2:B3")}});
+  EXPECT_EQ(at(wb, "D1"), Value::number(1));
+  EXPECT_EQ(at(wb, "D3"), Value::number(3));
+}
+
 TEST_F(BlocksChanged, ManualModeComputesOnlyTheBlocksOwnFormulas) {
   Workbook wb;
   put(wb, {"A1", "1"});

@@ -261,6 +261,69 @@ TEST_F(RecalcTest, ABatchOfChangesFreesEveryArrayItBlocked) {
   EXPECT_EQ(at("C15"), num(6));
 }
 
+// An array typed after another's spill took its room shows #SPILL!; when that spill goes (its
+// anchor overwritten, cleared or no longer an array) the array gets the room, wherever it lies
+// up and left of where the spill ended, however far from the edited anchor.
+TEST_F(RecalcTest, AnArrayGetsTheRoomASpillGaveUp) {
+  struct Case {
+    const char* what;
+    const char* anchor_input;  // the spilling anchor B2's new content ("" clears it)
+  };
+  const Case cases[] = {
+      {"a value typed over the anchor", "7"},
+      {"the anchor cleared", ""},
+      {"the anchor no longer an array", "=5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wb = Workbook();
+    calc = recalc::Calc();
+    put("B2",
+        "={1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,"
+        "30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,"
+        "57,58,59,60,61,62,63,64,65,66,67,68,69,70}");  // B2:BS2
+    calc.recalc_all(wb);
+    edit("BR1", "={1;2;3}");  // BR1:BR3 would cross B2's spill at BR2
+    edit("C1", "=SUM(BR1:BR3)");
+    ASSERT_EQ(at("BR1"), Value(CellError::Spill));
+    edit("B2", c.anchor_input);
+    EXPECT_EQ(at("BR1"), num(1));
+    EXPECT_EQ(at("BR3"), num(3));
+    EXPECT_EQ(at("C1"), num(6));
+  }
+}
+
+// A table's cells take no spilled values: an array inside a table, or one whose spill would
+// reach into one from the side or from above, shows #SPILL!; one beside or below it spills.
+TEST_F(RecalcTest, ArraysDoNotSpillIntoTables) {
+  cellwright_model::features::Table t;
+  t.name = "T";
+  t.range = *cellwright_core::addr::RangeRef::parse("C3:D5");  // header row 3, rows 4 and 5
+  t.header_row = true;
+  t.columns = {"h1", "h2"};
+  wb.sheet_mut(0)->tables.push_back(t);
+  put("C3", "1");
+  put("D3", "2");
+  put("A4", "={1,2,3}");   // A4:C4 reaches into the table's first data row
+  put("E4", "={1;2}");     // E4:E5 beside it
+  put("C7", "={1;2}");     // C7:C8 below it
+  put("D1", "={1;2;3}");   // D1:D3 ends on the header, which holds a value
+  put("D4", "={1;2}");     // inside
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A4"), Value(CellError::Spill));
+  EXPECT_EQ(at("C4"), Value());
+  EXPECT_EQ(at("D4"), Value(CellError::Spill));
+  EXPECT_EQ(at("D1"), Value(CellError::Spill));
+  EXPECT_EQ(at("E5"), num(2));
+  EXPECT_EQ(at("C8"), num(2));
+  // Typed afterwards, incrementally: a spill from above into the table's rows.
+  put("C3", "");
+  put("D3", "");
+  edit("A4", "");
+  edit("C1", "={1;2;3;4}");
+  EXPECT_EQ(at("C1"), Value(CellError::Spill));
+}
+
 TEST_F(RecalcTest, OverlappingSpillsKeepTheFirstAnchor) {
   put("A1", "={1;2;3}");
   put("B2", "={4,5}");

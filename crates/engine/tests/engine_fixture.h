@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
+#include "cellwright_calc/recalc.h"
 #include "cellwright_engine/session.h"
+#include "cellwright_model/workbook.h"
 
 #include "cmd/table.h"
 
@@ -45,6 +49,48 @@ inline std::string fails(Session& s, std::string_view id, std::string_view param
   if (auto* e = std::get_if<std::string>(&r)) return *e;
   ADD_FAILURE() << id << " succeeded: " << std::get<cellwright_engine::JsonText>(r).text;
   return {};
+}
+
+// Values equal bit for bit where they are numbers, else as values.
+inline bool same_bits(const cellwright_core::value::Value& a,
+                      const cellwright_core::value::Value& b) {
+  if (a.is_number() && b.is_number()) {
+    const double x = a.as_number(), y = b.as_number();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a == b;
+}
+
+// The values of `now` against its workbook saved, read back and recalculated from nothing: a
+// value the session left stale, or one a fresh load does not give, fails, naming the cell.
+inline void expect_fresh_values(const cellwright_model::workbook::Workbook& now,
+                                const std::string& when) {
+  using cellwright_core::addr::CellRef;
+  using cellwright_model::cell::Cell;
+  using cellwright_model::workbook::Workbook;
+  auto read = Workbook::deserialize(now.serialize());
+  ASSERT_TRUE(std::holds_alternative<Workbook>(read)) << when;
+  Workbook fresh = std::get<Workbook>(std::move(read));
+  cellwright_calc::recalc::Calc calc;
+  calc.recalc_all(fresh);
+  ASSERT_EQ(now.sheets.size(), fresh.sheets.size()) << when;
+  for (std::size_t s = 0; s < now.sheets.size(); ++s) {
+    const auto* a = now.sheet(s);
+    const auto* b = fresh.sheet(s);
+    int differ = 0;
+    a->cells.for_each([&](CellRef pos, const Cell& cell) {
+      if (!same_bits(cell.value, b->value(pos.row, pos.col)) && ++differ <= 4)
+        ADD_FAILURE() << when << ": " << a->name << "!" << pos.a1() << " shows "
+                      << cell.value.display() << ", the formulas give "
+                      << b->value(pos.row, pos.col).display();
+    });
+    b->cells.for_each([&](CellRef pos, const Cell& cell) {
+      if (!same_bits(cell.value, a->value(pos.row, pos.col)) && ++differ <= 4)
+        ADD_FAILURE() << when << ": " << b->name << "!" << pos.a1() << " shows "
+                      << a->value(pos.row, pos.col).display() << ", the formulas give "
+                      << cell.value.display();
+    });
+  }
 }
 
 struct Book : ::testing::Test {

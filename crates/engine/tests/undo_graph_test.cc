@@ -6,54 +6,17 @@
 // stale or a spurious value.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <variant>
 
-#include "cellwright_calc/recalc.h"
-#include "cellwright_model/workbook.h"
 #include "engine_fixture.h"
 
 namespace undo_graph_test {
 
-using cellwright_core::addr::CellRef;
-using cellwright_core::value::Value;
-using cellwright_model::cell::Cell;
-using cellwright_model::workbook::Workbook;
 using engine_fixture::ok;
 
-bool same_bits(const Value& a, const Value& b) {
-  if (a.is_number() && b.is_number()) {
-    const double x = a.as_number(), y = b.as_number();
-    return std::memcmp(&x, &y, sizeof x) == 0;
-  }
-  return a == b;
-}
-
 struct UndoGraph : engine_fixture::Book {
-  // The document's values against its workbook saved, read back and
-  // recalculated from nothing.
   void expect_fresh_values(const std::string& when) {
-    const Workbook& now = *doc().workbook;
-    auto read = Workbook::deserialize(now.serialize());
-    ASSERT_TRUE(std::holds_alternative<Workbook>(read)) << when;
-    Workbook fresh = std::get<Workbook>(std::move(read));
-    cellwright_calc::recalc::Calc calc;
-    calc.recalc_all(fresh);
-    ASSERT_EQ(now.sheets.size(), fresh.sheets.size()) << when;
-    for (std::size_t s = 0; s < now.sheets.size(); ++s) {
-      const auto* a = now.sheet(s);
-      const auto* b = fresh.sheet(s);
-      int differ = 0;
-      a->cells.for_each([&](CellRef pos, const Cell& cell) {
-        if (!same_bits(cell.value, b->value(pos.row, pos.col)) && ++differ <= 3)
-          ADD_FAILURE() << when << ": " << a->name << "!" << pos.a1() << " differs";
-      });
-      b->cells.for_each([&](CellRef pos, const Cell& cell) {
-        if (!same_bits(cell.value, a->value(pos.row, pos.col)) && ++differ <= 3)
-          ADD_FAILURE() << when << ": " << b->name << "!" << pos.a1() << " differs (fresh)";
-      });
-    }
+    engine_fixture::expect_fresh_values(*doc().workbook, when);
   }
   // After the step, and after a later edit of every input the formulas read.
   void check(const std::string& when, int later) {

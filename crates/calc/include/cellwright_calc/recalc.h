@@ -86,6 +86,11 @@ class Calc {
   std::uint64_t passes_threaded = 0;
 
  private:
+  // The circular references of a workbook put back whole: the listed ones it still shows and
+  // the `candidates` (cells it brought back showing #CIRC!) that lie on a cycle.
+  void restored_circular(const cellwright_model::workbook::Workbook& before,
+                         const cellwright_model::workbook::Workbook& after,
+                         const std::vector<SheetCell>& candidates);
   // share_out with each thread starting on a part of its own, the same part
   // for the same count (see detail::Claims): for the walks of a full
   // recalculation, whose threads then read the rows they read last time.
