@@ -123,6 +123,58 @@ TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
             "True True\n");
 }
 
+// A page setup written by openpyxl, with every setting a user meets in Excel's Page Setup,
+// reads back from Cellwright's save exactly as openpyxl wrote it.
+TEST_F(PrintPeers, AnOpenpyxlPageSetupSurvivesASaveUnchanged) {
+  const std::string book = at("setup_in.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from openpyxl.worksheet.pagebreak import Break\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+         "for r in range(1,60):\n"
+         "  for c in range(1,12): ws.cell(r,c,r*c)\n"
+         "ws.print_title_rows='$1:$2'; ws.print_title_cols='$A:$A'; ws.print_area='A1:K50'\n"
+         "ps=ws.page_setup\n"
+         "ps.orientation='landscape'; ps.paperSize=ws.PAPERSIZE_LEGAL; ps.scale=85\n"
+         "ps.pageOrder='overThenDown'; ps.blackAndWhite=True; ps.draft=True\n"
+         "ps.errors='dash'; ps.cellComments='atEnd'; ps.firstPageNumber=5\n"
+         "ps.useFirstPageNumber=True\n"
+         "po=ws.print_options\n"
+         "po.gridLines=True; po.headings=True; po.horizontalCentered=True\n"
+         "po.verticalCentered=True\n"
+         "m=ws.page_margins\n"
+         "m.left=0.4; m.right=0.6; m.top=1.1; m.bottom=0.9; m.header=0.2; m.footer=0.35\n"
+         "ws.oddHeader.left.text='&A'; ws.oddHeader.center.text='Page &P of &N'\n"
+         "ws.oddFooter.center.text='&B&&&B'; ws.oddFooter.center.size=14\n"
+         "ws.oddFooter.center.font='Arial,Bold'\n"
+         "ws.evenHeader.right.text='&D &T'; ws.firstFooter.left.text='&F'\n"
+         "ws.HeaderFooter.differentFirst=True; ws.HeaderFooter.differentOddEven=True\n"
+         "ws.row_breaks.append(Break(id=20)); ws.col_breaks.append(Break(id=6))\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  const std::string dump = at("dump.py");
+  std::ofstream(dump)
+      << "import openpyxl,sys\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "ps=ws.page_setup; po=ws.print_options; m=ws.page_margins; hf=ws.HeaderFooter\n"
+         "print(ps.orientation, ps.paperSize, ps.scale, ps.pageOrder, ps.blackAndWhite, "
+         "ps.draft, ps.errors, ps.cellComments, ps.firstPageNumber, ps.useFirstPageNumber)\n"
+         "print(po.gridLines, po.headings, po.horizontalCentered, po.verticalCentered)\n"
+         "print(m.left, m.right, m.top, m.bottom, m.header, m.footer)\n"
+         "print(ws.print_title_rows, ws.print_title_cols, ws.print_area)\n"
+         "print(hf.differentFirst, hf.differentOddEven, ws.oddHeader.left.text, "
+         "ws.oddHeader.center.text, ws.oddFooter.center.text, ws.oddFooter.center.size, "
+         "ws.oddFooter.center.font, ws.evenHeader.right.text, ws.firstFooter.left.text)\n"
+         "print([b.id for b in ws.row_breaks.brk], [b.id for b in ws.col_breaks.brk])\n";
+  const std::string before = run("/usr/bin/python3 " + dump + " " + book);
+  ASSERT_NE(before.find("overThenDown"), std::string::npos) << before;
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string saved = at("setup_out.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  EXPECT_EQ(run("/usr/bin/python3 " + dump + " " + saved), before);
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file
