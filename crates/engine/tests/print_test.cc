@@ -231,7 +231,8 @@ TEST(HeaderFooter, Expansion) {
       {"&\"Arial,Oblique\"X", 1, {"X", std::nullopt, false, true}},
       {"&L&A &F &Z &D &T&&",
        0,
-       {"Data book.xlsx /home/ann/book.xlsx 1/2/2025 3:04 PM&", std::nullopt, false, false}},
+       {"Data book.xlsx /home/ann/ 1/2/2025 3:04 PM&", std::nullopt, false, false}},
+      {"&L&Z&F", 0, {"/home/ann/book.xlsx", std::nullopt, false, false}},
       {"&P-1234567", 1, {"-1234547", std::nullopt, false, false}},
   };
   for (const auto& c : cases) {
