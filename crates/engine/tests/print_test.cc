@@ -526,6 +526,36 @@ TEST(PrintRender, ErrorsPrintAsThePageSetupAsks) {
   EXPECT_NE(blank.find("(kept) Tj"), std::string::npos);
 }
 
+// Printed in black and white, a cell's fill, its font and format colours and its borders'
+// colours are left off: the text and the lines print in black on white.
+TEST(PrintRender, BlackAndWhitePrintsCellsInBlackOnWhite) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  Style red;
+  red.fill.pattern = PatternType::Solid;
+  red.fill.fg = Color::rgb(0xFF0000);
+  red.font.color = Color::rgb(0x00FF00);
+  red.borders.bottom = BorderLine{BorderStyle::Thin, Color::rgb(0xFF0000)};
+  sh->set_value(0, 0, Value::text("Alert"));
+  sh->set_style(0, 0, wb.styles.intern(red));
+  Style blue;
+  blue.num_fmt = "[Blue]0";
+  sh->set_value(1, 0, Value::number(-5));
+  sh->set_style(1, 0, wb.styles.intern(blue));
+  const std::string colour = render(wb).bytes;
+  EXPECT_NE(colour.find("1 0 0 rg\n"), std::string::npos);  // the fill
+  EXPECT_NE(colour.find("1 0 0 RG\n"), std::string::npos);  // the border
+  EXPECT_NE(colour.find("0 1 0 rg\n"), std::string::npos);  // the font
+  EXPECT_NE(colour.find("0 0 1 rg\n"), std::string::npos);  // the format's colour
+  sh->print.black_and_white = true;
+  const std::string plain = render(wb).bytes;
+  for (const char* op : {"1 0 0 rg\n", "1 0 0 RG\n", "0 1 0 rg\n", "0 0 1 rg\n"})
+    EXPECT_EQ(plain.find(op), std::string::npos) << op;
+  EXPECT_NE(plain.find("(Alert) Tj"), std::string::npos);
+  EXPECT_NE(plain.find("(-5) Tj"), std::string::npos);
+  EXPECT_NE(plain.find("0 0 0 RG\n"), std::string::npos);  // the border, in black
+}
+
 TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);

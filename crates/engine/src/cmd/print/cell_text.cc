@@ -157,7 +157,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
   const auto formatted = display::format(value, st.num_fmt.text(), wb);
-  if (formatted.colour) color = section_color(*formatted.colour);
+  if (formatted.colour && !sheet.print.black_and_white) color = section_color(*formatted.colour);
   if (look.cf_font_color) color = look.font_color;
   if (sheet.show_formulas) {
     text = display::cell_text(wb, sheet, row, col);

@@ -185,7 +185,8 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
 
   page.save();
   page.clip_rect(area.x, area.y, area.w, area.h);
-  const bool grid = s.layout.settings.gridlines;
+  // Draft quality leaves the gridlines (and the sheet's objects) off the page.
+  const bool grid = s.layout.settings.gridlines && !s.layout.settings.draft;
   const double gw = grid_width(s.layout.scale);
   if (grid) {
     for (const double x : b.xs)
@@ -453,6 +454,15 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
   }
   if (c && c->fill) l.fill = pdf_rgb(*c->fill);
   l.font_color = resolve_color(st.font.color, wb, 0);
+  if (sheet.print.black_and_white) {
+    // Printed in black and white, every cell stands on white with its text and borders black.
+    l.fill.reset();
+    l.font_color = cellwright_pdf::rgb(0, 0, 0);
+    l.cf_font_color = false;
+    for (auto* line : {&st.borders.left, &st.borders.right, &st.borders.top, &st.borders.bottom,
+                       &st.borders.diag_down, &st.borders.diag_up})
+      line->color = cellwright_model::style::Color::rgb(0);
+  }
   return l;
 }
 
@@ -550,7 +560,8 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
       const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
       draw_block(page, s, b);
       if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
-      if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
+      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft)
+        draw_objects(page, b);
       x = b.xs.back();
       next_y = b.ys.back();
     }
