@@ -175,6 +175,80 @@ TEST_F(PrintPeers, AnOpenpyxlPageSetupSurvivesASaveUnchanged) {
   EXPECT_EQ(run("/usr/bin/python3 " + dump + " " + saved), before);
 }
 
+// A picture in a header, as Excel stores it (a VML drawing of its own beside the notes'
+// one), stays in the workbook through a save: the saved sheet still points to a drawing that
+// shows the same picture, its note is still there, and openpyxl and LibreOffice open it.
+TEST_F(PrintPeers, AHeaderPictureSurvivesASave) {
+  const std::string book = at("hf_in.xlsx");
+  const std::string make = at("make_hf.py");
+  std::ofstream(make)
+      << "import openpyxl,sys,zipfile\n"
+         "from openpyxl.comments import Comment\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws['A1']='x'; "
+         "ws['B2'].comment=Comment('note','me')\n"
+         "ws.oddHeader.left.text='&G'; ws.oddHeader.center.text='Title'\n"
+         "wb.save(sys.argv[1]+'.src')\n"
+         "png=bytes.fromhex('89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de"
+         "0000000c4944415408d763f8cfc000000301010018dd8db00000000049454e44ae426082')\n"
+         "vml=('<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+         "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape id=\"LH\" "
+         "style=\"position:absolute;width:36pt;height:18pt\"><v:imagedata o:relid=\"rId1\" "
+         "o:title=\"logo\"/></v:shape></xml>')\n"
+         "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+         "zi=zipfile.ZipFile(sys.argv[1]+'.src'); zo=zipfile.ZipFile(sys.argv[1],'w')\n"
+         "for it in zi.infolist():\n"
+         "  d=zi.read(it.filename)\n"
+         "  if it.filename=='xl/worksheets/sheet1.xml':\n"
+         "    d=d.replace(b'</worksheet>',b'<legacyDrawingHF xmlns:r=\"'+R.encode()+b'\" "
+         "r:id=\"rIdHF\"/></worksheet>')\n"
+         "  if it.filename=='xl/worksheets/_rels/sheet1.xml.rels':\n"
+         "    d=d.replace(b'</Relationships>',b'<Relationship Id=\"rIdHF\" Type=\"'+R.encode()+"
+         "b'/vmlDrawing\" Target=\"../drawings/vmlDrawingHF1.vml\"/></Relationships>')\n"
+         "  if it.filename=='[Content_Types].xml':\n"
+         "    d=d.replace(b'</Types>',b'<Default Extension=\"png\" ContentType=\"image/png\"/>"
+         "</Types>')\n"
+         "  zo.writestr(it,d)\n"
+         "zo.writestr('xl/drawings/vmlDrawingHF1.vml',vml)\n"
+         "zo.writestr('xl/drawings/_rels/vmlDrawingHF1.vml.rels','<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" Type=\"'+R+'/image\" Target=\"../media/logo.png\"/></Relationships>')\n"
+         "zo.writestr('xl/media/logo.png',png); zo.close()\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  const Json opened = ok(s, "file.open", Json{{"path", book}}.dump());
+  EXPECT_TRUE(opened.value("warnings", Json::array()).empty()) << opened.dump(1);
+  const std::string saved = at("hf_out.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  // Follows the sheet's legacyDrawingHF to its drawing, and the drawing to its picture.
+  const std::string follow = at("follow.py");
+  std::ofstream(follow)
+      << "import zipfile,re,sys,posixpath,openpyxl\n"
+         "z=zipfile.ZipFile(sys.argv[1])\n"
+         "def rels(part):\n"
+         "  d,f=posixpath.split(part); t=z.read(d+'/_rels/'+f+'.rels').decode()\n"
+         "  out={}\n"
+         "  for m in re.finditer(r'<Relationship [^>]*>',t):\n"
+         "    i=re.search(r'Id=\"([^\"]+)\"',m.group(0)).group(1)\n"
+         "    g=re.search(r'Target=\"([^\"]+)\"',m.group(0)).group(1)\n"
+         "    out[i]=g.lstrip('/') if g.startswith('/') else "
+         "posixpath.normpath(posixpath.join(d,g))\n"
+         "  return out\n"
+         "sheet=z.read('xl/worksheets/sheet1.xml').decode()\n"
+         "hf=re.search(r'<legacyDrawingHF [^>]*r:id=\"([^\"]+)\"',sheet).group(1)\n"
+         "vml=rels('xl/worksheets/sheet1.xml')[hf]\n"
+         "rid=re.search(r'o:relid=\"([^\"]+)\"',z.read(vml).decode()).group(1)\n"
+         "print(z.read(rels(vml)[rid]).hex()[:16], 'legacyDrawing' in "
+         "sheet.replace('legacyDrawingHF',''))\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "print(ws['B2'].comment.text, ws.oddHeader.left.text, ws.oddHeader.center.text)\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + follow + " " + saved + " 2>&1"),
+            "89504e470d0a1a0a True\nnote &G Title\n");
+  ASSERT_EQ(run("cd " + dir.string() +
+                " && timeout 120 /usr/bin/soffice --headless --convert-to pdf hf_out.xlsx "
+                ">/dev/null 2>&1; echo $?"),
+            "0\n");
+  EXPECT_EQ(pdf_pages(at("hf_out.pdf")), 1);
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file
