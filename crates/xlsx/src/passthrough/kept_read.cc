@@ -348,10 +348,14 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   const bool worth = std::any_of(rels->begin(), rels->end(), [](const PreservedRel& r) {
     return is_kind(r.rel_type, "image") || is_kind(r.rel_type, "printerSettings") ||
            is_kind(r.rel_type, "oleObject") || is_kind(r.rel_type, "package") ||
-           is_kind(r.rel_type, "ctrlProp") || is_kind(r.rel_type, "control") ||
-           is_kind(r.rel_type, "vmlDrawing");
+           is_kind(r.rel_type, "ctrlProp") || is_kind(r.rel_type, "control");
   });
-  if (!worth) return nullptr;
+  // A VML drawing is most often the notes' own, which the model holds; only a sheet whose text
+  // names a header and footer drawing is scanned for it.
+  const bool vml = std::any_of(rels->begin(), rels->end(), [](const PreservedRel& r) {
+    return is_kind(r.rel_type, "vmlDrawing");
+  });
+  if (!worth && !vml) return nullptr;
   const std::string damaged =
       "sheet \"" + sn + "\": controls and embedded objects could not be read and were dropped";
   auto bytes = ctx.package.read_limited(part, kSheetLimit);
@@ -362,6 +366,7 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   std::string text = xml::to_utf8(**bytes);
   (*bytes)->clear();
   (*bytes)->shrink_to_fit();
+  if (!worth && text.find("legacyDrawingHF") == std::string::npos) return nullptr;
   if (!plv_base::utf8::valid(text)) {
     ctx.report.warn(damaged);
     return nullptr;
