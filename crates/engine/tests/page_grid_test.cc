@@ -59,6 +59,22 @@ TEST(PageGrid, NumbersPagesDownThenAcross) {
   EXPECT_EQ(a.page_number(1, 0), Number(1, 1));
 }
 
+// Over, then down numbers the pages across each page row first; a first page number of the
+// sheet's own shifts the numbers the pages print, not their places.
+TEST(PageGrid, NumbersPagesInTheSheetsOrderFromItsFirstNumber) {
+  Workbook wb = six_pages();
+  wb.sheet_mut(0)->print.over_then_down = true;
+  wb.sheet_mut(0)->print.first_page_number = std::int16_t{10};
+  const auto g = *PageGrid::build(wb, 0, 0, 0);
+  EXPECT_EQ(g.page_number(0, 1), Number(2, 6));
+  EXPECT_EQ(g.page_number(1, 0), Number(4, 6));
+  EXPECT_EQ(g.page_number(1, 2), Number(6, 6));
+  EXPECT_EQ(g.printed_number(0, 0), 10);
+  EXPECT_EQ(g.printed_number(1, 0), 13);
+  EXPECT_FALSE(g.printed_number(2, 0));
+  EXPECT_EQ(PageGrid::build(six_pages(), 0, 0, 0)->printed_number(0, 1), 3);
+}
+
 TEST(PageGrid, PositionsAndHitTests) {
   const auto g = *PageGrid::build(six_pages(), 0, 0, 0);
   const double W = g.page_width, H = g.page_height, gap = g.gap, L = g.margins[0], T = g.margins[2];

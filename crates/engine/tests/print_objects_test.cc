@@ -144,6 +144,31 @@ TEST(PrintObjects, ShapesAndTheirText) {
   EXPECT_NE(pdf.find("/F1 1 Tf"), std::string::npos);
 }
 
+// Draft quality prints the cells without their gridlines and without the sheet's objects.
+TEST(PrintObjects, DraftQualityLeavesGridlinesAndObjectsOff) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, Value::text("cells"));
+  sh->set_value(9, 5, Value::number(1));
+  Shape rect;
+  rect.kind = ShapeKind::Rectangle;
+  rect.anchor.cell = CellRef(2, 1);
+  rect.anchor.width = 120;
+  rect.anchor.height = 60;
+  rect.fill = cellwright_model::style::Color::rgb(0x00FF00);
+  sh->shapes.push_back(rect);
+  sh->print.gridlines = true;
+  const std::string grid = "0.69 0.69 0.69 RG\n";
+  const std::string fine = render(wb);
+  EXPECT_NE(fine.find(grid), std::string::npos);
+  EXPECT_NE(fine.find("0 1 0 rg\n"), std::string::npos);
+  sh->print.draft = true;
+  const std::string draft = render(wb);
+  EXPECT_EQ(draft.find(grid), std::string::npos);
+  EXPECT_EQ(draft.find("0 1 0 rg\n"), std::string::npos);
+  EXPECT_NE(draft.find("(cells) Tj"), std::string::npos);
+}
+
 TEST(PrintObjects, ChartsAndSparklinesPrintInTheirPlaces) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);

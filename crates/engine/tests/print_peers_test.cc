@@ -123,6 +123,132 @@ TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
             "True True\n");
 }
 
+// A page setup written by openpyxl, with every setting a user meets in Excel's Page Setup,
+// reads back from Cellwright's save exactly as openpyxl wrote it.
+TEST_F(PrintPeers, AnOpenpyxlPageSetupSurvivesASaveUnchanged) {
+  const std::string book = at("setup_in.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from openpyxl.worksheet.pagebreak import Break\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+         "for r in range(1,60):\n"
+         "  for c in range(1,12): ws.cell(r,c,r*c)\n"
+         "ws.print_title_rows='$1:$2'; ws.print_title_cols='$A:$A'; ws.print_area='A1:K50'\n"
+         "ps=ws.page_setup\n"
+         "ps.orientation='landscape'; ps.paperSize=ws.PAPERSIZE_LEGAL; ps.scale=85\n"
+         "ps.pageOrder='overThenDown'; ps.blackAndWhite=True; ps.draft=True\n"
+         "ps.errors='dash'; ps.cellComments='atEnd'; ps.firstPageNumber=5\n"
+         "ps.useFirstPageNumber=True\n"
+         "po=ws.print_options\n"
+         "po.gridLines=True; po.headings=True; po.horizontalCentered=True\n"
+         "po.verticalCentered=True\n"
+         "m=ws.page_margins\n"
+         "m.left=0.4; m.right=0.6; m.top=1.1; m.bottom=0.9; m.header=0.2; m.footer=0.35\n"
+         "ws.oddHeader.left.text='&A'; ws.oddHeader.center.text='Page &P of &N'\n"
+         "ws.oddFooter.center.text='&B&&&B'; ws.oddFooter.center.size=14\n"
+         "ws.oddFooter.center.font='Arial,Bold'\n"
+         "ws.evenHeader.right.text='&D &T'; ws.firstFooter.left.text='&F'\n"
+         "ws.HeaderFooter.differentFirst=True; ws.HeaderFooter.differentOddEven=True\n"
+         "ws.row_breaks.append(Break(id=20)); ws.col_breaks.append(Break(id=6))\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  const std::string dump = at("dump.py");
+  std::ofstream(dump)
+      << "import openpyxl,sys\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "ps=ws.page_setup; po=ws.print_options; m=ws.page_margins; hf=ws.HeaderFooter\n"
+         "print(ps.orientation, ps.paperSize, ps.scale, ps.pageOrder, ps.blackAndWhite, "
+         "ps.draft, ps.errors, ps.cellComments, ps.firstPageNumber, ps.useFirstPageNumber)\n"
+         "print(po.gridLines, po.headings, po.horizontalCentered, po.verticalCentered)\n"
+         "print(m.left, m.right, m.top, m.bottom, m.header, m.footer)\n"
+         "print(ws.print_title_rows, ws.print_title_cols, ws.print_area)\n"
+         "print(hf.differentFirst, hf.differentOddEven, ws.oddHeader.left.text, "
+         "ws.oddHeader.center.text, ws.oddFooter.center.text, ws.oddFooter.center.size, "
+         "ws.oddFooter.center.font, ws.evenHeader.right.text, ws.firstFooter.left.text)\n"
+         "print([b.id for b in ws.row_breaks.brk], [b.id for b in ws.col_breaks.brk])\n";
+  const std::string before = run("/usr/bin/python3 " + dump + " " + book);
+  ASSERT_NE(before.find("overThenDown"), std::string::npos) << before;
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string saved = at("setup_out.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  EXPECT_EQ(run("/usr/bin/python3 " + dump + " " + saved), before);
+}
+
+// A picture in a header, as Excel stores it (a VML drawing of its own beside the notes'
+// one), stays in the workbook through a save: the saved sheet still points to a drawing that
+// shows the same picture, its note is still there, and openpyxl and LibreOffice open it.
+TEST_F(PrintPeers, AHeaderPictureSurvivesASave) {
+  const std::string book = at("hf_in.xlsx");
+  const std::string make = at("make_hf.py");
+  std::ofstream(make)
+      << "import openpyxl,sys,zipfile\n"
+         "from openpyxl.comments import Comment\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws['A1']='x'; "
+         "ws['B2'].comment=Comment('note','me')\n"
+         "ws.oddHeader.left.text='&G'; ws.oddHeader.center.text='Title'\n"
+         "wb.save(sys.argv[1]+'.src')\n"
+         "png=bytes.fromhex('89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de"
+         "0000000c4944415408d763f8cfc000000301010018dd8db00000000049454e44ae426082')\n"
+         "vml=('<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+         "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape id=\"LH\" "
+         "style=\"position:absolute;width:36pt;height:18pt\"><v:imagedata o:relid=\"rId1\" "
+         "o:title=\"logo\"/></v:shape></xml>')\n"
+         "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+         "zi=zipfile.ZipFile(sys.argv[1]+'.src'); zo=zipfile.ZipFile(sys.argv[1],'w')\n"
+         "for it in zi.infolist():\n"
+         "  d=zi.read(it.filename)\n"
+         "  if it.filename=='xl/worksheets/sheet1.xml':\n"
+         "    d=d.replace(b'</worksheet>',b'<legacyDrawingHF xmlns:r=\"'+R.encode()+b'\" "
+         "r:id=\"rIdHF\"/></worksheet>')\n"
+         "  if it.filename=='xl/worksheets/_rels/sheet1.xml.rels':\n"
+         "    d=d.replace(b'</Relationships>',b'<Relationship Id=\"rIdHF\" Type=\"'+R.encode()+"
+         "b'/vmlDrawing\" Target=\"../drawings/vmlDrawingHF1.vml\"/></Relationships>')\n"
+         "  if it.filename=='[Content_Types].xml':\n"
+         "    d=d.replace(b'</Types>',b'<Default Extension=\"png\" ContentType=\"image/png\"/>"
+         "</Types>')\n"
+         "  zo.writestr(it,d)\n"
+         "zo.writestr('xl/drawings/vmlDrawingHF1.vml',vml)\n"
+         "zo.writestr('xl/drawings/_rels/vmlDrawingHF1.vml.rels','<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" Type=\"'+R+'/image\" Target=\"../media/logo.png\"/></Relationships>')\n"
+         "zo.writestr('xl/media/logo.png',png); zo.close()\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  const Json opened = ok(s, "file.open", Json{{"path", book}}.dump());
+  EXPECT_TRUE(opened.value("warnings", Json::array()).empty()) << opened.dump(1);
+  const std::string saved = at("hf_out.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  // Follows the sheet's legacyDrawingHF to its drawing, and the drawing to its picture.
+  const std::string follow = at("follow.py");
+  std::ofstream(follow)
+      << "import zipfile,re,sys,posixpath,openpyxl\n"
+         "z=zipfile.ZipFile(sys.argv[1])\n"
+         "def rels(part):\n"
+         "  d,f=posixpath.split(part); t=z.read(d+'/_rels/'+f+'.rels').decode()\n"
+         "  out={}\n"
+         "  for m in re.finditer(r'<Relationship [^>]*>',t):\n"
+         "    i=re.search(r'Id=\"([^\"]+)\"',m.group(0)).group(1)\n"
+         "    g=re.search(r'Target=\"([^\"]+)\"',m.group(0)).group(1)\n"
+         "    out[i]=g.lstrip('/') if g.startswith('/') else "
+         "posixpath.normpath(posixpath.join(d,g))\n"
+         "  return out\n"
+         "sheet=z.read('xl/worksheets/sheet1.xml').decode()\n"
+         "hf=re.search(r'<legacyDrawingHF [^>]*r:id=\"([^\"]+)\"',sheet).group(1)\n"
+         "vml=rels('xl/worksheets/sheet1.xml')[hf]\n"
+         "rid=re.search(r'o:relid=\"([^\"]+)\"',z.read(vml).decode()).group(1)\n"
+         "print(z.read(rels(vml)[rid]).hex()[:16], 'legacyDrawing' in "
+         "sheet.replace('legacyDrawingHF',''))\n"
+         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+         "print(ws['B2'].comment.text, ws.oddHeader.left.text, ws.oddHeader.center.text)\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + follow + " " + saved + " 2>&1"),
+            "89504e470d0a1a0a True\nnote &G Title\n");
+  ASSERT_EQ(run("cd " + dir.string() +
+                " && timeout 120 /usr/bin/soffice --headless --convert-to pdf hf_out.xlsx "
+                ">/dev/null 2>&1; echo $?"),
+            "0\n");
+  EXPECT_EQ(pdf_pages(at("hf_out.pdf")), 1);
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file

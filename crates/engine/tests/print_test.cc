@@ -231,7 +231,8 @@ TEST(HeaderFooter, Expansion) {
       {"&\"Arial,Oblique\"X", 1, {"X", std::nullopt, false, true}},
       {"&L&A &F &Z &D &T&&",
        0,
-       {"Data book.xlsx /home/ann/book.xlsx 1/2/2025 3:04 PM&", std::nullopt, false, false}},
+       {"Data book.xlsx /home/ann/ 1/2/2025 3:04 PM&", std::nullopt, false, false}},
+      {"&L&Z&F", 0, {"/home/ann/book.xlsx", std::nullopt, false, false}},
       {"&P-1234567", 1, {"-1234547", std::nullopt, false, false}},
   };
   for (const auto& c : cases) {
@@ -309,6 +310,24 @@ TEST(PrintPagination, BreaksTitlesAndFitting) {
   for (std::uint32_t r = 10; r < 20; ++r) hidden.sheet_mut(0)->rows[r].hidden = true;
   l = *layout_sheet(hidden, 0, PrintOptions{}, std::nullopt);
   EXPECT_EQ(l.row_bands.front(), (Band{0, 54}));
+}
+
+// Pages run down, then over, unless the page setup says over, then down: across a row of
+// pages before the next.
+TEST(PrintPagination, PageOrderRunsDownOrAcrossFirst) {
+  Workbook wb = numbers(30, 4);
+  auto* sh = wb.sheet_mut(0);
+  sh->print.row_breaks = {10, 20};
+  sh->print.col_breaks = {2};
+  using Pages = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_EQ(layout_sheet(wb, 0, PrintOptions{}, std::nullopt)->pages,
+            (Pages{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+  sh->print.over_then_down = true;
+  const auto l = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(l.pages, (Pages{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}));
+  // Fitted to one page wide, the row of pages is one page: down and across agree.
+  sh->print.fit_to = std::pair<std::uint16_t, std::uint16_t>(1, 0);
+  EXPECT_EQ(layout_sheet(wb, 0, PrintOptions{}, std::nullopt)->pages, (Pages{{0, 0}}));
 }
 
 TEST(PrintPagination, FitToWidthShrinksUntilOneColumnBand) {
@@ -455,6 +474,86 @@ TEST(PrintRender, MergesGridlinesAndHeaders) {
             std::string::npos);
   EXPECT_NE(pdf.find("Tm\n(one) Tj"), std::string::npos);
   EXPECT_NE(pdf.find(" 47.8 Tm\n(one) Tj"), std::string::npos);
+}
+
+// A sheet that starts its pages at a number of its own prints that number and counts on from
+// it; the even pages' header still goes on every second sheet of paper.
+TEST(PrintRender, PagesNumberFromTheSheetsFirstPageNumber) {
+  Workbook wb = numbers(3, 1);
+  auto* sh = wb.sheet_mut(0);
+  sh->print.row_breaks = {1, 2};
+  sh->print.header = "&CPage &P of &N";
+  sh->print.different_odd_even = true;
+  sh->print.even_header = "&CEven &P";
+  const std::string plain = render(wb).bytes;
+  EXPECT_LT(plain.find("(Page 1 of 3) Tj"), plain.find("(Even 2) Tj"));
+  EXPECT_LT(plain.find("(Even 2) Tj"), plain.find("(Page 3 of 3) Tj"));
+  sh->print.first_page_number = std::int16_t{5};
+  const std::string five = render(wb).bytes;
+  const auto first = five.find("(Page 5 of 3) Tj");
+  ASSERT_NE(first, std::string::npos) << five;
+  EXPECT_LT(first, five.find("(Even 6) Tj"));
+  EXPECT_LT(five.find("(Even 6) Tj"), five.find("(Page 7 of 3) Tj"));
+  EXPECT_EQ(five.find("(Page 1 of 3) Tj"), std::string::npos);
+}
+
+// Errors print as shown, or as the page setup asks: blank, "--" or "#N/A".
+TEST(PrintRender, ErrorsPrintAsThePageSetupAsks) {
+  using cellwright_core::value::CellError;
+  using cellwright_model::features::PrintErrors;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, Value::error(CellError::Div0));
+  sh->set_value(1, 0, Value::text("kept"));
+  const std::pair<PrintErrors, const char*> cases[] = {
+      {PrintErrors::Displayed, "(#DIV/0!) Tj"},
+      {PrintErrors::Dash, "(--) Tj"},
+      {PrintErrors::NA, "(#N/A) Tj"},
+  };
+  for (const auto& [errors, want] : cases) {
+    sh->print.errors = errors;
+    const std::string pdf = render(wb).bytes;
+    EXPECT_NE(pdf.find(want), std::string::npos) << want;
+    EXPECT_NE(pdf.find("(kept) Tj"), std::string::npos);
+    if (errors != PrintErrors::Displayed) {
+      EXPECT_EQ(pdf.find("(#DIV/0!) Tj"), std::string::npos);
+    }
+  }
+  sh->print.errors = PrintErrors::Blank;
+  const std::string blank = render(wb).bytes;
+  EXPECT_EQ(blank.find("(#DIV/0!) Tj"), std::string::npos);
+  EXPECT_EQ(blank.find("(--) Tj"), std::string::npos);
+  EXPECT_NE(blank.find("(kept) Tj"), std::string::npos);
+}
+
+// Printed in black and white, a cell's fill, its font and format colours and its borders'
+// colours are left off: the text and the lines print in black on white.
+TEST(PrintRender, BlackAndWhitePrintsCellsInBlackOnWhite) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  Style red;
+  red.fill.pattern = PatternType::Solid;
+  red.fill.fg = Color::rgb(0xFF0000);
+  red.font.color = Color::rgb(0x00FF00);
+  red.borders.bottom = BorderLine{BorderStyle::Thin, Color::rgb(0xFF0000)};
+  sh->set_value(0, 0, Value::text("Alert"));
+  sh->set_style(0, 0, wb.styles.intern(red));
+  Style blue;
+  blue.num_fmt = "[Blue]0";
+  sh->set_value(1, 0, Value::number(-5));
+  sh->set_style(1, 0, wb.styles.intern(blue));
+  const std::string colour = render(wb).bytes;
+  EXPECT_NE(colour.find("1 0 0 rg\n"), std::string::npos);  // the fill
+  EXPECT_NE(colour.find("1 0 0 RG\n"), std::string::npos);  // the border
+  EXPECT_NE(colour.find("0 1 0 rg\n"), std::string::npos);  // the font
+  EXPECT_NE(colour.find("0 0 1 rg\n"), std::string::npos);  // the format's colour
+  sh->print.black_and_white = true;
+  const std::string plain = render(wb).bytes;
+  for (const char* op : {"1 0 0 rg\n", "1 0 0 RG\n", "0 1 0 rg\n", "0 0 1 rg\n"})
+    EXPECT_EQ(plain.find(op), std::string::npos) << op;
+  EXPECT_NE(plain.find("(Alert) Tj"), std::string::npos);
+  EXPECT_NE(plain.find("(-5) Tj"), std::string::npos);
+  EXPECT_NE(plain.find("0 0 0 RG\n"), std::string::npos);  // the border, in black
 }
 
 TEST(PrintRender, CellTextFitsFillsAndOverflows) {

@@ -801,7 +801,24 @@ TEST(PageSetupJson, DefaultsAndRefusals) {
   every.different_first = true;
   every.hf_align_with_margins = false;
   every.margins.top = 1.25f;
+  every.over_then_down = true;
+  every.first_page_number = std::int16_t{-2};
+  every.black_and_white = true;
+  every.draft = true;
+  every.errors = f::PrintErrors::NA;
+  every.comments = f::PrintComments::AtEnd;
   expect_round_trip(every);
+  const std::string more = compact(wr(every));
+  for (const char* key :
+       {R"("over_then_down":true)", R"("first_page_number":-2)", R"("black_and_white":true)",
+        R"("draft":true)", R"("errors":"NA")", R"("comments":"AtEnd")"})
+    EXPECT_NE(more.find(key), std::string::npos) << key << " in " << more;
+  // A sheet that never set them writes none of their keys: older files and readers see the
+  // setup they always had.
+  const std::string plain = wr(f::PrintSettings{});
+  for (const char* key :
+       {"over_then_down", "first_page_number", "black_and_white", "draft", "errors", "comments"})
+    EXPECT_EQ(plain.find(key), std::string::npos) << key << " in " << plain;
   EXPECT_EQ(f::parse_hf_page("all"), f::HfPage::Odd);
   EXPECT_EQ(f::parse_hf_page("All"), std::nullopt);
   EXPECT_EQ(f::parse_hf_page("first"), f::HfPage::First);

@@ -8,6 +8,7 @@
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/write.h"
+#include "test_package.h"
 #include "write_check.h"
 
 namespace write_sheet_test {
@@ -51,7 +52,7 @@ std::string data_of(const std::function<void(workbook::Workbook&, sheet::Sheet&)
 TEST(WriteSheet, EmptySheetAndOutOfRangeIndex) {
   auto w = sheet_of([](workbook::Workbook&, sheet::Sheet&) {});
   EXPECT_EQ(w.text,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData><pageMargins left=\"0.699999988079071\" right=\"0.699999988079071\" top=\"0.75\" bottom=\"0.75\" header=\"0.30000001192092896\" footer=\"0.30000001192092896\"/><pageSetup orientation=\"portrait\"/></worksheet>");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/><pageSetup orientation=\"portrait\"/></worksheet>");
   workbook::Workbook wb;
   cellwright_xlsx::write::Out out;
   auto r = cellwright_xlsx::sheet_write::write_sheet(wb, 3, true, out);
@@ -700,6 +701,71 @@ TEST(WriteSheet, ManyNotesUseBlocksOfTheirOwn) {
   auto back = cellwright_xlsx::read::read_xlsx(*bytes);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->workbook.sheets[0]->comments.size(), 2000u);
+}
+
+// A page setup as Excel and openpyxl write it is read and written back with every setting it
+// holds: page order, first page number, black and white, draft, notes and errors, and the
+// margins as typed (0.4, not the float's widened 0.4000000059604645).
+TEST(WriteSheet, PageSetupComesBackFromASaveAsItWasRead) {
+  struct Case {
+    std::string in;    // pageSetup and pageMargins as read
+    std::string want;  // the pageSetup and pageMargins written back
+  };
+  const Case cases[] = {
+      {"<pageMargins left=\"0.4\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+       "footer=\"0.3\"/><pageSetup orientation=\"portrait\"/>",
+       "<pageMargins left=\"0.4\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+       "footer=\"0.3\"/><pageSetup orientation=\"portrait\"/>"},
+      {"<pageSetup paperSize=\"9\" pageOrder=\"overThenDown\" orientation=\"landscape\"/>",
+       "<pageSetup paperSize=\"9\" pageOrder=\"overThenDown\" orientation=\"landscape\"/>"},
+      {"<pageSetup firstPageNumber=\"5\" useFirstPageNumber=\"1\"/>",
+       "<pageSetup firstPageNumber=\"5\" orientation=\"portrait\" useFirstPageNumber=\"1\"/>"},
+      {"<pageSetup firstPageNumber=\"-3\" useFirstPageNumber=\"true\"/>",
+       "<pageSetup firstPageNumber=\"-3\" orientation=\"portrait\" useFirstPageNumber=\"1\"/>"},
+      // Without useFirstPageNumber the pages number themselves from 1.
+      {"<pageSetup firstPageNumber=\"5\"/>", "<pageSetup orientation=\"portrait\"/>"},
+      {"<pageSetup blackAndWhite=\"1\" draft=\"true\"/>",
+       "<pageSetup orientation=\"portrait\" blackAndWhite=\"1\" draft=\"1\"/>"},
+      {"<pageSetup cellComments=\"atEnd\" errors=\"dash\"/>",
+       "<pageSetup orientation=\"portrait\" cellComments=\"atEnd\" errors=\"dash\"/>"},
+      {"<pageSetup cellComments=\"asDisplayed\" errors=\"NA\"/>",
+       "<pageSetup orientation=\"portrait\" cellComments=\"asDisplayed\" errors=\"NA\"/>"},
+      {"<pageSetup errors=\"blank\" pageOrder=\"downThenOver\" cellComments=\"none\"/>",
+       "<pageSetup orientation=\"portrait\" errors=\"blank\"/>"},
+      {"<pageSetup errors=\"displayed\" cellComments=\"sideways\"/>",
+       "<pageSetup orientation=\"portrait\"/>"},
+  };
+  for (const Case& c : cases) {
+    const auto read = test_package::one_sheet("", c.in).read();
+    cellwright_xlsx::write::Out out;
+    const std::string text =
+        cellwright_xlsx::sheet_write::write_sheet(read.workbook, 0, false, out).text;
+    const std::string margins = element(text, "<pageMargins", "/>");
+    const std::string setup = element(text, "<pageSetup", "/>");
+    if (c.want.starts_with("<pageMargins"))
+      EXPECT_EQ(margins + setup, c.want) << c.in;
+    else
+      EXPECT_EQ(setup, c.want) << c.in;
+  }
+}
+
+// Every spelling of a paper the page setup takes is saved as that paper, not as Letter.
+TEST(WriteSheet, PaperNamesTheSetupTakesAreSavedAsTheirPaper) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"US Legal", " paperSize=\"5\""},
+      {"us-legal", " paperSize=\"5\""},
+      {"11x17", " paperSize=\"3\""},
+      {"a-4", " paperSize=\"9\""},
+      {"US_LETTER", ""},
+      {"Executive", " paperSize=\"7\""},
+      {"A6", ""},
+  };
+  for (const auto& [paper, attr] : cases) {
+    const auto w = sheet_of([&](workbook::Workbook&, sheet::Sheet& s) { s.print.paper = paper; });
+    EXPECT_EQ(element(w.text, "<pageSetup", "/>"),
+              std::string("<pageSetup") + attr + " orientation=\"portrait\"/>")
+        << paper;
+  }
 }
 
 }  // namespace write_sheet_test

@@ -55,9 +55,13 @@ class PageGrid {
   std::optional<std::pair<std::size_t, std::size_t>> page_at(double x, double y) const;
   bool on_cells(double x, double y) const;
   PageSpan pages_in(double min_x, double min_y, double max_x, double max_y) const;
-  // (number, count) of a numbered page: down the page rows first, then across.
+  // (number, count) of a numbered page in the sheet's page order: down the page rows first,
+  // then across, or across first when the sheet prints over, then down.
   std::optional<std::pair<std::size_t, std::size_t>> page_number(std::size_t page_row,
                                                                  std::size_t page_col) const;
+  // The number a numbered page prints for &P: its place counted from the sheet's first page
+  // number.
+  std::optional<std::int64_t> printed_number(std::size_t page_row, std::size_t page_col) const;
   std::optional<HfZone> hf_zone_at(double x, double y) const;
   bool covers(std::uint32_t row, std::uint32_t col) const;
 
@@ -78,6 +82,8 @@ class PageGrid {
   float scale = 1;
   bool reaches_last_row = false;
   bool reaches_last_col = false;
+  bool over_then_down = false;
+  std::int64_t first_number = 1;
 
  private:
   PageGrid(cellwright_model::sheet::LineIndex r, cellwright_model::sheet::LineIndex c)

@@ -82,6 +82,8 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
       numbered(g.row_bands, printed.start.row, printed.end.row);
   std::tie(g.first_page_col, g.last_page_col) =
       numbered(g.col_bands, printed.start.col, printed.end.col);
+  g.over_then_down = sheet->print.over_then_down;
+  g.first_number = sheet->print.first_page_number.value_or(1);
   g.reaches_last_row = !g.row_bands.empty() && g.row_bands.back().second > kMaxRow - 1;
   g.reaches_last_col = !g.col_bands.empty() && g.col_bands.back().second > kMaxCol - 1;
   return g;
@@ -165,7 +167,14 @@ std::optional<std::pair<std::size_t, std::size_t>> PageGrid::page_number(std::si
     return std::nullopt;
   const std::size_t n = last_page_row - first_page_row + 1;
   const std::size_t m = last_page_col - first_page_col + 1;
-  return std::pair((i - first_page_row) + (j - first_page_col) * n + 1, n * m);
+  const std::size_t row = i - first_page_row, col = j - first_page_col;
+  return std::pair(over_then_down ? row * m + col + 1 : row + col * n + 1, n * m);
+}
+
+std::optional<std::int64_t> PageGrid::printed_number(std::size_t i, std::size_t j) const {
+  const auto number = page_number(i, j);
+  if (!number) return std::nullopt;
+  return static_cast<std::int64_t>(number->first) - 1 + first_number;
 }
 
 std::optional<HfZone> PageGrid::hf_zone_at(double x, double y) const {

@@ -813,6 +813,10 @@ struct EditRange {
 // Page setup
 
 enum class Orientation : std::uint8_t { Portrait, Landscape };
+// How a cell holding an error prints: as shown on screen, blank, "--" or "#N/A".
+enum class PrintErrors : std::uint8_t { Displayed, Blank, Dash, NA };
+// Where the sheet's notes print: not at all, as shown on the sheet, or listed after the sheet.
+enum class PrintComments : std::uint8_t { None, AsDisplayed, AtEnd };
 
 // Inches.
 struct Margins {
@@ -851,6 +855,12 @@ struct PrintSettings {
   std::string even_footer;
   bool hf_scale_with_doc = true;
   bool hf_align_with_margins = true;
+  bool over_then_down = false;                    // pages run across first, then down
+  std::optional<std::int16_t> first_page_number;  // none: pages are numbered from 1
+  bool black_and_white = false;
+  bool draft = false;
+  PrintErrors errors = PrintErrors::Displayed;
+  PrintComments comments = PrintComments::None;
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 

@@ -66,6 +66,8 @@ CW_FEATURE_JSON(Hyperlink)
 CW_FEATURE_JSON(SheetProtection)
 CW_FEATURE_JSON(EditRange)
 CW_FEATURE_JSON(Orientation)
+CW_FEATURE_JSON(PrintErrors)
+CW_FEATURE_JSON(PrintComments)
 CW_FEATURE_JSON(PrintSettings)
 #undef CW_FEATURE_JSON
 

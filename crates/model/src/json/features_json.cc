@@ -86,6 +86,8 @@ constexpr std::array<std::string_view, 6> kShowAs = {
 constexpr std::array<std::string_view, 5> kDateGroups = {"None", "Years", "Quarters", "Months",
                                                          "Days"};
 constexpr std::array<std::string_view, 2> kOrientations = {"Portrait", "Landscape"};
+constexpr std::array<std::string_view, 4> kPrintErrors = {"Displayed", "Blank", "Dash", "NA"};
+constexpr std::array<std::string_view, 3> kPrintComments = {"None", "AsDisplayed", "AtEnd"};
 
 // A filter condition as the tuple [op, operand].
 struct OpOperand {
@@ -136,6 +138,8 @@ CW_ENUM_JSON(LegendPos, kLegend)
 CW_ENUM_JSON(LineDash, kDashes)
 CW_ENUM_JSON(SparklineKind, kSparkKinds)
 CW_ENUM_JSON(Orientation, kOrientations)
+CW_ENUM_JSON(PrintErrors, kPrintErrors)
+CW_ENUM_JSON(PrintComments, kPrintComments)
 #undef CW_ENUM_JSON
 
 std::string_view name(ChartKind k) { return kChartKinds[static_cast<std::size_t>(k)]; }
@@ -650,6 +654,14 @@ void fields(V& v, PrintSettings& p) {
   v("even_footer", p.even_footer, defaulted);
   v("hf_scale_with_doc", p.hf_scale_with_doc, defaulted);
   v("hf_align_with_margins", p.hf_align_with_margins, defaulted);
+  // Left out while at their defaults, so files and results of sheets that never set them
+  // keep the keys they always had.
+  v("over_then_down", p.over_then_down, omitted_when_empty);
+  v("first_page_number", p.first_page_number, omitted_when_empty);
+  v("black_and_white", p.black_and_white, omitted_when_empty);
+  v("draft", p.draft, omitted_when_empty);
+  v("errors", p.errors, omitted_when_empty, kPrintErrors);
+  v("comments", p.comments, omitted_when_empty, kPrintComments);
 }
 
 // --- the readers and writers of the records -----------------------------------------------

@@ -298,7 +298,7 @@ void paint_headers_footers(SheetApp& app, tk::Context& ctx, tk::Painter& painter
         const std::string& text = text_of(sheet, var, footer);
         if (number && !text.empty()) {
           print::HfContext hc{sheet.name,    title,       path,
-                              when.first,    when.second, static_cast<std::int64_t>(number->first),
+                              when.first,    when.second, g.printed_number(i, j).value_or(1),
                               number->second};
           const auto sections = print::expand_header_footer(text, hc);
           for (std::size_t k = 0; k < 3; ++k) {

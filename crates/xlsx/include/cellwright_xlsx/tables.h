@@ -16,6 +16,10 @@ std::optional<std::uint32_t> builtin_id(std::string_view code);
 double px_to_col_width(float pixels);
 std::optional<std::string> file_function_name(std::string_view name);
 std::optional<std::uint32_t> paper_id(std::string_view name);
+// The code of a paper name in any spelling the page setup accepts: paper_id's names, then
+// the name without case, spaces, hyphens and underscores, where US Letter, us-legal and 11x17
+// name Letter, Legal and Tabloid. None for a paper the table does not hold.
+std::optional<std::uint32_t> paper_code(std::string_view name);
 // The paper name of a code in the table, or none.
 std::optional<std::string_view> paper_name(std::uint32_t code);
 

@@ -188,6 +188,12 @@ std::string_view kind(std::string_view type) {
   return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
+// The kept elements that stand on their own, without drawing shapes to show them: the sheet's
+// background picture and the drawing that holds its header and footer pictures.
+bool stands_alone(std::string_view element) {
+  return element == "picture" || element == "legacyDrawingHF";
+}
+
 bool is_kind(std::string_view type, std::string_view k) {
   return plv_base::ascii::iequal(kind(type), k);
 }
@@ -344,7 +350,12 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
            is_kind(r.rel_type, "oleObject") || is_kind(r.rel_type, "package") ||
            is_kind(r.rel_type, "ctrlProp") || is_kind(r.rel_type, "control");
   });
-  if (!worth) return nullptr;
+  // A VML drawing is most often the notes' own, which the model holds; only a sheet whose text
+  // names a header and footer drawing is scanned for it.
+  const bool vml = std::any_of(rels->begin(), rels->end(), [](const PreservedRel& r) {
+    return is_kind(r.rel_type, "vmlDrawing");
+  });
+  if (!worth && !vml) return nullptr;
   const std::string damaged =
       "sheet \"" + sn + "\": controls and embedded objects could not be read and were dropped";
   auto bytes = ctx.package.read_limited(part, kSheetLimit);
@@ -355,6 +366,7 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   std::string text = xml::to_utf8(**bytes);
   (*bytes)->clear();
   (*bytes)->shrink_to_fit();
+  if (!worth && text.find("legacyDrawingHF") == std::string::npos) return nullptr;
   if (!plv_base::utf8::valid(text)) {
     ctx.report.warn(damaged);
     return nullptr;
@@ -379,7 +391,7 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   }
   keep_anchored(ctx, *rels, *scan, result, seen, sn);
   for (const auto& [name, frag] : scan->fragments) {
-    if (name != "picture") continue;
+    if (!stands_alone(name)) continue;
     std::optional<std::string> why;
     std::vector<std::string> ids;
     auto collected = map_rel_ids(frag, [&](std::string_view id) -> std::optional<std::string> {
@@ -400,9 +412,14 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
         roots.push_back(*it);
       }
     }
-    if (!why) why = plv_base::error_of(keep_through(ctx, result, roots, seen));
+    // A header's pictures stand in a VML drawing of their own, apart from the notes' one.
+    std::vector<std::string_view> allowed;
+    if (name == "legacyDrawingHF") allowed.push_back("vmldrawing");
+    if (!why) why = plv_base::error_of(keep_through(ctx, result, roots, seen, allowed));
     if (why) {
-      ctx.report.warn("sheet \"" + sn + "\": " + name + " were dropped: " + *why);
+      ctx.report.warn("sheet \"" + sn + "\": " +
+                      (name == "picture" ? name : std::string("header and footer pictures")) +
+                      " were dropped: " + *why);
     } else {
       result.xml.push_back(PreservedXml{name, frag});
     }
@@ -458,7 +475,7 @@ void KeptReader::keep_anchored(read::Ctx& ctx, const std::vector<PreservedRel>& 
                                const std::string& sheet_name) {
   std::vector<const std::pair<std::string, std::string>*> frags;
   for (const auto& f : scan.fragments)
-    if (f.first != "picture") frags.push_back(&f);
+    if (!stands_alone(f.first)) frags.push_back(&f);
   if (frags.empty()) return;
 
   // The elements, the parts they reach and the drawing shapes that show them are kept

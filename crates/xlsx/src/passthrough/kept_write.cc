@@ -271,8 +271,8 @@ std::string SheetKeptOut::elements() const {
   std::string s;
   if (!kept_) return s;
   // In the order the worksheet's schema gives them.
-  for (std::string_view name : {"picture", "oleObjects", "controls"}) {
-    if (name != "picture" && !anchored_) continue;
+  for (std::string_view name : {"legacyDrawingHF", "picture", "oleObjects", "controls"}) {
+    if (name != "picture" && name != "legacyDrawingHF" && !anchored_) continue;
     for (const auto& x : kept_->xml) {
       if (x.name != name) continue;
       auto m = map_rel_ids(x.xml, [&](std::string_view id) -> std::optional<std::string> {

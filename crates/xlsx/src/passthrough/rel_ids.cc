@@ -277,7 +277,7 @@ void XMLCALL scan_end(void* ud, const XML_Char*) {
   const bool empty = n == 0;
   const std::size_t end = empty ? st.child_start + st.child_head : idx + n;
   if (end > st.input.size() || end < st.child_start) return;
-  const bool wanted = st.child_local == "picture" ||
+  const bool wanted = st.child_local == "picture" || st.child_local == "legacyDrawingHF" ||
                       (!empty && (st.child_local == "AlternateContent" ||
                                   st.child_local == "oleObjects" || st.child_local == "controls"));
   if (!wanted || end - st.child_start > kMaxFragment) return;
@@ -324,7 +324,8 @@ void push_fragment(SheetScan& scan, std::string_view text, std::string_view loca
     if (!choice || choice->children.empty()) return;
     name = choice->children.front().name;
   }
-  if (name != "picture" && name != "oleObjects" && name != "controls") return;
+  if (name != "picture" && name != "legacyDrawingHF" && name != "oleObjects" && name != "controls")
+    return;
   for (const auto& f : scan.fragments)
     if (f.first == name) return;
   scan.fragments.emplace_back(std::move(name), std::move(s));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,6 +231,26 @@ struct SheetReader {
             std::min<std::uint32_t>(el.attr_u32(name).value_or(1), 32767));
       };
       p.fit_to = std::make_pair(pages("fitToWidth"), pages("fitToHeight"));
+    }
+    const std::string* order = el.attr("pageOrder");
+    p.over_then_down = order && *order == "overThenDown";
+    if (el.attr_bool("useFirstPageNumber") == true)
+      if (auto first = el.attr_i64("firstPageNumber"))
+        p.first_page_number = static_cast<std::int16_t>(
+            std::clamp<std::int64_t>(*first, std::numeric_limits<std::int16_t>::min(),
+                                     std::numeric_limits<std::int16_t>::max()));
+    p.black_and_white = el.attr_bool("blackAndWhite") == true;
+    p.draft = el.attr_bool("draft") == true;
+    using cellwright_model::features::PrintComments;
+    using cellwright_model::features::PrintErrors;
+    if (const std::string* e = el.attr("errors")) {
+      if (*e == "blank") p.errors = PrintErrors::Blank;
+      if (*e == "dash") p.errors = PrintErrors::Dash;
+      if (*e == "NA") p.errors = PrintErrors::NA;
+    }
+    if (const std::string* c = el.attr("cellComments")) {
+      if (*c == "asDisplayed") p.comments = PrintComments::AsDisplayed;
+      if (*c == "atEnd") p.comments = PrintComments::AtEnd;
     }
   }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -211,7 +212,12 @@ std::string print_options(const features::PrintSettings& p) {
 }
 
 std::string margins(const features::Margins& m) {
-  auto n = [](float x) { return plv_base::number_text::ooxml(static_cast<double>(x)); };
+  // A margin is held as a float: its shortest float text (0.4, not 0.4000000059604645) is
+  // the number the user typed, so that is the number the file keeps.
+  auto n = [](float x) {
+    return plv_base::number_text::ooxml(
+        std::strtod(plv_base::number_text::shortest(x).c_str(), nullptr));
+  };
   return "<pageMargins left=\"" + n(m.left) + "\" right=\"" + n(m.right) + "\" top=\"" + n(m.top) +
          "\" bottom=\"" + n(m.bottom) + "\" header=\"" + n(m.header) + "\" footer=\"" +
          n(m.footer) + "\"/>";
@@ -219,15 +225,26 @@ std::string margins(const features::Margins& m) {
 
 std::string page_setup(const features::PrintSettings& p, const std::optional<std::string>& rid) {
   std::string s = "<pageSetup";
-  if (auto id = tables::paper_id(p.paper); id && *id != 1)
+  if (auto id = tables::paper_code(p.paper); id && *id != 1)
     s += " paperSize=\"" + std::to_string(*id) + "\"";
   if (p.scale != 100 && p.scale >= 10 && p.scale <= 400)
     s += " scale=\"" + std::to_string(p.scale) + "\"";
+  if (p.first_page_number) s += " firstPageNumber=\"" + std::to_string(*p.first_page_number) + "\"";
   if (p.fit_to)
     s += " fitToWidth=\"" + std::to_string(p.fit_to->first) + "\" fitToHeight=\"" +
          std::to_string(p.fit_to->second) + "\"";
+  if (p.over_then_down) s += " pageOrder=\"overThenDown\"";
   s += p.orientation == features::Orientation::Landscape ? " orientation=\"landscape\""
                                                          : " orientation=\"portrait\"";
+  if (p.black_and_white) s += " blackAndWhite=\"1\"";
+  if (p.draft) s += " draft=\"1\"";
+  constexpr const char* kComments[] = {"", "asDisplayed", "atEnd"};
+  if (p.comments != features::PrintComments::None)
+    s += std::string(" cellComments=\"") + kComments[static_cast<int>(p.comments)] + "\"";
+  if (p.first_page_number) s += " useFirstPageNumber=\"1\"";
+  constexpr const char* kErrors[] = {"", "blank", "dash", "NA"};
+  if (p.errors != features::PrintErrors::Displayed)
+    s += std::string(" errors=\"") + kErrors[static_cast<int>(p.errors)] + "\"";
   if (rid) s += " r:id=\"" + *rid + "\"";
   return s + "/>";
 }

@@ -284,6 +284,25 @@ std::optional<std::uint32_t> paper_id(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> paper_code(std::string_view name) {
+  if (auto id = paper_id(name)) return id;
+  auto squeeze = [](std::string_view text) {
+    std::string out;
+    for (char c : plv_base::utf8::trim_white_space(text)) {
+      if (c == ' ' || c == '-' || c == '_') continue;
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return out;
+  };
+  const std::string key = squeeze(name);
+  if (key == "usletter") return 1;
+  if (key == "uslegal") return 5;
+  if (key == "11x17") return 3;
+  for (const Paper& p : kPaper)
+    if (squeeze(p.name) == key) return p.code;
+  return std::nullopt;
+}
+
 std::optional<std::string_view> paper_name(std::uint32_t code) {
   for (const Paper& p : kPaper)
     if (p.code == code) return p.name;

@@ -68,8 +68,8 @@ struct PayloadField {};
 inline constexpr NullableField nullable{};
 // Absent gives the record's default, in both forms.
 inline constexpr DefaultedField defaulted{};
-// Like defaulted, and the writer leaves the key out while the value is empty (none or no
-// elements).
+// Like defaulted, and the writer leaves the key out while the value is empty (none, no
+// elements, false, or an enumeration's first value).
 inline constexpr OmittedField omitted_when_empty{};
 // In place of a key: the member is the whole payload of a newtype alternative.
 inline constexpr PayloadField payload{};
@@ -383,6 +383,10 @@ template <class M>
 bool is_empty(const M& m) {
   if constexpr (IsOptional<M>::value) {
     return !m.has_value();
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return !m;
+  } else if constexpr (std::is_enum_v<M>) {
+    return m == M{};  // an enumeration is empty at its first value, its default
   } else {
     return m.empty();
   }

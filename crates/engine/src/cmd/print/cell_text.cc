@@ -135,6 +135,11 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   if (vp == nullptr || vp->is_empty() || look.hide_value) return;
   const auto& value = *vp;
   if (value.is_number() && value.as_number() == 0 && !sheet.show_zeros) return;
+  // The page setup may print errors as blanks, dashes or #N/A instead of as shown.
+  using cellwright_model::features::PrintErrors;
+  const PrintErrors errors =
+      sheet.show_formulas || !value.is_error() ? PrintErrors::Displayed : sheet.print.errors;
+  if (errors == PrintErrors::Blank) return;
   const auto& st = look.style;
   const Font font = Font::of(Font::family_for(st.font.name), st.font.bold, st.font.italic);
   // s sizes the lines; a superscript or subscript font prints its glyphs at gs, smaller, with
@@ -152,10 +157,12 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
   const auto formatted = display::format(value, st.num_fmt.text(), wb);
-  if (formatted.colour) color = section_color(*formatted.colour);
+  if (formatted.colour && !sheet.print.black_and_white) color = section_color(*formatted.colour);
   if (look.cf_font_color) color = look.font_color;
   if (sheet.show_formulas) {
     text = display::cell_text(wb, sheet, row, col);
+  } else if (errors != PrintErrors::Displayed) {
+    text = errors == PrintErrors::Dash ? "--" : "#N/A";
   } else if (value.is_number() && st.num_fmt.text() == "General") {
     const double n = std::max(std::floor(room / zero_w), 1.0);
     const auto fit = cellwright_numfmt::decimal::format_general_fit(

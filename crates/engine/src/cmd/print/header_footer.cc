@@ -171,7 +171,9 @@ std::array<HfSection, 3> expand_header_footer(std::string_view text, const HfCon
         s.text += context.file;
         break;
       case U'Z':
-        s.text += context.path;
+        // The folder the workbook is in, with its closing "/": Excel's File Path button
+        // writes "&Z&F", which must print the file's whole path once.
+        s.text += context.path.substr(0, context.path.rfind('/') + 1);
         break;
       case U'D':
         s.text += context.date;

@@ -96,15 +96,24 @@ std::optional<Band> titles_of(const std::optional<std::pair<std::uint32_t, std::
   return Band{first, std::min({last, first + 499, max})};
 }
 
+// Pages run down the column bands first, or across the row bands first when the sheet's
+// page order says over, then down.
 void build_pages(SheetLayout& l) {
   l.pages.clear();
-  for (std::uint32_t c = 0; c < l.col_bands.size(); ++c)
-    for (std::uint32_t r = 0; r < l.row_bands.size(); ++r) {
+  const auto outer = static_cast<std::uint32_t>(l.settings.over_then_down ? l.row_bands.size()
+                                                                          : l.col_bands.size());
+  const auto inner = static_cast<std::uint32_t>(l.settings.over_then_down ? l.col_bands.size()
+                                                                          : l.row_bands.size());
+  for (std::uint32_t o = 0; o < outer; ++o)
+    for (std::uint32_t i = 0; i < inner; ++i) {
       if (l.pages.size() >= kMaxPages) {
         l.truncated = true;
         return;
       }
-      l.pages.emplace_back(r, c);
+      if (l.settings.over_then_down)
+        l.pages.emplace_back(o, i);
+      else
+        l.pages.emplace_back(i, o);
     }
 }
 

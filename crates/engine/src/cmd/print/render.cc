@@ -185,7 +185,8 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
 
   page.save();
   page.clip_rect(area.x, area.y, area.w, area.h);
-  const bool grid = s.layout.settings.gridlines;
+  // Draft quality leaves the gridlines (and the sheet's objects) off the page.
+  const bool grid = s.layout.settings.gridlines && !s.layout.settings.draft;
   const double gw = grid_width(s.layout.scale);
   if (grid) {
     for (const double x : b.xs)
@@ -453,6 +454,15 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
   }
   if (c && c->fill) l.fill = pdf_rgb(*c->fill);
   l.font_color = resolve_color(st.font.color, wb, 0);
+  if (sheet.print.black_and_white) {
+    // Printed in black and white, every cell stands on white with its text and borders black.
+    l.fill.reset();
+    l.font_color = cellwright_pdf::rgb(0, 0, 0);
+    l.cf_font_color = false;
+    for (auto* line : {&st.borders.left, &st.borders.right, &st.borders.top, &st.borders.bottom,
+                       &st.borders.diag_down, &st.borders.diag_up})
+      line->color = cellwright_model::style::Color::rgb(0);
+  }
   return l;
 }
 
@@ -520,10 +530,17 @@ SheetPass pass_for(const Workbook& workbook, const Sheet& sheet, const SheetLayo
   return s;
 }
 
+// Where a page stands in the job: whether it is its sheet's first, and its place among the
+// job's pages (which picks the even pages' header, whatever number the page prints).
+struct PageSlot {
+  bool first_of_sheet = false;
+  std::int64_t job_page = 0;
+};
+
 // One page of a sheet: its blocks of cells with their headings and objects, then its header
-// and footer. `first_of_sheet` is the sheet's first page, `context` carries its number.
-void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
-                 bool first_of_sheet, const HfContext& context) {
+// and footer. `context` carries the number it prints.
+void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
+                 const HfContext& context) {
   const SheetLayout& l = s.layout;
   const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
   const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
@@ -543,7 +560,8 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
       const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
       draw_block(page, s, b);
       if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
-      if (r + 1 == row_runs.size() && c + 1 == col_runs.size()) draw_objects(page, b);
+      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft)
+        draw_objects(page, b);
       x = b.xs.back();
       next_y = b.ys.back();
     }
@@ -554,8 +572,8 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
     page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
   }
   const auto& ps = l.settings;
-  const bool first = first_of_sheet && ps.different_first;
-  const bool even = !first && ps.different_odd_even && context.page % 2 == 0;
+  const bool first = slot.first_of_sheet && ps.different_first;
+  const bool even = !first && ps.different_odd_even && slot.job_page % 2 == 0;
   draw_header_footer(page, l,
                      first  ? ps.first_header
                      : even ? ps.even_header
@@ -575,17 +593,22 @@ void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
   for (const auto& l : layouts) total += l.pages.size();
   const auto [date, time] = hf_date_time(workbook, input.unix_ms);
   std::int64_t p = 0;
+  // The number &P prints: the job's page count, unless a sheet starts its pages at a number
+  // of its own; the sheets after it count on from there.
+  std::int64_t number = 0;
   for (const auto& l : layouts) {
     const Sheet* sheet = workbook.sheet(l.sheet);
     if (sheet == nullptr) continue;
     std::optional<SheetPass> s;
     bool first_of_sheet = true;
+    if (l.settings.first_page_number) number = *l.settings.first_page_number - 1;
     for (const auto& [ri, ci] : l.pages) {
       if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
       ++p;
+      ++number;
       if (!s) s.emplace(pass_for(workbook, *sheet, l));
-      const HfContext context{sheet->name, input.title, input.path, date, time, p, total};
-      if (!each(*s, ri, ci, first_of_sheet, context)) return;
+      const HfContext context{sheet->name, input.title, input.path, date, time, number, total};
+      if (!each(*s, ri, ci, PageSlot{first_of_sheet, p}, context)) return;
       first_of_sheet = false;
     }
   }
@@ -598,10 +621,10 @@ bool draw_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
   std::size_t at = 0;
   bool drawn = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, bool first,
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
                 const HfContext& context) {
               if (at++ != index) return true;
-              render_page(surface, s, ri, ci, first, context);
+              render_page(surface, s, ri, ci, slot, context);
               drawn = true;
               return false;
             });
@@ -617,11 +640,11 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
   std::size_t used = 0;
   bool over = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, bool first,
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
                 const HfContext& context) {
               const SheetLayout& l = s.layout;
               Page& page = doc.add_page(l.page_width, l.page_height);
-              render_page(page, s, ri, ci, first, context);
+              render_page(page, s, ri, ci, slot, context);
               used += page.content().size();
               for (const auto& image : page.images())
                 used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
