@@ -187,7 +187,8 @@ void follow_moved_axis(Ctx& c, const std::string& id, const std::string& from,
   for (const char* head : {"axisLine-", "axisLabel-", "tickMark-"}) {
     const std::string old_name = head + from;
     if (state.clicked_key->rfind(old_name, 0) == 0 &&
-        (state.clicked_key->size() == old_name.size() || (*state.clicked_key)[old_name.size()] == '-'))
+        (state.clicked_key->size() == old_name.size() ||
+         (*state.clicked_key)[old_name.size()] == '-'))
       state.clicked_key = head + to + state.clicked_key->substr(old_name.size());
   }
 }
