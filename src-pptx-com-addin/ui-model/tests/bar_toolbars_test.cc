@@ -918,6 +918,11 @@ TEST(BarToolbarAxisLabels, ModulesByAxisAndScale) {
       "text,numberFormat,axisLabelPosition");
   EXPECT_EQ(types_of(AxisRequest{R"({"chartType":"mekko"})", "bottom", {}, {}, "linear"}.modules()),
             "text,axisLabelPosition");
+  // Nor on a bar mekko: its columns' widths make the scale linear, but its
+  // labels are the categories' names, which no number format changes.
+  EXPECT_EQ(
+      types_of(AxisRequest{R"({"chartType":"barMekko"})", "bottom", {}, {}, "linear"}.modules()),
+      "text,axisLabelPosition");
   // A waterfall's bottom label ends with its column's type.
   m = AxisRequest{R"({"chartType":"waterfall"})", "bottom", {}, {{"data-label-index", "0"}}}
           .modules();

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -1873,11 +1874,15 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "window-png " << (ok ? "written" : "failed") << "\n";
       if (!ok) status = 1;
     } else if (cmd == "shapes") {
-      // A chart's shapes as PowerPoint holds them: name and box in slide points.
+      // A chart's shapes as PowerPoint holds them: name and box in slide
+      // points, to the ten-thousandth of a point the shape lines give.
       if (const auto* c = chart_named(deck, rest))
-        for (const auto& sh : c->shapes())
-          std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
-                    << sh.w << " " << sh.h << "\n";
+        for (const auto& sh : c->shapes()) {
+          std::ostringstream line;
+          line << std::setprecision(10) << "shape " << rest << " " << sh.name << " " << sh.x << " "
+               << sh.y << " " << sh.w << " " << sh.h << "\n";
+          std::cout << line.str();
+        }
       std::cout << "shapes " << rest << " end\n";
     } else if (cmd == "parts") {
       // Where the helper last said a chart's parts are: id and box in slide

@@ -89,6 +89,17 @@ inline std::string run_attached(const std::filesystem::path& home, const std::st
   return run_sim(home, home / "script.txt");
 }
 
+// The sample charts of the checkout's examples folder, by name.
+inline std::vector<std::filesystem::path> sample_charts() {
+  const std::filesystem::path examples =
+      std::filesystem::absolute(std::string(PLV_SOURCE_DIR) + "/examples");
+  std::vector<std::filesystem::path> charts;
+  for (const auto& entry : std::filesystem::directory_iterator(examples))
+    if (entry.path().extension() == ".json") charts.push_back(entry.path());
+  std::sort(charts.begin(), charts.end());
+  return charts;
+}
+
 // The lines of a program's output that begin with `head`, in order.
 inline std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
   std::vector<std::string> found;

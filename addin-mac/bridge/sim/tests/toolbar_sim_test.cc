@@ -294,3 +294,34 @@ TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
 }
 
 }  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// A user selects the left value axis and presses its card's "Right": the
+// axis moves across the plot and stays selected there, its card still the
+// axis line's, whether the right side was empty (a stacked bar) or held the
+// other value axis, which comes to the left (a combination chart).
+TEST_F(ToolbarSim, AnAxisMovedToTheOtherSideStaysSelected) {
+  for (const char* name : {"stacked-bar-revenue", "combo-labels"}) {
+    const fs::path example =
+        fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+    const std::string out = run("place c1 100 80 " + example.string() +
+                                "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                                "click c1 axisLine-left\nwait 300\ncat targets.txt\n"
+                                "tap card-axisLine.axisPosition.right\n"
+                                "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n"
+                                "wait 300\ncat targets.txt\n");
+    ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << name << out;
+    // The selected parts' keys each time, the whole line.
+    const auto seen = sim_run::lines_of(out, "cat targets.txt parts ");
+    ASSERT_EQ(seen.size(), 2u) << name << out;
+    EXPECT_NE(seen[0].find(" axisLine-left"), std::string::npos) << name << ": " << seen[0];
+    EXPECT_NE(seen[1].find(" axisLine-right"), std::string::npos) << name << ": " << seen[1];
+    EXPECT_EQ(seen[1].find("-left"), std::string::npos) << name << ": " << seen[1];
+    const auto card = card_of(out.substr(out.rfind("tap card-axisLine")));
+    EXPECT_NE(std::find(card.begin(), card.end(), "axisLine.axisPosition.left"), card.end())
+        << name << out;
+  }
+}
+
+}  // namespace toolbar_sim_test

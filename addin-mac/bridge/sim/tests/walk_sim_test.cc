@@ -286,11 +286,7 @@ void walk(const fs::path& chart, const sim_run::Home& home, Walked& walked,
 // PowerPoint and a helper of their own; `desk_name` keeps one walk's homes
 // apart from another's.
 Walked walk_all(const std::string& before, const std::string& desk_name) {
-  const fs::path examples = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples");
-  std::vector<fs::path> charts;
-  for (const auto& entry : fs::directory_iterator(examples))
-    if (entry.path().extension() == ".json") charts.push_back(entry.path());
-  std::sort(charts.begin(), charts.end());
+  const std::vector<fs::path> charts = sim_run::sample_charts();
   EXPECT_GE(charts.size(), 20u);
   // A run of the simulator mostly waits (the helper's start, the pointer's
   // pauses), so the walks go on side by side, three desks each.

@@ -148,6 +148,53 @@ Handled pcol(Ctx& c, const Request& r) {
 
 }  // namespace
 
+namespace {
+
+// The sides a side button of an axis line moves its axis between, when the
+// button is one.
+std::optional<std::pair<std::string, std::string>> axis_move(const chart::Chart& chart,
+                                                             std::string_view button) {
+  namespace ta = plv_pptx_ui_model::menus::toolbar_actions;
+  const ta::Button* b = chart.toolbar_button(button);
+  if (!b) return std::nullopt;
+  const auto* swap = b->how.get<ta::How::AxisSwap>();
+  const auto* set = b->act.get<ta::Act::Set>();
+  if (!swap || !set || !set->value.is_string()) return std::nullopt;
+  return std::pair(swap->text, set->value.get<std::string>());
+}
+
+// The selected axis, moved to the other side, stays selected there: the
+// selection names the axis by its side, and the side it left now holds the
+// other axis or none.
+void follow_moved_axis(Ctx& c, const std::string& id, const std::string& from,
+                       const std::string& to) {
+  using Selection = plv_pptx_ui::overlay_geom::Selection;
+  auto& shown = c.state.shown;
+  if (!shown || !shown->session || shown->current != id) return;
+  auto& state = shown->session->state();
+  if (!state.part_selection) return;
+  const auto moved = [&](Selection& s) {
+    auto* axis = std::get_if<Selection::Axis>(&s.value);
+    if (!axis || axis->side != from) return false;
+    axis->side = to;
+    return true;
+  };
+  bool any = moved(state.part_selection->second);
+  if (auto* parts = std::get_if<Selection::Parts>(&state.part_selection->second.value))
+    for (auto& entry : parts->entries) any = moved(entry) || any;
+  if (!any || !state.clicked_key) return;
+  // The part the person clicked on the axis, by its name on the new side.
+  for (const char* head : {"axisLine-", "axisLabel-", "tickMark-"}) {
+    const std::string old_name = head + from;
+    if (state.clicked_key->rfind(old_name, 0) == 0 &&
+        (state.clicked_key->size() == old_name.size() ||
+         (*state.clicked_key)[old_name.size()] == '-'))
+      state.clicked_key = head + to + state.clicked_key->substr(old_name.size());
+  }
+}
+
+}  // namespace
+
 Handled press_button(Ctx& c, std::string_view id, std::string_view version, std::string_view button,
                      std::optional<std::size_t> choice, const std::optional<std::string>& text) {
   if (button == "charts.sameScale") return same_scale_press(c, id, version);
@@ -155,7 +202,10 @@ Handled press_button(Ctx& c, std::string_view id, std::string_view version, std:
   const std::string chart_id(id);
   const Value before = chart->document;
   chart->pressed_ms = now_ms();
+  const auto move = axis_move(*chart, button);
   const auto changed = chart->press(button, choice, text, c.cx);
+  if (const bool* done = std::get_if<bool>(&changed); move && done && *done)
+    follow_moved_axis(c, chart_id, move->first, move->second);
   return after_change(c, changed, chart_id, before);
 }
 

@@ -135,7 +135,10 @@ std::vector<Value> axis_label_modules(const Context& context, const Target& targ
   std::vector<Value> out;
   out.push_back(detail::module("text", "Text", std::move(text)));
 
-  if (value_axis || (scale == std::optional<std::string>("linear") && type != "mekko")) {
+  // A mekko's categories (a bar mekko's too) lie on a linear scale of their
+  // widths, but their labels are the categories' names: no number to format.
+  if (value_axis ||
+      (scale == std::optional<std::string>("linear") && type != "mekko" && type != "barMekko")) {
     const numfmt::Resolver resolver(doc);
     const auto primary_axis = resolver.primary_range_axis();
     NumberModule number;
