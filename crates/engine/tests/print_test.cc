@@ -415,7 +415,7 @@ TEST(PrintRender, BordersFillsAndBlends) {
   st.fill.fg = Color::rgb(0);
   st.fill.bg = Color::rgb(0xFFFFFF);
   sh->set_style(0, 0, wb.styles.intern(st));
-  EXPECT_EQ(cell_look(wb, 0, *sh, 0, 0, nullptr).fill, cellwright_pdf::rgb(0xBF, 0xBF, 0xBF));
+  EXPECT_EQ(cell_look(wb, 0, *sh, 0, 0, nullptr).fill, cellwright_pdf::rgb(0x80, 0x80, 0x80));
   EXPECT_FALSE(cell_look(wb, 0, *sh, 1, 0, nullptr).fill);
   EXPECT_EQ(blend(0xFF000080), cellwright_pdf::rgb(255, 127, 127));
 }

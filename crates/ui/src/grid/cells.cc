@@ -12,10 +12,11 @@
 #include "cellwright_engine/cf.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_model/features.h"
+#include "cellwright_model/pattern.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
-#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/cell_pictures.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/theme.h"
@@ -24,7 +25,6 @@ namespace cellwright_ui::grid {
 
 using cellwright_model::style::BorderLine;
 using cellwright_model::style::BorderStyle;
-using cellwright_model::style::PatternType;
 
 namespace {
 
@@ -176,20 +176,42 @@ const tk::Color kWaitingShade = tk::Color::rgb(0xD9, 0xD9, 0xD9);
 // The fill and font colour of a look whose style is settled.
 void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_engine::cf::CfLook>& c) {
   const auto& style = l.style();
-  const auto& fill = style.fill;
-  if (fill.pattern == PatternType::Solid) {
-    if (auto fg = fill.fg.resolve(wb.theme)) l.fill = rgb(*fg);
-  } else if (fill.pattern != PatternType::None) {
-    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
-    const auto bg =
-        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
-    auto mix = [](std::uint8_t f, std::uint8_t b) {
-      return static_cast<std::uint8_t>((f + 3 * b) / 4);
-    };
-    l.fill = tk::Color::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  if (const auto f = cellwright_model::style::fill_look(style.fill, wb.theme)) {
+    l.fill = rgb(f->ground);
+    if (f->ink) l.pattern_ink = rgb(*f->ink);
   }
-  if (c && c->fill) l.fill = rgb(*c->fill);
+  if (c && c->fill) {
+    l.fill = rgb(*c->fill);
+    l.pattern_ink.reset();
+  }
   l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+}
+
+// The foreground of a hatched or dotted fill over its background, a pattern pixel a screen
+// pixel (more on a dense screen), laid from the window's corner so neighbours join up. A range
+// too large for its marks keeps the background with the ink mixed in.
+void paint_pattern(Canvas& cv, tk::Rect r, const Look& l, float scale) {
+  const auto pattern = l.style().fill.pattern;
+  const double unit = std::max(1.0f, std::round(scale));
+  const auto marks =
+      cellwright_model::style::pattern_marks(pattern, r.left, r.top, r.right, r.bottom, unit);
+  if (marks.empty()) {
+    const tk::Color f = *l.pattern_ink, g = *l.fill;
+    cv.fill_rect(
+        r, 0,
+        rgb(cellwright_model::style::mix({f.r, f.g, f.b}, {g.r, g.g, g.b},
+                                         cellwright_model::style::pattern_coverage(pattern))));
+    return;
+  }
+  const tk::Rect saved = cv.clip();
+  cv.set_clip(intersect(saved, r));
+  for (const auto& q : marks)
+    cv.polygon({{static_cast<float>(q.x[0]), static_cast<float>(q.y[0])},
+                {static_cast<float>(q.x[1]), static_cast<float>(q.y[1])},
+                {static_cast<float>(q.x[2]), static_cast<float>(q.y[2])},
+                {static_cast<float>(q.x[3]), static_cast<float>(q.y[3])}},
+               *l.pattern_ink);
+  cv.set_clip(saved);
 }
 
 }  // namespace
@@ -411,6 +433,7 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       }
       if (e.look.fill) {
         cv.fill_rect(e.rect, 0, *e.look.fill);
+        if (e.look.pattern_ink) paint_pattern(cv, e.rect, e.look, s);
       } else if (e.merge) {
         cv.fill_rect(e.rect.shrink(0.5f), 0, tk::Color::rgb(255, 255, 255));
       }

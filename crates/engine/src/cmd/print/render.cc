@@ -5,6 +5,7 @@
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_engine/tables.h"
+#include "cellwright_model/pattern.h"
 #include "cmd/print/render.h"
 #include "plv_base/utf8.h"
 
@@ -16,7 +17,6 @@ using cellwright_core::addr::CellRef;
 using cellwright_model::sheet::LineIndex;
 using cellwright_model::style::BorderLine;
 using cellwright_model::style::BorderStyle;
-using cellwright_model::style::PatternType;
 using cellwright_pdf::Font;
 using cellwright_pdf::Page;
 using cellwright_pdf::PdfDoc;
@@ -29,6 +29,33 @@ constexpr PdfColor kWhite = cellwright_pdf::rgb(255, 255, 255);
 
 PdfColor pdf_rgb(const cellwright_model::style::Rgb8& c) {
   return cellwright_pdf::rgb(c.r, c.g, c.b);
+}
+
+cellwright_model::style::Rgb8 rgb8_of(PdfColor c) {
+  return {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+          static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+}
+
+// The foreground of a hatched or dotted fill over its background, a pattern pixel as large as
+// a sheet pixel on the page (0.75 pt at 100 per cent), laid from the page's corner so
+// neighbours join up. A range too large for its marks keeps the background with the ink mixed.
+void draw_pattern(Surface& page, const Look& look, const Rect& r, double k) {
+  const auto pattern = look.style.fill.pattern;
+  const auto marks = cellwright_model::style::pattern_marks(pattern, r.x, r.y, r.x + r.w, r.y + r.h,
+                                                            std::max(k, 0.1));
+  if (marks.empty()) {
+    page.fill_rect(
+        pdf_rgb(cellwright_model::style::mix(rgb8_of(*look.pattern_ink), rgb8_of(*look.fill),
+                                             cellwright_model::style::pattern_coverage(pattern))),
+        r.x, r.y, r.w, r.h);
+    return;
+  }
+  page.save();
+  page.clip_rect(r.x, r.y, r.w, r.h);
+  for (const auto& q : marks)
+    page.polygon({{q.x[0], q.y[0]}, {q.x[1], q.y[1]}, {q.x[2], q.y[2]}, {q.x[3], q.y[3]}},
+                 *look.pattern_ink, std::nullopt);
+  page.restore();
 }
 
 bool any_border(const cellwright_model::style::Borders& b) {
@@ -203,6 +230,7 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
     if (r.w <= 0 || r.h <= 0) continue;
     if (c.look.fill) {
       page.fill_rect(*c.look.fill, r.x, r.y, r.w, r.h);
+      if (c.look.pattern_ink) draw_pattern(page, c.look, r, k);
       if (c.merge && grid) page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
     } else if (c.merge && grid) {
       page.fill_rect(kWhite, r.x, r.y, r.w, r.h);
@@ -439,19 +467,14 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
       l.cf_font_color = !c->style->font.color.is_auto();
     }
   }
-  const auto& fill = st.fill;
-  if (fill.pattern == PatternType::Solid) {
-    if (const auto fg = fill.fg.resolve(wb.theme)) l.fill = pdf_rgb(*fg);
-  } else if (fill.pattern != PatternType::None) {
-    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
-    const auto bg =
-        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
-    const auto mix = [](std::uint8_t f, std::uint8_t b) {
-      return static_cast<std::uint8_t>((3 * b + f) / 4);
-    };
-    l.fill = cellwright_pdf::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  if (const auto f = cellwright_model::style::fill_look(st.fill, wb.theme)) {
+    l.fill = pdf_rgb(f->ground);
+    if (f->ink) l.pattern_ink = pdf_rgb(*f->ink);
   }
-  if (c && c->fill) l.fill = pdf_rgb(*c->fill);
+  if (c && c->fill) {
+    l.fill = pdf_rgb(*c->fill);
+    l.pattern_ink.reset();
+  }
   l.font_color = resolve_color(st.font.color, wb, 0);
   return l;
 }

@@ -1,0 +1,119 @@
+// Cell styles as the window shows them under a real X server: the pictures of fill patterns,
+// read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "window_fixture.h"
+
+namespace cellwright_ui {
+namespace {
+
+using cellwright_model::style::Color;
+using cellwright_model::style::PatternType;
+using cellwright_model::style::Style;
+using Px = std::array<int, 3>;
+
+constexpr int kGridTop = 200;  // below the ribbon, the formula bar and the column headings
+
+class WindowStyles : public WindowTest {
+ protected:
+  // Gives cells of the active sheet their styles, as a file would have set them.
+  static void style_cells(SheetApp& app,
+                          const std::vector<std::pair<std::pair<int, int>, Style>>& cells) {
+    auto* doc = app.active_doc();
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+    auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
+    for (const auto& [at, st] : cells)
+      sheet->set_style(static_cast<std::uint32_t>(at.first), static_cast<std::uint32_t>(at.second),
+                       wb->styles.intern(st));
+    wb->sheets[wb->active_sheet] = sheet;
+    doc->workbook = wb;
+    ++doc->revision;
+  }
+  static bool near(Px a, Px b, int d) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(a[i] - b[i]) > d) return false;
+    return true;
+  }
+  // The bounding box of the grid's pixels of exactly this colour: left, top, right, bottom
+  // (the ribbon above the grid has colour samples of its own).
+  static std::array<int, 4> box_of(const tk::Image& img, Px c) {
+    std::array<int, 4> b{img.width, img.height, -1, -1};
+    for (int y = kGridTop; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (pixel(img, x, y) == c) {
+          b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        }
+    return b;
+  }
+};
+
+Style pattern(PatternType p, std::uint32_t fg, std::uint32_t bg) {
+  Style st;
+  st.fill.pattern = p;
+  st.fill.fg = Color::rgb(fg);
+  st.fill.bg = Color::rgb(bg);
+  return st;
+}
+
+// A hatched fill shows its stripes in the two colours, two pixels each, and vertical ones in
+// columns; a dark grey shows three parts foreground to one of background. They showed one flat
+// tint with a quarter of the foreground whatever the pattern.
+TEST_F(WindowStyles, FillPatternsShowTheirStripesAndShares) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  style_cells(app, {{{1, 1}, pattern(PatternType::DarkHorizontal, 0x0000FF, 0xFFFF00)},
+                    {{1, 3}, pattern(PatternType::LightVertical, 0xFF0000, 0x00FFFF)},
+                    {{3, 1}, pattern(PatternType::Gray75, 0x00B050, 0xFFFFFF)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "fill_patterns.png");
+
+  const auto b = box_of(img, {255, 255, 0});
+  ASSERT_GT(b[2] - b[0], 30);
+  ASSERT_GT(b[3] - b[1], 10);
+  // Down the middle of the cell: runs of blue and yellow, two pixels each, taking turns.
+  const int x = (b[0] + b[2]) / 2;
+  std::vector<std::pair<char, int>> runs;
+  for (int y = b[1]; y <= b[3]; ++y) {
+    const Px p = pixel(img, x, y);
+    const char c = p == Px{0, 0, 255} ? 'b' : p == Px{255, 255, 0} ? 'y' : '?';
+    if (!runs.empty() && runs.back().first == c)
+      ++runs.back().second;
+    else
+      runs.push_back({c, 1});
+  }
+  ASSERT_GE(runs.size(), 6u);
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+    EXPECT_NE(runs[i].first, '?') << i;
+    EXPECT_EQ(runs[i].second, 2) << i;
+    EXPECT_NE(runs[i].first, runs[i - 1].first) << i;
+  }
+  // Across the thin vertical stripes: one red column in four.
+  const auto v = box_of(img, {0, 255, 255});
+  ASSERT_GT(v[2] - v[0], 30);
+  const int y = (v[1] + v[3]) / 2;
+  int red = 0, cyan = 0;
+  for (int xx = v[0] + 4; xx < v[0] + 36; ++xx) {
+    const Px p = pixel(img, xx, y);
+    red += p == Px{255, 0, 0};
+    cyan += p == Px{0, 255, 255};
+  }
+  EXPECT_EQ(red, 8);
+  EXPECT_EQ(cyan, 24);
+  // The dark grey: 0.75 × (0, 176, 80) + 0.25 × white.
+  int grey = 0;
+  for (int yy = kGridTop; yy < img.height; ++yy)
+    for (int xx = 0; xx < img.width; ++xx) grey += near(pixel(img, xx, yy), {64, 196, 124}, 2);
+  EXPECT_GT(grey, 300);
+}
+
+}  // namespace
+}  // namespace cellwright_ui
