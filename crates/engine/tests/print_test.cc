@@ -559,6 +559,41 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
 }
 
+// An accounting underline prints lower than a plain one, and under a number it runs the width
+// of the cell; under text it keeps to the text. They printed as plain underlines.
+TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
+  using cellwright_model::style::Underline;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t r, Value v, Underline u) {
+    Style st;
+    st.font.underline = u;
+    sh->set_value(r, 0, std::move(v));
+    sh->set_style(r, 0, wb.styles.intern(st));
+  };
+  styled(0, Value::number(7), Underline::SingleAccounting);
+  styled(1, Value::number(7), Underline::DoubleAccounting);
+  styled(2, Value::text("ab"), Underline::SingleAccounting);
+  styled(3, Value::number(7), Underline::Single);
+  const std::string pdf = render(wb).bytes;
+  const double seven = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "7");
+  const double ab = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "ab");
+  // Rows are 15 points from 54, column A 48 points from 50.4; a bottom-aligned baseline is
+  // 1.5 points above the bottom, less 0.22 of the size.
+  const auto baseline = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
+  const auto rule = [&](double y, double from, double to) {
+    return "0.66 w [] 0 d\n" + cellwright_pdf::n(from) + " " + cellwright_pdf::n(792 - y) +
+           " m " + cellwright_pdf::n(to) + " " + cellwright_pdf::n(792 - y) + " l S";
+  };
+  const double from = 50.4 + 1.125, to = 50.4 + 48 - 1.125;
+  EXPECT_NE(pdf.find(rule(baseline(0) + 2.42, from, to)), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find(rule(baseline(1) + 2.42, from, to)), std::string::npos);
+  EXPECT_NE(pdf.find(rule(baseline(1) + 2.42 + 1.32, from, to)), std::string::npos);
+  EXPECT_NE(pdf.find(rule(baseline(2) + 2.42, 51.9, 51.9 + ab)), std::string::npos);
+  const double right = 50.4 + 48 - 1.5;
+  EXPECT_NE(pdf.find(rule(baseline(3) + 1.32, right - seven, right)), std::string::npos);
+}
+
 // A superscript cell prints its text smaller with the baseline raised, a subscript one smaller
 // and lowered, as the grid draws them; underline follows the glyphs.
 TEST(PrintRender, SuperscriptAndSubscriptPrintSmallAndRaisedOrLowered) {

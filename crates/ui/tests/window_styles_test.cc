@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,7 @@ namespace {
 using cellwright_model::style::Color;
 using cellwright_model::style::PatternType;
 using cellwright_model::style::Style;
+using cellwright_model::style::Underline;
 using Px = std::array<int, 3>;
 
 constexpr int kGridTop = 200;  // below the ribbon, the formula bar and the column headings
@@ -26,13 +28,15 @@ class WindowStyles : public WindowTest {
  protected:
   // Gives cells of the active sheet their styles, as a file would have set them.
   static void style_cells(SheetApp& app,
-                          const std::vector<std::pair<std::pair<int, int>, Style>>& cells) {
+                          const std::vector<std::pair<std::pair<int, int>, Style>>& cells,
+                          const std::function<void(cellwright_model::sheet::Sheet&)>& also = {}) {
     auto* doc = app.active_doc();
     auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
     auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
     for (const auto& [at, st] : cells)
       sheet->set_style(static_cast<std::uint32_t>(at.first), static_cast<std::uint32_t>(at.second),
                        wb->styles.intern(st));
+    if (also) also(*sheet);
     wb->sheets[wb->active_sheet] = sheet;
     doc->workbook = wb;
     ++doc->revision;
@@ -113,6 +117,80 @@ TEST_F(WindowStyles, FillPatternsShowTheirStripesAndShares) {
   for (int yy = kGridTop; yy < img.height; ++yy)
     for (int xx = 0; xx < img.width; ++xx) grey += near(pixel(img, xx, yy), {64, 196, 124}, 2);
   EXPECT_GT(grey, 300);
+}
+
+// The longest run of dark pixels in each row of the box, top row first.
+std::vector<int> dark_runs(const tk::Image& img, std::array<int, 4> b) {
+  std::vector<int> out;
+  for (int y = b[1]; y <= b[3]; ++y) {
+    int best = 0, run = 0;
+    for (int x = b[0]; x <= b[2]; ++x) {
+      const auto p = WindowTest::pixel(img, x, y);
+      run = p[0] + p[1] + p[2] < 3 * 90 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    out.push_back(best);
+  }
+  return out;
+}
+
+// Rows of the box ruled by a line at least `length` pixels long.
+int ruled_rows(const std::vector<int>& runs, int length) {
+  int n = 0;
+  for (int r : runs) n += r >= length;
+  return n;
+}
+
+// An accounting underline under a number runs the width of the cell, a plain one the width of
+// the figures; a double accounting one is two such lines. Underlined or struck text that wraps
+// is ruled on every line. Accounting underlines were drawn as plain ones, and wrapped text
+// showed no underline and no strike at all.
+TEST_F(WindowStyles, UnderlinesOfNumbersAndWrappedText) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  for (const char* cell : {"B2", "B4", "B6"})
+    ASSERT_TRUE(std::holds_alternative<JsonText>(
+        app.session_run("cell.set", std::string(R"({"cell":")") + cell + R"(","input":"7"})")));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      app.session_run("cell.set", R"({"cell":"D2","input":"wrapped word over word wrapped"})")));
+  auto styled = [](std::uint32_t fill, Underline u, bool wrap, bool strike) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(fill);
+    st.font.underline = u;
+    st.font.strike = strike;
+    st.align.wrap = wrap;
+    return st;
+  };
+  style_cells(app,
+              {{{1, 1}, styled(0xFFFFCC, Underline::SingleAccounting, false, false)},
+               {{3, 1}, styled(0xCCFFFF, Underline::Single, false, false)},
+               {{5, 1}, styled(0xFFCCFF, Underline::DoubleAccounting, false, false)},
+               {{1, 3}, styled(0xCCFFCC, Underline::Single, true, false)},
+               {{1, 5}, styled(0xFFE0C0, Underline::None, false, false)}},
+              [](cellwright_model::sheet::Sheet& sh) {
+                sh.rows[1].size = 80.0f;
+                sh.rows[1].custom = true;
+              });
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      app.session_run("cell.set", R"({"cell":"F2","input":"struck words that wrap over lines"})")));
+  style_cells(app, {{{1, 5}, styled(0xFFE0C0, Underline::None, true, true)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "underlines.png");
+
+  const auto acc = box_of(img, {0xFF, 0xFF, 0xCC}), plain = box_of(img, {0xCC, 0xFF, 0xFF}),
+             dbl = box_of(img, {0xFF, 0xCC, 0xFF}), wrapped = box_of(img, {0xCC, 0xFF, 0xCC}),
+             struck = box_of(img, {0xFF, 0xE0, 0xC0});
+  const int width = acc[2] - acc[0];
+  ASSERT_GT(width, 40);
+  EXPECT_EQ(ruled_rows(dark_runs(img, acc), width - 8), 1);
+  EXPECT_EQ(ruled_rows(dark_runs(img, plain), width / 2), 0);
+  EXPECT_EQ(ruled_rows(dark_runs(img, plain), 5), 1);
+  EXPECT_EQ(ruled_rows(dark_runs(img, dbl), width - 8), 2);
+  // The wrapped cells break into three lines or more, each with its rule.
+  EXPECT_GE(ruled_rows(dark_runs(img, wrapped), 20), 3);
+  EXPECT_GE(ruled_rows(dark_runs(img, struck), 20), 3);
 }
 
 }  // namespace
