@@ -16,6 +16,7 @@
 namespace cellwright_ui {
 namespace {
 
+using cellwright_model::style::BorderStyle;
 using cellwright_model::style::Color;
 using cellwright_model::style::PatternType;
 using cellwright_model::style::Style;
@@ -191,6 +192,77 @@ TEST_F(WindowStyles, UnderlinesOfNumbersAndWrappedText) {
   // The wrapped cells break into three lines or more, each with its rule.
   EXPECT_GE(ruled_rows(dark_runs(img, wrapped), 20), 3);
   EXPECT_GE(ruled_rows(dark_runs(img, struck), 20), 3);
+}
+
+// The runs of pixels near `c` along the row (or the column) of the box that has most of them.
+std::vector<int> runs_along(const tk::Image& img, std::array<int, 3> c, bool rows) {
+  std::vector<int> best;
+  int most = 0;
+  const int n = rows ? img.height : img.width, m = rows ? img.width : img.height;
+  for (int i = kGridTop; i < n; ++i) {
+    std::vector<int> runs;
+    int count = 0, run = 0;
+    for (int j = 0; j < m; ++j) {
+      const auto p = rows ? WindowTest::pixel(img, j, i) : WindowTest::pixel(img, i, j);
+      const bool on = std::abs(p[0] - c[0]) + std::abs(p[1] - c[1]) + std::abs(p[2] - c[2]) < 60;
+      count += on;
+      if (on) {
+        ++run;
+      } else if (run > 0) {
+        runs.push_back(run);
+        run = 0;
+      }
+    }
+    if (count > most) {
+      most = count;
+      best = runs;
+    }
+  }
+  return best;
+}
+
+// A dash-dot border shows dashes and dots taking turns, a dash-dot-dot one two dots after
+// each dash, and a double border two crisp lines with a pixel between. The dash-dots were
+// drawn as plain dashes, and every border line fell between two pixel rows and was smeared
+// half-lit over both.
+TEST_F(WindowStyles, DashDotAndDoubleBordersShowTheirMarks) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto bottom = [](BorderStyle b, std::uint32_t rgb) {
+    Style st;
+    st.borders.bottom = {b, Color::rgb(rgb)};
+    return st;
+  };
+  style_cells(app, {{{1, 1}, bottom(BorderStyle::DashDot, 0xFF0000)},
+                    {{3, 1}, bottom(BorderStyle::DashDotDot, 0x0000FF)},
+                    {{5, 1}, bottom(BorderStyle::Double, 0x008000)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "dash_dot_borders.png");
+
+  // The pattern of dashes (D, 3 pixels or more) and dots (.) along each line, ends dropped.
+  auto marks = [](const std::vector<int>& runs) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) out += runs[i] >= 3 ? 'D' : '.';
+    return out;
+  };
+  const std::string dash_dot = marks(runs_along(img, {255, 0, 0}, true));
+  const std::string dash_dot_dot = marks(runs_along(img, {0, 0, 255}, true));
+  ASSERT_GE(dash_dot.size(), 10u) << dash_dot;
+  ASSERT_GE(dash_dot_dot.size(), 12u) << dash_dot_dot;
+  const std::size_t d1 = dash_dot.find('D'), d2 = dash_dot_dot.find('D');
+  for (std::size_t i = d1; i + 2 <= dash_dot.size(); i += 2)
+    EXPECT_EQ(dash_dot.substr(i, 2), "D.") << dash_dot;
+  for (std::size_t i = d2; i + 3 <= dash_dot_dot.size(); i += 3)
+    EXPECT_EQ(dash_dot_dot.substr(i, 3), "D..") << dash_dot_dot;
+  // Down a column through the double border: two rows of the full green, one pixel apart.
+  const auto green = box_of(img, {0, 128, 0});
+  ASSERT_GE(green[2] - green[0], 40);
+  EXPECT_EQ(green[3] - green[1], 2);
+  const int x = (green[0] + green[2]) / 2;
+  EXPECT_EQ(pixel(img, x, green[1]), (Px{0, 128, 0}));
+  EXPECT_EQ(pixel(img, x, green[3]), (Px{0, 128, 0}));
+  EXPECT_NE(pixel(img, x, green[1] + 1), (Px{0, 128, 0}));
 }
 
 }  // namespace

@@ -238,7 +238,32 @@ std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
   return {std::move(l), std::move(c)};
 }
 
+namespace {
+
+// A dash of 4 and `dots` dots of 1, each followed by a gap of 1.5, as the printed page draws
+// a dash-dot border: the dashes and each row of dots are dashed lines of one period.
+void dash_dots(Canvas& cv, tk::Vec2 a, tk::Vec2 b, int dots, float width, tk::Color c) {
+  const float period = 5.5f + 2.5f * static_cast<float>(dots);
+  cv.dashed({a, b}, false, 4, period - 4, 0, width, c);
+  for (int i = 0; i < dots; ++i)
+    cv.dashed({a, b}, false, 1, period - 1, 5.5f + 2.5f * static_cast<float>(i), width, c);
+}
+
+}  // namespace
+
 void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color c) {
+  // A line along a cell's edge stands on the pixel row (or column) of the gridline it covers,
+  // one of even width on the boundary after it, so that it is drawn crisp rather than smeared
+  // half-lit over two rows. Double lines are three pixels across, as thick ones.
+  const bool even = st == BorderStyle::Medium || st == BorderStyle::MediumDashed ||
+                    st == BorderStyle::MediumDashDot || st == BorderStyle::MediumDashDotDot ||
+                    st == BorderStyle::SlantDashDot;
+  const auto snap = [even](float v) { return round_away(v) - (even ? 0.0f : 0.5f); };
+  if (a.y == b.y) {
+    a.y = b.y = snap(a.y);
+  } else if (a.x == b.x) {
+    a.x = b.x = snap(a.x);
+  }
   switch (st) {
     case BorderStyle::None:
       return;
@@ -252,15 +277,19 @@ void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color 
       cv.line(a, b, 3, c);
       return;
     case BorderStyle::Dashed:
-    case BorderStyle::DashDot:
-    case BorderStyle::DashDotDot:
       cv.dashed({a, b}, false, 4, 2, 0, 1, c);
       return;
     case BorderStyle::MediumDashed:
-    case BorderStyle::MediumDashDot:
-    case BorderStyle::MediumDashDotDot:
-    case BorderStyle::SlantDashDot:
       cv.dashed({a, b}, false, 4, 2, 0, 2, c);
+      return;
+    case BorderStyle::DashDot:
+    case BorderStyle::MediumDashDot:
+    case BorderStyle::SlantDashDot:
+      dash_dots(cv, a, b, 1, st == BorderStyle::DashDot ? 1 : 2, c);
+      return;
+    case BorderStyle::DashDotDot:
+    case BorderStyle::MediumDashDotDot:
+      dash_dots(cv, a, b, 2, st == BorderStyle::DashDotDot ? 1 : 2, c);
       return;
     case BorderStyle::Dotted:
     case BorderStyle::Hair: {
@@ -274,7 +303,9 @@ void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color 
     }
     case BorderStyle::Double: {
       const bool horizontal = std::abs(a.y - b.y) < 0.5f;
-      const tk::Vec2 d = horizontal ? tk::Vec2{0, 1.5f} : tk::Vec2{1.5f, 0};
+      // Two lines with a pixel between them, on the same pixel rows as a thin line's
+      // neighbours, so that both stay crisp.
+      const tk::Vec2 d = horizontal ? tk::Vec2{0, 1} : tk::Vec2{1, 0};
       cv.line({a.x - d.x, a.y - d.y}, {b.x - d.x, b.y - d.y}, 1, c);
       cv.line({a.x + d.x, a.y + d.y}, {b.x + d.x, b.y + d.y}, 1, c);
       return;
