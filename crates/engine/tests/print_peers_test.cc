@@ -242,4 +242,33 @@ TEST_F(PrintPeers, PatternFillsPrintAsTheirPattern) {
   EXPECT_EQ(seen.substr(0, 10), "True True ") << seen;
 }
 
+// A gradient fill of an openpyxl workbook prints running from its first colour at the top to
+// its last at the bottom; it printed in its first colour only.
+TEST_F(PrintPeers, GradientFillsPrintAsTheyRun) {
+  const std::string book = at("gradient.xlsx");
+  std::ofstream(at("gradient.py"))
+      << "import sys, openpyxl\nfrom openpyxl.styles import GradientFill\n"
+         "wb = openpyxl.Workbook(); ws = wb.active\n"
+         "ws['B2'].fill = GradientFill(degree=90, stop=('FFFF0000', 'FF0000FF'))\n"
+         "ws.row_dimensions[2].height = 40\nwb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + at("gradient.py") + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("gradient.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  run("/usr/bin/pdftoppm -r 144 -png " + pdf + " " + at("page"));
+  // Down the middle of the cell's reddish and bluish pixels: red near the top, blue near the
+  // bottom, an even mix half-way.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "w,h=im.size; px=im.load()\n"
+         "pts=[(x,y) for y in range(h) for x in range(w) if px[x,y][1]<40 and px[x,y][0]+px[x,y][2]>200]\n"
+         "x=sorted(p[0] for p in pts)[len(pts)//2]\n"
+         "ys=[y for (a,y) in pts if a==x]; top,bottom=min(ys),max(ys)\n"
+         "near=lambda p,q: all(abs(a-b)<=40 for a,b in zip(p,q))\n"
+         "print(near(px[x,top+2],(255,0,0)), near(px[x,bottom-2],(0,0,255)),"
+         " near(px[x,(top+bottom)//2],(128,0,128)), bottom-top>60)\n";
+  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png"));
+  EXPECT_EQ(seen, "True True True True\n");
+}
+
 }  // namespace print_peers_test

@@ -190,4 +190,59 @@ std::vector<PatternQuad> pattern_marks(PatternType p, double x0, double y0, doub
   return std::move(m.out);
 }
 
+Rgb8 gradient_color(const Gradient& g, const Theme& theme, double t) {
+  const auto colour = [&](const GradientStop& s) {
+    return s.color.resolve(theme).value_or(Rgb8{255, 255, 255});
+  };
+  if (g.stops.empty()) return {255, 255, 255};
+  if (!(t > g.stops.front().position)) return colour(g.stops.front());
+  for (std::size_t i = 1; i < g.stops.size(); ++i) {
+    const GradientStop &a = g.stops[i - 1], &b = g.stops[i];
+    if (t <= b.position) {
+      const double span = b.position - a.position;
+      return span > 0 ? mix(colour(b), colour(a), (t - a.position) / span) : colour(b);
+    }
+  }
+  return colour(g.stops.back());
+}
+
+std::vector<GradientBand> gradient_bands(const Gradient& g, const Theme& theme, double x0,
+                                         double y0, double x1, double y1, int most) {
+  std::vector<GradientBand> out;
+  const double w = x1 - x0, h = y1 - y0;
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || g.stops.empty() || most < 1)
+    return out;
+  if (g.path) {
+    // From the cell's edges (the last stop) in to the inner rectangle (the first).
+    const double il = x0 + g.left * w, ir = x0 + std::max(g.left, g.right) * w;
+    const double it = y0 + g.top * h, ib = y0 + std::max(g.top, g.bottom) * h;
+    const double reach = std::max({il - x0, x1 - ir, it - y0, y1 - ib});
+    const int n = std::clamp(static_cast<int>(std::ceil(reach / 2)), 1, most);
+    for (int i = n - 1; i >= 0; --i) {
+      const double k = static_cast<double>(i + 1) / n;
+      const double l = il + (x0 - il) * k, r = ir + (x1 - ir) * k;
+      const double t = it + (y0 - it) * k, b = ib + (y1 - ib) * k;
+      out.push_back({{{l, r, r, l}, {t, t, b, b}}, gradient_color(g, theme, (i + 0.5) / n)});
+    }
+    return out;
+  }
+  // Along the direction the angle turns to, from the corner it starts at to the opposite one.
+  const double a = g.degree * 3.14159265358979323846 / 180;
+  const double dx = std::cos(a), dy = std::sin(a);
+  const double p[4] = {x0 * dx + y0 * dy, x1 * dx + y0 * dy, x0 * dx + y1 * dy, x1 * dx + y1 * dy};
+  const double lo = *std::min_element(p, p + 4), hi = *std::max_element(p, p + 4);
+  const int n = std::clamp(static_cast<int>(std::ceil((hi - lo) / 2)), 1, most);
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, c = cx * dx + cy * dy, across = w + h;
+  for (int i = 0; i < n; ++i) {
+    // Each band reaches a little into the next, so that no seam shows between them.
+    const double s0 = lo + (hi - lo) * i / n - c;
+    const double s1 = lo + (hi - lo) * (i + 1) / n - c + (i + 1 < n ? 0.5 : 0);
+    const double ax = cx + dx * s0, ay = cy + dy * s0, bx = cx + dx * s1, by = cy + dy * s1;
+    out.push_back({{{ax - dy * across, bx - dy * across, bx + dy * across, ax + dy * across},
+                    {ay + dx * across, by + dx * across, by - dx * across, ay - dx * across}},
+                   gradient_color(g, theme, (i + 0.5) / n)});
+  }
+  return out;
+}
+
 }  // namespace cellwright_model::style

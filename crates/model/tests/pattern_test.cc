@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cellwright_model/pattern.h"
+#include "cellwright_model/theme.h"
 
 namespace cellwright_model::style {
 namespace pattern_test {
@@ -89,6 +90,37 @@ TEST(FillPatterns, FineGreysBlendAndHugeRangesGiveUp) {
   EXPECT_TRUE(pattern_marks(PatternType::DarkGrid, 0, 0, 1e300, 1e300, 1).empty());
   EXPECT_TRUE(pattern_marks(PatternType::LightUp, 0, 0, 64, 20, 0).empty());
   EXPECT_LE(pattern_marks(PatternType::DarkTrellis, 0, 0, 200, 200, 1, 100).size(), 100u);
+}
+
+// A gradient's colour between its stops is their mix in proportion; before the first and past
+// the last it is theirs. Theme colours resolve through the theme.
+TEST(GradientFills, ColoursBetweenTheStops) {
+  Gradient g;
+  g.stops = {{0.25, Color::rgb(0xFF0000)}, {0.5, Color::rgb(0x0000FF)}, {1, Color::theme(0)}};
+  const Theme theme;
+  const struct {
+    double t;
+    Rgb8 want;
+  } cases[] = {{0, {255, 0, 0}},    {0.25, {255, 0, 0}},     {0.375, {128, 0, 128}},
+               {0.5, {0, 0, 255}},  {0.75, {128, 128, 255}}, {1, {255, 255, 255}},
+               {2, {255, 255, 255}}};
+  for (const auto& c : cases) EXPECT_EQ(gradient_color(g, theme, c.t), c.want) << c.t;
+  // Bands: a linear gradient at 0 degrees runs left to right, so its bands go from the first
+  // colour on the left to the last on the right; a path one ends with its innermost band.
+  g.stops = {{0, Color::rgb(0x000000)}, {1, Color::rgb(0xFFFFFF)}};
+  const auto bands = gradient_bands(g, theme, 0, 0, 40, 10);
+  ASSERT_EQ(bands.size(), 20u);
+  EXPECT_LT(bands.front().quad.x[0], bands.back().quad.x[0]);
+  EXPECT_LT(bands.front().color.r, 10);
+  EXPECT_GT(bands.back().color.r, 245);
+  g.path = true;
+  g.left = g.right = g.top = g.bottom = 0.5;
+  const auto rings = gradient_bands(g, theme, 0, 0, 40, 40);
+  ASSERT_EQ(rings.size(), 10u);
+  EXPECT_EQ(rings.front().quad.x[0], 0);
+  EXPECT_GT(rings.back().quad.x[0], 17);
+  EXPECT_LT(rings.back().color.r, 20);
+  EXPECT_TRUE(gradient_bands(g, theme, 0, 0, 0, 10).empty());
 }
 
 }  // namespace pattern_test

@@ -1,5 +1,5 @@
-// Cell styles as the window shows them under a real X server: the pictures of fill patterns,
-// read back pixel by pixel.
+// Cell styles as the window shows them under a real X server: fill patterns and gradients,
+// underlines and borders, read back pixel by pixel.
 
 #include <gtest/gtest.h>
 
@@ -263,6 +263,63 @@ TEST_F(WindowStyles, DashDotAndDoubleBordersShowTheirMarks) {
   EXPECT_EQ(pixel(img, x, green[1]), (Px{0, 128, 0}));
   EXPECT_EQ(pixel(img, x, green[3]), (Px{0, 128, 0}));
   EXPECT_NE(pixel(img, x, green[1] + 1), (Px{0, 128, 0}));
+}
+
+// A gradient fill runs from its first colour to its last across the cell: top to bottom at
+// 90 degrees, and for a path from the middle out to the edges. It showed its first colour
+// only.
+TEST_F(WindowStyles, GradientFillsRunAcrossTheCell) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto gradient = [](bool path, double degree, std::uint32_t from, std::uint32_t to) {
+    cellwright_model::style::Gradient g;
+    g.path = path;
+    g.degree = degree;
+    g.left = g.right = g.top = g.bottom = path ? 0.5 : 0;
+    g.stops = {{0, Color::rgb(from)}, {1, Color::rgb(to)}};
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(from);
+    st.fill.gradient = std::make_shared<const cellwright_model::style::Gradient>(g);
+    return st;
+  };
+  style_cells(app,
+              {{{1, 1}, gradient(false, 90, 0xFF0000, 0x0000FF)},
+               {{1, 3}, gradient(true, 0, 0xFFFFFF, 0x00A050)}},
+              [](cellwright_model::sheet::Sheet& sh) {
+                sh.rows[1].size = 60.0f;
+                sh.rows[1].custom = true;
+              });
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "gradient_fills.png");
+
+  // The linear one: red at the top, blue at the bottom, the two mixed half-way, the same
+  // across each row.
+  int top = -1, bottom = -1, x = -1;
+  for (int y = kGridTop; y < img.height && top < 0; ++y)
+    for (int xx = 0; xx < 300 && top < 0; ++xx)
+      if (near(pixel(img, xx, y), {255, 0, 0}, 30)) top = y, x = xx + 20;
+  ASSERT_GE(top, 0);
+  for (int y = top;
+       y < img.height && near(pixel(img, x, y), {0, 0, 0}, 255) && pixel(img, x, y)[1] < 60; ++y)
+    bottom = y;
+  ASSERT_GT(bottom - top, 40);
+  EXPECT_TRUE(near(pixel(img, x, bottom), {0, 0, 255}, 30));
+  const auto middle = pixel(img, x, (top + bottom) / 2);
+  EXPECT_TRUE(near(middle, {128, 0, 128}, 30)) << middle[0] << "," << middle[1] << "," << middle[2];
+  EXPECT_EQ(pixel(img, x + 20, (top + bottom) / 2), middle);
+  // The path one: white in the middle, green at the edges.
+  std::array<int, 4> green{img.width, img.height, -1, -1};
+  for (int y = kGridTop; y < img.height; ++y)
+    for (int xx = 0; xx < img.width; ++xx)
+      if (near(pixel(img, xx, y), {0, 0xA0, 0x50}, 40))
+        green = {std::min(green[0], xx), std::min(green[1], y), std::max(green[2], xx),
+                 std::max(green[3], y)};
+  ASSERT_GT(green[3] - green[1], 40);
+  const auto centre = pixel(img, (green[0] + green[2]) / 2, (green[1] + green[3]) / 2);
+  EXPECT_TRUE(near(centre, {255, 255, 255}, 40))
+      << centre[0] << "," << centre[1] << "," << centre[2];
 }
 
 }  // namespace

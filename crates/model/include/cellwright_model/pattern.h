@@ -45,4 +45,19 @@ struct PatternQuad {
 std::vector<PatternQuad> pattern_marks(PatternType p, double x0, double y0, double x1, double y1,
                                        double unit, std::size_t limit = 4096);
 
+// The colour of a gradient at `t` (0..1) along it: its stops' colours mixed between the two
+// stops around `t`, the first stop's before it and the last one's after.
+Rgb8 gradient_color(const Gradient& g, const Theme& theme, double t);
+
+// One band of a gradient drawn in one colour.
+struct GradientBand {
+  PatternQuad quad;
+  Rgb8 color;
+};
+// The bands a gradient fill is drawn in over the rectangle, in drawing order: strips across
+// a linear gradient (standing out of the rectangle: the caller clips), or nested rectangles of
+// a path gradient, the outermost first. About two units a band, at most `most` bands.
+std::vector<GradientBand> gradient_bands(const Gradient& g, const Theme& theme, double x0,
+                                         double y0, double x1, double y1, int most = 64);
+
 }  // namespace cellwright_model::style

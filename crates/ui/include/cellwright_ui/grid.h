@@ -201,6 +201,8 @@ struct Look {
   std::optional<tk::Color> fill;
   // A hatched or dotted pattern drawn in this colour over `fill`, its background.
   std::optional<tk::Color> pattern_ink;
+  // The style's gradient is drawn over `fill` (no rule's fill stands in its place).
+  bool gradient = false;
   tk::Color font_color;
   const cellwright_model::style::Style& style() const { return own ? *own : *shared; }
 };

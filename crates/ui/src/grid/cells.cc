@@ -179,12 +179,26 @@ void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_eng
   if (const auto f = cellwright_model::style::fill_look(style.fill, wb.theme)) {
     l.fill = rgb(f->ground);
     if (f->ink) l.pattern_ink = rgb(*f->ink);
+    l.gradient = style.fill.gradient != nullptr;
   }
   if (c && c->fill) {
     l.fill = rgb(*c->fill);
     l.pattern_ink.reset();
+    l.gradient = false;
   }
   l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+}
+
+// The pixels a filled rectangle touches: a clip to them keeps a pattern or gradient over the
+// whole of the fill beneath, its partly covered edge pixels too.
+tk::Rect pixels_of(tk::Rect r) {
+  return {std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+}
+
+std::vector<tk::Vec2> corners(const cellwright_model::style::PatternQuad& q) {
+  std::vector<tk::Vec2> out;
+  for (int i = 0; i < 4; ++i) out.push_back({static_cast<float>(q.x[i]), static_cast<float>(q.y[i])});
+  return out;
 }
 
 // The foreground of a hatched or dotted fill over its background, a pattern pixel a screen
@@ -204,13 +218,19 @@ void paint_pattern(Canvas& cv, tk::Rect r, const Look& l, float scale) {
     return;
   }
   const tk::Rect saved = cv.clip();
-  cv.set_clip(intersect(saved, r));
+  cv.set_clip(intersect(saved, pixels_of(r)));
   for (const auto& q : marks)
-    cv.polygon({{static_cast<float>(q.x[0]), static_cast<float>(q.y[0])},
-                {static_cast<float>(q.x[1]), static_cast<float>(q.y[1])},
-                {static_cast<float>(q.x[2]), static_cast<float>(q.y[2])},
-                {static_cast<float>(q.x[3]), static_cast<float>(q.y[3])}},
-               *l.pattern_ink);
+    cv.polygon(corners(q), *l.pattern_ink);
+  cv.set_clip(saved);
+}
+
+// A gradient fill in its bands, clipped to the cell.
+void paint_gradient(Canvas& cv, tk::Rect r, const cellwright_model::style::Gradient& g,
+                    const cellwright_model::style::Theme& theme) {
+  const tk::Rect saved = cv.clip();
+  cv.set_clip(intersect(saved, pixels_of(r)));
+  for (const auto& band : cellwright_model::style::gradient_bands(g, theme, r.left, r.top, r.right, r.bottom))
+    cv.polygon(corners(band.quad), rgb(band.color));
   cv.set_clip(saved);
 }
 
@@ -465,6 +485,7 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       if (e.look.fill) {
         cv.fill_rect(e.rect, 0, *e.look.fill);
         if (e.look.pattern_ink) paint_pattern(cv, e.rect, e.look, s);
+        if (e.look.gradient) paint_gradient(cv, e.rect, *e.look.style().fill.gradient, wb.theme);
       } else if (e.merge) {
         cv.fill_rect(e.rect.shrink(0.5f), 0, tk::Color::rgb(255, 255, 255));
       }

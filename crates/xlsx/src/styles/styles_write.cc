@@ -151,6 +151,22 @@ std::string font_xml(const Font& f, bool differential, bool scheme_minor) {
 }
 
 std::string fill_xml(const Fill& f, bool differential) {
+  if (f.gradient && !differential) {
+    const Gradient& g = *f.gradient;
+    auto num = [](double v) { return plv_base::number_text::ooxml(v); };
+    std::string s = "<fill><gradientFill";
+    if (g.path) {
+      s += " type=\"path\" left=\"" + num(g.left) + "\" right=\"" + num(g.right) + "\" top=\"" +
+           num(g.top) + "\" bottom=\"" + num(g.bottom) + "\"";
+    } else if (g.degree != 0) {
+      s += " degree=\"" + num(g.degree) + "\"";
+    }
+    s += ">";
+    for (const GradientStop& stop : g.stops)
+      s += "<stop position=\"" + num(stop.position) + "\"><color " + color_attrs(stop.color) +
+           "/></stop>";
+    return s + "</gradientFill></fill>";
+  }
   if (f.pattern == PatternType::None) return "<fill><patternFill patternType=\"none\"/></fill>";
   if (differential && f.pattern == PatternType::Solid) {
     std::string a = color_attrs(f.fg);

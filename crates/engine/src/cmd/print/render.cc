@@ -36,6 +36,10 @@ cellwright_model::style::Rgb8 rgb8_of(PdfColor c) {
           static_cast<std::uint8_t>((c >> 16) & 0xFF)};
 }
 
+std::vector<cellwright_pdf::Point> corners(const cellwright_model::style::PatternQuad& q) {
+  return {{q.x[0], q.y[0]}, {q.x[1], q.y[1]}, {q.x[2], q.y[2]}, {q.x[3], q.y[3]}};
+}
+
 // The foreground of a hatched or dotted fill over its background, a pattern pixel as large as
 // a sheet pixel on the page (0.75 pt at 100 per cent), laid from the page's corner so
 // neighbours join up. A range too large for its marks keeps the background with the ink mixed.
@@ -52,9 +56,18 @@ void draw_pattern(Surface& page, const Look& look, const Rect& r, double k) {
   }
   page.save();
   page.clip_rect(r.x, r.y, r.w, r.h);
-  for (const auto& q : marks)
-    page.polygon({{q.x[0], q.y[0]}, {q.x[1], q.y[1]}, {q.x[2], q.y[2]}, {q.x[3], q.y[3]}},
-                 *look.pattern_ink, std::nullopt);
+  for (const auto& q : marks) page.polygon(corners(q), *look.pattern_ink, std::nullopt);
+  page.restore();
+}
+
+// A gradient fill in its bands, clipped to the cell.
+void draw_gradient(Surface& page, const cellwright_model::style::Gradient& g,
+                   const cellwright_model::style::Theme& theme, const Rect& r) {
+  page.save();
+  page.clip_rect(r.x, r.y, r.w, r.h);
+  for (const auto& band :
+       cellwright_model::style::gradient_bands(g, theme, r.x, r.y, r.x + r.w, r.y + r.h))
+    page.polygon(corners(band.quad), pdf_rgb(band.color), std::nullopt);
   page.restore();
 }
 
@@ -231,6 +244,7 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
     if (c.look.fill) {
       page.fill_rect(*c.look.fill, r.x, r.y, r.w, r.h);
       if (c.look.pattern_ink) draw_pattern(page, c.look, r, k);
+      if (c.look.gradient) draw_gradient(page, *c.look.style.fill.gradient, s.workbook.theme, r);
       if (c.merge && grid) page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
     } else if (c.merge && grid) {
       page.fill_rect(kWhite, r.x, r.y, r.w, r.h);
@@ -470,10 +484,12 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
   if (const auto f = cellwright_model::style::fill_look(st.fill, wb.theme)) {
     l.fill = pdf_rgb(f->ground);
     if (f->ink) l.pattern_ink = pdf_rgb(*f->ink);
+    l.gradient = st.fill.gradient != nullptr;
   }
   if (c && c->fill) {
     l.fill = pdf_rgb(*c->fill);
     l.pattern_ink.reset();
+    l.gradient = false;
   }
   l.font_color = resolve_color(st.font.color, wb, 0);
   return l;
