@@ -594,6 +594,32 @@ TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
   EXPECT_NE(pdf.find(rule(baseline(3) + 1.32, right - seven, right)), std::string::npos);
 }
 
+// The borders of a merged range print as the grid draws them: each edge cell's own line along
+// its piece of the edge. The top-left cell's top and left lines ran along the whole range, and
+// the other edge cells' lines were left out.
+TEST(PrintRender, MergedRangesPrintTheirEdgeCellsBorders) {
+  Workbook wb = numbers(4, 4);
+  auto* sh = wb.sheet_mut(0);
+  sh->merges.push_back(*RangeRef::parse("B2:D3"));
+  const auto lined = [&](const char* cell, auto change) {
+    Style st;
+    change(st.borders);
+    const auto at = *CellRef::parse(cell);
+    sh->set_style(at.row, at.col, wb.styles.intern(st));
+  };
+  const BorderLine red{BorderStyle::Thin, Color::rgb(0xFF0000)};
+  const BorderLine blue{BorderStyle::Thin, Color::rgb(0x0000FF)};
+  lined("B2", [&](auto& b) { b.top = red; });
+  lined("D2", [&](auto& b) { b.top = blue; });
+  lined("D3", [&](auto& b) { b.right = blue; });
+  const std::string pdf = render(wb).bytes;
+  // Columns are 48 points from 50.4, rows 15 points from 54 (B2's top at 792 - 69 = 723).
+  EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n98.4 723 m 146.4 723 l S"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("98.4 723 m 242.4 723 l S"), std::string::npos);
+  EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n194.4 723 m 242.4 723 l S"), std::string::npos);
+  EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n242.4 708 m 242.4 693 l S"), std::string::npos);
+}
+
 // A superscript cell prints its text smaller with the baseline raised, a subscript one smaller
 // and lowered, as the grid draws them; underline follows the glyphs.
 TEST(PrintRender, SuperscriptAndSubscriptPrintSmallAndRaisedOrLowered) {

@@ -278,20 +278,35 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
     if (r.w <= 0 || r.h <= 0) continue;
-    auto borders = c.look.style.borders;
-    if (c.merge) {
-      borders.right = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->start.row,
-                                c.merge->end.col, nullptr)
-                          .style.borders.right;
-      borders.bottom = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->end.row,
-                                 c.merge->start.col, nullptr)
-                           .style.borders.bottom;
-    }
+    const auto& borders = c.look.style.borders;
     const auto& wb = s.workbook;
-    draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
-    draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
-    draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
-    draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+    if (!c.merge) {
+      draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
+      draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
+      draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
+      draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+    } else {
+      // As the grid draws a merged range: each edge cell's own line along its piece of the
+      // range's edge, for the cells of the range on this page.
+      const RangeRef& m = *c.merge;
+      const auto edge = [&](std::uint32_t row, std::uint32_t col) {
+        return cell_look(wb, s.layout.sheet, sheet, row, col, nullptr).style.borders;
+      };
+      for (std::uint32_t q = std::max(m.start.col, b.first_col);
+           q <= std::min(m.end.col, b.last_col); ++q) {
+        const double x0 = b.x(q), x1 = b.x(q + 1);
+        if (!(x1 > x0)) continue;  // a hidden column
+        draw_border(page, edge(m.start.row, q).top, wb, x0, r.y, x1, r.y, k);
+        draw_border(page, edge(m.end.row, q).bottom, wb, x0, r.y + r.h, x1, r.y + r.h, k);
+      }
+      for (std::uint32_t q = std::max(m.start.row, b.first_row);
+           q <= std::min(m.end.row, b.last_row); ++q) {
+        const double y0 = b.y(q), y1 = b.y(q + 1);
+        if (!(y1 > y0)) continue;  // a hidden row
+        draw_border(page, edge(q, m.start.col).left, wb, r.x, y0, r.x, y1, k);
+        draw_border(page, edge(q, m.end.col).right, wb, r.x + r.w, y0, r.x + r.w, y1, k);
+      }
+    }
     draw_border(page, borders.diag_down, wb, r.x, r.y, r.x + r.w, r.y + r.h, k);
     draw_border(page, borders.diag_up, wb, r.x, r.y + r.h, r.x + r.w, r.y, k);
   }
