@@ -71,11 +71,10 @@ Rgb8 mix(Rgb8 ink, Rgb8 ground, double k) {
 
 std::optional<FillLook> fill_look(const Fill& fill, const Theme& theme) {
   if (fill.pattern == PatternType::None) return std::nullopt;
-  if (fill.pattern == PatternType::Solid) {
-    if (auto fg = fill.fg.resolve(theme)) return FillLook{*fg, std::nullopt};
-    return std::nullopt;
-  }
+  // The automatic foreground is the system's window text, black; a file gives it as the
+  // indexed colour 64.
   const Rgb8 fg = fill.fg.resolve(theme).value_or(Rgb8{0, 0, 0});
+  if (fill.pattern == PatternType::Solid) return FillLook{fg, std::nullopt};
   const Rgb8 bg = fill.bg.resolve(theme).value_or(Rgb8{255, 255, 255});
   if (pattern_is_blend(fill.pattern))
     return FillLook{mix(fg, bg, pattern_coverage(fill.pattern)), std::nullopt};

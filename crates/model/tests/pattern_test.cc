@@ -123,5 +123,31 @@ TEST(GradientFills, ColoursBetweenTheStops) {
   EXPECT_TRUE(gradient_bands(g, theme, 0, 0, 0, 10).empty());
 }
 
+// What a fill shows: a solid one its foreground, black when automatic (a file's system
+// foreground, indexed 64, which showed no fill at all); a hatch its background with the
+// foreground as ink; a fine grey the two mixed; no pattern nothing.
+TEST(FillLooks, GroundsAndInks) {
+  const Theme theme;
+  const auto look = [&](PatternType p, Color fg, Color bg) {
+    Fill f;
+    f.pattern = p;
+    f.fg = fg;
+    f.bg = bg;
+    return fill_look(f, theme);
+  };
+  EXPECT_FALSE(look(PatternType::None, Color::rgb(0xFF0000), Color()));
+  const auto solid_auto = look(PatternType::Solid, Color(), Color());
+  ASSERT_TRUE(solid_auto);
+  EXPECT_EQ(solid_auto->ground, (Rgb8{0, 0, 0}));
+  EXPECT_FALSE(solid_auto->ink);
+  EXPECT_EQ(look(PatternType::Solid, Color::theme(4), Color())->ground, (Rgb8{0x15, 0x60, 0x82}));
+  const auto hatch = look(PatternType::LightUp, Color(), Color());
+  EXPECT_EQ(hatch->ground, (Rgb8{255, 255, 255}));
+  EXPECT_EQ(hatch->ink, (Rgb8{0, 0, 0}));
+  const auto grey = look(PatternType::Gray75, Color::rgb(0x0000FF), Color::rgb(0xFFFF00));
+  EXPECT_EQ(grey->ground, (Rgb8{64, 64, 191}));
+  EXPECT_FALSE(grey->ink);
+}
+
 }  // namespace pattern_test
 }  // namespace cellwright_model::style

@@ -29,7 +29,7 @@ struct FillLook {
   Rgb8 ground;
   std::optional<Rgb8> ink;
 };
-// None when the fill shows nothing: no pattern, or a solid one of the automatic colour.
+// None when the fill shows nothing: no pattern.
 std::optional<FillLook> fill_look(const Fill& fill, const Theme& theme);
 
 // One foreground mark: a convex quadrilateral, corners in order.
