@@ -43,6 +43,7 @@ set(plv_test_costs
   cellwright_engine:SolverOracle..SolverRun 22
   cellwright_engine:FilePeers..Fill 20
   plotvane_data_page_layout_object_moves 20
+  plotvane_data_filtered_list 20
   cellwright_calc:RecalcShared..RecalcTest 18
   cellwright_chart:ChartNiceScale..ChartColour 18
   cellwright_engine:Peers..Pivot 18

@@ -116,6 +116,41 @@ TEST(ChartLegend, EntriesByKind) {
   EXPECT_EQ(swatches[2].color, Rgba::rgb(0xFF0000));
 }
 
+TEST(ChartLegend, ASeriesOfHiddenCellsIsLeftOutAndAHiddenNameStillNames) {
+  // Series by rows: names in A1:A3, values in B:C; row 2 is hidden, and so is row 3's name
+  // column A, which leaves row 3 plotted under its name.
+  cellwright_model::workbook::Workbook wb;
+  const char* names[] = {"North", "South", "West"};
+  for (int r = 0; r < 3; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::text(wb, "A" + row, names[r]);
+    testing::num(wb, "B" + row, r + 1);
+    testing::num(wb, "C" + row, r + 2);
+  }
+  auto* sheet = wb.sheet_mut(0);
+  sheet->rows[1].hidden = true;
+  sheet->cols[0].hidden = true;
+  Chart c = chart(ChartKind::ColumnClustered, LegendPos::Right);
+  for (int r = 0; r < 3; ++r) {
+    cellwright_model::features::Series s;
+    const std::string row = std::to_string(r + 1);
+    s.name = "Sheet1!$A$" + row;
+    s.values = "Sheet1!$B$" + row + ":$C$" + row;
+    c.series.push_back(s);
+  }
+  const ChartData d = resolve::resolve(wb, 0, c);
+  ASSERT_EQ(d.series.size(), 3u);  // the record's places stay, for the panes that list them
+  EXPECT_EQ(d.series[2].name, "West");
+  EXPECT_TRUE(d.series[1].hidden);
+  EXPECT_FALSE(d.series[0].hidden);
+  std::vector<std::string> legend;
+  for (const auto& t : texts(draw(c, d)))
+    if (t == "North" || t == "South" || t == "West") legend.push_back(t);
+  EXPECT_EQ(legend, (std::vector<std::string>{"North", "West"}));
+  // The bars of the two shown series only: two categories each.
+  EXPECT_EQ(all<Prim::Rect>(draw(chart(ChartKind::ColumnClustered), d)).size(), 1u + 4u);
+}
+
 TEST(ChartLegend, RightLegendShowsTheRowsThatFit) {
   ChartData d;
   for (int i = 0; i < 40; ++i) d.series.push_back(series("S" + std::to_string(i), {1}));
@@ -156,6 +191,24 @@ TEST(ChartFrame, AxisLineAtZeroOrTheMinimum) {
     for (const auto* l : all<Prim::Line>(ctx.prims))
       if (l->color == kAxis && std::abs(l->points[0].y - want) < 1e-3) found = true;
     EXPECT_TRUE(found) << lo;
+  }
+}
+
+TEST(ChartFrame, TheWidestBarLabelIsShownWhole) {
+  // A measure under which the widest label's width plus the margin's gap, less the gap again,
+  // rounds below the width itself.
+  struct Odd final : Measure {
+    float text_width(std::string_view text, bool, float) const override {
+      return text == "May" ? 10.03f : 5.0f * static_cast<float>(text.size()) / 3;
+    }
+  };
+  ChartData d;
+  d.categories = {"Jan", "May", "Jun"};
+  d.series = {series("S", {1, 2, 3})};
+  for (const ChartKind kind : {ChartKind::BarClustered, ChartKind::Funnel}) {
+    Chart c = chart(kind);
+    c.title = "";
+    EXPECT_TRUE(has_text(render(c, d, Odd(), 400, 300), "May")) << static_cast<int>(kind);
   }
 }
 
@@ -398,6 +451,26 @@ TEST(ChartCircular, PieSlicesAndLabels) {
   EXPECT_NEAR(ring[0]->r_inner / ring[0]->r_outer, 0.5, 1e-5);
 }
 
+TEST(ChartCircular, ADoughnutDrawsARingPerSeriesAndAPieItsFirstSeries) {
+  ChartData d;
+  d.series = {series("Inner", {1, 1}), series("Middle", {1, 3}), series("Outer", {2, 2})};
+  Chart c = chart(ChartKind::Doughnut);
+  const auto arcs = all<Prim::Arc>(draw(c, d));
+  ASSERT_EQ(arcs.size(), 6u);
+  // Three rings of equal thickness between the hole (half the radius) and the rim, the first
+  // series innermost; each ring's slices share its own series' total.
+  const float R = arcs[4]->r_outer;
+  EXPECT_NEAR(arcs[0]->r_inner, R / 2, 1e-3);
+  EXPECT_NEAR(arcs[0]->r_outer, R * 2 / 3, 1e-3);
+  EXPECT_NEAR(arcs[2]->r_inner, R * 2 / 3, 1e-3);
+  EXPECT_NEAR(arcs[2]->r_outer, R * 5 / 6, 1e-3);
+  EXPECT_NEAR(arcs[4]->r_inner, R * 5 / 6, 1e-3);
+  EXPECT_NEAR(arcs[3]->end - arcs[3]->start, 1.5 * std::numbers::pi, 1e-5);
+  EXPECT_EQ(arcs[1]->fill, arcs[3]->fill);  // a category keeps its colour on every ring
+  c.kind = ChartKind::Pie;
+  EXPECT_EQ(all<Prim::Arc>(draw(c, d)).size(), 2u);
+}
+
 TEST(ChartCircular, TreemapSquarifiesIntoTheBox) {
   std::vector<std::pair<std::size_t, double>> items;
   const double v[] = {6, 6, 4, 3, 2, 2, 1};
@@ -542,6 +615,26 @@ TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {
   EXPECT_TRUE(has_text(prims, "16"));
   d.series[0].values = {std::nullopt};
   EXPECT_EQ(draw(chart(ChartKind::Scatter), d).size(), 2u);  // background and title
+}
+
+TEST(ChartScatter, DatesAlongTheHorizontalAxisReadAsDates) {
+  cellwright_model::workbook::Workbook wb;
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::put(wb, 0, "A" + row, testing::Value::number(46027 + 7 * r), "yyyy-mm-dd");
+    testing::num(wb, "B" + row, 120 + r);
+  }
+  Chart c = chart(ChartKind::Scatter);
+  cellwright_model::features::Series s;
+  s.values = "Sheet1!$B$1:$B$4";
+  s.categories = "Sheet1!$A$1:$A$4";
+  c.series = {s};
+  const ChartData d = resolve::resolve(wb, 0, c);
+  EXPECT_EQ(d.series[0].x_number_format, "yyyy-mm-dd");
+  std::size_t dates = 0;
+  for (const auto& t : texts(draw(c, d, 600, 300)))
+    if (t.size() == 10 && t.rfind("2026-", 0) == 0) ++dates;
+  EXPECT_GE(dates, 2u);
 }
 
 TEST(ChartTrendLabels, OnlyTheRowsThatFit) {

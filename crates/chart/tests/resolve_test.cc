@@ -102,8 +102,8 @@ TEST(ChartEvalList, NumbersAreThoseOfTheValues) {
     std::string text;
     std::vector<std::optional<double>> want;
   } cases[] = {
-      {"A1:A7", opt({1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     -2})},
+      {"A1:A7",
+       opt({1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, -2})},
       {"B1:C3", opt({5, 10, 7, 11, std::nullopt, std::nullopt})},
       {"(C2:C3,A7,B1:B2)", opt({11, std::nullopt, -2, 5, 7})},
       {"Sheet1!$C$1", opt({10})},
@@ -208,6 +208,45 @@ TEST(ChartResolve, CategoriesXValuesAndFormats) {
   ASSERT_EQ(d.point_colors.size(), 5u);
   EXPECT_EQ(d.point_colors[1], Rgba::rgb(0xE97132));
   EXPECT_EQ(d.series[1].values, opt({10, 20, 10, 20, 2.5}));
+}
+
+TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
+  // Dates in A1:A4 label values in B and x values in C; row 2 is hidden, and so is column E of
+  // a series across E1:G1.
+  Workbook wb;
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 1);
+    testing::put(wb, 0, "A" + row, testing::Value::number(45658 + r), "yyyy-mm-dd");
+    num(wb, "B" + row, 10 * (r + 1));
+    num(wb, "C" + row, r + 0.5);
+  }
+  num(wb, "E1", 7);
+  num(wb, "F1", 8);
+  num(wb, "G1", 9);
+  auto* sheet = wb.sheet_mut(0);
+  sheet->rows[1].hidden = true;
+  sheet->cols[4].hidden = true;
+  Chart c;
+  c.series = {series("B1:B4", std::nullopt, "A1:A4"), series("E1:G1")};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"2025-01-01", "2025-01-03", "2025-01-04"}));
+  EXPECT_EQ(d.series[0].values, opt({10, 30, 40}));
+  EXPECT_EQ(d.series[1].values, opt({8, 9}));
+
+  c.kind = ChartKind::Scatter;
+  c.series = {series("B1:B4", std::nullopt, "C1:C4")};
+  d = resolve(wb, 0, c);
+  EXPECT_EQ(*d.series[0].x_values, opt({0.5, 2.5, 3.5}));
+  EXPECT_EQ(d.series[0].values, opt({10, 30, 40}));
+
+  // A list evaluated on its own keeps the hidden cells (a sparkline's date axis drops them
+  // itself only when its group says so).
+  EXPECT_EQ(nums(wb, 0, "B1:B4"), opt({10, 20, 30, 40}));
+  EXPECT_EQ(eval_list_in(wb, 0, "E1:G1", 0).size(), 3u);
+
+  // Shown again, the row is plotted again.
+  sheet->rows[1].hidden = false;
+  EXPECT_EQ(resolve(wb, 0, c).series[0].values, opt({10, 20, 30, 40}));
 }
 
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {

@@ -113,4 +113,64 @@ for rng, rules in sorted(ws.conditional_formatting._cf_rules.items(), key=lambda
   }
 }
 
+// A rule whose formula names another sheet, as Excel writes it: in the worksheet's extension
+// list alone, with its format inside it. The cells above the other sheet's number show the
+// rule's fill, and the saved file keeps the rule where openpyxl and LibreOffice read it.
+TEST_F(CfPeers, ARuleNamingAnotherSheetIsKeptAsExcelWritesIt) {
+  const std::string book = at("excel.xlsx");
+  ASSERT_EQ(python(R"(import sys, zipfile
+from openpyxl import Workbook
+wb = Workbook(); ws = wb.active; ws.title = "Data"
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+wb.create_sheet("Rates")["B1"] = 4
+wb.save(sys.argv[1] + ".plain")
+ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
+       'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+       '<x14:conditionalFormattings><x14:conditionalFormatting '
+       'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+       '<x14:cfRule type="expression" priority="1" id="{00000000-0000-0000-0000-000000000001}">'
+       '<xm:f>A1&gt;Rates!$B$1</xm:f><x14:dxf><font><color rgb="FF9C0006"/></font><fill>'
+       '<patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></x14:dxf></x14:cfRule>'
+       '<xm:sqref>A1:A5</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>'
+       '</ext></extLst>')
+src = zipfile.ZipFile(sys.argv[1] + ".plain")
+out = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+for item in src.infolist():
+    data = src.read(item.filename)
+    if item.filename == "xl/worksheets/sheet1.xml":
+        data = data.decode().replace("</worksheet>", ext + "</worksheet>").encode()
+    out.writestr(item, data)
+out.close()
+)",
+                   book),
+            "");
+  const Json opened = ok(s, "file.open", Json{{"path", book}}.dump());
+  EXPECT_EQ(opened["warnings"], Json::array());
+  cellwright_engine::cf::CfCache cache;
+  std::vector<std::string> fills;
+  for (std::uint32_t r = 0; r < 5; ++r) {
+    const auto look = cache.look(*doc().workbook, 0, r, 0);
+    fills.push_back(
+        look && look->style ? look->style->fill.fg.hex(doc().workbook->theme).value_or("?") : "-");
+  }
+  EXPECT_EQ(fills, (std::vector<std::string>{"-", "#FFC7CE", "#FFC7CE", "#FFC7CE", "-"}));
+  const std::string saved = at("saved.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  EXPECT_EQ(python(R"(import sys
+from openpyxl import load_workbook
+ws = load_workbook(sys.argv[1])["Data"]
+for rng, rules in ws.conditional_formatting._cf_rules.items():
+    for r in rules:
+        print(rng.sqref, r.type, r.formula, r.dxf.fill.bgColor.rgb, r.dxf.font.color.rgb)
+)",
+                   saved),
+            "A1:A5 expression ['A1>Rates!$B$1'] FFFFC7CE FF9C0006\n");
+  std::filesystem::create_directory(dir / "lo");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+      " --headless --convert-to ods --outdir " + (dir / "lo").string() + " " + saved + " 2>&1");
+  const std::string content =
+      run("unzip -p " + (dir / "lo" / "saved.ods").string() + " content.xml");
+  EXPECT_NE(content.find("formula-is([.A1]&gt;[$Rates.$B$1])"), std::string::npos) << content;
+}
+
 }  // namespace cf_peers_test

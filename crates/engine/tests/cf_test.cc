@@ -118,6 +118,37 @@ TEST_F(Rules, LaterRulesFillInWhatEarlierOnesLeft) {
   EXPECT_EQ(s.fill.fg, Color::rgb(0x0000FF));
 }
 
+// A fill is decided by the first rule that gives one, a colour scale among them: a rule above
+// the scale keeps its own fill, one that sets only the font colour leaves the scale's fill.
+TEST_F(Rules, AFillOfAnEarlierRuleWinsOverALaterColourScale) {
+  column("A1", {1, 5, 10});
+  add("A1:A3", cell_is(CfOperator::Greater, "4", {}, filled(0xFF0000)), 1);
+  add("A1:A3",
+      rule::ColorScale{
+          {{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+      2);
+  Style red_text;
+  red_text.font.color = Color::rgb(0x0000FF);
+  add("A1:A3", cell_is(CfOperator::Less, "6", {}, red_text), 0);
+  const auto five = at("A2");
+  ASSERT_TRUE(five && five->style);
+  EXPECT_EQ(five->style->fill.fg, Color::rgb(0xFF0000));
+  EXPECT_EQ(five->style->font.color, Color::rgb(0x0000FF));
+  EXPECT_FALSE(five->fill);
+  // Below the fill rule's bound the scale fills the cell under the earlier rule's font colour.
+  const auto one = at("A1");
+  ASSERT_TRUE(one && one->fill);
+  EXPECT_EQ(*one->fill, (Rgb8{0, 0, 0}));
+  EXPECT_EQ(one->style->font.color, Color::rgb(0x0000FF));
+  // With the scale first, its fill is the one drawn and the later rule's is not used.
+  sh().cond_formats[1].priority = 0;
+  sh().cond_formats[2].priority = 5;
+  CfCache fresh(kSaturday);
+  const auto scaled = fresh.look(wb, 0, 2, 0);
+  ASSERT_TRUE(scaled && scaled->fill);
+  EXPECT_EQ(*scaled->fill, (Rgb8{255, 255, 255}));
+}
+
 TEST_F(Rules, CellValueComparisons) {
   column("A1", {3, 7, 12});
   put("A4", Value::error(CellError::Div0));
@@ -233,6 +264,48 @@ TEST_F(Rules, TopAndAverage) {
   EXPECT_TRUE(hit("D1"));
   EXPECT_TRUE(hit("D2"));
   EXPECT_FALSE(hit("D3"));
+}
+
+// A rule over several ranges decides over all of them together, and a cell two of its ranges
+// cover counts once.
+TEST_F(Rules, RangesOfOneRuleAreDecidedTogether) {
+  column("A1", {1, 2, 3, 4});
+  column("C1", {4, 9});
+  const auto over = [&](CfRule::Kind kind, std::vector<const char*> ranges) {
+    CondFormat f;
+    for (const char* r : ranges) f.ranges.push_back(*RangeRef::parse(r));
+    f.rule.kind = std::move(kind);
+    sh().cond_formats = {std::move(f)};
+    cache = CfCache(kSaturday);
+  };
+  over(rule::Unique{filled(1)}, {"A1:A3", "A2:A4"});
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_TRUE(hit("A4"));
+  over(rule::Duplicate{filled(1)}, {"A1:A3", "A2:A4", "C1:C2"});
+  EXPECT_FALSE(hit("A2"));
+  EXPECT_TRUE(hit("A4"));
+  EXPECT_TRUE(hit("C1"));
+  EXPECT_FALSE(hit("C2"));
+  // The mean of 0, 10 and 4 is 4.67, above 4 (the 0 counted twice would make it 3.5).
+  column("E1", {0, 10, 4});
+  over(rule::AboveAverage{false, false, 0, filled(1)}, {"E1:E3", "E1"});
+  EXPECT_TRUE(hit("E2"));
+  EXPECT_FALSE(hit("E3"));
+  // Top two over both columns: 9 and 4 (the 4 of each column ties at the cut).
+  over(rule::Top10{false, false, 2, filled(1)}, {"A1:A4", "C1:C2"});
+  EXPECT_TRUE(hit("C2"));
+  EXPECT_TRUE(hit("A4"));
+  EXPECT_TRUE(hit("C1"));
+  EXPECT_FALSE(hit("A3"));
+  // The bottom two of the union of A1:A3 and A2:A4 are 1 and 2, whatever the overlap.
+  over(rule::Top10{true, false, 2, filled(1)}, {"A1:A3", "A2:A4"});
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_FALSE(hit("A3"));
+  over(rule::ColorScale{{{CfValueKind::min(), Color::rgb(0)},
+                         {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+       {"A1:A2", "C1:C2"});
+  EXPECT_EQ(*at("C2")->fill, (Rgb8{255, 255, 255}));
+  EXPECT_EQ(*at("A1")->fill, (Rgb8{0, 0, 0}));
 }
 
 TEST_F(Rules, ColourScales) {

@@ -128,6 +128,9 @@ TEST_F(ChartCommands, SeveralSeriesGetTheLongOrShortList) {
 TEST_F(ChartCommands, RecommendationsRefuseWhatCannotBeChartedAndChangeNothing) {
   set("A1", "a");
   set("A2", "b");
+  // Data that reaches row 500,001, so that the block below holds more cells than a chart takes
+  // even when cut to the data.
+  set("B500001", "1");
   const auto journal = s.journal.size();
   const auto undo = doc().undo.size();
   EXPECT_EQ(fails(s, "insert.chartRecommendations", R"({"range":"A1:A2"})"),

@@ -84,6 +84,44 @@ TEST_F(Clear, KindsRemoveWhatTheyName) {
   EXPECT_EQ(ok(s, "edit.clearAll", R"({"range":"Z99"})"), nullptr);
 }
 
+// Clear Formats and Clear All take the cleared cells out of the conditional formats, empty
+// cells among them, and a rule's formula still reads from each cell it keeps; Clear Contents
+// leaves the rules.
+TEST_F(Clear, FormatsAndAllTakeTheCellsOutOfTheirRules) {
+  struct Case {
+    const char* command;
+    const char* range;
+    std::vector<std::string> expected;  // each rule's ranges and formula
+  };
+  const Case cases[] = {
+      {"edit.clearFormats", "B2:B3", {"B4:B6 $A4>5", "D1:D3 "}},
+      {"edit.clearAll", "B1:D2", {"B3:B6 $A3>5", "D3 "}},
+      {"edit.clearAll", "A1:D9", {}},
+      {"edit.clearContents", "B2:D6", {"B2:B6 $A2>5", "D1:D3 "}},
+  };
+  for (const Case& c : cases) {
+    ok(s, "home.clearRules", R"({"sheet":true})");
+    ok(s, "home.conditionalFormat",
+       R"({"range":"D1:D3","rule":{"type":"duplicate","preset":"redText"}})");
+    ok(s, "home.conditionalFormat",
+       R"({"range":"B2:B6","rule":{"type":"expression","formula":"=$A2>5","preset":"redText"}})");
+    ok(s, c.command, Json{{"range", c.range}}.dump());
+    std::vector<std::string> got;
+    for (const auto& cf : sheet().cond_formats) {
+      std::string line;
+      for (const auto& r : cf.ranges) line += (line.empty() ? "" : " ") + r.a1();
+      const auto* e = std::get_if<cellwright_model::features::CfRule::Expression>(&cf.rule.kind);
+      got.push_back(line + " " + (e ? e->formula : ""));
+    }
+    EXPECT_EQ(got, c.expected) << c.command << " " << c.range;
+  }
+  // Undone, the rule covers its cells again.
+  ok(s, "edit.clearFormats", R"({"range":"B2:B6"})");
+  ASSERT_EQ(sheet().cond_formats.size(), 1u);
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().cond_formats.size(), 2u);
+}
+
 // A note or a link can stand on a cell that holds nothing else, outside the cells the sheet
 // stores: clearing its comments, its links or all of it takes them away all the same.
 TEST_F(Clear, NotesAndLinksOfEmptyCellsAreCleared) {

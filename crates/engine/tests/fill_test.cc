@@ -422,6 +422,60 @@ TEST_F(Fill, ConditionalFormatsTravelWithTheFilledCells) {
   }
 }
 
+// A filled cell takes the source's validation as Excel's fill does, its formulas read from
+// the copy's own row, and leaves the one it had; a fill of formats or values alone does not.
+TEST_F(Fill, ValidationsTravelWithTheFilledCells) {
+  const auto validations = [&] {
+    std::vector<std::string> out;
+    for (const auto& v : sheet().validations) {
+      std::string line;
+      for (const auto& r : v.ranges) line += (line.empty() ? "" : " ") + r.a1();
+      out.push_back(line + " " + v.f1);
+    }
+    return out;
+  };
+  const auto refused = [&](const char* cell, const char* input) {
+    const Json r = ok(s, "data.validate",
+                      std::string(R"({"cell":")") + cell + R"(","input":")" + input + "\"}");
+    return !r.value("ok", true);
+  };
+  struct Case {
+    const char* command;
+    const char* params;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"edit.fillDown", R"({"range":"B2:B5"})", {"D1:D3 \"a,b\"", "B2:B5 $A2"}},
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"copy"})",
+       {"D1:D3 \"a,b\"", "B2:B5 $A2"}},
+      {"edit.fillRight", R"({"range":"B2:D2"})", {"D1 D3 \"a,b\"", "B2:D2 $A2"}},
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"formats"})",
+       {"D1:D3 \"a,b\"", "B2 $A2"}},
+      {"edit.autoFill",
+       R"({"source":"B2","target":"B2:B5","mode":"values"})",
+       {"D1:D3 \"a,b\"", "B2 $A2"}},
+  };
+  for (const Case& c : cases) {
+    ok(s, "data.validation", R"({"range":"A1:Z20","clear":true})");
+    ok(s, "data.validation", R"({"range":"D1:D3","type":"list","formula1":"\"a,b\""})");
+    ok(s, "data.validation",
+       R"({"range":"B2","type":"whole","operator":"greaterThan","formula1":"=$A2"})");
+    ok(s, c.command, c.params);
+    EXPECT_EQ(validations(), c.expected) << c.command << " " << c.params;
+  }
+  // Each filled cell checks against the number beside it.
+  ok(s, "data.validation", R"({"range":"A1:Z20","clear":true})");
+  ok(s, "data.validation",
+     R"({"range":"B2","type":"whole","operator":"greaterThan","formula1":"=$A2"})");
+  set("A4", "10");
+  ok(s, "edit.fillDown", R"({"range":"B2:B5"})");
+  EXPECT_TRUE(refused("B4", "7"));
+  EXPECT_FALSE(refused("B4", "11"));
+  EXPECT_FALSE(refused("B3", "7"));
+}
+
 TEST_F(Fill, WholeColumnsAreCutToTheUsedRange) {
   set("A1", "a");
   set("B1", "b");

@@ -64,7 +64,8 @@ struct Charts : engine_fixture::Book {
       }
   }
   std::vector<Series> cut(std::string_view range, bool by_rows) {
-    return insert::series_from_range(sheet(), "Sheet1", *RangeRef::parse(range), by_rows);
+    return insert::series_from_range(sheet(), doc().workbook->styles, "Sheet1",
+                                     *RangeRef::parse(range), by_rows);
   }
   const cellwright_model::features::Chart& last_chart() { return sheet().charts.back(); }
 };
@@ -103,6 +104,29 @@ TEST_F(Charts, NumbersInTheFirstColumnMakeItASeries) {
   for (const auto& s : got) EXPECT_FALSE(s.categories);
 }
 
+TEST_F(Charts, DatesInTheFirstColumnAreTheCategories) {
+  // Dates typed under a "Date" heading label the rows; plain numbers under a heading do not.
+  grid({{"Date", "Sales", "Cost"}, {"2026-01-05", "#", "#"}, {"2026-01-12", "#", "#"}});
+  EXPECT_EQ(cut("A1:C3", false),
+            (std::vector<Series>{series("Sheet1!$B$1", "Sheet1!$A$2:$A$3", "Sheet1!$B$2:$B$3"),
+                                 series("Sheet1!$C$1", "Sheet1!$A$2:$A$3", "Sheet1!$C$2:$C$3")}));
+  // The same numbers shown as numbers make the first column a series again.
+  set("A2", "46027");
+  ok(s, "home.numberFormat", R"({"range":"A2:A3","format":"General"})");
+  EXPECT_EQ(cut("A1:C3", false).size(), 3u);
+  // Dates across the top of a block cut by rows are its categories too.
+  ok(s, "range.setValues",
+     R"({"range":"E1","values":[["","2026-01-05","2026-01-12","2026-01-19"],["North",1,2,3]]})");
+  EXPECT_EQ(cut("E1:H2", true),
+            std::vector<Series>{series("Sheet1!$E$2", "Sheet1!$F$1:$H$1", "Sheet1!$F$2:$H$2")});
+  // A line chart inserted over the dates draws them as its category labels.
+  set("A2", "2026-01-05");
+  set("A3", "2026-01-12");
+  ok(s, "insert.chart", R"({"range":"A1:C3","type":"line"})");
+  ASSERT_EQ(last_chart().series.size(), 2u);
+  EXPECT_EQ(last_chart().series[0].categories, "Sheet1!$A$2:$A$3");
+}
+
 TEST_F(Charts, OneRowAndOneColumnBlocks) {
   grid({{"Name", "#", "#", "#"}, {}, {"Heading"}, {"#"}, {"#"}});
   // A one-row block never has a header row; its text first cell names the series.
@@ -128,6 +152,25 @@ TEST(ScatterRule, FirstSeriesBecomesTheXValues) {
   EXPECT_EQ(labelled, kept);
 }
 
+TEST_F(Charts, ABubbleChartTakesXYAndSizeColumns) {
+  // X, Y, Size: one series of sized bubbles; X, Y1, S1, Y2: two, the last without sizes.
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["X","Y","Size","Y2"],[1,10,5,7],[2,14,9,8],[3,9,3,6]]})");
+  ok(s, "insert.chart", R"({"range":"A1:C4","type":"bubble"})");
+  Series sized = series("Sheet1!$B$1", "Sheet1!$A$2:$A$4", "Sheet1!$B$2:$B$4");
+  sized.bubble_sizes = "Sheet1!$C$2:$C$4";
+  EXPECT_EQ(last_chart().series, std::vector<Series>{sized});
+  ok(s, "insert.chart", R"({"range":"A1:D4","type":"bubble"})");
+  EXPECT_EQ(
+      last_chart().series,
+      (std::vector<Series>{sized, series("Sheet1!$D$1", "Sheet1!$A$2:$A$4", "Sheet1!$D$2:$D$4")}));
+  // Switched to rows and back, the chart is cut the same way again.
+  ok(s, "chart.switchRowColumn", "{}");
+  ok(s, "chart.switchRowColumn", "{}");
+  EXPECT_EQ(last_chart().series.size(), 2u);
+  EXPECT_EQ(last_chart().series[0].bubble_sizes, "Sheet1!$C$2:$C$4");
+}
+
 TEST_F(Charts, InsertAppendsAChartAndUndoRemovesIt) {
   grid({{"Region", "Q1", "Q2", "Q3"}, {"North", "#", "#", "#"}, {"South", "#", "#", "#"}});
   const Json r = ok(s, "insert.chart", R"({"range":"A1:D3","type":"bar","subtype":"stacked"})");
@@ -144,7 +187,7 @@ TEST_F(Charts, InsertAppendsAChartAndUndoRemovesIt) {
   EXPECT_EQ(c.anchor.height, 288.0f);
   EXPECT_EQ(c.legend, cellwright_model::features::LegendPos::Bottom);
   EXPECT_TRUE(c.gridlines);
-  EXPECT_EQ(c.style, 1u);
+  EXPECT_EQ(c.style, 2u);
   EXPECT_EQ(ok(s, "insert.chart", R"({"range":"A1:D3","type":"pie","at":"H2"})"),
             Json::parse(R"({"chart":2})"));
   EXPECT_EQ(sheet().charts.size(), 2u);
@@ -233,6 +276,26 @@ TEST_F(Charts, RefusalsLeaveTheDocumentAlone) {
   }
   // Exactly a million cells is allowed.
   EXPECT_EQ(ok(s, "insert.chart", R"({"range":"A1:A1000000"})"), Json::parse(R"({"chart":1})"));
+}
+
+TEST_F(Charts, WholeColumnsChartTheDataInThem) {
+  // A table in B2:D4 under whole columns chosen by their headings, through the selection and
+  // through the range parameter; the recommendation takes the same block.
+  ok(s, "range.setValues",
+     R"({"range":"B2","values":[["Month","North","South"],["Jan",1,2],["Feb",3,4]]})");
+  const std::vector<Series> want = {series("Sheet1!$C$2", "Sheet1!$B$3:$B$4", "Sheet1!$C$3:$C$4"),
+                                    series("Sheet1!$D$2", "Sheet1!$B$3:$B$4", "Sheet1!$D$3:$D$4")};
+  ok(s, "selection.set", R"({"range":"B:D"})");
+  ok(s, "insert.chart", R"({"type":"column"})");
+  EXPECT_EQ(last_chart().series, want);
+  EXPECT_EQ(last_chart().source, "Sheet1!B2:D4");
+  ok(s, "insert.chart", R"({"range":"A:XFD","type":"line"})");
+  EXPECT_EQ(last_chart().series, want);
+  ok(s, "insert.recommendedCharts", R"({"range":"B:D"})");
+  EXPECT_EQ(last_chart().series, want);
+  // A block within the bound keeps its empty rows, as chosen.
+  ok(s, "insert.chart", R"({"range":"B2:D6"})");
+  EXPECT_EQ(last_chart().series[0].values, "Sheet1!$C$3:$C$6");
 }
 
 TEST_F(Charts, RecommendedChartsRunsTheInsert) {

@@ -47,6 +47,11 @@ struct InsertPeers : Book {
     std::ofstream(dir / "script.py") << script;
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
   }
+  // The document saved as NAME in the folder, then read by openpyxl with SCRIPT: what it prints.
+  std::string saved_for_openpyxl(const std::string& name, const std::string& script) {
+    ok(s, "file.save", Json{{"path", at(name)}}.dump());
+    return python(script, at(name));
+  }
   std::string slurp(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream ss;
@@ -75,9 +80,8 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
          .dump());
   ok(s, "home.conditionalFormat",
      R"({"range":"C2:C5","rule":{"type":"cellIs","operator":"greaterThan","value":25}})");
-  ok(s, "file.save", Json{{"path", at("book.xlsx")}}.dump());
-
-  const std::string got = python(
+  const std::string got = saved_for_openpyxl(
+      "book.xlsx",
       "import openpyxl,sys\n"
       "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]\n"
       "t=list(ws.tables.values())[0]\n"
@@ -90,8 +94,7 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
       "a=ws._images[0].anchor._from\n"
       "print('picture', a.col, a.row)\n"
       "for rng, rules in ws.conditional_formatting._cf_rules.items():\n"
-      "  for r in rules: print('rule', rng.sqref, r.type, r.operator, r.formula)\n",
-      at("book.xlsx"));
+      "  for r in rules: print('rule', rng.sqref, r.type, r.operator, r.formula)\n");
   EXPECT_NE(got.find("table Table1 A1:C6"), std::string::npos) << got;
   EXPECT_NE(got.find("totals Total =SUBTOTAL(101,Table1[Units]) =SUBTOTAL(109,Table1[Amount])"),
             std::string::npos)
@@ -108,6 +111,56 @@ TEST_F(InsertPeers, TheInsertedFeaturesReadBackInOpenpyxlAndLibreOffice) {
   EXPECT_NE(csv.find("Total,2.5,105"), std::string::npos) << csv;
 }
 
+// A chart inserted here keeps its colours when LibreOffice draws the saved file, as it has
+// them on the screen: the sheet's text and grid are black and greys, the chart's series are not.
+TEST_F(InsertPeers, LibreOfficeDrawsAnInsertedChartInColour) {
+  if (run("/usr/bin/python3 -c 'import PIL' 2>&1").size()) GTEST_SKIP() << "Pillow is missing";
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Month","North","South","West"],["Jan",12,9,4],["Feb",14,7,6],["Mar",16,11,8]]})");
+  const char* kinds[] = {"column", "line", "pie"};
+  std::string files;
+  for (const char* kind : kinds) {
+    const Json chart =
+        ok(s, "insert.chart",
+           Json{{"range", "A1:D4"}, {"type", kind}, {"at", "A6"}, {"width", 360}, {"height", 240}}
+               .dump());
+    ok(s, "file.saveAs", Json{{"path", at(std::string(kind) + ".xlsx")}}.dump());
+    ok(s, "chart.delete", chart.dump());
+    files += " " + at(std::string(kind) + ".xlsx");
+  }
+  soffice("--convert-to png" + files);
+  std::ofstream(dir / "count.py") << R"(import sys
+from PIL import Image
+px = list(Image.open(sys.argv[1]).convert("RGB").getdata())
+print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
+)";
+  for (const char* kind : kinds) {
+    const std::string png = at(std::string(kind) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(png)) << kind;
+    const std::string n = run("/usr/bin/python3 " + at("count.py") + " " + png + " 2>&1");
+    EXPECT_GT(std::atoi(n.c_str()), 200) << kind << ": " << n;
+  }
+}
+
+// A chart inserted over dates under a heading: openpyxl reads one series with the dates as its
+// categories, a number reference cached in the dates' own format.
+TEST_F(InsertPeers, OpenpyxlReadsTheDatesOfAnInsertedChartAsDates) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Date","Sales"],["2026-01-05",5],["2026-01-12",7],["2026-01-19",6]]})");
+  ok(s, "insert.chart", R"({"range":"A1:B4","type":"line"})");
+  const std::string got = saved_for_openpyxl(
+      "dates.xlsx",
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for s in ws._charts[0].series:\n"
+      "  r=s.cat.numRef\n"
+      "  print('series', s.tx.strRef.f, s.val.numRef.f)\n"
+      "  print('dates', r.f, r.numCache.formatCode, [p.v for p in r.numCache.pt])\n");
+  EXPECT_EQ(got,
+            "series Sheet1!$B$1 Sheet1!$B$2:$B$4\n"
+            "dates Sheet1!$A$2:$A$4 yyyy-mm-dd [46027.0, 46034.0, 46041.0]\n");
+}
+
 // The table's filter as openpyxl reads it: the sheet's own filter, the table's filter range,
 // each filter column with its criterion, and the hidden rows.
 constexpr const char* kTableFilterDump =
@@ -118,7 +171,8 @@ constexpr const char* kTableFilterDump =
     "print('table', t.ref, t.autoFilter.ref if t.autoFilter else None)\n"
     "for fc in (t.autoFilter.filterColumn if t.autoFilter else []):\n"
     "  v=sorted(fc.filters.filter) if fc.filters else None\n"
-    "  c=[(x.operator, x.val) for x in fc.customFilters.customFilter] if fc.customFilters else None\n"
+    "  c=[(x.operator, x.val) for x in fc.customFilters.customFilter] if fc.customFilters else "
+    "None\n"
     "  print('column', fc.colId, v, c)\n"
     "print('hidden', [r for r in range(1, 8) if ws.row_dimensions[r].hidden])\n";
 
@@ -169,13 +223,17 @@ TEST_F(InsertPeers, AnOpenpyxlTableFilterIsKeptThroughASave) {
       "ws.add_table(Table(displayName='Fruits', ref='A1:B5'))\n"
       "for r in (3, 5): ws.row_dimensions[r].hidden=True\n"
       "wb.save(sys.argv[1]+'.tmp')\n"
-      "crit=('<autoFilter ref=\"A1:B5\"><filterColumn colId=\"0\"><filters><filter val=\"apple\"/>'\n"
-      "  '<filter val=\"fig\"/></filters></filterColumn><filterColumn colId=\"1\"><customFilters>'\n"
-      "  '<customFilter operator=\"lessThan\" val=\"4\"/></customFilters></filterColumn></autoFilter>')\n"
+      "crit=('<autoFilter ref=\"A1:B5\"><filterColumn colId=\"0\"><filters><filter "
+      "val=\"apple\"/>'\n"
+      "  '<filter val=\"fig\"/></filters></filterColumn><filterColumn "
+      "colId=\"1\"><customFilters>'\n"
+      "  '<customFilter operator=\"lessThan\" "
+      "val=\"4\"/></customFilters></filterColumn></autoFilter>')\n"
       "with zipfile.ZipFile(sys.argv[1]+'.tmp') as src, zipfile.ZipFile(sys.argv[1],'w') as out:\n"
       "  for i in src.infolist():\n"
       "    b=src.read(i.filename)\n"
-      "    if i.filename=='xl/tables/table1.xml': b=b.replace(b'<autoFilter ref=\"A1:B5\"/>', crit.encode())\n"
+      "    if i.filename=='xl/tables/table1.xml': b=b.replace(b'<autoFilter ref=\"A1:B5\"/>', "
+      "crit.encode())\n"
       "    out.writestr(i, b)\n"
       "print('made')\n",
       at("theirs.xlsx"));

@@ -182,6 +182,40 @@ TEST(PrintObjects, ChartsAndSparklinesPrintInTheirPlaces) {
             std::string::npos);
 }
 
+// A chart that moves and sizes with its cells prints as the grid shows it: not at all over
+// rows that are all hidden, where a chart that only moves with its cells still prints.
+TEST(PrintObjects, ACellBoundChartOverHiddenRowsIsNotPrinted) {
+  using cellwright_model::features::AnchorMode;
+  struct Case {
+    AnchorMode mode;
+    bool hidden, printed;
+  };
+  for (const Case& c : {Case{AnchorMode::MoveAndSize, true, false},
+                        Case{AnchorMode::MoveOnly, true, true},
+                        Case{AnchorMode::Absolute, true, true},
+                        Case{AnchorMode::MoveAndSize, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode) * 2 + c.hidden);
+    Workbook wb;
+    auto* sh = wb.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 4; ++r) sh->set_value(r, 0, Value::number(r + 1.0));
+    sh->set_value(30, 6, Value::number(1));
+    cellwright_model::features::Chart chart;
+    chart.id = 1;
+    chart.title = "Under hidden rows";
+    chart.anchor.cell = CellRef(10, 2);
+    chart.anchor.width = 200;
+    chart.anchor.height = 100;  // rows 11 to 15
+    chart.anchor.mode = c.mode;
+    cellwright_model::features::Series series;
+    series.values = "A1:A4";
+    chart.series.push_back(series);
+    sh->charts.push_back(chart);
+    if (c.hidden)
+      for (std::uint32_t r = 10; r < 15; ++r) sh->rows[r].hidden = true;
+    EXPECT_EQ(render(wb).find("(Under hidden rows) Tj") != std::string::npos, c.printed);
+  }
+}
+
 // Sparklines in the column beside their data, as one puts them: the page reaches them.
 TEST(PrintObjects, SparklinesBesideTheDataArePrinted) {
   Workbook wb;

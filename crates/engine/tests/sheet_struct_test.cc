@@ -711,6 +711,37 @@ TEST_F(Structure, FeaturesFollowARowInsertion) {
   EXPECT_TRUE(sheet().hyperlinks.empty());
 }
 
+// A picture that moves and sizes with its cells keeps its cells over rows hidden under it:
+// rows inserted below its last cell leave it as it is, rows inserted inside it grow it.
+TEST_F(Structure, APictureOverHiddenRowsKeepsItsCellsThroughInsertedRows) {
+  struct Case {
+    const char* rows;
+    float height;
+  };
+  for (const Case& c : {Case{"17:18", 100}, Case{"14:15", 140}}) {
+    SCOPED_TRACE(c.rows);
+    s.new_workbook();
+    edit_book([](Workbook& wb) {
+      using namespace cellwright_model::features;
+      auto* sh = wb.sheet_mut(0);
+      Image img;
+      img.id = 1;
+      img.anchor.cell = CellRef(10, 2);  // C11 down to the end of row 15, every row shown
+      img.anchor.width = 64;
+      img.anchor.height = 100;
+      sh->images = {img};
+      sh->rows[11].hidden = true;
+      sh->rows[12].hidden = true;
+    });
+    ok(s, "home.insertRows", Json{{"rows", c.rows}}.dump());
+    ASSERT_EQ(sheet().images.size(), 1u);
+    EXPECT_EQ(sheet().images[0].anchor.cell, CellRef(10, 2));
+    EXPECT_FLOAT_EQ(sheet().images[0].anchor.height, c.height);
+    ok(s, "edit.undo");
+    EXPECT_FLOAT_EQ(sheet().images[0].anchor.height, 100);
+  }
+}
+
 // A rule's formula is written for the first cell of its first range; when an edit takes that
 // cell away, the rule keeps meaning the same neighbours for every cell it still covers.
 TEST_F(Structure, RuleFormulasKeepTheirMeaningWhenTheFirstCellGoes) {

@@ -20,6 +20,42 @@ std::uint32_t advance_by_defaults(std::uint64_t from, double reached, double off
 
 }  // namespace
 
+CellBoundSpan cell_bound_span(const LineMap& lines, double def, std::uint32_t count,
+                              std::uint32_t first, double offset, double size) {
+  CellBoundSpan out;
+  constexpr std::uint32_t kMaxLines = 100000;
+  const std::uint32_t last = last_line(count);
+  const double start = offset, end = offset + std::max(size, 0.0);
+  double at = 0;  // where line k begins, counted from the beginning of line `first`
+  bool have_from = false, shown_any = false;
+  std::uint32_t k = std::min(first, last);
+  for (std::uint32_t n = 0; n < kMaxLines; ++n, ++k) {
+    const auto it = lines.find(k);
+    const bool hidden = it != lines.end() && it->second.hidden;
+    const double h =
+        it != lines.end() && it->second.size ? std::max<double>(*it->second.size, 0) : def;
+    const bool final = k == last;
+    // A line the object covers, or the one line an object of no size stands on.
+    const bool covered = start < end ? at < end && at + h > start
+                                     : start >= at && (start < at + h || final);
+    if (covered) (hidden ? out.touches_hidden : shown_any) = true;
+    if (!have_from && (start < at + h || final)) {
+      out.from_line = k;
+      out.from_offset = hidden ? 0 : start - at;
+      have_from = true;
+    }
+    if (end < at + h || final) {
+      out.to_line = k;
+      out.to_offset = hidden ? 0 : end - at;
+      out.to_full_offset = end - at;
+      out.all_hidden = out.touches_hidden && !shown_any;
+      return out;
+    }
+    at += h;
+  }
+  return CellBoundSpan{};
+}
+
 double effective_size(const features::LineInfo& info, double default_size) {
   if (info.hidden) return 0.0;
   if (info.size) return static_cast<double>(*info.size);
@@ -30,6 +66,14 @@ double line_start(const LineMap& lines, std::uint32_t line, double def) {
   double sum = static_cast<double>(line) * def;
   for (auto it = lines.begin(); it != lines.end() && it->first < line; ++it) {
     sum += effective_size(it->second, def) - def;
+  }
+  return sum;
+}
+
+double full_line_start(const LineMap& lines, std::uint32_t line, double def) {
+  double sum = static_cast<double>(line) * def;
+  for (auto it = lines.begin(); it != lines.end() && it->first < line; ++it) {
+    if (it->second.size) sum += std::max<double>(*it->second.size, 0) - def;
   }
   return sum;
 }

@@ -725,7 +725,8 @@ TEST_F(Pages, SelectDataOnAnInsertedChart) {
   EXPECT_EQ(v["chart"], chart);
   EXPECT_EQ(v["range"], v["range0"]);
   EXPECT_NE(v["range"].get<std::string>().find("A1:C3"), std::string::npos) << v;
-  ASSERT_EQ(v["names"].size(), 2u) << v;
+  // The series are listed by the names the chart shows for them, read from their cells.
+  EXPECT_EQ(v["names"], json({"B1", "C1"})) << v;
   tap("Remove");
   tap("   OK   ");
   EXPECT_FALSE(h.app.dialog);

@@ -133,6 +133,59 @@ TEST(ObjectHit, FrozenPanesCoverWhatScrollsUnderThem) {
   EXPECT_EQ(across->id, 2u);
 }
 
+// An object that moves and sizes with its cells shrinks by the hidden rows and columns it
+// covers and is neither drawn nor met when it covers hidden ones only; one that only moves
+// with its cells, or stays put, keeps its size over hidden rows.
+TEST(ObjectHit, HiddenCellsHideOrShrinkWhatMovesAndSizesWithThem) {
+  using f::AnchorMode;
+  Sheet sheet("S");
+  for (std::uint32_t r : {2u, 3u, 4u, 11u, 12u}) sheet.rows[r].hidden = true;
+  sheet.cols[9].hidden = true;
+  struct Case {
+    const char* what;
+    f::Anchor anchor;
+    AnchorMode mode;
+    bool hidden;
+    float height, width;  // in sheet units, as it shows
+  };
+  const Case cases[] = {
+      {"rows 3 to 5 all hidden", anchor(2, 1, 100, 60), AnchorMode::MoveAndSize, true, 0, 100},
+      {"rows 3 to 5 all hidden, move only", anchor(2, 1, 100, 60), AnchorMode::MoveOnly, false,
+       60, 100},
+      {"rows 3 to 5 all hidden, absolute", anchor(2, 1, 100, 60), AnchorMode::Absolute, false, 60,
+       100},
+      {"rows 11 to 15, two of them hidden", anchor(10, 1, 100, 100), AnchorMode::MoveAndSize,
+       false, 60, 100},
+      {"from inside hidden row 5 into shown row 6", anchor(4, 1, 100, 30, 0, 10),
+       AnchorMode::MoveAndSize, false, 20, 100},
+      {"column J alone, hidden", anchor(20, 9, 40, 40, 10, 0), AnchorMode::MoveAndSize, true, 40,
+       0},
+      {"columns I to K, J hidden", anchor(20, 8, 192, 40), AnchorMode::MoveAndSize, false, 40,
+       128},
+      {"nothing hidden under it", anchor(20, 1, 100, 40, 5, 5), AnchorMode::MoveAndSize, false,
+       40, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet one = sheet;
+    f::Chart chart;
+    chart.id = 7;
+    chart.anchor = c.anchor;
+    chart.anchor.mode = c.mode;
+    one.charts.push_back(chart);
+    const grid::Geo geo = geo_of(one);
+    EXPECT_EQ(chartview::hidden_with_cells(one, chart.anchor), c.hidden);
+    const tk::Rect r = chartview::anchor_rect(geo, one, chart.anchor);
+    EXPECT_FLOAT_EQ(r.height(), c.height * geo.scale);
+    EXPECT_FLOAT_EQ(r.width(), c.width * geo.scale);
+    // Where the record puts its top-left corner with every line shown, a click meets the
+    // object only while it shows there.
+    const tk::Vec2 inside{r.left + 1, r.top + 1};
+    const auto met = chartview::hit(geo, one, inside.x, inside.y);
+    EXPECT_EQ(met.has_value(), !c.hidden && c.height > 1 && c.width > 1);
+  }
+}
+
 // ---- slicers
 
 TEST(Slicer, FiveItemsInTwoColumnsMakeThreeRowsAndHiddenOnesTakeNoClick) {
@@ -463,6 +516,15 @@ TEST(ObjectDrag, ARefusedDeleteClearsNothing) {
 
 // A chart left for the cells by each road a person or a script takes: the chart is no longer
 // drawn selected, its contextual tab goes, and what is typed next lands in the cell chosen.
+// A1:A4 holding 3, 6, 9 and 12, a column chart of them at D2, and A1 selected.
+void column_chart_at_d2(Headless& h) {
+  for (int i = 1; i <= 4; ++i)
+    run_ok(h, "cell.set", {{"cell", "A" + std::to_string(i)}, {"input", std::to_string(i * 3)}});
+  run_ok(h, "selection.set", {{"cell", "A1"}});
+  run_ok(h, "insert.chart", {{"type", "column"}, {"range", "A1:A4"}, {"at", "D2"}});
+  run_ok(h, "selection.set", {{"cell", "A1"}});
+}
+
 TEST(ObjectSelection, CellsChosenByAnyRoadTakeTheSelectionFromAChart) {
   struct Road {
     const char* name;
@@ -478,13 +540,7 @@ TEST(ObjectSelection, CellsChosenByAnyRoadTakeTheSelectionFromAChart) {
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     Headless h;
-    for (int i = 1; i <= 4; ++i)
-      run_ok(h, "cell.set", {{"cell", "A" + std::to_string(i)}, {"input", std::to_string(i * 3)}});
-    run_ok(h, "selection.set", {{"cell", "A1"}});
-    auto r = h.app.session_run("insert.chart", json{{"type", "column"}, {"range", "A1:A4"},
-                                                   {"at", "D2"}}.dump());
-    ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << std::get<std::string>(r);
-    run_ok(h, "selection.set", {{"cell", "A1"}});
+    column_chart_at_d2(h);
     h.settle();
     const Sheet& sheet = active(h);
     ASSERT_EQ(sheet.charts.size(), 1u);
@@ -566,6 +622,51 @@ TEST(TextBox, DoubleClickTypeAndClickAwayStoresTheText) {
   EXPECT_EQ(active(h).shapes[0].text, sets[0].params["text"].get<std::string>());
   EXPECT_NE(active(h).shapes[0].text, "Hello");
   EXPECT_EQ(h.app.session().mode, cellwright_engine::Mode::Ready);
+}
+
+// Typing with a floating object selected is the object's: a chart takes nothing and the cell
+// behind it keeps its value; a text box takes the typed text as its new text, with what is
+// typed next after it; Delete then deletes the selected chart.
+TEST(TextBox, TypingWithAnObjectSelectedGoesToTheObject) {
+  Headless h;
+  column_chart_at_d2(h);
+  run_ok(h, "insert.textBox", {{"at", "D20"}, {"width", 200}, {"height", 80}, {"text", "Hello"}});
+  run_ok(h, "selection.set", {{"cell", "A1"}});
+  h.settle();
+  const auto value_a1 = [&] {
+    const auto got = h.app.session().run("cell.get", json{{"cell", "A1"}}.dump());
+    return json::parse(std::get<JsonText>(got).text)["value"];
+  };
+  const std::uint32_t chart = active(h).charts.at(0).id;
+  const std::uint32_t box = active(h).shapes.at(0).id;
+  const grid::Geo geo = *h.app.grid.last_geo;
+  h.click(chartview::anchor_rect(geo, active(h), active(h).charts[0].anchor).center());
+  ASSERT_EQ(h.app.selected_object, chart);
+  testing::type_keys(h, "77");
+  h.settle();
+  EXPECT_FALSE(h.app.edit) << "typing over a selected chart started a cell entry";
+  EXPECT_FALSE(h.app.text_box_edit);
+  EXPECT_EQ(h.app.selected_object, chart);
+  EXPECT_EQ(value_a1(), 3);
+  h.settle(tk::key_tap(tk::Key::Delete));
+  EXPECT_TRUE(active(h).charts.empty());
+  EXPECT_EQ(value_a1(), 3);
+
+  const tk::Rect r = chartview::anchor_rect(*h.app.grid.last_geo, active(h), active(h).shapes[0].anchor);
+  h.click(r.center());
+  ASSERT_EQ(h.app.selected_object, box);
+  ASSERT_FALSE(h.app.text_box_edit);
+  testing::type_keys(h, "HI");
+  ASSERT_TRUE(h.app.editing_text_box(box));
+  EXPECT_EQ(h.app.text_box_edit->text, "hi");
+  EXPECT_FALSE(h.app.edit);
+  h.click({r.right + 150, r.bottom + 100});
+  EXPECT_FALSE(h.app.text_box_edit);
+  EXPECT_EQ(active(h).shapes.at(0).text, "hi");
+  EXPECT_EQ(value_a1(), 3);
+  // Undo gives the box its text back.
+  run_ok(h, "edit.undo", json::object());
+  EXPECT_EQ(active(h).shapes.at(0).text, "Hello");
 }
 
 TEST(TextBox, AlertsEscapeAndUnchangedText) {

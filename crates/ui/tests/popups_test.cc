@@ -605,6 +605,76 @@ TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
   EXPECT_EQ(c->input_text(), "No");
 }
 
+// Alt+Down opens the list on the item the cell holds; Down and Up move through the items and
+// Enter takes the one they reached, so the list is used without a mouse.
+TEST_F(PopupFixture, TheValidationListIsPickedFromWithTheKeys) {
+  run_ok("data.validation", {{"range", "B2"}, {"type", "list"}, {"formula1", "\"Yes,No,Maybe\""}});
+  run_ok("selection.set", {{"cell", "B2"}});
+  h.settle();
+  const tk::Modifiers alt{false, false, true, false};
+  const auto held = [&] {
+    const auto* c = h.app.active_sheet()->cells.get(1, 1);
+    return c ? c->input_text() : std::string();
+  };
+  struct Case {
+    std::vector<tk::Key> keys;  // after Alt+Down
+    const char* held;           // what B2 holds afterwards
+  };
+  const Case cases[] = {
+      {{tk::Key::Down, tk::Key::Down, tk::Key::Enter}, "No"},
+      // Opened again on No: down past the last item stays on it.
+      {{tk::Key::Down, tk::Key::Down, tk::Key::Down, tk::Key::Enter}, "Maybe"},
+      {{tk::Key::Up, tk::Key::Up, tk::Key::Up, tk::Key::Enter}, "Yes"},
+      {{tk::Key::Enter}, "Yes"},
+  };
+  for (const Case& c : cases) {
+    h.settle(tk::key_tap(tk::Key::Down, alt));
+    ASSERT_TRUE(h.app.grid.validation_list);
+    for (tk::Key k : c.keys) h.settle(tk::key_tap(k));
+    EXPECT_FALSE(h.app.grid.validation_list);
+    EXPECT_EQ(held(), c.held);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B2");
+  }
+  // On a cell that holds none of the items, Enter alone closes the list and leaves the cell.
+  run_ok("cell.set", {{"cell", "B2"}, {"input", "Other"}});
+  h.settle(tk::key_tap(tk::Key::Down, alt));
+  ASSERT_TRUE(h.app.grid.validation_list);
+  h.settle(tk::key_tap(tk::Key::Enter));
+  EXPECT_FALSE(h.app.grid.validation_list);
+  EXPECT_EQ(held(), "Other");
+}
+
+// A list longer than its box scrolls the item the keys reach into view, down and back up.
+TEST_F(PopupFixture, TheKeysScrollALongValidationListToTheirItem) {
+  std::string items;
+  for (int i = 1; i <= 40; ++i) items += (i > 1 ? "," : "") + std::string("v") + std::to_string(i);
+  run_ok("data.validation", {{"range", "B2"}, {"type", "list"}, {"formula1", "\"" + items + "\""}});
+  run_ok("selection.set", {{"cell", "B2"}});
+  h.settle();
+  const tk::Modifiers alt{false, false, true, false};
+  h.settle(tk::key_tap(tk::Key::Down, alt));
+  const auto first = h.text_rect("v1");
+  ASSERT_TRUE(first);
+  // The box shows the list's first items, 200 units of it, below the cell.
+  const float top = first->top, bottom = first->top + 200;
+  const auto shown = [&](const char* item) {
+    const auto r = h.text_rect(item);
+    return r && r->top >= top - 4 && r->bottom <= bottom + 4;
+  };
+  EXPECT_FALSE(shown("v30"));
+  for (int i = 0; i < 30; ++i) h.settle(tk::key_tap(tk::Key::Down));
+  h.settle();
+  EXPECT_TRUE(shown("v30"));
+  EXPECT_FALSE(shown("v1"));
+  for (int i = 0; i < 29; ++i) h.settle(tk::key_tap(tk::Key::Up));
+  h.settle();
+  EXPECT_TRUE(shown("v1"));
+  h.settle(tk::key_tap(tk::Key::Enter));
+  const auto* c = h.app.active_sheet()->cells.get(1, 1);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->input_text(), "v1");
+}
+
 // A menu or list open over the cells: Delete, a typed letter and an arrow leave the cell
 // beneath and the selection the menu's items act on alone, Escape closes it, and then the
 // same keys reach the cells again.

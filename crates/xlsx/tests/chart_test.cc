@@ -1283,6 +1283,42 @@ TEST(WriteChart, WorkedExamples) {
   EXPECT_EQ(back->series[0].name, "\"FY2024\"");
 }
 
+TEST(WriteChart, DateCategoriesAreCachedAsTheirCellsShowThem) {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  style::Style dated;
+  dated.num_fmt = style::NumFmtCode(std::string("yyyy-mm-dd"));
+  const auto date_style = wb.styles.intern(dated);
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    sh.set_value(r, 0, Value::number(46027 + 7 * r));
+    sh.set_style(r, 0, date_style);
+    sh.set_value(r, 1, Value::number(5 + r));
+    sh.set_value(r, 2, Value::text(r == 0 ? "Jan" : "Feb"));
+    sh.set_value(r, 3, Value::number(2024 + r));
+  }
+  Chart ch;
+  ch.kind = ChartKind::Line;
+  Series s;
+  s.values = "Sheet1!$B$1:$B$3";
+  s.categories = "Sheet1!$A$1:$A$3";
+  ch.series = {s};
+  // Numbers shown as dates: a number cache in the cells' format, as Excel writes them.
+  const std::string text = chart::write_chart(wb, 0, ch);
+  EXPECT_NE(text.find("<c:cat><c:numRef><c:f>Sheet1!$A$1:$A$3</c:f><c:numCache><c:formatCode>"
+                      "yyyy-mm-dd</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>46027"
+                      "</c:v></c:pt>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(write_check::expat_error(text), "");
+  // Texts and plain numbers stay text caches.
+  for (const char* cats : {"Sheet1!$C$1:$C$3", "Sheet1!$D$1:$D$3"}) {
+    ch.series[0].categories = cats;
+    const std::string plain = chart::write_chart(wb, 0, ch);
+    EXPECT_NE(plain.find("<c:cat><c:strRef>"), std::string::npos) << cats;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Extended chart parts
 

@@ -40,17 +40,23 @@ features::Anchor anchor(std::uint32_t row, std::uint32_t col, float w, float h,
   return a;
 }
 
+// A red PNG picture at the anchor.
+features::Image red_picture(const features::Anchor& at) {
+  features::Image img;
+  img.data = pictures::red_png();
+  img.mime = "image/png";
+  img.anchor = at;
+  return img;
+}
+
 // A sheet with a picture, a filled rectangle with text, an ellipse, an arrow, a text box, an
 // ink stroke and a picture in a cell.
 workbook::Workbook objects_workbook() {
   workbook::Workbook wb;
   auto& sh = *wb.sheets[0];
   sh.set_value(0, 0, cellwright_core::value::Value::text("Objects"));
-  features::Image img;
-  img.data = pictures::red_png();
-  img.mime = "image/png";
+  features::Image img = red_picture(anchor(1, 1, 100, 50));
   img.alt = "red square";
-  img.anchor = anchor(1, 1, 100, 50);
   sh.images.push_back(img);
   features::Shape rect;
   rect.kind = features::ShapeKind::Rectangle;
@@ -162,6 +168,65 @@ TEST(DrawingPeers, WeFindOpenpyxlsPictures) {
   EXPECT_NEAR(imgs[0].anchor.height, 20, 0.01);
   EXPECT_EQ(imgs[0].mime, "image/png");
   EXPECT_EQ(imgs[0].data.get(), slurp(dir.path / "blue.png"));
+}
+
+// A picture that moves and sizes with its cells over rows hidden under it keeps its cells both
+// ways: openpyxl finds our two-cell anchor ending in the cell it covers with every row shown,
+// and a two-cell anchor openpyxl writes over hidden rows reads back with the hidden rows'
+// height in its own, so that it shrinks by them on screen and not twice.
+TEST(DrawingPeers, CellBoundPicturesOverHiddenRowsKeepTheirCells) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, PIL'"))
+    GTEST_SKIP() << "openpyxl with PIL is not installed";
+  TempDir dir;
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.set_value(0, 0, cellwright_core::value::Value::text("x"));
+  const features::Image img = red_picture(anchor(10, 2, 128, 100));  // C11:D15, every row shown
+  sh.images.push_back(img);
+  for (std::uint32_t r : {11u, 12u}) sh.rows[r].hidden = true;
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  spit(dir.path / "ours.xlsx", *bytes);
+  const std::string read =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+      "a=ws._images[0].anchor\n"
+      "print(type(a).__name__, a._from.col, a._from.row, a.to.col, a.to.colOff, a.to.row, "
+      "a.to.rowOff, [r for r in range(1, 20) if ws.row_dimensions[r].hidden])\n";
+  spit(dir.path / "r.py", std::vector<std::uint8_t>(read.begin(), read.end()));
+  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "r.py").string() + " " +
+                (dir.path / "ours.xlsx").string()),
+            "TwoCellAnchor 2 10 4 0 15 0 [12, 13]\n");
+  // Read back by us, the record is the one written.
+  auto again = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(again.ok()) << again.error().display();
+  ASSERT_EQ(again->workbook.sheets[0]->images.size(), 1u);
+  EXPECT_EQ(again->workbook.sheets[0]->images[0].anchor, img.anchor);
+
+  const std::string write =
+      "import openpyxl,sys\n"
+      "from openpyxl.drawing.image import Image\n"
+      "from openpyxl.drawing.spreadsheet_drawing import TwoCellAnchor, AnchorMarker\n"
+      "from PIL import Image as P\n"
+      "P.new('RGB',(40,20),(0,128,255)).save(sys.argv[1]+'/blue.png')\n"
+      "wb=openpyxl.Workbook(); ws=wb.active; ws['A1']='x'\n"
+      "img=Image(sys.argv[1]+'/blue.png')\n"
+      "img.anchor=TwoCellAnchor(_from=AnchorMarker(col=2,row=10),to=AnchorMarker(col=4,row=15))\n"
+      "ws.add_image(img)\n"
+      "ws.row_dimensions[12].hidden=True; ws.row_dimensions[13].hidden=True\n"
+      "wb.save(sys.argv[1]+'/theirs.xlsx')\n";
+  spit(dir.path / "w.py", std::vector<std::uint8_t>(write.begin(), write.end()));
+  run("/usr/bin/python3 " + (dir.path / "w.py").string() + " " + dir.path.string());
+  auto theirs = cellwright_xlsx::read::read_xlsx(slurp(dir.path / "theirs.xlsx"));
+  ASSERT_TRUE(theirs.ok()) << theirs.error().display();
+  const auto& sheet = *theirs->workbook.sheets[0];
+  ASSERT_EQ(sheet.images.size(), 1u);
+  ASSERT_TRUE(sheet.rows.at(11).hidden);
+  EXPECT_EQ(sheet.images[0].anchor.cell, CellRef(10, 2));
+  EXPECT_EQ(sheet.images[0].anchor.mode, features::AnchorMode::MoveAndSize);
+  EXPECT_NEAR(sheet.images[0].anchor.width, 128, 0.01);
+  EXPECT_NEAR(sheet.images[0].anchor.height, 100, 0.01);
 }
 
 // LibreOffice's own xlsx of our file, read back by us: the objects keep their cells, their

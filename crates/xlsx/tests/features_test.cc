@@ -113,6 +113,53 @@ TEST(CondFormats, DataBarExtensions) {
       has_warning(extra.warnings, "some Excel 2010 conditional format extensions were skipped"));
 }
 
+// Excel keeps a rule whose formulas name another sheet in the extension list alone, with its
+// format inside it; such rules are read as the main list's are.
+TEST(CondFormats, RulesOfTheExtensionListAlone) {
+  const std::string ext =
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><x14:conditionalFormattings>"
+      "<x14:conditionalFormatting><x14:cfRule type=\"expression\" priority=\"2\" "
+      "stopIfTrue=\"1\" id=\"{A}\"><xm:f>Rates!$B$1&lt;A1</xm:f><x14:dxf><font><color "
+      "rgb=\"FF9C0006\"/></font><fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill>"
+      "</fill></x14:dxf></x14:cfRule><xm:sqref>A1:A5 C1:C5</xm:sqref></x14:conditionalFormatting>"
+      "<x14:conditionalFormatting><x14:cfRule type=\"cellIs\" priority=\"1\" "
+      "operator=\"between\" id=\"{B}\"><xm:f>Rates!$B$2</xm:f><xm:f>Rates!$B$3</xm:f><x14:dxf>"
+      "<numFmt numFmtId=\"10\"/><font><b/></font></x14:dxf></x14:cfRule><xm:sqref>D2</xm:sqref>"
+      "</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
+  auto r = one_sheet("", ext).read();
+  const auto& cfs = first(r).cond_formats;
+  ASSERT_EQ(cfs.size(), 2u);
+  EXPECT_EQ(cfs[0].ranges,
+            (std::vector<RangeRef>{*RangeRef::parse("A1:A5"), *RangeRef::parse("C1:C5")}));
+  EXPECT_EQ(cfs[0].priority, 2u);
+  EXPECT_TRUE(cfs[0].stop_if_true);
+  const auto& e = std::get<CfRule::Expression>(cfs[0].rule.kind);
+  EXPECT_EQ(e.formula, "Rates!$B$1<A1");
+  EXPECT_EQ(e.style.fill.pattern, cellwright_model::style::PatternType::Solid);
+  EXPECT_EQ(e.style.fill.fg, cellwright_model::style::Color::rgb(0xFFC7CE));
+  EXPECT_EQ(e.style.font.color, cellwright_model::style::Color::rgb(0x9C0006));
+  const auto& c = std::get<CfRule::CellIs>(cfs[1].rule.kind);
+  EXPECT_EQ(c.op, CfOperator::Between);
+  EXPECT_EQ(c.a, "Rates!$B$2");
+  EXPECT_EQ(c.b, "Rates!$B$3");
+  EXPECT_TRUE(c.style.font.bold);
+  EXPECT_EQ(c.style.num_fmt.text(), "0.00%");
+  EXPECT_EQ(cfs[1].ranges, std::vector<RangeRef>{*RangeRef::parse("D2")});
+  EXPECT_TRUE(r.warnings.empty());
+  // Without cells, or of the sets the main list cannot name, a rule is left with the warning.
+  auto left = one_sheet("",
+                        "<extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting>"
+                        "<x14:cfRule type=\"expression\" priority=\"1\"><xm:f>TRUE</xm:f>"
+                        "</x14:cfRule></x14:conditionalFormatting><x14:conditionalFormatting>"
+                        "<x14:cfRule type=\"iconSet\" priority=\"2\"><x14:iconSet "
+                        "iconSet=\"3Stars\"/></x14:cfRule><xm:sqref>A1</xm:sqref>"
+                        "</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>")
+                  .read();
+  EXPECT_TRUE(first(left).cond_formats.empty());
+  EXPECT_TRUE(
+      has_warning(left.warnings, "some Excel 2010 conditional format extensions were skipped"));
+}
+
 TEST(SheetFeatures, TablesAcrossSheets) {
   test_package::Book b;
   b.sheets.emplace_back(

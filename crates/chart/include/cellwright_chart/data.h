@@ -60,12 +60,18 @@ struct SeriesData {
   std::vector<TrendlineData> trendlines;
   std::string number_format = "General";
   std::optional<std::vector<std::optional<double>>> x_values;
+  // The number-format code of the x values' first cell ("General" without x values), so that
+  // dates along a scatter chart's horizontal axis read as dates.
+  std::string x_number_format = "General";
   std::optional<std::vector<std::optional<double>>> bubble_sizes;
   Rgba color;
   bool secondary = false;
   bool smooth = false;
   ChartKind kind = ChartKind::ColumnClustered;
   std::optional<MarkerData> marker;  // none: the kind's markers, in the series colour
+  // Every cell of its values lies in hidden rows or columns: the drawing leaves it out, as
+  // Excel does, while its place among the record's series (and its colour) stays.
+  bool hidden = false;
 };
 
 struct ChartData {

@@ -109,6 +109,14 @@ double share(double v, double lo, double hi);
 // Dark text on light fills, white on dark ones.
 Rgba text_on(Rgba fill);
 
+// A margin for labels up to `widest` wide with `gap` beside them, at most `cap`, and the room
+// each label has in it: the widest label's own width when the margin holds it, since the margin
+// less its gap can round below that width and cut the widest label short.
+struct LabelMargin {
+  float margin = 0, room = 0;
+};
+LabelMargin label_margin(float widest, float gap, float cap);
+
 // Families with axes.
 void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, bool horizontal);
 void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box);

@@ -27,49 +27,62 @@ std::size_t category_count(const ChartData& data) {
 }  // namespace
 
 void pie(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
-  const auto& first = data.series.front();
   const double hole = chart.kind == K::Doughnut ? 0.5 : chart.kind == K::Sunburst ? 0.2 : 0;
-  const std::size_t n = std::min(first.values.size(), kMaxSlices);
-  std::vector<double> v(n);
-  double total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    v[i] = first.values[i] ? std::abs(*first.values[i]) : 0;
-    total += v[i];
-  }
-  if (!(std::isfinite(total) && total > 0)) return;
   const double R = 0.46 * std::min(box.w, box.h);
   if (R < 2) return;
   const double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-  const double r0 = R * hole, rl = hole > 0 ? (R + r0) / 2 : 0.65 * R, th = R - r0;
-  const axis::Fmt fmt(first.number_format);
-  const bool labels = (chart.kind == K::Sunburst || chart.data_labels) &&
-                      first.values.size() <= limits::kMaxLabelled;
-  struct Label {
-    std::size_t i;
-    double a, sweep;
-  };
-  std::vector<Label> drawn;
-  double a = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double sweep = v[i] / total * kTwoPi;
-    if (sweep > 0.0001) {
-      ctx.push(Prim::Arc{static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(R),
-                         static_cast<float>(r0), static_cast<float>(a),
-                         static_cast<float>(std::min(a + sweep, kTwoPi)), point_color(data, i),
-                         Stroke{kWhite, 1.5f}});
-      drawn.push_back({i, a, sweep});
+  const double r0 = R * hole;
+  // A doughnut draws every series as a ring of its own, the first innermost, as Excel and the
+  // saved file's other readers draw it; a pie and a sunburst draw the first series alone. The
+  // rings share the slice bound between them.
+  const std::size_t rings = chart.kind == K::Doughnut ? data.series.size() : 1;
+  const double band = (R - r0) / static_cast<double>(rings);
+  std::size_t room = kMaxSlices;
+  for (std::size_t ring = 0; ring < rings && room > 0; ++ring) {
+    const auto& series = data.series[ring];
+    const std::size_t n = std::min(series.values.size(), room);
+    room -= n;
+    std::vector<double> v(n);
+    double total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      v[i] = series.values[i] ? std::abs(*series.values[i]) : 0;
+      total += v[i];
     }
-    a += sweep;
-  }
-  if (!labels) return;
-  for (const auto& l : drawn) {
-    const std::string text = chart.kind == K::Sunburst ? cat_label(data, l.i)
-                                                       : fmt.format(first.values[l.i].value_or(0));
-    const double arc = rl * l.sweep;
-    if (arc < 9 || ctx.width(text, false, 9) > std::max(arc, th)) continue;
-    const double m = l.a + l.sweep / 2;
-    ctx.text(text, text_on(point_color(data, l.i)), 1, 1, static_cast<float>(cx + rl * std::sin(m)),
-             static_cast<float>(cy - rl * std::cos(m)), 9);
+    if (!(std::isfinite(total) && total > 0)) continue;
+    const double inner = r0 + band * static_cast<double>(ring), outer = inner + band;
+    const double rl = hole > 0 ? (outer + inner) / 2 : 0.65 * R, th = outer - inner;
+    const axis::Fmt fmt(series.number_format);
+    const bool labels = (chart.kind == K::Sunburst || chart.data_labels) &&
+                        series.values.size() <= limits::kMaxLabelled;
+    struct Label {
+      std::size_t i;
+      double a, sweep;
+    };
+    std::vector<Label> drawn;
+    double a = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double sweep = v[i] / total * kTwoPi;
+      if (sweep > 0.0001) {
+        ctx.push(Prim::Arc{static_cast<float>(cx), static_cast<float>(cy),
+                           static_cast<float>(outer), static_cast<float>(inner),
+                           static_cast<float>(a), static_cast<float>(std::min(a + sweep, kTwoPi)),
+                           point_color(data, i), Stroke{kWhite, 1.5f}});
+        drawn.push_back({i, a, sweep});
+      }
+      a += sweep;
+    }
+    if (!labels) continue;
+    for (const auto& l : drawn) {
+      const std::string text = chart.kind == K::Sunburst
+                                   ? cat_label(data, l.i)
+                                   : fmt.format(series.values[l.i].value_or(0));
+      const double arc = rl * l.sweep;
+      if (arc < 9 || ctx.width(text, false, 9) > std::max(arc, th)) continue;
+      const double m = l.a + l.sweep / 2;
+      ctx.text(text, text_on(point_color(data, l.i)), 1, 1,
+               static_cast<float>(cx + rl * std::sin(m)), static_cast<float>(cy - rl * std::cos(m)),
+               9);
+    }
   }
 }
 
@@ -161,7 +174,8 @@ void funnel(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
   float widest = 0;
   for (std::size_t i = 0; i < m && i < 2000; ++i)
     widest = std::max(widest, ctx.width(cat_label(data, i), false, 9));
-  const float lw = std::min(widest + 8, 0.35f * box.w);
+  const LabelMargin margin = label_margin(widest, 8, 0.35f * box.w);
+  const float lw = margin.margin;
   const float bw = box.w - lw;
   if (!std::isfinite(bw) || bw <= 4) return;
   const axis::Fmt fmt(first.number_format);
@@ -177,7 +191,7 @@ void funnel(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
       const Rgba ink = ctx.width(t, false, 9) + 4 > wi ? kText : text_on(first.color);
       ctx.text(t, ink, 1, 1, box.x + lw + bw / 2, yc, 9);
     }
-    ctx.text(ctx.fit(cat_label(data, i), 9, lw - 8), kText, 2, 1, box.x + lw - 6, yc, 9);
+    ctx.text(ctx.fit(cat_label(data, i), 9, margin.room), kText, 2, 1, box.x + lw - 6, yc, 9);
   }
 }
 

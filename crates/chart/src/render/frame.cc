@@ -103,7 +103,8 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
 Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
                       bool gridlines) {
   const auto plabels = primary.labels();
-  const float lm = std::min(widest(ctx, cat.labels) + 6, 0.35f * box.w);
+  const LabelMargin cat_margin = label_margin(widest(ctx, cat.labels), 6, 0.35f * box.w);
+  const float lm = cat_margin.margin;
   const float last = plabels.empty() ? 0 : ctx.width(plabels.back().second, false, kSize);
   const float rm = std::min(last / 2, 0.2f * box.w) + 2;
   const Box plot{box.x + lm, box.y + 2, box.w - lm - rm, box.h - 18.6f};
@@ -125,7 +126,7 @@ Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& prim
   const float r = plot.h / static_cast<float>(n);
   const std::size_t rk = stride(12.6f, r, n);
   for (std::size_t i = 0; i < cat.labels.size(); i += rk) {
-    ctx.text(ctx.fit(cat.labels[i], kSize, lm - 6), kText, 2, 1, plot.x - 4,
+    ctx.text(ctx.fit(cat.labels[i], kSize, cat_margin.room), kText, 2, 1, plot.x - 4,
              bottom - r * (static_cast<float>(i) + 0.5f), kSize);
   }
   return plot;

@@ -130,6 +130,11 @@ Rgba text_on(Rgba fill) {
   return l >= 150 ? kDarkText : kWhite;
 }
 
+LabelMargin label_margin(float widest, float gap, float cap) {
+  const float margin = std::min(widest + gap, cap);
+  return {margin, margin < widest + gap ? margin - gap : widest};
+}
+
 std::vector<std::pair<double, std::string>> ValAxis::labels() const {
   std::vector<std::pair<double, std::string>> out;
   for (double t : scale.ticks()) out.emplace_back(t, fmt->format(t, scale.step));

@@ -46,7 +46,8 @@ ChartData clip(const ChartData& in) {
                         in.point_colors.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                       in.point_colors.size(), kMaxCategories)));
   const std::size_t n = std::min(in.series.size(), kMaxSeries);
-  d.series.assign(in.series.begin(), in.series.begin() + static_cast<std::ptrdiff_t>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    if (!in.series[i].hidden) d.series.push_back(in.series[i]);
   for (auto& s : d.series) {
     tame(s.values);
     if (s.x_values) tame(*s.x_values);

@@ -75,7 +75,15 @@ void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
     xhi = std::max(xhi, b + fwd);
   }
   const axis::Scale xs = axis::nice_scale(false, xlo, xhi), ys = axis::nice_scale(false, ylo, yhi);
-  const axis::Fmt xfmt("General");
+  // The horizontal axis reads like the first series' x values (dates as dates); without x
+  // values the points are numbered.
+  std::string xcode = "General";
+  for (const auto& s : series)
+    if (s.x_values) {
+      xcode = s.x_number_format;
+      break;
+    }
+  const axis::Fmt xfmt(xcode);
   const axis::Fmt yfmt(series.empty() ? std::string("General") : series.front().number_format);
   CatAxis cat;
   cat.values = ValAxis{&xfmt, xs};

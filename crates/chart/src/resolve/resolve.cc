@@ -10,6 +10,7 @@
 #include "cellwright_calc/one_off.h"
 #include "cellwright_core/number_text.h"
 #include "cellwright_model/color.h"
+#include "cellwright_model/line_index.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_numfmt/parse_cache.h"
 #include "cellwright_numfmt/value_format.h"
@@ -20,6 +21,7 @@ namespace cellwright_chart::resolve {
 
 using cellwright_core::addr::RangeRef;
 using cellwright_model::features::ChartKind;
+using cellwright_model::sheet::effective_size;
 
 namespace {
 
@@ -63,12 +65,58 @@ class Evaluator {
 void put(Value& slot, const Value& v) { slot = v; }
 void put(std::optional<double>& slot, const Value& v) { slot = number_of(v); }
 
+// The offsets, in row order, of the cells of the first `count` of range `r` that the sheet
+// shows, or none when it shows them all. A chart plots only what the sheet shows, as Excel's
+// do by default and as the saved chart tells other programs, so the cells of hidden rows and
+// columns are left out of its values, labels and x values alike, which keeps them in step.
+std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sheet::Sheet& s,
+                                                      const RangeRef& r, std::uint64_t count) {
+  const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
+  if (count == 0) return std::nullopt;
+  const std::uint32_t last_row =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
+  std::vector<std::uint32_t> rows;
+  for (auto it = s.rows.lower_bound(r.start.row); it != s.rows.end() && it->first <= last_row; ++it)
+    if (effective_size(it->second, s.default_row_height) <= 0) rows.push_back(it->first);
+  std::vector<bool> col_hidden;
+  for (auto it = s.cols.lower_bound(r.start.col); it != s.cols.end() && it->first <= r.end.col;
+       ++it) {
+    if (effective_size(it->second, s.default_col_width) > 0) continue;
+    if (col_hidden.empty()) col_hidden.assign(static_cast<std::size_t>(w), false);
+    col_hidden[it->first - r.start.col] = true;
+  }
+  if (rows.empty() && col_hidden.empty()) return std::nullopt;
+  std::vector<std::size_t> shown;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint32_t row = static_cast<std::uint32_t>(r.start.row + k / w);
+    if (std::binary_search(rows.begin(), rows.end(), row)) continue;
+    if (!col_hidden.empty() && col_hidden[static_cast<std::size_t>(k % w)]) continue;
+    shown.push_back(static_cast<std::size_t>(k));
+  }
+  return shown;
+}
+
+// Which cells of a plain reference a list takes: those the sheet shows, for what is plotted,
+// or all of them, for a series' name, which a chart shows even when its cell is hidden.
+enum class Cells : std::uint8_t { Shown, All };
+
+// Whether a values text is a plain reference whose every cell lies in hidden rows or columns:
+// such a series is left out of the drawing, its legend entry with it.
+bool all_hidden(const Workbook& wb, std::size_t sheet, std::string_view values) {
+  const auto ref = parse_ref(wb, sheet, values);
+  const auto* s = ref ? wb.sheet(ref->first) : nullptr;
+  if (!s) return false;
+  const auto shown =
+      shown_offsets(*s, ref->second, std::min<std::uint64_t>(ref->second.cell_count(), kMaxValues));
+  return shown && shown->empty();
+}
+
 // A plain reference's cells appended to `out`, row by row, straight from the sheet: the values
 // an evaluation would give, without building an array of the whole range first (a whole
 // column is a million cells, and only the first 100,000 are wanted).
 template <class T>
 void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::size_t cap,
-                std::vector<T>& out) {
+                Cells which, std::vector<T>& out) {
   const auto* s = wb.sheet(sheet);
   if (!s) return;
   const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
@@ -97,6 +145,12 @@ void read_cells(const Workbook& wb, std::size_t sheet, const RangeRef& r, std::s
        s->cells.iter_range(RangeRef({r.start.row, r.start.col}, {last_row, r.end.col}))) {
     if (pc.cell.value.is_empty() && !pc.cell.formula) continue;
     if (const auto k = place(pc.pos)) put(cells[*k], pc.cell.value);
+  }
+  if (which == Cells::All) return;
+  if (const auto shown = shown_offsets(*s, r, count)) {
+    std::size_t kept = 0;
+    for (const std::size_t k : *shown) cells[kept++] = std::move(cells[k]);
+    out.resize(base + kept);
   }
 }
 
@@ -143,7 +197,7 @@ std::optional<std::vector<std::string_view>> split_list(std::string_view inside)
 }
 
 template <class T>
-void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth,
+void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int depth, Cells which,
                std::vector<T>& out, std::size_t cap) {
   text = trim(text);
   if (text.empty()) return;
@@ -152,28 +206,28 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
     if (parts && parts->size() >= 2) {
       for (std::string_view part : *parts) {
         if (out.size() >= cap) break;
-        eval_into(ev, sheet, part, depth + 1, out, cap);
+        eval_into(ev, sheet, part, depth + 1, which, out, cap);
       }
       return;
     }
   }
   if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
-    read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), out);
+    read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), which, out);
     return;
   }
   append_result(out, ev.evaluate(sheet, text), cap);
 }
 
-std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text) {
+std::vector<Value> eval_list(Evaluator& ev, std::size_t sheet, std::string_view text, Cells which) {
   std::vector<Value> out;
-  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  eval_into(ev, sheet, text, 0, which, out, kMaxValues);
   return out;
 }
 
 std::vector<std::optional<double>> eval_nums(Evaluator& ev, std::size_t sheet,
-                                             std::string_view text) {
+                                             std::string_view text, Cells which) {
   std::vector<std::optional<double>> out;
-  eval_into(ev, sheet, text, 0, out, kMaxValues);
+  eval_into(ev, sheet, text, 0, which, out, kMaxValues);
   return out;
 }
 
@@ -200,7 +254,7 @@ std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<st
     } else if ((!t.empty() && t.front() == '=') ||
                (t.find('!') != std::string_view::npos && parse_ref(ev.workbook(), sheet, t))) {
       std::size_t taken = 0;
-      for (const Value& v : eval_list(ev, sheet, t)) {
+      for (const Value& v : eval_list(ev, sheet, t, Cells::All)) {
         std::string part = value_text(v);
         if (part.empty()) continue;
         if (taken++) name += ' ';
@@ -227,17 +281,23 @@ ChartKind series_kind(ChartKind chart, std::optional<ChartKind> own, std::size_t
 // Category labels of one series: formatted like their cells when those carry a format.
 std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
   const Workbook& wb = ev.workbook();
-  const auto values = eval_list(ev, sheet, text);
+  const auto values = eval_list(ev, sheet, text, Cells::Shown);
   const auto ref = parse_ref(wb, sheet, text);
   const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
   std::vector<std::string> labels;
   labels.reserve(values.size());
   const std::uint64_t w = ref ? std::uint64_t{ref->second.end.col} - ref->second.start.col + 1 : 1;
+  // The labels of a plain reference are those of the cells the sheet shows.
+  const auto shown =
+      src ? shown_offsets(*src, ref->second,
+                          std::min<std::uint64_t>(ref->second.cell_count(), kMaxValues))
+          : std::nullopt;
   for (std::size_t k = 0; k < values.size(); ++k) {
     const Value& v = values[k];
     if (src && v.is_number()) {
-      const std::uint64_t row = ref->second.start.row + k / w;
-      const std::uint64_t col = ref->second.start.col + k % w;
+      const std::uint64_t at = shown && k < shown->size() ? (*shown)[k] : k;
+      const std::uint64_t row = ref->second.start.row + at / w;
+      const std::uint64_t col = ref->second.start.col + at % w;
       if (row < 1048576 && col < 16384) {
         const auto& code = wb.styles
                                .get(src->style_id(static_cast<std::uint32_t>(row),
@@ -324,18 +384,20 @@ std::optional<std::pair<std::size_t, RangeRef>> parse_ref(const Workbook& wb, st
   return std::make_pair(target, *range);
 }
 
+// Lists evaluated on their own give every cell, hidden ones included: a caller that leaves
+// hidden cells out (a sparkline's date axis, by its group's setting) does so itself.
 std::vector<Value> eval_list_in(const Workbook& wb, std::size_t sheet, std::string_view text,
                                 int depth) {
   Evaluator ev(wb);
   std::vector<Value> out;
-  eval_into(ev, sheet, text, depth, out, kMaxValues);
+  eval_into(ev, sheet, text, depth, Cells::All, out, kMaxValues);
   return out;
 }
 
 std::vector<std::optional<double>> nums(const Workbook& wb, std::size_t sheet,
                                         std::string_view text) {
   Evaluator ev(wb);
-  return eval_nums(ev, sheet, text);
+  return eval_nums(ev, sheet, text, Cells::All);
 }
 
 namespace {
@@ -373,16 +435,19 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
   for (std::size_t i = 0; i < count; ++i) {
     const auto& rec = chart.series[i];
     SeriesData s;
-    s.values = eval_nums(ev, sheet, rec.values);
+    s.values = eval_nums(ev, sheet, rec.values, Cells::Shown);
+    s.hidden = all_hidden(wb, sheet, rec.values);
     s.name = series_name(ev, sheet, rec.name, i);
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
     s.color = own ? opaque(*own) : series_color(wb.theme, i);
     s.kind = series_kind(chart.kind, rec.kind, i);
     if ((is_scatter(chart.kind) || is_scatter(s.kind)) && rec.categories) {
-      const auto xs = eval_list(ev, sheet, *rec.categories);
-      if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); }))
+      const auto xs = eval_list(ev, sheet, *rec.categories, Cells::Shown);
+      if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); })) {
         s.x_values = to_nums(xs);
+        s.x_number_format = number_format_of(wb, sheet, *rec.categories);
+      }
     }
     if (!have_categories && rec.categories) {
       auto labels = category_labels(ev, sheet, *rec.categories);
@@ -391,7 +456,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
         have_categories = true;
       }
     }
-    if (rec.bubble_sizes) s.bubble_sizes = eval_nums(ev, sheet, *rec.bubble_sizes);
+    if (rec.bubble_sizes) s.bubble_sizes = eval_nums(ev, sheet, *rec.bubble_sizes, Cells::Shown);
     for (std::size_t t = 0; t < rec.trendlines.size() && t < kMaxTrendlines; ++t) {
       const auto& tl = rec.trendlines[t];
       TrendlineData d;

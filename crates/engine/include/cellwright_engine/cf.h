@@ -33,6 +33,9 @@ using cellwright_model::workbook::Workbook;
 // Cells a rule's statistics read per range, and in all of its ranges together.
 inline constexpr std::uint64_t kScanPerRange = 2000000;
 inline constexpr std::uint64_t kScanPerRule = 4000000;
+// Rules of up to this many ranges have the overlaps of their ranges counted once; files keep
+// the ranges of longer lists apart, and comparing every pair of them would cost more.
+inline constexpr std::size_t kOverlapChecked = 2048;
 // Work one pass may spend: cells read for statistics and rule formulas evaluated. Past these
 // a rule that needs more does not match, so a hostile file cannot stall painting.
 inline constexpr std::uint64_t kScanPerPass = 20000000;

@@ -34,6 +34,9 @@ inline constexpr std::size_t kCacheLimit = 4096;
 cellwright_numfmt::NumberFormat parsed(std::string_view code);
 // Entries in the process-wide cache (for tests of its bound).
 std::size_t cache_size();
+// Whether a format shows its numbers as dates or times (a section of date or time parts).
+bool shows_dates(const cellwright_numfmt::NumberFormat& format);
+bool shows_dates(std::string_view code);
 
 cellwright_numfmt::Formatted format(const Value& value, std::string_view code,
                                     const Workbook& workbook);

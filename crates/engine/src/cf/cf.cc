@@ -800,10 +800,21 @@ const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_inde
     if (fresh) known->second = &st.counts.try_emplace(lower(v.display()), 0).first->second;
     ++*known->second;
   };
-  for (const RangeRef& range : rec.ranges) {
+  for (std::size_t k = 0; k < rec.ranges.size(); ++k) {
+    const RangeRef& range = rec.ranges[k];
     if (!used || rule_cells >= kScanPerRule) break;
     const auto part = range.intersection(*used);
     if (!part) continue;
+    // A cell that an earlier range of the rule covers too is one of its cells once: an
+    // overlap counted twice would make a unique value a duplicate and move the average.
+    std::vector<RangeRef> earlier;
+    if (rec.ranges.size() <= kOverlapChecked)
+      for (std::size_t j = 0; j < k; ++j)
+        if (auto o = rec.ranges[j].intersection(*part)) earlier.push_back(*o);
+    const auto seen_before = [&](const CellRef& c) {
+      return std::any_of(earlier.begin(), earlier.end(),
+                         [&](const RangeRef& o) { return o.contains(c); });
+    };
     if (scanned_ >= kScanPerPass) {
       st.complete = false;
       break;
@@ -818,6 +829,7 @@ const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_inde
     for (auto pc : sheet->cells.iter_range(*part)) {
       if (index_of(pc.pos) >= limit) break;
       ++scanned_;
+      if (!earlier.empty() && seen_before(pc.pos)) continue;
       if (!pc.cell.value.is_empty() || pc.cell.formula) take(pc.cell.value);
     }
     for (auto it = sheet->spill_values.lower_bound(part->start); it != sheet->spill_values.end();
@@ -826,6 +838,7 @@ const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_inde
       if (c.row > part->end.row) break;
       if (!part->contains(c) || index_of(c) >= limit) continue;
       ++scanned_;
+      if (!earlier.empty() && seen_before(c)) continue;
       const auto* own = sheet->cells.get(c.row, c.col);
       if (own == nullptr || (own->value.is_empty() && !own->formula)) take(it->second);
     }
@@ -1043,7 +1056,9 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     } else if (const auto* r = std::get_if<rule::TimePeriod>(&kind)) {
       hit = is_num && in_period(r->period, v, today_, workbook.date_system);
     } else if (const auto* r = std::get_if<rule::ColorScale>(&kind)) {
-      const RuleStats* st = is_num && !out.fill ? with_stats() : nullptr;
+      // A fill an earlier rule gave stays, as the first scale's stays over later ones.
+      const bool filled = out.fill || (out.style && out.style->fill.pattern != PatternType::None);
+      const RuleStats* st = is_num && !filled ? with_stats() : nullptr;
       if (st != nullptr) {
         const auto at = [&](std::size_t i) {
           return threshold_at(workbook, sheet_index, row, col, *st, r->stops[i].first);

@@ -212,6 +212,28 @@ Or<RangeRef> target_range(const Session& session, const Json& params) {
   return list.front();
 }
 
+std::vector<RangeRef> unfiltered(const cellwright_model::sheet::Sheet* sheet,
+                                 const std::vector<RangeRef>& ranges) {
+  if (sheet == nullptr || (!sheet->autofilter && sheet->tables.empty())) return ranges;
+  std::vector<RangeRef> out;
+  out.reserve(ranges.size());
+  for (const RangeRef& r : ranges) {
+    // Only rows with a hidden record can be filtered: the walk is over the records, not rows.
+    std::uint64_t from = r.start.row;
+    for (auto it = sheet->rows.lower_bound(r.start.row);
+         it != sheet->rows.end() && it->first <= r.end.row; ++it) {
+      if (!it->second.hidden || !sheet->is_row_filtered(it->first)) continue;
+      if (it->first > from)
+        out.emplace_back(CellRef(static_cast<std::uint32_t>(from), r.start.col),
+                         CellRef(it->first - 1, r.end.col));
+      from = std::uint64_t{it->first} + 1;
+    }
+    if (from <= r.end.row)
+      out.emplace_back(CellRef(static_cast<std::uint32_t>(from), r.start.col), r.end);
+  }
+  return out;
+}
+
 std::optional<AnchorMode> anchor_mode_param(const Json& params) {
   auto text = text_of(params, "mode");
   if (!text) text = text_of(params, "anchorMode");

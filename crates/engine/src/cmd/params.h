@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
 #include "cmd/table.h"
 #include "plv_base/result.h"
 
@@ -87,6 +88,12 @@ Or<std::optional<CellRef>> cell_param_on(const Session& session, const Json& par
 Or<std::size_t> target_sheet(const Session& session, const Json& params);
 Or<std::vector<RangeRef>> target_ranges(const Session& session, const Json& params);
 Or<RangeRef> target_range(const Session& session, const Json& params);
+
+// `ranges` less the rows a filter hides on `sheet` (a null sheet keeps them whole), in order.
+// A selection over a filtered list stands for the rows it shows, so the commands that write
+// into a selection leave the filtered-out rows as they were; rows hidden by hand stay in.
+std::vector<RangeRef> unfiltered(const cellwright_model::sheet::Sheet* sheet,
+                                 const std::vector<RangeRef>& ranges);
 
 using AnchorMode = cellwright_model::features::AnchorMode;
 std::optional<AnchorMode> anchor_mode_param(const Json& params);

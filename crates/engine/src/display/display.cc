@@ -38,13 +38,6 @@ const std::string& code_at(const Workbook& wb, const Sheet& sheet, std::uint32_t
   return wb.styles.get(sheet.style_id(row, col)).num_fmt.text();
 }
 
-bool has_date_section(const NumberFormat& f) {
-  for (const auto& s : f.sections()) {
-    if (s.kind == cellwright_numfmt::parse::SectionKind::Date) return true;
-  }
-  return false;
-}
-
 std::string two(int v) {
   std::string s = std::to_string(v);
   return s.size() < 2 ? "0" + s : s;
@@ -64,6 +57,15 @@ NumberFormat parsed(std::string_view code) {
   cache().insert_or_assign(std::string(code), f);
   return f;
 }
+
+bool shows_dates(const NumberFormat& format) {
+  for (const auto& s : format.sections()) {
+    if (s.kind == cellwright_numfmt::parse::SectionKind::Date) return true;
+  }
+  return false;
+}
+
+bool shows_dates(std::string_view code) { return shows_dates(parsed(code)); }
 
 std::size_t cache_size() {
   std::lock_guard<std::mutex> lock(g_cache_mutex);
@@ -155,7 +157,7 @@ std::string edit_text(const Workbook& workbook, const Sheet& sheet, std::uint32_
                       std::fabs(r.value.as_number() - x) <= 1e-14 * std::max(1.0, std::fabs(x));
     return same ? text : input;
   }
-  if (!has_date_section(f)) return input;
+  if (!shows_dates(f)) return input;
   std::string shown = format(c->value, code, workbook).text;
   if (reads_back(shown)) return shown;
   auto parts = cellwright_core::date::datetime_from_serial(workbook.date_system, x);

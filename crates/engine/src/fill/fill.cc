@@ -100,15 +100,16 @@ void add_range(std::vector<RangeRef>& ranges, std::size_t count, const RangeRef&
   ranges.push_back(add);
 }
 
-// Conditional formats go with the filled cells as the cells' own formats do: a rule that
-// covers a source cell covers its copies afterwards, and the copies leave the rules they lay
-// under before. A rule's formulas are written for the first cell of its first range, so they
-// are moved when that cell changes.
-void carry_rules(cmd::Sheet& sheet, const Band& band) {
+// Conditional formats and validations go with the filled cells as the cells' own formats do:
+// a rule that covers a source cell covers its copies afterwards, and the copies leave the rules
+// they lay under before. A rule's formulas are written for the first cell of its first range,
+// so they are moved when that cell changes.
+template <class Rules>
+void carry_rules(Rules& rules, const Band& band) {
   const RangeRef target = band.target();
   const RangeRef source = band.block(band.lo, band.hi, band.cross_lo, band.cross_hi);
   const std::uint32_t len = band.len();
-  for (auto& rule : sheet.cond_formats) {
+  for (auto& rule : rules) {
     if (rule.ranges.empty()) continue;
     std::vector<RangeRef> copies;
     for (const RangeRef& r : rule.ranges) {
@@ -144,16 +145,17 @@ void carry_rules(cmd::Sheet& sheet, const Band& band) {
     if (rule.ranges.empty() || rule.ranges.front().start == anchor) continue;
     cmd::data::move_rule_formulas(rule, anchor, rule.ranges.front().start);
   }
-  std::erase_if(sheet.cond_formats, [](const auto& c) { return c.ranges.empty(); });
+  std::erase_if(rules, [](const auto& c) { return c.ranges.empty(); });
 }
 
 }  // namespace
 
 Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef& target,
-          Mode mode) {
+          Mode mode, bool shown_rows) {
   const cmd::Workbook& wb = ctx.workbook;
   const cmd::Sheet* sheet = wb.sheet(si);
   if (sheet == nullptr) return {};
+  const bool may_filter = shown_rows && (sheet->autofilter || !sheet->tables.empty());
 
   const std::uint32_t r0 = source.start.row, r1 = source.end.row;
   const std::uint32_t c0 = source.start.col, c1 = source.end.col;
@@ -235,6 +237,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     FormulaRef::Maker formulas(cellwright_model::store::kBandRows);
     for (std::uint64_t p = 0; p < positions; ++p) {
       const CellRef at = target_of(p);
+      if (may_filter && sheet->is_row_filtered(at.row)) continue;
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
       // A formula that moves whole takes only its source's style here: its
@@ -318,8 +321,11 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     }
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
-  if (mode != Mode::Values && !out.cond_formats.empty())
-    carry_rules(out, Band{vertical, forward, lo, hi, lines_from, lines_to, positions});
+  const Band band{vertical, forward, lo, hi, lines_from, lines_to, positions};
+  if (mode != Mode::Values && !out.cond_formats.empty()) carry_rules(out.cond_formats, band);
+  // A validation is no format: a fill of formats or of values alone leaves validations be.
+  if (mode != Mode::Values && mode != Mode::Formats && !out.validations.empty())
+    carry_rules(out.validations, band);
   return {};
 }
 

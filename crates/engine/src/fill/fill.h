@@ -16,8 +16,10 @@ namespace cellwright_engine::fill {
 using cellwright_core::addr::RangeRef;
 
 // Extends `source` into `target` on one sheet (a sheet index past the sheets does nothing).
-Done fill(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& source,
-                                const RangeRef& target, Mode mode);
+// With `shown_rows`, the target rows a filter hides keep what they hold, as Fill Down over a
+// filtered list leaves the rows the user does not see.
+Done fill(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& source, const RangeRef& target,
+          Mode mode, bool shown_rows = false);
 
 // The Series dialog: every row (by_rows) or column of `range` stepped from its first cell.
 Done series(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& range,

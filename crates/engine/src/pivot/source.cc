@@ -52,13 +52,6 @@ void number_key(double x, std::string& key) {
   for (int i = 0; i < 8; ++i) key.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-bool has_date_section(std::string_view code) {
-  for (const auto& s : display::parsed(code).sections()) {
-    if (s.kind == cellwright_numfmt::parse::SectionKind::Date) return true;
-  }
-  return false;
-}
-
 // The sheet's used range as far as it matters to whole columns `r`: the same overlap with `r`,
 // without a walk over every stored row of a long sheet.
 std::optional<RangeRef> used_over_columns(const Sheet& sheet, const RangeRef& r) {
@@ -214,7 +207,7 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
   for (std::size_t k = 0; k < ncols; ++k) {
     const bool numeric = has_value[k] && !non_numeric[k];
     src.numeric.push_back(numeric);
-    src.dates.push_back(numeric && has_date_section(src.formats[k]));
+    src.dates.push_back(numeric && display::shows_dates(src.formats[k]));
   }
   return src;
 }

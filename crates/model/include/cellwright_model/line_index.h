@@ -18,9 +18,29 @@ double effective_size(const features::LineInfo& info, double default_size);
 
 // The offset at which `line` begins.
 double line_start(const LineMap& lines, std::uint32_t line, double default_size);
+// The same with every line shown: where an object that moves and sizes with its cells is laid
+// out, so that it keeps its cells when lines under it are hidden and shown again.
+double full_line_start(const LineMap& lines, std::uint32_t line, double default_size);
 
 // The line found at `offset` with one walk over the records; same answers as LineIndex::at.
 std::uint32_t line_at(const LineMap& lines, std::uint32_t count, double offset, double default_size);
+
+// One axis of an object that moves and sizes with its cells, over lines some of which are
+// hidden. The object is laid out as if every line showed, from `offset` into line `first` for
+// `size` units; each edge then falls into its line at its offset there, or onto the start of
+// a hidden line, which takes no room. So the object loses what the hidden lines it covers
+// take, and keeps no size when it covers hidden lines only, as in Excel.
+struct CellBoundSpan {
+  std::uint32_t from_line = 0, to_line = 0;
+  double from_offset = 0, to_offset = 0;  // into the line; 0 on a hidden line
+  double to_full_offset = 0;              // the far edge's offset into `to_line`, shown or not
+  bool touches_hidden = false;            // a line it covers is hidden
+  bool all_hidden = false;                // every line it covers is hidden
+};
+// Lines past `count` are not walked, nor more than 100,000 of them: an object over more is
+// taken as covering no hidden line.
+CellBoundSpan cell_bound_span(const LineMap& lines, double default_size, std::uint32_t count,
+                              std::uint32_t first, double offset, double size);
 
 // A prefix list of the records, built once and queried by binary search.
 class LineIndex {

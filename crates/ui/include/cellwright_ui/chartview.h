@@ -56,9 +56,13 @@ class ScreenMeasure final : public cellwright_chart::Measure {
 using cellwright_model::sheet::Sheet;
 using cellwright_model::workbook::Workbook;
 
-// The object's rectangle on screen (unmirrored, like the cells).
+// The object's rectangle on screen (unmirrored, like the cells). An object that moves and
+// sizes with its cells shrinks by the hidden rows and columns it covers.
 tk::Rect anchor_rect(const grid::Geo& geo, const Sheet& sheet,
                      const cellwright_model::features::Anchor& anchor);
+// Whether the object moves and sizes with its cells and every row, or every column, it
+// covers is hidden: it is then neither drawn nor met by a click.
+bool hidden_with_cells(const Sheet& sheet, const cellwright_model::features::Anchor& anchor);
 
 // One object as painted: its id, the stretch of canvas shapes it made and its rectangle.
 struct Painted {

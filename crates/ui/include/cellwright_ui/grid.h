@@ -359,6 +359,8 @@ struct GridState {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> hover_cell;
   std::optional<tk::Vec2> cell_menu;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> validation_list;
+  // The item of the open validation list that Up, Down and Enter act on (-1: none yet).
+  int validation_pick = -1;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_menu;
   tk::Vec2 filter_menu_at;
   std::optional<std::pair<bool, tk::Vec2>> header_menu;  // (row header, anchor)

@@ -31,6 +31,8 @@ struct EditState {
   std::optional<tk::Rect> rect;  // where the editor was drawn last frame
   std::uint32_t shape = 0;
   bool want_focus = true;
+  // The edit began with typed text, which replaced the box's text: the cursor goes after it.
+  bool caret_to_end = false;
 };
 
 inline constexpr const char* kEditorId = "cellwright.text_box_editor";

@@ -674,9 +674,11 @@ class Ui {
   Response text_edit(const std::string& id, std::string* text, float width, int rows,
                      bool password, std::string_view hint = {}, bool request_focus = false);
   // A multi-line editor of exactly `size`, in `font` and `color`, on a transparent ground:
-  // text typed over a drawing. `reset` forgets its cursor and undo history before it is drawn.
+  // text typed over a drawing. `reset` forgets its cursor and undo history before it is drawn;
+  // `caret_to_end` puts the cursor after the last character in a frame that it has the
+  // keyboard (the response's `has_focus`).
   Response text_area(const std::string& id, std::string* text, Vec2 size, const Font& font,
-                     Color color, bool request_focus, bool reset);
+                     Color color, bool request_focus, bool reset, bool caret_to_end = false);
   // A number dragged by `speed` per point or typed, without limits.
   Response drag_number(const std::string& id, double* value, double speed, float width = 90);
   // A straight slider from `min` to `max` with the value shown.
@@ -712,8 +714,8 @@ class Ui {
   bool window_hovered() const;
   bool collapsing(const std::string& id, std::string_view header,
                   const std::function<void(Ui&)>& body);
-  // A horizontal area scrolls `reveal` into view when it holds a rectangle after `body` ran: the
-  // body may set it to one it has just laid out.
+  // The area scrolls `reveal` into view when it holds a rectangle after `body` ran: the body
+  // may set it to one it has just laid out.
   void scroll_area(const std::string& id, float max_height, bool horizontal,
                    const std::function<void(Ui&)>& body, float scroll_by = 0,
                    const std::optional<Rect>* reveal = nullptr);

@@ -347,10 +347,37 @@ std::vector<tk::Vec2> ink_points(std::string_view text) {
   return out;
 }
 
-tk::Rect anchor_rect(const grid::Geo& geo, const Sheet&, const f::Anchor& a) {
+tk::Rect anchor_rect(const grid::Geo& geo, const Sheet& sheet, const f::Anchor& a) {
   const float s = geo.scale;
   const float left = geo.x(a.cell.col) + a.dx * s, top = geo.y(a.cell.row) + a.dy * s;
-  return {left, top, left + a.width * s, top + std::max(a.height, 1.0f) * s};
+  tk::Rect r{left, top, left + a.width * s, top + std::max(a.height, 1.0f) * s};
+  if (a.mode != f::AnchorMode::MoveAndSize) return r;
+  using cellwright_model::sheet::cell_bound_span;
+  const auto cols = cell_bound_span(sheet.cols, sheet.default_col_width,
+                                    cellwright_core::addr::kMaxCol + 1, a.cell.col, a.dx, a.width);
+  if (cols.touches_hidden) {
+    r.left = geo.x(cols.from_line) + static_cast<float>(cols.from_offset) * s;
+    r.right = std::max(geo.x(cols.to_line) + static_cast<float>(cols.to_offset) * s, r.left);
+  }
+  const auto rows =
+      cell_bound_span(sheet.rows, sheet.default_row_height, cellwright_core::addr::kMaxRow + 1,
+                      a.cell.row, a.dy, std::max(a.height, 1.0f));
+  if (rows.touches_hidden) {
+    r.top = geo.y(rows.from_line) + static_cast<float>(rows.from_offset) * s;
+    r.bottom = std::max(geo.y(rows.to_line) + static_cast<float>(rows.to_offset) * s, r.top);
+  }
+  return r;
+}
+
+bool hidden_with_cells(const Sheet& sheet, const f::Anchor& a) {
+  if (a.mode != f::AnchorMode::MoveAndSize) return false;
+  using cellwright_model::sheet::cell_bound_span;
+  return cell_bound_span(sheet.cols, sheet.default_col_width, cellwright_core::addr::kMaxCol + 1,
+                         a.cell.col, a.dx, a.width)
+             .all_hidden ||
+         cell_bound_span(sheet.rows, sheet.default_row_height, cellwright_core::addr::kMaxRow + 1,
+                         a.cell.row, a.dy, std::max(a.height, 1.0f))
+             .all_hidden;
 }
 
 SlicerLayout slicer_layout(tk::Rect r, std::size_t items, std::uint32_t columns, float s) {
@@ -406,6 +433,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
                               : o.kind == ObjectKind::Image ? sheet.images[o.index].anchor
                               : o.kind == ObjectKind::Chart ? sheet.charts[o.index].anchor
                                                             : sheet.slicers[o.index].anchor;
+    if (hidden_with_cells(sheet, anchor)) continue;
     const tk::Rect r = anchor_rect(geo, sheet, anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
@@ -463,6 +491,7 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
                               : it->kind == ObjectKind::Image ? sheet.images[it->index].anchor
                               : it->kind == ObjectKind::Chart ? sheet.charts[it->index].anchor
                                                               : sheet.slicers[it->index].anchor;
+    if (hidden_with_cells(sheet, anchor)) continue;
     const tk::Rect r = anchor_rect(geo, sheet, anchor);
     const float handles = selected != it->id              ? 0.0f
                           : it->kind == ObjectKind::Chart ? 4.0f

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cellwright_chart/resolve.h"
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_ui/app.h"
@@ -556,12 +557,14 @@ std::optional<Dialog> select_data(const Context& c) {
   }
   const std::string range = equals_form(found->source.value_or(""));
   std::string categories;
+  if (!found->series.empty() && found->series.front().categories)
+    categories = equals_form(*found->series.front().categories);
+  // The series as the chart's legend names them: the texts of their name cells, not the
+  // references to those cells.
+  const auto& wb = *c.doc()->workbook;
+  const auto data = cellwright_chart::resolve::resolve(wb, wb.active_sheet, *found);
   Json names = Json::array();
-  for (std::size_t i = 0; i < found->series.size(); ++i) {
-    const auto& s = found->series[i];
-    if (i == 0 && s.categories) categories = equals_form(*s.categories);
-    names.push_back(s.name.value_or("Series" + std::to_string(i + 1)));
-  }
+  for (const auto& s : data.series) names.push_back(s.name);
   return custom("selectData", "Select Data Source",
                 {{"chart", found->id},
                  {"range", range},

@@ -40,6 +40,28 @@ bool typeable(std::string_view text) {
   return true;
 }
 
+// Typing while a floating object of this sheet is selected is the object's, as in Excel: a
+// text box takes the typed text as its new text, in its editor with the cursor after it; a
+// chart, picture, slicer or other shape takes none. The cell behind the object is left alone
+// either way. False when no object of this sheet is selected.
+bool type_into_object(SheetApp& app, const Sheet& sheet, const std::string& text) {
+  if (!app.selected_object) return false;
+  const std::uint32_t id = *app.selected_object;
+  for (const auto& shape : sheet.shapes) {
+    if (shape.id != id) continue;
+    if (shape.kind == cellwright_model::features::ShapeKind::TextBox &&
+        app.begin_text_box_edit(id) && app.text_box_edit) {
+      app.text_box_edit->text = text;
+      app.text_box_edit->caret_to_end = true;
+    }
+    return true;
+  }
+  const auto has = [&](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.id == id; });
+  };
+  return has(sheet.charts) || has(sheet.images) || has(sheet.slicers);
+}
+
 void extend_to(SheetApp& app, CellRef target) {
   auto* doc = app.active_doc();
   const CellRef anchor = doc ? doc->selection.anchor : CellRef{};
@@ -292,7 +314,7 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet) {
     const tk::Event e = events[i];
     if (e.kind == tk::Event::Kind::Text) {
       if (!shortcut && typeable(e.text)) {
-        keymap::edit_with(app, e.text);
+        if (!type_into_object(app, sheet, e.text)) keymap::edit_with(app, e.text);
         events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
         return;
       }

@@ -382,20 +382,53 @@ void validation_list(SheetApp& app, tk::Context& ctx, const Geo& geo, const Shee
     pos.x = geo.mirror_x(cell.left) - laid.width();
   }
   pos = on_screen(ctx, "dv_list", pos, width);
-  bool close = false;
-  ctx.area("dv_list", pos, "foreground", width, true, [&](tk::Ui& ui) {
-    ui.scroll_area("dv_items", 200, false, [&](tk::Ui& list) {
-      for (const std::string& item : items) {
-        if (list.button(item, {}, tk::Vec2{width, 18}).clicked) {
-          app.run_or_alert("cell.set", json{{"cell", cellwright_core::addr::CellRef{row, col}.a1()},
-                                            {"input", item}}
-                                           .dump());
-          close = true;
-        }
-      }
-    });
-  });
   const bool fresh = start.validation_list != g.validation_list;
+  const int count = static_cast<int>(items.size());
+  if (fresh) {
+    // As Excel opens it: on the item the cell holds, when it holds one.
+    g.validation_pick = -1;
+    const auto* held = sheet.cells.get(row, col);
+    const std::string now = held ? held->input_text() : std::string();
+    for (int i = 0; i < count && !now.empty(); ++i)
+      if (plv_base::ascii::iequal(items[static_cast<std::size_t>(i)], now)) {
+        g.validation_pick = i;
+        break;
+      }
+  }
+  // The keys of the open list: Down and Up move through its items, Enter takes the one they
+  // reached (or closes the list when they reached none).
+  bool moved = false;
+  while (ctx.consume_key(tk::Key::Down))
+    g.validation_pick = std::min(g.validation_pick + 1, count - 1), moved = true;
+  while (ctx.consume_key(tk::Key::Up))
+    g.validation_pick = std::max(g.validation_pick - 1, 0), moved = true;
+  if (g.validation_pick >= count) g.validation_pick = count - 1;
+  const bool enter = ctx.consume_key(tk::Key::Enter);
+  std::optional<std::string> chosen;
+  if (enter && g.validation_pick >= 0) chosen = items[static_cast<std::size_t>(g.validation_pick)];
+  ctx.area("dv_list", pos, "foreground", width, true, [&](tk::Ui& ui) {
+    // The item the keys reach is scrolled into view (the wheel scrolls the list freely).
+    std::optional<tk::Rect> reveal;
+    ui.scroll_area(
+        "dv_items", 200, false,
+        [&](tk::Ui& list) {
+          for (int i = 0; i < count; ++i) {
+            const std::string& item = items[static_cast<std::size_t>(i)];
+            const tk::Response r = list.button(item, {}, tk::Vec2{width, 18});
+            if (i == g.validation_pick) {
+              list.painter().stroke_rect(r.rect, 3, 1.5f, tk::Color::rgb(0x1A, 0x73, 0xE8));
+              if (moved || fresh) reveal = r.rect;
+            }
+            if (r.clicked) chosen = item;
+          }
+        },
+        0, &reveal);
+  });
+  if (chosen)
+    app.run_or_alert(
+        "cell.set",
+        json{{"cell", cellwright_core::addr::CellRef{row, col}.a1()}, {"input", *chosen}}.dump());
+  const bool close = chosen.has_value() || enter;
   if (close || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
       (!fresh && pressed_outside(app, ctx, area_rect(ctx, "dv_list", pos, width))))
     g.validation_list.reset();

@@ -146,8 +146,9 @@ void show(SheetApp& app, tk::Ui& ui, const grid::Geo& geo,
     const tk::Font font{"cell", 14.0f * static_cast<float>(sheet.zoom) / 100.0f};
     const bool focus = st.want_focus;
     ui.child_at(r, [&](tk::Ui& c) {
-      c.text_area(kEditorId, &st.text, {r.width(), r.height()}, font, tk::Color::rgb(0, 0, 0),
-                  focus, focus);
+      const auto resp = c.text_area(kEditorId, &st.text, {r.width(), r.height()}, font,
+                                    tk::Color::rgb(0, 0, 0), focus, focus, st.caret_to_end);
+      if (resp.has_focus) st.caret_to_end = false;
     });
     st.want_focus = false;
     st.rect = r;

@@ -129,7 +129,7 @@ Response Ui::radio(bool selected, std::string_view text) {
 }
 
 Response Ui::text_area(const std::string& id, std::string* text, Vec2 size, const Font& font,
-                       Color color, bool request_focus, bool reset) {
+                       Color color, bool request_focus, bool reset, bool caret_to_end) {
   Response r = allocate(size, Sense::Hover, id + "#place");
   ImGui::SetCursorScreenPos(im(r.rect.min()));
   ImGui::PushID(make_id(id));
@@ -145,7 +145,15 @@ Response Ui::text_area(const std::string& id, std::string* text, Vec2 size, cons
     ctx_->request_repaint();
   }
   const std::string before = *text;
-  ImGui::InputTextMultiline("##area", text, im(size));
+  if (caret_to_end) {
+    ImGui::InputTextMultiline("##area", text, im(size), ImGuiInputTextFlags_CallbackAlways,
+                              [](ImGuiInputTextCallbackData* d) {
+                                d->CursorPos = d->SelectionStart = d->SelectionEnd = d->BufTextLen;
+                                return 0;
+                              });
+  } else {
+    ImGui::InputTextMultiline("##area", text, im(size));
+  }
   r.has_focus = ImGui::IsItemActive();
   r.lost_focus = ImGui::IsItemDeactivated();
   r.hovered = ImGui::IsItemHovered();

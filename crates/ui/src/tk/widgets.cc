@@ -670,12 +670,21 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   (void)used;
   if (reveal_after && *reveal_after) {
     const Rect& reveal = **reveal_after;
-    const float vis_l = win->Scroll.x, vis_r = win->Scroll.x + w;
-    const float l = reveal.left - origin.x, r = reveal.right - origin.x;
     // The new scroll shows from the next frame, which an idle window would not draw unasked.
-    if (l < vis_l || r > vis_r) {
-      ImGui::SetScrollX(l < vis_l ? l : r - w);
-      ctx_->request_repaint();
+    if (horizontal) {
+      const float vis_l = win->Scroll.x, vis_r = win->Scroll.x + w;
+      const float l = reveal.left - origin.x, r = reveal.right - origin.x;
+      if (l < vis_l || r > vis_r) {
+        ImGui::SetScrollX(l < vis_l ? l : r - w);
+        ctx_->request_repaint();
+      }
+    } else {
+      const float vis_t = win->Scroll.y, vis_b = win->Scroll.y + h;
+      const float t = reveal.top - origin.y, b = reveal.bottom - origin.y;
+      if (t < vis_t || b > vis_b) {
+        ImGui::SetScrollY(t < vis_t ? t : b - h);
+        ctx_->request_repaint();
+      }
     }
   }
   ImGui::SetCursorScreenPos(im(origin));

@@ -96,6 +96,9 @@ cellwright_model::style::Borders read_border(const xml::El& el,
 cellwright_model::style::Alignment read_alignment(const xml::El& el);
 cellwright_model::style::Protection read_protection(const xml::El& el);
 std::string num_fmt_code(std::uint32_t id, const std::map<std::uint32_t, std::string>& custom);
+// A differential format written inside the rule it belongs to (Excel's extension lists), its
+// number format given by its code or by a built-in id.
+Style read_differential(const xml::El& dxf, const std::vector<std::uint32_t>& palette);
 bool bool_prop(const xml::El& parent, std::string_view name);
 
 // Writing. The model knows no font, fill, border or number-format ids: the writer builds

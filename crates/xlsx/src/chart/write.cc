@@ -28,6 +28,26 @@ bool names_text(const Workbook& wb, std::size_t sheet, std::string_view text) {
          });
 }
 
+// The format a series' categories are cached in as numbers: the one the file gave them, else,
+// for categories of numbers whose first cell shows them in a format of its own (dates), that
+// cell's format, so that a reader of the cache sees the dates the chart shows rather than their
+// serial numbers as text, as Excel writes them. Categories of text, or of General numbers,
+// are cached as text.
+std::optional<std::string> category_format(const Workbook& wb, std::size_t sheet,
+                                           const Series& ser) {
+  if (names_text(wb, sheet, *ser.categories)) return std::nullopt;
+  if (ser.category_format) return ser.category_format;
+  const auto target = ref_target(wb, sheet, *ser.categories);
+  const auto* cells = target ? wb.sheet(target->first) : nullptr;
+  if (!cells) return std::nullopt;
+  const auto& first = target->second.start;
+  const auto value = cells->value(first.row, first.col);
+  if (!value.is_number()) return std::nullopt;
+  const std::string& code = wb.styles.get(cells->style_id(first.row, first.col)).num_fmt.text();
+  if (code.empty() || plv_base::ascii::iequal(code, "General")) return std::nullopt;
+  return code;
+}
+
 enum class Family : std::uint8_t { Bar, Line, Pie, Doughnut, Area, Scatter, Bubble, Radar, Stock };
 
 // The plot-group element of a kind and its details.
@@ -278,10 +298,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       // cache of their cells would give the series a point for every cell.
       if (auto levels = multi_level_data("cat", *ser.categories, ser.values, ctx.wb, ctx.sheet))
         s += *levels;
+      else if (const auto format = category_format(ctx.wb, ctx.sheet, ser))
+        s += num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *format);
       else
-        s += ser.category_format && !names_text(ctx.wb, ctx.sheet, *ser.categories)
-                 ? num_data("cat", *ser.categories, ctx.wb, ctx.sheet, *ser.category_format)
-                 : str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
+        s += str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
     }
     s += num_data("val", ser.values, ctx.wb, ctx.sheet);
     if (form.family == Family::Line) s += val("smooth", ser.smooth ? "1" : "0");

@@ -65,15 +65,24 @@ std::optional<Anchor> anchor_of(const xml::El& a, const sheet::Sheet& sh) {
     }
     const xml::El* to_el = a.child("to");
     Marker t = to_el ? marker(*to_el) : f;
-    double x1 = sh.col_left(f.col), y1 = sh.row_top(f.row);
-    double x2 = sh.col_left(t.col), y2 = sh.row_top(t.row);
-    out.width = static_cast<float>(std::max((x2 + t.col_off) - (x1 + f.col_off), 0.0));
-    out.height = static_cast<float>(std::max((y2 + t.row_off) - (y1 + f.row_off), 0.0));
     const std::string* edit = a.attr("editAs");
     out.mode = !edit                 ? AnchorMode::MoveAndSize
                : *edit == "oneCell"  ? AnchorMode::MoveOnly
                : *edit == "absolute" ? AnchorMode::Absolute
                                      : AnchorMode::MoveAndSize;
+    // An object that moves and sizes with its cells spans its cells as if every line showed,
+    // hidden lines between its corners included; it is drawn smaller by what they take.
+    const bool full = out.mode == AnchorMode::MoveAndSize;
+    const auto cols = [&](std::uint32_t c) {
+      return full ? sheet::full_line_start(sh.cols, c, sh.default_col_width) : sh.col_left(c);
+    };
+    const auto rows = [&](std::uint32_t r) {
+      return full ? sheet::full_line_start(sh.rows, r, sh.default_row_height) : sh.row_top(r);
+    };
+    double x1 = cols(f.col), y1 = rows(f.row);
+    double x2 = cols(t.col), y2 = rows(t.row);
+    out.width = static_cast<float>(std::max((x2 + t.col_off) - (x1 + f.col_off), 0.0));
+    out.height = static_cast<float>(std::max((y2 + t.row_off) - (y1 + f.row_off), 0.0));
     return out;
   }
   // absoluteAnchor

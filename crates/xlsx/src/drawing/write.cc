@@ -209,8 +209,23 @@ std::pair<std::string, std::string> anchor_open(const sheet::Sheet& sh, const An
                       row = std::min(a.cell.row, kSheetRows - 1);
   const double x = sh.col_left(col) + dx + w;
   const double y = sh.row_top(row) + dy + h;
-  const std::uint32_t tc = sheet::line_at(sh.cols, kSheetCols, x, sh.default_col_width);
-  const std::uint32_t tr = sheet::line_at(sh.rows, kSheetRows, y, sh.default_row_height);
+  std::uint32_t tc = sheet::line_at(sh.cols, kSheetCols, x, sh.default_col_width);
+  std::uint32_t tr = sheet::line_at(sh.rows, kSheetRows, y, sh.default_row_height);
+  double tc_off = std::max(x - sh.col_left(tc), 0.0), tr_off = std::max(y - sh.row_top(tr), 0.0);
+  // An object that moves and sizes with its cells over hidden lines ends in the cell it
+  // covers with every line shown, where Excel finds it and hides or shrinks it the same way.
+  if (a.mode == AnchorMode::MoveAndSize) {
+    const auto across = sheet::cell_bound_span(sh.cols, sh.default_col_width, kSheetCols, col, dx, w);
+    if (across.touches_hidden) {
+      tc = across.to_line;
+      tc_off = std::max(across.to_full_offset, 0.0);
+    }
+    const auto down = sheet::cell_bound_span(sh.rows, sh.default_row_height, kSheetRows, row, dy, h);
+    if (down.touches_hidden) {
+      tr = down.to_line;
+      tr_off = std::max(down.to_full_offset, 0.0);
+    }
+  }
   const char* mode = a.mode == AnchorMode::MoveOnly   ? " editAs=\"oneCell\""
                      : a.mode == AnchorMode::Absolute ? " editAs=\"absolute\""
                                                       : "";
@@ -218,9 +233,9 @@ std::pair<std::string, std::string> anchor_open(const sheet::Sheet& sh, const An
                      std::to_string(col) + "</xdr:col><xdr:colOff>" + emu(dx) +
                      "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
                      emu(dy) + "</xdr:rowOff></xdr:from><xdr:to><xdr:col>" + std::to_string(tc) +
-                     "</xdr:col><xdr:colOff>" + emu(std::max(x - sh.col_left(tc), 0.0)) +
-                     "</xdr:colOff><xdr:row>" + std::to_string(tr) + "</xdr:row><xdr:rowOff>" +
-                     emu(std::max(y - sh.row_top(tr), 0.0)) + "</xdr:rowOff></xdr:to>";
+                     "</xdr:col><xdr:colOff>" + emu(tc_off) + "</xdr:colOff><xdr:row>" +
+                     std::to_string(tr) + "</xdr:row><xdr:rowOff>" + emu(tr_off) +
+                     "</xdr:rowOff></xdr:to>";
   return {std::move(open), "</xdr:twoCellAnchor>"};
 }
 

@@ -63,6 +63,102 @@ CfValueKind cfvo(const xml::El& el) {
   return CfValueKind::of(k, *n);
 }
 
+namespace {
+
+// The rule a "cfRule" element describes, with its formulas and format already read (the
+// main list and the extension list keep them apart); none, after a warning for a type not
+// supported, when there is no such rule.
+std::optional<CfRule::Kind> rule_of(read::Ctx& ctx, const xml::El& rule,
+                                    const cellwright_model::style::Style& style,
+                                    const std::vector<std::string>& formulas) {
+  std::string text = rule.attr("text") ? *rule.attr("text") : std::string();
+  const std::string* type = rule.attr("type");
+  std::string_view t = type ? std::string_view(*type) : std::string_view();
+  std::string first = formulas.empty() ? std::string() : formulas[0];
+  std::optional<CfRule::Kind> r;
+  if (t == "cellIs") {
+    CfRule::CellIs k{cf_op(rule.attr("operator")), first, std::nullopt, style};
+    if (formulas.size() >= 2) k.b = formulas[1];
+    r = k;
+  } else if (t == "expression") {
+    r = CfRule::Expression{first, style};
+  } else if (t == "containsText") {
+    r = CfRule::ContainsText{text, style};
+  } else if (t == "notContainsText") {
+    r = CfRule::NotContainsText{text, style};
+  } else if (t == "beginsWith") {
+    r = CfRule::BeginsWith{text, style};
+  } else if (t == "endsWith") {
+    r = CfRule::EndsWith{text, style};
+  } else if (t == "containsBlanks") {
+    r = CfRule::Blanks{style};
+  } else if (t == "notContainsBlanks") {
+    r = CfRule::NoBlanks{style};
+  } else if (t == "containsErrors") {
+    r = CfRule::Errors{style};
+  } else if (t == "notContainsErrors") {
+    r = CfRule::NoErrors{style};
+  } else if (t == "duplicateValues") {
+    r = CfRule::Duplicate{style};
+  } else if (t == "uniqueValues") {
+    r = CfRule::Unique{style};
+  } else if (t == "top10") {
+    r = CfRule::Top10{rule.attr_bool("bottom") == true, rule.attr_bool("percent") == true,
+                      rule.attr_u32("rank").value_or(10), style};
+  } else if (t == "aboveAverage") {
+    r = CfRule::AboveAverage{
+        rule.attr_bool("aboveAverage") == false, rule.attr_bool("equalAverage") == true,
+        static_cast<std::uint8_t>(std::min<std::uint32_t>(rule.attr_u32("stdDev").value_or(0), 3)),
+        style};
+  } else if (t == "timePeriod") {
+    const std::string* p = rule.attr("timePeriod");
+    r = CfRule::TimePeriod{p ? *p : std::string("today"), style};
+  } else if (t == "colorScale") {
+    const xml::El* cs = rule.child("colorScale");
+    if (!cs) return std::nullopt;
+    std::vector<CfValueKind> values;
+    std::vector<cellwright_model::style::Color> colors;
+    cs->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
+    cs->each("color",
+             [&](const xml::El& c) { colors.push_back(styles::read_color(c, ctx.palette)); });
+    CfRule::ColorScale k;
+    for (std::size_t i = 0; i < values.size() && i < colors.size(); ++i)
+      k.stops.emplace_back(values[i], colors[i]);
+    r = std::move(k);
+  } else if (t == "dataBar") {
+    const xml::El* db = rule.child("dataBar");
+    if (!db) return std::nullopt;
+    std::vector<CfValueKind> values;
+    db->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
+    CfRule::DataBar k;
+    if (!values.empty()) k.min = values[0];
+    if (values.size() >= 2) k.max = values[1];
+    if (const xml::El* c = db->child("color")) k.color = styles::read_color(*c, ctx.palette);
+    k.show_value = db->attr_bool("showValue").value_or(true);
+    k.gradient = true;
+    r = std::move(k);
+  } else if (t == "iconSet") {
+    const xml::El* is = rule.child("iconSet");
+    if (!is) return std::nullopt;
+    CfRule::IconSet k;
+    const std::string* set = is->attr("iconSet");
+    k.set = set ? *set : "3TrafficLights1";
+    is->each("cfvo", [&](const xml::El& v) {
+      if (v.attr_bool("gte") == false)
+        k.greater.push_back(static_cast<std::uint32_t>(k.thresholds.size()));
+      k.thresholds.push_back(cfvo(v));
+    });
+    k.reverse = is->attr_bool("reverse") == true;
+    k.show_value = is->attr_bool("showValue").value_or(true);
+    r = std::move(k);
+  } else {
+    ctx.report.warn("conditional format type \"" + std::string(t) + "\" is not supported");
+  }
+  return r;
+}
+
+}  // namespace
+
 void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                                  const xml::El& el) {
   const std::string* sq = el.attr("sqref");
@@ -77,7 +173,6 @@ void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet&
     rule.each("formula", [&](const xml::El& f) {
       formulas.push_back(fmla::from_file(plv_base::utf8::trim_white_space(f.text)));
     });
-    std::string text = rule.attr("text") ? *rule.attr("text") : std::string();
     std::optional<std::string> ext_id;
     if (const xml::El* ext_lst = rule.child("extLst"))
       for (const xml::El& ext : ext_lst->children)
@@ -87,96 +182,44 @@ void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet&
             if (!t.empty()) ext_id = std::string(t);
             break;
           }
-    const std::string* type = rule.attr("type");
-    std::string_view t = type ? std::string_view(*type) : std::string_view();
-    std::string first = formulas.empty() ? std::string() : formulas[0];
-    std::optional<CfRule::Kind> r;
-    if (t == "cellIs") {
-      CfRule::CellIs k{cf_op(rule.attr("operator")), first, std::nullopt, style};
-      if (formulas.size() >= 2) k.b = formulas[1];
-      r = k;
-    } else if (t == "expression") {
-      r = CfRule::Expression{first, style};
-    } else if (t == "containsText") {
-      r = CfRule::ContainsText{text, style};
-    } else if (t == "notContainsText") {
-      r = CfRule::NotContainsText{text, style};
-    } else if (t == "beginsWith") {
-      r = CfRule::BeginsWith{text, style};
-    } else if (t == "endsWith") {
-      r = CfRule::EndsWith{text, style};
-    } else if (t == "containsBlanks") {
-      r = CfRule::Blanks{style};
-    } else if (t == "notContainsBlanks") {
-      r = CfRule::NoBlanks{style};
-    } else if (t == "containsErrors") {
-      r = CfRule::Errors{style};
-    } else if (t == "notContainsErrors") {
-      r = CfRule::NoErrors{style};
-    } else if (t == "duplicateValues") {
-      r = CfRule::Duplicate{style};
-    } else if (t == "uniqueValues") {
-      r = CfRule::Unique{style};
-    } else if (t == "top10") {
-      r = CfRule::Top10{rule.attr_bool("bottom") == true, rule.attr_bool("percent") == true,
-                        rule.attr_u32("rank").value_or(10), style};
-    } else if (t == "aboveAverage") {
-      r = CfRule::AboveAverage{rule.attr_bool("aboveAverage") == false,
-                               rule.attr_bool("equalAverage") == true,
-                               static_cast<std::uint8_t>(
-                                   std::min<std::uint32_t>(rule.attr_u32("stdDev").value_or(0), 3)),
-                               style};
-    } else if (t == "timePeriod") {
-      const std::string* p = rule.attr("timePeriod");
-      r = CfRule::TimePeriod{p ? *p : std::string("today"), style};
-    } else if (t == "colorScale") {
-      const xml::El* cs = rule.child("colorScale");
-      if (!cs) continue;
-      std::vector<CfValueKind> values;
-      std::vector<cellwright_model::style::Color> colors;
-      cs->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
-      cs->each("color",
-               [&](const xml::El& c) { colors.push_back(styles::read_color(c, ctx.palette)); });
-      CfRule::ColorScale k;
-      for (std::size_t i = 0; i < values.size() && i < colors.size(); ++i)
-        k.stops.emplace_back(values[i], colors[i]);
-      r = std::move(k);
-    } else if (t == "dataBar") {
-      const xml::El* db = rule.child("dataBar");
-      if (!db) continue;
-      std::vector<CfValueKind> values;
-      db->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
-      CfRule::DataBar k;
-      if (!values.empty()) k.min = values[0];
-      if (values.size() >= 2) k.max = values[1];
-      if (const xml::El* c = db->child("color")) k.color = styles::read_color(*c, ctx.palette);
-      k.show_value = db->attr_bool("showValue").value_or(true);
-      k.gradient = true;
-      r = std::move(k);
-    } else if (t == "iconSet") {
-      const xml::El* is = rule.child("iconSet");
-      if (!is) continue;
-      CfRule::IconSet k;
-      const std::string* set = is->attr("iconSet");
-      k.set = set ? *set : "3TrafficLights1";
-      is->each("cfvo", [&](const xml::El& v) {
-        if (v.attr_bool("gte") == false)
-          k.greater.push_back(static_cast<std::uint32_t>(k.thresholds.size()));
-        k.thresholds.push_back(cfvo(v));
-      });
-      k.reverse = is->attr_bool("reverse") == true;
-      k.show_value = is->attr_bool("showValue").value_or(true);
-      r = std::move(k);
-    } else {
-      ctx.report.warn("conditional format type \"" + std::string(t) + "\" is not supported");
-      continue;
-    }
+    std::optional<CfRule::Kind> r = rule_of(ctx, rule, style, formulas);
+    if (!r) continue;
     if (ext_id) ctx.cf_ext_ids.emplace_back(*ext_id, sheet.cond_formats.size());
     sheet.cond_formats.push_back(CondFormat{ranges, CfRule{std::move(*r)},
                                             rule.attr_u32("priority").value_or(0),
                                             rule.attr_bool("stopIfTrue") == true});
   }
 }
+
+namespace {
+
+// An extension rule with no rule of the main list: its formulas are "f" children, its format
+// a "dxf" child of its own and its cells the "sqref" beside it. False when it is not read
+// whole (no cells, a format of icons of its own, or a type that is not supported).
+bool read_extension_rule(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, const xml::El& cf,
+                         const xml::El& rule) {
+  const xml::El* sq = cf.child("sqref");
+  std::vector<RangeRef> ranges = sqref_ranges(sq ? std::string_view(sq->text) : std::string_view());
+  if (ranges.empty()) return false;
+  // Scales, bars and icons Excel writes in the main list as well; an icon set of the
+  // extension alone is one of the sets that list cannot name.
+  const std::string* type = rule.attr("type");
+  if (!type || *type == "colorScale" || *type == "dataBar" || *type == "iconSet") return false;
+  cellwright_model::style::Style style;
+  if (const xml::El* d = rule.child("dxf")) style = styles::read_differential(*d, ctx.palette);
+  std::vector<std::string> formulas;
+  rule.each("f", [&](const xml::El& f) {
+    formulas.push_back(fmla::from_file(plv_base::utf8::trim_white_space(f.text)));
+  });
+  std::optional<CfRule::Kind> r = rule_of(ctx, rule, style, formulas);
+  if (!r) return false;
+  sheet.cond_formats.push_back(CondFormat{std::move(ranges), CfRule{std::move(*r)},
+                                          rule.attr_u32("priority").value_or(0),
+                                          rule.attr_bool("stopIfTrue") == true});
+  return true;
+}
+
+}  // namespace
 
 Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                           const xml::El& el) {
@@ -194,6 +237,12 @@ Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
             break;
           }
       const xml::El* bar = rule.child("dataBar");
+      if (!index && !bar) {
+        // A rule of the extension alone: Excel keeps here the rules whose formulas name
+        // another sheet, which the main list of older files could not hold.
+        if (!read_extension_rule(ctx, sheet, cf, rule)) skipped = true;
+        continue;
+      }
       CfRule::DataBar* target = nullptr;
       if (index && *index < sheet.cond_formats.size())
         target = std::get_if<CfRule::DataBar>(&sheet.cond_formats[*index].rule.kind);

@@ -333,6 +333,12 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 }  // namespace records
 
+Style read_differential(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
+  records::DxfRec d = records::read_dxf(dxf, palette);
+  if (d.num_fmt_id) d.style.num_fmt = NumFmtCode(num_fmt_code(*d.num_fmt_id, {}));
+  return std::move(d.style);
+}
+
 using namespace records;
 
 struct StylesReader::State {

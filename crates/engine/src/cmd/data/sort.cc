@@ -223,8 +223,15 @@ Anchor sorted_anchor(const Sheet& before, const Sheet& after, const Anchor& anch
   if (anchor.mode != AnchorMode::MoveAndSize || cline < first_line || cline > last_line) return out;
   std::uint32_t ccol = corner.col, crow = corner.row;
   (by_columns ? ccol : crow) = first_line + new_position[cline - first_line];
-  const double w = after.col_left(ccol) + corner.x - (after.col_left(out.cell.col) + out.dx);
-  const double h = after.row_top(crow) + corner.y - (after.row_top(out.cell.row) + out.dy);
+  // Measured with every line shown, as the corner was (hidden rows under it stay its own).
+  const auto left = [&](std::uint32_t c) {
+    return cellwright_model::sheet::full_line_start(after.cols, c, after.default_col_width);
+  };
+  const auto top = [&](std::uint32_t r) {
+    return cellwright_model::sheet::full_line_start(after.rows, r, after.default_row_height);
+  };
+  const double w = left(ccol) + corner.x - (left(out.cell.col) + out.dx);
+  const double h = top(crow) + corner.y - (top(out.cell.row) + out.dy);
   out.width = static_cast<float>(std::max(0.0, w));
   out.height = static_cast<float>(std::max(0.0, h));
   return out;

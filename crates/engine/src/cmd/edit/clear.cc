@@ -1,4 +1,7 @@
 // The Clear commands and the start of in-cell editing.
+#include <algorithm>
+
+#include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
 #include "cmd/hooks.h"
 #include "cmd/params.h"
@@ -14,9 +17,10 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
   const std::size_t si = std::get<std::size_t>(sheet_r);
   auto ranges_r = target_ranges(session, params);
   if (auto* e = std::get_if<EngineError>(&ranges_r)) return *e;
-  const auto ranges = std::get<std::vector<RangeRef>>(std::move(ranges_r));
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
+  const auto ranges =
+      unfiltered(doc->workbook->sheet(si), std::get<std::vector<RangeRef>>(std::move(ranges_r)));
 
   // Delete over checked checkboxes first unchecks them; a second Delete removes them.
   bool checked = false;
@@ -51,6 +55,19 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
         Sheet& sh = *ctx.workbook.sheet_mut(si);
         if (notes) erase_inside(sh.comments, range);
         if (links) erase_inside(sh.hyperlinks, range);
+        view = &sh;
+      }
+      // Conditional formats are formats of the cells they cover, empty ones among them, and
+      // go with the rest, as in Excel.
+      if ((kind == "all" || kind == "formats") &&
+          std::any_of(view->cond_formats.begin(), view->cond_formats.end(), [&](const auto& cf) {
+            return std::any_of(cf.ranges.begin(), cf.ranges.end(), [&](const RangeRef& r) {
+              return r.intersection(range).has_value();
+            });
+          })) {
+        Sheet& sh = *ctx.workbook.sheet_mut(si);
+        for (auto& cf : sh.cond_formats) data::remove_rule_cells(cf, range);
+        std::erase_if(sh.cond_formats, [](const auto& cf) { return cf.ranges.empty(); });
         view = &sh;
       }
       const auto used = view->used_range();

@@ -62,7 +62,7 @@ Result fill_dir(Session& session, const Json& params, int dr, int dc) {
     source = RangeRef(CellRef(range.start.row, range.end.col), range.end);
   }
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
-    return done(fill::fill(ctx, si, source, range, fill::Mode::Copy));
+    return done(fill::fill(ctx, si, source, range, fill::Mode::Copy, true));
   });
 }
 
@@ -150,13 +150,14 @@ Result range_fill(Session& session, const Json& params) {
   }
   if (total > kRangeFillLimit) return bad("range.fill", std::string_view("range too large"));
   const std::int32_t year = typed_year(session);
+  const auto shown = unfiltered(doc->workbook->sheet(si), ranges);
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
     std::map<cellwright_model::style::StyleId, std::optional<Cell>> by_style;
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     // Entering input changes only the style table, so the sheet stays put.
     Sheet* sheet = std::get<Sheet*>(s);
-    for (const auto& r : ranges) {
+    for (const auto& r : shown) {
       for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
         for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
           const auto style = sheet->style_id(row, col);

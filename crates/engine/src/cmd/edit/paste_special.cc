@@ -270,6 +270,13 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     visits.erase(std::unique(visits.begin(), visits.end(),
                              [](const Visit& a, const Visit& b) { return a.target == b.target; }),
                  visits.end());
+    // Repeated into a selection over a filtered list, the block lands on the rows the list
+    // shows; the rows the filter hides keep what they hold.
+    if (down * across > 1) {
+      const Sheet& tsh = *wb.sheet(ts);
+      if (tsh.autofilter || !tsh.tables.empty())
+        std::erase_if(visits, [&](const Visit& v) { return tsh.is_row_filtered(v.target.row); });
+    }
 
     std::unordered_map<cellwright_model::style::StyleId, cellwright_model::style::StyleId> interned;
     const auto transfer = [&](cellwright_model::style::StyleId s) {

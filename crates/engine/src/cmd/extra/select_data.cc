@@ -69,7 +69,7 @@ Result select_data(Session& session, const Json& params) {
       return bad(kSelectData, std::string_view("range too large for a chart"));
     const auto& sheet = *wb.sheet(block.sheet);
     const std::string name = cellwright_formula::printer::quote_sheet(sheet.name);
-    fresh = insert::series_from_range(sheet, name, block.range, by_rows);
+    fresh = insert::series_from_range(sheet, wb.styles, name, block.range, by_rows);
     source = name + "!" + block.range.a1();
   }
 

@@ -12,6 +12,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_functions/ets.h"
 #include "cmd/frame.h"
+#include "cmd/insert/chart.h"
 #include "cmd/solver/model.h"
 #include "cmd/whatif/whatif.h"
 #include "plv_base/ascii.h"
@@ -428,7 +429,7 @@ Result forecast_sheet(Session& session, const Json& params) {
     chart.legend = features::LegendPos::Bottom;
     chart.gridlines = true;
     chart.data_labels = false;
-    chart.style = 1;
+    chart.style = insert::kNewChartStyle;
     chart.anchor = features::Anchor{{1, statistics ? S + 3 : S},      0, 0, 480, 288,
                                     features::AnchorMode::MoveAndSize};
     const std::string q = cellwright_formula::printer::quote_sheet(sheet_name);

@@ -60,7 +60,11 @@ Result borders(Session& session, const Json& params) {
   if (auto* e = std::get_if<EngineError>(&ranges)) return *e;
   const std::size_t index = std::get<std::size_t>(sheet);
   PLV_TRY(format_protection(session, index));
-  const auto& list = std::get<std::vector<RangeRef>>(ranges);
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  // Over a filtered list each block of shown rows is framed as a range of its own.
+  const auto list =
+      unfiltered(doc->workbook->sheet(index), std::get<std::vector<RangeRef>>(ranges));
 
   return transact(session, [&](Ctx& ctx) -> Result {
     // Every cell of every range is written, so the bound holds for the ranges together.

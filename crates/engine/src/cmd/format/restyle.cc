@@ -105,7 +105,18 @@ Result restyle(Session& session, const Json& params, const Change& change,
   if (auto* e = std::get_if<EngineError>(&ranges)) return *e;
   PLV_TRY(format_protection(session, std::get<std::size_t>(sheet)));
   const std::size_t index = std::get<std::size_t>(sheet);
-  const auto& list = std::get<std::vector<RangeRef>>(ranges);
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  // Whole rows and columns are formatted through their line records, which a filter does not
+  // split; a rectangle over a filtered list formats the rows it shows.
+  std::vector<RangeRef> list;
+  for (const RangeRef& r : std::get<std::vector<RangeRef>>(ranges)) {
+    if (whole_lines(r)) {
+      list.push_back(r);
+      continue;
+    }
+    for (const RangeRef& part : unfiltered(doc->workbook->sheet(index), {r})) list.push_back(part);
+  }
   return transact(session, [&](Ctx& ctx) -> Result {
     Result r = restyle_ranges(ctx, list, index, change);
     if (also && !std::holds_alternative<EngineError>(r)) also(ctx.workbook);

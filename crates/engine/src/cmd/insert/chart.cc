@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cellwright_calc/recalc.h"
+#include "cellwright_engine/display.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/frame.h"
@@ -24,6 +25,24 @@ constexpr std::uint32_t kLastCol = 16383;
 
 bool is_text(const Value& v) { return v.is_text(); }
 bool is_text_or_empty(const Value& v) { return v.is_text() || v.is_empty(); }
+
+// A number its cell shows as a date.
+bool is_date(const cellwright_model::sheet::Sheet& sh,
+             const cellwright_model::style::StyleTable& styles, std::uint32_t row,
+             std::uint32_t col) {
+  return sh.value(row, col).is_number() &&
+         display::shows_dates(styles.get(sh.style_id(row, col)).num_fmt.text());
+}
+
+// A cell of the header row or the first column that labels the data rather than starting a
+// series: text, an empty cell, or a date, so dates under a "Date" heading (or across the top of
+// a block) become the categories, as they do in Excel, while plain numbers such as years stay
+// a series of their own.
+bool is_label(const cellwright_model::sheet::Sheet& sh,
+              const cellwright_model::style::StyleTable& styles, std::uint32_t row,
+              std::uint32_t col) {
+  return is_text_or_empty(sh.value(row, col)) || is_date(sh, styles, row, col);
+}
 
 std::string cell_ref(std::string_view sheet, std::uint32_t row, std::uint32_t col) {
   return std::string(sheet) + "!$" + col_to_letters(col) + "$" + std::to_string(row + 1);
@@ -74,8 +93,33 @@ ChartKind chart_kind(std::string_view type, std::string_view sub) {
   return ChartKind::ColumnClustered;
 }
 
+namespace {
+
+// A block past the bound, such as whole columns chosen by their headings or the whole sheet, is
+// cut to the part of it that meets the sheet's used range: Excel charts the data of such a
+// selection rather than refusing its million empty rows. A block within the bound is kept as
+// chosen, empty rows and all.
+RangeRef within_data(const Session& session, const Json& params, RangeRef r) {
+  if (r.cell_count() <= kMaxChartCells) return r;
+  auto si_r = target_sheet(session, params);
+  if (error_of(si_r)) return r;
+  const auto* sheet = session.active_doc()->workbook->sheet(std::get<std::size_t>(si_r));
+  const auto used = sheet ? sheet->used_range() : std::nullopt;
+  if (!used || used->end.row < r.start.row || used->start.row > r.end.row ||
+      used->end.col < r.start.col || used->start.col > r.end.col)
+    return r;
+  return RangeRef({std::max(r.start.row, used->start.row), std::max(r.start.col, used->start.col)},
+                  {std::min(r.end.row, used->end.row), std::min(r.end.col, used->end.col)});
+}
+
+}  // namespace
+
 Or<RangeRef> block(const Session& session, const Json& params) {
-  if (params.is_object() && params.contains("range")) return target_range(session, params);
+  if (params.is_object() && params.contains("range")) {
+    auto r = target_range(session, params);
+    if (auto* e = error_of(r)) return *e;
+    return within_data(session, params, std::get<RangeRef>(r));
+  }
   auto doc_r = active(session);
   if (auto* e = error_of(doc_r)) return *e;
   const DocState* doc = std::get<const DocState*>(doc_r);
@@ -85,10 +129,11 @@ Or<RangeRef> block(const Session& session, const Json& params) {
     const auto* sheet = doc->workbook->sheet(doc->workbook->active_sheet);
     if (sheet) return selection::current_region(*sheet, sel.active.row, sel.active.col);
   }
-  return r;
+  return within_data(session, params, r);
 }
 
 std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
+                                      const cellwright_model::style::StyleTable& styles,
                                       std::string_view name, const RangeRef& range, bool by_rows) {
   const std::uint32_t r0 = range.start.row, r1 = range.end.row, c0 = range.start.col,
                       c1 = range.end.col;
@@ -96,9 +141,8 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
   if (r1 > r0) {
     bool any_text = false, rest = true;
     for (std::uint32_t c = c0; c <= c1; ++c) {
-      Value v = sh.value(r0, c);
-      any_text = any_text || is_text(v);
-      if (c != c0 && !is_text_or_empty(v)) {
+      any_text = any_text || is_text(sh.value(r0, c)) || is_date(sh, styles, r0, c);
+      if (c != c0 && !is_label(sh, styles, r0, c)) {
         rest = false;
         break;
       }
@@ -113,7 +157,7 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
   } else if (c1 > c0) {
     labels = true;
     for (std::uint32_t r = first_row; r <= r1 && first_row <= r1; ++r)
-      if (!is_text_or_empty(sh.value(r, c0))) {
+      if (!is_label(sh, styles, r, c0)) {
         labels = false;
         break;
       }
@@ -143,12 +187,24 @@ std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sh,
 }
 
 void scatter_x_from_first(ChartKind kind, std::vector<Series>& series) {
-  if ((kind != ChartKind::Scatter && kind != ChartKind::ScatterLines) || series.size() < 2 ||
-      series.front().categories)
+  const bool bubble = kind == ChartKind::Bubble;
+  if ((kind != ChartKind::Scatter && kind != ChartKind::ScatterLines && !bubble) ||
+      series.size() < 2 || series.front().categories)
     return;
   std::string x = std::move(series.front().values);
   series.erase(series.begin());
   for (Series& s : series) s.categories = x;
+  if (!bubble) return;
+  // A bubble chart reads the columns after the x values in pairs, as Excel does: each series'
+  // y values, then the sizes of its bubbles (X, Y, Size is one series of sized bubbles, not
+  // three series of equal ones). A last column without a partner is a series of its own.
+  std::vector<Series> paired;
+  for (std::size_t i = 0; i < series.size(); i += 2) {
+    Series s = std::move(series[i]);
+    if (i + 1 < series.size()) s.bubble_sizes = std::move(series[i + 1].values);
+    paired.push_back(std::move(s));
+  }
+  series = std::move(paired);
 }
 
 Json with(const Json& params, std::string_view key, Json value) {
@@ -186,7 +242,7 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
   Chart chart;
   chart.kind = chart_kind(type, sub);
   const std::string qname = cellwright_formula::printer::quote_sheet(sheet->name);
-  chart.series = series_from_range(*sheet, qname, b, by_rows);
+  chart.series = series_from_range(*sheet, wb.styles, qname, b, by_rows);
   if (chart.series.empty()) return EngineError::failed("Select data for the chart first.");
   scatter_x_from_first(chart.kind, chart.series);
   chart.id = wb.next_object_id();
@@ -218,7 +274,7 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
   chart.data_labels = false;
   chart.gridlines = !(round || chart.kind == ChartKind::Funnel ||
                       chart.kind == ChartKind::Treemap || chart.kind == ChartKind::Sunburst);
-  chart.style = 1;
+  chart.style = kNewChartStyle;
   chart.source = qname + "!" + b.a1();
   chart.by_rows = by_rows;
   return std::make_pair(si, std::move(chart));

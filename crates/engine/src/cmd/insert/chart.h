@@ -15,6 +15,7 @@
 #include "cellwright_formula/ast.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
+#include "cellwright_model/style_table.h"
 #include "cmd/params.h"
 
 namespace cellwright_engine::cmd::insert {
@@ -28,12 +29,16 @@ inline constexpr std::uint64_t kMaxChartCells = 1000000;
 // The sizes "chart.set" accepts; an insert is held to the same.
 inline constexpr double kMinChartSide = 20;
 inline constexpr double kMaxChartSide = 10000;
+// The style of a new chart: the number Excel and LibreOffice draw in the theme's accent colours,
+// as this program draws every chart, where style 1 would show the saved chart in greys.
+inline constexpr std::uint32_t kNewChartStyle = 2;
 
 ChartKind chart_kind(std::string_view type, std::string_view subtype);
 // The block a chart command works on: `range`, else the selection (the current region around
 // the active cell when one cell is selected).
 Or<RangeRef> block(const Session& session, const Json& params);
 std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sheet,
+                                      const cellwright_model::style::StyleTable& styles,
                                       std::string_view sheet_name, const RangeRef& range,
                                       bool by_rows);
 void scatter_x_from_first(ChartKind kind, std::vector<Series>& series);

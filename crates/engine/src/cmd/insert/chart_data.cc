@@ -86,7 +86,7 @@ Result chart_switch(Session& session, const Json& params) {
     return bad("chart.switchRowColumn", std::string_view("range too large for a chart"));
   const bool by_rows = !current->by_rows;
   std::vector<Series> series = series_from_range(
-      sheet, cellwright_formula::printer::quote_sheet(sheet.name), *range, by_rows);
+      sheet, wb.styles, cellwright_formula::printer::quote_sheet(sheet.name), *range, by_rows);
   const std::string source = current->text;
   return change_chart(session, pos, [&](Chart& c) -> Result {
     if (!c.source) c.source = source;

@@ -40,7 +40,8 @@ Or<std::vector<Recommendation>> recommend_charts(const Session& session, const J
   const std::uint64_t cols = std::uint64_t{b.end.col} - b.start.col + 1;
   const bool by_rows = cols > rows + 1;
   const std::vector<Series> series =
-      series_from_range(*sheet, cellwright_formula::printer::quote_sheet(sheet->name), b, by_rows);
+      series_from_range(*sheet, session.active_doc()->workbook->styles,
+                        cellwright_formula::printer::quote_sheet(sheet->name), b, by_rows);
 
   std::vector<RangeRef> ranges;
   for (const Series& s : series)

@@ -115,7 +115,7 @@ Result insert_pivot_chart(Session& session, const Json& params) {
   chart.data_labels = false;
   chart.gridlines = !(round || chart.kind == ChartKind::Funnel ||
                       chart.kind == ChartKind::Treemap || chart.kind == ChartKind::Sunburst);
-  chart.style = 1;
+  chart.style = insert::kNewChartStyle;
   chart.by_rows = false;
   chart.id = wb.next_object_id();
   chart.pivot = cellwright_engine::pivot::chart_link(sh->name, pt.name);

@@ -29,8 +29,28 @@ struct SheetRect {
 };
 
 SheetRect anchor_rect(const Block& b, const Anchor& a) {
-  return SheetRect{b.col_index->start(a.cell.col) + a.dx, b.row_index->start(a.cell.row) + a.dy,
-                   std::max<double>(a.width, 0), std::max<double>(a.height, 0)};
+  SheetRect r{b.col_index->start(a.cell.col) + a.dx, b.row_index->start(a.cell.row) + a.dy,
+              std::max<double>(a.width, 0), std::max<double>(a.height, 0)};
+  if (a.mode != cellwright_model::features::AnchorMode::MoveAndSize) return r;
+  // Over hidden rows or columns it prints as the grid shows it: smaller by what they take, and
+  // not at all when it covers hidden ones only.
+  const auto edges = [](const cellwright_model::sheet::LineIndex& index,
+                        const cellwright_model::sheet::CellBoundSpan& span, double& at,
+                        double& size) {
+    if (!span.touches_hidden) return;
+    at = index.start(span.from_line) + span.from_offset;
+    size = std::max(index.start(span.to_line) + span.to_offset - at, 0.0);
+  };
+  const Sheet& sheet = *b.sheet;
+  edges(*b.col_index,
+        cellwright_model::sheet::cell_bound_span(sheet.cols, sheet.default_col_width,
+                                                 b.col_index->count(), a.cell.col, a.dx, a.width),
+        r.x, r.w);
+  edges(*b.row_index,
+        cellwright_model::sheet::cell_bound_span(sheet.rows, sheet.default_row_height,
+                                                 b.row_index->count(), a.cell.row, a.dy, a.height),
+        r.y, r.h);
+  return r;
 }
 
 // Pixels for a printed length at 150 dots per inch, 1 to 4,000.

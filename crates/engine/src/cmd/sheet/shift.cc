@@ -225,6 +225,22 @@ Corner anchor_corner(const Sheet& sheet, const Anchor& anchor) {
   c.row = cellwright_model::sheet::line_at(sheet.rows, kRowCount, y, sheet.default_row_height);
   c.x = static_cast<float>(x - sheet.col_left(c.col));
   c.y = static_cast<float>(y - sheet.row_top(c.row));
+  if (anchor.mode != AnchorMode::MoveAndSize) return c;
+  // An object that moves and sizes with its cells is laid out as if every line showed: over
+  // hidden lines its far corner is the cell it covers so.
+  using cellwright_model::sheet::cell_bound_span;
+  const auto across = cell_bound_span(sheet.cols, sheet.default_col_width, kColCount,
+                                      anchor.cell.col, anchor.dx, std::max(0.0f, anchor.width));
+  if (across.touches_hidden) {
+    c.col = across.to_line;
+    c.x = static_cast<float>(across.to_full_offset);
+  }
+  const auto down = cell_bound_span(sheet.rows, sheet.default_row_height, kRowCount,
+                                    anchor.cell.row, anchor.dy, std::max(0.0f, anchor.height));
+  if (down.touches_hidden) {
+    c.row = down.to_line;
+    c.y = static_cast<float>(down.to_full_offset);
+  }
   return c;
 }
 
@@ -247,8 +263,17 @@ Anchor shift_anchor(const Sheet& sheet, const Anchor& anchor, const Corner& corn
   std::uint32_t ccol = corner.col, crow = corner.row;
   std::uint32_t& v = columns ? ccol : crow;
   v = move(v, line);
-  const double w = sheet.col_left(ccol) + corner.x - (sheet.col_left(out.cell.col) + out.dx);
-  const double h = sheet.row_top(crow) + corner.y - (sheet.row_top(out.cell.row) + out.dy);
+  // Measured with every line shown, as the corner was: hidden lines between its corners stay
+  // part of the object.
+  using cellwright_model::sheet::full_line_start;
+  const auto left = [&](std::uint32_t c) {
+    return full_line_start(sheet.cols, c, sheet.default_col_width);
+  };
+  const auto top = [&](std::uint32_t r) {
+    return full_line_start(sheet.rows, r, sheet.default_row_height);
+  };
+  const double w = left(ccol) + corner.x - (left(out.cell.col) + out.dx);
+  const double h = top(crow) + corner.y - (top(out.cell.row) + out.dy);
   out.width = static_cast<float>(std::max(0.0, w));
   out.height = static_cast<float>(std::max(0.0, h));
   return out;
