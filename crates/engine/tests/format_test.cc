@@ -851,6 +851,10 @@ TEST(BuiltinCellStyle, NamesAndAccentShades) {
 }
 
 TEST_F(Format, CellStylesApplyByName) {
+  // Built-in names count letter case (once applied, a built-in style is the workbook's own,
+  // whose names do not).
+  EXPECT_EQ(fails(s, "home.cellStyle", R"({"range":"A1","name":"good"})"),
+            "invalid parameters for `home.cellStyle`: unknown cell style `good`");
   run("home.numberFormat", R"({"range":"A1","code":"m/d/yyyy"})");
   run("home.cellStyle", R"({"range":"A1","name":"Good"})");
   EXPECT_EQ(style("A1").num_fmt.text(), "m/d/yyyy");
@@ -863,12 +867,16 @@ TEST_F(Format, CellStylesApplyByName) {
   run("home.cellStyle", R"({"range":"A1"})");
   EXPECT_EQ(style("A1").fill.pattern, PatternType::None);
   EXPECT_EQ(style("A1").num_fmt.text(), "m/d/yyyy");
-  EXPECT_EQ(fails(s, "home.cellStyle", R"({"range":"A1","name":"good"})"),
-            "invalid parameters for `home.cellStyle`: unknown cell style `good`");
+  // The applied built-ins are the workbook's own now, once each.
+  ASSERT_EQ(doc().workbook->cell_styles.size(), 2u);
+  EXPECT_EQ(doc().workbook->cell_styles[0].first, "Good");
+  EXPECT_EQ(doc().workbook->cell_styles[1].first, "Percent");
+  run("home.cellStyle", R"({"range":"D1","name":"Good"})");
+  EXPECT_EQ(doc().workbook->cell_styles.size(), 2u);
   Workbook wb = *doc().workbook;
   Style custom;
   custom.font.italic = true;
-  wb.cell_styles.emplace_back("Good", custom);
+  wb.cell_styles.assign(1, {"Good", custom});
   doc().workbook = std::make_shared<const Workbook>(wb);
   run("home.cellStyle", R"({"range":"C1","name":"good"})");
   EXPECT_TRUE(style("C1").font.italic);

@@ -329,4 +329,72 @@ TEST_F(PrintPeers, AJsonWorkbookPrintsItsPictureAndShapes) {
   EXPECT_EQ(run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png")), "True True\n");
 }
 
+// Pattern fills of an openpyxl workbook print as their pattern: horizontal stripes of the
+// foreground and background colours, each two pattern pixels (1.5 points) high, and a dark grey
+// as three parts foreground to one of background; they printed as one flat tint that held a
+// quarter of the foreground whatever the pattern.
+TEST_F(PrintPeers, PatternFillsPrintAsTheirPattern) {
+  const std::string book = at("patterns.xlsx");
+  std::ofstream(at("patterns.py"))
+      << "import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
+         "wb = openpyxl.Workbook(); ws = wb.active\n"
+         "ws['B2'].fill = PatternFill('darkHorizontal', fgColor='FF0000FF', bgColor='FFFFFF00')\n"
+         "ws['D2'].fill = PatternFill('darkGray', fgColor='FF00B050', bgColor='FFFFFFFF')\n"
+         "ws.row_dimensions[2].height = 30\nwb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + at("patterns.py") + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("patterns.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  run("/usr/bin/pdftoppm -r 288 -png " + pdf + " " + at("page"));
+  // At 288 dpi a pattern pixel of 0.75 points is 3 device pixels: the stripes are 6 high.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "w,h=im.size; px=im.load()\n"
+         "near=lambda p,q,d=6: all(abs(a-b)<=d for a,b in zip(p,q))\n"
+         "ys=[(x,y) for y in range(0,h,2) for x in range(0,w,2) if near(px[x,y],(255,255,0))]\n"
+         "x=sorted(p[0] for p in ys)[len(ys)//2]\n"
+         "top=min(y for (a,y) in ys if a==x); bottom=max(y for (a,y) in ys if a==x)\n"
+         "runs=[]\n"
+         "for y in range(top,bottom+1):\n"
+         "  c='b' if near(px[x,y],(0,0,255),60) else 'y' if near(px[x,y],(255,255,0),60) else '?'\n"
+         "  if runs and runs[-1][0]==c: runs[-1][1]+=1\n"
+         "  else: runs.append([c,1])\n"
+         "inner=[r for r in runs[1:-1] if r[0]!='?']\n"
+         "stripes=len(inner)>=8 and all(5<=n<=7 for c,n in inner) and "
+         "all(a[0]!=b[0] for a,b in zip(inner,inner[1:]))\n"
+         "grey=sum(1 for y in range(0,h,2) for x in range(0,w,2) if near(px[x,y],(64,196,124),4))\n"
+         "print(stripes, grey>100, inner[:6])\n";
+  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png"));
+  EXPECT_EQ(seen.substr(0, 10), "True True ") << seen;
+}
+
+// A gradient fill of an openpyxl workbook prints running from its first colour at the top to
+// its last at the bottom; it printed in its first colour only.
+TEST_F(PrintPeers, GradientFillsPrintAsTheyRun) {
+  const std::string book = at("gradient.xlsx");
+  std::ofstream(at("gradient.py"))
+      << "import sys, openpyxl\nfrom openpyxl.styles import GradientFill\n"
+         "wb = openpyxl.Workbook(); ws = wb.active\n"
+         "ws['B2'].fill = GradientFill(degree=90, stop=('FFFF0000', 'FF0000FF'))\n"
+         "ws.row_dimensions[2].height = 40\nwb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + at("gradient.py") + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("gradient.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  run("/usr/bin/pdftoppm -r 144 -png " + pdf + " " + at("page"));
+  // Down the middle of the cell's reddish and bluish pixels: red near the top, blue near the
+  // bottom, an even mix half-way.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "w,h=im.size; px=im.load()\n"
+         "pts=[(x,y) for y in range(h) for x in range(w) if px[x,y][1]<40 and px[x,y][0]+px[x,y][2]>200]\n"
+         "x=sorted(p[0] for p in pts)[len(pts)//2]\n"
+         "ys=[y for (a,y) in pts if a==x]; top,bottom=min(ys),max(ys)\n"
+         "near=lambda p,q: all(abs(a-b)<=40 for a,b in zip(p,q))\n"
+         "print(near(px[x,top+2],(255,0,0)), near(px[x,bottom-2],(0,0,255)),"
+         " near(px[x,(top+bottom)//2],(128,0,128)), bottom-top>60)\n";
+  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png"));
+  EXPECT_EQ(seen, "True True True True\n");
+}
+
 }  // namespace print_peers_test

@@ -434,7 +434,7 @@ TEST(PrintRender, BordersFillsAndBlends) {
   st.fill.fg = Color::rgb(0);
   st.fill.bg = Color::rgb(0xFFFFFF);
   sh->set_style(0, 0, wb.styles.intern(st));
-  EXPECT_EQ(cell_look(wb, 0, *sh, 0, 0, nullptr).fill, cellwright_pdf::rgb(0xBF, 0xBF, 0xBF));
+  EXPECT_EQ(cell_look(wb, 0, *sh, 0, 0, nullptr).fill, cellwright_pdf::rgb(0x80, 0x80, 0x80));
   EXPECT_FALSE(cell_look(wb, 0, *sh, 1, 0, nullptr).fill);
   EXPECT_EQ(blend(0xFF000080), cellwright_pdf::rgb(255, 127, 127));
 }
@@ -656,6 +656,67 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_TRUE(
       near(placed("right side text"), 146.4 + 48 - 1.5 - width("right side text"), bottom(6)));
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
+}
+
+// An accounting underline prints lower than a plain one, and under a number it runs the width
+// of the cell; under text it keeps to the text. They printed as plain underlines.
+TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
+  using cellwright_model::style::Underline;
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const auto styled = [&](std::uint32_t r, Value v, Underline u) {
+    Style st;
+    st.font.underline = u;
+    sh->set_value(r, 0, std::move(v));
+    sh->set_style(r, 0, wb.styles.intern(st));
+  };
+  styled(0, Value::number(7), Underline::SingleAccounting);
+  styled(1, Value::number(7), Underline::DoubleAccounting);
+  styled(2, Value::text("ab"), Underline::SingleAccounting);
+  styled(3, Value::number(7), Underline::Single);
+  const std::string pdf = render(wb).bytes;
+  const double seven = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "7");
+  const double ab = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "ab");
+  // Rows are 15 points from 54, column A 48 points from 50.4; a bottom-aligned baseline is
+  // 1.5 points above the bottom, less 0.22 of the size.
+  const auto baseline = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
+  const auto rule = [&](double y, double from, double to) {
+    return "0.66 w [] 0 d\n" + cellwright_pdf::n(from) + " " + cellwright_pdf::n(792 - y) +
+           " m " + cellwright_pdf::n(to) + " " + cellwright_pdf::n(792 - y) + " l S";
+  };
+  const double from = 50.4 + 1.125, to = 50.4 + 48 - 1.125;
+  EXPECT_NE(pdf.find(rule(baseline(0) + 2.42, from, to)), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find(rule(baseline(1) + 2.42, from, to)), std::string::npos);
+  EXPECT_NE(pdf.find(rule(baseline(1) + 2.42 + 1.32, from, to)), std::string::npos);
+  EXPECT_NE(pdf.find(rule(baseline(2) + 2.42, 51.9, 51.9 + ab)), std::string::npos);
+  const double right = 50.4 + 48 - 1.5;
+  EXPECT_NE(pdf.find(rule(baseline(3) + 1.32, right - seven, right)), std::string::npos);
+}
+
+// The borders of a merged range print as the grid draws them: each edge cell's own line along
+// its piece of the edge. The top-left cell's top and left lines ran along the whole range, and
+// the other edge cells' lines were left out.
+TEST(PrintRender, MergedRangesPrintTheirEdgeCellsBorders) {
+  Workbook wb = numbers(4, 4);
+  auto* sh = wb.sheet_mut(0);
+  sh->merges.push_back(*RangeRef::parse("B2:D3"));
+  const auto lined = [&](const char* cell, auto change) {
+    Style st;
+    change(st.borders);
+    const auto at = *CellRef::parse(cell);
+    sh->set_style(at.row, at.col, wb.styles.intern(st));
+  };
+  const BorderLine red{BorderStyle::Thin, Color::rgb(0xFF0000)};
+  const BorderLine blue{BorderStyle::Thin, Color::rgb(0x0000FF)};
+  lined("B2", [&](auto& b) { b.top = red; });
+  lined("D2", [&](auto& b) { b.top = blue; });
+  lined("D3", [&](auto& b) { b.right = blue; });
+  const std::string pdf = render(wb).bytes;
+  // Columns are 48 points from 50.4, rows 15 points from 54 (B2's top at 792 - 69 = 723).
+  EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n98.4 723 m 146.4 723 l S"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("98.4 723 m 242.4 723 l S"), std::string::npos);
+  EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n194.4 723 m 242.4 723 l S"), std::string::npos);
+  EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n242.4 708 m 242.4 693 l S"), std::string::npos);
 }
 
 // A superscript cell prints its text smaller with the baseline raised, a subscript one smaller

@@ -72,6 +72,11 @@ std::size_t Style::hash() const {
   mix(h, static_cast<std::size_t>(fill.pattern));
   mix(h, fill.fg.hash());
   mix(h, fill.bg.hash());
+  if (fill.gradient) {
+    const Gradient& g = *fill.gradient;
+    mix(h, std::hash<double>()(g.degree == 0 ? 0.0 : g.degree) ^ (g.path ? 1u : 0u));
+    for (const GradientStop& stop : g.stops) mix(h, stop.color.hash());
+  }
   for (const BorderLine* l : {&borders.left, &borders.right, &borders.top, &borders.bottom,
                               &borders.diag_down, &borders.diag_up}) {
     mix(h, hash_line(*l));

@@ -78,6 +78,7 @@ Style table_cell_style(const cellwright_model::workbook::Workbook& workbook, std
     st.fill.pattern = PatternType::Solid;
     st.fill.fg = *c;
     st.fill.bg = Color::automatic();
+    st.fill.gradient.reset();
   };
   if (header) {
     if (!own_fill) fill_with(lk.header_fill);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cellwright_model/color.h"
 
@@ -77,11 +78,35 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;  // size compared as a number
 };
 
+// A gradient fill: colours at positions 0..1 along a line turned `degree` degrees clockwise
+// from left to right, or, for a path gradient, from the inner rectangle (its edges `left`,
+// `right`, `top`, `bottom` as shares of the cell) out to the cell's edges.
+struct GradientStop {
+  double position = 0;
+  Color color;
+  friend bool operator==(const GradientStop&, const GradientStop&) = default;
+};
+struct Gradient {
+  bool path = false;
+  double degree = 0;
+  double left = 0, right = 0, top = 0, bottom = 0;
+  std::vector<GradientStop> stops;
+  friend bool operator==(const Gradient&, const Gradient&) = default;
+};
+
 struct Fill {
   PatternType pattern = PatternType::None;
   Color fg;
   Color bg;
-  friend bool operator==(const Fill&, const Fill&) = default;
+  // A gradient drawn over the cell instead of the pattern; the fill is then solid in the
+  // first stop's colour for whatever shows one colour only. Shared, so copying a style never
+  // copies the stops; compared by its content.
+  std::shared_ptr<const Gradient> gradient = nullptr;
+  friend bool operator==(const Fill& a, const Fill& b) {
+    if (a.pattern != b.pattern || !(a.fg == b.fg) || !(a.bg == b.bg)) return false;
+    if (a.gradient == b.gradient) return true;
+    return a.gradient && b.gradient && *a.gradient == *b.gradient;
+  }
 };
 
 struct BorderLine {

@@ -199,6 +199,10 @@ struct Look {
   const cellwright_model::style::Style* shared = nullptr;
   std::shared_ptr<const cellwright_model::style::Style> own;
   std::optional<tk::Color> fill;
+  // A hatched or dotted pattern drawn in this colour over `fill`, its background.
+  std::optional<tk::Color> pattern_ink;
+  // The style's gradient is drawn over `fill` (no rule's fill stands in its place).
+  bool gradient = false;
   tk::Color font_color;
   const cellwright_model::style::Style& style() const { return own ? *own : *shared; }
 };

@@ -294,9 +294,13 @@ Json style_from_cell_answer(const Json& a) {
   s.font.vert = named(font, "vert", st::parse_vert_align, st::VertAlign::Baseline);
   s.font.color = color_from(member(font, "color"));
   const Json& fill = member(a, "fill");
+  const st::Fill was = s.fill;
   s.fill.pattern = named(fill, "pattern", st::parse_pattern_type, st::PatternType::None);
   s.fill.fg = color_from(member(fill, "fg"));
   s.fill.bg = color_from(member(fill, "bg"));
+  // A gradient, which the page does not show, stays until the fill there is changed.
+  if (s.fill.pattern != was.pattern || !(s.fill.fg == was.fg) || !(s.fill.bg == was.bg))
+    s.fill.gradient.reset();
   const Json& borders = member(a, "borders");
   s.borders.left = line_from(member(borders, "left"));
   s.borders.right = line_from(member(borders, "right"));

@@ -345,6 +345,30 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     }
   }
   const float I = 9 * s * static_cast<float>(st.align.indent);
+  // 12. Underline and strike-through of one line of glyphs `w` wide at `x`, its box `gh` high
+  // from `y`. An accounting underline stands lower, clear of the descenders, and under a number
+  // runs the width of the cell, as a column of figures is ruled off.
+  const auto rules = [&](float x, float w, float y, float gh) {
+    const Underline u = st.font.underline;
+    if (u != Underline::None) {
+      const bool accounting = u == Underline::SingleAccounting || u == Underline::DoubleAccounting;
+      const bool twice = u == Underline::Double || u == Underline::DoubleAccounting;
+      float y0 = y + 0.82f * gh + 1;
+      if (accounting) {
+        y0 += std::max(2.0f, std::round(0.1f * gh));
+        if (number_shown || numeric) {
+          x = L + 2 * s;
+          w = std::max(Rp - 2 * s - x, 0.0f);
+        }
+      }
+      // Inside the cell, above its bottom edge's line, even in a row lower than the font;
+      // on the middle of a pixel row, so that a rule stays one crisp line.
+      y0 = std::floor(std::min(y0, B - 1.5f * s - (twice ? 2.0f : 0.0f))) + 0.5f;
+      cv.line({x, y0}, {x + w, y0}, 1, ink);
+      if (twice) cv.line({x, y0 + 2}, {x + w, y0 + 2}, 1, ink);
+    }
+    if (st.font.strike) cv.line({x, y + 0.55f * gh}, {x + w, y + 0.55f * gh}, 1, ink);
+  };
   const std::int16_t rot = st.align.rotation;
   const bool upright = rot == 0 || rot == 255;
   // Letters one under another: one column of characters, never wrapped into lines.
@@ -372,7 +396,10 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       } else if (h == HAlign::Right) {
         x = Rp - 2.5f * s - w;
       }
-      if (!line.empty()) cv.text({x, y + rise}, line, font, ink, w);
+      if (!line.empty()) {
+        cv.text({x, y + rise}, line, font, ink, w);
+        rules(x, w, y + rise, lh);
+      }
       y += lh;
     }
     cv.set_clip(saved);
@@ -560,14 +587,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   cv.set_clip({std::max(left_bound, clip.left), std::max(T, clip.top),
                std::min(right_bound, clip.right), std::min(B, clip.bottom)});
   cv.text({x, y}, text, font, ink, w);
-  // 12. Underline and strike-through.
-  if (st.font.underline != Underline::None) {
-    const float y0 = y + 0.82f * g;
-    cv.line({x, y0 + 1}, {x + w, y0 + 1}, 1, ink);
-    if (st.font.underline == Underline::Double || st.font.underline == Underline::DoubleAccounting)
-      cv.line({x, y0 + 3}, {x + w, y0 + 3}, 1, ink);
-  }
-  if (st.font.strike) cv.line({x, y + 0.55f * g}, {x + w, y + 0.55f * g}, 1, ink);
+  rules(x, w, y, g);
   cv.set_clip(saved);
 }
 

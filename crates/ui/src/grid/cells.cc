@@ -12,10 +12,11 @@
 #include "cellwright_engine/cf.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_model/features.h"
+#include "cellwright_model/pattern.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
-#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/cell_pictures.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/icons.h"
 #include "cellwright_ui/theme.h"
@@ -24,7 +25,6 @@ namespace cellwright_ui::grid {
 
 using cellwright_model::style::BorderLine;
 using cellwright_model::style::BorderStyle;
-using cellwright_model::style::PatternType;
 
 namespace {
 
@@ -176,20 +176,62 @@ const tk::Color kWaitingShade = tk::Color::rgb(0xD9, 0xD9, 0xD9);
 // The fill and font colour of a look whose style is settled.
 void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_engine::cf::CfLook>& c) {
   const auto& style = l.style();
-  const auto& fill = style.fill;
-  if (fill.pattern == PatternType::Solid) {
-    if (auto fg = fill.fg.resolve(wb.theme)) l.fill = rgb(*fg);
-  } else if (fill.pattern != PatternType::None) {
-    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
-    const auto bg =
-        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
-    auto mix = [](std::uint8_t f, std::uint8_t b) {
-      return static_cast<std::uint8_t>((f + 3 * b) / 4);
-    };
-    l.fill = tk::Color::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  if (const auto f = cellwright_model::style::fill_look(style.fill, wb.theme)) {
+    l.fill = rgb(f->ground);
+    if (f->ink) l.pattern_ink = rgb(*f->ink);
+    l.gradient = style.fill.gradient != nullptr;
   }
-  if (c && c->fill) l.fill = rgb(*c->fill);
+  if (c && c->fill) {
+    l.fill = rgb(*c->fill);
+    l.pattern_ink.reset();
+    l.gradient = false;
+  }
   l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+}
+
+// The pixels a filled rectangle touches: a clip to them keeps a pattern or gradient over the
+// whole of the fill beneath, its partly covered edge pixels too.
+tk::Rect pixels_of(tk::Rect r) {
+  return {std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+}
+
+std::vector<tk::Vec2> corners(const cellwright_model::style::PatternQuad& q) {
+  std::vector<tk::Vec2> out;
+  for (int i = 0; i < 4; ++i) out.push_back({static_cast<float>(q.x[i]), static_cast<float>(q.y[i])});
+  return out;
+}
+
+// The foreground of a hatched or dotted fill over its background, a pattern pixel a screen
+// pixel (more on a dense screen), laid from the window's corner so neighbours join up. A range
+// too large for its marks keeps the background with the ink mixed in.
+void paint_pattern(Canvas& cv, tk::Rect r, const Look& l, float scale) {
+  const auto pattern = l.style().fill.pattern;
+  const double unit = std::max(1.0f, std::round(scale));
+  const auto marks =
+      cellwright_model::style::pattern_marks(pattern, r.left, r.top, r.right, r.bottom, unit);
+  if (marks.empty()) {
+    const tk::Color f = *l.pattern_ink, g = *l.fill;
+    cv.fill_rect(
+        r, 0,
+        rgb(cellwright_model::style::mix({f.r, f.g, f.b}, {g.r, g.g, g.b},
+                                         cellwright_model::style::pattern_coverage(pattern))));
+    return;
+  }
+  const tk::Rect saved = cv.clip();
+  cv.set_clip(intersect(saved, pixels_of(r)));
+  for (const auto& q : marks)
+    cv.polygon(corners(q), *l.pattern_ink);
+  cv.set_clip(saved);
+}
+
+// A gradient fill in its bands, clipped to the cell.
+void paint_gradient(Canvas& cv, tk::Rect r, const cellwright_model::style::Gradient& g,
+                    const cellwright_model::style::Theme& theme) {
+  const tk::Rect saved = cv.clip();
+  cv.set_clip(intersect(saved, pixels_of(r)));
+  for (const auto& band : cellwright_model::style::gradient_bands(g, theme, r.left, r.top, r.right, r.bottom))
+    cv.polygon(corners(band.quad), rgb(band.color));
+  cv.set_clip(saved);
 }
 
 }  // namespace
@@ -216,7 +258,32 @@ std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
   return {std::move(l), std::move(c)};
 }
 
+namespace {
+
+// A dash of 4 and `dots` dots of 1, each followed by a gap of 1.5, as the printed page draws
+// a dash-dot border: the dashes and each row of dots are dashed lines of one period.
+void dash_dots(Canvas& cv, tk::Vec2 a, tk::Vec2 b, int dots, float width, tk::Color c) {
+  const float period = 5.5f + 2.5f * static_cast<float>(dots);
+  cv.dashed({a, b}, false, 4, period - 4, 0, width, c);
+  for (int i = 0; i < dots; ++i)
+    cv.dashed({a, b}, false, 1, period - 1, 5.5f + 2.5f * static_cast<float>(i), width, c);
+}
+
+}  // namespace
+
 void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color c) {
+  // A line along a cell's edge stands on the pixel row (or column) of the gridline it covers,
+  // one of even width on the boundary after it, so that it is drawn crisp rather than smeared
+  // half-lit over two rows. Double lines are three pixels across, as thick ones.
+  const bool even = st == BorderStyle::Medium || st == BorderStyle::MediumDashed ||
+                    st == BorderStyle::MediumDashDot || st == BorderStyle::MediumDashDotDot ||
+                    st == BorderStyle::SlantDashDot;
+  const auto snap = [even](float v) { return round_away(v) - (even ? 0.0f : 0.5f); };
+  if (a.y == b.y) {
+    a.y = b.y = snap(a.y);
+  } else if (a.x == b.x) {
+    a.x = b.x = snap(a.x);
+  }
   switch (st) {
     case BorderStyle::None:
       return;
@@ -230,15 +297,19 @@ void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color 
       cv.line(a, b, 3, c);
       return;
     case BorderStyle::Dashed:
-    case BorderStyle::DashDot:
-    case BorderStyle::DashDotDot:
       cv.dashed({a, b}, false, 4, 2, 0, 1, c);
       return;
     case BorderStyle::MediumDashed:
-    case BorderStyle::MediumDashDot:
-    case BorderStyle::MediumDashDotDot:
-    case BorderStyle::SlantDashDot:
       cv.dashed({a, b}, false, 4, 2, 0, 2, c);
+      return;
+    case BorderStyle::DashDot:
+    case BorderStyle::MediumDashDot:
+    case BorderStyle::SlantDashDot:
+      dash_dots(cv, a, b, 1, st == BorderStyle::DashDot ? 1 : 2, c);
+      return;
+    case BorderStyle::DashDotDot:
+    case BorderStyle::MediumDashDotDot:
+      dash_dots(cv, a, b, 2, st == BorderStyle::DashDotDot ? 1 : 2, c);
       return;
     case BorderStyle::Dotted:
     case BorderStyle::Hair: {
@@ -252,7 +323,9 @@ void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color 
     }
     case BorderStyle::Double: {
       const bool horizontal = std::abs(a.y - b.y) < 0.5f;
-      const tk::Vec2 d = horizontal ? tk::Vec2{0, 1.5f} : tk::Vec2{1.5f, 0};
+      // Two lines with a pixel between them, on the same pixel rows as a thin line's
+      // neighbours, so that both stay crisp.
+      const tk::Vec2 d = horizontal ? tk::Vec2{0, 1} : tk::Vec2{1, 0};
       cv.line({a.x - d.x, a.y - d.y}, {b.x - d.x, b.y - d.y}, 1, c);
       cv.line({a.x + d.x, a.y + d.y}, {b.x + d.x, b.y + d.y}, 1, c);
       return;
@@ -411,6 +484,8 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       }
       if (e.look.fill) {
         cv.fill_rect(e.rect, 0, *e.look.fill);
+        if (e.look.pattern_ink) paint_pattern(cv, e.rect, e.look, s);
+        if (e.look.gradient) paint_gradient(cv, e.rect, *e.look.style().fill.gradient, wb.theme);
       } else if (e.merge) {
         cv.fill_rect(e.rect.shrink(0.5f), 0, tk::Color::rgb(255, 255, 255));
       }

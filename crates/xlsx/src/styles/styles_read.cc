@@ -134,6 +134,27 @@ Fill read_fill(const xml::El& el, const std::vector<std::uint32_t>& palette, boo
         fill.pattern = PatternType::Solid;
         fill.fg = read_color(*c, palette);
       }
+    // The gradient itself, for the cells that draw it and the file written again; a share
+    // or an angle that is not a finite number counts as 0, and positions keep to 0..1.
+    auto number = [&](const char* name, double lo, double hi) {
+      const double v = gf->attr_f64(name).value_or(0.0);
+      return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0;
+    };
+    Gradient g;
+    const std::string* type = gf->attr("type");
+    g.path = type && *type == "path";
+    g.degree = number("degree", -1e6, 1e6);
+    g.left = number("left", 0, 1);
+    g.right = number("right", 0, 1);
+    g.top = number("top", 0, 1);
+    g.bottom = number("bottom", 0, 1);
+    gf->each("stop", [&](const xml::El& s) {
+      const xml::El* c = s.child("color");
+      if (!c) return;
+      const double at = s.attr_f64("position").value_or(0.0);
+      g.stops.push_back({std::isfinite(at) ? std::clamp(at, 0.0, 1.0) : 0.0, read_color(*c, palette)});
+    });
+    if (!g.stops.empty() && !differential) fill.gradient = std::make_shared<const Gradient>(std::move(g));
   }
   return fill;
 }

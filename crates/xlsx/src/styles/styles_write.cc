@@ -151,6 +151,22 @@ std::string font_xml(const Font& f, bool differential, bool scheme_minor) {
 }
 
 std::string fill_xml(const Fill& f, bool differential) {
+  if (f.gradient && !differential) {
+    const Gradient& g = *f.gradient;
+    auto num = [](double v) { return plv_base::number_text::ooxml(v); };
+    std::string s = "<fill><gradientFill";
+    if (g.path) {
+      s += " type=\"path\" left=\"" + num(g.left) + "\" right=\"" + num(g.right) + "\" top=\"" +
+           num(g.top) + "\" bottom=\"" + num(g.bottom) + "\"";
+    } else if (g.degree != 0) {
+      s += " degree=\"" + num(g.degree) + "\"";
+    }
+    s += ">";
+    for (const GradientStop& stop : g.stops)
+      s += "<stop position=\"" + num(stop.position) + "\"><color " + color_attrs(stop.color) +
+           "/></stop>";
+    return s + "</gradientFill></fill>";
+  }
   if (f.pattern == PatternType::None) return "<fill><patternFill patternType=\"none\"/></fill>";
   if (differential && f.pattern == PatternType::Solid) {
     std::string a = color_attrs(f.fg);
@@ -229,6 +245,14 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
   const auto& table = wb.styles.styles();
   fonts.intern(table.empty() ? Style().font : table[0].font);
 
+  // The position of each named cell style among the cell style formats written below (the
+  // first of equal ones): a cell format that is exactly a named style's links to it, so a
+  // cell given "Good" reads back as a cell of that style.
+  std::unordered_map<Style, std::uint32_t, StyleHash> named_at;
+  std::uint32_t at = 1;
+  for (const auto& [name, st] : wb.cell_styles)
+    if (!name.empty() && name != "Normal") named_at.try_emplace(st, at++);
+
   std::string xfs;
   std::size_t xf_count = table.empty() ? 1 : table.size();
   for (std::size_t i = 0; i < xf_count; ++i) {
@@ -237,8 +261,11 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
     bool checkbox = st.num_fmt.text() == "checkbox";
     std::uint32_t n = checkbox ? 0 : fmts.id(st.num_fmt.text());
     bool align = !default_alignment(st.align), prot = !default_protection(st.protection);
+    const auto named = i == 0 ? named_at.end() : named_at.find(st);
+    const std::uint32_t parent = named == named_at.end() ? 0 : named->second;
     xfs += "<xf numFmtId=\"" + std::to_string(n) + "\" fontId=\"" + std::to_string(f) +
-           "\" fillId=\"" + std::to_string(l) + "\" borderId=\"" + std::to_string(b) + "\" xfId=\"0\"";
+           "\" fillId=\"" + std::to_string(l) + "\" borderId=\"" + std::to_string(b) +
+           "\" xfId=\"" + std::to_string(parent) + "\"";
     if (n != 0) xfs += " applyNumberFormat=\"1\"";
     if (f != 0) xfs += " applyFont=\"1\"";
     if (l != 0) xfs += " applyFill=\"1\"";

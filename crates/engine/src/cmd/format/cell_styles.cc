@@ -173,20 +173,31 @@ Result cell_style(Session& session, const Json& params) {
       break;
     }
   }
-  if (!named) named = builtin_cell_style(name, wb.theme);
+  // A built-in style becomes one of the workbook's own once applied, so that a saved file
+  // names it for the cells that have it.
+  std::function<void(Workbook&)> keep;
+  if (!named) {
+    named = builtin_cell_style(name, wb.theme);
+    if (named && name != "Normal")
+      keep = [name, style = *named](Workbook& w) { w.cell_styles.emplace_back(name, style); };
+  }
   if (!named) return bad("home.cellStyle", "unknown cell style `" + name + "`");
   const Style style = *named;
   if (number_format_only(name)) {
-    return restyle(session, params, [style](Style& s) { s.num_fmt = style.num_fmt; });
+    return restyle(
+        session, params, [style](Style& s) { s.num_fmt = style.num_fmt; }, keep);
   }
-  return restyle(session, params, [style](Style& s) {
-    s.font = style.font;
-    s.align = style.align;
-    s.borders = style.borders;
-    s.fill = style.fill;
-    s.protection = style.protection;
-    if (!style.num_fmt.is_general()) s.num_fmt = style.num_fmt;
-  });
+  return restyle(
+      session, params,
+      [style](Style& s) {
+        s.font = style.font;
+        s.align = style.align;
+        s.borders = style.borders;
+        s.fill = style.fill;
+        s.protection = style.protection;
+        if (!style.num_fmt.is_general()) s.num_fmt = style.num_fmt;
+      },
+      keep);
 }
 
 }  // namespace cellwright_engine::cmd::format

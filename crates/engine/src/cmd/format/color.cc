@@ -61,6 +61,7 @@ Result fill_color(Session& session, const Json& params) {
     s.fill.pattern = color.is_auto() ? PatternType::None : PatternType::Solid;
     s.fill.fg = color;
     s.fill.bg = Color::automatic();
+    s.fill.gradient.reset();
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,10 @@ Result restyle_ranges(Ctx& ctx, const std::vector<RangeRef>& ranges, std::size_t
                       const Change& change);
 
 // The common preamble (target sheet, ranges, open workbook, protection) followed by the
-// per-cell loop in one transaction; JSON null on success.
-Result restyle(Session& session, const Json& params, const Change& change);
+// per-cell loop in one transaction; JSON null on success. `also`, when given, changes the
+// workbook in the same transaction once the cells are done.
+Result restyle(Session& session, const Json& params, const Change& change,
+               const std::function<void(Workbook&)>& also = {});
 // The protected-sheet refusal for formatting, when it applies to the target sheet.
 Done format_protection(const Session& session, std::size_t sheet);
 

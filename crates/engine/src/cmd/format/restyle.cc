@@ -97,7 +97,8 @@ Result restyle_ranges(Ctx& ctx, const std::vector<RangeRef>& ranges, std::size_t
   return Json();
 }
 
-Result restyle(Session& session, const Json& params, const Change& change) {
+Result restyle(Session& session, const Json& params, const Change& change,
+               const std::function<void(Workbook&)>& also) {
   auto sheet = target_sheet(session, params);
   if (auto* e = std::get_if<EngineError>(&sheet)) return *e;
   auto ranges = target_ranges(session, params);
@@ -116,8 +117,11 @@ Result restyle(Session& session, const Json& params, const Change& change) {
     }
     for (const RangeRef& part : unfiltered(doc->workbook->sheet(index), {r})) list.push_back(part);
   }
-  return transact(session,
-                  [&](Ctx& ctx) { return restyle_ranges(ctx, list, index, change); });
+  return transact(session, [&](Ctx& ctx) -> Result {
+    Result r = restyle_ranges(ctx, list, index, change);
+    if (also && !std::holds_alternative<EngineError>(r)) also(ctx.workbook);
+    return r;
+  });
 }
 
 }  // namespace cellwright_engine::cmd::format

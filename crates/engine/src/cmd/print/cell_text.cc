@@ -380,16 +380,24 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
       const double glyphs = baseline - rise();
       page.text_rotated(font, color, lines[i], x, glyphs, gs(), 0);
       const double stroke = std::max(0.06 * gs(), 0.2);
-      const auto rule = [&](double y) {
-        page.stroke_line_dashed(color, {}, x, y, x + lw, y, stroke);
+      const auto rule = [&](double y, double from, double to) {
+        page.stroke_line_dashed(color, {}, from, y, to, y, stroke);
       };
-      if (st.font.underline != Underline::None) {
-        rule(glyphs + 0.12 * gs());
-        if (st.font.underline == Underline::Double ||
-            st.font.underline == Underline::DoubleAccounting)
-          rule(glyphs + 0.24 * gs());
+      const Underline u = st.font.underline;
+      if (u != Underline::None) {
+        // An accounting underline stands lower, clear of the descenders, and under a number
+        // runs the width of the cell, as a column of figures is ruled off.
+        const bool accounting =
+            u == Underline::SingleAccounting || u == Underline::DoubleAccounting;
+        const double y0 = glyphs + (accounting ? 0.22 : 0.12) * gs();
+        const bool across = accounting && value.is_number();
+        const double from = across ? cell.x + 1.5 * k : x;
+        const double to = across ? std::max(cell.x + cell.w - 1.5 * k, from) : x + lw;
+        rule(y0, from, to);
+        if (u == Underline::Double || u == Underline::DoubleAccounting)
+          rule(y0 + 0.12 * gs(), from, to);
       }
-      if (st.font.strike) rule(glyphs - 0.3 * gs());
+      if (st.font.strike) rule(glyphs - 0.3 * gs(), x, x + lw);
     }
   }
   page.restore();

@@ -5,6 +5,7 @@
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_engine/tables.h"
+#include "cellwright_model/pattern.h"
 #include "cmd/print/render.h"
 #include "plv_base/utf8.h"
 
@@ -16,7 +17,6 @@ using cellwright_core::addr::CellRef;
 using cellwright_model::sheet::LineIndex;
 using cellwright_model::style::BorderLine;
 using cellwright_model::style::BorderStyle;
-using cellwright_model::style::PatternType;
 using cellwright_pdf::Font;
 using cellwright_pdf::Page;
 using cellwright_pdf::PdfDoc;
@@ -29,6 +29,46 @@ constexpr PdfColor kWhite = cellwright_pdf::rgb(255, 255, 255);
 
 PdfColor pdf_rgb(const cellwright_model::style::Rgb8& c) {
   return cellwright_pdf::rgb(c.r, c.g, c.b);
+}
+
+cellwright_model::style::Rgb8 rgb8_of(PdfColor c) {
+  return {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+          static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+}
+
+std::vector<cellwright_pdf::Point> corners(const cellwright_model::style::PatternQuad& q) {
+  return {{q.x[0], q.y[0]}, {q.x[1], q.y[1]}, {q.x[2], q.y[2]}, {q.x[3], q.y[3]}};
+}
+
+// The foreground of a hatched or dotted fill over its background, a pattern pixel as large as
+// a sheet pixel on the page (0.75 pt at 100 per cent), laid from the page's corner so
+// neighbours join up. A range too large for its marks keeps the background with the ink mixed.
+void draw_pattern(Surface& page, const Look& look, const Rect& r, double k) {
+  const auto pattern = look.style.fill.pattern;
+  const auto marks = cellwright_model::style::pattern_marks(pattern, r.x, r.y, r.x + r.w, r.y + r.h,
+                                                            std::max(k, 0.1));
+  if (marks.empty()) {
+    page.fill_rect(
+        pdf_rgb(cellwright_model::style::mix(rgb8_of(*look.pattern_ink), rgb8_of(*look.fill),
+                                             cellwright_model::style::pattern_coverage(pattern))),
+        r.x, r.y, r.w, r.h);
+    return;
+  }
+  page.save();
+  page.clip_rect(r.x, r.y, r.w, r.h);
+  for (const auto& q : marks) page.polygon(corners(q), *look.pattern_ink, std::nullopt);
+  page.restore();
+}
+
+// A gradient fill in its bands, clipped to the cell.
+void draw_gradient(Surface& page, const cellwright_model::style::Gradient& g,
+                   const cellwright_model::style::Theme& theme, const Rect& r) {
+  page.save();
+  page.clip_rect(r.x, r.y, r.w, r.h);
+  for (const auto& band :
+       cellwright_model::style::gradient_bands(g, theme, r.x, r.y, r.x + r.w, r.y + r.h))
+    page.polygon(corners(band.quad), pdf_rgb(band.color), std::nullopt);
+  page.restore();
 }
 
 bool any_border(const cellwright_model::style::Borders& b) {
@@ -204,6 +244,8 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
     if (r.w <= 0 || r.h <= 0) continue;
     if (c.look.fill) {
       page.fill_rect(*c.look.fill, r.x, r.y, r.w, r.h);
+      if (c.look.pattern_ink) draw_pattern(page, c.look, r, k);
+      if (c.look.gradient) draw_gradient(page, *c.look.style.fill.gradient, s.workbook.theme, r);
       if (c.merge && grid) page.rect_stroke(kGridColor, r.x, r.y, r.w, r.h, gw);
     } else if (c.merge && grid) {
       page.fill_rect(kWhite, r.x, r.y, r.w, r.h);
@@ -237,20 +279,35 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
     if (r.w <= 0 || r.h <= 0) continue;
-    auto borders = c.look.style.borders;
-    if (c.merge) {
-      borders.right = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->start.row,
-                                c.merge->end.col, nullptr)
-                          .style.borders.right;
-      borders.bottom = cell_look(s.workbook, s.layout.sheet, sheet, c.merge->end.row,
-                                 c.merge->start.col, nullptr)
-                           .style.borders.bottom;
-    }
+    const auto& borders = c.look.style.borders;
     const auto& wb = s.workbook;
-    draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
-    draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
-    draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
-    draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+    if (!c.merge) {
+      draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
+      draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
+      draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
+      draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+    } else {
+      // As the grid draws a merged range: each edge cell's own line along its piece of the
+      // range's edge, for the cells of the range on this page.
+      const RangeRef& m = *c.merge;
+      const auto edge = [&](std::uint32_t row, std::uint32_t col) {
+        return cell_look(wb, s.layout.sheet, sheet, row, col, nullptr).style.borders;
+      };
+      for (std::uint32_t q = std::max(m.start.col, b.first_col);
+           q <= std::min(m.end.col, b.last_col); ++q) {
+        const double x0 = b.x(q), x1 = b.x(q + 1);
+        if (!(x1 > x0)) continue;  // a hidden column
+        draw_border(page, edge(m.start.row, q).top, wb, x0, r.y, x1, r.y, k);
+        draw_border(page, edge(m.end.row, q).bottom, wb, x0, r.y + r.h, x1, r.y + r.h, k);
+      }
+      for (std::uint32_t q = std::max(m.start.row, b.first_row);
+           q <= std::min(m.end.row, b.last_row); ++q) {
+        const double y0 = b.y(q), y1 = b.y(q + 1);
+        if (!(y1 > y0)) continue;  // a hidden row
+        draw_border(page, edge(q, m.start.col).left, wb, r.x, y0, r.x, y1, k);
+        draw_border(page, edge(q, m.end.col).right, wb, r.x + r.w, y0, r.x + r.w, y1, k);
+      }
+    }
     draw_border(page, borders.diag_down, wb, r.x, r.y, r.x + r.w, r.y + r.h, k);
     draw_border(page, borders.diag_up, wb, r.x, r.y + r.h, r.x + r.w, r.y, k);
   }
@@ -440,19 +497,16 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
       l.cf_font_color = !c->style->font.color.is_auto();
     }
   }
-  const auto& fill = st.fill;
-  if (fill.pattern == PatternType::Solid) {
-    if (const auto fg = fill.fg.resolve(wb.theme)) l.fill = pdf_rgb(*fg);
-  } else if (fill.pattern != PatternType::None) {
-    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
-    const auto bg =
-        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
-    const auto mix = [](std::uint8_t f, std::uint8_t b) {
-      return static_cast<std::uint8_t>((3 * b + f) / 4);
-    };
-    l.fill = cellwright_pdf::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  if (const auto f = cellwright_model::style::fill_look(st.fill, wb.theme)) {
+    l.fill = pdf_rgb(f->ground);
+    if (f->ink) l.pattern_ink = pdf_rgb(*f->ink);
+    l.gradient = st.fill.gradient != nullptr;
   }
-  if (c && c->fill) l.fill = pdf_rgb(*c->fill);
+  if (c && c->fill) {
+    l.fill = pdf_rgb(*c->fill);
+    l.pattern_ink.reset();
+    l.gradient = false;
+  }
   l.font_color = resolve_color(st.font.color, wb, 0);
   if (sheet.print.black_and_white) {
     // Printed in black and white, every cell stands on white with its text and borders black.

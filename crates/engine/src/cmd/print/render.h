@@ -19,6 +19,10 @@ using PdfColor = cellwright_pdf::Color;
 struct Look {
   cellwright_model::style::Style style;
   std::optional<PdfColor> fill;
+  // A hatched or dotted pattern drawn in this colour over `fill`, its background.
+  std::optional<PdfColor> pattern_ink;
+  // The style's gradient is drawn over `fill` (no rule's fill stands in its place).
+  bool gradient = false;
   PdfColor font_color = 0;
   bool cf_font_color = false;  // a conditional format set the font colour
   std::optional<cf::DataBarLook> data_bar;

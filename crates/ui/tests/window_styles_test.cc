@@ -1,0 +1,326 @@
+// Cell styles as the window shows them under a real X server: fill patterns and gradients,
+// underlines and borders, read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "window_fixture.h"
+
+namespace cellwright_ui {
+namespace {
+
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::Color;
+using cellwright_model::style::PatternType;
+using cellwright_model::style::Style;
+using cellwright_model::style::Underline;
+using Px = std::array<int, 3>;
+
+constexpr int kGridTop = 200;  // below the ribbon, the formula bar and the column headings
+
+class WindowStyles : public WindowTest {
+ protected:
+  // Gives cells of the active sheet their styles, as a file would have set them.
+  static void style_cells(SheetApp& app,
+                          const std::vector<std::pair<std::pair<int, int>, Style>>& cells,
+                          const std::function<void(cellwright_model::sheet::Sheet&)>& also = {}) {
+    auto* doc = app.active_doc();
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+    auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
+    for (const auto& [at, st] : cells)
+      sheet->set_style(static_cast<std::uint32_t>(at.first), static_cast<std::uint32_t>(at.second),
+                       wb->styles.intern(st));
+    if (also) also(*sheet);
+    wb->sheets[wb->active_sheet] = sheet;
+    doc->workbook = wb;
+    ++doc->revision;
+  }
+  static bool near(Px a, Px b, int d) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(a[i] - b[i]) > d) return false;
+    return true;
+  }
+  // The bounding box of the grid's pixels of exactly this colour: left, top, right, bottom
+  // (the ribbon above the grid has colour samples of its own).
+  static std::array<int, 4> box_of(const tk::Image& img, Px c) {
+    std::array<int, 4> b{img.width, img.height, -1, -1};
+    for (int y = kGridTop; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (pixel(img, x, y) == c) {
+          b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        }
+    return b;
+  }
+};
+
+Style pattern(PatternType p, std::uint32_t fg, std::uint32_t bg) {
+  Style st;
+  st.fill.pattern = p;
+  st.fill.fg = Color::rgb(fg);
+  st.fill.bg = Color::rgb(bg);
+  return st;
+}
+
+// A hatched fill shows its stripes in the two colours, two pixels each, and vertical ones in
+// columns; a dark grey shows three parts foreground to one of background. They showed one flat
+// tint with a quarter of the foreground whatever the pattern.
+TEST_F(WindowStyles, FillPatternsShowTheirStripesAndShares) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  style_cells(app, {{{1, 1}, pattern(PatternType::DarkHorizontal, 0x0000FF, 0xFFFF00)},
+                    {{1, 3}, pattern(PatternType::LightVertical, 0xFF0000, 0x00FFFF)},
+                    {{3, 1}, pattern(PatternType::Gray75, 0x00B050, 0xFFFFFF)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "fill_patterns.png");
+
+  const auto b = box_of(img, {255, 255, 0});
+  ASSERT_GT(b[2] - b[0], 30);
+  ASSERT_GT(b[3] - b[1], 10);
+  // Down the middle of the cell: runs of blue and yellow, two pixels each, taking turns.
+  const int x = (b[0] + b[2]) / 2;
+  std::vector<std::pair<char, int>> runs;
+  for (int y = b[1]; y <= b[3]; ++y) {
+    const Px p = pixel(img, x, y);
+    const char c = p == Px{0, 0, 255} ? 'b' : p == Px{255, 255, 0} ? 'y' : '?';
+    if (!runs.empty() && runs.back().first == c)
+      ++runs.back().second;
+    else
+      runs.push_back({c, 1});
+  }
+  ASSERT_GE(runs.size(), 6u);
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+    EXPECT_NE(runs[i].first, '?') << i;
+    EXPECT_EQ(runs[i].second, 2) << i;
+    EXPECT_NE(runs[i].first, runs[i - 1].first) << i;
+  }
+  // Across the thin vertical stripes: one red column in four.
+  const auto v = box_of(img, {0, 255, 255});
+  ASSERT_GT(v[2] - v[0], 30);
+  const int y = (v[1] + v[3]) / 2;
+  int red = 0, cyan = 0;
+  for (int xx = v[0] + 4; xx < v[0] + 36; ++xx) {
+    const Px p = pixel(img, xx, y);
+    red += p == Px{255, 0, 0};
+    cyan += p == Px{0, 255, 255};
+  }
+  EXPECT_EQ(red, 8);
+  EXPECT_EQ(cyan, 24);
+  // The dark grey: 0.75 × (0, 176, 80) + 0.25 × white.
+  int grey = 0;
+  for (int yy = kGridTop; yy < img.height; ++yy)
+    for (int xx = 0; xx < img.width; ++xx) grey += near(pixel(img, xx, yy), {64, 196, 124}, 2);
+  EXPECT_GT(grey, 300);
+}
+
+// The longest run of dark pixels in each row of the box, top row first.
+std::vector<int> dark_runs(const tk::Image& img, std::array<int, 4> b) {
+  std::vector<int> out;
+  for (int y = b[1]; y <= b[3]; ++y) {
+    int best = 0, run = 0;
+    for (int x = b[0]; x <= b[2]; ++x) {
+      const auto p = WindowTest::pixel(img, x, y);
+      run = p[0] + p[1] + p[2] < 3 * 90 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    out.push_back(best);
+  }
+  return out;
+}
+
+// Rows of the box ruled by a line at least `length` pixels long.
+int ruled_rows(const std::vector<int>& runs, int length) {
+  int n = 0;
+  for (int r : runs) n += r >= length;
+  return n;
+}
+
+// An accounting underline under a number runs the width of the cell, a plain one the width of
+// the figures; a double accounting one is two such lines. Underlined or struck text that wraps
+// is ruled on every line. Accounting underlines were drawn as plain ones, and wrapped text
+// showed no underline and no strike at all.
+TEST_F(WindowStyles, UnderlinesOfNumbersAndWrappedText) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  for (const char* cell : {"B2", "B4", "B6"})
+    ASSERT_TRUE(std::holds_alternative<JsonText>(
+        app.session_run("cell.set", std::string(R"({"cell":")") + cell + R"(","input":"7"})")));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      app.session_run("cell.set", R"({"cell":"D2","input":"wrapped word over word wrapped"})")));
+  auto styled = [](std::uint32_t fill, Underline u, bool wrap, bool strike) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(fill);
+    st.font.underline = u;
+    st.font.strike = strike;
+    st.align.wrap = wrap;
+    return st;
+  };
+  style_cells(app,
+              {{{1, 1}, styled(0xFFFFCC, Underline::SingleAccounting, false, false)},
+               {{3, 1}, styled(0xCCFFFF, Underline::Single, false, false)},
+               {{5, 1}, styled(0xFFCCFF, Underline::DoubleAccounting, false, false)},
+               {{1, 3}, styled(0xCCFFCC, Underline::Single, true, false)},
+               {{1, 5}, styled(0xFFE0C0, Underline::None, false, false)}},
+              [](cellwright_model::sheet::Sheet& sh) {
+                sh.rows[1].size = 80.0f;
+                sh.rows[1].custom = true;
+              });
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      app.session_run("cell.set", R"({"cell":"F2","input":"struck words that wrap over lines"})")));
+  style_cells(app, {{{1, 5}, styled(0xFFE0C0, Underline::None, true, true)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "underlines.png");
+
+  const auto acc = box_of(img, {0xFF, 0xFF, 0xCC}), plain = box_of(img, {0xCC, 0xFF, 0xFF}),
+             dbl = box_of(img, {0xFF, 0xCC, 0xFF}), wrapped = box_of(img, {0xCC, 0xFF, 0xCC}),
+             struck = box_of(img, {0xFF, 0xE0, 0xC0});
+  const int width = acc[2] - acc[0];
+  ASSERT_GT(width, 40);
+  EXPECT_EQ(ruled_rows(dark_runs(img, acc), width - 8), 1);
+  EXPECT_EQ(ruled_rows(dark_runs(img, plain), width / 2), 0);
+  EXPECT_EQ(ruled_rows(dark_runs(img, plain), 5), 1);
+  EXPECT_EQ(ruled_rows(dark_runs(img, dbl), width - 8), 2);
+  // The wrapped cells break into three lines or more, each with its rule.
+  EXPECT_GE(ruled_rows(dark_runs(img, wrapped), 20), 3);
+  EXPECT_GE(ruled_rows(dark_runs(img, struck), 20), 3);
+}
+
+// The runs of pixels near `c` along the row (or the column) of the box that has most of them.
+std::vector<int> runs_along(const tk::Image& img, std::array<int, 3> c, bool rows) {
+  std::vector<int> best;
+  int most = 0;
+  const int n = rows ? img.height : img.width, m = rows ? img.width : img.height;
+  for (int i = kGridTop; i < n; ++i) {
+    std::vector<int> runs;
+    int count = 0, run = 0;
+    for (int j = 0; j < m; ++j) {
+      const auto p = rows ? WindowTest::pixel(img, j, i) : WindowTest::pixel(img, i, j);
+      const bool on = std::abs(p[0] - c[0]) + std::abs(p[1] - c[1]) + std::abs(p[2] - c[2]) < 60;
+      count += on;
+      if (on) {
+        ++run;
+      } else if (run > 0) {
+        runs.push_back(run);
+        run = 0;
+      }
+    }
+    if (count > most) {
+      most = count;
+      best = runs;
+    }
+  }
+  return best;
+}
+
+// A dash-dot border shows dashes and dots taking turns, a dash-dot-dot one two dots after
+// each dash, and a double border two crisp lines with a pixel between. The dash-dots were
+// drawn as plain dashes, and every border line fell between two pixel rows and was smeared
+// half-lit over both.
+TEST_F(WindowStyles, DashDotAndDoubleBordersShowTheirMarks) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto bottom = [](BorderStyle b, std::uint32_t rgb) {
+    Style st;
+    st.borders.bottom = {b, Color::rgb(rgb)};
+    return st;
+  };
+  style_cells(app, {{{1, 1}, bottom(BorderStyle::DashDot, 0xFF0000)},
+                    {{3, 1}, bottom(BorderStyle::DashDotDot, 0x0000FF)},
+                    {{5, 1}, bottom(BorderStyle::Double, 0x008000)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "dash_dot_borders.png");
+
+  // The pattern of dashes (D, 3 pixels or more) and dots (.) along each line, ends dropped.
+  auto marks = [](const std::vector<int>& runs) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) out += runs[i] >= 3 ? 'D' : '.';
+    return out;
+  };
+  const std::string dash_dot = marks(runs_along(img, {255, 0, 0}, true));
+  const std::string dash_dot_dot = marks(runs_along(img, {0, 0, 255}, true));
+  ASSERT_GE(dash_dot.size(), 10u) << dash_dot;
+  ASSERT_GE(dash_dot_dot.size(), 12u) << dash_dot_dot;
+  const std::size_t d1 = dash_dot.find('D'), d2 = dash_dot_dot.find('D');
+  for (std::size_t i = d1; i + 2 <= dash_dot.size(); i += 2)
+    EXPECT_EQ(dash_dot.substr(i, 2), "D.") << dash_dot;
+  for (std::size_t i = d2; i + 3 <= dash_dot_dot.size(); i += 3)
+    EXPECT_EQ(dash_dot_dot.substr(i, 3), "D..") << dash_dot_dot;
+  // Down a column through the double border: two rows of the full green, one pixel apart.
+  const auto green = box_of(img, {0, 128, 0});
+  ASSERT_GE(green[2] - green[0], 40);
+  EXPECT_EQ(green[3] - green[1], 2);
+  const int x = (green[0] + green[2]) / 2;
+  EXPECT_EQ(pixel(img, x, green[1]), (Px{0, 128, 0}));
+  EXPECT_EQ(pixel(img, x, green[3]), (Px{0, 128, 0}));
+  EXPECT_NE(pixel(img, x, green[1] + 1), (Px{0, 128, 0}));
+}
+
+// A gradient fill runs from its first colour to its last across the cell: top to bottom at
+// 90 degrees, and for a path from the middle out to the edges. It showed its first colour
+// only.
+TEST_F(WindowStyles, GradientFillsRunAcrossTheCell) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto gradient = [](bool path, double degree, std::uint32_t from, std::uint32_t to) {
+    cellwright_model::style::Gradient g;
+    g.path = path;
+    g.degree = degree;
+    g.left = g.right = g.top = g.bottom = path ? 0.5 : 0;
+    g.stops = {{0, Color::rgb(from)}, {1, Color::rgb(to)}};
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(from);
+    st.fill.gradient = std::make_shared<const cellwright_model::style::Gradient>(g);
+    return st;
+  };
+  style_cells(app,
+              {{{1, 1}, gradient(false, 90, 0xFF0000, 0x0000FF)},
+               {{1, 3}, gradient(true, 0, 0xFFFFFF, 0x00A050)}},
+              [](cellwright_model::sheet::Sheet& sh) {
+                sh.rows[1].size = 60.0f;
+                sh.rows[1].custom = true;
+              });
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "gradient_fills.png");
+
+  // The linear one: red at the top, blue at the bottom, the two mixed half-way, the same
+  // across each row.
+  int top = -1, bottom = -1, x = -1;
+  for (int y = kGridTop; y < img.height && top < 0; ++y)
+    for (int xx = 0; xx < 300 && top < 0; ++xx)
+      if (near(pixel(img, xx, y), {255, 0, 0}, 30)) top = y, x = xx + 20;
+  ASSERT_GE(top, 0);
+  for (int y = top;
+       y < img.height && near(pixel(img, x, y), {0, 0, 0}, 255) && pixel(img, x, y)[1] < 60; ++y)
+    bottom = y;
+  ASSERT_GT(bottom - top, 40);
+  EXPECT_TRUE(near(pixel(img, x, bottom), {0, 0, 255}, 30));
+  const auto middle = pixel(img, x, (top + bottom) / 2);
+  EXPECT_TRUE(near(middle, {128, 0, 128}, 30)) << middle[0] << "," << middle[1] << "," << middle[2];
+  EXPECT_EQ(pixel(img, x + 20, (top + bottom) / 2), middle);
+  // The path one: white in the middle, green at the edges.
+  std::array<int, 4> green{img.width, img.height, -1, -1};
+  for (int y = kGridTop; y < img.height; ++y)
+    for (int xx = 0; xx < img.width; ++xx)
+      if (near(pixel(img, xx, y), {0, 0xA0, 0x50}, 40))
+        green = {std::min(green[0], xx), std::min(green[1], y), std::max(green[2], xx),
+                 std::max(green[3], y)};
+  ASSERT_GT(green[3] - green[1], 40);
+  const auto centre = pixel(img, (green[0] + green[2]) / 2, (green[1] + green[3]) / 2);
+  EXPECT_TRUE(near(centre, {255, 255, 255}, 40))
+      << centre[0] << "," << centre[1] << "," << centre[2];
+}
+
+}  // namespace
+}  // namespace cellwright_ui
