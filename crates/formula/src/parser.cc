@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_formula/file_names.h"
 #include "cellwright_formula/input.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
@@ -434,7 +435,12 @@ ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {
 std::string normalize_function_name(std::string_view name) {
   std::string up = plv_base::ascii::upper(name);
   for (std::string_view prefix : {"_XLFN._XLWS.", "_XLFN.", "_XLWS."}) {
-    if (up.rfind(prefix, 0) == 0) return up.substr(prefix.size());
+    if (up.rfind(prefix, 0) != 0) continue;
+    std::string rest = up.substr(prefix.size());
+    if (file_names::prefix_dropped(rest)) return rest;
+    // A function this program does not spell with a prefix (one newer than it) keeps the
+    // prefix as a file writes it: without it, the saved file would call an unknown function.
+    return plv_base::ascii::lower(prefix) + rest;
   }
   if (up.rfind("_XLUDF.", 0) == 0) return "_xludf." + up.substr(7);
   return up;

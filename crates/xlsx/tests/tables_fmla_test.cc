@@ -102,8 +102,19 @@ TEST_F(Fmla, FromFile) {
       {"_xlfn.TRIMRANGE(A1:E10,2,2)", "TRIMRANGE(A1:E10,2,2)"},
       {"_xlfn.SINGLE(A1:A10)", "@A1:A10"},
       {"SUM((", "SUM(("},
+      // A function newer than this program keeps the prefix it was read with and is
+      // written back with it, not as a bare name that Excel would not know.
+      {"_xlfn.STOCKHISTORY(\"MSFT\",1)", "_xlfn.STOCKHISTORY(\"MSFT\",1)"},
+      {"IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+_xlfn.XOR(1,0)",
+       "IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+XOR(1,0)"},
+      {"_xlfn.WORKDAY.INTL(A1,5)", "WORKDAY.INTL(A1,5)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fmla::from_file(c.in), c.out) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(fmla::from_file(c.in), c.out) << c.in;
+    EXPECT_EQ(fmla::from_file(fmla::text_to_file(fmla::from_file(c.in))), c.out) << c.in;
+  }
+  EXPECT_EQ(fmla::text_to_file(fmla::from_file("_xlfn.STOCKHISTORY(A1)+_xlfn.XOR(1,0)")),
+            "_xlfn.STOCKHISTORY(A1)+_xlfn.XOR(1,0)");
   EXPECT_EQ(fmla::strip_param_prefix("_xlpm."), "");
   EXPECT_EQ(fmla::strip_param_prefix("_xlp"), "_xlp");
 }
