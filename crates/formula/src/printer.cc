@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/shared_tree.h"
 #include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
 #include "utf8.h"
 
 namespace cellwright_formula::printer {
@@ -110,6 +112,8 @@ struct Ctx {
   // chain looks at that operand only, so a long chain costs no more per link.
   mutable const Expr* tail = nullptr;
   mutable std::size_t tail_start = 0;
+  // Numbers written so that they read back as the same double (print_exact_numbers).
+  bool exact_numbers = false;
 };
 
 // Whether a node prints as a chain of range or trim operators.
@@ -153,6 +157,20 @@ std::string print(const Expr& expr) {
   std::string out;
   write_at(out, expr, Ctx{});
   return out;
+}
+
+std::string print_exact_numbers(const Expr& expr) {
+  std::string out;
+  Ctx ctx;
+  ctx.exact_numbers = true;
+  write_at(out, expr, ctx);
+  return out;
+}
+
+bool number_prints_exactly(double x) {
+  if (!std::isfinite(x)) return true;
+  const std::string text = cellwright_core::value::number_to_text(x);
+  return std::strtod(text.c_str(), nullptr) == x;
 }
 
 std::string print_at(const Expr& shared, shared_tree::Origin origin, std::size_t expected) {
@@ -465,7 +483,15 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   }
   switch (e->kind) {
     case Kind::Number:
-      out += cellwright_core::value::number_to_text(e->number);
+      if (ctx.exact_numbers && !number_prints_exactly(e->number)) {
+        // The shortest digits that read back as the number, with Excel's exponent letter.
+        std::string text = plv_base::number_text::shortest(e->number);
+        for (char& c : text)
+          if (c == 'e') c = 'E';
+        out += text;
+      } else {
+        out += cellwright_core::value::number_to_text(e->number);
+      }
       return;
     case Kind::Text:
       out += '"';

@@ -72,6 +72,13 @@ TEST_F(Fmla, ToFile) {
       {"IF(A1>500,A1*D1,-A1)", "IF(A1>500,A1*D1,-A1)"},
       {"Table1[Col]", "Table1[Col]"},
       {"-$B$2%&\"x\"", "-$B$2%&\"x\""},
+      // Numbers keep the double the tree computes with, in as few digits as that takes.
+      {"0.1+0.2", "0.1+0.2"},
+      {"1E+300*A1", "1E+300*A1"},
+      {"1234567890123456*A1", "1234567890123456*A1"},
+      {"A1-0.30000000000000004", "A1-0.30000000000000004"},
+      {"123456789012345678", "123456789012345680"},
+      {"{1,0.12345678901234566}", "{1,0.12345678901234566}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fmla::text_to_file(c.in), c.out) << c.in;

@@ -131,7 +131,7 @@ Expr prefix_params(const Expr& in, const std::vector<std::string>& scope) {
 std::string expr_to_file(const Expr& expr) {
   Expr p = prefix_params(expr, {});
   Expr r = Expr::map(std::move(p), file_rewrite);
-  return cellwright_formula::printer::print(r);
+  return cellwright_formula::printer::print_exact_numbers(r);
 }
 
 bool spelled_as_printed(const Expr& expr) {
@@ -141,6 +141,9 @@ bool spelled_as_printed(const Expr& expr) {
     switch (e.kind) {
       case Kind::StructRef:
         same = false;
+        break;
+      case Kind::Number:
+        same = cellwright_formula::printer::number_prints_exactly(e.number);
         break;
       case Kind::Unary:
         same = e.unop.kind != UnOpKind::At && e.unop.kind != UnOpKind::Spill &&
