@@ -142,6 +142,9 @@ class Parser {
         return reference_from_word(ast::SheetSel::current(), t.text);
       }
       case TokKind::Sheet: {
+        // No sheet name holds a bracket: '[1]My sheet'!A1 is a file's reference into the
+        // other workbook its links list first, which does not parse, as [1]Sheet1!A1 does not.
+        if (names_book_index(t.text)) return err("a reference into another workbook");
         ast::SheetSel sel = t.last_sheet ? ast::SheetSel::span(t.text, *t.last_sheet)
                                          : ast::SheetSel::one(t.text);
         Tok& w = next();
@@ -430,6 +433,12 @@ ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {
   if (auto* e = std::get_if<ParseError>(&r)) return *e;
   if (p.current().tok.kind != TokKind::Eof) return p.err("unexpected " + describe(p.current().tok));
   return std::get<Expr>(std::move(r));
+}
+
+bool names_book_index(std::string_view sheet) {
+  std::size_t j = 1;
+  while (j < sheet.size() && plv_base::ascii::is_digit(sheet[j])) ++j;
+  return !sheet.empty() && sheet[0] == '[' && j > 1 && j < sheet.size() && sheet[j] == ']';
 }
 
 std::string normalize_function_name(std::string_view name) {

@@ -143,6 +143,12 @@ TEST(Parser, ReferenceShapes) {
       {"Sheet1!MyName", "Name(Sheet1!MyName)"},
       {"Sheet1:Sheet3!MyName", "error: invalid 3-D reference @20"},
       {"Sheet1:Sheet3!A1", "Ref(Sheet1:Sheet3!A1)"},
+      // References into another workbook, quoted or not, do not parse.
+      {"'[1]My Ext'!A1+1", "error: a reference into another workbook @12"},
+      {"SUM('[12]Q''s:R'!A1:B2)", "error: a reference into another workbook @17"},
+      {"'[1]Ext'!Rate", "error: a reference into another workbook @9"},
+      {"'[Book]S'!A1", "Ref('[Book]S'!A1)"},
+      {"'[]S'!A1", "Ref('[]S'!A1)"},
       {"Sheet1!SUM(1)", "error: expected a reference after the sheet name, found Func(\"SUM\") @11"},
       {"R1C1", "Name(R1C1)"},
       {"_xleta.abc", "Name(ABC)"},
