@@ -153,9 +153,10 @@ TEST_F(FormulaPeers, TypedFormulasAreSavedAsExcelSpellsThem) {
 
 // A workbook as Excel writes it: a dynamic array with its cell metadata, a legacy array
 // formula, an implicit intersection, a shared formula over a block, a function newer than
-// Cellwright and references into another workbook. Opened, edited inside the shared block,
-// a row inserted through it and saved, every formula is saved as Excel wrote it (moved with
-// the row), the one edited cell excepted; LibreOffice computes the same values from the save.
+// Cellwright and references into another workbook (one a dynamic array's). Opened, edited inside
+// the shared block, a row inserted through it and saved, every formula is saved as Excel wrote it
+// (moved with the row), the one edited cell excepted; LibreOffice computes the same values from the
+// save.
 TEST_F(FormulaPeers, AWorkbookExcelWroteIsSavedAsExcelWroteIt) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -184,9 +185,11 @@ TEST_F(FormulaPeers, AWorkbookExcelWroteIsSavedAsExcelWroteIt) {
           "<c r=\"H1\" t=\"e\"><f>_xlfn.STOCKHISTORY(\"XYZ\",1)</f><v>#NAME?</v></c>"
           "<c r=\"I1\"><f>'[1]Other prices'!$A$1*2</f><v>84</v></c>"
           "<c r=\"J1\"><f>[1]Rates!$A$1+B1</f><v>52</v></c>"
-          "<c r=\"K1\"><f>_xlfn.LET(_xlpm.x,B1,_xlpm.x*3)</f><v>30</v></c>";
+          "<c r=\"K1\"><f>_xlfn.LET(_xlpm.x,B1,_xlpm.x*3)</f><v>30</v></c>"
+          "<c r=\"L1\" cm=\"1\"><f t=\"array\" ref=\"L1:L2\">[1]Rates!$A$1:$A$2*2</f>"
+          "<v>84</v></c>";
     else if (r <= 3)
-      rows += "<c r=\"F" + n + "\"><v>0</v></c>";
+      rows += "<c r=\"F" + n + "\"><v>0</v></c>" + (r == 2 ? "<c r=\"L2\"><v>80</v></c>" : "");
     rows += "</row>";
   }
   const std::vector<std::pair<std::string, std::string>> parts = {
@@ -266,6 +269,9 @@ TEST_F(FormulaPeers, AWorkbookExcelWroteIsSavedAsExcelWroteIt) {
       // What the other workbooks gave stays as it was saved.
       {"I1 value", "84"},
       {"J1 value", "52"},
+      {"L1", "=[1]Rates!$A$1:$A$2*2"},
+      {"L1 value", "84"},
+      {"L2 value", "80"},
   };
   const auto values = read_back("saved.xlsx", true);
   for (const auto& [cell, want] : formulas) {
@@ -280,6 +286,8 @@ TEST_F(FormulaPeers, AWorkbookExcelWroteIsSavedAsExcelWroteIt) {
   EXPECT_NE(sheet.find("<c r=\"E1\" cm=\"1\"><f t=\"array\" ref=\"E1:E6\">"), std::string::npos)
       << sheet;
   EXPECT_NE(sheet.find("<f t=\"array\" ref=\"F1:F4\">A1:A4*B1:B4</f>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<c r=\"L1\" cm=\"1\"><f t=\"array\" ref=\"L1:L2\">"), std::string::npos)
+      << sheet;
   const auto theirs = libreoffice_values("saved.xlsx");
   ASSERT_FALSE(theirs.empty()) << "LibreOffice wrote nothing";
   // (LibreOffice 7.4 knows neither SORT nor the implicit intersection's function.)
