@@ -168,9 +168,13 @@ std::string print_exact_numbers(const Expr& expr) {
 }
 
 bool number_prints_exactly(double x) {
-  if (!std::isfinite(x)) return true;
-  const std::string text = cellwright_core::value::number_to_text(x);
-  return std::strtod(text.c_str(), nullptr) == x;
+  if (!std::isfinite(x) || x == 0) return true;
+  // Whole numbers below 1e15 (most of a sheet's constants) print exactly as they are.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) return true;
+  // The 15 digits of the General form are the shortest digits that read back as x,
+  // padded, whenever those are no more than 15: a 15-digit step is far wider than the
+  // double's own.
+  return plv_base::number_text::shortest_digits(x).count <= 15;
 }
 
 std::string print_at(const Expr& shared, shared_tree::Origin origin, std::size_t expected) {
