@@ -115,6 +115,9 @@ TEST_F(Fmla, FromFile) {
       {"IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+_xlfn.XOR(1,0)",
        "IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+XOR(1,0)"},
       {"_xlfn.WORKDAY.INTL(A1,5)", "WORKDAY.INTL(A1,5)"},
+      // Constants keep every digit the file gave them.
+      {"A1*1234567890123456+0.30000000000000004", "A1*1234567890123456+0.30000000000000004"},
+      {"0.1+0.2", "0.1+0.2"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fmla::from_file(c.in), c.out) << c.in;

@@ -188,7 +188,9 @@ std::string from_file(std::string_view text) {
     }
     return x;
   });
-  return cellwright_formula::printer::print(m);
+  // With every digit its numbers have, so that a formula made from this text (a shared
+  // formula's, an array formula's) computes with the constants the file gave.
+  return cellwright_formula::printer::print_exact_numbers(m);
 }
 
 }  // namespace cellwright_xlsx::fmla
