@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <variant>
 
@@ -112,6 +116,34 @@ struct Book : ::testing::Test {
     p["cell"] = std::string(cell);
     p["input"] = std::string(input);
     ok(s, "cell.set", p.dump());
+  }
+};
+
+// Whether the programs the peer tests open our files in are here: LibreOffice and openpyxl.
+inline bool have_office_peers() {
+  return std::filesystem::exists("/usr/bin/soffice") &&
+         run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty();
+}
+
+// A session with a temporary folder of its own for the files it hands to those programs;
+// skipped where they are missing.
+struct PeerBook : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    if (!have_office_peers()) GTEST_SKIP() << "LibreOffice or openpyxl is missing";
+    char tmpl[] = "/tmp/cw_peer_book_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  // The output of a Python script run on the arguments, its errors included.
+  std::string python(const std::string& script, const std::string& args) {
+    std::ofstream(dir / "script.py") << script;
+    return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
   }
 };
 

@@ -15,37 +15,15 @@
 
 namespace insert_peers_test {
 
-using engine_fixture::Book;
 using engine_fixture::fails;
 using engine_fixture::Json;
 using engine_fixture::ok;
 using engine_fixture::run;
 
-bool have_peers() {
-  return std::filesystem::exists("/usr/bin/soffice") &&
-         run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty();
-}
-
-struct InsertPeers : Book {
-  std::filesystem::path dir;
-  void SetUp() override {
-    Book::SetUp();
-    if (!have_peers()) GTEST_SKIP() << "LibreOffice or openpyxl is missing";
-    char tmpl[] = "/tmp/cw_ipeers_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string at(const std::string& name) const { return (dir / name).string(); }
+struct InsertPeers : engine_fixture::PeerBook {
   std::string soffice(const std::string& args) {
     return run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                " --headless " + args + " --outdir " + dir.string() + " 2>&1");
-  }
-  std::string python(const std::string& script, const std::string& args) {
-    std::ofstream(dir / "script.py") << script;
-    return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
   }
   // The document saved as NAME in the folder, then read by openpyxl with SCRIPT: what it prints.
   std::string saved_for_openpyxl(const std::string& name, const std::string& script) {

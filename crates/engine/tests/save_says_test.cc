@@ -647,4 +647,38 @@ TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
       << text;
 }
 
+// A formula whose only references into another workbook are quoted ones (the other workbook's
+// sheet name holds a space) keeps its saved value too, rather than computing #REF! for a
+// sheet this workbook does not have.
+TEST_F(Says, QuotedReferencesIntoAnotherWorkbookKeepTheirSavedValues) {
+  Package p;
+  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
+  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
+  p.parts = {
+      {"xl/externalLinks/externalLink1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  p.sheet_data =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>'[1]Q r'!$A$1+A1</f><v>43</v></c>"
+      "<c r=\"C1\"><f>SUM('[1]Q r:S t'!B2:B3)</f><v>7</v></c>"
+      "<c r=\"D1\" t=\"str\"><f>'[2]Q''s'!Rate&amp;\"%\"</f><v>5%</v></c></row>";
+  write("in.xlsx", p.bytes());
+  EXPECT_TRUE(ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump())["warnings"].empty());
+  using cellwright_core::value::Value;
+  EXPECT_EQ(sheet().value(0, 1), Value::number(43));
+  EXPECT_EQ(sheet().value(0, 2), Value::number(7));
+  EXPECT_EQ(sheet().value(0, 3), Value::text("5%"));
+  ok(s, "home.insertColumns", R"({"cols":"A:A"})");
+  ASSERT_TRUE(sheet().cells.get(0, 2) && sheet().cells.get(0, 2)->formula);
+  EXPECT_EQ(sheet().cells.get(0, 2)->formula->text(), "'[1]Q r'!$A$1+B1");
+  EXPECT_EQ(sheet().value(0, 2), Value::number(43));
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string text = saved_part("out.xlsx", "xl/worksheets/sheet1.xml");
+  for (const char* cell :
+       {"<c r=\"C1\"><f>'[1]Q r'!$A$1+B1</f><v>43</v></c>",
+        "<c r=\"D1\"><f>SUM('[1]Q r:S t'!B2:B3)</f><v>7</v></c>",
+        "<c r=\"E1\" t=\"str\"><f>'[2]Q''s'!Rate&amp;\"%\"</f><v>5%</v></c>"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell << " in " << text;
+}
+
 }  // namespace save_says_test

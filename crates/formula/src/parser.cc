@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_formula/file_names.h"
 #include "cellwright_formula/input.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
@@ -141,6 +142,9 @@ class Parser {
         return reference_from_word(ast::SheetSel::current(), t.text);
       }
       case TokKind::Sheet: {
+        // No sheet name holds a bracket: '[1]My sheet'!A1 is a file's reference into the
+        // other workbook its links list first, which does not parse, as [1]Sheet1!A1 does not.
+        if (names_book_index(t.text)) return err("a reference into another workbook");
         ast::SheetSel sel = t.last_sheet ? ast::SheetSel::span(t.text, *t.last_sheet)
                                          : ast::SheetSel::one(t.text);
         Tok& w = next();
@@ -431,10 +435,21 @@ ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {
   return std::get<Expr>(std::move(r));
 }
 
+bool names_book_index(std::string_view sheet) {
+  std::size_t j = 1;
+  while (j < sheet.size() && plv_base::ascii::is_digit(sheet[j])) ++j;
+  return !sheet.empty() && sheet[0] == '[' && j > 1 && j < sheet.size() && sheet[j] == ']';
+}
+
 std::string normalize_function_name(std::string_view name) {
   std::string up = plv_base::ascii::upper(name);
   for (std::string_view prefix : {"_XLFN._XLWS.", "_XLFN.", "_XLWS."}) {
-    if (up.rfind(prefix, 0) == 0) return up.substr(prefix.size());
+    if (up.rfind(prefix, 0) != 0) continue;
+    std::string rest = up.substr(prefix.size());
+    if (file_names::prefix_dropped(rest)) return rest;
+    // A function this program does not spell with a prefix (one newer than it) keeps the
+    // prefix as a file writes it: without it, the saved file would call an unknown function.
+    return plv_base::ascii::lower(prefix) + rest;
   }
   if (up.rfind("_XLUDF.", 0) == 0) return "_xludf." + up.substr(7);
   return up;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/shared_tree.h"
 #include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
 #include "utf8.h"
 
 namespace cellwright_formula::printer {
@@ -110,6 +112,8 @@ struct Ctx {
   // chain looks at that operand only, so a long chain costs no more per link.
   mutable const Expr* tail = nullptr;
   mutable std::size_t tail_start = 0;
+  // Numbers written so that they read back as the same double (print_exact_numbers).
+  bool exact_numbers = false;
 };
 
 // Whether a node prints as a chain of range or trim operators.
@@ -153,6 +157,24 @@ std::string print(const Expr& expr) {
   std::string out;
   write_at(out, expr, Ctx{});
   return out;
+}
+
+std::string print_exact_numbers(const Expr& expr) {
+  std::string out;
+  Ctx ctx;
+  ctx.exact_numbers = true;
+  write_at(out, expr, ctx);
+  return out;
+}
+
+bool number_prints_exactly(double x) {
+  if (!std::isfinite(x) || x == 0) return true;
+  // Whole numbers below 1e15 (most of a sheet's constants) print exactly as they are.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) return true;
+  // The 15 digits of the General form are the shortest digits that read back as x,
+  // padded, whenever those are no more than 15: a 15-digit step is far wider than the
+  // double's own.
+  return plv_base::number_text::shortest_digits(x).count <= 15;
 }
 
 std::string print_at(const Expr& shared, shared_tree::Origin origin, std::size_t expected) {
@@ -465,7 +487,15 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   }
   switch (e->kind) {
     case Kind::Number:
-      out += cellwright_core::value::number_to_text(e->number);
+      if (ctx.exact_numbers && !number_prints_exactly(e->number)) {
+        // The shortest digits that read back as the number, with Excel's exponent letter.
+        std::string text = plv_base::number_text::shortest(e->number);
+        for (char& c : text)
+          if (c == 'e') c = 'E';
+        out += text;
+      } else {
+        out += cellwright_core::value::number_to_text(e->number);
+      }
       return;
     case Kind::Text:
       out += '"';

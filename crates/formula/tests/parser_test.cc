@@ -104,6 +104,14 @@ TEST(Parser, OperatorsBindAndAssociateAsWritten) {
       {"_xlfn.xlookup(1,A:A,B:B)", "XLOOKUP(1, Ref(A:A), Ref(B:B))"},
       {"_xlfn._xlws.sort(A1:A3)", "SORT(Ref(A1:A3))"},
       {"_xludf.myfunc(1)", "_xludf.MYFUNC(1)"},
+      // Both spellings of the day functions files store either way.
+      {"_xlfn.WORKDAY.INTL(1,5)", "WORKDAY.INTL(1, 5)"},
+      {"_XLFN.networkdays.intl(1,5)", "NETWORKDAYS.INTL(1, 5)"},
+      // A prefixed function the file writer does not know to prefix keeps its prefix.
+      {"_xlfn.STOCKHISTORY(\"X\",1)", "_xlfn.STOCKHISTORY(\"X\", 1)"},
+      {"_XLFN._XLWS.futurefn(1)", "_xlfn._xlws.FUTUREFN(1)"},
+      {"_xlws.Later(1)", "_xlws.LATER(1)"},
+      {"_xlfn.(0)", "_xlfn.(0)"},
   };
   for (const auto& c : cases) EXPECT_EQ(parsed(c.text), c.expected) << c.text;
 }
@@ -135,6 +143,12 @@ TEST(Parser, ReferenceShapes) {
       {"Sheet1!MyName", "Name(Sheet1!MyName)"},
       {"Sheet1:Sheet3!MyName", "error: invalid 3-D reference @20"},
       {"Sheet1:Sheet3!A1", "Ref(Sheet1:Sheet3!A1)"},
+      // References into another workbook, quoted or not, do not parse.
+      {"'[1]My Ext'!A1+1", "error: a reference into another workbook @12"},
+      {"SUM('[12]Q''s:R'!A1:B2)", "error: a reference into another workbook @17"},
+      {"'[1]Ext'!Rate", "error: a reference into another workbook @9"},
+      {"'[Book]S'!A1", "Ref('[Book]S'!A1)"},
+      {"'[]S'!A1", "Ref('[]S'!A1)"},
       {"Sheet1!SUM(1)", "error: expected a reference after the sheet name, found Func(\"SUM\") @11"},
       {"R1C1", "Name(R1C1)"},
       {"_xleta.abc", "Name(ABC)"},

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cellwright_formula/parser.h"
 
@@ -63,6 +68,46 @@ TEST(Printer, NumbersAndTexts) {
   EXPECT_EQ(printer::print(Expr::make_number(1e20)), "1E+20");
   EXPECT_EQ(printer::print(Expr::make_number(-0.0)), "0");
   EXPECT_EQ(printer::print(Expr::make_text("a\"b")), "\"a\"\"b\"");
+}
+
+// The exact form differs from the General form only where those 15 digits would read back as
+// another double, and then reads back as the number itself; the quick test of that agrees
+// with printing and reading back, over short decimals, whole numbers and arbitrary bits.
+TEST(Printer, ExactNumbersReadBackAsThemselves) {
+  std::vector<double> xs = {0.1,
+                            0.30000000000000004,
+                            1234567890123456.0,
+                            1e15,
+                            1e15 + 1,
+                            123456789012345.0,
+                            2.5e-9,
+                            5e-324,
+                            1.7976931348623157e308,
+                            0.1 + 0.7,
+                            1.0 / 3,
+                            1e-10,
+                            99999999999999.99,
+                            4.35};
+  std::uint64_t bits = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 6364136223846793005u + 1442695040888963407u;
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) xs.push_back(std::fabs(x));
+    xs.push_back(static_cast<double>(bits % 100000007) /
+                 std::pow(10.0, static_cast<int>(bits % 13)));
+    xs.push_back(static_cast<double>(bits >> 11) * (i % 2 ? 1.0 : 0.001));
+  }
+  for (double x : xs) {
+    const std::string general = printer::print(Expr::make_number(x));
+    const bool reads_back = std::strtod(general.c_str(), nullptr) == x;
+    ASSERT_EQ(printer::number_prints_exactly(x), reads_back) << general;
+    const std::string exact = printer::print_exact_numbers(Expr::make_number(x));
+    ASSERT_EQ(std::strtod(exact.c_str(), nullptr), x) << exact;
+    if (reads_back) ASSERT_EQ(exact, general);
+  }
+  EXPECT_EQ(printer::print_exact_numbers(parse("A1*0.30000000000000004+{1,0.1}")),
+            "A1*0.30000000000000004+{1,0.1}");
 }
 
 TEST(Printer, R1C1FromABase) {

@@ -8,6 +8,7 @@
 #include "cellwright_core/date.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
+#include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "test_package.h"
 
@@ -220,6 +221,34 @@ TEST(CellData, Formulas) {
   EXPECT_TRUE(has_warning(
       r.warnings, "a shared formula refers to a missing master cell; kept the cached value"));
   EXPECT_TRUE(has_warning(r.warnings, "what-if data tables are not supported; kept their values"));
+}
+
+// Shared and array formulas compute with every digit of their constants, as plain ones do,
+// and a save writes the digits back.
+TEST(CellData, FormulaConstantsKeepTheirDigits) {
+  auto r = one_sheet(
+               "<row r=\"1\"><c r=\"A1\"><v>3</v></c><c r=\"B1\"><f>A1*1234567890123456</f>"
+               "<v>0</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C2\" si=\"0\">"
+               "A1*1234567890123456</f><v>0</v></c><c r=\"D1\"><f t=\"array\" "
+               "ref=\"D1:D2\">A1:A2*1234567890123456</f><v>0</v></c><c r=\"E1\" cm=\"1\">"
+               "<f t=\"array\" ref=\"E1\">SUM(A1:A2-0.30000000000000004)</f><v>0</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f t=\"shared\" si=\"0\"/>"
+               "<v>0</v></c></row>")
+               .read();
+  const struct {
+    const char* cell;
+    const char* saved;
+  } cases[] = {{"B1", "A1*1234567890123456"},
+               {"C1", "A1*1234567890123456"},
+               {"C2", "A2*1234567890123456"},
+               {"D1", "A1:A2*1234567890123456"},
+               {"E1", "SUM(A1:A2-0.30000000000000004)"}};
+  for (const auto& c : cases) {
+    auto pos = cellwright_core::addr::CellRef::parse(c.cell);
+    const auto* cell = sheet0(r).cells.get(pos->row, pos->col);
+    ASSERT_TRUE(cell && cell->formula) << c.cell;
+    EXPECT_EQ(cellwright_xlsx::fmla::to_file(*cell->formula), c.saved) << c.cell;
+  }
 }
 
 // Followers of a shared formula take the master's shared tree at a moved origin; each reads
@@ -459,8 +488,8 @@ TEST(CellData, PlainFormulasIntersectOnlyWhereExcelTakesOneValue) {
       {"AGGREGATE(A1:A5,6,B1:B5)", "AGGREGATE(@A1:A5,6,B1:B5)"},
   };
   for (const Case& c : cases) {
-    auto r = one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>")
-                 .read();
+    auto r =
+        one_sheet(std::string("<row r=\"2\"><c r=\"C2\"><f>") + c.file + "</f></c></row>").read();
     EXPECT_EQ(formula_at(r, "C2"), c.read) << c.file;
   }
 }

@@ -461,6 +461,34 @@ TEST(KeptLinks, SharedFormulasNamingAnotherWorkbookKeepTheirOwnReferences) {
   EXPECT_FALSE(bare->workbook.sheets[0]->cells.get(1, 0)->formula);
 }
 
+// An array formula naming another workbook cannot compute here: its block keeps the values it
+// was saved with, and a save writes it back over that block, a dynamic array as one.
+TEST(KeptLinks, ArrayFormulasNamingAnotherWorkbookKeepTheirBlocks) {
+  const auto bytes = linked_book(
+      "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A3\">'[1]Q 1'!A1:A3+1</f><v>2</v></c>"
+      "<c r=\"B1\" cm=\"1\"><f t=\"array\" ref=\"B1:B2\">[1]P!B1:B2*2</f><v>10</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>20</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>4</v></c></row>");
+  auto r = cellwright_xlsx::read::read_xlsx(bytes);
+  ASSERT_TRUE(r);
+  const auto& sh = *r->workbook.sheets[0];
+  using cellwright_core::value::Value;
+  const struct {
+    std::uint32_t row, col;
+    double value;
+  } block[] = {{0, 0, 2}, {1, 0, 3}, {2, 0, 4}, {0, 1, 10}, {1, 1, 20}};
+  for (const auto& b : block)
+    EXPECT_EQ(sh.value(b.row, b.col), Value::number(b.value)) << b.row << "," << b.col;
+  const auto out =
+      write_check::unzip(*cellwright_xlsx::write::write_xlsx(r->workbook, XlsxKind::Xlsx));
+  const std::string& sheet = out["xl/worksheets/sheet1.xml"];
+  for (const char* cell :
+       {"<c r=\"A1\"><f t=\"array\" ref=\"A1:A3\">'[1]Q 1'!A1:A3+1</f><v>2</v>",
+        "<c r=\"B1\" cm=\"1\"><f t=\"array\" ref=\"B1:B2\">[1]P!B1:B2*2</f>",
+        "<c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>20</v></c>", "<c r=\"A3\"><v>4</v></c>"})
+    EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in " << sheet;
+}
+
 }  // namespace objects_round_trip_test
 
 namespace objects_round_trip_test {

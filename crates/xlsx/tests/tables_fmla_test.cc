@@ -72,6 +72,13 @@ TEST_F(Fmla, ToFile) {
       {"IF(A1>500,A1*D1,-A1)", "IF(A1>500,A1*D1,-A1)"},
       {"Table1[Col]", "Table1[Col]"},
       {"-$B$2%&\"x\"", "-$B$2%&\"x\""},
+      // Numbers keep the double the tree computes with, in as few digits as that takes.
+      {"0.1+0.2", "0.1+0.2"},
+      {"1E+300*A1", "1E+300*A1"},
+      {"1234567890123456*A1", "1234567890123456*A1"},
+      {"A1-0.30000000000000004", "A1-0.30000000000000004"},
+      {"123456789012345678", "123456789012345680"},
+      {"{1,0.12345678901234566}", "{1,0.12345678901234566}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fmla::text_to_file(c.in), c.out) << c.in;
@@ -102,8 +109,22 @@ TEST_F(Fmla, FromFile) {
       {"_xlfn.TRIMRANGE(A1:E10,2,2)", "TRIMRANGE(A1:E10,2,2)"},
       {"_xlfn.SINGLE(A1:A10)", "@A1:A10"},
       {"SUM((", "SUM(("},
+      // A function newer than this program keeps the prefix it was read with and is
+      // written back with it, not as a bare name that Excel would not know.
+      {"_xlfn.STOCKHISTORY(\"MSFT\",1)", "_xlfn.STOCKHISTORY(\"MSFT\",1)"},
+      {"IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+_xlfn.XOR(1,0)",
+       "IFERROR(_xlfn._xlws.FUTUREFN(A1),0)+XOR(1,0)"},
+      {"_xlfn.WORKDAY.INTL(A1,5)", "WORKDAY.INTL(A1,5)"},
+      // Constants keep every digit the file gave them.
+      {"A1*1234567890123456+0.30000000000000004", "A1*1234567890123456+0.30000000000000004"},
+      {"0.1+0.2", "0.1+0.2"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fmla::from_file(c.in), c.out) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(fmla::from_file(c.in), c.out) << c.in;
+    EXPECT_EQ(fmla::from_file(fmla::text_to_file(fmla::from_file(c.in))), c.out) << c.in;
+  }
+  EXPECT_EQ(fmla::text_to_file(fmla::from_file("_xlfn.STOCKHISTORY(A1)+_xlfn.XOR(1,0)")),
+            "_xlfn.STOCKHISTORY(A1)+_xlfn.XOR(1,0)");
   EXPECT_EQ(fmla::strip_param_prefix("_xlpm."), "");
   EXPECT_EQ(fmla::strip_param_prefix("_xlp"), "_xlp");
 }

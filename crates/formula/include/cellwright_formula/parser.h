@@ -35,8 +35,15 @@ plv_base::Result<void, ParseError> too_long(std::string_view text);
 // The tree of a lexed formula; the tokens are used up.
 ParseResult parse_tokens(std::vector<lexer::Token>& tokens, bool localized);
 
+// Whether a sheet name as a reference spells it begins with a file's index of another
+// workbook ("[1]Prices"); no sheet of a workbook has a bracket in its name.
+bool names_book_index(std::string_view sheet);
+
 // Upper-cases ASCII letters and strips one file prefix ("_XLFN._XLWS.",
-// "_XLFN.", "_XLWS."); "_XLUDF." stays, written "_xludf.".
+// "_XLFN.", "_XLWS.") from a name the file writer puts it back on
+// (`file_names::prefix_dropped`); before any other name the prefix stays,
+// written in lower case as files do ("_xlfn.STOCKHISTORY"). "_XLUDF." stays,
+// written "_xludf.".
 std::string normalize_function_name(std::string_view name);
 
 // One Ref with an Area when a range joins two cells of one sheet, else Binary.

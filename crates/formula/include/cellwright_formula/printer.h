@@ -19,6 +19,13 @@ struct Base {
 };
 
 std::string print(const ast::Expr& expr);
+// The text of `expr` for a file, which must compute what the tree computes: print's text,
+// except that a number whose 15-digit General form would read back as another double is
+// written with the shortest digits that read back as itself ("0.30000000000000004",
+// "1234567890123456").
+std::string print_exact_numbers(const ast::Expr& expr);
+// Whether print writes the number as text that reads back as the same double.
+bool number_prints_exactly(double x);
 // The A1 text of a tree in shared form at an origin: print(expand(shared,
 // origin)) without building the expanded tree. `expected` is the length to
 // reserve (the input text's length, say).

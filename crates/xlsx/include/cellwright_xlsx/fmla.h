@@ -20,7 +20,7 @@ cellwright_formula::ast::Expr prefix_params(const cellwright_formula::ast::Expr&
 std::string from_file(std::string_view text);
 // Whether the file spells the tree as the program prints it: no node that the file's spelling
 // rewrites (a prefixed newer function, a parameter, an operator written as a call, a
-// structured reference). Depends on the tree's shape alone, so one answer holds for every
+// structured reference, a number with more digits than the program's text shows). Depends on the tree's shape alone, so one answer holds for every
 // formula sharing the tree, wherever it sits.
 bool spelled_as_printed(const cellwright_formula::ast::Expr& expr);
 std::string strip_param_prefix(std::string_view name);

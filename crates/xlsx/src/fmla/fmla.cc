@@ -131,7 +131,7 @@ Expr prefix_params(const Expr& in, const std::vector<std::string>& scope) {
 std::string expr_to_file(const Expr& expr) {
   Expr p = prefix_params(expr, {});
   Expr r = Expr::map(std::move(p), file_rewrite);
-  return cellwright_formula::printer::print(r);
+  return cellwright_formula::printer::print_exact_numbers(r);
 }
 
 bool spelled_as_printed(const Expr& expr) {
@@ -141,6 +141,9 @@ bool spelled_as_printed(const Expr& expr) {
     switch (e.kind) {
       case Kind::StructRef:
         same = false;
+        break;
+      case Kind::Number:
+        same = cellwright_formula::printer::number_prints_exactly(e.number);
         break;
       case Kind::Unary:
         same = e.unop.kind != UnOpKind::At && e.unop.kind != UnOpKind::Spill &&
@@ -185,7 +188,9 @@ std::string from_file(std::string_view text) {
     }
     return x;
   });
-  return cellwright_formula::printer::print(m);
+  // With every digit its numbers have, so that a formula made from this text (a shared
+  // formula's, an array formula's) computes with the constants the file gave.
+  return cellwright_formula::printer::print_exact_numbers(m);
 }
 
 }  // namespace cellwright_xlsx::fmla

@@ -767,14 +767,18 @@ Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowStat
           cellwright_core::addr::RangeRef range = cellwright_core::addr::RangeRef::single({r, col});
           if (c.f_ref)
             if (auto rr = cellwright_core::addr::RangeRef::parse(*c.f_ref)) range = *rr;
-          if (range.start != range.end) {
+          // One that cannot compute (it names another workbook) keeps the values its block
+          // was saved with: the other cells keep theirs as read, and the formula its block,
+          // which a save writes back with them in the form the file gave.
+          const bool computes = f.cached_expr() || f.shared_expr();
+          if (range.start != range.end && computes) {
             if (ctx.keep_block_values) ctx.block_values.blocks.push_back(range);
             if (Status s =
                     st.arrays.add(range.start.row, range.start.col, range.end.row, range.end.col);
                 !s)
               return s;
           }
-          if (!has_cm) f = f.with_array(range);
+          if (!has_cm || !computes) f = f.with_array(range);
           // Dynamic-array metadata marks a dynamic array; without it the block is legacy.
           auto made =
               make_formula(ctx, std::move(f), has_cm ? FileForm::DynamicArray : FileForm::None);

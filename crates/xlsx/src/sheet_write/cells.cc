@@ -464,6 +464,8 @@ class Writer {
       dynamic = true;
     } else if (f->array()) {
       array_ref = *f->array();
+      // A dynamic array read with a block it could not compute here keeps that spill.
+      dynamic = form == cell::FileForm::DynamicArray;
     } else if (form == cell::FileForm::DynamicArray ||
                (form == cell::FileForm::None &&
                 array_formula::needs_array(wb_, names_, index_, r, col, *f))) {
