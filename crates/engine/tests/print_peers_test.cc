@@ -249,6 +249,73 @@ TEST_F(PrintPeers, AHeaderPictureSurvivesASave) {
   EXPECT_EQ(pdf_pages(at("hf_out.pdf")), 1);
 }
 
+// A print area of several ranges, papers Cellwright has no name for and the printer's copies
+// and resolutions, as openpyxl writes them, come back from a save as they were read. Each
+// range of the print area prints on pages of its own, numbered on from the range before, and
+// the open says once for each unknown paper that it prints on Letter.
+TEST_F(PrintPeers, AreasUnknownPapersAndPrinterSettingsSurviveASave) {
+  const std::string book = at("areas_in.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+         "for r in range(1,8):\n"
+         "  for c in range(1,8): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+         "ws.print_area=['A1:C5','E1:F3']\n"
+         "ws.oddHeader.center.text='Page &P of &N'\n"
+         "ps=ws.page_setup; ps.paperSize=70; ps.copies=2; ps.horizontalDpi=300\n"
+         "ps.verticalDpi=600\n"
+         "env=wb.create_sheet('Env'); env['A1']=1; env.page_setup.paperSize=19\n"
+         "more=wb.create_sheet('More'); more['A1']=2; more.page_setup.paperSize=70\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  const std::string dump = at("dump.py");
+  std::ofstream(dump) << "import openpyxl,sys\n"
+                         "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                         "  ps=ws.page_setup\n"
+                         "  print(ws.title, ws.print_area, ps.paperSize, ps.copies, "
+                         "ps.horizontalDpi, ps.verticalDpi)\n";
+  const std::string before = run("/usr/bin/python3 " + dump + " " + book);
+  ASSERT_EQ(before,
+            "Data ['$A$1:$C$5', '$E$1:$F$3'] 70 2 300 600\n"
+            "Env None 19 None None None\n"
+            "More None 70 None None None\n");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  const std::string& alert = s.ui_requests[0].text;
+  for (const char* code : {"paper size 70 ", "paper size 19 "}) {
+    const std::size_t at_code = alert.find(code);
+    EXPECT_NE(at_code, std::string::npos) << alert;
+    EXPECT_EQ(alert.find(code, at_code + 1), std::string::npos) << alert;
+  }
+  EXPECT_NE(alert.find("print on Letter"), std::string::npos) << alert;
+
+  const std::string saved = at("areas_out.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  EXPECT_EQ(run("/usr/bin/python3 " + dump + " " + saved), before);
+
+  const Json preview = ok(s, "file.printPreview", "{}");
+  ASSERT_EQ(preview["pages"], 2);
+  EXPECT_EQ(preview["pageList"][0]["range"], "A1:C5");
+  EXPECT_EQ(preview["pageList"][1]["range"], "E1:F3");
+  EXPECT_EQ(preview["pageList"][1]["paper"], "Letter");
+  const std::string pdf = at("areas.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+  ASSERT_EQ(pdf_pages(pdf), 2);
+  const std::string second = run("/usr/bin/pdftotext -f 2 -l 2 " + pdf + " -");
+  EXPECT_NE(second.find("Page 2 of 2"), std::string::npos) << second;
+  EXPECT_NE(second.find("v3_6"), std::string::npos) << second;
+  EXPECT_EQ(second.find("v1_1"), std::string::npos) << second;
+
+  // A paper chosen in the page setup replaces the file's own.
+  ok(s, "pageLayout.pageSetup", R"({"paper":"A4"})");
+  const std::string chosen = at("chosen.xlsx");
+  ok(s, "file.saveAs", Json{{"path", chosen}}.dump());
+  const std::string after = run("/usr/bin/python3 " + dump + " " + chosen);
+  EXPECT_EQ(after.substr(0, after.find('\n') + 1),
+            "Data ['$A$1:$C$5', '$E$1:$F$3'] 9 2 300 600\n");
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file

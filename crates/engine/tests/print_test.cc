@@ -497,6 +497,35 @@ TEST(PrintRender, PagesNumberFromTheSheetsFirstPageNumber) {
   EXPECT_EQ(five.find("(Page 1 of 3) Tj"), std::string::npos);
 }
 
+// Each range of a print area of several starts pages of its own, in order, after the
+// range before it: the pages count on from the sheet's first page number and only the
+// sheet's first page takes the first page's header. A job's own range prints only itself.
+TEST(PrintRender, EachRangeOfAPrintAreaPrintsOnPagesOfItsOwn) {
+  Workbook wb = numbers(3, 3);
+  auto* sh = wb.sheet_mut(0);
+  sh->print.print_area = RangeRef::parse("A1:B1");
+  sh->print.more_print_areas = {*RangeRef::parse("C3"), *RangeRef::parse("A2:A3")};
+  const auto l = layouts(wb, PrintOptions{});
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].range, RangeRef::parse("A1:B1"));
+  EXPECT_EQ(l[1].range, RangeRef::parse("C3"));
+  EXPECT_EQ(l[2].range, RangeRef::parse("A2:A3"));
+  PrintOptions own;
+  own.range = RangeRef::parse("B2:C3");
+  ASSERT_EQ(layouts(wb, own).size(), 1u);
+  sh->print.first_page_number = std::int16_t{5};
+  sh->print.different_first = true;
+  sh->print.first_header = "&CFirst &P";
+  sh->print.header = "&CPage &P";
+  const std::string pdf = render(wb).bytes;
+  const auto first = pdf.find("(First 5) Tj");
+  ASSERT_NE(first, std::string::npos) << pdf;
+  EXPECT_LT(first, pdf.find("(Page 6) Tj"));
+  EXPECT_LT(pdf.find("(Page 6) Tj"), pdf.find("(Page 7) Tj"));
+  EXPECT_EQ(pdf.find("(First 6) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(Page 5) Tj"), std::string::npos);
+}
+
 // Errors print as shown, or as the page setup asks: blank, "--" or "#N/A".
 TEST(PrintRender, ErrorsPrintAsThePageSetupAsks) {
   using cellwright_core::value::CellError;

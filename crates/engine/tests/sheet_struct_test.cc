@@ -742,6 +742,47 @@ TEST_F(Structure, APictureOverHiddenRowsKeepsItsCellsThroughInsertedRows) {
   }
 }
 
+// Every range of a print area of several follows inserted and deleted rows; when the first
+// range is deleted the next one becomes the print area, and setting a print area replaces
+// them all.
+TEST_F(Structure, EveryRangeOfAPrintAreaFollowsRowEdits) {
+  edit_book([](Workbook& wb) {
+    auto& p = wb.sheet_mut(0)->print;
+    p.print_area = *RangeRef::parse("A1:C2");
+    p.more_print_areas = {*RangeRef::parse("E4:F6"), *RangeRef::parse("A8:B9")};
+  });
+  const auto areas = [&] {
+    std::string out = sheet().print.print_area ? sheet().print.print_area->a1() : "none";
+    for (const auto& r : sheet().print.more_print_areas) out += "," + r.a1();
+    return out;
+  };
+  ok(s, "home.insertRows", R"({"rows":"3:4"})");
+  EXPECT_EQ(areas(), "A1:C2,E6:F8,A10:B11");
+  ok(s, "home.deleteRows", R"({"rows":"1:2"})");
+  EXPECT_EQ(areas(), "E4:F6,A8:B9");
+  ok(s, "home.deleteRows", R"({"rows":"8:9"})");
+  EXPECT_EQ(areas(), "E4:F6");
+  const auto more = [&] {
+    edit_book([](Workbook& wb) {
+      wb.sheet_mut(0)->print.more_print_areas = {*RangeRef::parse("H1:H2")};
+    });
+  };
+  more();
+  ok(s, "pageLayout.pageSetup", R"({"printArea":"B2:C3"})");
+  EXPECT_EQ(areas(), "B2:C3");
+  more();
+  ok(s, "pageLayout.printArea", R"({"range":"D1:D4"})");
+  EXPECT_EQ(areas(), "D1:D4");
+  more();
+  ok(s, "pageLayout.printArea", R"({"clear":true})");
+  EXPECT_EQ(areas(), "none");
+  // A paper chosen replaces a paper the file named only by its code.
+  edit_book([](Workbook& wb) { wb.sheet_mut(0)->print.paper_code = std::uint16_t{70}; });
+  ok(s, "pageLayout.size", R"({"paper":"Legal"})");
+  EXPECT_EQ(sheet().print.paper, "Legal");
+  EXPECT_FALSE(sheet().print.paper_code);
+}
+
 // A rule's formula is written for the first cell of its first range; when an edit takes that
 // cell away, the rule keeps meaning the same neighbours for every cell it still covers.
 TEST_F(Structure, RuleFormulasKeepTheirMeaningWhenTheFirstCellGoes) {

@@ -819,6 +819,23 @@ TEST(PageSetupJson, DefaultsAndRefusals) {
   for (const char* key :
        {"over_then_down", "first_page_number", "black_and_white", "draft", "errors", "comments"})
     EXPECT_EQ(plain.find(key), std::string::npos) << key << " in " << plain;
+  // A print area of several ranges, a paper known only by its code and the printer's
+  // settings go through the record, and a sheet without them writes none of their keys.
+  f::PrintSettings held;
+  held.print_area = RangeRef::parse("A1:C5");
+  held.more_print_areas = {*RangeRef::parse("E1:F3"), *RangeRef::parse("H2")};
+  held.paper_code = std::uint16_t{70};
+  held.copies = 3u;
+  held.horizontal_dpi = 300u;
+  held.vertical_dpi = 600u;
+  expect_round_trip(held);
+  const std::string kept = compact(wr(held));
+  for (const char* key :
+       {R"("paper_code":70)", R"("copies":3)", R"("horizontal_dpi":300)", R"("vertical_dpi":600)",
+        R"("more_print_areas":[)"})
+    EXPECT_NE(kept.find(key), std::string::npos) << key << " in " << kept;
+  for (const char* key : {"more_print_areas", "paper_code", "copies", "_dpi"})
+    EXPECT_EQ(plain.find(key), std::string::npos) << key << " in " << plain;
   EXPECT_EQ(f::parse_hf_page("all"), f::HfPage::Odd);
   EXPECT_EQ(f::parse_hf_page("All"), std::nullopt);
   EXPECT_EQ(f::parse_hf_page("first"), f::HfPage::First);

@@ -172,6 +172,34 @@ TEST(WorkbookRead, DefinedNamesAndPrintSettings) {
   EXPECT_EQ(cellwright_xlsx::read::strip_sheet("'a!b'!A1"), "A1");
 }
 
+// Every range of a print area is read, in order, past commas inside quoted sheet names;
+// a range that cannot be read is left out and the others kept.
+TEST(WorkbookRead, EveryRangeOfAPrintAreaIsRead) {
+  using cellwright_xlsx::read::parse_print_areas;
+  const std::pair<const char*, std::vector<const char*>> cases[] = {
+      {"A!$A$1:$C$10,A!$E$1:$F$2", {"A1:C10", "E1:F2"}},
+      {"'a, b'!$A$1:$B$2 , 'a, b'!$D$4", {"A1:B2", "D4"}},
+      {"A!$A$1,A!nonsense,A!$C$3:$C$9", {"A1", "C3:C9"}},
+      {"'it''s'!$B$2:$C$3,'it''s'!$E$5", {"B2:C3", "E5"}},
+      {"nonsense", {}},
+  };
+  for (const auto& [text, want] : cases) {
+    std::vector<RangeRef> expected;
+    for (const char* r : want) expected.push_back(*RangeRef::parse(r));
+    EXPECT_EQ(parse_print_areas(text), expected) << text;
+  }
+  Book b;
+  b.sheets = {{"A", kEmptySheet}};
+  b.workbook_inner =
+      "<definedNames><definedName name=\"_xlnm.Print_Area\" "
+      "localSheetId=\"0\">A!$A$1:$C$10,A!$E$1:$F$2,A!$H$8</definedName></definedNames>";
+  const auto r = b.read();
+  const auto& p = r.workbook.sheets[0]->print;
+  EXPECT_EQ(p.print_area, RangeRef::parse("A1:C10"));
+  EXPECT_EQ(p.more_print_areas,
+            (std::vector<RangeRef>{*RangeRef::parse("E1:F2"), *RangeRef::parse("H8")}));
+}
+
 TEST(WorkbookRead, CalcProtectionPropertiesAndMacros) {
   Book b;
   b.sheets = {{"S", kEmptySheet}};

@@ -734,6 +734,13 @@ TEST(WriteSheet, PageSetupComesBackFromASaveAsItWasRead) {
        "<pageSetup orientation=\"portrait\" errors=\"blank\"/>"},
       {"<pageSetup errors=\"displayed\" cellComments=\"sideways\"/>",
        "<pageSetup orientation=\"portrait\"/>"},
+      // Papers with no name here keep their code; the printer's settings are kept as read.
+      {"<pageSetup paperSize=\"70\" orientation=\"landscape\"/>",
+       "<pageSetup paperSize=\"70\" orientation=\"landscape\"/>"},
+      {"<pageSetup paperSize=\"19\" copies=\"2\" verticalDpi=\"600\" horizontalDpi=\"300\"/>",
+       "<pageSetup paperSize=\"19\" orientation=\"portrait\" horizontalDpi=\"300\" "
+       "verticalDpi=\"600\" copies=\"2\"/>"},
+      {"<pageSetup paperSize=\"0\" copies=\"x\"/>", "<pageSetup orientation=\"portrait\"/>"},
   };
   for (const Case& c : cases) {
     const auto read = test_package::one_sheet("", c.in).read();

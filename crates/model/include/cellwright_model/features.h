@@ -835,6 +835,9 @@ struct PrintSettings {
   std::string paper = "Letter";
   Margins margins;
   std::optional<RangeRef> print_area;
+  // A print area of several ranges: the ranges after `print_area`, in order. Each prints on
+  // pages of its own after the one before it. Empty without a print area.
+  std::vector<RangeRef> more_print_areas;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> title_rows;  // first and last row
   std::optional<std::pair<std::uint32_t, std::uint32_t>> title_cols;  // first and last column
   std::uint16_t scale = 100;
@@ -861,6 +864,14 @@ struct PrintSettings {
   bool draft = false;
   PrintErrors errors = PrintErrors::Displayed;
   PrintComments comments = PrintComments::None;
+  // The file's paper size code when it names a paper with no name here (A6, an envelope):
+  // the sheet prints on `paper` and a save writes the code back. Cleared when a paper is
+  // chosen.
+  std::optional<std::uint16_t> paper_code;
+  // The printer's settings as the file held them, written back as read.
+  std::optional<std::uint32_t> copies;
+  std::optional<std::uint32_t> horizontal_dpi;
+  std::optional<std::uint32_t> vertical_dpi;
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 

@@ -662,6 +662,11 @@ void fields(V& v, PrintSettings& p) {
   v("draft", p.draft, omitted_when_empty);
   v("errors", p.errors, omitted_when_empty, kPrintErrors);
   v("comments", p.comments, omitted_when_empty, kPrintComments);
+  v("more_print_areas", p.more_print_areas, omitted_when_empty);
+  v("paper_code", p.paper_code, omitted_when_empty);
+  v("copies", p.copies, omitted_when_empty);
+  v("horizontal_dpi", p.horizontal_dpi, omitted_when_empty);
+  v("vertical_dpi", p.vertical_dpi, omitted_when_empty);
 }
 
 // --- the readers and writers of the records -----------------------------------------------

@@ -129,6 +129,9 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
 
 std::string strip_sheet(std::string_view text);
 std::optional<cellwright_core::addr::RangeRef> parse_print_area(std::string_view text);
+// Every range of a print area of one or more ranges, in order; a range that cannot be read
+// is left out.
+std::vector<cellwright_core::addr::RangeRef> parse_print_areas(std::string_view text);
 using LinePair = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 std::pair<LinePair, LinePair> parse_print_titles(std::string_view text);
 

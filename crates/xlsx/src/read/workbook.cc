@@ -48,9 +48,24 @@ std::optional<std::uint32_t> row_number(std::string_view s) {
 
 }  // namespace
 
+std::vector<RangeRef> parse_print_areas(std::string_view text) {
+  std::vector<RangeRef> out;
+  bool quoted = false;  // a quoted sheet name may hold a comma
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '\'') quoted = !quoted;
+    if (i < text.size() && (quoted || text[i] != ',')) continue;
+    const std::string_view piece = plv_base::utf8::trim_white_space(text.substr(from, i - from));
+    if (auto r = RangeRef::parse(without_dollars(strip_sheet(piece)))) out.push_back(*r);
+    from = i + 1;
+  }
+  return out;
+}
+
 std::optional<RangeRef> parse_print_area(std::string_view text) {
-  std::string_view first = text.substr(0, text.find(','));
-  return RangeRef::parse(without_dollars(strip_sheet(plv_base::utf8::trim_white_space(first))));
+  std::vector<RangeRef> areas = parse_print_areas(text);
+  if (areas.empty()) return std::nullopt;
+  return areas.front();
 }
 
 std::pair<LinePair, LinePair> parse_print_titles(std::string_view text) {
@@ -445,7 +460,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
         continue;
       }
       if (lname == "_xlnm.print_area") {
-        if (scope) wb.sheet_mut(*scope)->print.print_area = parse_print_area(text);
+        if (scope) {
+          auto& print = wb.sheet_mut(*scope)->print;
+          std::vector<RangeRef> areas = parse_print_areas(text);
+          print.print_area.reset();
+          print.more_print_areas.clear();
+          if (!areas.empty()) {
+            print.print_area = areas.front();
+            print.more_print_areas.assign(areas.begin() + 1, areas.end());
+          }
+        }
         continue;
       }
       if (lname == "_xlnm.print_titles") {

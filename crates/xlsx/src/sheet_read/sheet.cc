@@ -217,8 +217,17 @@ struct SheetReader {
     auto& p = sheet.print;
     if (const std::string* o = el.attr("orientation"); o && *o == "landscape")
       p.orientation = cellwright_model::features::Orientation::Landscape;
-    if (auto ps = el.attr_u32("paperSize"))
-      if (auto name = tables::paper_name(*ps)) p.paper = std::string(*name);
+    if (auto ps = el.attr_u32("paperSize")) {
+      if (auto name = tables::paper_name(*ps)) {
+        p.paper = std::string(*name);
+      } else if (*ps >= 2 && *ps <= std::numeric_limits<std::uint16_t>::max()) {
+        // A paper with no name here (A6, Envelope #9): kept for the save, printed on the
+        // sheet's paper.
+        p.paper_code = static_cast<std::uint16_t>(*ps);
+        ctx.report.warn("paper size " + std::to_string(*ps) + " is not one Cellwright knows: " +
+                        "its sheets print on " + p.paper + ", and a save keeps the paper size");
+      }
+    }
     if (auto sc = el.attr_u32("scale"))
       p.scale = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(*sc, 10, 400));
     bool fit = fit_to_page;
@@ -252,6 +261,9 @@ struct SheetReader {
       if (*c == "asDisplayed") p.comments = PrintComments::AsDisplayed;
       if (*c == "atEnd") p.comments = PrintComments::AtEnd;
     }
+    p.copies = el.attr_u32("copies");
+    p.horizontal_dpi = el.attr_u32("horizontalDpi");
+    p.vertical_dpi = el.attr_u32("verticalDpi");
   }
 
   void page_margins(const xml::El& el) {

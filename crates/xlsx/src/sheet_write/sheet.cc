@@ -225,7 +225,9 @@ std::string margins(const features::Margins& m) {
 
 std::string page_setup(const features::PrintSettings& p, const std::optional<std::string>& rid) {
   std::string s = "<pageSetup";
-  if (auto id = tables::paper_code(p.paper); id && *id != 1)
+  if (p.paper_code)
+    s += " paperSize=\"" + std::to_string(*p.paper_code) + "\"";
+  else if (auto id = tables::paper_code(p.paper); id && *id != 1)
     s += " paperSize=\"" + std::to_string(*id) + "\"";
   if (p.scale != 100 && p.scale >= 10 && p.scale <= 400)
     s += " scale=\"" + std::to_string(p.scale) + "\"";
@@ -245,6 +247,9 @@ std::string page_setup(const features::PrintSettings& p, const std::optional<std
   constexpr const char* kErrors[] = {"", "blank", "dash", "NA"};
   if (p.errors != features::PrintErrors::Displayed)
     s += std::string(" errors=\"") + kErrors[static_cast<int>(p.errors)] + "\"";
+  if (p.horizontal_dpi) s += " horizontalDpi=\"" + std::to_string(*p.horizontal_dpi) + "\"";
+  if (p.vertical_dpi) s += " verticalDpi=\"" + std::to_string(*p.vertical_dpi) + "\"";
+  if (p.copies) s += " copies=\"" + std::to_string(*p.copies) + "\"";
   if (rid) s += " r:id=\"" + *rid + "\"";
   return s + "/>";
 }

@@ -170,9 +170,12 @@ std::string defined_names(const workbook::Workbook& wb, const Out& out,
     std::string q = cellwright_formula::printer::quote_sheet(sh.name);
     std::string idx = std::to_string(adjusted(i, kept));
     const auto& p = sh.print;
-    if (p.print_area)
+    if (p.print_area) {
+      std::string areas = q + "!" + abs_range(*p.print_area);
+      for (const RangeRef& r : p.more_print_areas) areas += "," + q + "!" + abs_range(r);
       s += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + idx + "\">" +
-           xml::esc(q + "!" + abs_range(*p.print_area)) + "</definedName>";
+           xml::esc(areas) + "</definedName>";
+    }
     if (p.title_cols || p.title_rows) {
       std::string titles;
       if (p.title_cols) {

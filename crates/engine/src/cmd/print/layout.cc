@@ -283,9 +283,28 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
     pages += keep;
     out.push_back(std::move(l));
   };
+  // A sheet's pages: those of its print range, then, when the job prints the sheet's own print
+  // area, those of each further range of it, as each range starts pages of its own.
+  const auto add_sheet = [&](std::size_t i, const std::optional<RangeRef>& range) {
+    auto l = layout_sheet(workbook, i, options, range);
+    if (!l) return;
+    add(std::move(*l));
+    const Sheet* sheet = workbook.sheet(i);
+    if (range || !sheet->print.print_area) return;
+    for (const RangeRef& area : sheet->print.more_print_areas) {
+      if (pages >= kMaxPages) {
+        out.back().truncated = true;
+        return;
+      }
+      if (auto more = layout_sheet(workbook, i, options, area)) {
+        more->later_area = true;
+        add(std::move(*more));
+      }
+    }
+  };
   const std::size_t active = workbook.active_sheet;
   if (!options.all_sheets) {
-    if (auto l = layout_sheet(workbook, active, options, options.range)) add(std::move(*l));
+    add_sheet(active, options.range);
     return out;
   }
   for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
@@ -297,10 +316,9 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
     if (sheet.visibility != cellwright_model::sheet::Visibility::Visible) continue;
     std::optional<RangeRef> range = i == active ? options.range : std::nullopt;
     if (!range && !print_range(sheet)) continue;
-    if (auto l = layout_sheet(workbook, i, options, range)) add(std::move(*l));
+    add_sheet(i, range);
   }
-  if (out.empty())
-    if (auto l = layout_sheet(workbook, active, options, std::nullopt)) add(std::move(*l));
+  if (out.empty()) add_sheet(active, std::nullopt);
   return out;
 }
 

@@ -149,6 +149,7 @@ Result page_setup(Session& session, const Json& params) {
     auto paper = read_paper(t->get_ref<const std::string&>());
     if (!paper.ok()) return refuse(paper.error());
     p.paper = std::move(paper).value();
+    p.paper_code.reset();  // the chosen paper replaces the file's own
   }
   const Json* margins = member(params, "margins");
   if (margins && !margins->is_object()) margins = nullptr;
@@ -176,10 +177,12 @@ Result page_setup(Session& session, const Json& params) {
         (v->is_string() &&
          plv_base::utf8::trim_white_space(v->get_ref<const std::string&>()).empty())) {
       p.print_area.reset();
+      p.more_print_areas.clear();
     } else if (v->is_string()) {
       const auto r = range_text(v->get_ref<const std::string&>());
       if (!r) return refuse("`printArea` is not a range: `" + v->get<std::string>() + "`");
       p.print_area = *r;
+      p.more_print_areas.clear();
     } else {
       return refuse("`printArea` must be a range like \"A1:F50\"");
     }

@@ -135,6 +135,9 @@ struct SheetLayout {
   float heading_width = 0;
   float heading_height = 0;
   bool use_breaks = true;
+  // A range of the sheet's print area after its first: its pages go on from the range
+  // before it, in numbering and as the sheet's first page.
+  bool later_area = false;
   // Rows or columns past the last band were left out, or pages past the job's limit.
   bool truncated = false;
 };

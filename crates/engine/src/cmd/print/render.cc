@@ -654,8 +654,8 @@ void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
     const Sheet* sheet = workbook.sheet(l.sheet);
     if (sheet == nullptr) continue;
     std::optional<SheetPass> s;
-    bool first_of_sheet = true;
-    if (l.settings.first_page_number) number = *l.settings.first_page_number - 1;
+    bool first_of_sheet = !l.later_area;
+    if (l.settings.first_page_number && !l.later_area) number = *l.settings.first_page_number - 1;
     for (const auto& [ri, ci] : l.pages) {
       if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
       ++p;

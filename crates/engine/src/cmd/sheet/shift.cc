@@ -165,6 +165,21 @@ void shift_ranges(Sheet& sheet, const Edit& edit) {
   std::erase_if(sheet.validations, [](const auto& v) { return v.ranges.empty(); });
 }
 
+// Every range of the print area follows the edit; a range that vanishes leaves the others,
+// the first of them becoming the print area.
+void shift_print_areas(cellwright_model::features::PrintSettings& p, const Edit& edit) {
+  if (!p.print_area) return;
+  std::vector<RangeRef> kept;
+  for (const RangeRef& r : p.more_print_areas)
+    if (auto m = map_range(r, edit)) kept.push_back(*m);
+  p.print_area = map_range(*p.print_area, edit);
+  if (!p.print_area && !kept.empty()) {
+    p.print_area = kept.front();
+    kept.erase(kept.begin());
+  }
+  p.more_print_areas = std::move(kept);
+}
+
 void shift_filter_and_print(Sheet& sheet, const Edit& edit) {
   if (sheet.autofilter) {
     if (auto r = map_range(sheet.autofilter->range, edit)) {
@@ -173,9 +188,7 @@ void shift_filter_and_print(Sheet& sheet, const Edit& edit) {
       sheet.autofilter.reset();
     }
   }
-  if (sheet.print.print_area) {
-    sheet.print.print_area = map_range(*sheet.print.print_area, edit);
-  }
+  shift_print_areas(sheet.print, edit);
 }
 
 }  // namespace
@@ -579,7 +592,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
     }
     return true;
   });
-  if (sheet.print.print_area) sheet.print.print_area = map_range(*sheet.print.print_area, edit);
+  shift_print_areas(sheet.print, edit);
 }
 
 void shift_cell_features(Sheet& sheet, const Edit& edit) {

@@ -170,7 +170,10 @@ Result size(Session& session, const Json& params) {
     if (!read.ok()) return bad("pageLayout.size", read.error());
     paper = std::move(read).value();
   }
-  return edit_print(session, [&paper](PrintSettings& p) { p.paper = paper; });
+  return edit_print(session, [&paper](PrintSettings& p) {
+    p.paper = paper;
+    p.paper_code.reset();  // the chosen paper replaces the file's own
+  });
 }
 
 Result margins(Session& session, const Json& params) {
@@ -203,11 +206,17 @@ Result margins(Session& session, const Json& params) {
 
 Result print_area(Session& session, const Json& params) {
   if (bool_param(params, "clear").value_or(false))
-    return edit_print(session, [](PrintSettings& p) { p.print_area.reset(); });
+    return edit_print(session, [](PrintSettings& p) {
+      p.print_area.reset();
+      p.more_print_areas.clear();
+    });
   auto range = target_range(session, params);
   if (auto* e = error_of(range)) return *e;
   const RangeRef r = std::get<RangeRef>(range);
-  return edit_print(session, [r](PrintSettings& p) { p.print_area = r; });
+  return edit_print(session, [r](PrintSettings& p) {
+    p.print_area = r;
+    p.more_print_areas.clear();
+  });
 }
 
 Result print_titles(Session& session, const Json& params) {
