@@ -59,6 +59,7 @@ set(plv_test_costs
   plotvane_data_dialog_pages 16
   plotvane_data_file_view_path 16
   plv_pptx_ui:Labels..MenuCommands 16
+  plotvane_data_object_keys 15
   plv_pptx_chartops:RunnerAnswers..RunnerConcurrency 15
   plv_base:Base64..OrderedParts 14
   plv_pptx_mac_helper:ResetSpacing..LimitsTest 14

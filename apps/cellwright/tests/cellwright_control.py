@@ -246,6 +246,17 @@ class Window:
         self.check(a.get("ok"), "%s: %r" % (command, a.get("error")))
         return a.get("result") or {}
 
+    def keys(self, *keys):
+        """Real key presses by xdotool (names as `xdotool key` takes them), other modifiers
+        held cleared; then a short wait for the window to take them."""
+        subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), capture_output=True)
+        time.sleep(0.4)
+
+    def value(self, a1):
+        """The value of cell A1 as the engine reads it, "(unread)" when the read fails."""
+        a = self.c.call("cell.get", {"cell": a1})
+        return a.get("result", {}).get("value") if a.get("ok") else "(unread)"
+
     def measure(self):
         self.W, self.H = (int(v) for v in self.inspect()["window"])
         self.ox, self.oy = self.x.origin(self.win)

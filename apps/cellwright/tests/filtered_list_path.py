@@ -46,14 +46,7 @@ time.sleep(0.5)
 ui.measure()
 
 
-def xdo(*keys):
-    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), capture_output=True)
-    time.sleep(0.4)
-
-
-def value(a1):
-    a = c.call("cell.get", {"cell": a1})
-    return a.get("result", {}).get("value") if a.get("ok") else "(unread)"
+xdo, value = ui.keys, ui.value
 
 
 def quantities():

@@ -236,11 +236,11 @@ TEST(Slicer, FiveItemsInTwoColumnsMakeThreeRowsAndHiddenOnesTakeNoClick) {
   ASSERT_EQ(h.sent_named("slicer.toggle").size(), 1u);
   EXPECT_EQ(h.sent_named("slicer.toggle")[0].params,
             (json{{"slicer", id}, {"value", *first->item}, {"multi", false}}));
-  // Backspace with a slicer selected clears the cells instead.
+  // Backspace with a slicer selected neither deletes it nor clears the cells it hides.
   h.sent.clear();
   h.settle(tk::key_tap(tk::Key::Backspace));
   EXPECT_TRUE(h.sent_named("object.delete").empty());
-  EXPECT_EQ(h.sent_named("edit.clearContents").size(), 1u);
+  EXPECT_TRUE(h.sent_named("edit.clearContents").empty());
 }
 
 // ---- ink
@@ -534,7 +534,12 @@ TEST(ObjectSelection, CellsChosenByAnyRoadTakeTheSelectionFromAChart) {
   const Road roads[] = {
       {"a script's selection.set",
        [](Headless& h) { (void)h.app.run("selection.set", json{{"cell", "B9"}}.dump()); }, "B9"},
-      {"an arrow key", [](Headless& h) { h.settle(tk::key_tap(tk::Key::Down)); }, "A2"},
+      {"Escape, then an arrow key",
+       [](Headless& h) {
+         h.settle(tk::key_tap(tk::Key::Escape));
+         h.settle(tk::key_tap(tk::Key::Down));
+       },
+       "A2"},
       {"Escape", [](Headless& h) { h.settle(tk::key_tap(tk::Key::Escape)); }, "A1"},
   };
   for (const Road& road : roads) {
@@ -667,6 +672,115 @@ TEST(TextBox, TypingWithAnObjectSelectedGoesToTheObject) {
   // Undo gives the box its text back.
   run_ok(h, "edit.undo", json::object());
   EXPECT_EQ(active(h).shapes.at(0).text, "Hello");
+}
+
+// With a chart selected over cells, no key that acts on cells reaches them: the cut, copy and
+// paste keys, the arrows and the other cursor keys, the keys that start an entry, fill, type the
+// date or format. E3 holds 5 and E4, the active cell under the chart, 9; E3 was copied before
+// the chart was selected. After each key the workbook, the cell selection and the copied cells
+// are as they were, no entry or dialog is open and the chart is still the selection.
+TEST(ObjectSelection, KeysWithAChartSelectedLeaveTheCellsBehindIt) {
+  using K = tk::Key;
+  const tk::Modifiers none{}, ctrl{true, false, false, false}, shift{false, true, false, false},
+      ctrl_shift{true, true, false, false}, alt{false, false, true, false};
+  struct Press {
+    const char* name;
+    K key;
+    tk::Modifiers mods;
+  };
+  const Press presses[] = {
+      {"Ctrl+X", K::X, ctrl},           {"Ctrl+C", K::C, ctrl},
+      {"Ctrl+V", K::V, ctrl},           {"Up", K::Up, none},
+      {"Down", K::Down, none},          {"Left", K::Left, none},
+      {"Right", K::Right, none},        {"Shift+Down", K::Down, shift},
+      {"Ctrl+Down", K::Down, ctrl},     {"Home", K::Home, none},
+      {"Ctrl+End", K::End, ctrl},       {"Page Down", K::PageDown, none},
+      {"Tab", K::Tab, none},            {"Enter", K::Enter, none},
+      {"Ctrl+Enter", K::Enter, ctrl},   {"F2", K::F2, none},
+      {"Ctrl+D", K::D, ctrl},           {"Ctrl+R", K::R, ctrl},
+      {"Ctrl+;", K::Semicolon, ctrl},   {"Ctrl+Shift+;", K::Semicolon, ctrl_shift},
+      {"Ctrl+'", K::Quote, ctrl},       {"Ctrl+Shift+'", K::Quote, ctrl_shift},
+      {"Ctrl+Shift+1", K::Num1, ctrl_shift}, {"Ctrl+Shift+4", K::Num4, ctrl_shift},
+      {"Ctrl+Shift+5", K::Num5, ctrl_shift}, {"Ctrl+Shift+7", K::Num7, ctrl_shift},
+      {"Ctrl+Shift+-", K::Minus, ctrl_shift}, {"Ctrl+B", K::B, ctrl},
+      {"Ctrl+I", K::I, ctrl},           {"Ctrl+U", K::U, ctrl},
+      {"Ctrl+5", K::Num5, ctrl},        {"Ctrl+1", K::Num1, ctrl},
+      {"Ctrl+9", K::Num9, ctrl},        {"Ctrl+0", K::Num0, ctrl},
+      {"Ctrl+-", K::Minus, ctrl},       {"Ctrl+Shift+=", K::Equals, ctrl_shift},
+      {"Ctrl+E", K::E, ctrl},           {"Ctrl+A", K::A, ctrl},
+      {"Ctrl+T", K::T, ctrl},           {"Alt+=", K::Equals, alt},
+      {"Ctrl+Shift+.", K::Period, ctrl_shift}, {"Alt+Down", K::Down, alt},
+  };
+  // Each key in a window of its own, every key checked even when one fails.
+  const auto check = [&](const Press& p) {
+    SCOPED_TRACE(p.name);
+    Headless h;
+    column_chart_at_d2(h);
+    run_ok(h, "cell.set", {{"cell", "E3"}, {"input", "5"}});
+    run_ok(h, "cell.set", {{"cell", "E4"}, {"input", "9"}});
+    run_ok(h, "selection.set", {{"cell", "E3"}});
+    h.settle(tk::key_tap(K::C, ctrl));
+    ASSERT_TRUE(h.app.session().clipboard);
+    const std::string copied = h.app.session().clipboard->text;
+    run_ok(h, "selection.set", {{"cell", "E4"}});
+    h.settle();
+    const grid::Geo geo = *h.app.grid.last_geo;
+    const tk::Rect chart = chartview::anchor_rect(geo, active(h), active(h).charts.at(0).anchor);
+    ASSERT_TRUE(chart.contains(geo.screen_cell_rect(active(h), 3, 4).center()))
+        << "E4 is not under the chart";
+    h.click(chart.center());
+    ASSERT_EQ(h.app.selected_object, active(h).charts.at(0).id);
+    const std::string before = h.app.active_doc()->workbook->serialize();
+    const auto selection = h.app.active_doc()->selection;
+    h.settle(tk::key_tap(p.key, p.mods));
+    h.settle();
+    EXPECT_EQ(h.app.active_doc()->workbook->serialize(), before);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "E4");
+    EXPECT_TRUE(h.app.active_doc()->selection == selection) << "the cell selection moved";
+    EXPECT_EQ(h.app.selected_object, active(h).charts.at(0).id);
+    EXPECT_FALSE(h.app.edit);
+    EXPECT_FALSE(h.app.dialog);
+    ASSERT_TRUE(h.app.session().clipboard) << "the copied cells were dropped";
+    EXPECT_EQ(h.app.session().clipboard->text, copied);
+    EXPECT_FALSE(h.app.session().clipboard->cut);
+    EXPECT_FALSE(h.app.cut_text);
+    // The window's clipboard commands, as the Edit menu and the ribbon run them, do the same.
+    h.app.copy_to_clipboard(h.ctx, "edit.cut");
+    h.app.paste_from_clipboard();
+    h.settle();
+    EXPECT_EQ(h.app.active_doc()->workbook->serialize(), before);
+    ASSERT_TRUE(h.app.session().clipboard);
+    EXPECT_EQ(h.app.session().clipboard->text, copied);
+  };
+  for (const Press& p : presses) check(p);
+}
+
+// A selected slicer is not deleted by Backspace or Delete, and the cells it hides keep their
+// values.
+TEST(ObjectSelection, DeleteKeysWithASlicerSelectedClearNoCells) {
+  for (const tk::Key key : {tk::Key::Backspace, tk::Key::Delete}) {
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "Region"}});
+    run_ok(h, "cell.set", {{"cell", "A2"}, {"input", "East"}});
+    run_ok(h, "cell.set", {{"cell", "A3"}, {"input", "West"}});
+    run_ok(h, "insert.table", {{"range", "A1:A3"}});
+    run_ok(h, "cell.set", {{"cell", "E4"}, {"input", "9"}});
+    run_ok(h, "insert.slicer", {{"column", "Region"}, {"at", "D2"}, {"width", 200},
+                                {"height", 120}});
+    run_ok(h, "selection.set", {{"cell", "E4"}});
+    h.settle();
+    const grid::Geo geo = *h.app.grid.last_geo;
+    const tk::Rect sr = chartview::anchor_rect(geo, active(h), active(h).slicers.at(0).anchor);
+    // The slicer's header, where no item or clear button lies.
+    h.click({sr.left + 8, sr.top + 4});
+    ASSERT_EQ(h.app.selected_object, active(h).slicers.at(0).id);
+    h.settle(tk::key_tap(key));
+    EXPECT_EQ(active(h).slicers.size(), 1u);
+    const auto got = h.app.session().run("cell.get", json{{"cell", "E4"}}.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(got));
+    EXPECT_EQ(json::parse(std::get<JsonText>(got).text)["value"], 9);
+    EXPECT_FALSE(h.app.edit);
+  }
 }
 
 TEST(TextBox, AlertsEscapeAndUnchangedText) {

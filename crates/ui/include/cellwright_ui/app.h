@@ -365,6 +365,9 @@ class SheetApp {
   cellwright_engine::DocState* active_doc();
   const cellwright_engine::DocState* active_doc() const;
   const cellwright_model::sheet::Sheet* active_sheet() const;
+  // Whether `selected_object` names a chart, picture, shape or slicer of the active sheet:
+  // the selection is then that object, and the cells behind it are not the user's to act on.
+  bool object_selected() const;
 
  private:
   void font_maintenance(tk::Context& ctx);

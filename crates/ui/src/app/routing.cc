@@ -52,6 +52,15 @@ const cellwright_model::sheet::Sheet* SheetApp::active_sheet() const {
   return wb.sheets[wb.active_sheet].get();
 }
 
+bool SheetApp::object_selected() const {
+  const auto* sheet = active_sheet();
+  if (!selected_object || !sheet) return false;
+  const auto has = [id = *selected_object](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.id == id; });
+  };
+  return has(sheet->charts) || has(sheet->images) || has(sheet->shapes) || has(sheet->slicers);
+}
+
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
   // The search reads the cells as they were when it began, and its solution is written over
   // them when it ends: nothing may change them in between.

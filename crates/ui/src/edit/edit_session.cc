@@ -209,6 +209,10 @@ std::string SheetApp::name_box_text() const {
 }
 
 void SheetApp::copy_to_clipboard(tk::Context& ctx, std::string_view name) {
+  // A selected chart, picture or shape is what the user means to copy or cut, not the cell
+  // hidden behind it; objects do not go on the clipboard, so the cells and the clipboard are
+  // left as they were.
+  if (object_selected()) return;
   auto r = run_command(name, Json{{"html", static_cast<bool>(services.set_clipboard_html)}}.dump());
   if (auto* e = std::get_if<std::string>(&r)) {
     alert(*e);
@@ -260,6 +264,8 @@ std::optional<std::string> SheetApp::entry_paste_text() {
 }
 
 void SheetApp::paste_from_clipboard() {
+  // Nothing is pasted over cells the selected object hides from the user.
+  if (object_selected()) return;
   const auto t = system_clipboard_text();
   if (!t) {
     run_or_alert("edit.paste", "{}");

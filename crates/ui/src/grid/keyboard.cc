@@ -56,10 +56,54 @@ bool type_into_object(SheetApp& app, const Sheet& sheet, const std::string& text
     }
     return true;
   }
-  const auto has = [&](const auto& list) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.id == id; });
-  };
-  return has(sheet.charts) || has(sheet.images) || has(sheet.slicers);
+  return app.object_selected();
+}
+
+// With a chart, picture, shape or slicer selected the cells behind it are hidden from the
+// user, so a key that would move the cell cursor or change cells does nothing: only the keys
+// that leave the cells alone (the workbook's and the window's own, undo and redo, the dialogs
+// that search or name things) go on as usual. Escape, Delete and Backspace are the object's.
+bool spares_cells(tk::Key key, keymap::Mods m) {
+  using K = tk::Key;
+  if (const auto action = keymap::lookup(key, m, kIsMac)) {
+    using Kind = keymap::KeyAction::Kind;
+    const std::string_view id = action->id;
+    switch (action->kind) {
+      case Kind::Command:
+        return id.starts_with("file.") || id.starts_with("view.") || id.starts_with("sheet.") ||
+               id == "formulas.calculateNow" || id == "formulas.calculateSheet" ||
+               id == "home.insertSheet";
+      case Kind::Dialog:
+        return (id == "find" && action->params == "{}") || id == "goTo" || id == "macros" ||
+               id == "nameManager";
+      case Kind::Zoom:
+        return true;
+      default:
+        return false;
+    }
+  }
+  switch (key) {
+    case K::Escape:
+    case K::Delete:
+    case K::Backspace:
+    case K::F9:
+      return true;
+    case K::Tab:
+    case K::F6:
+      return m.ctrl;
+    case K::F8:
+      return m.alt;
+    case K::PageUp:
+    case K::PageDown:
+      return m.command;
+    default:
+      break;
+  }
+  if (!m.command) return false;
+  // The command shortcuts that open, save, print, close, undo, redo, find or go to.
+  return key == K::N || key == K::O || key == K::P || key == K::S || key == K::W ||
+         key == K::Z || key == K::Y || key == K::G || key == K::Backtick ||
+         (key == K::F && !m.shift);
 }
 
 void extend_to(SheetApp& app, CellRef target) {
@@ -217,8 +261,9 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       break;
     case K::Backspace:
       // A selected picture, shape or chart is deleted instead; nothing else happens then, even
-      // when the deletion is refused.
-      if (delete_selected_object(app, sheet)) return;
+      // when the deletion is refused. A selected slicer is not deleted by the key, and the
+      // cells it hides are not cleared either.
+      if (delete_selected_object(app, sheet) || app.object_selected()) return;
       app.run_or_alert("edit.clearContents", "{}");
       if (app.one_cell_selected()) app.begin_edit(std::string(), false);
       return;
@@ -241,7 +286,7 @@ void fixed_key(SheetApp& app, tk::Ui& ui, tk::Key key, keymap::Mods m, const Geo
       }
       break;
     case K::Delete:
-      if (delete_selected_object(app, sheet)) return;
+      if (delete_selected_object(app, sheet) || app.object_selected()) return;
       app.run_or_alert("edit.clearContents", "{}");
       return;
     case K::Home:
@@ -332,6 +377,7 @@ void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet) {
       }
       continue;
     }
+    if (app.object_selected() && !spares_cells(e.key, m)) continue;
     if (!dispatch(app, ui, e.key, m, geo, sheet, has_text))
       fixed_key(app, ui, e.key, m, geo, sheet);
     if (app.edit) {

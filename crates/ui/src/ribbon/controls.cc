@@ -24,6 +24,10 @@ void sep(tk::Ui& ui) {
 
 void run_item(SheetApp& app, const MenuItem& item) {
   constexpr std::string_view kDialog = "dialog:";
+  // The paste menu pastes nothing over the cells a selected chart, picture or shape hides.
+  if (app.object_selected() &&
+      (item.id == "edit.pasteSpecial" || item.id == "dialog:pasteSpecial"))
+    return;
   if (item.id.starts_with(kDialog)) {
     app.open_dialog(item.id.substr(kDialog.size()), std::string(item.params));
   } else if (item.id == "edit.paste") {
