@@ -768,7 +768,8 @@ TEST(WriteSheet, PaperNamesTheSetupTakesAreSavedAsTheirPaper) {
       {"A6", ""},
   };
   for (const auto& [paper, attr] : cases) {
-    const auto w = sheet_of([&](workbook::Workbook&, sheet::Sheet& s) { s.print.paper = paper; });
+    const std::string name = paper;
+    const auto w = sheet_of([&](workbook::Workbook&, sheet::Sheet& s) { s.print.paper = name; });
     EXPECT_EQ(element(w.text, "<pageSetup", "/>"),
               std::string("<pageSetup") + attr + " orientation=\"portrait\"/>")
         << paper;
