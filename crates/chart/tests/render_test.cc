@@ -455,7 +455,8 @@ TEST(ChartCircular, ADoughnutDrawsARingPerSeriesAndAPieItsFirstSeries) {
   ChartData d;
   d.series = {series("Inner", {1, 1}), series("Middle", {1, 3}), series("Outer", {2, 2})};
   Chart c = chart(ChartKind::Doughnut);
-  const auto arcs = all<Prim::Arc>(draw(c, d));
+  const auto prims = draw(c, d);  // the arcs point into it
+  const auto arcs = all<Prim::Arc>(prims);
   ASSERT_EQ(arcs.size(), 6u);
   // Three rings of equal thickness between the hole (half the radius) and the rim, the first
   // series innermost; each ring's slices share its own series' total.
