@@ -53,7 +53,7 @@ Value value_of(Bytes& in) {
 }
 
 ta::How how_of(Bytes& in) {
-  const std::uint8_t which = in.byte() % 34;
+  const std::uint8_t which = in.byte() % 35;
   const std::uint64_t n = in.byte();
   switch (which) {
     case 1:
@@ -122,6 +122,8 @@ ta::How how_of(Bytes& in) {
       return ta::How::DirectLabelColour{{static_cast<std::uint32_t>(n)}};
     case 33:
       return ta::How::DirectLabelsVisible{};
+    case 34:
+      return ta::How::ScatterOutline{in.text(), n, in.byte()};
     default:
       return ta::How::Plain{};
   }

@@ -118,6 +118,44 @@ TEST(Multi, PointMarkers) {
             (Strings{"not multi"}));
 }
 
+// An outline needs a colour and a width above 0: a press on one half gives
+// each point without the other half the one the card shows, point by point
+// ("series-point" ids).
+TEST(Multi, ScatterOutlineHalvesBringTheOtherHalf) {
+  const char* scatter =
+      R"({"chartType":"scatter","legend":{"colors":["#ff0000"]},
+    "scatter":{"seriesStrokeWidths":[0,2],"seriesStrokes":[null,"#abc"],"overrides":{"4":{"strokeWidth":0.5}}}})";
+  const char* bubble = R"({"chartType":"bubble","scatter":{"seriesStrokeWidths":[0]}})";
+  struct Case {
+    const char* document;
+    Strings ids;
+    const char* path;
+    Value value;
+    Strings writes;
+  };
+  const Case cases[] = {
+      {scatter, {"0-1", "1-2", "0-4"}, "fillAndStroke.strokeColor", "#123456",
+       {R"(scatter.overrides.1.stroke="#123456")", "scatter.overrides.1.strokeWidth=1",
+        R"(scatter.overrides.2.stroke="#123456")", R"(scatter.overrides.4.stroke="#123456")"}},
+      {scatter, {"0-1", "1-2"}, "fillAndStroke.strokeStyle", "3|5,5",
+       {"scatter.overrides.1.strokeWidth=3", R"(scatter.overrides.1.strokeDashArray="5,5")",
+        R"x(scatter.overrides.1.stroke="rgb(199, 0, 0)")x", "scatter.overrides.2.strokeWidth=3",
+        R"(scatter.overrides.2.strokeDashArray="5,5")"}},
+      {scatter, {"0-1", "0-3"}, "fillAndStroke.strokeStyle", "0|",
+       {"scatter.overrides.1.strokeWidth=0", R"(scatter.overrides.1.strokeDashArray="")",
+        "scatter.overrides.3.strokeWidth=0", R"(scatter.overrides.3.strokeDashArray="")"}},
+      {bubble, {"0-0", "0-1"}, "fillAndStroke.strokeColor", "#123456",
+       {R"(scatter.overrides.0.stroke="#123456")", "scatter.overrides.0.strokeWidth=1",
+        R"(scatter.overrides.1.stroke="#123456")", "scatter.overrides.1.strokeWidth=1"}},
+      {bubble, {"0-0", "0-1"}, "fillAndStroke.strokeStyle", "2|",
+       {"scatter.overrides.0.strokeWidth=2", R"(scatter.overrides.0.strokeDashArray="")",
+        "scatter.overrides.1.strokeWidth=2", R"(scatter.overrides.1.strokeDashArray="")"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fan(doc(c.document), c.ids, 0, 0, c.path, c.value), c.writes)
+        << c.document << " " << c.path;
+}
+
 TEST(Multi, ScatterPointsAndConnectors) {
   const Value s = doc(R"({"chartType":"scatter","scatter":{"overrides":{"7":{"stroke":"#1"}}}})");
   EXPECT_EQ(fan(s, {"3-7", "5-7"}, 0, 0, "fillAndStroke.fillColor", "#222222"),

@@ -325,3 +325,75 @@ TEST_F(ToolbarSim, AnAxisMovedToTheOtherSideStaysSelected) {
 }
 
 }  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// The pixels of a picture inside a box of slide points (widened by `grow`
+// on each side) that a test of their colour holds for.
+template <typename Test>
+long pixels_where(const plvmac_sim::Image& img, const sim_run::Box& box, double grow, Test test) {
+  long n = 0;
+  for (long y = long(box.y - grow); y <= long(box.y + box.h + grow); ++y)
+    for (long x = long(box.x - grow); x <= long(box.x + box.w + grow); ++x) {
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const std::uint32_t c = img.at(int(x), int(y));
+      n += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+    }
+  return n;
+}
+
+// The scatter sample's points have no outline (their series' width is 0).
+// A user gives one point an outline colour alone from its card, another an
+// outline style alone: each point is outlined on the slide, the first in
+// the picked colour at the card's default width, the second at the picked
+// width in the outline colour the card shows (the fill darkened). Command-Z
+// takes each back.
+TEST_F(ToolbarSim, AScatterPointsOutlineColourOrWidthAloneDrawsTheOutline) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/scatter-stores.json");
+  const fs::path before = root / "before.png", coloured = root / "coloured.png",
+                 widened = root / "widened.png", undone = root / "undone.png";
+  const std::string committed = "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n";
+  // Swatch 9 is #FF4500; style 5 is a solid line 3 wide.
+  const std::string out = run(
+      "place c1 100 80 " + example.string() +
+      "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+      "shapes c1\npng " + before.string() +
+      "\nclick c1 point-0-0\nwait 80\n"
+      "press\tpoint-0-0\tfillAndStroke.strokeColor\tchoice\t9\n" + committed +
+      "cat write.txt\npng " + coloured.string() +
+      "\nclick c1 point-1-0\nwait 80\n"
+      "press\tpoint-1-0\tfillAndStroke.strokeStyle\tchoice\t5\n" + committed +
+      "cat write.txt\npng " + widened.string() + "\nundo\nwait 80\nundo\nwait 80\npng " +
+      undone.string() + "\n");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out;
+  const auto shapes = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(shapes.size(), 1u) << out;
+  ASSERT_TRUE(shapes[0].count("point-0-0") && shapes[0].count("point-1-0")) << out;
+  const sim_run::Box first = shapes[0].at("point-0-0"), second = shapes[0].at("point-1-0");
+  const auto b = plvmac_sim::read_png(before.string());
+  const auto c = plvmac_sim::read_png(coloured.string());
+  const auto w = plvmac_sim::read_png(widened.string());
+  const auto u = plvmac_sim::read_png(undone.string());
+  ASSERT_TRUE(b && c && w && u);
+  // Orange-red: the picked outline; the points are filled #2E75B6.
+  const auto orange = [](int r, int g, int bl) { return r > 200 && g < 150 && bl < 120; };
+  EXPECT_EQ(pixels_where(*b, first, 2, orange), 0);
+  EXPECT_GT(pixels_where(*c, first, 2, orange), 8);
+  // Darker than the fill anywhere (an edge over the white slide is paler).
+  const auto dark = [](int r, int g, int bl) { return r + g + bl < 310; };
+  EXPECT_EQ(pixels_where(*c, second, 3, dark), 0);
+  EXPECT_GT(pixels_where(*w, second, 3, dark), 12);
+  EXPECT_EQ(pixels_where(*w, second, 3, orange), 0);
+  const double left = std::min(first.x, second.x) - 6, top = std::min(first.y, second.y) - 6;
+  EXPECT_EQ(differing(*b, *u,
+                      {left, top, std::max(first.x, second.x) + first.w + 12 - left,
+                       std::max(first.y, second.y) + first.h + 12 - top}),
+            0);
+  // What was written: each half with the other it needs.
+  const auto docs = sim_run::lines_of(out, "cat write.txt D\t");
+  ASSERT_EQ(docs.size(), 2u) << out;
+  EXPECT_NE(docs[1].find(R"("0":{"stroke":"#FF4500","strokeWidth":1})"), std::string::npos)
+      << docs[1].substr(0, 600);
+}
+
+}  // namespace toolbar_sim_test

@@ -118,6 +118,15 @@ std::optional<std::string> darker(std::string_view colour);
 plv_json::Value shape_options(const std::vector<std::string>& names);
 
 std::vector<plv_json::Value> scatter_modules(const plv_json::Value& document, const Target& target);
+// A scatter or bubble marker is outlined only with both a colour and a width
+// above 0. When a press writes one of them ("stroke" or "strokeWidth") for
+// the point while the point and its series hold none of the other, the
+// other's writes (member of the point's override, value): width 1, or the
+// outline colour the card shows (the fill darkened), so the outline appears
+// as the card shows it. A bubble keeps its white outline by default.
+std::vector<std::pair<std::string, plv_json::Value>> scatter_outline_rest(
+    const plv_json::Value& document, std::uint64_t series, std::uint64_t point,
+    std::string_view written, const plv_json::Value& value);
 
 // ---- Annotations --------------------------------------------------------------
 

@@ -195,6 +195,13 @@ struct DirectLabelColour {
   std::vector<std::uint32_t> indices;
 };
 struct DirectLabelsVisible {};
+// A scatter point's outline colour or style, written to its override at
+// `base` with the other half the outline needs (`scatter_outline_rest`).
+struct ScatterOutline {
+  std::string base;
+  std::uint64_t series = 0;
+  std::uint64_t point = 0;
+};
 }  // namespace how
 
 struct How
@@ -205,7 +212,8 @@ struct How
             how::SeriesAxis, how::SeriesType, how::NumberAndText, how::CurveType, how::Nothing,
             how::AxisSwap, how::SegmentStyle, how::RangeAxis, how::LineWidthAndStyle,
             how::LabelParts, how::StyleAndGap, how::GridlineStyle, how::RegionPart,
-            how::StrokeTargets, how::DirectLabelColour, how::DirectLabelsVisible> {
+            how::StrokeTargets, how::DirectLabelColour, how::DirectLabelsVisible,
+            how::ScatterOutline> {
   using Plain = how::Plain;
   using LabelStyle = how::LabelStyle;
   using QuickStyle = how::QuickStyle;
@@ -240,6 +248,7 @@ struct How
   using StrokeTargets = how::StrokeTargets;
   using DirectLabelColour = how::DirectLabelColour;
   using DirectLabelsVisible = how::DirectLabelsVisible;
+  using ScatterOutline = how::ScatterOutline;
   using OneOf::OneOf;
 };
 

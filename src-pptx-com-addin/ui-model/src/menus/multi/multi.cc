@@ -8,6 +8,7 @@
 #include "plv_pptx_ui_model/menus/chart_writes.h"
 #include "plv_pptx_ui_model/menus/combo.h"
 #include "plv_pptx_ui_model/menus/state.h"
+#include "plv_pptx_ui_model/menus/toolbar.h"
 
 namespace plv_pptx_ui_model::menus::multi {
 
@@ -26,6 +27,7 @@ struct Selection {
   std::vector<std::uint64_t> slices;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> points;
   std::vector<std::uint64_t> scatter;  // the point of each id
+  std::vector<std::uint64_t> scatter_series;  // and its series
   std::vector<std::int64_t> connectors;
 };
 
@@ -57,7 +59,10 @@ Selection parse(const Value& doc, const std::vector<std::string>& ids) {
       if (auto p = two_numbers(v.substr(10))) s.points.push_back(*p);
     }
     if (scatter) {
-      if (auto p = two_numbers(v)) s.scatter.push_back(p->second);
+      if (auto p = two_numbers(v)) {
+        s.scatter.push_back(p->second);
+        s.scatter_series.push_back(p->first);
+      }
     }
     if (starts_with(v, "waterfallConnector-")) {
       if (auto n = reading::parse_signed(v.substr(19))) s.connectors.push_back(*n);
@@ -329,7 +334,21 @@ Outcome fan(const Value& doc, const std::vector<std::string>& ids, std::uint64_t
       };
       if (write_path == "fillAndStroke.shape") return per_point({{"shape", value}});
       if (write_path == "fillAndStroke.fillColor") return per_point({{"color", value}});
-      if (write_path == "fillAndStroke.strokeColor") return per_point({{"stroke", value}});
+      // An outline colour or width goes with the other half the outline
+      // needs, each point by what it and its series hold.
+      auto outline = [&](std::initializer_list<std::pair<const char*, Value>> writes) {
+        std::vector<Command> list;
+        for (std::size_t i = 0; i < s.scatter.size(); ++i) {
+          const std::string base = "scatter.overrides." + std::to_string(s.scatter[i]) + ".";
+          for (const auto& [prop, v] : writes) list.push_back(change(base + prop, v));
+          const auto& [first, v] = *writes.begin();
+          for (auto& [prop, rest] :
+               toolbar::scatter_outline_rest(doc, s.scatter_series[i], s.scatter[i], first, v))
+            list.push_back(change(base + prop, std::move(rest)));
+        }
+        return handled(std::move(list));
+      };
+      if (write_path == "fillAndStroke.strokeColor") return outline({{"stroke", value}});
       if (write_path == "fillAndStroke.resetColor" || write_path == "fillAndStroke.resetStroke") {
         const bool colour = write_path == "fillAndStroke.resetColor";
         std::vector<Command> list;
@@ -347,7 +366,7 @@ Outcome fan(const Value& doc, const std::vector<std::string>& ids, std::uint64_t
       if (write_path == "fillAndStroke.strokeStyle") {
         auto style = reading::stroke_style(value);
         if (!style) return NotMulti{};
-        return per_point({{"strokeWidth", style->width}, {"strokeDashArray", Value(style->pattern)}});
+        return outline({{"strokeWidth", style->width}, {"strokeDashArray", Value(style->pattern)}});
       }
       return NotMulti{};
     }

@@ -293,6 +293,35 @@ std::optional<Command> stroke_targets_press(const Button& button, const How::Str
   return Command::composite(std::move(changes));
 }
 
+// A scatter point's outline colour, or its width and dash from the style
+// list, with the other half of the outline when neither the point nor its
+// series holds one.
+std::optional<Command> scatter_outline_press(const Button& button, const How::ScatterOutline& h,
+                                             const Pair& p, const Value& doc) {
+  std::vector<std::pair<std::string, Value>> writes;
+  std::string written;
+  if (button.id == "fillAndStroke.strokeStyle") {
+    const auto parts = split_pair(p.value);
+    if (!parts) return std::nullopt;
+    const auto width = mr::decimal_number(parts->first);
+    if (!width) return std::nullopt;
+    writes.emplace_back("strokeWidth", mr::json_number(*width));
+    writes.emplace_back("strokeDashArray", Value(parts->second));
+    written = "strokeWidth";
+  } else if (last_segment(p.path) == "stroke") {
+    writes.emplace_back("stroke", p.value);
+    written = "stroke";
+  } else {
+    return Command::change_property(p.path, p.value);
+  }
+  for (auto& w : toolbar::scatter_outline_rest(doc, h.series, h.point, written, writes[0].second))
+    writes.push_back(std::move(w));
+  std::vector<Command> changes;
+  for (auto& [member, value] : writes)
+    changes.push_back(Command::change_property(h.base + "." + member, std::move(value)));
+  return Command::composite(std::move(changes));
+}
+
 std::optional<Command> by_how(const Button& button, const Pair& p, const ToolbarInputsView& in) {
   const Value& doc = in.doc();
   const Value& value = p.value;
@@ -410,6 +439,7 @@ std::optional<Command> by_how(const Button& button, const Pair& p, const Toolbar
   if (const auto* h = how.get<How::DirectLabelColour>())
     return direct_label_colour(h->indices, value);
   if (how.is<How::DirectLabelsVisible>()) return actions::direct_labels_visible(true);
+  if (const auto* h = how.get<How::ScatterOutline>()) return scatter_outline_press(button, *h, p, doc);
   return std::nullopt;
 }
 

@@ -135,13 +135,16 @@ Row scatter_point_row(std::uint64_t point_index, const ToolbarInputsView& in, co
     if (!any) return Act::Disabled{};
     return Act::Set{base, std::move(copy)};
   };
+  const How outline = How::ScatterOutline{
+      base, mr::unsigned_integer(mr::member(p.config, "seriesIndex")).value_or(0), point_index};
   Row row;
   row.buttons.push_back(fill_chooser(in, p, base + ".color", "Fill \xE2\x96\xBE"));
-  row.buttons.push_back(stroke_chooser(in, p, base + ".stroke"));
+  Button stroke = stroke_chooser(in, p, base + ".stroke");
+  stroke.how = outline;
+  row.buttons.push_back(std::move(stroke));
   row.buttons.push_back(button("fillAndStroke.resetStroke", "Reset",
                                reset({"stroke", "strokeWidth", "strokeDashArray"})));
-  row.buttons.push_back(
-      style_button(p, How::NumberAndText{base + ".strokeWidth", base + ".strokeDashArray"}));
+  row.buttons.push_back(style_button(p, outline));
   row.buttons.push_back(shape_button(p, base + ".shape"));
   row.buttons.push_back(button("fillAndStroke.resetColor", "Reset", reset({"color"})));
   return row;
