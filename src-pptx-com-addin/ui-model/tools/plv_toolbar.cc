@@ -17,6 +17,8 @@
 //   plv-toolbar describe DOC [GOLDEN]  the chart-wide toolbar of the chart document DOC and the
 //                                   description of each element it draws, one line each; with
 //                                   GOLDEN, compares them with that file instead
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -26,6 +28,7 @@
 #include <string>
 #include <variant>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_ui_model/commands.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
@@ -192,6 +195,47 @@ std::optional<Value> read_json(const char* path, const char* what) {
   return std::get<Value>(std::move(parsed));
 }
 
+// The point groups a scatter or bubble chart draws, as the helper's engine
+// finds them: the group texts (column 4) of the rows whose x and y
+// are numbers, in the order first met, unnamed points under "Other" when
+// some are named, else all under the header's name or "Series 1".
+std::vector<std::string> point_groups(const Value& document) {
+  std::vector<std::string> groups;
+  const Value* type = document.is_object() ? plv_json::find(document, "chartType") : nullptr;
+  if (!type || !type->is_string() ||
+      (type->get_ref<const std::string&>() != "scatter" && type->get_ref<const std::string&>() != "bubble"))
+    return groups;
+  const Value* data = plv_json::find(document, "seriesData");
+  if (!data || !data->is_array() || data->empty()) return groups;
+  const auto text_at = [](const Value& row, std::size_t i) -> std::string {
+    if (!row.is_array() || i >= row.size() || row[i].is_null()) return {};
+    return row[i].is_string() ? row[i].get<std::string>() : plv_json::dump(row[i]);
+  };
+  const auto blank = [](const std::string& t) { return plv_base::utf8::trim_white_space(t).empty(); };
+  const auto number_at = [](const Value& row, std::size_t i) {
+    if (!row.is_array() || i >= row.size()) return false;
+    if (row[i].is_number()) return std::isfinite(row[i].get<double>());
+    if (!row[i].is_string()) return false;
+    const std::string& t = row[i].get_ref<const std::string&>();
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::isfinite(v);
+  };
+  bool named = false;
+  for (std::size_t r = 1; r < data->size(); ++r) named = named || !blank(text_at((*data)[r], 4));
+  std::string unnamed =
+      named ? "Other" : std::string(plv_base::utf8::trim_white_space(text_at((*data)[0], 4)));
+  if (unnamed.empty()) unnamed = "Series 1";
+  for (std::size_t r = 1; r < data->size(); ++r) {
+    const Value& row = (*data)[r];
+    if (!number_at(row, 1) || !number_at(row, 2)) continue;
+    std::string g = text_at(row, 4);
+    if (blank(g)) g = unnamed;
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(std::move(g));
+  }
+  return groups;
+}
+
 // The rows of the chart-wide toolbar and of each drawn element's toolbar,
 // with the selection's keys and the chart's counts as their inputs.
 std::string rows_of(const Value& document) {
@@ -205,6 +249,7 @@ std::string rows_of(const Value& document) {
     series = data->size() - 1;
     if ((*data)[0].is_array() && !(*data)[0].empty()) columns = (*data)[0].size() - 1;
   }
+  const std::vector<std::string> groups = point_groups(document);
   std::ostringstream out;
   const auto one = [&](const std::string& name, const menus::Context& context) {
     const auto description = menus::toolbar::toolbar(context, false);
@@ -220,6 +265,7 @@ std::string rows_of(const Value& document) {
     view.keys = keys;
     view.column_count = columns;
     view.series_count = series;
+    view.drawn_series = groups;
     print_rows(out, ta::rows(*value, view));
   };
   const menus::Target none;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
 
@@ -394,6 +395,59 @@ TEST_F(ToolbarSim, AScatterPointsOutlineColourOrWidthAloneDrawsTheOutline) {
   ASSERT_EQ(docs.size(), 2u) << out;
   EXPECT_NE(docs[1].find(R"("0":{"stroke":"#FF4500","strokeWidth":1})"), std::string::npos)
       << docs[1].substr(0, 600);
+}
+
+}  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// A scatter chart of stores in two regions, with a third region whose only
+// store has no floor area: the chart draws two groups of points. A user
+// opens "Manage Series" from the chart's card: it lists the two groups the
+// chart draws, no more; unticking the second's "Visible" takes its point off
+// the slide and leaves the first group's.
+TEST_F(ToolbarSim, AScatterChartsSeriesPanelListsTheGroupsItDraws) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/scatter-stores.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  plv_json::Value document = plv_json::must_parse(text.str());
+  document["seriesData"] = plv_json::must_parse(
+      R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"North"],)"
+      R"(["Store B",18,4.6,1,"South"],["Store C","n/a",5.2,1,"West"],["Store D",31,7.9,1,"North"]])");
+  document["legend"]["colors"] = plv_json::must_parse(R"(["#2E75B6","#C00000"])");
+  const fs::path chart = root / "regions.json", before = root / "before.png",
+                 hidden = root / "hidden.png";
+  std::ofstream(chart) << plv_json::dump(document);
+  const std::string out = run("place c1 100 80 " + chart.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "shapes c1\npng " + before.string() +
+                              "\nclick c1 plotArea\nwait 80\n"
+                              "tap card-generalChart.seriesVisibility\nwait 100\ncat targets.txt\n"
+                              "tap pop-generalChart.seriesVisibility.visible.1\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\n"
+                              "shapes c1\npng " + hidden.string() + "\n");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out;
+  const std::string row_head = "cat targets.txt pop-generalChart.seriesVisibility.visible.";
+  std::vector<std::string> rows;
+  for (const auto& l : sim_run::lines_of(out, row_head))
+    rows.push_back(l.substr(row_head.size(), l.find(' ', row_head.size()) - row_head.size()));
+  EXPECT_EQ(rows, (std::vector<std::string>{"0", "1"})) << out;
+  const auto shapes = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(shapes.size(), 2u) << out;
+  // Points are named by point, then series: Store B is South's point.
+  ASSERT_TRUE(shapes[0].count("point-1-1") && shapes[0].count("point-0-0")) << out;
+  EXPECT_FALSE(shapes[1].count("point-1-1")) << out;
+  EXPECT_TRUE(shapes[1].count("point-0-0") && shapes[1].count("point-2-0")) << out;
+  const auto b = plvmac_sim::read_png(before.string());
+  const auto h = plvmac_sim::read_png(hidden.string());
+  ASSERT_TRUE(b && h);
+  const auto red = [](int r, int g, int bl) { return r > 150 && g < 80 && bl < 80; };
+  const auto blue = [](int r, int, int bl) { return bl > 150 && r < 90; };
+  EXPECT_GT(pixels_where(*b, shapes[0].at("point-1-1"), 1, red), 12);
+  EXPECT_EQ(pixels_where(*h, shapes[0].at("point-1-1"), 1, red), 0);
+  EXPECT_EQ(pixels_where(*b, shapes[0].at("point-0-0"), 1, blue),
+            pixels_where(*h, shapes[0].at("point-0-0"), 1, blue));
+  EXPECT_GT(pixels_where(*h, shapes[0].at("point-0-0"), 1, blue), 12);
 }
 
 }  // namespace toolbar_sim_test

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_ui/menu_model/facts.h"
 #include "plv_pptx_ui/menu_model/labels.h"
 #include "plv_pptx_ui/menu_model/laid.h"
@@ -104,6 +105,7 @@ ToolbarView ToolbarInputs::view(const Value& document) const {
   v.colours = colours;
   v.column_count = column_count;
   v.series_count = series_count;
+  v.drawn_series = drawn_series;
   if (set_colours::source()) v.source = &restyle_with_source;
   return v;
 }
@@ -179,6 +181,10 @@ ToolbarAnswer toolbar_for_all(const Value& document, const plv_pptx_scene::Scene
   in.colours = set_colours::offered();
   in.column_count = facts.column_count;
   in.series_count = facts.series_count;
+  if (const Value* type = document.is_object() ? plv_json::find(document, "chartType") : nullptr;
+      type && type->is_string() &&
+      (type->get_ref<const std::string&>() == "scatter" || type->get_ref<const std::string&>() == "bubble"))
+    in.drawn_series = plv_pptx_engine::model::Scatter::load(document).series;
 
   // 8. The rows of the toolbar's description.
   const auto description = menus::toolbar::toolbar({document, target, selection, facts}, false);

@@ -34,6 +34,9 @@ struct ToolbarInputsView {
   std::span<const quick_style::ColourSet> colours;
   std::uint64_t column_count = 0;  // points per series
   std::uint64_t series_count = 0;
+  // The point groups a scatter or bubble chart draws, by series index: the
+  // series its panels list (empty for other charts).
+  std::span<const std::string> drawn_series;
   quick_style::Applier source = nullptr;  // the colour-set applier, when one is registered
 
   const plv_json::Value& doc() const;

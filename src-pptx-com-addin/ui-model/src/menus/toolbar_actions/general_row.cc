@@ -51,6 +51,9 @@ std::pair<Options, std::optional<std::size_t>> fill_choice(std::span<const std::
   return {std::move(options), kept ? std::optional<std::size_t>(at) : std::nullopt};
 }
 
+void legend_and_fill(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, bool visible,
+                     Row& row);
+
 Row series_row(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, bool type_column,
                bool axis_column, const std::vector<combo::AxisOption>& axis_options,
                bool combo_chart) {
@@ -94,6 +97,36 @@ Row series_row(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, b
       row.buttons.push_back(std::move(b));
     }
   }
+  legend_and_fill(doc, i, in, visible, row);
+  return row;
+}
+
+// A point group of a scatter or bubble chart: hidden by its name, as the
+// chart hides its points, and listed in the legend and coloured by its index.
+Row scatter_series_row(const Value& doc, std::uint64_t i, const std::string& name,
+                       const ToolbarInputsView& in) {
+  const std::string prefix = "generalChart.seriesVisibility.";
+  Row row;
+  row.label = name;
+  const Value* shown = path::get(doc, "scatter.categoryVisibility");
+  Value names = shown && shown->is_object() ? *shown : Value::object();
+  const bool visible = not_false(plv_json::find(names, name));
+  if (visible)
+    names[name] = Value(false);
+  else
+    names.erase(name);
+  Button v = button(prefix + "visible." + std::to_string(i), "Visible",
+                    Act::Set{"scatter.categoryVisibility", std::move(names)});
+  v.checked = visible;
+  row.buttons.push_back(std::move(v));
+  legend_and_fill(doc, i, in, visible, row);
+  return row;
+}
+
+void legend_and_fill(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, bool visible,
+                     Row& row) {
+  const std::string n = std::to_string(i);
+  const std::string prefix = "generalChart.seriesVisibility.";
   const bool legend = not_false(path::get(doc, "legend.itemVisibility." + n));
   Button l = button(
       prefix + "legend." + n, "Legend",
@@ -112,7 +145,6 @@ Row series_row(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, b
   }
   f.how = How::SeriesColour{i};
   row.buttons.push_back(std::move(f));
-  return row;
 }
 
 Row total_row(const Value& doc, const ToolbarInputsView& in) {
@@ -165,11 +197,18 @@ Button series_panel(const Value& doc, const ToolbarInputsView& in) {
   table.columns.push_back({"Legend", 1});
   table.columns.push_back({"Fill", 1});
   if (type == "waterfall") table.rows.push_back(total_row(doc, in));
-  const std::uint64_t first = type == "barMekko" ? 1 : 0;
-  table.rows.reserve(table.rows.size() + in.series_count);
-  for (std::uint64_t k = 0; k < in.series_count; ++k)
-    table.rows.push_back(
-        series_row(doc, first + k, in, type_column, axis_column, axis_options, type == "combo"));
+  if (type == "scatter" || type == "bubble") {
+    // The grid's rows are points; the series are the groups drawn.
+    table.rows.reserve(in.drawn_series.size());
+    for (std::size_t k = 0; k < in.drawn_series.size(); ++k)
+      table.rows.push_back(scatter_series_row(doc, k, in.drawn_series[k], in));
+  } else {
+    const std::uint64_t first = type == "barMekko" ? 1 : 0;
+    table.rows.reserve(table.rows.size() + in.series_count);
+    for (std::uint64_t k = 0; k < in.series_count; ++k)
+      table.rows.push_back(
+          series_row(doc, first + k, in, type_column, axis_column, axis_options, type == "combo"));
+  }
   table.row_texts.assign(table.rows.size(), std::nullopt);
   return button("generalChart.seriesVisibility", "Manage Series", std::move(table));
 }

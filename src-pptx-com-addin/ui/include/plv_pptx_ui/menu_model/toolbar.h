@@ -36,6 +36,7 @@ struct ToolbarInputs {
   std::vector<plv_pptx_ui_model::menus::quick_style::ColourSet> colours;
   std::uint64_t column_count = 0;
   std::uint64_t series_count = 0;
+  std::vector<std::string> drawn_series;  // a scatter or bubble chart's point groups
 
   // Borrows the inputs and the document, with the registered colour-set
   // restyler when there is one.
