@@ -401,8 +401,6 @@ TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
                                          "legend.markerGap.down",
                                          "legend.markerGap.value",
                                          "legend.markerGap.up",
-                                         "legend.frameFill",
-                                         "legend.frameStroke",
                                          "text.fontFamily",
                                          "text.fontSize.down",
                                          "text.fontSize.value",

@@ -87,7 +87,7 @@ TEST(ToolbarRowBuilders, LegendGapStepperRoundsToOneDecimalAndStopsAtZero) {
   const Row whole = one_row(R"({"type":"legend","config":{"onLabelSeriesDirectly":null}})", in);
   EXPECT_EQ(whole.buttons.front().id, "legend.orientation.vertical");
   EXPECT_TRUE(whole.buttons.front().checked);
-  EXPECT_EQ(whole.buttons.back().id, "legend.frameStroke");
+  EXPECT_EQ(whole.buttons.back().id, "legend.markerGap.up");
 }
 
 TEST(ToolbarRowBuilders, ShadedRegionOpacityPicksItsFivePercentStep) {

@@ -451,3 +451,44 @@ TEST_F(ToolbarSim, AScatterChartsSeriesPanelListsTheGroupsItDraws) {
 }
 
 }  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// A user selects the legend of the stacked bar chart. Its card offers what
+// the chart draws of a legend, and each of those presses changes the
+// legend on the slide (Command-Z takes it back); no fill or outline is
+// offered, as the chart draws no box behind its legend.
+TEST_F(ToolbarSim, TheLegendsCardOffersOnlyWhatTheSlideShows) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  const std::vector<std::string> presses = {"legend.orientation.horizontal", "legend.reverseOrder",
+                                            "legend.entryGap.up", "legend.markerGap.up"};
+  std::string steps = "place c1 100 80 " + example.string() +
+                      "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                      "click c1 legend\nwait 80\ncat targets.txt\npng " +
+                      (root / "before.png").string() + "\n";
+  for (std::size_t n = 0; n < presses.size(); ++n)
+    steps += "key 53\nkey 53\nclick c1 legend\nwait 60\ntap card-" + presses[n] +
+             "\nwait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\npng " +
+             (root / (std::to_string(n) + ".png")).string() + "\nundo\nwait 80\n";
+  const std::string out = run(steps);
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out;
+  std::vector<std::string> card;
+  for (const auto& id : card_of(out))
+    if (id.rfind("legend.", 0) == 0 && std::find(card.begin(), card.end(), id) == card.end())
+      card.push_back(id);
+  EXPECT_EQ(card, (std::vector<std::string>{
+                      "legend.labelSeriesDirectly", "legend.orientation.vertical",
+                      "legend.orientation.horizontal", "legend.reverseOrder",
+                      "legend.entryGap.down", "legend.entryGap.value", "legend.entryGap.up",
+                      "legend.markerGap.down", "legend.markerGap.value", "legend.markerGap.up"}))
+      << out;
+  const auto before = plvmac_sim::read_png((root / "before.png").string());
+  ASSERT_TRUE(before);
+  for (std::size_t n = 0; n < presses.size(); ++n) {
+    const auto after = plvmac_sim::read_png((root / (std::to_string(n) + ".png")).string());
+    ASSERT_TRUE(after) << presses[n];
+    EXPECT_TRUE(sim_run::changed_box(*before, *after)) << presses[n] << ": the slide is unchanged";
+  }
+}
+
+}  // namespace toolbar_sim_test

@@ -26,20 +26,9 @@ void gap_stepper(Row& row, const std::string& path, double v) {
       button(path + ".up", "+", up <= 6 ? Act(Act::Set{path, Value(up)}) : Act(Act::Disabled{})));
 }
 
-Button colour_chooser(const ToolbarInputsView& in, const std::string& id, const std::string& path,
-                      const std::string& caption, const Value* current) {
-  auto [options, at] = palette_choice(in.palette, current ? *current : Value());
-  options.insert(options.begin(), Option{"None", Value()});
-  const std::optional<std::size_t> shown = !current || current->is_null()
-                                               ? std::optional<std::size_t>(0)
-                                           : at ? std::optional<std::size_t>(*at + 1)
-                                                : std::nullopt;
-  return button(id, caption + std::string(mr::kDrop), Act::Choose{shown, path, std::move(options)});
-}
-
 }  // namespace legend_impl
 
-Row legend_row(const Value& module, const ToolbarInputsView& inputs) {
+Row legend_row(const Value& module, const ToolbarInputsView& /*inputs*/) {
   namespace impl = legend_impl;
   const Value* config = mr::config_of(module);
   Row row;
@@ -79,22 +68,8 @@ Row legend_row(const Value& module, const ToolbarInputsView& inputs) {
   row.buttons.push_back(std::move(r));
   impl::gap_stepper(row, "legend.entryGap", mr::number_or(mr::member(config, "entryGap"), 0.8));
   impl::gap_stepper(row, "legend.markerGap", marker_gap);
-  row.buttons.push_back(impl::colour_chooser(inputs, "legend.frameFill", "legend.frame.fill",
-                                             "Fill", mr::member(config, "frameFill")));
-  const Value* stroke = mr::member(config, "frameStroke");
-  row.buttons.push_back(
-      impl::colour_chooser(inputs, "legend.frameStroke", "legend.frame.stroke", "Outline", stroke));
-  if (stroke && !stroke->is_null()) {
-    const double w = mr::number_or(mr::member(config, "frameStrokeWidth"), 1);
-    const auto step = [](double x) -> Act {
-      if (x < 0 || x > 10) return Act::Disabled{};
-      return Act::Set{"legend.frame.strokeWidth", Value(x)};
-    };
-    row.buttons.push_back(button("legend.frameStrokeWidth.down", mr::kMinus, step(w - 0.5)));
-    row.buttons.push_back(
-        button("legend.frameStrokeWidth.value", settings::js_number(w) + " px", Act::Disabled{}));
-    row.buttons.push_back(button("legend.frameStrokeWidth.up", "+", step(w + 0.5)));
-  }
+  // No fill or outline: the chart draws no box behind its legend, so a
+  // "legend.frame" written here would change nothing on the slide.
   return row;
 }
 
