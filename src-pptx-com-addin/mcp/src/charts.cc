@@ -738,7 +738,19 @@ void add_series_marks(Value& state, const Value& document,
       const bool shown = std::isfinite(plv_pptx_engine::model::parse_float(cell(1))) &&
                          std::isfinite(plv_pptx_engine::model::parse_float(cell(2)));
       if (!shown) continue;
-      const auto drawn = points.find(point++);
+      const std::size_t at = point++;
+      // A point of a group the user hid is in the grid but nowhere on the
+      // slide (a scene of none of them carries no mark to tell it by).
+      if (at < chart.scatter->points.size()) {
+        const Value* shown_groups = member(document, "scatter");
+        shown_groups = shown_groups ? member(*shown_groups, "categoryVisibility") : nullptr;
+        const Value* group = shown_groups ? member(*shown_groups, chart.scatter->points[at].series.c_str()) : nullptr;
+        if (group && group->is_boolean() && !group->get<bool>()) {
+          row["hidden"] = true;
+          continue;
+        }
+      }
+      const auto drawn = points.find(at);
       if (drawn == points.end()) {
         if (!marked) row["drawnAs"] = "point";
         continue;

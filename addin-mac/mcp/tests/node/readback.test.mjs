@@ -24,12 +24,21 @@ const SAMPLES = fs.readdirSync(EXAMPLES).filter((n) => n.endsWith(".json")).map(
 let chain, s, sim, client, folder;
 // The marks of the user's undo and redo: the script waits for each file.
 let undoMark, redoMark;
+// The mark of the user's hiding a scatter chart's group of points.
+let hideMark;
 
 before(async () => {
   if (skip) return;
   chain = await signedInChain(SIM, HELPER, "plv-readback", (home) => {
     undoMark = path.join(home.home, "undo");
     redoMark = path.join(home.home, "redo");
+    hideMark = path.join(home.home, "hide");
+    // Stores of two regions: the chart draws the North and South groups.
+    const regions = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "scatter-stores.json"), "utf8"));
+    regions.seriesData = [["", "Floor area", "Sales", "Size", "Group"], ["Store A", 12, 3.1, 1, "North"], ["Store B", 18, 4.6, 1, "South"],
+      ["Store C", 31, 7.9, 1, "North"], ["Store D", 25, 5.5, 1, "South"]];
+    regions.legend.colors = ["#2E75B6", "#C00000"];
+    fs.writeFileSync(path.join(home.home, "regions.json"), JSON.stringify(regions));
     return [
       ...SAMPLES.flatMap((name, i) => [
         `place e${i} ${20 + 10 * i} ${20 + 5 * i} ${path.join(EXAMPLES, name + ".json")}`,
@@ -40,6 +49,30 @@ before(async () => {
       "undo",
       `wait-file 300000 ${redoMark}`,
       "redo",
+      // On a slide of its own, the user unticks the South group's Visible
+      // box in the card's Manage Series panel.
+      `wait-file 300000 ${hideMark}`,
+      "new-slide",
+      `place sc 100 80 ${path.join(home.home, "regions.json")}`,
+      'select-until 30000 -- "ev":"load","chart":"sc"',
+      "click sc plotArea",
+      "wait 80",
+      "tap card-generalChart.seriesVisibility",
+      "wait 100",
+      "tap pop-generalChart.seriesVisibility.visible.1",
+      'wait-log 10000 "ev":"commit","what":"popup"',
+      "cat hidden-group",
+      // And then the North group's: no point is left on the slide.
+      `wait-file 300000 ${hideMark}-all`,
+      "key 53",
+      "key 53",
+      "click sc plotArea",
+      "wait 80",
+      "tap card-generalChart.seriesVisibility",
+      "wait 100",
+      "tap pop-generalChart.seriesVisibility.visible.0",
+      'wait-log 10000 "ev":"commit","what":"popup"',
+      "cat hidden-groups",
     ];
   });
   ({ s, folder, sim, client } = chain);
@@ -387,6 +420,31 @@ test("get_chart_state reads back what the slide shows after edits, undo and redo
 // every kind that draws bars, and the others of its series in the series'
 // colour: an agent that colours one bar can tell it took. A series added
 // without a colour reads back the palette's colour it is drawn in.
+// A scatter chart's group the user hides from the card is read back as
+// hidden, its points drawn as nothing, and the other group's as points; so
+// are both groups once both are hidden.
+test("get_chart_state reads back a scatter chart's group the user hid", { skip }, async () => {
+  fs.writeFileSync(hideMark, "");
+  await sim.until("cat hidden-group end");
+  await ok("list_charts", {});
+  const state = await ok("get_chart_state", { chart_ref: "pptcom:sc" });
+  const shapes = slideShapes("sc");
+  assert.deepEqual(mismatches("the hidden group", state, shapes), []);
+  assert.deepEqual(
+    state.series.map((one) => [one.name, one.hidden ?? false, one.drawnAs]),
+    [["Store A", false, "point"], ["Store B", true, null], ["Store C", false, "point"], ["Store D", true, null]],
+  );
+  assert.deepEqual(shapes.filter((one) => one.name.startsWith("point-")).map((one) => one.fill), ["#2E75B6", "#2E75B6"]);
+  // With both groups hidden the chart draws no point at all.
+  fs.writeFileSync(`${hideMark}-all`, "");
+  await sim.until("cat hidden-groups end");
+  await ok("list_charts", {});
+  const none = await ok("get_chart_state", { chart_ref: "pptcom:sc" });
+  assert.deepEqual(slideShapes("sc").filter((one) => one.name.startsWith("point-")), []);
+  assert.deepEqual(mismatches("both groups hidden", none, slideShapes("sc")), []);
+  assert.deepEqual(none.series.map((one) => [one.hidden ?? false, one.drawnAs]), [[true, null], [true, null], [true, null], [true, null]]);
+});
+
 test("get_chart_state reads back the colours series and bars are drawn in", { skip }, async () => {
   const wrong = [];
   const kinds = ["clusteredBar", "stackedBar", "stackedBar100", "mekko", "barMekko", "waterfall", "combo", "line", "stackedArea", "pie"];
