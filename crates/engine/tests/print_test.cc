@@ -1041,6 +1041,19 @@ TEST(PrintRender, HiddenRowsAndColumnsPrintNothingOfTheirCells) {
             std::string::npos);
 }
 
+// The page printed for a sheet whose columns are `width` pixels wide and whose A1 holds the
+// number in the format.
+std::string printed_alone(double value, const char* code, float width) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->default_col_width = width;
+  sh->set_value(0, 0, Value::number(value));
+  Style st;
+  st.num_fmt = code;
+  sh->set_style(0, 0, wb.styles.intern(st));
+  return render(wb).bytes;
+}
+
 TEST(PrintRender, AFormatsRepeatedCharacterFillsTheCell) {
   struct Case {
     const char* code;
@@ -1058,14 +1071,30 @@ TEST(PrintRender, AFormatsRepeatedCharacterFillsTheCell) {
       {"0*-", 1e20, std::regex(R"(\(#+\) Tj)")},
   };
   for (const auto& c : cases) {
-    Workbook wb;
-    auto* sh = wb.sheet_mut(0);
-    sh->default_col_width = 160;  // 120 points: room for the digits and the fill
-    sh->set_value(0, 0, Value::number(c.value));
-    Style st;
-    st.num_fmt = c.code;
-    sh->set_style(0, 0, wb.styles.intern(st));
-    const std::string pdf = render(wb).bytes;
+    // 120 points: room for the digits and the fill.
+    const std::string pdf = printed_alone(c.value, c.code, 160);
+    EXPECT_TRUE(std::regex_search(pdf, c.printed)) << c.code << " " << c.value;
+  }
+}
+
+// A date or time its format cannot show prints as a cell full of "#", as a number too wide
+// for its cell does, however wide the column is; a date that fits prints as itself.
+TEST(PrintRender, DatesAFormatCannotShowPrintACellOfHashes) {
+  struct Case {
+    double value;
+    const char* code;
+    std::regex printed;
+  };
+  const Case cases[] = {
+      {1e60, "0", std::regex(R"(\(#{20,}\) Tj)")},
+      {-1, "yyyy-mm-dd", std::regex(R"(\(#{20,}\) Tj)")},
+      {3000000, "yyyy-mm-dd", std::regex(R"(\(#{20,}\) Tj)")},
+      {-0.5, "[h]:mm", std::regex(R"(\(#{20,}\) Tj)")},
+      {-0.5, "h:mm;-h:mm", std::regex(R"(\(-12:00\) Tj)")},
+      {1, "\\#\\#", std::regex(R"(\(##\) Tj)")},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = printed_alone(c.value, c.code, 240);
     EXPECT_TRUE(std::regex_search(pdf, c.printed)) << c.code << " " << c.value;
   }
 }

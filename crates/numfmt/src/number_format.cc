@@ -190,7 +190,14 @@ NumberResult NumberFormat::format_number(bool date_system_1904, double x) const 
     }
     if (m < n) {
       chosen = m;
-      own_sign = n >= 2;
+      // The later sections of a conditional format stand for the numbers the first one
+      // turned away and write their own sign. The first section writes its own only when its
+      // condition takes nothing but negative numbers ("[<0]", "[<=0]"); any other first
+      // section, "[<=100]" say, also takes negative numbers, and shows them with their minus
+      // sign rather than as the positive number they are not.
+      const bool negatives_only =
+          c0.value == 0 && (c0.op == parse::CondOp::Lt || c0.op == parse::CondOp::Le);
+      own_sign = n >= 2 && (m > 0 || negatives_only);
     }
   }
   if (!chosen) return {general_fallback(x), false};

@@ -84,7 +84,8 @@ Out render_number(const parse::Section& section, double x) {
     const std::int32_t w =
         std::max<std::int32_t>(1, static_cast<std::int32_t>(parts.int_ph.size()));
     if (x == 0 || !std::isfinite(x)) {
-      int_digits.assign(parts.int_ph.size(), '0');
+      // No integer digits: a zero shows "0" in the "0" placeholders and nothing in "#", as
+      // "##0.0E+0" shows 0 as "0.0E+0", never with zeros the code did not ask for.
       frac_digits.assign(k, '0');
     } else {
       const decimal::Digits d = decimal::decimal_digits(x);

@@ -94,7 +94,10 @@ TEST(RenderNumber, Scientific) {
       {"##0.0E+0", 12345, "12.3E+3"},
       {"0.0E+00", 9.96, "1.0E+01"},
       {"0.00E+00", 0, "0.00E+00"},
-      {"##0.0E+0", 0, "000.0E+0"},
+      {"##0.0E+0", 0, "0.0E+0"},
+      {"#0.00E+00", 0, "0.00E+00"},
+      {"00.0E+0", 0, "00.0E+0"},
+      {"??0.0E+0", 0, "  0.0E+0"},
       {"0.0e-0", 12345, "1.2e4"},
       {"0.0E-0", 0.00012, "1.2E-4"},
       {"0E+", 1500, "2E+3"},
@@ -127,7 +130,18 @@ TEST(RenderNumber, SectionChoiceAndColours) {
       {"0;;", 0, "", std::nullopt},
       {";;;", 7, "", std::nullopt},
       {"0;x0", 0, "0", std::nullopt},
-      {"[<=100][Red]0;0", -5, "5", SectionColour::named(K::Red)},
+      // A first section that also takes negative numbers shows their minus sign; one whose
+      // condition takes only negative numbers writes its own.
+      {"[<=100][Red]0;0", -5, "-5", SectionColour::named(K::Red)},
+      {"[<100]0.0;[Red][>=1000]#,##0;0", -50, "-50.0", std::nullopt},
+      {"[Red][<=10]0;[Blue][>10]0", -5, "-5", SectionColour::named(K::Red)},
+      {"[<>0]0;0", -5, "-5", std::nullopt},
+      {"[<=-1]\"n\"0;0", -5, "-n5", std::nullopt},
+      {"[<0]\"n\"0;0", -5, "n5", std::nullopt},
+      {"[<=0]\"n\"0;0", -5, "n5", std::nullopt},
+      {"[>0]0;[<0]\"n\"0", -5, "n5", std::nullopt},
+      {"[>=0]0;0", -5, "5", std::nullopt},
+      {"[>5]0;[<-10]\"a\"0;0", -20, "a20", std::nullopt},
       {"[<=100][Red]0;0", 500, "500", std::nullopt},
       {"[>100]0", 5, "5", std::nullopt},
       {"[>100][Green]0", 500, "500", SectionColour::named(K::Green)},
@@ -135,7 +149,7 @@ TEST(RenderNumber, SectionChoiceAndColours) {
       {"[>100]0;[<-100]\"low\"0;0.0", -500, "low500", std::nullopt},
       {"[>100]0;[<-100]0", -50, "-50", std::nullopt},
       {"0;[<-100]\"low\"0", -500, "low500", std::nullopt},
-      {"0;[<-100]\"low\"0", -5, "5", std::nullopt},
+      {"0;[<-100]\"low\"0", -5, "-5", std::nullopt},
       {"[Color 10]0", 1, "1", SectionColour::indexed(10)},
   };
   for (const auto& c : cases) {
@@ -233,5 +247,5 @@ TEST(FillInt, PlacementAndGrouping) {
   }
 }
 
-}  // namespace
+}  // namespace render_number_test
 }  // namespace cellwright_numfmt

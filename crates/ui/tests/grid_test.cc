@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_ui/formula_bar.h"
@@ -235,6 +236,17 @@ struct GridFixture : ::testing::Test {
   }
   std::string selection() { return h.app.active_doc()->selection.a1(); }
   void key(tk::Key k, tk::Modifiers m = {}) { h.settle(tk::key_tap(k, m)); }
+  // The text the last frame drew starting inside the cell, if any.
+  std::optional<std::string> drawn_in(std::string_view a1) {
+    const auto at = CellRef::parse(a1);
+    const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
+    std::optional<std::string> shown;
+    for (const auto& s : h.ctx.shapes())
+      if (s.kind == tk::Shape::Kind::Text && s.layer == "central" && !s.points.empty() &&
+          r.contains(s.points[0]))
+        shown = s.text;
+    return shown;
+  }
 };
 
 // The grid handles its input before it paints, so the frame a click ends in already shows the
@@ -366,17 +378,56 @@ TEST_F(GridFixture, GeneralNumbersFitTheirColumnAtEveryZoom) {
     h.settle();
     for (const auto& c : cells) {
       SCOPED_TRACE(std::to_string(zoom) + "% " + c[1]);
-      const auto at = CellRef::parse(c[0]);
-      const tk::Rect r = geo().screen_cell_rect(*h.app.active_sheet(), at->row, at->col);
-      std::optional<std::string> shown;
-      for (const auto& s : h.ctx.shapes())
-        if (s.kind == tk::Shape::Kind::Text && s.layer == "central" && !s.points.empty() &&
-            r.contains(s.points[0]))
-          shown = s.text;
+      const std::optional<std::string> shown = drawn_in(c[0]);
       ASSERT_TRUE(shown);
       EXPECT_EQ(shown->find('#'), std::string::npos) << *shown;
     }
   }
+}
+
+// A date or time its format cannot show fills its cell with "#" however wide the column is,
+// as a number too wide for its cell does, not with a run of eight that a wider column would
+// seem to cure; a date that fits shows as itself.
+TEST_F(GridFixture, DatesAFormatCannotShowFillTheirCellWithHashes) {
+  struct Case {
+    const char* cell;
+    const char* input;
+    const char* code;
+    bool hashes;
+  };
+  const Case cases[] = {
+      // Too wide at any width: the run of "#" a full cell holds.
+      {"A1", "1E+60", "0", true},
+      {"A2", "-1", "yyyy-mm-dd", true},
+      {"A3", "3000000", "yyyy-mm-dd", true},
+      {"A4", "-0.5", "[h]:mm", true},
+      {"A5", "-0.5", "h:mm;-h:mm", false},
+      {"A6", "45292", "yyyy-mm-dd", false},
+      {"A7", "1", "\\#\\#", false},
+  };
+  for (const auto& c : cases) {
+    run_ok("cell.set", {{"cell", c.cell}, {"input", c.input}});
+    run_ok("home.numberFormat", {{"range", c.cell}, {"code", c.code}});
+  }
+  run_ok("home.columnWidth", {{"cols", "A:A"}, {"width", 260}});
+  run_ok("selection.set", {{"cell", "D9"}});
+  h.settle();
+  std::map<std::string, std::string> shown;
+  for (const auto& c : cases) shown[c.cell] = drawn_in(c.cell).value_or("");
+  const std::string full = shown["A1"];
+  ASSERT_GT(full.size(), 20u);
+  ASSERT_EQ(full.find_first_not_of('#'), std::string::npos) << full;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (c.hashes) {
+      EXPECT_EQ(shown[c.cell], full);
+    } else {
+      EXPECT_NE(shown[c.cell], full);
+    }
+  }
+  EXPECT_EQ(shown["A6"], "2024-01-01");
+  EXPECT_EQ(shown["A5"], "-12:00");
+  EXPECT_EQ(shown["A7"], "##");
 }
 
 // A merged range whose first row or column is hidden still shows its fill and its text over

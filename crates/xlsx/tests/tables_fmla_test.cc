@@ -18,6 +18,10 @@ TEST(Tables, BuiltinIds) {
   EXPECT_EQ(tables::builtin_id(*tables::builtin_code(7)), std::nullopt);
   EXPECT_EQ(tables::builtin_code(43), "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)");
   EXPECT_EQ(tables::builtin_code(23), std::nullopt);
+  // Format 47 shows minutes and seconds with a colon between them, as Excel shows it.
+  EXPECT_EQ(tables::builtin_code(47), "mm:ss.0");
+  EXPECT_EQ(tables::builtin_id("mmss.0"), 47u);
+  EXPECT_EQ(tables::builtin_id("mm:ss.0"), std::nullopt);
 }
 
 TEST(Tables, ColumnWidths) {

@@ -40,6 +40,10 @@ bool shows_dates(std::string_view code);
 
 cellwright_numfmt::Formatted format(const Value& value, std::string_view code,
                                     const Workbook& workbook);
+// Whether the value is a number that the date or time section its format picks cannot show (a
+// negative or too large serial): a painter fills the whole cell with "#" for it, whatever the
+// cell's width, where a number that merely does not fit turns into "#" only when too wide.
+bool shows_no_date(const Value& value, std::string_view code, const Workbook& workbook);
 std::string value_text_as(const Workbook& workbook, const Value& value, std::string_view code);
 // The same with the format already parsed, for callers that show many values in few formats.
 std::string value_text_in(const Workbook& workbook, const Value& value,

@@ -77,6 +77,12 @@ cellwright_numfmt::Formatted format(const Value& value, std::string_view code,
   return cellwright_numfmt::format_value(value, parsed(code), is_1904(workbook));
 }
 
+bool shows_no_date(const Value& value, std::string_view code, const Workbook& workbook) {
+  const Value v = value.scalar();
+  if (!v.is_number() || !std::isfinite(v.as_number())) return false;
+  return parsed(code).format_number(is_1904(workbook), v.as_number()).overflow;
+}
+
 std::string value_text_as(const Workbook& workbook, const Value& value, std::string_view code) {
   return value_text_in(workbook, value, parsed(code));
 }

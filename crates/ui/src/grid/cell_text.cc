@@ -414,8 +414,13 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     text.resize(nl);
   }
   tk::Vec2 size = measure_kept(cv, text, font, memo ? &memo->size : nullptr);
+  // A date or time its format cannot show (a negative or too large serial) fills the cell
+  // with "#" however wide the cell is; the format's own run of "#" would look like a number
+  // that merely needs a wider column.
+  const bool no_date = number_shown && text.find_first_not_of('#') == std::string::npos &&
+                       cellwright_engine::display::shows_no_date(value, code, wb);
   bool shrunk = false;
-  if (st.align.shrink && upright && !fill_char && h != HAlign::Fill) {
+  if (st.align.shrink && upright && !fill_char && h != HAlign::Fill && !no_date) {
     const float W1 = std::max(A - 5 * s - I, 1.0f);
     if (size.x > W1) {
       font.size = std::max(W1 * font.size / size.x * 0.97f, 1.0f);
@@ -423,7 +428,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       shrunk = true;
     }
   }
-  if (!shrunk && (number_shown || numeric) && size.x > A - 5 * s && h != HAlign::Fill) {
+  if (!shrunk && (number_shown || numeric) && (size.x > A - 5 * s || no_date) &&
+      h != HAlign::Fill) {
     const float n = std::max(std::floor((A - 5 * s) / d), 1.0f);
     const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));
     text = repeat("#", hashes);

@@ -49,11 +49,12 @@ constexpr Fmt kBuiltin[] = {
     {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"?\?_);_(@_)"},
     {45, "mm:ss"},
     {46, "[h]:mm:ss"},
-    {47, "mmss.0"},
+    // Excel shows this built-in format as minutes, a colon and seconds with tenths; the
+    // standard's table leaves the colon out.
+    {47, "mm:ss.0"},
     {48, "##0.0E+0"},
     {49, "@"},
 };
-
 
 struct Paper {
   std::string_view name;
@@ -75,9 +76,12 @@ std::optional<std::string_view> builtin_code(std::uint32_t id) {
 }
 
 std::optional<std::uint32_t> builtin_id(std::string_view code) {
+  // Format 47 is spelt without its colon in other programs' tables (openpyxl reads 47 so), so
+  // a code with the colon is saved as written and the spelling without it keeps the number.
+  if (code == "mmss.0") return 47;
   for (const Fmt& f : kBuiltin) {
     if (f.code != code) continue;
-    if (f.id >= 5 && f.id <= 8) continue;
+    if ((f.id >= 5 && f.id <= 8) || f.id == 47) continue;
     return f.id;
   }
   return std::nullopt;

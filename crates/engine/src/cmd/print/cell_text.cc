@@ -199,7 +199,13 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     width = text_width(font, gs(), lines[0]);
   }
   const bool fill_align = st.align.h == HAlign::Fill && !wrap && rotation == 0;
-  if (value.is_number() && !wrap && !sheet.show_formulas && width > room + 0.01 && !fill_align) {
+  // A date or time its format cannot show fills the cell with "#" however wide it is, as on
+  // the grid.
+  const bool no_date = value.is_number() && !sheet.show_formulas &&
+                       text.find_first_not_of('#') == std::string::npos &&
+                       display::shows_no_date(value, st.num_fmt.text(), wb);
+  if (value.is_number() && !wrap && !sheet.show_formulas && (width > room + 0.01 || no_date) &&
+      !fill_align) {
     lines[0] = repeat('#', room / std::max(gs() * Font::char_width(font, U'#') / 1000.0, 0.1));
     width = text_width(font, gs(), lines[0]);
   } else if (fill_char) {
