@@ -886,6 +886,40 @@ TEST(PrintRender, FormatColoursPrintTheText) {
   }
 }
 
+// A rule's font colour prints in place of the cell's own, and a format's colour section wins
+// over it, as the grid shows the cell: the page and the screen agree.
+TEST(PrintRender, AFormatsColourWinsOverARulesFontColourAsOnScreen) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  const char* codes[] = {"[Red]0", "0", "0;[Blue]-0"};
+  const double values[] = {7021, 7022, -7023};
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    sh->set_value(r, 0, Value::number(values[r]));
+    Style st;
+    st.num_fmt = codes[r];
+    sh->set_style(r, 0, wb.styles.intern(st));
+  }
+  cellwright_model::features::CondFormat f;
+  f.ranges = {*RangeRef::parse("A1:A3")};
+  cellwright_model::features::CfRule::Expression e;
+  e.formula = "TRUE";
+  e.style.font.color = Color::rgb(0x00FF00);
+  f.rule.kind = e;
+  sh->cond_formats.push_back(f);
+  const std::string pdf = render(wb).bytes;
+  const auto ink_of = [&pdf](const std::string& shown) {
+    const auto at = pdf.find(shown);
+    EXPECT_NE(at, std::string::npos) << shown;
+    if (at == std::string::npos) return std::string();
+    const auto ink = pdf.rfind(" rg\n", at);
+    const auto from = pdf.rfind('\n', ink - 1) + 1;
+    return pdf.substr(from, ink + 3 - from);
+  };
+  EXPECT_EQ(ink_of("(7021) Tj"), "1 0 0 rg");
+  EXPECT_EQ(ink_of("(7022) Tj"), "0 1 0 rg");
+  EXPECT_EQ(ink_of("(-7023) Tj"), "0 0 1 rg");
+}
+
 TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);

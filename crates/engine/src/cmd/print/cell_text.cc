@@ -157,8 +157,10 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
   const auto formatted = display::format(value, st.num_fmt.text(), wb);
+  // A rule's font colour stands for the cell's own font colour, and a format's colour section
+  // wins over either, on paper as the grid draws it on screen: a page must not print in another
+  // colour than the cell shows.
   if (formatted.colour && !sheet.print.black_and_white) color = section_color(*formatted.colour);
-  if (look.cf_font_color) color = look.font_color;
   if (sheet.show_formulas) {
     text = display::cell_text(wb, sheet, row, col);
   } else if (errors != PrintErrors::Displayed) {

@@ -492,10 +492,7 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     l.data_bar = c->data_bar;
     if (c->icon) l.icon = cf::icon_drawing(c->icon->first, c->icon->second);
     l.hide_value = c->hide_text;
-    if (c->style) {
-      cf::lay_over(st, *c->style);
-      l.cf_font_color = !c->style->font.color.is_auto();
-    }
+    if (c->style) cf::lay_over(st, *c->style);
   }
   if (const auto f = cellwright_model::style::fill_look(st.fill, wb.theme)) {
     l.fill = pdf_rgb(f->ground);
@@ -512,7 +509,6 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     // Printed in black and white, every cell stands on white with its text and borders black.
     l.fill.reset();
     l.font_color = cellwright_pdf::rgb(0, 0, 0);
-    l.cf_font_color = false;
     for (auto* line : {&st.borders.left, &st.borders.right, &st.borders.top, &st.borders.bottom,
                        &st.borders.diag_down, &st.borders.diag_up})
       line->color = cellwright_model::style::Color::rgb(0);

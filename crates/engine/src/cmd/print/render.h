@@ -24,7 +24,6 @@ struct Look {
   // The style's gradient is drawn over `fill` (no rule's fill stands in its place).
   bool gradient = false;
   PdfColor font_color = 0;
-  bool cf_font_color = false;  // a conditional format set the font colour
   std::optional<cf::DataBarLook> data_bar;
   std::optional<cf::IconDrawing> icon;
   bool hide_value = false;
