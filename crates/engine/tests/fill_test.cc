@@ -623,6 +623,42 @@ TEST_F(Fill, RangeFillEntersOneInputEverywhere) {
             "invalid parameters for `range.fill`: range too large");
 }
 
+// Ctrl+Enter over a selection holding merged areas enters the input once per merged area, in
+// its first cell; the cells the area covers stay empty, so nothing hidden is counted or saved.
+TEST_F(Fill, RangeFillEntersAMergedAreaOnce) {
+  struct Case {
+    const char* merge;
+    const char* range;
+    const char* input;
+    std::vector<const char*> filled;
+    std::vector<const char*> empty;
+  };
+  const std::vector<Case> cases = {
+      {"A1:B1", "A1:C2", "5", {"A1", "C1", "A2", "B2", "C2"}, {"B1"}},
+      {"B2:C3",
+       "A1:D4",
+       "x",
+       {"A1", "B1", "C1", "D1", "A2", "B2", "D2", "A3", "D3", "A4", "B4", "C4", "D4"},
+       {"C2", "B3", "C3"}},
+      // A range that reaches into the area without its first cell leaves it all alone.
+      {"B1:B3", "A2:C2", "7", {"A2", "C2"}, {"B1", "B2", "B3"}},
+      {"A1:A2", "A1:B2", "=1+1", {"A1", "B1", "B2"}, {"A2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.merge) + " " + c.range);
+    s.new_workbook();
+    ok(s, "home.mergeCells", Json{{"range", c.merge}}.dump());
+    ok(s, "range.fill", Json{{"range", c.range}, {"input", c.input}}.dump());
+    for (const char* a1 : c.filled) EXPECT_NE(shown(a1), "") << a1;
+    for (const char* a1 : c.empty) {
+      const auto at = *CellRef::parse(a1);
+      EXPECT_TRUE(sheet().value(at.row, at.col).is_empty()) << a1;
+    }
+    EXPECT_EQ(ok(s, "cell.set", R"~({"cell":"E6","input":"=COUNTA(A1:D4)"})~")["value"],
+              std::to_string(c.filled.size()));
+  }
+}
+
 TEST(FillHelpers, SplitNumCaseAndMonths) {
   auto sp = fill::split_num("-5");
   ASSERT_TRUE(sp);

@@ -1,6 +1,7 @@
 // The fill commands: Fill Down, Right, Up and Left, the fill-handle drag, the Series dialog,
 // Fill Range With Input and Flash Fill. Each checks its limits and runs the fill engine as the
 // body of one edit transaction.
+#include <algorithm>
 #include <map>
 
 #include "cellwright_formula/adjust.h"
@@ -157,9 +158,26 @@ Result range_fill(Session& session, const Json& params) {
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     // Entering input changes only the style table, so the sheet stays put.
     Sheet* sheet = std::get<Sheet*>(s);
+    // A merged area takes the entry once, in its first cell; the cells it covers stay empty,
+    // as a value there would be hidden yet still counted by formulas and saved.
+    std::vector<RangeRef> merged;
+    for (const RangeRef& m : sheet->merges)
+      if (std::any_of(shown.begin(), shown.end(),
+                      [&](const RangeRef& r) { return r.intersection(m).has_value(); }))
+        merged.push_back(m);
+    const auto covered = [&](std::uint32_t row, std::uint32_t col) {
+      return std::any_of(merged.begin(), merged.end(), [&](const RangeRef& m) {
+        return row >= m.start.row && row <= m.end.row && col >= m.start.col &&
+               col <= m.end.col && CellRef(row, col) != m.start;
+      });
+    };
     for (const auto& r : shown) {
       for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
         for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+          if (!merged.empty() && covered(row, col)) {
+            if (col == kMaxCol) break;
+            continue;
+          }
           const auto style = sheet->style_id(row, col);
           auto it = by_style.find(style);
           if (it == by_style.end()) {
