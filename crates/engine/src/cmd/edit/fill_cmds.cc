@@ -167,8 +167,8 @@ Result range_fill(Session& session, const Json& params) {
         merged.push_back(m);
     const auto covered = [&](std::uint32_t row, std::uint32_t col) {
       return std::any_of(merged.begin(), merged.end(), [&](const RangeRef& m) {
-        return row >= m.start.row && row <= m.end.row && col >= m.start.col &&
-               col <= m.end.col && CellRef(row, col) != m.start;
+        return row >= m.start.row && row <= m.end.row && col >= m.start.col && col <= m.end.col &&
+               CellRef(row, col) != m.start;
       });
     };
     for (const auto& r : shown) {
