@@ -2,13 +2,14 @@
 keys and clicks from xdotool.
 
 Usage: entry_rules_path.py PROGRAM WORKDIR. openpyxl writes a sheet with A1:B1 merged, C1:C3
-formatted as fractions and D1 holding a list word. A click on A1 and a Shift+click on C2 select
-A1:C2; 5 typed and Ctrl+Enter enter it in every cell but B1, which the merged area covers. In
-the fraction cells 1/2, 13/5 and -3/4 typed with Enter become those fractions, shown as such,
-while 1/2 typed in a General cell is the second of January; a 19-digit number keeps fifteen
-significant digits. The workbook saved is read back by openpyxl: B1 stays empty and the numbers
-are the ones typed. Screenshots are left in WORKDIR. Exits non-zero after the last check when
-any failed."""
+formatted as fractions and the heading Mon merged over A5:B5. A click on A1 and a Shift+click
+on C2 select A1:C2; 5 typed and Ctrl+Enter enter it in every cell but B1, which the merged area
+covers. In the fraction cells 1/2, 13/5 and -3/4 typed with Enter become those fractions, shown
+as such, while 1/2 typed in a General cell is the second of January; a 19-digit number keeps
+fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns. The
+workbook saved is read back by openpyxl: B1 stays empty, the numbers are the ones typed and the
+merged areas are there. Screenshots are left in WORKDIR. Exits non-zero after the last check
+when any failed."""
 import os
 import subprocess
 import sys
@@ -28,6 +29,8 @@ wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "Entries"
 ws.merge_cells("A1:B1")
+ws["A5"] = "Mon"
+ws.merge_cells("A5:B5")
 for r in (1, 2, 3):
     ws.cell(row=r, column=3).number_format = "# ?/?"
 wb.save(book)
@@ -48,7 +51,7 @@ def shown(a1):
 
 # Where the cells show, read once before any real click: a real click just after the channel's
 # own click on the same cell would make a double-click and open the cell's entry.
-centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2")}
+centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7")}
 
 
 def typed(a1, text, key="Return"):
@@ -90,12 +93,28 @@ check(shown("E1") == "2-Jan", "1/2 typed in a General cell is a date: %r" % show
 check(value("E2") == float(1234567890123450000), "19 digits keep fifteen: %r" % value("E2"))
 ui.shot("02-fractions.png")
 
+# Ctrl+D under a heading merged over two columns gives headings merged the same way.
+ui.click_at(centre["A5"]["x"], centre["A5"]["y"])
+x.key("Shift_L", True)
+ui.click_at(centre["B7"]["x"], centre["B7"]["y"])
+x.key("Shift_L", False)
+check(until(lambda: doc().get("selection") in ("A5:B7", ["A5:B7"]), 5),
+      "A5:B7 selected: %r" % doc().get("selection"))
+xdo("ctrl+d")
+check(until(lambda: [value(a) for a in ("A6", "A7")] == ["Mon", "Mon"], 5),
+      "Ctrl+D copies the heading: %r" % [value(a) for a in ("A6", "A7")])
+check(all((c.call("cell.get", {"cell": a}).get("result") or {}).get("merge") == m
+          for a, m in (("A6", "A6:B6"), ("B7", "A7:B7"))),
+      "and merges each copy over two columns")
+ui.shot("03-merged-heading.png")
+
 saved = os.path.join(work, "saved.xlsx")
 check(c.call("app.save", {"path": saved}).get("ok"), "the workbook saves as xlsx")
 back = openpyxl.load_workbook(saved).active
 got = [back[a].value for a in ("A1", "B1", "A2", "B2")]
 check(got == [5, None, 5, 5], "openpyxl reads the filled cells and the empty covered one: %r" % got)
-check("A1:B1" in [str(m) for m in back.merged_cells.ranges], "the merged area stays merged")
+merged = sorted(str(m) for m in back.merged_cells.ranges)
+check(merged == ["A1:B1", "A5:B5", "A6:B6", "A7:B7"], "openpyxl reads the merged areas: %r" % merged)
 got = [back[a].value for a in ("C1", "C2", "C3")]
 check(got == [0.5, 2.6, -0.75], "openpyxl reads the fractions' numbers: %r" % got)
 check(back["E2"].value == float(1234567890123450000), "openpyxl reads fifteen digits: %r" % back["E2"].value)
