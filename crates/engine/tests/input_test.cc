@@ -202,6 +202,22 @@ TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
   EXPECT_EQ(cmd::edit::json_to_input(Json::parse("1e21")).find('e') != std::string::npos, true);
 }
 
+// A number sent as a JSON value is stored to its last bit, where the same digits typed keep
+// fifteen significant digits; either way the implied format is the one its text gives.
+TEST_F(Typed, NumbersSentAsValuesKeepEveryDigit) {
+  const double values[] = {0.1 + 0.2, 1.0 / 3, 1234567890123456789.0, -2.5e-17, 1e21};
+  for (const double x : values) {
+    ok(s, "cell.set", Json{{"cell", "A1"}, {"value", x}}.dump());
+    EXPECT_EQ(value("A1").get<double>(), x) << x;
+    ok(s, "cell.set", Json{{"cell", "A2"}, {"value", x}, {"array", true}}.dump());
+    EXPECT_EQ(value("A2").get<double>(), x) << x;
+  }
+  set("A3", "1234567890123456789");
+  EXPECT_EQ(value("A3").get<double>(), 1234567890123450000.0);
+  ok(s, "cell.set", R"({"cell":"A4","value":"1234567890123456789"})");
+  EXPECT_EQ(value("A4").get<double>(), 1234567890123450000.0);
+}
+
 TEST_F(Typed, ArrayEntryEmptiesTheWholeArea) {
   // More stored cells than a million: the last of them must be emptied too.
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
