@@ -169,7 +169,7 @@ TEST_F(Typed, FractionsTypedIntoFractionCellsAreFractions) {
     const char* shown;
   } cases[] = {
       {"# ?/?", "1/2", 0.5, " 1/2"},
-      {"# ??/??", "3/16", 0.1875, "  3/16"},
+      {"# ?\?/??", "3/16", 0.1875, "  3/16"},
       {"?/?", "-1/2", -0.5, "-1/2"},
       {"# ?/?", "13/5", 2.6, "2 3/5"},
       {"# ?/?", " 1/4 ", 0.25, " 1/4"},
@@ -187,7 +187,9 @@ TEST_F(Typed, FractionsTypedIntoFractionCellsAreFractions) {
     ok(s, "home.numberFormat", Json{{"range", "A1"}, {"code", c.code}}.dump());
     set("A1", c.typed);
     EXPECT_EQ(value("A1"), c.value);
-    if (c.shown) EXPECT_EQ(shown("A1"), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(shown("A1"), c.shown);
+    }
   }
 }
 
