@@ -698,27 +698,33 @@ TEST_F(Fill, MergedSourceAreasAreMergedInTheirCopies) {
 // its first cell; the cells the area covers stay empty, so nothing hidden is counted or saved.
 TEST_F(Fill, RangeFillEntersAMergedAreaOnce) {
   struct Case {
-    const char* merge;
+    std::vector<const char*> merges;
     const char* range;
     const char* input;
     std::vector<const char*> filled;
     std::vector<const char*> empty;
   };
   const std::vector<Case> cases = {
-      {"A1:B1", "A1:C2", "5", {"A1", "C1", "A2", "B2", "C2"}, {"B1"}},
-      {"B2:C3",
+      {{"A1:B1"}, "A1:C2", "5", {"A1", "C1", "A2", "B2", "C2"}, {"B1"}},
+      {{"B2:C3"},
        "A1:D4",
        "x",
        {"A1", "B1", "C1", "D1", "A2", "B2", "D2", "A3", "D3", "A4", "B4", "C4", "D4"},
        {"C2", "B3", "C3"}},
       // A range that reaches into the area without its first cell leaves it all alone.
-      {"B1:B3", "A2:C2", "7", {"A2", "C2"}, {"B1", "B2", "B3"}},
-      {"A1:A2", "A1:B2", "=1+1", {"A1", "B1", "B2"}, {"A2"}},
+      {{"B1:B3"}, "A2:C2", "7", {"A2", "C2"}, {"B1", "B2", "B3"}},
+      {{"A1:A2"}, "A1:B2", "=1+1", {"A1", "B1", "B2"}, {"A2"}},
+      // Areas side by side in one row, one of them begun above the range.
+      {{"A1:A3", "C2:D2", "B3:C4"},
+       "A2:D3",
+       "y",
+       {"B2", "C2", "B3", "D3"},
+       {"A2", "D2", "A3", "C3"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.merge) + " " + c.range);
+    SCOPED_TRACE(std::string(c.range) + " " + c.merges.front());
     s.new_workbook();
-    ok(s, "home.mergeCells", Json{{"range", c.merge}}.dump());
+    for (const char* m : c.merges) ok(s, "home.mergeCells", Json{{"range", m}}.dump());
     ok(s, "range.fill", Json{{"range", c.range}, {"input", c.input}}.dump());
     for (const char* a1 : c.filled) EXPECT_NE(shown(a1), "") << a1;
     for (const char* a1 : c.empty) {
