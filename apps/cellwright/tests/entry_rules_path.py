@@ -6,8 +6,9 @@ formatted as fractions and the heading Mon merged over A5:B5. A click on A1 and 
 on C2 select A1:C2; 5 typed and Ctrl+Enter enter it in every cell but B1, which the merged area
 covers. In the fraction cells 1/2, 13/5 and -3/4 typed with Enter become those fractions, shown
 as such, while 1/2 typed in a General cell is the second of January; a 19-digit number keeps
-fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns. The
-workbook saved is read back by openpyxl: B1 stays empty, the numbers are the ones typed and the
+fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns.
+AutoComplete turns ap typed under Apple into Apple, leaves ba typed below a blank row, 12 typed
+under 123 Main and ch after Backspace under Cherry as typed. The workbook saved is read back by openpyxl: B1 stays empty, the numbers are the ones typed and the
 merged areas are there. Screenshots are left in WORKDIR. Exits non-zero after the last check
 when any failed."""
 import os
@@ -30,6 +31,7 @@ ws = wb.active
 ws.title = "Entries"
 ws.merge_cells("A1:B1")
 ws["A5"] = "Mon"
+ws["G1"], ws["G2"], ws["H1"], ws["I1"] = "Apple", "Banana", "123 Main", "Cherry"
 ws.merge_cells("A5:B5")
 for r in (1, 2, 3):
     ws.cell(row=r, column=3).number_format = "# ?/?"
@@ -51,7 +53,7 @@ def shown(a1):
 
 # Where the cells show, read once before any real click: a real click just after the channel's
 # own click on the same cell would make a double-click and open the cell's entry.
-centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7")}
+centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7", "G3", "G5", "H2", "I2")}
 
 
 def typed(a1, text, key="Return"):
@@ -107,6 +109,17 @@ check(all((c.call("cell.get", {"cell": a}).get("result") or {}).get("merge") == 
           for a, m in (("A6", "A6:B6"), ("B7", "A7:B7"))),
       "and merges each copy over two columns")
 ui.shot("03-merged-heading.png")
+
+# AutoComplete from the column: a word above completes, a blank row ends the list it looks in,
+# digits are a number being typed, and Backspace drops the suggestion.
+typed("G3", "ap")
+typed("G5", "ba")
+typed("H2", "12")
+typed("I2", "ch", "BackSpace")
+xdo("Return")
+got = [value(a) for a in ("G3", "G5", "H2", "I2")]
+check(got == ["Apple", "ba", 12, "ch"], "AutoComplete completes as far as the column reaches: %r" % got)
+ui.shot("04-autocomplete.png")
 
 saved = os.path.join(work, "saved.xlsx")
 check(c.call("app.save", {"path": saved}).get("ok"), "the workbook saves as xlsx")
