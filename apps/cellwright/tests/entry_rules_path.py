@@ -8,9 +8,9 @@ covers. In the fraction cells 1/2, 13/5 and -3/4 typed with Enter become those f
 as such, while 1/2 typed in a General cell is the second of January; a 19-digit number keeps
 fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns.
 AutoComplete turns ap typed under Apple into Apple, leaves ba typed below a blank row, 12 typed
-under 123 Main and ch after Backspace under Cherry as typed. The workbook saved is read back by openpyxl: B1 stays empty, the numbers are the ones typed and the
-merged areas are there. Screenshots are left in WORKDIR. Exits non-zero after the last check
-when any failed."""
+under 123 Main and ch after Backspace under Cherry as typed. The workbook saved is read back
+by openpyxl: B1 stays empty, the numbers are the ones typed and the merged areas are there.
+Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import os
 import subprocess
 import sys
