@@ -74,6 +74,20 @@ std::optional<double> digit_run(std::string_view piece) {
   return read_decimal(piece);
 }
 
+// A typed number keeps fifteen significant digits, as a spreadsheet stores what is typed:
+// the digits after the fifteenth read as zeros (1234567890123456789 is 1234567890123450000),
+// so that the cell holds what its shown digits and every other spreadsheet say.
+void keep_fifteen_digits(std::string& digits) {
+  constexpr int kSignificant = 15;
+  int seen = 0;
+  for (char& c : digits) {
+    if (c == 'e' || c == 'E') break;
+    if (!plv_base::ascii::is_digit(c)) continue;
+    if (seen == 0 && c == '0') continue;
+    if (seen++ >= kSignificant) c = '0';
+  }
+}
+
 std::optional<DateSerial> dated(std::optional<double> serial, std::string_view format) {
   if (!serial) return std::nullopt;
   return DateSerial{*serial, format};
@@ -181,6 +195,7 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
         }
       }
       if (chars_ok) {
+        keep_fifteen_digits(digits);
         const auto x = read_decimal(digits);
         if (x && std::isfinite(*x)) {
           double v = *x;

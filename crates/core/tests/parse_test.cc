@@ -152,6 +152,33 @@ TEST(ParseInputTest, PlainGroupedPercentCurrencyScientific) {
   for (const auto& [in, want] : rows) expect_input(D1900, in, want);
 }
 
+// Past fifteen significant digits a typed number reads its digits as zeros, wherever the
+// digits stand and whatever surrounds them; fifteen or fewer are kept exactly.
+TEST(ParseInputTest, NumbersKeepFifteenSignificantDigits) {
+  const std::pair<const char*, double> rows[] = {
+      {"1234567890123456789", 1234567890123450000.0},
+      {"4111111111111111", 4111111111111110.0},
+      {"123456789012345", 123456789012345.0},
+      {"-9999999999999999", -9999999999999990.0},
+      {"0.1234567890123456789", 0.123456789012345},
+      {"0.000012345678901234567", 0.0000123456789012345},
+      {"12345678901234.5678", 12345678901234.5},
+      {"1,234,567,890,123,456,789", 1234567890123450000.0},
+      {"$1234567890123456.75", 1234567890123450.0},
+      {"1234567890123456789%", 1234567890123450000.0 / 100},
+      {"(1234567890123456789)", -1234567890123450000.0},
+      {"1.2345678901234567e3", 1234.56789012345},
+      {"00001234567890123456", 1234567890123450.0},
+      {"0.1", 0.1},
+  };
+  for (const auto& [in, want] : rows) {
+    const auto got = parse_input(in, D1900);
+    ASSERT_TRUE(got.value.is_number()) << in;
+    EXPECT_EQ(got.value.as_number(), want) << in;
+    EXPECT_EQ(parse_number_text_in(in, D1900), want) << in;
+  }
+}
+
 TEST(ParseInputTest, FractionsAndTimes) {
   const std::pair<const char*, Want> rows[] = {
       {"1 1/2", num(1.5, "# ?/?")},

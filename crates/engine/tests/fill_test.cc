@@ -623,6 +623,119 @@ TEST_F(Fill, RangeFillEntersOneInputEverywhere) {
             "invalid parameters for `range.fill`: range too large");
 }
 
+// A merged area of the source is merged again in each whole copy of it the fill writes, and
+// the merged areas of the target give way to those copies; a source without merged areas, and
+// a fill of values, leave the target's merged areas alone.
+TEST_F(Fill, MergedSourceAreasAreMergedInTheirCopies) {
+  struct Case {
+    std::vector<const char*> merges;
+    std::vector<std::pair<const char*, const char*>> inputs;
+    const char* command;
+    Json params;
+    std::vector<const char*> want_merges;
+    std::vector<std::pair<const char*, const char*>> want_shown;
+  };
+  const std::vector<Case> cases = {
+      {{"A1:B1"},
+       {{"A1", "Mon"}},
+       "edit.autoFill",
+       {{"source", "A1:B1"}, {"target", "A1:B3"}},
+       {"A1:B1", "A2:B2", "A3:B3"},
+       {{"A2", "Tue"}, {"A3", "Wed"}, {"B2", ""}}},
+      {{"A1:A2"},
+       {{"A1", "Jan"}},
+       "edit.autoFill",
+       {{"source", "A1:A2"}, {"target", "A1:C2"}},
+       {"A1:A2", "B1:B2", "C1:C2"},
+       {{"B1", "Feb"}, {"C1", "Mar"}, {"B2", ""}}},
+      // Only whole copies: the one that would reach past the target stays unmerged.
+      {{"A1:A2"},
+       {{"A1", "x"}, {"A3", "y"}},
+       "edit.autoFill",
+       {{"source", "A1:A3"}, {"target", "A1:A7"}},
+       {"A1:A2", "A4:A5"},
+       {{"A4", "x"}, {"A6", "y"}, {"A7", "x"}}},
+      {{"A5:B5"},
+       {{"A5", "Item 5"}},
+       "edit.autoFill",
+       {{"source", "A5:B5"}, {"target", "A3:B5"}},
+       {"A3:B3", "A4:B4", "A5:B5"},
+       {{"A4", "Item 4"}, {"A3", "Item 3"}}},
+      {{"A1:B1", "A2:A3"},
+       {{"A1", "Q1"}},
+       "edit.fillDown",
+       {{"range", "A1:B3"}},
+       {"A1:B1", "A2:B2", "A3:B3"},
+       {{"A2", "Q1"}, {"A3", "Q1"}}},
+      {{"A2:B2"},
+       {{"A1", "z"}},
+       "edit.fillDown",
+       {{"range", "A1:B3"}},
+       {"A2:B2"},
+       {{"A2", "z"}, {"A3", "z"}}},
+      {{"A1:B1"},
+       {{"A1", "1"}},
+       "edit.autoFill",
+       {{"source", "A1:B1"}, {"target", "A1:B3"}, {"mode", "values"}},
+       {"A1:B1"},
+       {{"A2", "1"}, {"A3", "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params.dump());
+    s.new_workbook();
+    for (const char* m : c.merges) ok(s, "home.mergeCells", Json{{"range", m}}.dump());
+    for (const auto& [a1, input] : c.inputs) set(a1, input);
+    ok(s, c.command, c.params.dump());
+    std::vector<std::string> merges;
+    for (const auto& m : sheet().merges) merges.push_back(m.a1());
+    std::sort(merges.begin(), merges.end());
+    EXPECT_EQ(merges, std::vector<std::string>(c.want_merges.begin(), c.want_merges.end()));
+    for (const auto& [a1, text] : c.want_shown) EXPECT_EQ(shown(a1), text) << a1;
+  }
+}
+
+// Ctrl+Enter over a selection holding merged areas enters the input once per merged area, in
+// its first cell; the cells the area covers stay empty, so nothing hidden is counted or saved.
+TEST_F(Fill, RangeFillEntersAMergedAreaOnce) {
+  struct Case {
+    std::vector<const char*> merges;
+    const char* range;
+    const char* input;
+    std::vector<const char*> filled;
+    std::vector<const char*> empty;
+  };
+  const std::vector<Case> cases = {
+      {{"A1:B1"}, "A1:C2", "5", {"A1", "C1", "A2", "B2", "C2"}, {"B1"}},
+      {{"B2:C3"},
+       "A1:D4",
+       "x",
+       {"A1", "B1", "C1", "D1", "A2", "B2", "D2", "A3", "D3", "A4", "B4", "C4", "D4"},
+       {"C2", "B3", "C3"}},
+      // A range that reaches into the area without its first cell leaves it all alone.
+      {{"B1:B3"}, "A2:C2", "7", {"A2", "C2"}, {"B1", "B2", "B3"}},
+      {{"A1:A2"}, "A1:B2", "=1+1", {"A1", "B1", "B2"}, {"A2"}},
+      // Areas side by side in one row, one of them begun above the range.
+      {{"A1:A3", "C2:D2", "B3:C4"},
+       "A2:D3",
+       "y",
+       {"B2", "C2", "B3", "D3"},
+       {"A2", "D2", "A3", "C3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.range) + " " + c.merges.front());
+    s.new_workbook();
+    for (const char* m : c.merges) ok(s, "home.mergeCells", Json{{"range", m}}.dump());
+    ok(s, "range.fill", Json{{"range", c.range}, {"input", c.input}}.dump());
+    for (const char* a1 : c.filled) EXPECT_NE(shown(a1), "") << a1;
+    for (const char* a1 : c.empty) {
+      const auto at = *CellRef::parse(a1);
+      EXPECT_TRUE(sheet().value(at.row, at.col).is_empty()) << a1;
+    }
+    EXPECT_EQ(ok(s, "cell.set", R"~({"cell":"E6","input":"=COUNTA(A1:D4)"})~")["value"],
+              std::to_string(c.filled.size()));
+  }
+}
+
 TEST(FillHelpers, SplitNumCaseAndMonths) {
   auto sp = fill::split_num("-5");
   ASSERT_TRUE(sp);

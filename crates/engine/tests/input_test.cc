@@ -158,6 +158,41 @@ TEST_F(Typed, PlainNumbersTypedIntoPercentCellsArePercentages) {
   EXPECT_EQ(value("A2"), 0.05);
 }
 
+// In a cell formatted as a fraction, n/d typed means that fraction, as Excel reads it, where
+// anywhere else it is a date of this year; other dates and texts are read as everywhere.
+TEST_F(Typed, FractionsTypedIntoFractionCellsAreFractions) {
+  s.clock_ms = 1709596800000.0;  // 2024-03-05T00:00:00Z
+  struct Case {
+    const char* code;
+    const char* typed;
+    Json value;
+    const char* shown;
+  } cases[] = {
+      {"# ?/?", "1/2", 0.5, " 1/2"},
+      {"# ?\?/??", "3/16", 0.1875, "  3/16"},
+      {"?/?", "-1/2", -0.5, "-1/2"},
+      {"# ?/?", "13/5", 2.6, "2 3/5"},
+      {"# ?/?", " 1/4 ", 0.25, " 1/4"},
+      {"# ?/?", "0/7", 0, "0    "},
+      {"# ?/?", "1/2/2024", serial(2024, 1, 2), nullptr},
+      {"# ?/?", "1/0", "1/0", "1/0"},
+      {"# ?/?", "'1/2", "1/2", "1/2"},
+      {"# ?/?", "a/2", "a/2", "a/2"},
+      {"0.00", "1/2", serial(2024, 1, 2), nullptr},
+      {"General", "1/2", serial(2024, 1, 2), "2-Jan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " [" + c.typed + "]");
+    ok(s, "edit.clearAll", R"({"range":"A1"})");
+    ok(s, "home.numberFormat", Json{{"range", "A1"}, {"code", c.code}}.dump());
+    set("A1", c.typed);
+    EXPECT_EQ(value("A1"), c.value);
+    if (c.shown) {
+      EXPECT_EQ(shown("A1"), c.shown);
+    }
+  }
+}
+
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
   set("B1", "4");
   for (const char* formula : {"-B1", "+B1*2", "-(1+2)", "-abc"}) {
@@ -167,6 +202,22 @@ TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
   ok(s, "cell.set", R"({"cell":"C1","value":1e21})");
   EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 2)).num_fmt.text(), "0.00E+00");
   EXPECT_EQ(cmd::edit::json_to_input(Json::parse("1e21")).find('e') != std::string::npos, true);
+}
+
+// A number sent as a JSON value is stored to its last bit, where the same digits typed keep
+// fifteen significant digits; either way the implied format is the one its text gives.
+TEST_F(Typed, NumbersSentAsValuesKeepEveryDigit) {
+  const double values[] = {0.1 + 0.2, 1.0 / 3, 1234567890123456789.0, -2.5e-17, 1e21};
+  for (const double x : values) {
+    ok(s, "cell.set", Json{{"cell", "A1"}, {"value", x}}.dump());
+    EXPECT_EQ(value("A1").get<double>(), x) << x;
+    ok(s, "cell.set", Json{{"cell", "A2"}, {"value", x}, {"array", true}}.dump());
+    EXPECT_EQ(value("A2").get<double>(), x) << x;
+  }
+  set("A3", "1234567890123456789");
+  EXPECT_EQ(value("A3").get<double>(), 1234567890123450000.0);
+  ok(s, "cell.set", R"({"cell":"A4","value":"1234567890123456789"})");
+  EXPECT_EQ(value("A4").get<double>(), 1234567890123450000.0);
 }
 
 TEST_F(Typed, ArrayEntryEmptiesTheWholeArea) {

@@ -148,6 +148,31 @@ void carry_rules(Rules& rules, const Band& band) {
   std::erase_if(rules, [](const auto& c) { return c.ranges.empty(); });
 }
 
+// A merged area of the source is a format of its cells as well: each whole copy of it in the
+// target is merged the same way, as a filled month heading over two columns gives the next
+// months over two columns each, and the merged areas the copies land on give way to them. A
+// source without merged areas leaves the target's as they are.
+void carry_merges(std::vector<RangeRef>& merges, const Band& band) {
+  const RangeRef source = band.block(band.lo, band.hi, band.cross_lo, band.cross_hi);
+  const std::uint32_t len = band.len();
+  std::vector<RangeRef> copies;
+  for (const RangeRef& m : merges) {
+    if (!source.contains_range(m)) continue;
+    const std::uint32_t a = (band.vertical ? m.start.row : m.start.col) - band.lo;
+    const std::uint32_t b = (band.vertical ? m.end.row : m.end.col) - band.lo;
+    const std::uint32_t x = band.vertical ? m.start.col : m.start.row;
+    const std::uint32_t y = band.vertical ? m.end.col : m.end.row;
+    const std::uint32_t near = band.forward ? a : len - 1 - b;
+    const std::uint32_t far = band.forward ? b : len - 1 - a;
+    for (std::uint64_t start = 0; start + far < band.positions; start += len)
+      copies.push_back(band.copies(start + near, start + far, x, y));
+  }
+  if (copies.empty()) return;
+  const RangeRef target = band.target();
+  std::erase_if(merges, [&](const RangeRef& m) { return m.intersection(target).has_value(); });
+  merges.insert(merges.end(), copies.begin(), copies.end());
+}
+
 }  // namespace
 
 Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef& target,
@@ -323,6 +348,8 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
   const Band band{vertical, forward, lo, hi, lines_from, lines_to, positions};
   if (mode != Mode::Values && !out.cond_formats.empty()) carry_rules(out.cond_formats, band);
+  // Over a filtered list the copies skip the hidden rows, which a merged copy would span.
+  if (mode != Mode::Values && !may_filter && !out.merges.empty()) carry_merges(out.merges, band);
   // A validation is no format: a fill of formats or of values alone leaves validations be.
   if (mode != Mode::Values && mode != Mode::Formats && !out.validations.empty())
     carry_rules(out.validations, band);

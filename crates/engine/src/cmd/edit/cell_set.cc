@@ -55,11 +55,19 @@ Result cell_set(Session& session, const Json& params) {
   }
 
   const std::int32_t year = typed_year(session);
+  // A number sent as a value is that number to the last bit, though its text, read as typed
+  // digits are, keeps fifteen of them.
+  const auto exact = [&](std::optional<Cell>& c) {
+    if (typed || !input->is_number() || !c || c->formula || !c->value.is_number()) return;
+    const double x = input->get<double>();
+    if (std::isfinite(x)) c->value = Value::number(x == 0 ? 0.0 : x);
+  };
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     if (!array) {
       auto content = input_to_cell(text, si, cell.row, cell.col, ctx.workbook, year);
       if (auto* e = std::get_if<EngineError>(&content)) return *e;
       if (typed) typed_percent(text, std::get<std::optional<Cell>>(content), ctx.workbook);
+      exact(std::get<std::optional<Cell>>(content));
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
       store(*std::get<Sheet*>(s), cell.row, cell.col,
@@ -80,6 +88,7 @@ Result cell_set(Session& session, const Json& params) {
     auto content = input_to_cell(text, si, area.start.row, area.start.col, ctx.workbook, year);
     if (auto* e = std::get_if<EngineError>(&content)) return *e;
     if (typed) typed_percent(text, std::get<std::optional<Cell>>(content), ctx.workbook);
+    exact(std::get<std::optional<Cell>>(content));
     Cell anchor = std::get<std::optional<Cell>>(std::move(content)).value_or(Cell());
     if (anchor.formula)
       anchor.formula = cellwright_model::cell::FormulaRef::make(anchor.formula->with_array(area));

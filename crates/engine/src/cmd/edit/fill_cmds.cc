@@ -1,6 +1,7 @@
 // The fill commands: Fill Down, Right, Up and Left, the fill-handle drag, the Series dialog,
 // Fill Range With Input and Flash Fill. Each checks its limits and runs the fill engine as the
 // body of one edit transaction.
+#include <algorithm>
 #include <map>
 
 #include "cellwright_formula/adjust.h"
@@ -157,9 +158,33 @@ Result range_fill(Session& session, const Json& params) {
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     // Entering input changes only the style table, so the sheet stays put.
     Sheet* sheet = std::get<Sheet*>(s);
+    // A merged area takes the entry once, in its first cell; the cells it covers stay empty,
+    // as a value there would be hidden yet still counted by formulas and saved. The areas are
+    // swept row by row, so each cell asks only the ones its row crosses, in column order.
     for (const auto& r : shown) {
+      std::vector<RangeRef> meeting;
+      for (const RangeRef& m : sheet->merges)
+        if (r.intersection(m)) meeting.push_back(m);
+      std::sort(meeting.begin(), meeting.end(),
+                [](const RangeRef& a, const RangeRef& b) { return a.start.row < b.start.row; });
+      std::size_t next = 0;
+      std::vector<RangeRef> across;  // the areas this row crosses, left to right
       for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+        bool changed =
+            std::erase_if(across, [&](const RangeRef& m) { return m.end.row < row; }) > 0;
+        for (; next < meeting.size() && meeting[next].start.row <= row; ++next, changed = true)
+          across.push_back(meeting[next]);
+        if (changed)
+          std::sort(across.begin(), across.end(),
+                    [](const RangeRef& a, const RangeRef& b) { return a.start.col < b.start.col; });
+        std::size_t k = 0;
         for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+          while (k < across.size() && across[k].end.col < col) ++k;
+          if (k < across.size() && across[k].start.col <= col &&
+              CellRef(row, col) != across[k].start) {
+            if (col == kMaxCol) break;
+            continue;
+          }
           const auto style = sheet->style_id(row, col);
           auto it = by_style.find(style);
           if (it == by_style.end()) {

@@ -27,6 +27,34 @@ bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// A plain fraction, n/d with an optional sign, whole numbers of digits and a denominator not
+// zero: what a person means by 1/2 in a cell formatted as a fraction, where elsewhere it is a
+// date.
+std::optional<double> plain_fraction(std::string_view text) {
+  std::string_view t = plv_base::utf8::trim_white_space(text);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  const std::size_t slash = t.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto digits = [](std::string_view d) -> std::optional<double> {
+    if (d.empty() || d.size() > 15) return std::nullopt;
+    double x = 0;
+    for (char c : d) {
+      if (!plv_base::ascii::is_digit(c)) return std::nullopt;
+      x = x * 10 + (c - '0');
+    }
+    return x;
+  };
+  const auto n = digits(t.substr(0, slash));
+  const auto d = digits(t.substr(slash + 1));
+  if (!n || !d || *d == 0) return std::nullopt;
+  const double x = *n / *d;
+  return negative && x != 0 ? -x : x;
+}
+
 }  // namespace
 
 bool is_formula_input(std::string_view text) {
@@ -103,6 +131,11 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
     Cell c = Cell::with_formula(std::move(f));
     c.style = st;
     return std::optional<Cell>(std::move(c));
+  }
+  if (text.front() != '\'' &&
+      display::parsed(code).kind() == cellwright_numfmt::FormatKind::Fraction) {
+    if (const auto x = plain_fraction(text))
+      return std::optional<Cell>(Cell(Value::number(*x), {}, style));
   }
   auto rec = cellwright_core::parse::parse_input(
       text, wb.date_system, year ? *year : cellwright_core::parse::current_year());
