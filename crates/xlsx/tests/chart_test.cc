@@ -910,6 +910,19 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_slice_layout = 2;
          d.chart_bubble_scale = 3;
        }},
+      {"areas and lines stacked to 100 %, against columns so stacked and plain stacks",
+       "<c:areaChart><c:grouping val=\"percentStacked\"/><c:ser>" + ser +
+           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"percentStacked\"/><c:ser>" +
+           ser + "</c:ser></c:lineChart><c:area3DChart><c:grouping val=\"percentStacked\"/>"
+           "<c:ser>" + ser + "</c:ser></c:area3DChart><c:barChart><c:grouping "
+           "val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:overlap val=\"100\"/>"
+           "</c:barChart><c:areaChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"standard\"/><c:ser>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) {
+         d.chart_full_stacks = 3;
+         d.chart_3d = 1;
+       }},
       {"empty and hidden cells as written", lines, [](Dropped&) {},
        "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
       {"empty cells as zero", lines, [](Dropped& d) { d.chart_blanks = 1; },
@@ -1009,6 +1022,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   EXPECT_EQ(labels_and_slices.describe(),
             "2 charts' data labels in number formats of their own, 1 trend line label in a number "
             "format of its own and 1 pie or doughnut series pulled out from the centre");
+  Dropped stacks;
+  stacks.chart_full_stacks = 2;
+  EXPECT_EQ(stacks.describe(), "2 area or line plots' stacking to 100%");
+  stacks.chart_full_stacks = 1;
+  EXPECT_EQ(stacks.describe(), "1 area or line plot's stacking to 100%");
 }
 
 // ---------------------------------------------------------------------------------------

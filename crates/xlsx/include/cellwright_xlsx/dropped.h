@@ -71,6 +71,7 @@ struct DroppedObjects {
   std::uint64_t chart_slice_layout = 0;     // pies and doughnuts turned or holed otherwise
   std::uint64_t chart_exploded_series = 0;  // pie and doughnut series with every slice pulled out
   std::uint64_t chart_bubble_scale = 0;     // bubbles scaled, sized by width or negative
+  std::uint64_t chart_full_stacks = 0;      // areas and lines stacked to 100 %
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;

@@ -511,7 +511,8 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
 // What a plot group's own shape differs in from the group the writer puts out for its kind:
 // radars as lines with markers, pies whole, bars 150 % apart and overlapping only when
 // stacked, slices from the top around a hole of half the doughnut, bubbles at full scale
-// whose areas show their sizes, without the negative ones. A setting the file leaves out is the writer's too.
+// whose areas show their sizes, without the negative ones, areas and lines stacked by value. A
+// setting the file leaves out is the writer's too.
 void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   const auto differs = [&](std::string_view name, double written) {
     const auto v = f64_val(g, name);
@@ -526,6 +527,12 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   if ((kind == ChartKind::Pie || kind == ChartKind::Doughnut) &&
       (differs("firstSliceAng", 0) || (kind == ChartKind::Doughnut && differs("holeSize", 50))))
     ++out.chart_slice_layout;
+  // The record stacks areas and lines by their values alone: one stacked to 100 % is written
+  // stacked, its shares of each category then drawn as sums.
+  const std::string* grouping = g.child_val("grouping");
+  if ((kind == ChartKind::AreaStacked || kind == ChartKind::LineStacked) && grouping &&
+      *grouping == "percentStacked")
+    ++out.chart_full_stacks;
   const std::string* size = g.child_val("sizeRepresents");
   if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles") ||
                                     (size && *size == "w")))

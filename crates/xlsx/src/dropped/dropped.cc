@@ -101,6 +101,8 @@ constexpr Kind kKinds[] = {
      "pie or doughnut series pulled out from the centre"},
     {&DroppedObjects::chart_bubble_scale, "chart bubble scale or negative bubbles",
      "chart bubble scales or negative bubbles"},
+    {&DroppedObjects::chart_full_stacks, "area or line plot's stacking to 100%",
+     "area or line plots' stacking to 100%"},
     {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
 };
 
