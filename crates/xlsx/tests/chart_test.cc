@@ -1656,6 +1656,96 @@ TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
   }
 }
 
+// An extended chart whose part shows what the kind's written layout does not is named on
+// reading with what it loses: a Pareto histogram's line, bins of their own, waterfall totals
+// and a box and whisker's own display options. The save that follows writes the kind's own
+// layout, which a second read names nothing of, and the open's losses go with the workbook
+// for that save to name.
+TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
+  const auto series = [](const std::string& layout, const std::string& pr) {
+    return "<cx:series layoutId=\"" + layout + "\"><cx:dataId val=\"0\"/>" +
+           (pr.empty() ? "" : "<cx:layoutPr>" + pr + "</cx:layoutPr>") + "</cx:series>";
+  };
+  const std::string data =
+      "<cx:data id=\"0\"><cx:strDim type=\"cat\"><cx:f>'My Data'!$A$2:$A$9</cx:f></cx:strDim>"
+      "<cx:numDim type=\"val\"><cx:f>'My Data'!$B$2:$B$9</cx:f></cx:numDim></cx:data>";
+  struct Case {
+    std::string what, region, warning;
+    std::function<void(cellwright_xlsx::DroppedObjects&)> want;
+  };
+  const std::string closed_right = "<cx:binning intervalClosed=\"r\"/>";
+  const std::string written_box =
+      "<cx:visibility meanLine=\"0\" meanMarker=\"1\" nonoutliers=\"0\" outliers=\"1\"/>"
+      "<cx:statistics quartileMethod=\"exclusive\"/>";
+  const Case cases[] = {
+      {"a Pareto histogram",
+       series("clusteredColumn", closed_right) + series("paretoLine", ""), "1 Pareto line was",
+       [](auto& d) { d.chart_pareto_lines = 1; }},
+      {"bins of a width, a number, closed on the left, with overflow and underflow bins",
+       series("clusteredColumn", "<cx:binning intervalClosed=\"r\"><cx:binSize val=\"5\"/>"
+                                 "</cx:binning>") +
+           series("clusteredColumn", "<cx:binning><cx:binCount val=\"4\"/></cx:binning>") +
+           series("clusteredColumn", "<cx:binning intervalClosed=\"l\"/>") +
+           series("clusteredColumn", "<cx:binning underflow=\"2\" overflow=\"auto\"/>"),
+       "4 histogram series' own bins were", [](auto& d) { d.chart_histogram_bins = 4; }},
+      {"automatic bins closed on the right", series("clusteredColumn", closed_right) +
+                                                 series("clusteredColumn", ""),
+       "", [](auto&) {}},
+      {"waterfall totals",
+       series("waterfall", "<cx:subtotals><cx:idx val=\"3\"/><cx:idx val=\"7\"/>"
+                           "</cx:subtotals>"),
+       "2 waterfall points set as totals were", [](auto& d) { d.chart_waterfall_totals = 2; }},
+      {"a waterfall without totals", series("waterfall", "<cx:subtotals/>"), "", [](auto&) {}},
+      {"a box and whisker with its mean line, its inner points and inclusive quartiles",
+       series("boxWhisker", "<cx:visibility meanLine=\"1\" meanMarker=\"1\" "
+                            "nonoutliers=\"0\" outliers=\"1\"/>") +
+           series("boxWhisker", "<cx:visibility nonoutliers=\"1\"/>") +
+           series("boxWhisker", "<cx:statistics quartileMethod=\"inclusive\"/>") +
+           series("boxWhisker", "<cx:visibility meanMarker=\"0\" outliers=\"0\"/>"),
+       "4 box and whisker series' own display options were",
+       [](auto& d) { d.chart_box_options = 4; }},
+      {"a box and whisker shown as written", series("boxWhisker", written_box) +
+                                                 series("boxWhisker", ""),
+       "", [](auto&) {}},
+  };
+  for (const Case& c : cases) {
+    auto wb = book();
+    Chart hist = sample(ChartKind::Histogram);
+    wb.sheet_mut(0)->charts.push_back(hist);
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    auto parts = write_check::unzip(*bytes);
+    ASSERT_TRUE(parts.has("xl/charts/chartEx1.xml")) << c.what;
+    cellwright_xlsx::package::ZipOut z;
+    const std::string part =
+        "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+        "<cx:chartData>" + data + "</cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>" +
+        c.region + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
+    for (const auto& n : parts.order)
+      ASSERT_TRUE(z.add(n, n == "xl/charts/chartEx1.xml" ? part : parts[n]));
+    auto changed = std::move(z).finish();
+    ASSERT_TRUE(changed);
+    auto read = cellwright_xlsx::read::read_xlsx(*changed);
+    ASSERT_TRUE(read) << c.what;
+    ASSERT_EQ(read->workbook.sheets[0]->charts.size(), 1u) << c.what;
+    cellwright_xlsx::DroppedObjects want;
+    c.want(want);
+    EXPECT_EQ(read->dropped.describe(), want.describe()) << c.what;
+    EXPECT_EQ(read->warnings,
+              c.warning.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"chart xl/charts/chartEx1.xml: " + c.warning +
+                                             " left out"})
+        << c.what;
+    auto again = cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(again);
+    auto back = cellwright_xlsx::read::read_xlsx(*again);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->warnings, std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(back->workbook.sheets[0]->charts.size(), 1u) << c.what;
+  }
+}
+
 TEST(ChartPackage, LibreOfficeSavedChartsReadAsRecords) {
   // tools/make_fixtures.py charts: four charts openpyxl drew and LibreOffice saved.
   std::ifstream in(std::string(plv_test_data_dir) + "/lo_charts.xlsx", std::ios::binary);

@@ -103,6 +103,13 @@ constexpr Kind kKinds[] = {
      "chart bubble scales or negative bubbles"},
     {&DroppedObjects::chart_full_stacks, "area or line plot's stacking to 100%",
      "area or line plots' stacking to 100%"},
+    {&DroppedObjects::chart_pareto_lines, "Pareto line", "Pareto lines"},
+    {&DroppedObjects::chart_histogram_bins, "histogram series' own bins",
+     "histogram series' own bins"},
+    {&DroppedObjects::chart_waterfall_totals, "waterfall point set as a total",
+     "waterfall points set as totals"},
+    {&DroppedObjects::chart_box_options, "box and whisker series' own display options",
+     "box and whisker series' own display options"},
     {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
 };
 
