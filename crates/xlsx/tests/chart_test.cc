@@ -1657,10 +1657,10 @@ TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
 }
 
 // An extended chart whose part shows what the kind's written layout does not is named on
-// reading with what it loses: a Pareto histogram's line, bins of their own, waterfall totals
-// and a box and whisker's own display options. The save that follows writes the kind's own
-// layout, which a second read names nothing of, and the open's losses go with the workbook
-// for that save to name.
+// reading with what it loses: a Pareto histogram's line, bins of their own, waterfall totals,
+// a box and whisker's own display options and labels that name categories or series. The save
+// that follows writes the kind's own layout and labels of values, which a second read names
+// nothing of, and the open's losses go with the workbook for that save to name.
 TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
   const auto series = [](const std::string& layout, const std::string& pr) {
     return "<cx:series layoutId=\"" + layout + "\"><cx:dataId val=\"0\"/>" +
@@ -1704,6 +1704,17 @@ TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
            series("boxWhisker", "<cx:visibility meanMarker=\"0\" outliers=\"0\"/>"),
        "4 box and whisker series' own display options were",
        [](auto& d) { d.chart_box_options = 4; }},
+      {"a treemap and a sunburst labelled with their categories, a funnel with its series",
+       series("treemap", "") + "<cx:series layoutId=\"sunburst\"><cx:dataLabels pos=\"ctr\">"
+           "<cx:visibility seriesName=\"0\" categoryName=\"1\" value=\"0\"/></cx:dataLabels>"
+           "<cx:dataId val=\"0\"/></cx:series><cx:series layoutId=\"funnel\"><cx:dataLabels>"
+           "<cx:visibility seriesName=\"1\" value=\"1\"/></cx:dataLabels></cx:series>",
+       "1 chart's data labels of names or percentages was",
+       [](auto& d) { d.chart_label_texts = 1; }},
+      {"a waterfall labelled with its values", "<cx:series layoutId=\"waterfall\">"
+           "<cx:dataLabels pos=\"outEnd\"><cx:visibility seriesName=\"0\" categoryName=\"0\" "
+           "value=\"1\"/></cx:dataLabels><cx:dataId val=\"0\"/></cx:series>",
+       "", [](auto&) {}},
       {"a box and whisker shown as written", series("boxWhisker", written_box) +
                                                  series("boxWhisker", ""),
        "", [](auto&) {}},

@@ -42,9 +42,10 @@ std::optional<std::string> formula(const xml::El& el);
 // layout.
 std::optional<cellwright_model::features::Chart> read_chartex(const xml::El& root);
 // What the part shows beyond the record read from it, which a save writes with the kind's own
-// layout: the Pareto line of a histogram, bins of a width or number of their own or with
-// overflow and underflow bins, waterfall points set as totals, and a box and whisker series'
-// mean, points or quartiles shown otherwise.
+// layout and labels of values: the Pareto line of a histogram, bins of a width or number of
+// their own or with overflow and underflow bins, waterfall points set as totals, a box and
+// whisker series' mean, points or quartiles shown otherwise, and labels naming categories or
+// series.
 DroppedObjects unkept_elements(const xml::El& root);
 
 }  // namespace cellwright_xlsx::chartex

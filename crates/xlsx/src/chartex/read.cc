@@ -184,6 +184,12 @@ DroppedObjects unkept_elements(const xml::El& root) {
     if (el.name != "series") continue;
     const std::string_view layout = attr_or_empty(el, "layoutId");
     const xml::El* pr = el.child("layoutPr");
+    // The written labels show values alone: names of categories or series (a treemap's and a
+    // sunburst's own labels) are not kept.
+    if (const xml::El* labels = el.child("dataLabels"))
+      if (const xml::El* shown = labels->child("visibility"))
+        if (shown->attr_bool("categoryName") == true || shown->attr_bool("seriesName") == true)
+          out.chart_label_texts = 1;
     if (layout == "paretoLine") {
       ++out.chart_pareto_lines;
     } else if (layout == "clusteredColumn") {
