@@ -438,6 +438,18 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 area or line plot's stacking to 100% of the file that was opened: "
        "they were removed when it was read.",
        false},
+      {"a chart with a series its filter hides",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef>"
+                  "</c:val></c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+                  "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
+                  "<c15:filteredBarSeries><c15:ser><c:val><c:numRef><c:f>Data!$B$1:$B$2</c:f>"
+                  "</c:numRef></c:val></c15:ser></c15:filteredBarSeries></c:ext></c:extLst>"
+                  "</c:barChart>"),
+       nullptr, "filtered.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart series hidden by a chart filter was left out",
+       "The saved file lacks 1 chart series hidden by a chart filter of the file that was opened: "
+       "they were removed when it was read.",
+       false},
       {"a Pareto histogram of bins of its own",
        with_chartex("<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/>"
                     "<cx:layoutPr><cx:binning><cx:binCount val=\"3\"/></cx:binning></cx:layoutPr>"

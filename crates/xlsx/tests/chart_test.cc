@@ -528,6 +528,7 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
                              "</c:spPr>";
+  const std::string c15 = "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"";
   const auto rich_title = [](const std::string& text) {
     return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
            "</c:title>";
@@ -910,6 +911,17 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_slice_layout = 2;
          d.chart_bubble_scale = 3;
        }},
+      {"series a chart filter hides, of bars and of lines, beside an extension of another kind",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-"
+           "25804820EDAC}\" " + c15 + "><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
+           "</c15:filteredBarSeries><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
+           "</c15:filteredBarSeries></c:ext></c:extLst></c:barChart><c:lineChart><c:ser>" + ser +
+           "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" " + c15 +
+           "><c15:filteredLineSeries><c15:ser>" + ser + "</c15:ser></c15:filteredLineSeries>"
+           "</c:ext><c:ext uri=\"{C3380CC4-5D6E-409C-BE32-E72D297353CC}\" xmlns:c16=\"http://"
+           "schemas.microsoft.com/office/drawing/2014/chart\"><c16:uniqueId val=\"{1}\"/>"
+           "</c:ext></c:extLst></c:lineChart>",
+       [](Dropped& d) { d.chart_filtered_series = 3; }},
       {"areas and lines stacked to 100 %, against columns so stacked and plain stacks",
        "<c:areaChart><c:grouping val=\"percentStacked\"/><c:ser>" + ser +
            "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"percentStacked\"/><c:ser>" +
@@ -1022,6 +1034,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   EXPECT_EQ(labels_and_slices.describe(),
             "2 charts' data labels in number formats of their own, 1 trend line label in a number "
             "format of its own and 1 pie or doughnut series pulled out from the centre");
+  Dropped filtered;
+  filtered.chart_filtered_series = 1;
+  EXPECT_EQ(filtered.describe(), "1 chart series hidden by a chart filter");
+  filtered.chart_filtered_series = 2;
+  EXPECT_EQ(filtered.describe(), "2 chart series hidden by chart filters");
   Dropped stacks;
   stacks.chart_full_stacks = 2;
   EXPECT_EQ(stacks.describe(), "2 area or line plots' stacking to 100%");

@@ -656,6 +656,14 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     }
     if (g.name.ends_with("3DChart")) three_d = true;
     count_plot_shape(g, *kind, out);
+    // Series a chart filter hides stand in the group's extension list, from which the user can
+    // show them again; the record holds the shown series alone.
+    if (const xml::El* ext_lst = g.child("extLst"))
+      ext_lst->each("ext", [&](const xml::El& ext) {
+        for (const xml::El& list : ext.children)
+          if (list.name.starts_with("filtered") && list.name.ends_with("Series"))
+            list.each("ser", [&](const xml::El&) { ++out.chart_filtered_series; });
+      });
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;

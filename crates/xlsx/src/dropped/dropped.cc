@@ -103,6 +103,8 @@ constexpr Kind kKinds[] = {
      "chart bubble scales or negative bubbles"},
     {&DroppedObjects::chart_full_stacks, "area or line plot's stacking to 100%",
      "area or line plots' stacking to 100%"},
+    {&DroppedObjects::chart_filtered_series, "chart series hidden by a chart filter",
+     "chart series hidden by chart filters"},
     {&DroppedObjects::chart_pareto_lines, "Pareto line", "Pareto lines"},
     {&DroppedObjects::chart_histogram_bins, "histogram series' own bins",
      "histogram series' own bins"},
