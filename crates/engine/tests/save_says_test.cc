@@ -192,6 +192,26 @@ Package with_chart(const std::string& plot) {
   return p;
 }
 
+// A worksheet's extended chart whose plot area region holds `region`, over the data of
+// Data!A1:B2.
+Package with_chartex(const std::string& region) {
+  // The drawing of an ordinary chart, its frame naming the extended kind.
+  Package p = with_chart("");
+  const std::string chart_uri = "http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart";
+  p.parts[0].bytes.replace(p.parts[0].bytes.find(chart_uri), chart_uri.size(),
+                           "http://schemas.microsoft.com/office/drawing/2014/chartex\"><c:chart");
+  p.parts[1] = {"xl/drawings/_rels/drawing1.xml.rels", "",
+                rels_xml({{"rId1", "http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                           "../charts/chartEx1.xml"}})};
+  p.parts[2] = {
+      "xl/charts/chartEx1.xml", "application/vnd.ms-office.chartex+xml",
+      "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+      "<cx:chartData><cx:data id=\"0\"><cx:numDim type=\"val\"><cx:f>Data!$A$1:$B$2</cx:f>"
+      "</cx:numDim></cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>" +
+          region + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>"};
+  return p;
+}
+
 Package with_pivot() {
   Package p;
   p.sheet_rels = {{"rIdP", kRel + "/pivotTable", "../pivotTables/pivotTable1.xml"}};
@@ -407,6 +427,38 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 chart point formatted on its own, 1 chart bar series outline, 1 "
        "chart axis in reverse order, 1 chart axis crossing point, 1 chart axis with fixed "
        "units, 1 chart axis display unit and 1 chart axis label position of the file that was "
+       "opened: they were removed when it was read.",
+       false},
+      {"a chart of areas stacked to 100%",
+       with_chart("<c:areaChart><c:grouping val=\"percentStacked\"/><c:ser><c:val><c:numRef>"
+                  "<c:f>Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef>"
+                  "<c:f>Data!$B$1:$B$2</c:f></c:numRef></c:val></c:ser></c:areaChart>"),
+       nullptr, "stacked.xlsx",
+       "chart xl/charts/chart1.xml: 1 area or line plot's stacking to 100% was left out",
+       "The saved file lacks 1 area or line plot's stacking to 100% of the file that was opened: "
+       "they were removed when it was read.",
+       false},
+      {"a chart with a series its filter hides",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef>"
+                  "</c:val></c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+                  "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
+                  "<c15:filteredBarSeries><c15:ser><c:val><c:numRef><c:f>Data!$B$1:$B$2</c:f>"
+                  "</c:numRef></c:val></c15:ser></c15:filteredBarSeries></c:ext></c:extLst>"
+                  "</c:barChart>"),
+       nullptr, "filtered.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart series hidden by a chart filter was left out",
+       "The saved file lacks 1 chart series hidden by a chart filter of the file that was opened: "
+       "they were removed when it was read.",
+       false},
+      {"a Pareto histogram of bins of its own",
+       with_chartex("<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/>"
+                    "<cx:layoutPr><cx:binning><cx:binCount val=\"3\"/></cx:binning></cx:layoutPr>"
+                    "</cx:series><cx:series layoutId=\"paretoLine\"><cx:dataId val=\"0\"/>"
+                    "</cx:series>"),
+       nullptr, "pareto.xlsx",
+       "chart xl/charts/chartEx1.xml: 1 Pareto line and 1 histogram series' own bins were left "
+       "out",
+       "The saved file lacks 1 Pareto line and 1 histogram series' own bins of the file that was "
        "opened: they were removed when it was read.",
        false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",

@@ -507,6 +507,9 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
         if group.tagname == "ofPieChart":
             seen.append("ofpie")
         grouping = getattr(group, "grouping", None)
+        if group.tagname in ("areaChart", "area3DChart", "lineChart", "line3DChart") and \
+                grouping == "percentStacked":
+            seen.append("fullstack")
         overlap = getattr(group, "overlap", None)
         if bars and ((group.gapWidth is not None and group.gapWidth != 150) or
                      (overlap is not None and
@@ -649,6 +652,7 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "exploded") ++lost.chart_exploded_series;
     if (w == "labelformat") ++lost.chart_label_formats;
     if (w == "trendlabel") ++lost.chart_trendline_labels;
+    if (w == "fullstack") ++lost.chart_full_stacks;
     if (w == "threed") lost.chart_3d = 1;
   }
   return lost;
@@ -851,22 +855,69 @@ TEST(ChartPeers, LabelFormatsPulledOutPiesAndBallsAreNamedWhenLeftOut) {
   expect_made_looks_named(kLabelsAndSlices, {0, 1, 2, 3}, 8);
 }
 
+// The file an openpyxl script writes, saved again by LibreOffice as `name`.xlsx in the folder;
+// empty when either fails.
+fs::path lo_saved_script(const TempDir& dir, std::string_view script, const std::string& name) {
+  const fs::path make = spit(dir.path / "make.py", script);
+  const fs::path made = dir.path / (name + ".xlsx");
+  const std::string out = run("/usr/bin/python3 " + make.string() + " " + made.string() + " 2>&1");
+  EXPECT_EQ(out, "");
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + made.string() +
+      " >/dev/null 2>&1");
+  EXPECT_TRUE(fs::exists(out_dir / made.filename())) << "LibreOffice wrote no xlsx";
+  return out.empty() && fs::exists(out_dir / made.filename()) ? out_dir / made.filename()
+                                                                : fs::path();
+}
+
 // The same file saved by LibreOffice, which writes the looks in its own way (and keeps of
 // them what it keeps: none of the third chart's).
 TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   TempDir dir;
-  const fs::path make = spit(dir.path / "make.py", kChartLooks);
-  const fs::path made = dir.path / "looks.xlsx";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + made.string() + " 2>&1"), "");
-  const fs::path out_dir = dir.path / "lo";
-  fs::create_directories(out_dir);
-  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
-      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + made.string() +
-      " >/dev/null 2>&1");
-  ASSERT_TRUE(fs::exists(out_dir / "looks.xlsx")) << "LibreOffice wrote no xlsx";
-  expect_lost_looks_named(out_dir / "looks.xlsx", dir, {0});
+  const fs::path saved = lo_saved_script(dir, kChartLooks, "looks");
+  ASSERT_FALSE(saved.empty());
+  expect_lost_looks_named(saved, dir, {0});
+}
+
+// Areas and lines stacked to 100 %, columns so stacked, and areas and lines stacked by value,
+// made by openpyxl.
+constexpr std::string_view kFullStacks = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import AreaChart, BarChart, LineChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales", "Costs"])
+for row in (("Jan", 4, 3), ("Feb", 6, 2), ("Mar", 5, 4)):
+    ws.append(row)
+for kind, grouping, at in ((AreaChart, "percentStacked", "E2"), (LineChart, "percentStacked", "E20"),
+                           (BarChart, "percentStacked", "E40"), (AreaChart, "stacked", "E60"),
+                           (LineChart, "stacked", "E80")):
+    chart = kind()
+    chart.grouping = grouping
+    if kind is BarChart:
+        chart.overlap = 100
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_col=3, max_row=4), titles_from_data=True)
+    chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    ws.add_chart(chart, at)
+wb.save(sys.argv[1])
+)";
+
+// An area or line plot stacked to 100 %, which a save stacks by value, is named by the open as
+// openpyxl finds it in the file and not in the save, whether openpyxl or LibreOffice wrote the
+// file; columns stacked to 100 % and plots stacked by value name nothing.
+TEST(ChartPeers, AreasAndLinesStackedToAHundredPercentAreNamedWhenStackedByValue) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  expect_made_looks_named(kFullStacks, {0, 1}, 5);
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  const fs::path saved = lo_saved_script(dir, kFullStacks, "stacks");
+  ASSERT_FALSE(saved.empty());
+  expect_lost_looks_named(saved, dir, {0, 1}, 5);
 }
 
 // LibreOffice draws the sparklines we write: each file holds one sparkline over five numbers in

@@ -528,6 +528,7 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
                              "</c:spPr>";
+  const std::string c15 = "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"";
   const auto rich_title = [](const std::string& text) {
     return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
            "</c:title>";
@@ -910,6 +911,30 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_slice_layout = 2;
          d.chart_bubble_scale = 3;
        }},
+      {"series a chart filter hides, of bars and of lines, beside an extension of another kind",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-"
+           "25804820EDAC}\" " + c15 + "><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
+           "</c15:filteredBarSeries><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
+           "</c15:filteredBarSeries></c:ext></c:extLst></c:barChart><c:lineChart><c:ser>" + ser +
+           "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" " + c15 +
+           "><c15:filteredLineSeries><c15:ser>" + ser + "</c15:ser></c15:filteredLineSeries>"
+           "</c:ext><c:ext uri=\"{C3380CC4-5D6E-409C-BE32-E72D297353CC}\" xmlns:c16=\"http://"
+           "schemas.microsoft.com/office/drawing/2014/chart\"><c16:uniqueId val=\"{1}\"/>"
+           "</c:ext></c:extLst></c:lineChart>",
+       [](Dropped& d) { d.chart_filtered_series = 3; }},
+      {"areas and lines stacked to 100 %, against columns so stacked and plain stacks",
+       "<c:areaChart><c:grouping val=\"percentStacked\"/><c:ser>" + ser +
+           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"percentStacked\"/><c:ser>" +
+           ser + "</c:ser></c:lineChart><c:area3DChart><c:grouping val=\"percentStacked\"/>"
+           "<c:ser>" + ser + "</c:ser></c:area3DChart><c:barChart><c:grouping "
+           "val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:overlap val=\"100\"/>"
+           "</c:barChart><c:areaChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"standard\"/><c:ser>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) {
+         d.chart_full_stacks = 3;
+         d.chart_3d = 1;
+       }},
       {"empty and hidden cells as written", lines, [](Dropped&) {},
        "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/>"},
       {"empty cells as zero", lines, [](Dropped& d) { d.chart_blanks = 1; },
@@ -1009,6 +1034,16 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   EXPECT_EQ(labels_and_slices.describe(),
             "2 charts' data labels in number formats of their own, 1 trend line label in a number "
             "format of its own and 1 pie or doughnut series pulled out from the centre");
+  Dropped filtered;
+  filtered.chart_filtered_series = 1;
+  EXPECT_EQ(filtered.describe(), "1 chart series hidden by a chart filter");
+  filtered.chart_filtered_series = 2;
+  EXPECT_EQ(filtered.describe(), "2 chart series hidden by chart filters");
+  Dropped stacks;
+  stacks.chart_full_stacks = 2;
+  EXPECT_EQ(stacks.describe(), "2 area or line plots' stacking to 100%");
+  stacks.chart_full_stacks = 1;
+  EXPECT_EQ(stacks.describe(), "1 area or line plot's stacking to 100%");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1635,6 +1670,107 @@ TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
     EXPECT_EQ(read.workbook.sheets[0]->charts.size(), 1u);
     EXPECT_EQ(read.warnings, std::vector<std::string>{c.warning});
     EXPECT_EQ(read.dropped.describe(), c.dropped.describe());
+  }
+}
+
+// An extended chart whose part shows what the kind's written layout does not is named on
+// reading with what it loses: a Pareto histogram's line, bins of their own, waterfall totals,
+// a box and whisker's own display options and labels that name categories or series. The save
+// that follows writes the kind's own layout and labels of values, which a second read names
+// nothing of, and the open's losses go with the workbook for that save to name.
+TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
+  const auto series = [](const std::string& layout, const std::string& pr) {
+    return "<cx:series layoutId=\"" + layout + "\"><cx:dataId val=\"0\"/>" +
+           (pr.empty() ? "" : "<cx:layoutPr>" + pr + "</cx:layoutPr>") + "</cx:series>";
+  };
+  const std::string data =
+      "<cx:data id=\"0\"><cx:strDim type=\"cat\"><cx:f>'My Data'!$A$2:$A$9</cx:f></cx:strDim>"
+      "<cx:numDim type=\"val\"><cx:f>'My Data'!$B$2:$B$9</cx:f></cx:numDim></cx:data>";
+  struct Case {
+    std::string what, region, warning;
+    std::function<void(cellwright_xlsx::DroppedObjects&)> want;
+  };
+  const std::string closed_right = "<cx:binning intervalClosed=\"r\"/>";
+  const std::string written_box =
+      "<cx:visibility meanLine=\"0\" meanMarker=\"1\" nonoutliers=\"0\" outliers=\"1\"/>"
+      "<cx:statistics quartileMethod=\"exclusive\"/>";
+  const Case cases[] = {
+      {"a Pareto histogram",
+       series("clusteredColumn", closed_right) + series("paretoLine", ""), "1 Pareto line was",
+       [](auto& d) { d.chart_pareto_lines = 1; }},
+      {"bins of a width, a number, closed on the left, with overflow and underflow bins",
+       series("clusteredColumn", "<cx:binning intervalClosed=\"r\"><cx:binSize val=\"5\"/>"
+                                 "</cx:binning>") +
+           series("clusteredColumn", "<cx:binning><cx:binCount val=\"4\"/></cx:binning>") +
+           series("clusteredColumn", "<cx:binning intervalClosed=\"l\"/>") +
+           series("clusteredColumn", "<cx:binning underflow=\"2\" overflow=\"auto\"/>"),
+       "4 histogram series' own bins were", [](auto& d) { d.chart_histogram_bins = 4; }},
+      {"automatic bins closed on the right", series("clusteredColumn", closed_right) +
+                                                 series("clusteredColumn", ""),
+       "", [](auto&) {}},
+      {"waterfall totals",
+       series("waterfall", "<cx:subtotals><cx:idx val=\"3\"/><cx:idx val=\"7\"/>"
+                           "</cx:subtotals>"),
+       "2 waterfall points set as totals were", [](auto& d) { d.chart_waterfall_totals = 2; }},
+      {"a waterfall without totals", series("waterfall", "<cx:subtotals/>"), "", [](auto&) {}},
+      {"a box and whisker with its mean line, its inner points and inclusive quartiles",
+       series("boxWhisker", "<cx:visibility meanLine=\"1\" meanMarker=\"1\" "
+                            "nonoutliers=\"0\" outliers=\"1\"/>") +
+           series("boxWhisker", "<cx:visibility nonoutliers=\"1\"/>") +
+           series("boxWhisker", "<cx:statistics quartileMethod=\"inclusive\"/>") +
+           series("boxWhisker", "<cx:visibility meanMarker=\"0\" outliers=\"0\"/>"),
+       "4 box and whisker series' own display options were",
+       [](auto& d) { d.chart_box_options = 4; }},
+      {"a treemap and a sunburst labelled with their categories, a funnel with its series",
+       series("treemap", "") + "<cx:series layoutId=\"sunburst\"><cx:dataLabels pos=\"ctr\">"
+           "<cx:visibility seriesName=\"0\" categoryName=\"1\" value=\"0\"/></cx:dataLabels>"
+           "<cx:dataId val=\"0\"/></cx:series><cx:series layoutId=\"funnel\"><cx:dataLabels>"
+           "<cx:visibility seriesName=\"1\" value=\"1\"/></cx:dataLabels></cx:series>",
+       "1 chart's data labels of names or percentages was",
+       [](auto& d) { d.chart_label_texts = 1; }},
+      {"a waterfall labelled with its values", "<cx:series layoutId=\"waterfall\">"
+           "<cx:dataLabels pos=\"outEnd\"><cx:visibility seriesName=\"0\" categoryName=\"0\" "
+           "value=\"1\"/></cx:dataLabels><cx:dataId val=\"0\"/></cx:series>",
+       "", [](auto&) {}},
+      {"a box and whisker shown as written", series("boxWhisker", written_box) +
+                                                 series("boxWhisker", ""),
+       "", [](auto&) {}},
+  };
+  for (const Case& c : cases) {
+    auto wb = book();
+    Chart hist = sample(ChartKind::Histogram);
+    wb.sheet_mut(0)->charts.push_back(hist);
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    auto parts = write_check::unzip(*bytes);
+    ASSERT_TRUE(parts.has("xl/charts/chartEx1.xml")) << c.what;
+    cellwright_xlsx::package::ZipOut z;
+    const std::string part =
+        "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+        "<cx:chartData>" + data + "</cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>" +
+        c.region + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
+    for (const auto& n : parts.order)
+      ASSERT_TRUE(z.add(n, n == "xl/charts/chartEx1.xml" ? part : parts[n]));
+    auto changed = std::move(z).finish();
+    ASSERT_TRUE(changed);
+    auto read = cellwright_xlsx::read::read_xlsx(*changed);
+    ASSERT_TRUE(read) << c.what;
+    ASSERT_EQ(read->workbook.sheets[0]->charts.size(), 1u) << c.what;
+    cellwright_xlsx::DroppedObjects want;
+    c.want(want);
+    EXPECT_EQ(read->dropped.describe(), want.describe()) << c.what;
+    EXPECT_EQ(read->warnings,
+              c.warning.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"chart xl/charts/chartEx1.xml: " + c.warning +
+                                             " left out"})
+        << c.what;
+    auto again = cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(again);
+    auto back = cellwright_xlsx::read::read_xlsx(*again);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->warnings, std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(back->workbook.sheets[0]->charts.size(), 1u) << c.what;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "cellwright_core/range_ref.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/dropped.h"
 #include "cellwright_xlsx/xml.h"
 
 namespace cellwright_xlsx::chartex {
@@ -40,5 +41,11 @@ std::optional<std::string> formula(const xml::El& el);
 // The chart of an extended chart part's root; none when it holds no plot of a supported
 // layout.
 std::optional<cellwright_model::features::Chart> read_chartex(const xml::El& root);
+// What the part shows beyond the record read from it, which a save writes with the kind's own
+// layout and labels of values: the Pareto line of a histogram, bins of a width or number of
+// their own or with overflow and underflow bins, waterfall points set as totals, a box and
+// whisker series' mean, points or quartiles shown otherwise, and labels naming categories or
+// series.
+DroppedObjects unkept_elements(const xml::El& root);
 
 }  // namespace cellwright_xlsx::chartex

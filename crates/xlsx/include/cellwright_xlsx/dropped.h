@@ -71,6 +71,12 @@ struct DroppedObjects {
   std::uint64_t chart_slice_layout = 0;     // pies and doughnuts turned or holed otherwise
   std::uint64_t chart_exploded_series = 0;  // pie and doughnut series with every slice pulled out
   std::uint64_t chart_bubble_scale = 0;     // bubbles scaled, sized by width or negative
+  std::uint64_t chart_full_stacks = 0;      // areas and lines stacked to 100 %
+  std::uint64_t chart_filtered_series = 0;  // series a chart filter hides, kept beside the shown
+  std::uint64_t chart_pareto_lines = 0;     // the cumulative lines of Pareto histograms
+  std::uint64_t chart_histogram_bins = 0;   // histogram series binned otherwise than by default
+  std::uint64_t chart_waterfall_totals = 0;  // waterfall points drawn as totals
+  std::uint64_t chart_box_options = 0;      // box and whisker series shown otherwise
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;

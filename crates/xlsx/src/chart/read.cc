@@ -511,7 +511,8 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
 // What a plot group's own shape differs in from the group the writer puts out for its kind:
 // radars as lines with markers, pies whole, bars 150 % apart and overlapping only when
 // stacked, slices from the top around a hole of half the doughnut, bubbles at full scale
-// whose areas show their sizes, without the negative ones. A setting the file leaves out is the writer's too.
+// whose areas show their sizes, without the negative ones, areas and lines stacked by value. A
+// setting the file leaves out is the writer's too.
 void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   const auto differs = [&](std::string_view name, double written) {
     const auto v = f64_val(g, name);
@@ -526,6 +527,12 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
   if ((kind == ChartKind::Pie || kind == ChartKind::Doughnut) &&
       (differs("firstSliceAng", 0) || (kind == ChartKind::Doughnut && differs("holeSize", 50))))
     ++out.chart_slice_layout;
+  // The record stacks areas and lines by their values alone: one stacked to 100 % is written
+  // stacked, its shares of each category then drawn as sums.
+  const std::string* grouping = g.child_val("grouping");
+  if ((kind == ChartKind::AreaStacked || kind == ChartKind::LineStacked) && grouping &&
+      *grouping == "percentStacked")
+    ++out.chart_full_stacks;
   const std::string* size = g.child_val("sizeRepresents");
   if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles") ||
                                     (size && *size == "w")))
@@ -649,6 +656,14 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     }
     if (g.name.ends_with("3DChart")) three_d = true;
     count_plot_shape(g, *kind, out);
+    // Series a chart filter hides stand in the group's extension list, from which the user can
+    // show them again; the record holds the shown series alone.
+    if (const xml::El* ext_lst = g.child("extLst"))
+      ext_lst->each("ext", [&](const xml::El& ext) {
+        for (const xml::El& list : ext.children)
+          if (list.name.starts_with("filtered") && list.name.ends_with("Series"))
+            list.each("ser", [&](const xml::El&) { ++out.chart_filtered_series; });
+      });
     const xml::El* group_labels = g.child("dLbls");
     if (shows_values(g)) any_shown = true;
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;

@@ -174,4 +174,51 @@ std::optional<Chart> read_chartex(const xml::El& root) {
   return c;
 }
 
+DroppedObjects unkept_elements(const xml::El& root) {
+  DroppedObjects out;
+  const xml::El* ch = root.child("chart");
+  const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
+  const xml::El* region = plot ? plot->child("plotAreaRegion") : nullptr;
+  if (!region) return out;
+  for (const xml::El& el : region->children) {
+    if (el.name != "series") continue;
+    const std::string_view layout = attr_or_empty(el, "layoutId");
+    const xml::El* pr = el.child("layoutPr");
+    // The written labels show values alone: names of categories or series (a treemap's and a
+    // sunburst's own labels) are not kept.
+    if (const xml::El* labels = el.child("dataLabels"))
+      if (const xml::El* shown = labels->child("visibility"))
+        if (shown->attr_bool("categoryName") == true || shown->attr_bool("seriesName") == true)
+          out.chart_label_texts = 1;
+    if (layout == "paretoLine") {
+      ++out.chart_pareto_lines;
+    } else if (layout == "clusteredColumn") {
+      // The written bins are as many as the data asks for, closed on the right, without
+      // overflow or underflow bins.
+      const xml::El* bins = pr ? pr->child("binning") : nullptr;
+      const std::string_view closed = bins ? attr_or_empty(*bins, "intervalClosed") : "";
+      if (bins && (bins->child("binSize") || bins->child("binCount") || closed == "l" ||
+                   bins->attr("underflow") || bins->attr("overflow")))
+        ++out.chart_histogram_bins;
+    } else if (layout == "waterfall") {
+      if (const xml::El* totals = pr ? pr->child("subtotals") : nullptr)
+        totals->each("idx", [&](const xml::El&) { ++out.chart_waterfall_totals; });
+    } else if (layout == "boxWhisker") {
+      // The written series show the mean's marker and the outliers, not the mean line nor the
+      // inner points, and take the quartiles exclusive of the median.
+      const xml::El* shown = pr ? pr->child("visibility") : nullptr;
+      const xml::El* stats = pr ? pr->child("statistics") : nullptr;
+      bool differs = false;
+      if (shown)
+        for (const auto& [name, written] :
+             {std::pair<std::string_view, bool>{"meanLine", false}, {"meanMarker", true},
+              {"nonoutliers", false}, {"outliers", true}})
+          if (auto v = shown->attr_bool(name); v && *v != written) differs = true;
+      if (stats && attr_or_empty(*stats, "quartileMethod") == "inclusive") differs = true;
+      if (differs) ++out.chart_box_options;
+    }
+  }
+  return out;
+}
+
 }  // namespace cellwright_xlsx::chartex

@@ -252,19 +252,23 @@ struct Reader {
       ctx.dropped.charts += 1;
       return ok_status();
     }
-    if (kind.find("chartex") == kind.npos) {
+    // What a kept chart shows beyond its record, named here as the save names it later.
+    const auto name_unkept = [&](const DroppedObjects& unkept) {
+      if (!unkept.any()) return;
+      ctx.report.warn("chart " + rel->target + ": " + unkept.describe() + " " +
+                      (unkept.count() == 1 ? "was" : "were") + " left out");
+      ctx.dropped += unkept;
+    };
+    if (kind.find("chartex") != kind.npos) {
+      name_unkept(chartex::unkept_elements(**tree));
+    } else {
       if (const std::size_t unread = chart::unread_series(**tree); unread != 0) {
         ctx.report.warn("chart " + rel->target + ": " + std::to_string(unread) +
                         " series of a kind Cellwright does not draw " +
                         (unread == 1 ? "was" : "were") + " left out");
         ctx.dropped.chart_series += unread;
       }
-      // What a kept chart shows beyond its record, named here as the save names it later.
-      if (const DroppedObjects unkept = chart::unkept_elements(**tree, ctx.theme); unkept.any()) {
-        ctx.report.warn("chart " + rel->target + ": " + unkept.describe() + " " +
-                        (unkept.count() == 1 ? "was" : "were") + " left out");
-        ctx.dropped += unkept;
-      }
+      name_unkept(chart::unkept_elements(**tree, ctx.theme));
     }
     chart_record->anchor = anchor;
     chart_record->id = take_id(ctx);

@@ -101,6 +101,17 @@ constexpr Kind kKinds[] = {
      "pie or doughnut series pulled out from the centre"},
     {&DroppedObjects::chart_bubble_scale, "chart bubble scale or negative bubbles",
      "chart bubble scales or negative bubbles"},
+    {&DroppedObjects::chart_full_stacks, "area or line plot's stacking to 100%",
+     "area or line plots' stacking to 100%"},
+    {&DroppedObjects::chart_filtered_series, "chart series hidden by a chart filter",
+     "chart series hidden by chart filters"},
+    {&DroppedObjects::chart_pareto_lines, "Pareto line", "Pareto lines"},
+    {&DroppedObjects::chart_histogram_bins, "histogram series' own bins",
+     "histogram series' own bins"},
+    {&DroppedObjects::chart_waterfall_totals, "waterfall point set as a total",
+     "waterfall points set as totals"},
+    {&DroppedObjects::chart_box_options, "box and whisker series' own display options",
+     "box and whisker series' own display options"},
     {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
 };
 
