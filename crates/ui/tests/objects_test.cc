@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
@@ -778,8 +779,15 @@ struct ChartOverActiveCell {
     EXPECT_EQ(h.app.active_doc()->workbook->serialize(), before);
     EXPECT_EQ(h.app.active_doc()->undo.size(), undo);
     EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "E4");
+    // The pages that act on the selected cells or at the active cell.
+    static const std::set<std::string, std::less<>> kCellPages = {
+        "formatCells", "insertCells", "deleteCells",   "pasteSpecial",    "insertPaste",
+        "series",      "rowHeight",   "columnWidth",   "comment",         "pickList",
+        "insertLink",  "sort",        "subtotal",      "textToColumns",   "removeDuplicates",
+        "dataValidation", "insertFunction", "sparkline", "defineName",    "evaluateFormula",
+        "recommendedCharts"};
     if (h.app.dialog) {
-      EXPECT_FALSE(SheetApp::dialog_acts_on_selected_cells(h.app.dialog->id)) << h.app.dialog->id;
+      EXPECT_FALSE(kCellPages.contains(h.app.dialog->id)) << h.app.dialog->id;
     }
     EXPECT_FALSE(h.app.edit);
   }
@@ -823,7 +831,7 @@ TEST(ObjectSelection, RibbonButtonsKeyTipsAndMenusWithAChartSelectedLeaveTheCell
         e.payload != "sheet.tabColor" && e.payload != "sheet.hide")
       sequences.emplace_back(e.keys);
   for (const char* keys : {"ASA", "ASD", "AT", "AVV", "AGG", "AE", "AM", "AB", "NT", "NV", "NCB",
-                           "NI2", "NC2", "NZKSL"})
+                           "NI2", "NC2", "NZKSL", "NI1", "NR", "NM2", "PRS", "PBI", "MM", "MV"})
     sequences.emplace_back(keys);
   for (const std::string& keys : sequences) {
     SCOPED_TRACE(keys);

@@ -371,8 +371,9 @@ class SheetApp {
   // Whether the command or dialog acts on the selected cells (their values, formats, rows or
   // columns, or a note or table placed at them): with an object selected it does nothing,
   // whichever button, key tip or menu asked for it.
-  static bool acts_on_selected_cells(std::string_view command);
-  static bool dialog_acts_on_selected_cells(std::string_view dialog);
+  static bool acts_on_selected_cells(std::string_view command, std::string_view params = "{}");
+  static bool dialog_acts_on_selected_cells(std::string_view dialog,
+                                            std::string_view params = "{}");
 
  private:
   void font_maintenance(tk::Context& ctx);

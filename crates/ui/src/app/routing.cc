@@ -61,7 +61,11 @@ bool SheetApp::object_selected() const {
   return has(sheet->charts) || has(sheet->images) || has(sheet->shapes) || has(sheet->slicers);
 }
 
-bool SheetApp::acts_on_selected_cells(std::string_view command) {
+bool SheetApp::acts_on_selected_cells(std::string_view command, std::string_view params) {
+  const Json p = json_util::parse_or_null(params);
+  // The print area set and a page break put where the active cell is, not cleared or reset.
+  if (command == "pageLayout.printArea") return !json_util::bool_at(p, "clear").value_or(false);
+  if (command == "pageLayout.breaks") return !json_util::bool_at(p, "reset").value_or(false);
   // The Home tab's sheet commands and the workbook's own add-ins leave the cells alone.
   if (command.starts_with("home."))
     return !is_one_of(command, {"home.insertSheet", "home.deleteSheet", "home.addIns",
@@ -81,15 +85,20 @@ bool SheetApp::acts_on_selected_cells(std::string_view command) {
        "formulas.createFromSelection", "formulas.useInFormula", "review.newNote",
        "review.newComment", "review.showNote", "review.deleteComment", "insert.table",
        "insert.pivotTable", "insert.recommendedPivotTables", "insert.checkbox", "insert.symbol",
-       "insert.link", "insert.sparkline", "table.insertSlicer"});
+       "insert.link", "insert.sparkline", "table.insertSlicer", "insert.slicer", "insert.chart",
+       "insert.recommendedCharts", "insert.pivotChart"});
 }
 
-bool SheetApp::dialog_acts_on_selected_cells(std::string_view dialog) {
+bool SheetApp::dialog_acts_on_selected_cells(std::string_view dialog, std::string_view params) {
+  // A picture placed in the active cell, not over the cells.
+  if (dialog == "insertPicture")
+    return json_util::text_at(json_util::parse_or_null(params), "placement") == "cell";
   return is_one_of(dialog, {"formatCells", "insertCells", "deleteCells", "pasteSpecial",
                             "insertPaste", "series", "rowHeight", "columnWidth", "comment",
                             "pickList", "insertLink", "sort", "subtotal", "textToColumns",
                             "removeDuplicates", "dataValidation", "insertFunction", "sparkline",
-                            "cfQuick", "forecastSheet"});
+                            "cfQuick", "forecastSheet", "defineName", "evaluateFormula",
+                            "recommendedCharts"});
 }
 
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
@@ -114,7 +123,7 @@ RunResult SheetApp::session_run(std::string_view name, std::string params_json) 
 void SheetApp::run_or_alert(std::string_view name, std::string params_json) {
   if (datasheet && !datasheet::allows(name)) return;
   // The cells behind a selected chart, picture or shape are hidden from the user.
-  if (object_selected() && acts_on_selected_cells(name)) return;
+  if (object_selected() && acts_on_selected_cells(name, params_json)) return;
   if (services.host_save_as &&
       is_one_of(name, {"file.new", "file.open", "file.close", "file.print", "file.exportPdf"})) {
     alert(std::string(name) + " is not available right now");
@@ -379,7 +388,7 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
     return;
   }
   if (datasheet && !datasheet::allows("dialog:" + std::string(id))) return;
-  if (object_selected() && dialog_acts_on_selected_cells(id)) return;
+  if (object_selected() && dialog_acts_on_selected_cells(id, params_json)) return;
   if (auto err = text_box::commit(*this); !err.ok()) {
     message = std::make_pair(std::string("Text Box"), clean_error(err.error()));
     return;
