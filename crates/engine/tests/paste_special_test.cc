@@ -392,3 +392,29 @@ TEST_F(Special, ACopyOfAFilteredListPastesTheRowsItShows) {
 }
 
 }  // namespace paste_special_test
+
+namespace paste_special_test {
+
+// Insert Copied Cells of a filtered list makes room for the rows the filter showed, no more:
+// the cells below the insertion move down by that many rows, cells or whole rows alike.
+TEST_F(Special, InsertCopiedCellsOfAFilteredListMakesRoomForItsShownRows) {
+  ok(s, "range.setValues", R"({"range":"A1","values":[["n"],[1],[2],[3],[4]]})");
+  ok(s, "range.setValues", R"({"range":"D1","values":[["x"],["y"],["z"]]})");
+  ok(s, "data.filter", R"({"range":"A1:A5"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","4"]})");
+  const auto column = [&](char col, int last) {
+    std::string out;
+    for (int r = 1; r <= last; ++r) out += shown(col + std::to_string(r)) + "|";
+    return out;
+  };
+  ok(s, "edit.copy", R"({"range":"A1:A5"})");
+  ok(s, "home.insertCopiedCells", R"({"at":"D1","shift":"down"})");
+  EXPECT_EQ(column('D', 7), "n|1|4|x|y|z||");
+  ok(s, "edit.undo");
+  set("A8", "below");
+  ok(s, "edit.copy", R"({"range":"1:5"})");
+  ok(s, "home.insertCopiedCells", R"({"at":"A8"})");
+  EXPECT_EQ(column('A', 12), "n|1|2|3|4|||n|1|4|below||");
+}
+
+}  // namespace paste_special_test

@@ -108,6 +108,16 @@ std::vector<std::uint32_t> filtered_rows(const Sheet& sheet, const RangeRef& ran
 
 }  // namespace
 
+std::vector<std::uint32_t> rows_left_out(const Clipboard& clip) {
+  const Sheet* src = clip.workbook ? clip.workbook->sheet(clip.sheet) : nullptr;
+  if (src == nullptr || clip.cut || !clip.pieces.empty()) return {};
+  const RangeRef& range = clip.range;
+  auto rows = filtered_rows(*src, range);
+  // A range of hidden rows alone, reached by a name, is taken whole: it shows nothing to take.
+  if (rows.size() == std::size_t{range.end.row} - range.start.row + 1) rows.clear();
+  return rows;
+}
+
 Result paste_special_as(Session& session, const Json& params, std::string_view id) {
   cellwright_formula::install_model_syntax();
   if (!session.clipboard) return EngineError::failed("Nothing to paste.");
@@ -142,13 +152,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
   const RangeRef range = clip.range;
   // A copy of a filtered list holds the rows the filter showed when it was copied, one under
   // the other, as the user saw them; rows hidden by hand, and every row of a cut, go along.
-  // A range of hidden rows alone, reached by a name, is taken whole: it shows nothing to take.
-  const std::vector<std::uint32_t> skipped = [&] {
-    if (clip.cut || !clip.pieces.empty()) return std::vector<std::uint32_t>{};
-    auto rows = filtered_rows(*src, range);
-    if (rows.size() == std::size_t{range.end.row} - range.start.row + 1) rows.clear();
-    return rows;
-  }();
+  const std::vector<std::uint32_t> skipped = rows_left_out(clip);
   // A row inside the range, as an offset from its first row, to its place in the pasted block,
   // and back; none for a row the filter hid.
   const auto shown_at = [&](std::uint32_t r) -> std::optional<std::uint32_t> {
