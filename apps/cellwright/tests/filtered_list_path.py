@@ -6,7 +6,8 @@ quantities 1 to 6) filtered to apple, so rows 3, 5 and 7 are hidden. A click on 
 Shift+click on B6 select the shown quantities; then Ctrl+D, 9 typed and Ctrl+Enter, Delete and
 Ctrl+B each change the shown rows 2, 4 and 6 alone, and Ctrl+Z takes each back exactly. The
 workbook saved after Ctrl+D and Ctrl+B is read back by openpyxl: the hidden rows hold their
-numbers in a plain font. A chart that moves and sizes with its cells is drawn at D10 until
+numbers in a plain font. A1:B6 copied by Ctrl+C reaches other programs (xclip) as the shown
+rows alone, in text and HTML, and Ctrl+V on G10 pastes just those rows. A chart that moves and sizes with its cells is drawn at D10 until
 rows 10 to 30 are hidden by hand, when it is neither drawn nor met by a click, and is back when
 they are shown. Selected, it takes the keys typed: the cell under it keeps its value and no
 entry starts. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
@@ -115,6 +116,44 @@ check([r for r in range(2, 8) if back.cell(row=r, column=2).font.b] == [2, 4, 6]
 check([r for r in range(2, 8) if back.row_dimensions[r].hidden] == [3, 5, 7],
       "the filtered rows stay hidden in the file")
 
+
+# The list copied by a click on A1, a Shift+click on B6 and Ctrl+C: other programs read the
+# shown rows alone, as text and as HTML, and Ctrl+V on G10 pastes those rows one under the
+# other.
+def clipboard(target):
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                       capture_output=True, timeout=10)
+    return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+
+
+a1, b6 = click_centre(c, "A1", True), click_centre(c, "B6", True)
+g10 = click_centre(c, "G10", True)
+ui.click_at(a1["x"], a1["y"])
+x.key("Shift_L", True)
+ui.click_at(b6["x"], b6["y"])
+x.key("Shift_L", False)
+check(until(lambda: doc().get("selection") in ("A1:B6", ["A1:B6"]), 5),
+      "A1:B6 selected: %r" % doc().get("selection"))
+xdo("ctrl+c")
+shown_rows = "Fruit\tQty\napple\t1\napple\t1\napple\t1\n"
+text = until(lambda: clipboard("UTF8_STRING"), 5) or ""
+check(text.replace("\r\n", "\n") == shown_rows, "other programs read the shown rows: %r" % text)
+html = clipboard("text/html") or ""
+check("apple" in html and "pear" not in html and "kiwi" not in html,
+      "and the HTML holds the shown rows alone: %r" % html)
+ui.click_at(g10["x"], g10["y"])
+xdo("ctrl+v")
+
+
+def pasted():
+    return [[value("%s%d" % (col, r)) for col in "GH"] for r in range(10, 15)]
+
+
+want = [["Fruit", "Qty"], ["apple", 1], ["apple", 1], ["apple", 1], [None, None]]
+check(until(lambda: pasted() == want, 5), "Ctrl+V on G10 pastes the shown rows: %r" % pasted())
+ui.shot("03b-pasted-shown-rows.png")
+xdo("ctrl+z")
+check(until(lambda: pasted() == [[None, None]] * 5, 5), "Ctrl+Z takes the paste back: %r" % pasted())
 
 # A chart that moves and sizes with its cells, over rows that are then hidden by hand.
 def chart_blue():

@@ -6,7 +6,8 @@ E3 is copied with Ctrl+C, then E4 is made the active cell and a column chart is 
 A click on the chart where E4 shows selects it. Each key of a table (the cut and paste keys,
 the arrows, F2, Enter, fill down and right, the date, a number format, bold, italic and
 underline) is pressed with the chart selected: the chart stays selected, no entry starts, the
-active cell stays E4 and E3:E5 keep their values. Then a cell far from the chart takes Ctrl+V:
+active cell stays E4 and E3:E5 keep their values. So do clicks on the ribbon's cell buttons and
+their key tips typed after a tap of Alt. Then a cell far from the chart takes Ctrl+V:
 the copy of E3 is still what pastes, so Ctrl+X and Ctrl+C over the chart left the clipboard as
 it was. The save read back by openpyxl holds E3:E5 as they were, unformatted. Screenshots of
 the steps are left in WORKDIR. Exits non-zero after the last check when any failed."""
@@ -90,6 +91,34 @@ for key in keys:
     check(column_e() == start, "%s leaves E3:E5 as they were: %r" % (key, column_e()))
 ui.shot("02-after-keys.png")
 
+# The ribbon's cell buttons, clicked, and their key tips, typed after a tap of Alt, leave the
+# cells behind the selected chart alone too: their values, E4's format and the history.
+def e4_and_history():
+    cell = c.call("cell.get", {"cell": "E4"}).get("result")
+    return cell, c.call("engine.execute", {"command": "history.list", "params": {}}).get("result")
+
+
+kept = e4_and_history()
+for label in ["Bold (⌘B)", "Italic (⌘I)", "Wrap Text", "Fill Color", "Align Left"]:
+    check(select_chart(), "the chart is selected before the %s button" % label)
+    ui.click_button(label)
+    check(inspect().get("selectedChart") is not None, "the chart stays selected after %s" % label)
+    check(column_e() == start, "%s leaves E3:E5 as they were: %r" % (label, column_e()))
+    check(e4_and_history() == kept, "%s leaves E4's format and the history as they were: %r"
+          % (label, e4_and_history()))
+for tips in [("h", "1"), ("h", "2"), ("h", "k"), ("h", "p"), ("h", "a", "c"), ("h", "w", "w"),
+             ("h", "b", "a"), ("h", "e", "a"), ("h", "d", "r")]:
+    check(select_chart(), "the chart is selected before the key tips %s" % "".join(tips))
+    xdo("alt")
+    for k in tips:
+        xdo(k)
+    xdo("Escape")
+    check(column_e() == start, "the key tips %s leave E3:E5 as they were: %r"
+          % ("".join(tips).upper(), column_e()))
+    check(e4_and_history() == kept, "the key tips %s leave E4's format and the history: %r"
+          % ("".join(tips).upper(), e4_and_history()))
+ui.shot("02b-after-ribbon.png")
+
 # The clipboard still holds the copy of E3: Ctrl+V on a cell far from the chart pastes 7.
 ui.must("selection.set", {"cell": "B12"})
 check(until(lambda: inspect().get("selectedChart") is None, 5), "B12 selected takes the chart's selection")
@@ -105,7 +134,9 @@ got = [back["E%d" % r].value for r in (3, 4, 5)]
 check(got == start, "openpyxl reads E3:E5 as they were: %r" % got)
 styled = [a1 for a1 in ("E3", "E4", "E5")
           if back[a1].font.b or back[a1].font.i or back[a1].font.u
-          or back[a1].number_format != "General"]
+          or back[a1].number_format != "General" or back[a1].alignment.wrap_text
+          or back[a1].alignment.horizontal or back[a1].fill.fill_type
+          or back[a1].border.left.style or back[a1].border.bottom.style]
 check(not styled, "no key formatted the cells behind the chart: %r" % styled)
 check(back["B12"].value == 7, "the paste far from the chart is saved: %r" % back["B12"].value)
 

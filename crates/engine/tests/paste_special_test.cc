@@ -341,3 +341,80 @@ TEST_F(Special, FormatPainterRepeatsThePickUp) {
 }
 
 }  // namespace paste_special_test
+
+namespace paste_special_test {
+
+// A copy of a filtered list pastes the rows the filter showed when it was copied, one under the
+// other, formulas following each row; a row hidden by hand outside the list, a cut and a plain
+// range keep every row. The text other programs get leaves the filtered rows out too.
+TEST_F(Special, ACopyOfAFilteredListPastesTheRowsItShows) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["n","m"],[1,"a"],[2,"b"],[3,"c"],[4,"d"],[5,"e"]]})");
+  for (int r = 2; r <= 6; ++r) set("C" + std::to_string(r), "=A" + std::to_string(r) + "*10");
+  set("A8", "by hand");
+  ok(s, "data.filter", R"({"range":"A1:C6"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","3","5"]})");
+  ok(s, "home.hideRows", R"({"rows":"8:8"})");
+  ASSERT_TRUE(sheet().rows.at(2).hidden && sheet().rows.at(4).hidden && sheet().rows.at(7).hidden);
+
+  const Json copied = ok(s, "edit.copy", R"({"range":"A1:C8","html":true})");
+  EXPECT_EQ(copied["text"], "n\tm\t\n1\ta\t10\n3\tc\t30\n5\te\t50\n\t\t\n");
+  const std::string html = copied["html"];
+  EXPECT_EQ(html.find(">2<"), std::string::npos) << html;
+  EXPECT_EQ(html.find(">b<"), std::string::npos) << html;
+  // The filter cleared before the paste changes nothing that was copied.
+  ok(s, "data.clearFilter");
+  ok(s, "edit.paste", R"({"at":"E1"})");
+  const auto column = [&](char col, int last) {
+    std::string out;
+    for (int r = 1; r <= last; ++r) {
+      const std::string a1 = col + std::to_string(r);
+      out += formula(a1.c_str()).empty() ? shown(a1) : formula(a1.c_str());
+      out += '|';
+    }
+    return out;
+  };
+  EXPECT_EQ(column('E', 9), "n|1|3|5||by hand||||");
+  EXPECT_EQ(column('F', 9), "m|a|c|e||||||");
+  EXPECT_EQ(column('G', 9), "|=E2*10|=E3*10|=E4*10||||||");
+  EXPECT_EQ(shown("G4"), "50");
+
+  // With the criteria cleared the rows hidden by hand are pasted as before, as are a cut's.
+  ok(s, "edit.undo");
+  ok(s, "home.hideRows", R"({"rows":"3:3"})");
+  ok(s, "edit.copy", R"({"range":"A1:A4"})");
+  ok(s, "edit.paste", R"({"at":"J1"})");
+  EXPECT_EQ(column('J', 4), "n|1|2|3|");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1"]})");
+  ok(s, "edit.cut", R"({"range":"A1:A6"})");
+  ok(s, "edit.paste", R"({"at":"L1"})");
+  EXPECT_EQ(column('L', 6), "n|1|2|3|4|5|");
+}
+
+}  // namespace paste_special_test
+
+namespace paste_special_test {
+
+// Insert Copied Cells of a filtered list makes room for the rows the filter showed, no more:
+// the cells below the insertion move down by that many rows, cells or whole rows alike.
+TEST_F(Special, InsertCopiedCellsOfAFilteredListMakesRoomForItsShownRows) {
+  ok(s, "range.setValues", R"({"range":"A1","values":[["n"],[1],[2],[3],[4]]})");
+  ok(s, "range.setValues", R"({"range":"D1","values":[["x"],["y"],["z"]]})");
+  ok(s, "data.filter", R"({"range":"A1:A5"})");
+  ok(s, "data.filterBy", R"({"column":"A","values":["1","4"]})");
+  const auto column = [&](char col, int last) {
+    std::string out;
+    for (int r = 1; r <= last; ++r) out += shown(col + std::to_string(r)) + "|";
+    return out;
+  };
+  ok(s, "edit.copy", R"({"range":"A1:A5"})");
+  ok(s, "home.insertCopiedCells", R"({"at":"D1","shift":"down"})");
+  EXPECT_EQ(column('D', 7), "n|1|4|x|y|z||");
+  ok(s, "edit.undo");
+  set("A8", "below");
+  ok(s, "edit.copy", R"({"range":"1:5"})");
+  ok(s, "home.insertCopiedCells", R"({"at":"A8"})");
+  EXPECT_EQ(column('A', 12), "n|1|2|3|4|||n|1|4|below||");
+}
+
+}  // namespace paste_special_test

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
@@ -753,6 +754,109 @@ TEST(ObjectSelection, KeysWithAChartSelectedLeaveTheCellsBehindIt) {
     EXPECT_EQ(h.app.session().clipboard->text, copied);
   };
   for (const Press& p : presses) check(p);
+}
+
+// A window with a chart selected over E4, the active cell, which holds 9 (E3 holds 5).
+struct ChartOverActiveCell {
+  ChartOverActiveCell() {
+    column_chart_at_d2(h);
+    run_ok(h, "cell.set", {{"cell", "E3"}, {"input", "5"}});
+    run_ok(h, "cell.set", {{"cell", "E4"}, {"input", "9"}});
+    run_ok(h, "selection.set", {{"cell", "E4"}});
+    h.settle();
+    const grid::Geo geo = *h.app.grid.last_geo;
+    chart = chartview::anchor_rect(geo, active(h), active(h).charts.at(0).anchor);
+    EXPECT_TRUE(chart.contains(geo.screen_cell_rect(active(h), 3, 4).center()))
+        << "E4 is not under the chart";
+    h.click(chart.center());
+    EXPECT_EQ(h.app.selected_object, active(h).charts.at(0).id);
+    before = h.app.active_doc()->workbook->serialize();
+    undo = h.app.active_doc()->undo.size();
+  }
+  // The cells, the workbook and the history are as they were, and no page about the cells
+  // is open.
+  void unchanged() const {
+    EXPECT_EQ(h.app.active_doc()->workbook->serialize(), before);
+    EXPECT_EQ(h.app.active_doc()->undo.size(), undo);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "E4");
+    // The pages that act on the selected cells or at the active cell.
+    static const std::set<std::string, std::less<>> kCellPages = {
+        "formatCells", "insertCells", "deleteCells",   "pasteSpecial",    "insertPaste",
+        "series",      "rowHeight",   "columnWidth",   "comment",         "pickList",
+        "insertLink",  "sort",        "subtotal",      "textToColumns",   "removeDuplicates",
+        "dataValidation", "insertFunction", "sparkline", "defineName",    "evaluateFormula",
+        "recommendedCharts"};
+    if (h.app.dialog) {
+      EXPECT_FALSE(kCellPages.contains(h.app.dialog->id)) << h.app.dialog->id;
+    }
+    EXPECT_FALSE(h.app.edit);
+  }
+  Headless h{{1900, 900}};  // wide enough for every Home button to show
+  tk::Rect chart;
+  std::string before;
+  std::size_t undo = 0;
+};
+
+// With a chart selected the ribbon's cell buttons, clicked or reached by their key tips, and
+// the cell menu's entries leave the cells behind it, and the history, as they were.
+TEST(ObjectSelection, RibbonButtonsKeyTipsAndMenusWithAChartSelectedLeaveTheCellsBehindIt) {
+  // Buttons clicked where they are drawn.
+  for (const std::string_view name :
+       {"Bold (⌘B)", "Italic (⌘I)", "Strikethrough", "Wrap Text", "Align Left", "Center",
+        "Top Align", "Fill Color", "Font Color", "Accounting Number Format"}) {
+    SCOPED_TRACE(name);
+    ChartOverActiveCell w;
+    std::optional<tk::Rect> at;
+    for (const auto& n : w.h.ctx.access_nodes())
+      if (n.label == name && !at) at = n.rect;
+    ASSERT_TRUE(at) << "no button named so";
+    w.h.click(at->center());
+    w.h.settle();
+    w.unchanged();
+    EXPECT_EQ(w.h.app.selected_object, active(w.h).charts.at(0).id);
+    // The same click with the cell selected formats it.
+    w.h.app.selected_object.reset();
+    w.h.settle();
+    w.h.click(at->center());
+    w.h.settle();
+    EXPECT_EQ(w.h.app.active_doc()->undo.size(), w.undo + 1) << "the click missed the button";
+  }
+  // Every key tip of the Home tab that runs a command or opens a page, and the cell commands
+  // of the other tabs.
+  namespace kt = keytips::keytip_table;
+  std::vector<std::string> sequences;
+  for (const kt::Entry& e : kt::entries())
+    if (e.keys.starts_with("H") && (e.kind == kt::Kind::Command || e.kind == kt::Kind::Dialog) &&
+        e.payload != "home.insertSheet" && e.payload != "home.deleteSheet" &&
+        e.payload != "sheet.tabColor" && e.payload != "sheet.hide")
+      sequences.emplace_back(e.keys);
+  for (const char* keys : {"ASA", "ASD", "AT", "AVV", "AGG", "AE", "AM", "AB", "NT", "NV", "NCB",
+                           "NI2", "NC2", "NZKSL", "NI1", "NR", "NM2", "PRS", "PBI", "MM", "MV"})
+    sequences.emplace_back(keys);
+  for (const std::string& keys : sequences) {
+    SCOPED_TRACE(keys);
+    ChartOverActiveCell w;
+    testing::show_keytips(w.h);
+    testing::type_keys(w.h, keys);
+    w.h.settle();
+    w.unchanged();
+  }
+  // A right click on the chart opens no cell menu; the cell menu's entries, as a click on them
+  // runs them, leave the cells alone while the chart is selected.
+  {
+    ChartOverActiveCell w;
+    w.h.settle(tk::click_at(w.chart.center(), tk::Button::Secondary));
+    EXPECT_FALSE(w.h.app.grid.cell_menu);
+    EXPECT_EQ(w.h.app.selected_object, active(w.h).charts.at(0).id);
+    for (const auto& e : grid::cell_menu_items(w.h.app)) {
+      if (e.separator()) continue;
+      SCOPED_TRACE(e.id);
+      grid::run_menu_entry(w.h.app, w.h.ctx, e.id);
+      w.h.settle();
+      w.unchanged();
+      w.h.app.dialog.reset();
+    }
+  }
 }
 
 // A selected slicer is not deleted by Backspace or Delete, and the cells it hides keep their

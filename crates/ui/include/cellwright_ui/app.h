@@ -368,6 +368,12 @@ class SheetApp {
   // Whether `selected_object` names a chart, picture, shape or slicer of the active sheet:
   // the selection is then that object, and the cells behind it are not the user's to act on.
   bool object_selected() const;
+  // Whether the command or dialog acts on the selected cells (their values, formats, rows or
+  // columns, or a note or table placed at them): with an object selected it does nothing,
+  // whichever button, key tip or menu asked for it.
+  static bool acts_on_selected_cells(std::string_view command, std::string_view params = "{}");
+  static bool dialog_acts_on_selected_cells(std::string_view dialog,
+                                            std::string_view params = "{}");
 
  private:
   void font_maintenance(tk::Context& ctx);

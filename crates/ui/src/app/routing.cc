@@ -61,6 +61,46 @@ bool SheetApp::object_selected() const {
   return has(sheet->charts) || has(sheet->images) || has(sheet->shapes) || has(sheet->slicers);
 }
 
+bool SheetApp::acts_on_selected_cells(std::string_view command, std::string_view params) {
+  const Json p = json_util::parse_or_null(params);
+  // The print area set and a page break put where the active cell is, not cleared or reset.
+  if (command == "pageLayout.printArea") return !json_util::bool_at(p, "clear").value_or(false);
+  if (command == "pageLayout.breaks") return !json_util::bool_at(p, "reset").value_or(false);
+  // The Home tab's sheet commands and the workbook's own add-ins leave the cells alone.
+  if (command.starts_with("home."))
+    return !is_one_of(command, {"home.insertSheet", "home.deleteSheet", "home.addIns",
+                                "home.defaultWidth", "home.newCellStyle"});
+  // Finding, going to cells and the history do not change the cells: a search or a jump
+  // selects what it finds and so takes the selection from the object.
+  if (command.starts_with("edit."))
+    return !is_one_of(command,
+                      {"edit.undo", "edit.redo", "edit.find", "edit.replace", "edit.goToSpecial"});
+  return is_one_of(
+      command,
+      {"data.sortAscending", "data.sortDescending", "data.sort", "data.filter", "data.filterBy",
+       "data.clearFilter", "data.reapply", "data.advancedFilter", "data.removeDuplicates",
+       "data.textToColumns", "data.validation", "data.group", "data.ungroup", "data.hideDetail",
+       "data.showDetail", "data.subtotal", "data.flashFill", "data.consolidate", "data.dataTable",
+       "data.fromTableRange", "data.forecastSheet", "formulas.autoSum", "formulas.insertFunction",
+       "formulas.createFromSelection", "formulas.useInFormula", "review.newNote",
+       "review.newComment", "review.showNote", "review.deleteComment", "insert.table",
+       "insert.pivotTable", "insert.recommendedPivotTables", "insert.checkbox", "insert.symbol",
+       "insert.link", "insert.sparkline", "table.insertSlicer", "insert.slicer", "insert.chart",
+       "insert.recommendedCharts", "insert.pivotChart"});
+}
+
+bool SheetApp::dialog_acts_on_selected_cells(std::string_view dialog, std::string_view params) {
+  // A picture placed in the active cell, not over the cells.
+  if (dialog == "insertPicture")
+    return json_util::text_at(json_util::parse_or_null(params), "placement") == "cell";
+  return is_one_of(dialog, {"formatCells", "insertCells", "deleteCells", "pasteSpecial",
+                            "insertPaste", "series", "rowHeight", "columnWidth", "comment",
+                            "pickList", "insertLink", "sort", "subtotal", "textToColumns",
+                            "removeDuplicates", "dataValidation", "insertFunction", "sparkline",
+                            "cfQuick", "forecastSheet", "defineName", "evaluateFormula",
+                            "recommendedCharts"});
+}
+
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
   // The search reads the cells as they were when it began, and its solution is written over
   // them when it ends: nothing may change them in between.
@@ -82,6 +122,8 @@ RunResult SheetApp::session_run(std::string_view name, std::string params_json) 
 
 void SheetApp::run_or_alert(std::string_view name, std::string params_json) {
   if (datasheet && !datasheet::allows(name)) return;
+  // The cells behind a selected chart, picture or shape are hidden from the user.
+  if (object_selected() && acts_on_selected_cells(name, params_json)) return;
   if (services.host_save_as &&
       is_one_of(name, {"file.new", "file.open", "file.close", "file.print", "file.exportPdf"})) {
     alert(std::string(name) + " is not available right now");
@@ -346,6 +388,7 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
     return;
   }
   if (datasheet && !datasheet::allows("dialog:" + std::string(id))) return;
+  if (object_selected() && dialog_acts_on_selected_cells(id, params_json)) return;
   if (auto err = text_box::commit(*this); !err.ok()) {
     message = std::make_pair(std::string("Text Box"), clean_error(err.error()));
     return;

@@ -866,8 +866,15 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         run_direct(app, "selection.set",
                    Json{{"range", (rows ? whole_rows(line, line) : whole_cols(line, line)).a1()}});
       app.grid.header_menu = std::make_pair(rows, screen);
+    } else if (const auto h = z.cells ? chartview::hit(geo, sheet, pointer->x, pointer->y,
+                                                        app.selected_object)
+                                      : std::nullopt) {
+      // A right press on a chart, picture or shape selects it, as a left one does; the cells'
+      // menu would act on the cells hidden under it.
+      if (!app.edit || app.commit_edit(0, 0, false, false)) app.selected_object = h->id;
     } else {
       if (z.cells) {
+        app.selected_object.reset();
         const auto [r, c] = geo.cell_at(pointer->x, pointer->y);
         // Copies for the lambda: a structured binding cannot be captured by every compiler we build
         // with.

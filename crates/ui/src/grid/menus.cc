@@ -153,6 +153,8 @@ void run_menu_entry(SheetApp& app, tk::Context& ctx, const std::string& id) {
       {"ui:defineName", "defineName", "{}"},
       {"ui:insertLink", "insertLink", "{}"},
   };
+  // Every entry acts on the cells, which a selected chart, picture or shape hides.
+  if (app.object_selected()) return;
   if (id == "edit.cut" || id == "edit.copy") return app.copy_to_clipboard(ctx, id);
   if (id == "edit.paste") return app.paste_from_clipboard();
   if (id == "ui:filterValue") return filter_by_active_value(app);

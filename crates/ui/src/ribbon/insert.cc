@@ -109,6 +109,8 @@ void family_button(SheetApp& app, tk::Ui& ui, const Family& f) {
 
 // Selected when the engine names the chart it inserted.
 void recommended_chart(SheetApp& app) {
+  // The chart would be drawn from the cells a selected object hides.
+  if (app.object_selected()) return;
   // A pending cell entry is committed first, as Save does, so the chart sees what was typed.
   if (!app.commit_edit(0, 0, false, false)) return;
   const RunResult r = app.run_command("insert.recommendedCharts", "{}");

@@ -17,6 +17,11 @@ namespace cellwright_engine::cmd::edit {
 inline constexpr std::size_t kPastePositions = 5000000;
 inline constexpr std::size_t kPasteTextBytes = std::size_t{32} << 20;
 
+// The rows of the clipboard's range, as offsets from its first row, that a paste leaves out:
+// those a filter hid when a list was copied (a cut, and a copy of several areas, leave none
+// out, nor does a copy of hidden rows alone).
+std::vector<std::uint32_t> rows_left_out(const Clipboard& clip);
+
 // Paste Special, refusing work limits in the name of the command the user ran.
 Result paste_special_as(Session& session, const Json& params, std::string_view id);
 

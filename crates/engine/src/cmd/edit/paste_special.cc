@@ -95,7 +95,28 @@ struct Visit {
   CellRef source;
 };
 
+// The rows of the range, as offsets from its first row, that a filter hides, in order.
+std::vector<std::uint32_t> filtered_rows(const Sheet& sheet, const RangeRef& range) {
+  std::vector<std::uint32_t> out;
+  if (!sheet.autofilter && sheet.tables.empty()) return out;
+  for (auto it = sheet.rows.lower_bound(range.start.row);
+       it != sheet.rows.end() && it->first <= range.end.row; ++it)
+    if (it->second.hidden && sheet.is_row_filtered(it->first))
+      out.push_back(it->first - range.start.row);
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> rows_left_out(const Clipboard& clip) {
+  const Sheet* src = clip.workbook ? clip.workbook->sheet(clip.sheet) : nullptr;
+  if (src == nullptr || clip.cut || !clip.pieces.empty()) return {};
+  const RangeRef& range = clip.range;
+  auto rows = filtered_rows(*src, range);
+  // A range of hidden rows alone, reached by a name, is taken whole: it shows nothing to take.
+  if (rows.size() == std::size_t{range.end.row} - range.start.row + 1) rows.clear();
+  return rows;
+}
 
 Result paste_special_as(Session& session, const Json& params, std::string_view id) {
   cellwright_formula::install_model_syntax();
@@ -122,8 +143,32 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
   const auto at = std::get<std::optional<CellRef>>(at_r);
   const CellRef anchor = at.value_or(current.start);
 
+  const bool same_doc = clip.source_uid == doc->uid;
+  const bool move = same_doc && clip.cut && what == What::All;
+  const Sheet* src = clip.workbook ? clip.workbook->sheet(clip.sheet) : nullptr;
+  if (src == nullptr) return EngineError::failed("The copied sheet no longer exists.");
+  const Workbook& snap = *clip.workbook;
+
   const RangeRef range = clip.range;
-  const std::uint32_t h = range.end.row - range.start.row + 1;
+  // A copy of a filtered list holds the rows the filter showed when it was copied, one under
+  // the other, as the user saw them; rows hidden by hand, and every row of a cut, go along.
+  const std::vector<std::uint32_t> skipped = rows_left_out(clip);
+  // A row inside the range, as an offset from its first row, to its place in the pasted block,
+  // and back; none for a row the filter hid.
+  const auto shown_at = [&](std::uint32_t r) -> std::optional<std::uint32_t> {
+    const auto below = std::lower_bound(skipped.begin(), skipped.end(), r);
+    if (below != skipped.end() && *below == r) return std::nullopt;
+    return r - static_cast<std::uint32_t>(below - skipped.begin());
+  };
+  const auto source_row = [&](std::uint32_t k) {
+    for (const std::uint32_t s : skipped) {
+      if (s > k) break;
+      ++k;
+    }
+    return k;
+  };
+  const std::uint32_t h =
+      range.end.row - range.start.row + 1 - static_cast<std::uint32_t>(skipped.size());
   const std::uint32_t w = range.end.col - range.start.col + 1;
   const std::uint32_t R = transpose ? w : h;
   const std::uint32_t C = transpose ? h : w;
@@ -137,19 +182,14 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       across = cw / C;
     }
   }
-  const bool same_doc = clip.source_uid == doc->uid;
-  const bool move = same_doc && clip.cut && what == What::All;
-  const Sheet* src = clip.workbook ? clip.workbook->sheet(clip.sheet) : nullptr;
-  if (src == nullptr) return EngineError::failed("The copied sheet no longer exists.");
-  const Workbook& snap = *clip.workbook;
-
   // The block can be far larger than its content (a whole sheet with two far-apart cells):
   // only positions holding something at the source or the target are visited.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> offsets;  // (r, c) inside the range
   {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     const auto note = [&](CellRef p) {
-      found.emplace_back(p.row - range.start.row, p.col - range.start.col);
+      if (const auto k = shown_at(p.row - range.start.row))
+        found.emplace_back(*k, p.col - range.start.col);
     };
     for (auto pc : src->cells.iter_range(range)) note(pc.pos);
     each_inside(src->cell_pictures, range, [&](CellRef p, const auto&) { note(p); });
@@ -224,7 +264,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       for (std::uint64_t j = 0; j < across; ++j)
         for (const auto& [r, c] : offsets) {
           if (auto t = target_of(i, j, r, c))
-            visits.push_back(Visit{*t, CellRef(range.start.row + r, range.start.col + c)});
+            visits.push_back(
+                Visit{*t, CellRef(range.start.row + source_row(r), range.start.col + c)});
         }
     if (move) {
       // What is moved is what the live sheet holds now, which may differ from the copy.
@@ -254,7 +295,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         const std::uint32_t dr = t.row - anchor.row, dc = t.col - anchor.col;
         const std::uint32_t rr = dr % R, cc = dc % C;
         const std::uint32_t r = transpose ? cc : rr, c = transpose ? rr : cc;
-        visits.push_back(Visit{t, CellRef(range.start.row + r, range.start.col + c)});
+        visits.push_back(Visit{t, CellRef(range.start.row + source_row(r), range.start.col + c)});
       };
       for (auto pc : tsh.cells.iter_range(block)) {
         back(pc.pos);
@@ -470,9 +511,14 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       const std::int64_t dc = std::int64_t{anchor.col} - range.start.col;
       for (const auto& m : src->merges) {
         if (!range.contains_range(m)) continue;
-        const std::int64_t r1 = m.end.row + dr, c1 = m.end.col + dc;
+        // A merged area goes with its rows only when the filter showed all of them.
+        const auto first = shown_at(m.start.row - range.start.row);
+        const auto last = shown_at(m.end.row - range.start.row);
+        if (!first || !last || *last - *first != m.end.row - m.start.row) continue;
+        const std::int64_t gap = std::int64_t{m.start.row} - range.start.row - *first;
+        const std::int64_t r1 = m.end.row + dr - gap, c1 = m.end.col + dc;
         if (r1 > kMaxRow || c1 > kMaxCol) continue;
-        const RangeRef moved(CellRef(static_cast<std::uint32_t>(m.start.row + dr),
+        const RangeRef moved(CellRef(static_cast<std::uint32_t>(m.start.row + dr - gap),
                                      static_cast<std::uint32_t>(m.start.col + dc)),
                              CellRef(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1)));
         std::erase_if(out.merges, [&](const RangeRef& x) { return x.intersection(moved).has_value(); });

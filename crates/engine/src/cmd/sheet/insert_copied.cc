@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmd/composite.h"
+#include "cmd/edit/paste.h"
 #include "cmd/params.h"
 #include "cmd/sheet/sheet.h"
 
@@ -84,8 +85,11 @@ Result insert_copied_cells(Session& session, const Json& params) {
   };
   RangeRef dest;
   CellRef paste_at;
+  // Room is made for what the paste writes: a copied filtered list without the rows its
+  // filter hid.
+  const auto left_out = static_cast<std::uint32_t>(edit::rows_left_out(clip).size());
   if (whole_rows) {
-    const std::uint32_t n = R.end.row - R.start.row + 1;
+    const std::uint32_t n = R.end.row - R.start.row + 1 - left_out;
     Result r = step("home.insertRows", Json{{"rows", rows_of(std::uint64_t{at.row} + 1, std::uint64_t{at.row} + n)}});
     if (auto* e = std::get_if<EngineError>(&r)) return fail(*e);
     dest = RangeRef(CellRef(at.row, 0), CellRef(cap(std::uint64_t{at.row} + n - 1, kMaxRow), kMaxCol));
@@ -98,7 +102,7 @@ Result insert_copied_cells(Session& session, const Json& params) {
     dest = RangeRef(CellRef(0, at.col), CellRef(kMaxRow, last));
     paste_at = CellRef(block.start.row, cap(std::uint64_t{at.col} + (block.start.col - R.start.col), kMaxCol));
   } else {
-    const std::uint64_t h = std::uint64_t{block.end.row} - block.start.row + 1;
+    const std::uint64_t h = std::uint64_t{block.end.row} - block.start.row + 1 - left_out;
     const std::uint64_t w = std::uint64_t{block.end.col} - block.start.col + 1;
     if (at.row + h - 1 > kMaxRow || at.col + w - 1 > kMaxCol)
       return fail(EngineError::failed("The copied cells don't fit on the sheet at this position."));
