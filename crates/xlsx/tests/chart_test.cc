@@ -1312,11 +1312,19 @@ TEST(WriteChart, DateCategoriesAreCachedAsTheirCellsShowThem) {
             std::string::npos)
       << text;
   EXPECT_EQ(write_check::expat_error(text), "");
-  // Texts and plain numbers stay text caches.
+  // The category axis labels them in the same format, linked to the cells, so that a reader
+  // that takes the axis's format (LibreOffice) shows dates, not serial numbers.
+  EXPECT_NE(text.find("<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/>"
+                      "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt "
+                      "formatCode=\"yyyy-mm-dd\" sourceLinked=\"1\"/>"),
+            std::string::npos)
+      << text;
+  // Texts and plain numbers stay text caches, on an axis in General.
   for (const char* cats : {"Sheet1!$C$1:$C$3", "Sheet1!$D$1:$D$3"}) {
     ch.series[0].categories = cats;
     const std::string plain = chart::write_chart(wb, 0, ch);
     EXPECT_NE(plain.find("<c:cat><c:strRef>"), std::string::npos) << cats;
+    EXPECT_EQ(plain.find("formatCode=\"yyyy-mm-dd\""), std::string::npos) << cats;
   }
 }
 

@@ -116,16 +116,8 @@ struct Axis {
   TickLabels labels = TickLabels::NextTo;
   CategoryAxis layout = CategoryAxis::Auto;
   DateUnit unit = DateUnit::Auto;
+  std::string format = "General";  // the labels' format, taken from the cells
 };
-
-// The chart's own category axis: its labels where the chart shows them, its categories laid
-// out as the chart lays them.
-Axis categories_of(Axis a, const Chart& c) {
-  a.labels = c.category_labels;
-  a.layout = c.category_axis;
-  a.unit = c.date_unit;
-  return a;
-}
 
 struct Ctx {
   const Workbook& wb;
@@ -136,6 +128,23 @@ struct Ctx {
     return drawing::srgb(*c, wb.theme);
   }
 };
+
+// The chart's own axis across: its labels where the chart shows them, its categories laid out
+// as the chart lays them and labelled in their cells' format where that is one of their own
+// (dates), as Excel writes it, so that a reader that takes the axis's format shows the dates.
+Axis categories_of(Axis a, const Ctx& ctx) {
+  const Chart& c = ctx.chart;
+  a.labels = c.category_labels;
+  a.layout = c.category_axis;
+  a.unit = c.date_unit;
+  if (!a.category) return a;
+  for (const Series& ser : c.series) {
+    if (!ser.categories) continue;
+    if (const auto format = category_format(ctx.wb, ctx.sheet, ser)) a.format = *format;
+    break;
+  }
+  return a;
+}
 
 std::string val(std::string_view tag, std::string_view v) {
   return "<c:" + std::string(tag) + " val=\"" + std::string(v) + "\"/>";
@@ -165,8 +174,8 @@ std::string axis_xml(const Axis& a) {
   s += val("axPos", a.pos);
   if (a.gridlines) s += "<c:majorGridlines/>";
   if (a.title) s += title_xml(*a.title);
-  s += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
-       "<c:minorTickMark val=\"none\"/>";
+  s += "<c:numFmt formatCode=\"" + xml::esc_attr(a.format) + "\" sourceLinked=\"1\"/>";
+  s += "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/>";
   s += val("tickLblPos", kLabels[std::size_t(a.labels)]);
   s += val("crossAx", std::to_string(a.cross));
   s += val("crosses", a.at_max ? "max" : "autoZero");
@@ -391,13 +400,13 @@ std::string single_kind(const Ctx& ctx) {
       break;
     case Family::Scatter:
     case Family::Bubble:
-      s += axis_xml(categories_of({c.x_title, "b", 1, 2, false, false, false, false}, c));
+      s += axis_xml(categories_of({c.x_title, "b", 1, 2, false, false, false, false}, ctx));
       s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
       break;
     default:
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
-                                  c));
+                                  ctx));
       s += axis_xml({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1, false,
                      false, c.gridlines, false});
   }
@@ -471,7 +480,8 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
         s += group_xml(g.form, g.members, ctx, x, x + 1);
       }
     }
-  s += axis_xml(categories_of({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false}, c));
+  s += axis_xml(
+      categories_of({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false}, ctx));
   s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
